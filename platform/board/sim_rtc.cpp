@@ -1,0 +1,52 @@
+// platform/board/sim_rtc.cpp — the real-time clock: it reads and sets the unit's virtual clock.
+#include <linux/rtc.h>
+
+#include <ctime>
+
+#include "pf_clock.h"
+#include "sim_device.h"
+
+namespace {
+
+struct SimRtc final : SimDevice {
+    int ioctl(unsigned long request, void* arg) override {
+        auto* rtc = static_cast<rtc_time*>(arg);
+        if (rtc == nullptr) {
+            errno = EFAULT;
+            return -1;
+        }
+        if (request == RTC_RD_TIME) return Read(rtc);
+        if (request == RTC_SET_TIME) return Set(*rtc);
+        return Unsupported();
+    }
+
+private:
+    static int Read(rtc_time* rtc) {
+        const std::time_t now = PF_Time();
+        std::tm tm{};
+        if (gmtime_r(&now, &tm) == nullptr) return -1;
+        *rtc = rtc_time{tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon,
+                        tm.tm_year, tm.tm_wday, tm.tm_yday, 0};
+        return 0;
+    }
+
+    static int Set(const rtc_time& rtc) {
+        std::tm tm{};
+        tm.tm_sec = rtc.tm_sec;
+        tm.tm_min = rtc.tm_min;
+        tm.tm_hour = rtc.tm_hour;
+        tm.tm_mday = rtc.tm_mday;
+        tm.tm_mon = rtc.tm_mon;
+        tm.tm_year = rtc.tm_year;
+        const std::time_t t = timegm(&tm);
+        if (t == static_cast<std::time_t>(-1)) {
+            errno = EINVAL;
+            return -1;
+        }
+        return PF_SetTime(t);
+    }
+};
+
+}  // namespace
+
+REGISTER_SIM_DEVICE("/dev/rtc", SimRtc);

@@ -1,0 +1,12 @@
+// platform/root/pf_atomic_file.h — replacing a stored file so that a power cut leaves the old
+// or the new file, never a torn one.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// Writes the bytes to a temporary file in the same folder, syncs it, renames it over `path`
+// and syncs the folder. `path` is a host path (already mapped). True when all of it worked;
+// on failure the old file is untouched and no temporary file stays behind.
+bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode);

@@ -1,0 +1,107 @@
+// tests/harness/process_runner.cpp
+#include "process_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                               const std::string& workDir) {
+    int fds[2];
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot start program");
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var(*e);
+        if (!env.contains(var.substr(0, var.find('=')))) envText.push_back(var);
+    }
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        const int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0) dup2(devnull, 0);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+    reader_ = std::thread([this] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(out_, buf, sizeof buf)) > 0) {
+            std::lock_guard lock(guard_);
+            output_.append(buf, static_cast<std::size_t>(n));
+        }
+    });
+}
+
+RunningProgram::~RunningProgram() {
+    if (!ended_) {
+        kill(pid_, SIGKILL);
+        wait(std::chrono::milliseconds(5000));
+    }
+    if (reader_.joinable()) reader_.join();
+    if (out_ >= 0) close(out_);
+}
+
+std::string RunningProgram::output() const {
+    std::lock_guard lock(guard_);
+    return output_;
+}
+
+bool RunningProgram::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (output().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return output().find(text) != std::string::npos;
+}
+
+void RunningProgram::signal(int sig) const {
+    if (!ended_) kill(pid_, sig);
+}
+
+int RunningProgram::wait(std::chrono::milliseconds timeout) {
+    if (ended_) return exitCode_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) break;
+        if (r < 0 || std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ended_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (reader_.joinable()) reader_.join();
+    return exitCode_;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         int timeoutMs, const std::string& workDir) {
+    RunningProgram p(argv, env, workDir);
+    ProgramResult r;
+    r.exitCode = p.wait(std::chrono::milliseconds(timeoutMs));
+    if (r.exitCode < 0) {
+        p.signal(SIGKILL);
+        p.wait(std::chrono::milliseconds(5000));
+        r.exitCode = -1;
+    }
+    r.output = p.output();
+    return r;
+}

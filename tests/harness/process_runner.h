@@ -1,0 +1,47 @@
+// tests/harness/process_runner.h — running the station's programs from a test.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ProgramResult {
+    int exitCode = -1;   // 128 + signal for a program ended by a signal; -1 when it did not end in time
+    std::string output;  // standard output and error, interleaved
+};
+
+// Starts a program in the background with the environment of this process (VALLORN_ROOT
+// included) plus `env`, in `workDir` when given, and collects its output.
+class RunningProgram {
+public:
+    RunningProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                   const std::string& workDir = {});
+    ~RunningProgram();  // ends the program (SIGKILL) if it still runs
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string output() const;
+    // Waits until the output contains `text`; false when the time ran out first.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+    void signal(int sig) const;
+    // Waits for the program to end; its exit code, or -1 when it still runs after `timeout`.
+    int wait(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int exitCode_ = -1;
+    bool ended_ = false;
+    mutable std::mutex guard_;
+    std::string output_;
+    std::thread reader_;
+};
+
+// Runs a program to its end (killing it after timeoutMs) and returns its exit code and output.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                         int timeoutMs = 10000, const std::string& workDir = {});

@@ -1,0 +1,56 @@
+// tests/harness/temp_root.cpp
+#include "temp_root.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "process_runner.h"
+
+namespace fs = std::filesystem;
+
+TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions) {
+    if (const char* old = std::getenv("VALLORN_ROOT")) {
+        previousRoot_ = old;
+        hadPreviousRoot_ = true;
+    }
+    std::string templ = (fs::temp_directory_path() / "vallorn-root-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+    std::vector<std::string> argv = {std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin", VALLORN_BIN_DIR};
+    argv.insert(argv.end(), mkrootOptions.begin(), mkrootOptions.end());
+    argv.push_back(dir_);
+    const ProgramResult r = RunProgram(argv, {}, 30000);
+    if (r.exitCode != 0) throw std::runtime_error("mkroot failed: " + r.output);
+    setenv("VALLORN_ROOT", dir_.c_str(), 1);
+}
+
+TempRoot::~TempRoot() {
+    if (hadPreviousRoot_)
+        setenv("VALLORN_ROOT", previousRoot_.c_str(), 1);
+    else
+        unsetenv("VALLORN_ROOT");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+std::string TempRoot::path(std::string_view p) const {
+    if (!p.empty() && p.front() == '/') return dir_ + std::string(p);
+    return dir_ + "/" + std::string(p);
+}
+
+std::string TempRoot::read(std::string_view p) const {
+    std::ifstream in(path(p), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TempRoot::write(std::string_view p, std::string_view bytes) const {
+    const fs::path target = path(p);
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << bytes;
+}

@@ -1,0 +1,26 @@
+// tests/harness/temp_root.h — a fresh device root for one test.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Makes a root with scripts/mkroot in a new temporary folder, points VALLORN_ROOT at it for
+// this process (and the programs it starts), and removes it again at the end of the test.
+class TempRoot {
+public:
+    explicit TempRoot(const std::vector<std::string>& mkrootOptions = {});
+    ~TempRoot();
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    // The host path of a unit path ("/usr/app/system.cfg") or of a root-relative one ("sim/x").
+    std::string path(std::string_view p) const;
+    std::string read(std::string_view p) const;            // whole file, "" when missing
+    void write(std::string_view p, std::string_view bytes) const;  // creates parent folders
+
+private:
+    std::string dir_;
+    std::string previousRoot_;
+    bool hadPreviousRoot_ = false;
+};

@@ -1,0 +1,99 @@
+// Device root: path mapping and the virtual clock.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "pf_atomic_file.h"
+#include "pf_clock.h"
+#include "pf_root.h"
+#include "temp_root.h"
+
+TEST(DeviceRoot, UnitPathsMapIntoTheRootAndOthersStay) {
+    TempRoot root;
+    struct Case {
+        std::string unit, want;
+    };
+    const Case cases[] = {
+        {"/dev/ttyS1", root.dir() + "/dev/ttyS1"},
+        {"/usr/mnt/userdata/", root.dir() + "/usr/mnt/userdata/"},
+        {"/sys/class/davinci_display/ch0/output", root.dir() + "/sys/class/davinci_display/ch0/output"},
+        {"/proc/uptime", "/proc/uptime"},
+        {"/proc", "/proc"},
+        {"./system.cfg", "./system.cfg"},
+        {"ring/Gong.wav", "ring/Gong.wav"},
+        {root.dir() + "/usr/app/x", root.dir() + "/usr/app/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PF_Path(c.unit), c.want) << c.unit;
+    EXPECT_EQ(PF_AppDir(), root.dir() + "/usr/app/");
+    EXPECT_EQ(PF_SimPath("clock"), root.dir() + "/sim/clock");
+}
+
+TEST(DeviceRoot, WithoutARootPathsStandAsGiven) {
+    const char* old = std::getenv("VALLORN_ROOT");
+    ASSERT_EQ(old, nullptr);
+    EXPECT_EQ(PF_Path("/dev/ttyS1"), "/dev/ttyS1");
+    EXPECT_EQ(PF_SimPath("clock"), "");
+    EXPECT_FALSE(PF_AppDir().empty());
+}
+
+TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
+    TempRoot root;
+    struct stat st {};
+    for (const char* p : {"/dev/input/event0", "/dev/input/event1"}) {
+        ASSERT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << p;
+    }
+    for (const char* p : {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
+        EXPECT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
+    EXPECT_NE(stat(root.path("/dev/fm2010").c_str(), &st), 0);
+    EXPECT_NE(stat(root.path("/dev/mmcblk0").c_str(), &st), 0);
+
+    TempRoot fm({"--fm2010", "--sdcard"});
+    EXPECT_EQ(stat(fm.path("/dev/fm2010").c_str(), &st), 0);
+    EXPECT_NE(stat(fm.path("/dev/cx20707").c_str(), &st), 0);
+    EXPECT_EQ(stat(fm.path("/dev/mmcblk0").c_str(), &st), 0);
+}
+
+TEST(VirtualClock, SettingTheClockMovesOnlyTheRootsClock) {
+    TempRoot root;
+    const std::time_t host = std::time(nullptr);
+    EXPECT_LE(std::llabs(PF_Time() - host), 1);
+
+    const std::time_t target = 1293840000;  // 2011-01-01 00:00:00
+    ASSERT_EQ(PF_SetTime(target), 0);
+    EXPECT_LE(std::llabs(PF_Time() - target), 1);
+    EXPECT_LE(std::llabs(std::time(nullptr) - host), 2) << "the host clock must never move";
+    EXPECT_FALSE(root.read("sim/clock").empty());
+
+    ASSERT_EQ(PF_SetTime(host + 86400), 0);
+    EXPECT_LE(std::llabs(PF_Time() - (host + 86400)), 1);
+}
+
+TEST(VirtualClock, AnotherProgramsSettingIsSeen) {
+    TempRoot root;
+    const std::time_t host = std::time(nullptr);
+    root.write("sim/clock", std::to_string(-3600LL * 1000000) + "\n");
+    EXPECT_LE(std::llabs(PF_Time() - (host - 3600)), 1);
+    root.write("sim/clock", "garbage\n");
+    EXPECT_LE(std::llabs(PF_Time() - host), 1) << "an unreadable offset counts as none";
+}
+
+TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporary) {
+    TempRoot root;
+    std::filesystem::create_directories(root.path("/opt/store"));
+    const std::string file = root.path("/opt/store/data.cfg");
+    ASSERT_TRUE(PF_WriteFileAtomic(file, "old", 0644));
+    ASSERT_TRUE(PF_WriteFileAtomic(file, "new contents", 0600));
+    EXPECT_EQ(root.read("/opt/store/data.cfg"), "new contents");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(PF_WriteFileAtomic(root.path("/no/such/folder/x"), "x", 0644));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path("/opt/store")))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "data.cfg and nothing else";
+}
