@@ -134,7 +134,7 @@ Outcome KillallCommand(const std::vector<std::string>& argv) {
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string& a = argv[i];
         if (a.size() > 1 && a[0] == '-') {
-            const std::string_view opt = (a == "-s" && i + 1 < argv.size()) ? argv[++i] : a.substr(1);
+            const std::string opt = (a == "-s" && i + 1 < argv.size()) ? argv[++i] : a.substr(1);
             sig = SignalNumber(opt);
             if (sig < 0) return {1, "killall: unknown signal " + a + "\n"};
         } else {
