@@ -1,0 +1,23 @@
+// osa/osa_dir.h — the station's base folders, folder chains and the file search.
+#pragma once
+#include <cstdint>
+
+const char* OSA_GetWorkDir();                        // executable's folder with "/", made the working dir; "" on failure
+int CreateDir(const char* path);                     // 1, or 0
+int OSA_DirIsExist(const char* path);                // 1, or 0
+int CreateDirEx(const char* path);                   // every missing folder of the path; 1, or 0
+const char* OSA_GetUserDir();                        // "/usr/mnt/userdata/", or "" when it cannot be made
+const char* OSA_GetVFAT();                           // "/vfat", or ""
+int OSA_MountUserVolum(int mount);                   // the command's or the unmount's result
+
+// File search: one folder's entries whose extension is in a list ("img|gz||") plus its folders.
+using OSA_FIND_HANDLE = void*;                       // null or (void*)-1: no search
+#define OSA_FIND_INVALID reinterpret_cast<OSA_FIND_HANDLE>(-1)
+OSA_FIND_HANDLE OSA_FileFindOpen(const char* dir, const char* suffixes, const char* prefix);  // handle, or -1
+int OSA_FileFindStart(OSA_FIND_HANDLE h, char* out, int* isDir);  // 1 next match, else 0
+OSA_FIND_HANDLE OSA_FileFindFirstEx(const char* dir, const char* suffixes, char* out, int* isDir, const char* prefix);
+OSA_FIND_HANDLE OSA_FileFindFirst(const char* dir, const char* suffixes, char* out, int* isDir);  // prefix "/vfat"
+int OSA_FileFindNext(OSA_FIND_HANDLE h, char* out, int* isDir);  // 1 next match, else 0
+int OSA_FileFindCounts(OSA_FIND_HANDLE h);
+int OSA_FileFindStop(OSA_FIND_HANDLE h);             // 1, or 0
+int OSA_FindFinalize(OSA_FIND_HANDLE h);             // 1, or 0
