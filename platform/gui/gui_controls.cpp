@@ -1,0 +1,72 @@
+// platform/gui/gui_controls.cpp — the built-in control classes and the text of any window.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "gui_ctrl.h"
+
+namespace gui {
+
+namespace {
+struct Builtin {
+    const char* name;
+    WNDPROC proc;
+    gal_pixel bk;
+};
+// Edits and lists start white with dark text; labels and buttons start in the pages' blues.
+const std::array<Builtin, 7> kBuiltins = {{
+    {"static", StaticControlProc, 0xFF0E1632},
+    {"button", ButtonControlProc, 0xFF091A4E},
+    {"sledit", SLEditControlProc, 0xFFFFFFFF},
+    {"mledit", MLEditControlProc, 0xFFFFFFFF},
+    {"listview", ListViewControlProc, 0xFFFFFFFF},
+    {"listbox", ListBoxControlProc, 0xFFFFFFFF},
+    {"combobox", ComboBoxControlProc, 0xFFFFFFFF},
+}};
+}  // namespace
+
+void EnsureBuiltinControls() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const Builtin& b : kBuiltins) {
+            WNDCLASS c{};
+            c.spClassName = b.name;
+            c.WinProc = b.proc;
+            c.iBkColor = b.bk;
+            RegisterWindowClass(&c);
+        }
+    });
+}
+
+gal_pixel ElementPixel(HWND hwnd, int id) {
+    return GetWindowElementPixel(hwnd, id);
+}
+
+RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+}  // namespace gui
+
+BOOL SetWindowText(HWND hWnd, const char* spString) {
+    if (!IsWindow(hWnd)) return FALSE;
+    SendMessage(hWnd, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(spString == nullptr ? "" : spString));
+    return TRUE;
+}
+
+int GetWindowText(HWND hWnd, char* spString, int nMaxLen) {
+    if (spString == nullptr || nMaxLen <= 0) return 0;
+    const char* caption = GetWindowCaption(hWnd);
+    const int n = caption == nullptr ? 0 : static_cast<int>(std::min<std::size_t>(std::strlen(caption), nMaxLen - 1));
+    if (n > 0) std::memcpy(spString, caption, n);
+    spString[n] = '\0';
+    return n;
+}
+
+int GetWindowTextLength(HWND hWnd) {
+    const char* caption = GetWindowCaption(hWnd);
+    return caption == nullptr ? 0 : static_cast<int>(std::strlen(caption));
+}

@@ -1,0 +1,54 @@
+// platform/gui/gui_ctrl.h — what the built-in controls share: their per-window records, their
+// colours and the procedures the class table registers.
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "minigui.h"
+
+namespace gui {
+
+// The records of one control kind, keyed by window. A record is made at MSG_CREATE and dropped
+// at MSG_DESTROY; only the control's own thread touches a record, the map has a lock.
+template <class T>
+class ControlStore {
+public:
+    T* Get(HWND h) {
+        std::lock_guard lock(guard_);
+        const auto it = records_.find(h);
+        return it == records_.end() ? nullptr : it->second.get();
+    }
+    T& Make(HWND h) {
+        std::lock_guard lock(guard_);
+        auto& slot = records_[h];
+        slot = std::make_unique<T>();
+        return *slot;
+    }
+    void Drop(HWND h) {
+        std::lock_guard lock(guard_);
+        records_.erase(h);
+    }
+
+private:
+    std::mutex guard_;
+    std::map<HWND, std::unique_ptr<T>> records_;
+};
+
+// Registers the built-in classes once; CreateWindowEx2 calls it before it looks a class up.
+void EnsureBuiltinControls();
+
+// Colours of a control's element attributes, as pixels.
+gal_pixel ElementPixel(HWND hwnd, int id);
+// A client rectangle of the window.
+RECT ClientRect(HWND hwnd);
+
+LRESULT StaticControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT ButtonControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT SLEditControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT MLEditControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT ListViewControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT ListBoxControlProc(HWND, int, WPARAM, LPARAM);
+LRESULT ComboBoxControlProc(HWND, int, WPARAM, LPARAM);
+
+}  // namespace gui
