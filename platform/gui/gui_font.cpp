@@ -18,7 +18,7 @@
 using namespace gui;
 
 namespace {
-// Faces: the station's family maps to DejaVu Sans; Chinese comes from the CJK face.
+// Faces: every family maps to DejaVu Sans; Chinese comes from the CJK face.
 enum FaceId { kRegular, kBold, kCjk, kFaceCount };
 constexpr std::array<const char*, kFaceCount> kFaceFiles = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -65,9 +65,11 @@ FT_Face Face(FaceId id) {
     return f.faces[id].get();
 }
 
+// The station's family is one face: demibold draws as the book face (as a single-face font
+// would); bold takes DejaVu Sans Bold.
 FaceId PrimaryOf(const LOGFONT& font) {
     const char weight = static_cast<char>(font.style & 0xFF);
-    return weight == FONT_WEIGHT_DEMIBOLD || weight == FONT_WEIGHT_BOLD || weight == 'h' ? kBold : kRegular;
+    return weight == FONT_WEIGHT_BOLD ? kBold : kRegular;
 }
 
 void Measure(LOGFONT& font) {

@@ -1,7 +1,7 @@
 // platform/gui/gui_font.h — logical fonts over FreeType (part of minigui.h).
 //
-// Every TrueType family maps to DejaVu Sans (bold for the weights from demibold up), with a CJK
-// face for what DejaVu lacks. Sizes are pixel heights.
+// Every TrueType family maps to DejaVu Sans (its bold face for bold), with a CJK face
+// for what DejaVu lacks. Sizes are pixel heights.
 #pragma once
 // Included at the end of minigui.h.
 
