@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -115,6 +116,44 @@ TEST_F(GuiInput, CaptureTakesThePenInScreenCoordinatesWhereverItIsLifted) {
     const MSG inside = WaitFor(main, IsPen(MSG_LBUTTONDOWN));
     EXPECT_EQ(inside.hwnd, popup);
     EXPECT_NEAR(LOSWORD(inside.lParam), 50, 1) << "client coordinates again without capture";
+    Close(main);
+}
+
+TEST_F(GuiInput, ASecondGuiThreadGetsThePenWhileItsWindowHoldsTheCapture) {
+    const HWND main = MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
+    std::atomic<HWND> boot{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> bootDowns{0};
+    std::thread bootThread([&] {
+        // Like a boot screen: its own window and loop, holding the capture.
+        const HWND h = MakeMain(
+            [](HWND w, int m, WPARAM wp, LPARAM lp) -> LRESULT {
+                if (m == MSG_CREATE) SetCapture(w);
+                return DefaultMainWinProc(w, m, wp, lp);
+            },
+            {0, 0, 100, 100});
+        boot = h;
+        MSG m{};
+        while (!stop) {
+            if (!PeekMessageEx(&m, h, 0, 0, TRUE, PM_REMOVE)) continue;
+            if (m.message == MSG_LBUTTONDOWN && m.hwnd == h) ++bootDowns;
+            DispatchMessage(&m);
+        }
+        Close(h);
+    });
+    while (boot == 0) std::this_thread::yield();
+    Tap(500, 300);
+    for (int i = 0; i < 2000 && bootDowns == 0; ++i) {
+        Drain(main, [](const MSG&) { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(bootDowns, 1);
+    ReleaseCapture();
+    Tap(500, 300);
+    EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).hwnd, main);
+    stop = true;
+    PostMessage(boot, MSG_USER, 0, 0);
+    bootThread.join();
     Close(main);
 }
 
