@@ -311,7 +311,7 @@ BOOL DestroyMainWindow(HWND hWnd) {
         hosted = w->hosted;
     }
     for (HWND h : hosted) DestroyMainWindow(h);
-    CallProc(hWnd, MSG_DESTROY, 0, 0);
+    SendMessage(hWnd, MSG_DESTROY, 0, 0);  // on the window's own thread
     DestroyAllControls(hWnd);
     Lock lock(state().guard);
     EraseLocked(hWnd);
@@ -361,7 +361,7 @@ HWND CreateWindowEx(const char* spClassName, const char* spCaption, DWORD dwStyl
 
 BOOL DestroyWindow(HWND hWnd) {
     if (WithWindow(hWnd, true, [](Window& w) { return w.isMain; })) return FALSE;
-    CallProc(hWnd, MSG_DESTROY, 0, 0);
+    SendMessage(hWnd, MSG_DESTROY, 0, 0);  // on the window's own thread
     DestroyAllControls(hWnd);
     Lock lock(state().guard);
     EraseLocked(hWnd);

@@ -333,7 +333,7 @@ NOTIFPROC SetNotificationCallback(HWND hwnd, NOTIFPROC notif_proc);  // the old 
 NOTIFPROC GetNotificationCallback(HWND hwnd);
 
 // ---- timers (10 ms ticks) ----------------------------------------------------------------------
-// FALSE when the window is missing, the speed is not positive or the timer is installed.
+// FALSE when the window is missing or the timer is installed; a speed of 0 counts as 1 tick.
 BOOL SetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_proc);
 inline BOOL SetTimer(HWND hWnd, LRESULT id, unsigned int speed) {
     return SetTimerEx(hWnd, id, speed, nullptr);
