@@ -44,7 +44,6 @@ HDC NewWindowDc(HWND hwnd, const RECT* clientArea) {
         dc.originY = origin.top;
         dc.clip = VisibleRegionLocked(*w);
         if (clientArea != nullptr) dc.clip.Intersect(RectOffset(*clientArea, origin.left, origin.top));
-        dc.brush = w->bkColor;
     }
     auto& t = dcTable();
     std::lock_guard lock(t.guard);
@@ -147,6 +146,7 @@ void ClipToScreenRect(HDC hdc, const RECT& screen) {
 }
 
 Region VisibleRegionLocked(const Window& w) {
+    if (!IsVisibleLocked(w)) return Region();
     Region r(ScreenRect(w));
     r.Intersect({0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT});
     // Up through the parents: each clips, and the siblings created later lie on top.

@@ -269,3 +269,17 @@ TEST(GuiColours, ElementColoursArePackedRedFirstAndPixelsIgnoreTheTopByte) {
     EXPECT_EQ(px[0] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(px[1] & 0xFFFFFF, 0x0000FFu);
 }
+
+TEST_F(GuiWindows, AHiddenWindowsDcDrawsNothing) {
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    Drain(main, [](const MSG&) { return true; });
+    const HWND hidden = MakeMain(ParentProc, {0, 0, 100, 100}, main);
+    ShowWindow(hidden, SW_HIDE);
+    Drain(main, [](const MSG&) { return true; });
+    const HDC dc = GetClientDC(hidden);
+    SetBrushColor(dc, 0x00ABCDEF);
+    FillBox(dc, 0, 0, 100, 100);
+    ReleaseDC(dc);
+    EXPECT_EQ(PF_GuiPlane()[50 * PF_SCREEN_WIDTH + 50] & 0xFFFFFF, 0x0E1632u);
+    Close(main);
+}
