@@ -249,3 +249,34 @@ TEST_F(GuiLog, ThrowAwayMessagesDropsOnlyThatWindowsQueuedMessages) {
     EXPECT_EQ(log[0].second, 1u);
     Close(a);
 }
+
+TEST(GuiMessages, DefaultDialogProcedureEndsAClosedDialogAsCancelled) {
+    const HWND owner = MakeMain(DefaultMainWinProc);
+    DLGTEMPLATE t = Template({0, 0, 200, 100});
+    const int code = DialogBoxIndirectParam(
+        &t, owner,
+        [](HWND h, int m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == MSG_INITDIALOG) PostMessage(h, MSG_CLOSE, 0, 0);
+            return DefaultDialogProc(h, m, w, l);
+        },
+        0);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    Close(owner);
+}
+
+TEST(GuiMessages, QuitInsideAModalLoopEndsTheDialogAndTheThreadsLoop) {
+    const HWND owner = MakeMain(DefaultMainWinProc);
+    DLGTEMPLATE t = Template({0, 0, 200, 100});
+    DialogBoxIndirectParam(
+        &t, owner,
+        [](HWND h, int m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == MSG_INITDIALOG) PostQuitMessage(h);
+            return DefaultDialogProc(h, m, w, l);
+        },
+        0);
+    MSG m{};
+    EXPECT_FALSE(GetMessage(&m, owner)) << "the quit reaches the outer loop too";
+    EXPECT_EQ(m.message, MSG_QUIT);
+    Close(owner);
+}
