@@ -5,7 +5,9 @@
 #include <linux/rtc.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "pf_clock.h"
@@ -58,6 +60,11 @@ bool IsSettable(const DATE_TIME_S& dt) {
            dt.u16Second < 60;
 }
 
+// The kernel's rtc_time is the first nine fields of struct tm, in the same order.
+static_assert(offsetof(rtc_time, tm_sec) == offsetof(std::tm, tm_sec) &&
+              offsetof(rtc_time, tm_year) == offsetof(std::tm, tm_year) &&
+              offsetof(rtc_time, tm_isdst) == offsetof(std::tm, tm_isdst));
+
 int OpenRtc() {
     const int fd = PF_DevOpen("/dev/rtc", O_RDWR);
     return fd >= 0 ? fd : PF_DevOpen("/dev/misc/rtc", O_RDWR);
@@ -107,7 +114,8 @@ int DateTimeToTm(DATE_TIME_S* dt, std::tm* tm, int direction) {
 
 void GetSystemDateTime(DATE_TIME_S* dt) {
     if (dt == nullptr) return;
-    if (!SecondsToRecord(PF_Time(), dt)) *dt = DATE_TIME_S{};
+    const std::time_t now = PF_Time();
+    if (now == static_cast<std::time_t>(-1) || !SecondsToRecord(now, dt)) *dt = DATE_TIME_S{};
 }
 
 int SetSystemDateTime(const DATE_TIME_S* dt) {
@@ -135,13 +143,7 @@ int WriteHWRTC(const DATE_TIME_S* dt) {
     std::tm tm{};
     DateTimeToTm(&copy, &tm, 0);
     rtc_time rtc{};
-    rtc.tm_sec = tm.tm_sec;
-    rtc.tm_min = tm.tm_min;
-    rtc.tm_hour = tm.tm_hour;
-    rtc.tm_mday = tm.tm_mday;
-    rtc.tm_mon = tm.tm_mon;
-    rtc.tm_year = tm.tm_year;
-    rtc.tm_wday = tm.tm_wday;
+    std::memcpy(&rtc, &tm, sizeof rtc);
     const int fd = OpenRtc();
     if (fd < 0) return 0;
     const int rc = PF_DevIoctl(fd, RTC_SET_TIME, &rtc);
