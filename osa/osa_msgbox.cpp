@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -160,13 +161,23 @@ int OSA_PeekMessageEx(int handle, int* id, int* len, int timeoutMs) {
     if (id == nullptr || len == nullptr || timeoutMs < -1) return -1;
     BoxRef box = OwnedBox(handle);
     if (box == nullptr) return -1;
-    {
-        std::lock_guard lock(box->lock);
-        if (TakeFirstUnread(*box, id, len)) return 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard lock(box->lock);
+            if (box->magic != OSA_MSGBOX_MAGIC) return -1;
+            if (TakeFirstUnread(*box, id, len)) return 1;
+        }
+        // A signal left from a message found without waiting wakes the wait early: wait again
+        // for what remains of the time-out.
+        int waitMs = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return -1;
+            waitMs = static_cast<int>(left.count());
+        }
+        if (OSA_WaitCondEvent(&box->event, waitMs) != 0) return -1;
     }
-    if (timeoutMs == 0 || OSA_WaitCondEvent(&box->event, timeoutMs) != 0) return -1;
-    std::lock_guard lock(box->lock);
-    return box->magic == OSA_MSGBOX_MAGIC && TakeFirstUnread(*box, id, len) ? 1 : -1;
 }
 
 int OSA_PeekMessage(int handle, int* id, int* len) { return OSA_PeekMessageEx(handle, id, len, -1) == 1 ? 1 : 0; }
