@@ -74,6 +74,19 @@ bool IsNonEmpty(const char* p) {
     return p != nullptr && p[0] != '\0';
 }
 
+// Sizes in full: a file above 4 GiB must neither pass the margin rule nor be copied in part.
+std::optional<std::uint64_t> SizeOfPath(const char* path) {
+    struct stat st {};
+    if (!IsNonEmpty(path) || stat(PF_Path(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::uint64_t> SizeOfFd(int fd) {
+    struct stat st {};
+    if (fd == -1 || fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 struct FdCloser {
     void operator()(const int* fd) const { OSA_FileClose(*fd); }
 };
@@ -93,7 +106,7 @@ bool WriteAll(int fd, const char* data, int len) {
     return true;
 }
 
-bool CopyContents(int from, int to, std::uint32_t size) {
+bool CopyContents(int from, int to, std::uint64_t size) {
     std::unique_ptr<char, MemDeleter> buf(static_cast<char*>(MemMalloc(kCopyChunk)));
     if (buf == nullptr) return false;
     std::uint64_t left = size;
@@ -191,16 +204,11 @@ int OSA_FileSeek(int fd, int offset, int origin) {
 }
 
 std::uint32_t OSA_FileGetSizeEx(const char* path) {
-    if (!IsNonEmpty(path)) return 0;
-    struct stat st {};
-    if (stat(PF_Path(path).c_str(), &st) != 0) return 0;
-    return Saturate32(static_cast<std::uint64_t>(st.st_size));
+    return Saturate32(SizeOfPath(path).value_or(0));
 }
 
 std::uint32_t OSA_FileGetSize(int fd) {
-    struct stat st {};
-    if (fd == -1 || fstat(fd, &st) != 0) return 0;
-    return Saturate32(static_cast<std::uint64_t>(st.st_size));
+    return Saturate32(SizeOfFd(fd).value_or(0));
 }
 
 int OSA_FileGetPos(int fd) {
@@ -244,7 +252,8 @@ int OSA_FileCopy(const char* from, const char* to) {
     bool copied = false;
     {
         std::unique_ptr<int, FdCloser> out(&outFd);
-        copied = ftruncate(outFd, 0) == 0 && CopyContents(inFd, outFd, OSA_FileGetSize(inFd));
+        const auto size = SizeOfFd(inFd);
+        copied = size && ftruncate(outFd, 0) == 0 && CopyContents(inFd, outFd, *size);
     }
     if (!copied) OSA_FileDel(to);
     return copied ? 1 : 0;
@@ -258,7 +267,7 @@ int OSA_FileCopyEx(const char* from, const char* to) {
     std::string dest = to;
     if (OSA_DirIsExist(to)) {
         const auto d = QueryPath(PF_Path(to));
-        if (d && !OSA_DiskHasRoom(d->free, OSA_FileGetSizeEx(from))) return 0;
+        if (d && !OSA_DiskHasRoom(d->free, SizeOfPath(from).value_or(0))) return 0;
         const std::string src = from;
         const auto slash = src.rfind('/');
         if (dest.back() != '/') dest += '/';

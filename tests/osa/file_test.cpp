@@ -214,6 +214,18 @@ TEST(FileCopyEx, IntoAFolderKeepsTheSourceName) {
     }
 }
 
+TEST(FileCopyEx, RefusesAFileLargerThanTheFreeSpaceOfTheFolder) {
+    TempRoot root;
+    struct statfs s {};
+    ASSERT_EQ(statfs(root.dir().c_str(), &s), 0);
+    const std::uint64_t free = static_cast<std::uint64_t>(s.f_bfree) * static_cast<std::uint64_t>(s.f_bsize);
+    root.write("/tmp/huge.img", "");
+    // Sparse: it takes no room itself, but its copy would need more than the volume has.
+    ASSERT_EQ(truncate(root.path("/tmp/huge.img").c_str(), static_cast<off_t>(free + 64 * MiB)), 0);
+    EXPECT_EQ(OSA_FileCopyEx("/tmp/huge.img", "/usr/app/"), 0);
+    EXPECT_FALSE(Exists(root.path("/usr/app/huge.img")));
+}
+
 TEST(WholeFile, RoundTripsAcrossChunksAndTruncates) {
     TempRoot root;
     std::string data(250'000, '\0');
