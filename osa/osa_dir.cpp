@@ -76,8 +76,10 @@ OSA_FIND_S* Lookup(OSA_FIND_HANDLE h) {
     return LookupLocked(h);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
+// Whether `path` is `dir` or lies below it: "/vfatx" is not below "/vfat".
+bool IsBelow(std::string_view path, std::string_view dir) {
+    if (path.substr(0, dir.size()) != dir) return false;
+    return dir.empty() || dir.back() == '/' || path.size() == dir.size() || path[dir.size()] == '/';
 }
 
 bool EnsureDir(const std::string& path) {
@@ -131,7 +133,7 @@ OSA_FIND_S* FindFileInit(const char* dir, const char* suffixes, const char* pref
     if (dir == nullptr || suffixes == nullptr || suffixes[0] == '\0') return nullptr;
     const std::string_view pre = prefix == nullptr ? "" : prefix;
     const std::string_view path = dir;
-    if (pre.size() > kMaxPrefixLen || !StartsWith(path, pre)) return nullptr;
+    if (pre.size() > kMaxPrefixLen || !IsBelow(path, pre)) return nullptr;
     if (path.empty() || path.size() > pre.size() + kMaxPathLen) return nullptr;
 
     auto* f = static_cast<OSA_FIND_S*>(MemMalloc(sizeof(OSA_FIND_S)));
@@ -168,7 +170,7 @@ int DoFileSearch(OSA_FIND_S* f, char* out, int* isDir) {
         struct stat st {};
         if (stat(PF_Path(full).c_str(), &st) != 0) {
             // A vanished entry on the card means the card went away: the search ends here.
-            if (StartsWith(dirPath, kVfatDir) || errno != ENOENT) return 0;
+            if (IsBelow(dirPath, kVfatDir) || errno != ENOENT) return 0;
             continue;
         }
         const bool folder = S_ISDIR(st.st_mode);
@@ -181,6 +183,7 @@ int DoFileSearch(OSA_FIND_S* f, char* out, int* isDir) {
         }
     } while (Running(f).load() != 0);
     out[0] = '\0';
+    if (isDir != nullptr) *isDir = 0;
     return 0;
 }
 

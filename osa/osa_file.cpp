@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -131,7 +132,7 @@ void EchoUntilSilent(int fd, int silenceSec) {
     for (;;) {
         std::fflush(stdout);
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, silenceSec * 1000);
+        const int ready = poll(&p, 1, std::min(silenceSec, INT_MAX / 1000) * 1000);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return;
         const ssize_t n = read(fd, buf, sizeof buf);

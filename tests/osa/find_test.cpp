@@ -28,6 +28,7 @@ std::set<Found> Drain(OSA_FIND_HANDLE h) {
     int isDir = -1;
     while (OSA_FileFindNext(h, out, &isDir) == 1) all.insert({out, isDir});
     EXPECT_STREQ(out, "");
+    EXPECT_EQ(isDir, 0);
     return all;
 }
 
@@ -114,6 +115,7 @@ TEST_F(FileFind, FirstWithoutAFlagSkipsFolders) {
 
 TEST_F(FileFind, SearchesThatCannotStartAreRefused) {
     root.write("/usr/app/x.img", "x");
+    root.write("/vfatx/upd/x.img", "x");
     char out[400] = "kept";
     int isDir = 7;
     struct Case {
