@@ -270,7 +270,10 @@ OSA_FIND_HANDLE OSA_FileFindFirstEx(const char* dir, const char* suffixes, char*
 }
 
 OSA_FIND_HANDLE OSA_FileFindFirst(const char* dir, const char* suffixes, char* out, int* isDir) {
-    return OSA_FileFindFirstEx(dir, suffixes, out, isDir, OSA_GetVFAT());
+    // Without the card's folder there is no prefix to hold the search to.
+    const char* vfat = OSA_GetVFAT();
+    if (vfat[0] == '\0') return OSA_FIND_INVALID;
+    return OSA_FileFindFirstEx(dir, suffixes, out, isDir, vfat);
 }
 
 int OSA_FileFindNext(OSA_FIND_HANDLE h, char* out, int* isDir) {

@@ -154,7 +154,7 @@ void Drain(int fd) {
 }  // namespace
 
 bool OSA_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len) {
-    return freeBytes > len + OSA_DISK_MARGIN;
+    return freeBytes > OSA_DISK_MARGIN && freeBytes - OSA_DISK_MARGIN > len;
 }
 
 int OSA_FileOpen(const char* path, int mode, int access) {

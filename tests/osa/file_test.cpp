@@ -63,6 +63,7 @@ TEST(DiskMargin, RoomMeansMoreThanLengthPlusTwoMebibytes) {
         {3 * MiB, MiB / 2, true},                  //
         {0, 0, false},                             //
         {0x1'0000'0000ull * 8, 0x7FFFFFFF, true},  // large volumes are not cut to 32 bits
+        {8 * MiB, ~0ull, false},                   // no wrap-around of length + margin
     };
     for (const auto& c : cases) EXPECT_EQ(OSA_DiskHasRoom(c.free, c.len), c.room) << c.free << " " << c.len;
 }

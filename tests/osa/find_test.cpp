@@ -171,3 +171,13 @@ TEST_F(FileFind, StopEndsTheSearchAtTheNextEntry) {
     EXPECT_EQ(OSA_FindFinalize(h), 1);
     EXPECT_EQ(OSA_FileFindStart(h, nullptr, nullptr), 0);
 }
+
+TEST(FileFindFirst, WithoutTheCardFolderNothingIsSearched) {
+    TempRoot root;
+    std::filesystem::remove(root.path("/vfat"));
+    root.write("/vfat", "a file where the card folder should be");
+    root.write("/usr/app/x.img", "x");
+    char out[400];
+    EXPECT_STREQ(OSA_GetVFAT(), "");
+    EXPECT_EQ(OSA_FileFindFirst("/usr/app", "img||", out, nullptr), OSA_FIND_INVALID);
+}
