@@ -146,7 +146,9 @@ TEST_F(SoftClock, WeeklyAlarmComesOnItsNextWeekdayAndTime) {
         ClearSeen();
         ASSERT_EQ(PF_SetTime(c.now), 0);
         ASSERT_EQ(SetPeriodRTC(c.weekday, c.hour, c.minute), 1) << c.what;
-        if (c.want - c.now > 3) ASSERT_EQ(PF_SetTime(c.want - 2), 0);
+        if (c.want - c.now > 3) {
+            ASSERT_EQ(PF_SetTime(c.want - 2), 0);
+        }
         ASSERT_TRUE(Eventually([] { return !Alarms().empty(); }, 5s)) << c.what;
         EXPECT_EQ(Alarms(), (std::vector<int>{static_cast<int>(c.want)})) << c.what;
     }

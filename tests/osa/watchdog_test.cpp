@@ -42,7 +42,7 @@ TEST_F(Watchdog, MaskOf774WritesWhenItsLastBitIsReported) {
         EXPECT_EQ(Feeds(), s.feeds) << s.bit;
     }
     const std::string log = root.read("sim/watchdog");
-    EXPECT_EQ(log.substr(log.size() - 2), " 1\n") << log;
+    EXPECT_EQ(log.substr(log.size() - 3), " 1\n") << log;
 }
 
 TEST_F(Watchdog, OpensOnceAndDirectFeedsCountAndReachTheDevice) {
