@@ -149,6 +149,7 @@ int CheckPattern(int, void* data, int len) {
 TEST_F(TimerList, ConcurrentDeleteNeverFreesDataUnderAFiringCallback) {
     std::array<unsigned char, 64> pattern{};
     for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<unsigned char>(i * 7);
+    gIntact = gBroken = 0;
     int deleted = 0;
     for (int round = 0; round < 6; ++round) {
         std::vector<int> ids;
