@@ -15,9 +15,13 @@ namespace {
 
 constexpr int kBufferAlignment = 32;
 
-bool ValidId(const OSA_BUFTAB_S* tab, int id) { return tab != nullptr && id >= 0 && id < tab->numBuf; }
+bool ValidId(const OSA_BUFTAB_S* tab, int id) {
+    return tab != nullptr && id >= 0 && id < tab->numBuf;
+}
 
-OSA_BUF_DIMS_S BaseDims(const Buffer_Attrs& a) { return {0, 0, a.width, a.height, a.lineLength}; }
+OSA_BUF_DIMS_S BaseDims(const Buffer_Attrs& a) {
+    return {0, 0, a.width, a.height, a.lineLength};
+}
 
 std::uint8_t* CmemAlloc(int size, int alignment, int flags) {
     if (size <= 0 || alignment < 0) return nullptr;
@@ -44,6 +48,19 @@ int Switch(OSA_QUE_S* from, OSA_QUE_S* to, int* id) {
     if (*id != -1) OSA_quePut(to, *id, 1);
     *id = taken;
     return result;
+}
+
+// A field of a buffer record, or the given value for a null record.
+template <typename T>
+T Get(const OSA_BUFFER_S* buf, T OSA_BUFFER_S::*field, T none) {
+    return buf != nullptr ? buf->*field : none;
+}
+
+// Sets a field of a buffer record: 0, or -1 for a null record.
+int Set(OSA_BUFFER_S* buf, int OSA_BUFFER_S::*field, int value) {
+    if (buf == nullptr) return -1;
+    buf->*field = value;
+    return 0;
 }
 
 }  // namespace
@@ -74,8 +91,12 @@ int OSA_bufferDelete(OSA_BUFFER_S* buf) {
     return 0;
 }
 
-std::uint8_t* OSA_bufferGetUserPtr(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->userAddr : nullptr; }
-std::uint32_t OSA_bufferGetPhysPtr(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->physAddr : OSA_PHYS_NONE; }
+std::uint8_t* OSA_bufferGetUserPtr(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::userAddr, static_cast<std::uint8_t*>(nullptr));
+}
+std::uint32_t OSA_bufferGetPhysPtr(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::physAddr, OSA_PHYS_NONE);
+}
 
 int OSA_bufferSetUserPtr(OSA_BUFFER_S* buf, std::uint8_t* ptr) {
     if (buf == nullptr) return 0;
@@ -84,24 +105,24 @@ int OSA_bufferSetUserPtr(OSA_BUFFER_S* buf, std::uint8_t* ptr) {
     return 0;
 }
 
-int OSA_bufferGetSize(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->size : -1; }
-
+int OSA_bufferGetSize(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::size, -1);
+}
 int OSA_bufferSetSize(OSA_BUFFER_S* buf, int size) {
-    if (buf == nullptr) return -1;
-    buf->size = size;
-    return 0;
+    return Set(buf, &OSA_BUFFER_S::size, size);
 }
-
-int OSA_bufferGetNumBytesUsed(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->bytesUsed : -1; }
-
+int OSA_bufferGetNumBytesUsed(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::bytesUsed, -1);
+}
 int OSA_bufferSetNumBytesUsed(OSA_BUFFER_S* buf, int n) {
-    if (buf == nullptr) return -1;
-    buf->bytesUsed = n;
-    return 0;
+    return Set(buf, &OSA_BUFFER_S::bytesUsed, n);
 }
-
-int OSA_bufferGetColorSpace(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->colorSpace : -1; }
-int OSA_bufferGetId(OSA_BUFFER_S* buf) { return buf != nullptr ? buf->id : -1; }
+int OSA_bufferGetColorSpace(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::colorSpace, -1);
+}
+int OSA_bufferGetId(OSA_BUFFER_S* buf) {
+    return Get(buf, &OSA_BUFFER_S::id, -1);
+}
 
 void OSA_bufferGetDimensions(OSA_BUFFER_S* buf, OSA_BUF_DIMS_S* out) {
     if (buf == nullptr || out == nullptr) return;
@@ -246,7 +267,9 @@ int OSA_bufPutEmpty(OSA_BUFTAB_S* tab, int id) {
     return ValidId(tab, id) ? OSA_quePut(&tab->emptyQue, id, 1) : -1;
 }
 
-int OSA_bufPutFull(OSA_BUFTAB_S* tab, int id) { return ValidId(tab, id) ? OSA_quePut(&tab->fullQue, id, 1) : -1; }
+int OSA_bufPutFull(OSA_BUFTAB_S* tab, int id) {
+    return ValidId(tab, id) ? OSA_quePut(&tab->fullQue, id, 1) : -1;
+}
 
 int OSA_bufSwitchFull(OSA_BUFTAB_S* tab, int* id) {
     return tab != nullptr && id != nullptr ? Switch(&tab->emptyQue, &tab->fullQue, id) : -1;
@@ -311,8 +334,12 @@ OSA_BUFFER_S* Media_bufPutFull(OSA_BUFTAB_S* tab, int id) {
     return OSA_bufPutFull(tab, id) == 0 ? OSA_bufGetHandle(tab, id) : nullptr;
 }
 
-std::uint8_t* OSA_cmemAlloc(int size, int alignment) { return CmemAlloc(size, alignment, CMEM_NONCACHED); }
-std::uint8_t* OSA_cmemAllocCached(int size, int alignment) { return CmemAlloc(size, alignment, CMEM_CACHED); }
+std::uint8_t* OSA_cmemAlloc(int size, int alignment) {
+    return CmemAlloc(size, alignment, CMEM_NONCACHED);
+}
+std::uint8_t* OSA_cmemAllocCached(int size, int alignment) {
+    return CmemAlloc(size, alignment, CMEM_CACHED);
+}
 
 int OSA_cmemFree(std::uint8_t* ptr) {
     if (ptr == nullptr) return -1;
@@ -320,7 +347,9 @@ int OSA_cmemFree(std::uint8_t* ptr) {
     return CMEM_free(ptr, &params);
 }
 
-std::uint32_t OSA_cmemGetPhys(std::uint8_t* ptr) { return ptr != nullptr ? CMEM_getPhys(ptr) : 0; }
+std::uint32_t OSA_cmemGetPhys(std::uint8_t* ptr) {
+    return ptr != nullptr ? CMEM_getPhys(ptr) : 0;
+}
 
 int OSA_cmemTestMain(int argc, char** argv) {
     CMEM_init();

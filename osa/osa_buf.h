@@ -25,18 +25,18 @@ struct Buffer_Attrs {
 extern const Buffer_Attrs Buffer_Attrs_DEFAULT;  // all 0
 
 struct OSA_BUFFER_S {
-    int size;        // bytes allocated
-    int bytesUsed;   // bytes of valid data
-    int memType;     // OSA_MEM_TYPE_HEAP, else contiguous memory
-    int timeStamp;   // of an encoded frame, 90 kHz units
-    int frameType;   // of an encoded frame (3 = IDR)
+    int size;                // bytes allocated
+    int bytesUsed;           // bytes of valid data
+    int memType;             // OSA_MEM_TYPE_HEAP, else contiguous memory
+    int timeStamp;           // of an encoded frame, 90 kHz units
+    int frameType;           // of an encoded frame (3 = IDR)
     std::uint32_t physAddr;  // of userAddr; 0 for heap memory
     std::uint8_t* userAddr;
     OSA_BUF_DIMS_S baseDims;  // from creation; x and y are 0
     OSA_BUF_DIMS_S setDims;   // overriding ones; all 0 when not set
     int colorSpace;
-    int id;          // index in its table
-    int numChunks;   // 0..OSA_BUF_CHUNK_MAX
+    int id;                                       // index in its table
+    int numChunks;                                // 0..OSA_BUF_CHUNK_MAX
     std::array<int, OSA_BUF_CHUNK_MAX> chunkLen;  // back to back from the start of the data
 };
 
@@ -53,24 +53,24 @@ struct OSA_BUFTAB_S {
     OSA_QUE_S emptyQue;
     OSA_QUE_S fullQue;
     // Set by the owner before Media_bufAlloc.
-    int numBuf;   // 0..OSA_BUF_NUM_MAX
+    int numBuf;  // 0..OSA_BUF_NUM_MAX
     int bufSize;
     int memType;
     int noAlloc;  // 1: the owner attaches its own blocks with OSA_bufferSetUserPtr
 };
 
 // Buffer records (the result in brackets is that of a null record).
-OSA_BUFFER_S* OSA_bufferCreate(int size, const Buffer_Attrs* attrs);  // contiguous data; null on failure
-int OSA_bufferDelete(OSA_BUFFER_S* buf);                              // 0 (-1)
-std::uint8_t* OSA_bufferGetUserPtr(OSA_BUFFER_S* buf);                // (null)
-std::uint32_t OSA_bufferGetPhysPtr(OSA_BUFFER_S* buf);                // (OSA_PHYS_NONE)
-int OSA_bufferSetUserPtr(OSA_BUFFER_S* buf, std::uint8_t* ptr);      // also its physical address; 0 (0)
-int OSA_bufferGetSize(OSA_BUFFER_S* buf);                             // (-1)
-int OSA_bufferSetSize(OSA_BUFFER_S* buf, int size);                   // 0 (-1)
-int OSA_bufferGetNumBytesUsed(OSA_BUFFER_S* buf);                     // (-1)
-int OSA_bufferSetNumBytesUsed(OSA_BUFFER_S* buf, int n);              // 0 (-1)
-int OSA_bufferGetColorSpace(OSA_BUFFER_S* buf);                       // (-1)
-int OSA_bufferGetId(OSA_BUFFER_S* buf);                               // (-1)
+OSA_BUFFER_S* OSA_bufferCreate(int size, const Buffer_Attrs* attrs);   // contiguous data; null on failure
+int OSA_bufferDelete(OSA_BUFFER_S* buf);                               // 0 (-1)
+std::uint8_t* OSA_bufferGetUserPtr(OSA_BUFFER_S* buf);                 // (null)
+std::uint32_t OSA_bufferGetPhysPtr(OSA_BUFFER_S* buf);                 // (OSA_PHYS_NONE)
+int OSA_bufferSetUserPtr(OSA_BUFFER_S* buf, std::uint8_t* ptr);        // also its physical address; 0 (0)
+int OSA_bufferGetSize(OSA_BUFFER_S* buf);                              // (-1)
+int OSA_bufferSetSize(OSA_BUFFER_S* buf, int size);                    // 0 (-1)
+int OSA_bufferGetNumBytesUsed(OSA_BUFFER_S* buf);                      // (-1)
+int OSA_bufferSetNumBytesUsed(OSA_BUFFER_S* buf, int n);               // 0 (-1)
+int OSA_bufferGetColorSpace(OSA_BUFFER_S* buf);                        // (-1)
+int OSA_bufferGetId(OSA_BUFFER_S* buf);                                // (-1)
 void OSA_bufferGetDimensions(OSA_BUFFER_S* buf, OSA_BUF_DIMS_S* out);  // the set ones when any size is set
 void OSA_bufferSetDimensions(OSA_BUFFER_S* buf, const OSA_BUF_DIMS_S* dims);
 void OSA_bufferResetDimensions(OSA_BUFFER_S* buf);
@@ -91,8 +91,8 @@ int OSA_bufGetEmpty(OSA_BUFTAB_S* tab, int* id, int timeoutMs);  // OSA_queGet's
 int OSA_bufGetFull(OSA_BUFTAB_S* tab, int* id, int timeoutMs);
 int OSA_bufPutEmpty(OSA_BUFTAB_S* tab, int id);  // 0; -1 for null or an id out of range
 int OSA_bufPutFull(OSA_BUFTAB_S* tab, int id);
-int OSA_bufSwitchFull(OSA_BUFTAB_S* tab, int* id);   // empty id in, the caller's onto the full queue
-int OSA_bufSwitchEmpty(OSA_BUFTAB_S* tab, int* id);  // full id in, the caller's onto the empty queue
+int OSA_bufSwitchFull(OSA_BUFTAB_S* tab, int* id);          // empty id in, the caller's onto the full queue
+int OSA_bufSwitchEmpty(OSA_BUFTAB_S* tab, int* id);         // full id in, the caller's onto the empty queue
 OSA_BUFFER_S* OSA_bufGetHandle(OSA_BUFTAB_S* tab, int id);  // null for null or an id out of range
 
 // Media buffer tables: built with every id on the empty queue.

@@ -172,7 +172,8 @@ int OSA_PeekMessageEx(int handle, int* id, int* len, int timeoutMs) {
         // for what remains of the time-out.
         int waitMs = -1;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return -1;
             waitMs = static_cast<int>(left.count());
         }
@@ -180,7 +181,9 @@ int OSA_PeekMessageEx(int handle, int* id, int* len, int timeoutMs) {
     }
 }
 
-int OSA_PeekMessage(int handle, int* id, int* len) { return OSA_PeekMessageEx(handle, id, len, -1) == 1 ? 1 : 0; }
+int OSA_PeekMessage(int handle, int* id, int* len) {
+    return OSA_PeekMessageEx(handle, id, len, -1) == 1 ? 1 : 0;
+}
 
 int OSA_GetMessageData(int handle, int id, void* dst, int len) {
     if (dst == nullptr || len < 1 || len > kMaxFetch) return -1;
@@ -213,4 +216,6 @@ int OSA_PurgeMessage(int handle, int id) {
     return 1;
 }
 
-int PrintMsgBox(int handle) { return __ValidMsgBox(handle) != nullptr ? 1 : 0; }
+int PrintMsgBox(int handle) {
+    return __ValidMsgBox(handle) != nullptr ? 1 : 0;
+}

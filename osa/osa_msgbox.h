@@ -8,7 +8,7 @@
 #include "osa_thr.h"
 
 constexpr std::uint32_t OSA_MSGBOX_MAGIC = 0xA1B2C3D5;
-constexpr int OSA_MSGBOX_CELLS = 100;        // of which 99 hold messages at a time
+constexpr int OSA_MSGBOX_CELLS = 100;  // of which 99 hold messages at a time
 constexpr int OSA_MSGBOX_MAX_PAYLOAD = 8191;
 
 // A new empty box owned by that thread: its handle, or -1 for a null owner or when the box's

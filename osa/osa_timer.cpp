@@ -64,7 +64,9 @@ Service& service() {
 
 thread_local const OSA_TIMER_S* tCurrentTimer = nullptr;  // the timer whose thread this is
 
-bool IsValidInterval(std::uint32_t ms) { return ms == 0 || ms >= kMinIntervalMs; }
+bool IsValidInterval(std::uint32_t ms) {
+    return ms == 0 || ms >= kMinIntervalMs;
+}
 
 int ThreadPriority(int mode) {
     if (mode == 0) return 0;
@@ -113,7 +115,8 @@ void* __DoTimerFunc(void* arg) {
     Service& s = service();
     {
         std::lock_guard serviceLock(s.lock);
-        if (s.slots[static_cast<std::size_t>(t->index)] == t) s.slots[static_cast<std::size_t>(t->index)].reset();
+        if (s.slots[static_cast<std::size_t>(t->index)] == t)
+            s.slots[static_cast<std::size_t>(t->index)].reset();
         if (--s.liveThreads == 0) s.idle.notify_all();
     }
     lock.lock();
@@ -164,7 +167,9 @@ void StopAll(Service& s) {
     s.idle.wait(lock, [&] { return s.liveThreads == 0; });
 }
 
-Service::~Service() { StopAll(*this); }
+Service::~Service() {
+    StopAll(*this);
+}
 
 }  // namespace
 
@@ -176,7 +181,9 @@ int OSA_InitTimer() {
     return 1;
 }
 
-void OSA_DeinitTimer() { StopAll(service()); }
+void OSA_DeinitTimer() {
+    StopAll(service());
+}
 
 int OSA_SetTimer(std::uint32_t intervalMs, int periodic, OSA_TIMER_CALLBACK cb, int arg, int priMode) {
     if (!IsValidInterval(intervalMs) || periodic < 0 || periodic > 1 || priMode < 0 || priMode > 2 ||

@@ -41,7 +41,8 @@ int SetPeriodRTC(int weekday, int hour, int minute) {
 int IsPeriodRTC(int weekday, int hour, int minute, int second) {
     DATE_TIME_S now{};
     if (!Sec2TimeVal(static_cast<std::uint32_t>(GetSWRtcTime()), &now)) return 0;
-    return now.eDayOfWeek == weekday && now.u16Hour == hour && now.u16Minute == minute && now.u16Second == second
+    return now.eDayOfWeek == weekday && now.u16Hour == hour && now.u16Minute == minute &&
+                   now.u16Second == second
                ? 1
                : 0;
 }

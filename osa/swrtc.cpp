@@ -98,13 +98,16 @@ int InitSWRtc(SWRTC_CALLBACK tick, SWRTC_CALLBACK alarm) {
     c.tick.store(tick);
     c.alarm.store(alarm);
     c.stop = false;
-    if (OSA_thrCreate(&c.thread, __SWRtcThrFunc, sched_get_priority_min(SCHED_FIFO), kStackSize, nullptr) != 0)
+    if (OSA_thrCreate(&c.thread, __SWRtcThrFunc, sched_get_priority_min(SCHED_FIFO), kStackSize, nullptr) !=
+        0)
         return 0;
     c.running = true;
     return 1;
 }
 
-int DeInitSWRtc() { return softClock().Stop(); }
+int DeInitSWRtc() {
+    return softClock().Stop();
+}
 
 int SetAlarmRtc(int second) {
     SoftClock& c = softClock();
@@ -114,4 +117,6 @@ int SetAlarmRtc(int second) {
     return 1;
 }
 
-int GetSWRtcTime() { return static_cast<int>(softClock().delivery.Last()); }
+int GetSWRtcTime() {
+    return static_cast<int>(softClock().delivery.Last());
+}

@@ -9,9 +9,9 @@ using SWRTC_CALLBACK = int (*)(int second);
 // Starts the clock thread with the two callbacks (either may be null): 1, or 0 when the clock
 // runs already or its thread cannot be started.
 int InitSWRtc(SWRTC_CALLBACK tick, SWRTC_CALLBACK alarm);
-int DeInitSWRtc();          // stops the thread; the join's result (-1 when not running)
+int DeInitSWRtc();            // stops the thread; the join's result (-1 when not running)
 int SetAlarmRtc(int second);  // arms the alarm for that second: 1, or 0 when the clock is not running
-int GetSWRtcTime();         // the last second delivered (seconds since the epoch)
+int GetSWRtcTime();           // the last second delivered (seconds since the epoch)
 
 // The delivery rule the clock thread applies on every wake, apart from the thread so that it
 // can be driven with any clock reading.

@@ -90,7 +90,8 @@ int GetWatchDogVal() {
     std::uint8_t word[4] = {};
     if (w.fd < 0 || PF_DevRead(w.fd, word, sizeof word) != static_cast<ssize_t>(sizeof word)) return 0;
     return static_cast<int>(static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
-                            static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24);
+                            static_cast<std::uint32_t>(word[2]) << 16 |
+                            static_cast<std::uint32_t>(word[3]) << 24);
 }
 
 int GetWatchDogFeedCount() {

@@ -28,7 +28,8 @@ struct SimWatchdog final : SimDevice {
         std::string line(stamp, static_cast<std::size_t>(len));
         line.append(static_cast<const char*>(buf), n);
         line.push_back('\n');
-        const int fd = ::open(PF_SimPath("watchdog").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd =
+            ::open(PF_SimPath("watchdog").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return -1;
         const ssize_t written = ::write(fd, line.data(), line.size());  // one write: lines never interleave
         ::close(fd);

@@ -29,7 +29,7 @@ struct Block {
 struct Cmem {
     std::mutex guard;
     int users = 0;
-    std::map<std::uintptr_t, Block> blocks;          // by host address
+    std::map<std::uintptr_t, Block> blocks;           // by host address
     std::map<std::uint64_t, std::size_t> physRanges;  // start -> size, live blocks only
 };
 Cmem& cmem() {
@@ -37,14 +37,17 @@ Cmem& cmem() {
     return c;
 }
 
-std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
 
 // The lowest free physical range of the size that starts on the alignment; 0 when none.
 std::uint64_t TakePhys(Cmem& c, std::size_t size, std::size_t alignment) {
     std::uint64_t at = kPhysBase;
     for (const auto& [start, len] : c.physRanges) {
         if (at + size <= start) break;
-        at = std::max(at, static_cast<std::uint64_t>(RoundUp(static_cast<std::size_t>(start + len), alignment)));
+        at = std::max(at,
+                      static_cast<std::uint64_t>(RoundUp(static_cast<std::size_t>(start + len), alignment)));
     }
     if (at + size > kPhysEnd) return 0;
     c.physRanges.emplace(at, size);
@@ -116,6 +119,7 @@ std::uint32_t Memory_getBufferPhysicalAddress(void* ptr, int size, bool* isConti
     const Block* b = ptr == nullptr || size < 1 ? nullptr : Find(c, ptr, static_cast<std::size_t>(size));
     if (isContiguous != nullptr) *isContiguous = b != nullptr;
     if (b == nullptr) return 0;
-    const auto offset = reinterpret_cast<std::uintptr_t>(ptr) - reinterpret_cast<std::uintptr_t>(b->host.get());
+    const auto offset =
+        reinterpret_cast<std::uintptr_t>(ptr) - reinterpret_cast<std::uintptr_t>(b->host.get());
     return static_cast<std::uint32_t>(b->phys + offset);
 }

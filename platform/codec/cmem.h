@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int CMEM_POOL = 0;          // allocation from a pool
-constexpr int CMEM_HEAP = 1;          // allocation from the heap
+constexpr int CMEM_POOL = 0;  // allocation from a pool
+constexpr int CMEM_HEAP = 1;  // allocation from the heap
 constexpr int CMEM_NONCACHED = 0;
 constexpr int CMEM_CACHED = 0x800;
 
@@ -18,8 +18,8 @@ struct CMEM_AllocParams {
     std::size_t alignment;  // a power of two; 0 means 32
 };
 
-int CMEM_init();   // 0; every init is matched by one CMEM_exit
-int CMEM_exit();   // 0; -1 when not initialised
+int CMEM_init();  // 0; every init is matched by one CMEM_exit
+int CMEM_exit();  // 0; -1 when not initialised
 // A block of at least size bytes; null for size 0, a bad alignment, before CMEM_init or when
 // memory is exhausted. Blocks outlive CMEM_exit until they are freed.
 void* CMEM_alloc(std::size_t size, const CMEM_AllocParams* params);

@@ -3,6 +3,10 @@
 // and there is no main window to post to.
 #include "rtc_common.h"
 
-int IsDesktopReady() { return 0; }
+int IsDesktopReady() {
+    return 0;
+}
 
-int BroadcastMsg2MainWin(int /*msg*/, std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) { return 0; }
+int BroadcastMsg2MainWin(int /*msg*/, std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {
+    return 0;
+}

@@ -35,7 +35,9 @@ protected:
     int box = -1;
 };
 
-TEST_F(MsgBox, NullOwnerIsRefused) { EXPECT_EQ(OSA_InitMsgBox(nullptr), -1); }
+TEST_F(MsgBox, NullOwnerIsRefused) {
+    EXPECT_EQ(OSA_InitMsgBox(nullptr), -1);
+}
 
 TEST_F(MsgBox, SendRefusesBadMessages) {
     const std::array<char, 8192> big{};
@@ -45,7 +47,8 @@ TEST_F(MsgBox, SendRefusesBadMessages) {
         int len;
     };
     const Case cases[] = {{0, "x", 1}, {7, big.data(), 8192}, {7, "x", -1}};
-    for (const Case& c : cases) EXPECT_EQ(OSA_SendMessageEx(box, c.id, c.payload, c.len), 0) << c.id << " " << c.len;
+    for (const Case& c : cases)
+        EXPECT_EQ(OSA_SendMessageEx(box, c.id, c.payload, c.len), 0) << c.id << " " << c.len;
     EXPECT_EQ(Peek(), std::pair(-1, -1));
     EXPECT_EQ(OSA_SendMessageEx(box, 7, big.data(), 8191), 1);
     EXPECT_EQ(Peek(), std::pair(7, 8191));
@@ -99,7 +102,8 @@ TEST_F(MsgBox, MessageWithoutPayloadIsPurgeableOnceSeen) {
 }
 
 TEST_F(MsgBox, NinetyNineFitAndTheHundredthIsRefused) {
-    for (int i = 1; i <= OSA_MSGBOX_CELLS - 1; ++i) ASSERT_EQ(OSA_SendMessageEx(box, i, &i, sizeof i), 1) << i;
+    for (int i = 1; i <= OSA_MSGBOX_CELLS - 1; ++i)
+        ASSERT_EQ(OSA_SendMessageEx(box, i, &i, sizeof i), 1) << i;
     EXPECT_EQ(OSA_SendMessageEx(box, 100, nullptr, 0), 0);
     // Purging one makes room again.
     int value = 0;

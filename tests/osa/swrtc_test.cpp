@@ -1,4 +1,6 @@
 // The software clock: each second delivered once, the alarm once, on the unit's clock.
+#include "swrtc.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 #include "osa_Time.h"
 #include "pf_clock.h"
 #include "rtc_common.h"
-#include "swrtc.h"
 #include "temp_root.h"
 #include "watchdog.h"
 
@@ -65,10 +66,18 @@ TEST(SWRtcDelivery, EverySecondOnceAndTheAlarmOnce) {
         {"the alarm fires once at its second", 100, 102, {101, 102, 102, 103}, {101, 102, 103}, {102}},
         {"an alarm second skipped by a late wake still fires", 100, 102, {104}, {101, 102, 103, 104}, {102}},
         {"a clock set past the alarm fires it", 100, 5000, {9000}, {9000}, {5000}},
-        {"an alarm fires once across a set-back clock", 100, 102, {101, 102, 98, 99, 100, 101, 102, 103},
-         {101, 102, 98, 99, 100, 101, 102, 103}, {102}},
-        {"a clock set back below a pending alarm fires it when it comes", 200, 150, {140, 141, 150, 151},
-         {140, 141, 150, 151}, {150}},
+        {"an alarm fires once across a set-back clock",
+         100,
+         102,
+         {101, 102, 98, 99, 100, 101, 102, 103},
+         {101, 102, 98, 99, 100, 101, 102, 103},
+         {102}},
+        {"a clock set back below a pending alarm fires it when it comes",
+         200,
+         150,
+         {140, 141, 150, 151},
+         {140, 141, 150, 151},
+         {150}},
         {"a clock set back onto a pending alarm fires it", 200, 150, {150}, {150}, {150}},
         {"an alarm already past does not fire", 100, 90, {101, 102}, {101, 102}, {}},
     };
@@ -169,7 +178,8 @@ TEST_F(SoftClock, PeriodTestReadsTheClocksSecondCount) {
 TEST_F(SoftClock, WeeklyAlarmRefusesArgumentsOutOfRange) {
     ASSERT_EQ(PF_SetTime(1704103200), 0);
     ASSERT_EQ(SetAlarmRtc(1704103200 + 2), 1);
-    for (auto [weekday, hour, minute] : {std::tuple{7, 10, 0}, {0, 25, 0}, {0, 10, 60}, {-1, 10, 0}, {0, -1, 0}})
+    for (auto [weekday, hour, minute] :
+         {std::tuple{7, 10, 0}, {0, 25, 0}, {0, 10, 60}, {-1, 10, 0}, {0, -1, 0}})
         EXPECT_EQ(SetPeriodRTC(weekday, hour, minute), 0) << weekday << " " << hour << " " << minute;
     ASSERT_TRUE(Eventually([] { return !Alarms().empty(); }, 5s));  // the alarm set before stands
     EXPECT_EQ(Alarms(), (std::vector<int>{1704103200 + 2}));

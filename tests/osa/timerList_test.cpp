@@ -1,4 +1,6 @@
 // The timer list: one-shot timers in 100 ms ticks on one thread.
+#include "timerList.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "eventually.h"
-#include "timerList.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(TimerList, DeletedTimerNeverFiresAndItsIdDiesWithIt) {
 TEST_F(TimerList, StaleIdCanNeitherKillNorFireForTheSlotsNewOwner) {
     const int old = add_timer(1, Record, nullptr, 0);
     ASSERT_TRUE(Eventually([] { return FiredCount() == 1; }));
-    EXPECT_EQ(del_timer(old), -1);                     // already fired
+    EXPECT_EQ(del_timer(old), -1);                       // already fired
     const int fresh = add_timer(2, Record, nullptr, 0);  // takes the same, lowest slot
     ASSERT_GT(fresh, 0);
     EXPECT_NE(fresh, old);
@@ -153,7 +154,8 @@ TEST_F(TimerList, ConcurrentDeleteNeverFreesDataUnderAFiringCallback) {
     int deleted = 0;
     for (int round = 0; round < 6; ++round) {
         std::vector<int> ids;
-        for (int i = 0; i < TIMER_LIST_MAX; ++i) ids.push_back(add_timer(1, CheckPattern, pattern.data(), 64));
+        for (int i = 0; i < TIMER_LIST_MAX; ++i)
+            ids.push_back(add_timer(1, CheckPattern, pattern.data(), 64));
         std::this_thread::sleep_for(std::chrono::milliseconds(60 + 17 * round));
         for (int id : ids) deleted += del_timer(id) == 0 ? 1 : 0;
         ASSERT_TRUE(Eventually([&] { return gIntact + gBroken + deleted == (round + 1) * TIMER_LIST_MAX; }));

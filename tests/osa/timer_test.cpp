@@ -18,8 +18,12 @@ constexpr int kTimers = 16;
 constexpr std::uint32_t kLong = 60000;  // never fires within a test
 
 std::array<std::atomic<int>, kTimers + 1> gFired;
-void Count(int arg) { ++gFired[static_cast<std::size_t>(arg)]; }
-void Never(int) { ADD_FAILURE() << "a timer fired that should not"; }
+void Count(int arg) {
+    ++gFired[static_cast<std::size_t>(arg)];
+}
+void Never(int) {
+    ADD_FAILURE() << "a timer fired that should not";
+}
 
 class OsaTimer : public testing::Test {
 protected:
@@ -45,7 +49,7 @@ TEST_F(OsaTimer, RefusesBadArguments) {
         int mode;
     };
     const Case cases[] = {
-        {5, 0, Count, 0}, {1, 0, Count, 0}, {9, 1, Count, 0}, {100, 2, Count, 0},
+        {5, 0, Count, 0},    {1, 0, Count, 0},     {9, 1, Count, 0},   {100, 2, Count, 0},
         {100, -1, Count, 0}, {100, 0, nullptr, 0}, {100, 0, Count, 3}, {100, 0, Count, -1},
     };
     for (const Case& c : cases)

@@ -1,4 +1,6 @@
 // The watchdog: fed only when every watched loop has reported, written through /dev/watchdog.
+#include "watchdog.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "temp_root.h"
-#include "watchdog.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ TEST_F(Watchdog, MaskOf774WritesWhenItsLastBitIsReported) {
         int feeds;  // device writes so far
     };
     const Step steps[] = {
-        {1, 0, 0}, {2, 0, 0}, {8, 0, 0}, {9, 1, 1},  // the set is complete: one write, then empty
-        {9, 0, 1}, {9, 0, 1}, {2, 0, 1}, {1, 0, 1}, {8, 1, 2},
-        {0, 0, 2}, {14, 0, 2}, {-1, 0, 2},  // not module bits
-        {3, 0, 2}, {13, 0, 2},              // outside the mask: ignored, never starving the device
-        {1, 0, 2}, {2, 0, 2}, {8, 0, 2}, {9, 1, 3},
+        {1, 0, 0}, {2, 0, 0},  {8, 0, 0},  {9, 1, 1},  // the set is complete: one write, then empty
+        {9, 0, 1}, {9, 0, 1},  {2, 0, 1},  {1, 0, 1},
+        {8, 1, 2}, {0, 0, 2},  {14, 0, 2}, {-1, 0, 2},  // not module bits
+        {3, 0, 2}, {13, 0, 2},  // outside the mask: ignored, never starving the device
+        {1, 0, 2}, {2, 0, 2},  {8, 0, 2},  {9, 1, 3},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(FeedWatchDogEx(s.bit), s.result) << s.bit;

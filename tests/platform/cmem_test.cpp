@@ -1,10 +1,10 @@
 // Contiguous memory of the codec kit: host blocks with physical addresses of their own.
+#include "cmem.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "cmem.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST_F(Cmem, BlocksAreAlignedAndTheirPhysicalRangesNeverOverlap) {
     }
     for (std::size_t i = 0; i < ranges.size(); ++i)
         for (std::size_t j = i + 1; j < ranges.size(); ++j)
-            EXPECT_TRUE(ranges[i].end <= ranges[j].start || ranges[j].end <= ranges[i].start) << i << " " << j;
+            EXPECT_TRUE(ranges[i].end <= ranges[j].start || ranges[j].end <= ranges[i].start)
+                << i << " " << j;
 }
 
 TEST_F(Cmem, AddressStaysWhileTheBlockLivesAndIsReusedAfterItsFree) {
