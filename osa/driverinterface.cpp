@@ -38,13 +38,13 @@ constexpr int kBacklightTestDuty = 750;
 
 struct Board {
     std::mutex fm2010;
-    std::mutex cx20707;       // taken before miscAudio when both are needed
-    std::mutex miscAudio;     // misc-control audio path, outputs and flags
-    std::mutex miscVideoIn;   // misc-control video input
-    std::mutex busSwitches;   // the remembered states of the bus lines stay in step with the driver
+    std::mutex cx20707;      // taken before miscAudio when both are needed
+    std::mutex miscAudio;    // misc-control audio path, outputs and flags
+    std::mutex miscVideoIn;  // misc-control video input
+    std::mutex busSwitches;  // the remembered states of the bus lines stay in step with the driver
     std::atomic<int> deviceFlag{0};
-    int lastMode = kNoMode;   // under cx20707
-    bool suspended = false;   // under cx20707
+    int lastMode = kNoMode;  // under cx20707
+    bool suspended = false;  // under cx20707
     std::atomic<int> codecVersion{0};
     std::atomic<int> idleGain{kDefaultIdleGain};
     int busVideo = kBusSwitchNeverSet;  // under busSwitches
@@ -58,7 +58,9 @@ Board& board() {
     return b;
 }
 
-bool OnCx20707Board() { return board().deviceFlag.load() == 1; }
+bool OnCx20707Board() {
+    return board().deviceFlag.load() == 1;
+}
 
 constexpr int kNoArg = INT_MIN;  // the request carries no argument
 
@@ -114,15 +116,22 @@ struct Step {
     unsigned long request;
     int value;  // the argument, or the wait in ms
 };
-constexpr Step Cx(unsigned long request, int value = kNoArg) { return {On::Cx, request, value}; }
-constexpr Step M(unsigned long request, int value) { return {On::Misc, request, value}; }
-constexpr Step Wait(int ms) { return {On::Wait, 0, ms}; }
+constexpr Step Cx(unsigned long request, int value = kNoArg) {
+    return {On::Cx, request, value};
+}
+constexpr Step M(unsigned long request, int value) {
+    return {On::Misc, request, value};
+}
+constexpr Step Wait(int ms) {
+    return {On::Wait, 0, ms};
+}
 
 struct Mode {
     int mode;
     std::span<const Step> steps;
 };
 
+// clang-format off
 // FM2010 boards: misc-control switches only.
 constexpr Step kFmIdle[] = {M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_LEVEL, 0), M(MISC_IOC_AUDIO_1, 1)};
 constexpr Step kFm1[] = {M(MISC_IOC_AUDIO_2, 0)};
@@ -138,26 +147,24 @@ constexpr Step kFm6[] = {M(MISC_IOC_AUDIO_2, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(
 constexpr Step kFm9[] = {M(MISC_IOC_AUDIO_1, 0)};
 
 constexpr Mode kFmModes[] = {
-    {0, kFmIdle}, {1, kFm1}, {2, kFm2}, {3, kFm3}, {4, kFm4},  {5, kFm5},
-    {6, kFm6},    {7, kFm5}, {8, kFmIdle}, {9, kFm9}, {10, {}},
+    {0, kFmIdle}, {1, kFm1}, {2, kFm2}, {3, kFm3}, {4, kFm4}, {5, kFm5},
+    {6, kFm6}, {7, kFm5}, {8, kFmIdle}, {9, kFm9}, {10, {}},
 };
 
 // CX20707 boards: the codec routes, helped by two misc-control switches.
-constexpr Step kCxIdle[] = {Cx(CX20707_IOC_GAIN, 0x80),   M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1),
-                            Wait(25),                     Cx(CX20707_IOC_GAIN, kIdleGain),
-                            Cx(CX20707_IOC_OUTPUT, 0),    Cx(CX20707_IOC_INPUT, 0)};
-constexpr Step kCxLocalSound[] = {Cx(CX20707_IOC_OUTPUT, 0),  M(MISC_IOC_AUDIO_SWITCH, 1),
-                                  M(MISC_IOC_AUDIO_1, 1),     Wait(15),
-                                  Cx(CX20707_IOC_OUTPUT, 2),  {On::WaitOnNewCodec, 0, 200},
+constexpr Step kCxIdle[] = {Cx(CX20707_IOC_GAIN, 0x80), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1),
+                            Wait(25), Cx(CX20707_IOC_GAIN, kIdleGain), Cx(CX20707_IOC_OUTPUT, 0),
+                            Cx(CX20707_IOC_INPUT, 0)};
+constexpr Step kCxLocalSound[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1),
+                                  Wait(15), Cx(CX20707_IOC_OUTPUT, 2), {On::WaitOnNewCodec, 0, 200},
                                   Cx(CX20707_IOC_MODE, 0x400)};
 constexpr Step kCxTalk[] = {Cx(CX20707_IOC_MODE, 0x404), Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0),
-                            M(MISC_IOC_AUDIO_1, 0),      Wait(15),                  Cx(CX20707_IOC_INPUT, 1),
-                            Cx(CX20707_IOC_OUTPUT, 2)};
-constexpr Step kCx3[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0),
-                         Wait(15),                  Cx(CX20707_IOC_OUTPUT, 2),  Cx(CX20707_IOC_INPUT, 1)};
+                            M(MISC_IOC_AUDIO_1, 0), Wait(15), Cx(CX20707_IOC_INPUT, 1), Cx(CX20707_IOC_OUTPUT, 2)};
+constexpr Step kCx3[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0), Wait(15),
+                         Cx(CX20707_IOC_OUTPUT, 2), Cx(CX20707_IOC_INPUT, 1)};
 constexpr Step kCxRecord[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1)};
 constexpr Step kCxAbsence[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 0),
-                               Wait(15),                  Cx(CX20707_IOC_INPUT, 0),   Cx(CX20707_IOC_OUTPUT, 1)};
+                               Wait(15), Cx(CX20707_IOC_INPUT, 0), Cx(CX20707_IOC_OUTPUT, 1)};
 constexpr Step kCxLoopTest[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1),
                                 Cx(CX20707_IOC_OUTPUT, 2)};
 constexpr Step kCx8[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Wait(15),
@@ -183,15 +190,17 @@ constexpr Step kCxReset[] = {Cx(CX20707_IOC_RESET)};
 
 constexpr int kSuspendMode = 10;
 constexpr Mode kCxModes[] = {
-    {0, kCxIdle},        {1, kCxLocalSound},   {2, kCxTalk},      {3, kCx3},           {4, kCxRecord},
-    {5, kCxAbsence},     {6, kCxLoopTest},     {7, kCxTalk},      {8, kCx8},           {kSuspendMode, kCxSuspend},
-    {11, kCxPlaybackOn}, {12, kCxPlaybackOff}, {13, kCxRingEnd},  {14, kCxRingStart},  {17, kCx17},
-    {18, kCx18},         {19, kCx19},          {20, kCx20},       {21, kCx21},         {22, kCx22},
-    {23, kCx23},         {24, kCx24},          {25, kCx25},       {255, kCxReset},
+    {0, kCxIdle}, {1, kCxLocalSound}, {2, kCxTalk}, {3, kCx3}, {4, kCxRecord}, {5, kCxAbsence},
+    {6, kCxLoopTest}, {7, kCxTalk}, {8, kCx8}, {kSuspendMode, kCxSuspend},
+    {11, kCxPlaybackOn}, {12, kCxPlaybackOff}, {13, kCxRingEnd}, {14, kCxRingStart},
+    {17, kCx17}, {18, kCx18}, {19, kCx19}, {20, kCx20}, {21, kCx21}, {22, kCx22}, {23, kCx23}, {24, kCx24},
+    {25, kCx25}, {255, kCxReset},
 };
+// clang-format on
 
 const Mode* FindMode(std::span<const Mode> modes, int mode) {
-    const auto it = std::find_if(modes.begin(), modes.end(), [mode](const Mode& m) { return m.mode == mode; });
+    const auto it =
+        std::find_if(modes.begin(), modes.end(), [mode](const Mode& m) { return m.mode == mode; });
     return it == modes.end() ? nullptr : &*it;
 }
 
@@ -249,7 +258,9 @@ int CxSend(unsigned long request, int value = kNoArg) {
     return SendLocked(board().cx20707, kCx20707, request, value);
 }
 
-int FmSend(unsigned long request, int value = kNoArg) { return SendLocked(board().fm2010, kFm2010, request, value); }
+int FmSend(unsigned long request, int value = kNoArg) {
+    return SendLocked(board().fm2010, kFm2010, request, value);
+}
 
 // ---- misc-control switches ----
 
@@ -285,7 +296,7 @@ struct Led {
     int value;
 };
 constexpr Led kLedOn[] = {
-    {1, MISC_IOC_OUTPUT_1, 1},     {2, MISC_IOC_OUTPUT_2, 1},     {3, MISC_IOC_OUTPUT_3, 1},
+    {1, MISC_IOC_OUTPUT_1, 1},      {2, MISC_IOC_OUTPUT_2, 1},      {3, MISC_IOC_OUTPUT_3, 1},
     {4, MISC_IOC_KEY_LIGHTS, 0x77}, {5, MISC_IOC_KEY_LIGHTS, 0x11}, {6, MISC_IOC_KEY_LIGHTS, 0x22},
     {7, MISC_IOC_KEY_LIGHTS, 0x44},
 };
@@ -330,7 +341,9 @@ int InitAudioDevice() {
     return 0;
 }
 
-int GetAudioDeviceFlag() { return board().deviceFlag.load(); }
+int GetAudioDeviceFlag() {
+    return board().deviceFlag.load();
+}
 
 int Audio_Control(int mode) {
     if (OnCx20707Board()) {
@@ -341,28 +354,43 @@ int Audio_Control(int mode) {
     return m != nullptr ? Fm2010AudioControl(*m) : -1;
 }
 
-int MicCtrlOn() { return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 1) : FmSend(FM2010_IOC_MIC_ON); }
+int MicCtrlOn() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 1) : FmSend(FM2010_IOC_MIC_ON);
+}
 
-int MicCtrlOff() { return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 0) : FmSend(FM2010_IOC_MIC_OFF); }
+int MicCtrlOff() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 0) : FmSend(FM2010_IOC_MIC_OFF);
+}
 
 int SetCodecTalkVolume(int level) {
     if (OnCx20707Board()) {
-        static constexpr std::array<int, 10> kBytes = {0xF1, 0xF1, 0xF6, 0xFB, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04};
+        static constexpr std::array<int, 10> kBytes = {0xF1, 0xF1, 0xF6, 0xFB, 0x00,
+                                                       0x04, 0x04, 0x04, 0x04, 0x04};
         if (level < 0 || level > 9) return -1;
         return CxSend(CX20707_IOC_PLAY, kBytes[static_cast<std::size_t>(level)]);
     }
     return SendLocked(board().miscAudio, kMiscControl, MISC_IOC_AUDIO_LEVEL, std::clamp(level, 0, 9));
 }
 
-int SetCodecTalkVolumeFixed() { return OnCx20707Board() ? CxSend(CX20707_IOC_PLAY, 0xF9) : 0; }
+int SetCodecTalkVolumeFixed() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_PLAY, 0xF9) : 0;
+}
 
-int SetCodecPlayOn() { return CxSend(CX20707_IOC_PLAY, 0x81); }
+int SetCodecPlayOn() {
+    return CxSend(CX20707_IOC_PLAY, 0x81);
+}
 
-int SetCodecPlayOff() { return CxSend(CX20707_IOC_PLAY, 0x80); }
+int SetCodecPlayOff() {
+    return CxSend(CX20707_IOC_PLAY, 0x80);
+}
 
-int SetCx20707Protocol(int code) { return OnCx20707Board() ? CxSend(CX20707_IOC_PROTOCOL, code) : 0; }
+int SetCx20707Protocol(int code) {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_PROTOCOL, code) : 0;
+}
 
-void SetIdleCodecGain(int gain) { board().idleGain = gain; }
+void SetIdleCodecGain(int gain) {
+    board().idleGain = gain;
+}
 
 int GetCx20707Version() {
     Board& b = board();
@@ -380,13 +408,21 @@ int GetCx20707State() {
     return cx.Ask(CX20707_IOC_STATE);
 }
 
-int ResetCx20707() { return CxSend(CX20707_IOC_RESET); }
+int ResetCx20707() {
+    return CxSend(CX20707_IOC_RESET);
+}
 
-int Cx20707TestReset() { return CxSend(CX20707_IOC_TEST_RESET); }
+int Cx20707TestReset() {
+    return CxSend(CX20707_IOC_TEST_RESET);
+}
 
-int FM2010BypassOn() { return FmSend(FM2010_IOC_BYPASS, 1); }
+int FM2010BypassOn() {
+    return FmSend(FM2010_IOC_BYPASS, 1);
+}
 
-int FM2010BypassOff() { return FmSend(FM2010_IOC_BYPASS, 0); }
+int FM2010BypassOff() {
+    return FmSend(FM2010_IOC_BYPASS, 0);
+}
 
 int SetFM2010Gain(int index) {
     static constexpr std::array<int, 4> kGain = {256, 512, 640, 1024};
@@ -396,19 +432,31 @@ int SetFM2010Gain(int index) {
 
 // ---- bus lines and video input ----
 
-int VideoIn_Open() { return VideoIn(1); }
+int VideoIn_Open() {
+    return VideoIn(1);
+}
 
-int VideoIn_Close() { return VideoIn(0); }
+int VideoIn_Close() {
+    return VideoIn(0);
+}
 
-int VallornSwitchVideo(int on) { return BusSwitch(MISC_IOC_BUS_VIDEO, on, board().busVideo); }
+int VallornSwitchVideo(int on) {
+    return BusSwitch(MISC_IOC_BUS_VIDEO, on, board().busVideo);
+}
 
-int VallornSwitchAudio(int on) { return BusSwitch(MISC_IOC_BUS_AUDIO, on, board().busAudio); }
+int VallornSwitchAudio(int on) {
+    return BusSwitch(MISC_IOC_BUS_AUDIO, on, board().busAudio);
+}
 
 // ---- outputs and flags ----
 
-int SetLedOn(int n) { return SetLed(kLedOn, n); }
+int SetLedOn(int n) {
+    return SetLed(kLedOn, n);
+}
 
-int SetLedOff(int n) { return SetLed(kLedOff, n); }
+int SetLedOff(int n) {
+    return SetLed(kLedOff, n);
+}
 
 int SetAudioSwitchTest(int on) {
     const Device misc(kMiscControl);
@@ -417,9 +465,13 @@ int SetAudioSwitchTest(int on) {
     return 1;
 }
 
-int SetTouchCalibFlag(int flag) { return MiscFlag(MISC_IOC_TOUCH_CALIB, flag); }
+int SetTouchCalibFlag(int flag) {
+    return MiscFlag(MISC_IOC_TOUCH_CALIB, flag);
+}
 
-int SetMiscProtocol(int code) { return MiscFlag(MISC_IOC_PROTOCOL, code); }
+int SetMiscProtocol(int code) {
+    return MiscFlag(MISC_IOC_PROTOCOL, code);
+}
 
 int SetCallVideoFlag(int flag) {
     Board& b = board();
@@ -479,7 +531,9 @@ int EnableLcdBcakLightVallorn(int on) {
     return 1;
 }
 
-int GetLcdBackLightState() { return board().backlight.load(); }
+int GetLcdBackLightState() {
+    return board().backlight.load();
+}
 
 int LcdBackLightTest(int on) {
     const Device misc(kMiscControl);

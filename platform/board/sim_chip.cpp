@@ -72,7 +72,8 @@ std::string Hex(unsigned long v) {
 void AppendTrace(std::string_view chip, unsigned long request, const std::string& argument) {
     const std::string path = PF_SimPath("board.trace");
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size > kTraceLimit) std::rename(path.c_str(), (path + ".old").c_str());
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kTraceLimit)
+        std::rename(path.c_str(), (path + ".old").c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     const std::string line = std::string(chip) + " " + Hex(request) + " " + argument + "\n";

@@ -7,22 +7,14 @@
 namespace {
 
 constexpr SimRequest kRequests[] = {
-    {MISC_IOC_AUDIO_1, SimArg::In, "audio_1"},
-    {MISC_IOC_AUDIO_2, SimArg::In, "audio_2"},
-    {MISC_IOC_LCD_POWER_1, SimArg::In, "lcd_power_1"},
-    {MISC_IOC_LCD_POWER_2, SimArg::In, "lcd_power_2"},
-    {MISC_IOC_BUS_VIDEO, SimArg::In, "bus_video"},
-    {MISC_IOC_BUS_AUDIO, SimArg::In, "bus_audio"},
-    {MISC_IOC_OUTPUT_1, SimArg::In, "output_1"},
-    {MISC_IOC_OUTPUT_2, SimArg::In, "output_2"},
-    {MISC_IOC_VIDEO_IN, SimArg::In, "video_in"},
-    {MISC_IOC_AUDIO_LEVEL, SimArg::In, "audio_level"},
-    {MISC_IOC_AUDIO_SWITCH, SimArg::In, "audio_switch"},
-    {MISC_IOC_OUTPUT_3, SimArg::In, "output_3"},
-    {MISC_IOC_KEY_LIGHTS, SimArg::In, "key_lights"},
-    {MISC_IOC_TOUCH_CALIB, SimArg::In, "touch_calib"},
-    {MISC_IOC_PROTOCOL, SimArg::In, "protocol"},
-    {MISC_IOC_CALL_VIDEO, SimArg::In, "call_video"},
+    {MISC_IOC_AUDIO_1, SimArg::In, "audio_1"},           {MISC_IOC_AUDIO_2, SimArg::In, "audio_2"},
+    {MISC_IOC_LCD_POWER_1, SimArg::In, "lcd_power_1"},   {MISC_IOC_LCD_POWER_2, SimArg::In, "lcd_power_2"},
+    {MISC_IOC_BUS_VIDEO, SimArg::In, "bus_video"},       {MISC_IOC_BUS_AUDIO, SimArg::In, "bus_audio"},
+    {MISC_IOC_OUTPUT_1, SimArg::In, "output_1"},         {MISC_IOC_OUTPUT_2, SimArg::In, "output_2"},
+    {MISC_IOC_VIDEO_IN, SimArg::In, "video_in"},         {MISC_IOC_AUDIO_LEVEL, SimArg::In, "audio_level"},
+    {MISC_IOC_AUDIO_SWITCH, SimArg::In, "audio_switch"}, {MISC_IOC_OUTPUT_3, SimArg::In, "output_3"},
+    {MISC_IOC_KEY_LIGHTS, SimArg::In, "key_lights"},     {MISC_IOC_TOUCH_CALIB, SimArg::In, "touch_calib"},
+    {MISC_IOC_PROTOCOL, SimArg::In, "protocol"},         {MISC_IOC_CALL_VIDEO, SimArg::In, "call_video"},
 };
 
 struct MiscControl final : SimChip {

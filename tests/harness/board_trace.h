@@ -11,7 +11,7 @@
 #include "temp_root.h"
 
 struct BoardRequest {
-    std::string chip;                 // "cx20707", "misc_control" ...
+    std::string chip;  // "cx20707", "misc_control" ...
     unsigned long request = 0;
     std::optional<std::int64_t> arg;  // nullopt: no argument, or one the chip answers
     bool operator==(const BoardRequest&) const = default;

@@ -24,11 +24,15 @@ using Trace = std::vector<BoardRequest>;
 BoardRequest Cx(unsigned long request, std::optional<std::int64_t> arg = std::nullopt) {
     return {"cx20707", request, arg};
 }
-BoardRequest M(unsigned long request, std::int64_t arg) { return {"misc_control", request, arg}; }
+BoardRequest M(unsigned long request, std::int64_t arg) {
+    return {"misc_control", request, arg};
+}
 BoardRequest Fm(unsigned long request, std::optional<std::int64_t> arg = std::nullopt) {
     return {"fm2010", request, arg};
 }
-BoardRequest Pwm(std::int64_t duty) { return {"davinci_pwm0", PWM_IOC_SET_DUTY, duty}; }
+BoardRequest Pwm(std::int64_t duty) {
+    return {"davinci_pwm0", PWM_IOC_SET_DUTY, duty};
+}
 
 const BoardRequest kStateCheck = Cx(CX20707_IOC_STATE);
 
@@ -74,8 +78,12 @@ struct Board {
     TempRoot root;
 };
 
-void RemoveNode(const TempRoot& root, const char* node) { ASSERT_EQ(unlink(root.path(node).c_str()), 0); }
-void RestoreNode(const TempRoot& root, const char* node) { root.write(node, ""); }
+void RemoveNode(const TempRoot& root, const char* node) {
+    ASSERT_EQ(unlink(root.path(node).c_str()), 0);
+}
+void RestoreNode(const TempRoot& root, const char* node) {
+    root.write(node, "");
+}
 
 }  // namespace
 
@@ -101,7 +109,11 @@ TEST(AudioControl, EveryModeSendsItsSequenceOnBothBoards) {
          0,
          cx({{Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0),
               Cx(CX20707_IOC_OUTPUT, 2), Cx(CX20707_IOC_INPUT, 1)}})},
-        {kCxBoard, {}, 4, 0, cx({{M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1)}})},
+        {kCxBoard,
+         {},
+         4,
+         0,
+         cx({{M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1)}})},
         {kCxBoard,
          {},
          5,
@@ -192,18 +204,21 @@ TEST(AudioControl, EveryModeSendsItsSequenceOnBothBoards) {
          {},
          3,
          0,
-         {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0), M(MISC_IOC_AUDIO_1, 0)}},
+         {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0),
+          M(MISC_IOC_AUDIO_1, 0)}},
         {kFmBoard,
          {},
          4,
          0,
-         {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 1), M(MISC_IOC_AUDIO_1, 1)}},
+         {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 1),
+          M(MISC_IOC_AUDIO_1, 1)}},
         {kFmBoard, {}, 5, 0, kFm5},
         {kFmBoard,
          {},
          6,
          0,
-         {M(MISC_IOC_AUDIO_2, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0), M(MISC_IOC_AUDIO_1, 1)}},
+         {M(MISC_IOC_AUDIO_2, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0),
+          M(MISC_IOC_AUDIO_1, 1)}},
         {kFmBoard, {}, 7, 0, kFm5},
         {kFmBoard, {}, 8, 0, kFmIdle},
         {kFmBoard, {}, 9, 0, {M(MISC_IOC_AUDIO_1, 0)}},
@@ -216,8 +231,8 @@ TEST(AudioControl, EveryModeSendsItsSequenceOnBothBoards) {
     OnEachBoard<Case>(cases, [](const Case& c, const TempRoot& root) {
         for (int m : c.before) Audio_Control(m);
         BoardTrace trace(root);
-        const std::string what = testing::PrintToString(c.board) + " after " + testing::PrintToString(c.before) +
-                                 " mode " + std::to_string(c.mode);
+        const std::string what = testing::PrintToString(c.board) + " after " +
+                                 testing::PrintToString(c.before) + " mode " + std::to_string(c.mode);
         EXPECT_EQ(Audio_Control(c.mode), c.result) << what;
         EXPECT_EQ(trace.Take(), c.want) << what;
     });
@@ -412,22 +427,33 @@ TEST(MiscControl, OutputsAndKeyLightsSendTheirPattern) {
         Trace want;
     };
     const Case cases[] = {
-        {SetLedOn, 1, 0, {M(MISC_IOC_OUTPUT_1, 1)}},      {SetLedOn, 2, 0, {M(MISC_IOC_OUTPUT_2, 1)}},
-        {SetLedOn, 3, 0, {M(MISC_IOC_OUTPUT_3, 1)}},      {SetLedOn, 4, 0, {M(MISC_IOC_KEY_LIGHTS, 0x77)}},
-        {SetLedOn, 5, 0, {M(MISC_IOC_KEY_LIGHTS, 0x11)}}, {SetLedOn, 6, 0, {M(MISC_IOC_KEY_LIGHTS, 0x22)}},
-        {SetLedOn, 7, 0, {M(MISC_IOC_KEY_LIGHTS, 0x44)}}, {SetLedOn, 8, -1, {}},
-        {SetLedOn, 9, -1, {}},                            {SetLedOn, 0, -1, {}},
-        {SetLedOff, 1, 0, {M(MISC_IOC_OUTPUT_1, 0)}},     {SetLedOff, 2, 0, {M(MISC_IOC_OUTPUT_2, 0)}},
-        {SetLedOff, 3, 0, {M(MISC_IOC_OUTPUT_3, 0)}},     {SetLedOff, 4, 0, {M(MISC_IOC_KEY_LIGHTS, 0x70)}},
-        {SetLedOff, 5, 0, {M(MISC_IOC_KEY_LIGHTS, 0x10)}}, {SetLedOff, 6, 0, {M(MISC_IOC_KEY_LIGHTS, 0x50)}},
-        {SetLedOff, 7, 0, {M(MISC_IOC_KEY_LIGHTS, 0x30)}}, {SetLedOff, 8, 0, {M(MISC_IOC_KEY_LIGHTS, 0x20)}},
-        {SetLedOff, 9, 0, {M(MISC_IOC_KEY_LIGHTS, 0x40)}}, {SetLedOff, 10, -1, {}},
+        {SetLedOn, 1, 0, {M(MISC_IOC_OUTPUT_1, 1)}},
+        {SetLedOn, 2, 0, {M(MISC_IOC_OUTPUT_2, 1)}},
+        {SetLedOn, 3, 0, {M(MISC_IOC_OUTPUT_3, 1)}},
+        {SetLedOn, 4, 0, {M(MISC_IOC_KEY_LIGHTS, 0x77)}},
+        {SetLedOn, 5, 0, {M(MISC_IOC_KEY_LIGHTS, 0x11)}},
+        {SetLedOn, 6, 0, {M(MISC_IOC_KEY_LIGHTS, 0x22)}},
+        {SetLedOn, 7, 0, {M(MISC_IOC_KEY_LIGHTS, 0x44)}},
+        {SetLedOn, 8, -1, {}},
+        {SetLedOn, 9, -1, {}},
+        {SetLedOn, 0, -1, {}},
+        {SetLedOff, 1, 0, {M(MISC_IOC_OUTPUT_1, 0)}},
+        {SetLedOff, 2, 0, {M(MISC_IOC_OUTPUT_2, 0)}},
+        {SetLedOff, 3, 0, {M(MISC_IOC_OUTPUT_3, 0)}},
+        {SetLedOff, 4, 0, {M(MISC_IOC_KEY_LIGHTS, 0x70)}},
+        {SetLedOff, 5, 0, {M(MISC_IOC_KEY_LIGHTS, 0x10)}},
+        {SetLedOff, 6, 0, {M(MISC_IOC_KEY_LIGHTS, 0x50)}},
+        {SetLedOff, 7, 0, {M(MISC_IOC_KEY_LIGHTS, 0x30)}},
+        {SetLedOff, 8, 0, {M(MISC_IOC_KEY_LIGHTS, 0x20)}},
+        {SetLedOff, 9, 0, {M(MISC_IOC_KEY_LIGHTS, 0x40)}},
+        {SetLedOff, 10, -1, {}},
         {SetLedOff, -1, -1, {}},
     };
     TempRoot root;
     BoardTrace trace(root);
     for (const auto& c : cases) {
-        const std::string what = std::string(c.op == SetLedOn ? "SetLedOn " : "SetLedOff ") + std::to_string(c.n);
+        const std::string what =
+            std::string(c.op == SetLedOn ? "SetLedOn " : "SetLedOff ") + std::to_string(c.n);
         EXPECT_EQ(c.op(c.n), c.result) << what;
         EXPECT_EQ(trace.Take(), c.want) << what;
     }
@@ -450,9 +476,9 @@ TEST(MiscControl, VideoInputAndFlags) {
     EXPECT_EQ(SetMiscProtocol(1), 0);
     EXPECT_EQ(SetAudioSwitchTest(1), 1);
     EXPECT_EQ(SetAudioSwitchTest(5), 1);
-    EXPECT_EQ(trace.Take(), (Trace{M(MISC_IOC_VIDEO_IN, 1), M(MISC_IOC_VIDEO_IN, 0), M(MISC_IOC_TOUCH_CALIB, 1),
-                                   M(MISC_IOC_PROTOCOL, 1), M(MISC_IOC_AUDIO_SWITCH, 1),
-                                   M(MISC_IOC_AUDIO_SWITCH, 0)}));
+    EXPECT_EQ(trace.Take(),
+              (Trace{M(MISC_IOC_VIDEO_IN, 1), M(MISC_IOC_VIDEO_IN, 0), M(MISC_IOC_TOUCH_CALIB, 1),
+                     M(MISC_IOC_PROTOCOL, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_SWITCH, 0)}));
 
     root.write("sim/misc_control", "fail_0xaf23 1\n");
     testing::internal::CaptureStderr();
@@ -465,8 +491,9 @@ TEST(MiscControl, VideoInputAndFlags) {
     EXPECT_EQ(SetTouchCalibFlag(0), -1);
     EXPECT_EQ(SetMiscProtocol(0), -1);
     EXPECT_EQ(SetAudioSwitchTest(1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Unable to misc_control device\nUnable to misc_control device\nUnable to misc_control device\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Unable to misc_control device\nUnable to misc_control device\nUnable to misc_control device\n");
 }
 
 TEST(MiscControl, TheCallVideoFlagIsSentOnlyWhenItChangesAndWasAccepted) {
@@ -522,7 +549,8 @@ TEST(Backlight, SwitchingRunsThePowerSequenceAroundTheRamp) {
     EXPECT_EQ(trace.Take(), Trace{});
     EXPECT_EQ(EnableLcdBcakLightVallorn(0), 1);
     EXPECT_EQ(GetLcdBackLightState(), 0);
-    EXPECT_EQ(trace.Take(), (Trace{Pwm(270), Pwm(180), Pwm(90), M(MISC_IOC_LCD_POWER_2, 0), M(MISC_IOC_LCD_POWER_1, 0)}));
+    EXPECT_EQ(trace.Take(),
+              (Trace{Pwm(270), Pwm(180), Pwm(90), M(MISC_IOC_LCD_POWER_2, 0), M(MISC_IOC_LCD_POWER_1, 0)}));
 
     RemoveNode(root, "/dev/davinci_pwm0");
     EXPECT_EQ(EnableLcdBcakLightVallorn(1), 0);
@@ -535,8 +563,8 @@ TEST(Backlight, TestSwitchesBothOutputsAndSetsTheTestDutyWhenOff) {
     BoardTrace trace(root);
     EXPECT_EQ(LcdBackLightTest(1), 1);
     EXPECT_EQ(LcdBackLightTest(0), 1);
-    EXPECT_EQ(trace.Take(), (Trace{M(MISC_IOC_LCD_POWER_1, 1), M(MISC_IOC_LCD_POWER_2, 1), M(MISC_IOC_LCD_POWER_1, 0),
-                                   M(MISC_IOC_LCD_POWER_2, 0), Pwm(750)}));
+    EXPECT_EQ(trace.Take(), (Trace{M(MISC_IOC_LCD_POWER_1, 1), M(MISC_IOC_LCD_POWER_2, 1),
+                                   M(MISC_IOC_LCD_POWER_1, 0), M(MISC_IOC_LCD_POWER_2, 0), Pwm(750)}));
     RemoveNode(root, "/dev/davinci_pwm0");
     EXPECT_EQ(LcdBackLightTest(0), 0);
     EXPECT_EQ(trace.Take(), (Trace{M(MISC_IOC_LCD_POWER_1, 0), M(MISC_IOC_LCD_POWER_2, 0)}));

@@ -113,9 +113,12 @@ TEST(BoardSim, EveryRequestIsTracedInOrderEvenWhenItFails) {
     EXPECT_EQ(errno, EFAULT);
 
     const std::vector<BoardRequest> want = {
-        {"misc_control", MISC_IOC_BUS_VIDEO, 3}, {"cx20707", CX20707_IOC_SUSPEND, std::nullopt},
-        {"cx20707", CX20707_IOC_STATE, std::nullopt}, {"cx20707", CX20707_IOC_PROTOCOL, 2},
-        {"cx20707", 0xBDFF, std::nullopt}, {"cx20707", CX20707_IOC_GAIN, std::nullopt},
+        {"misc_control", MISC_IOC_BUS_VIDEO, 3},
+        {"cx20707", CX20707_IOC_SUSPEND, std::nullopt},
+        {"cx20707", CX20707_IOC_STATE, std::nullopt},
+        {"cx20707", CX20707_IOC_PROTOCOL, 2},
+        {"cx20707", 0xBDFF, std::nullopt},
+        {"cx20707", CX20707_IOC_GAIN, std::nullopt},
     };
     EXPECT_EQ(trace.Take(), want);
     EXPECT_NE(root.read("sim/board.trace").find("cx20707 0xbdff ?\n"), std::string::npos);

@@ -33,7 +33,8 @@ TEST(CodecRegTools, AWrittenRegisterReadsBackInAnotherProgram) {
 
 TEST(CodecRegTools, BadArgumentsAreRefusedWithTheirReason) {
     TempRoot root;
-    const std::string setUsage = "\nInput format should be  \"codec_regset 0xXXXX(addr) 0xXX(val) \", please check!\n";
+    const std::string setUsage =
+        "\nInput format should be  \"codec_regset 0xXXXX(addr) 0xXX(val) \", please check!\n";
     const std::string getUsage = "\nInput format should be  \"codec_regget 0xXXXX(addr)\", please check!\n";
     const std::string addrLength = "Addr should be 0xXXXX(len = 6)\n";
     const std::string addrHex = "Addr should be hex and prefixed by 0x\n";
