@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <span>
-#include <string>
 
 #include "board_ioctl.h"
 #include "osa.h"
@@ -62,8 +62,6 @@ bool OnCx20707Board() {
     return board().deviceFlag.load() == 1;
 }
 
-constexpr int kNoArg = INT_MIN;  // the request carries no argument
-
 // One opened board device; closed when it goes out of scope.
 class Device {
 public:
@@ -81,9 +79,9 @@ public:
         if (fd_ < 0) std::fprintf(stderr, "Unable to %s device\n", node_.name);
         return fd_ >= 0;
     }
-    // The ioctl's result; kNoArg passes a null pointer.
-    int Send(unsigned long request, int value = kNoArg) const {
-        return PF_DevIoctl(fd_, request, value == kNoArg ? nullptr : &value);
+    // The ioctl's result; a request without a value passes a null pointer.
+    int Send(unsigned long request, std::optional<int> value = std::nullopt) const {
+        return PF_DevIoctl(fd_, request, value ? &*value : nullptr);
     }
     // The int the driver answers, or -1 when the request fails.
     int Ask(unsigned long request) const {
@@ -98,7 +96,8 @@ private:
 
 // One request under the device's lock; 0 when the device opened (the ioctl's result is not
 // the caller's concern), else -1.
-int SendLocked(std::mutex& guard, const Node& node, unsigned long request, int value = kNoArg) {
+int SendLocked(std::mutex& guard, const Node& node, unsigned long request,
+               std::optional<int> value = std::nullopt) {
     std::lock_guard lock(guard);
     const Device d(node);
     if (!d.OpenedOrReport()) return -1;
@@ -108,6 +107,8 @@ int SendLocked(std::mutex& guard, const Node& node, unsigned long request, int v
 
 // ---- audio path modes ----
 
+// Step values that stand for something else.
+constexpr int kNoArg = INT_MIN;         // the request carries no argument
 constexpr int kIdleGain = INT_MIN + 1;  // the idle gain at the time of the step
 
 enum class On { Cx, Misc, Wait, WaitOnNewCodec };
@@ -209,7 +210,10 @@ void Run(std::span<const Step> steps, const Device* cx, const Device& misc) {
     for (const Step& s : steps) {
         switch (s.on) {
             case On::Cx:
-                cx->Send(s.request, s.value == kIdleGain ? board().idleGain.load() : s.value);
+                if (s.value == kNoArg)
+                    cx->Send(s.request);
+                else
+                    cx->Send(s.request, s.value == kIdleGain ? board().idleGain.load() : s.value);
                 break;
             case On::Misc:
                 misc.Send(s.request, s.value);
@@ -254,11 +258,11 @@ int Cx20707AudioControl(const Mode& mode) {
     return 0;
 }
 
-int CxSend(unsigned long request, int value = kNoArg) {
+int CxSend(unsigned long request, std::optional<int> value = std::nullopt) {
     return SendLocked(board().cx20707, kCx20707, request, value);
 }
 
-int FmSend(unsigned long request, int value = kNoArg) {
+int FmSend(unsigned long request, std::optional<int> value = std::nullopt) {
     return SendLocked(board().fm2010, kFm2010, request, value);
 }
 
