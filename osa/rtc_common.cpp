@@ -1,6 +1,9 @@
 // osa/rtc_common.cpp
 #include "rtc_common.h"
 
+#include <atomic>
+
+#include "driverinterface.h"
 #include "osa_Time.h"
 #include "swrtc.h"
 #include "watchdog.h"
@@ -10,10 +13,23 @@ namespace {
 constexpr std::uint32_t kDaySec = 86400;
 constexpr std::uint32_t kWeekSec = 7 * kDaySec;
 constexpr unsigned kDaysPerWeek = 7;
+constexpr int kBlinkOutput = 3;
+
+struct RtcCommon {
+    std::atomic<int> blink{0};  // output 3, as SWRtcCallBack last set it
+};
+RtcCommon& rtcCommon() {
+    static RtcCommon r;
+    return r;
+}
 
 }  // namespace
 
 int SWRtcCallBack(int second) {
+    if (rtcCommon().blink.fetch_xor(1) == 1)
+        SetLedOff(kBlinkOutput);
+    else
+        SetLedOn(kBlinkOutput);
     if (IsDesktopReady()) return BroadcastMsg2MainWin(MSG_SWRTC_TICK, static_cast<std::uintptr_t>(second), 0);
     return FeedWatchDog();
 }

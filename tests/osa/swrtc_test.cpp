@@ -14,6 +14,7 @@
 #include "osa_Time.h"
 #include "pf_clock.h"
 #include "rtc_common.h"
+#include "sim_chip.h"
 #include "temp_root.h"
 #include "watchdog.h"
 
@@ -185,11 +186,16 @@ TEST_F(SoftClock, WeeklyAlarmRefusesArgumentsOutOfRange) {
     EXPECT_EQ(Alarms(), (std::vector<int>{1704103200 + 2}));
 }
 
-TEST(SoftClockCallbacks, TickFeedsTheWatchdogUntilTheDesktopIsReady) {
+TEST(SoftClockCallbacks, TickBlinksOutputThreeAndFeedsTheWatchdogUntilTheDesktopIsReady) {
     TempRoot root;
     ASSERT_EQ(StartWatchDog(), 1);
     EXPECT_EQ(SWRtcCallBack(1000), 1);
+    const auto first = SimChipValue("misc_control", "output_3");
     EXPECT_EQ(SWRtcCallBack(1001), 1);
+    const auto second = SimChipValue("misc_control", "output_3");
+    ASSERT_TRUE(first.has_value() && second.has_value());
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(*first + *second, 1);
     CloseWatchDog();
     const std::string log = root.read("sim/watchdog");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
