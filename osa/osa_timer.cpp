@@ -21,17 +21,7 @@ namespace {
 
 constexpr int kTimers = 16;
 constexpr std::uint32_t kMinIntervalMs = 10;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kStackSize = 256 * 1024;  // the sanitizer's frames are larger
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kStackSize = 256 * 1024;
-#else
 constexpr int kStackSize = 64 * 1024;
-#endif
-#else
-constexpr int kStackSize = 64 * 1024;
-#endif
 
 struct OSA_TIMER_S {
     // Fixed when the timer is set.
