@@ -267,7 +267,7 @@ LRESULT DefaultControlProc(HWND hWnd, int message, WPARAM wParam, LPARAM lParam)
 BOOL IsWindow(HWND hWnd);
 BOOL IsMainWindow(HWND hWnd);
 BOOL IsControl(HWND hWnd);
-HWND GetDlgItem(HWND hDlg, LRESULT nIDDlgItem);
+HWND GetDlgItem(HWND hDlg, LRESULT nIDDlgItem);  // a direct child with that id; 0 when none
 LRESULT GetDlgCtrlID(HWND hwndCtl);
 HWND GetParent(HWND hWnd);            // a control's parent; a main window's hosting window
 HWND GetMainWindowHandle(HWND hWnd);  // the main window a control lives in
