@@ -1,7 +1,5 @@
-// platform/gui/gui_controls.cpp — the built-in control classes and the text of any window.
-#include <algorithm>
+// platform/gui/gui_controls.cpp — the built-in control classes.
 #include <array>
-#include <cstring>
 #include <mutex>
 
 #include "gui_ctrl.h"
@@ -50,23 +48,3 @@ RECT ClientRect(HWND hwnd) {
 }
 
 }  // namespace gui
-
-BOOL SetWindowText(HWND hWnd, const char* spString) {
-    if (!IsWindow(hWnd)) return FALSE;
-    SendMessage(hWnd, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(spString == nullptr ? "" : spString));
-    return TRUE;
-}
-
-int GetWindowText(HWND hWnd, char* spString, int nMaxLen) {
-    if (spString == nullptr || nMaxLen <= 0) return 0;
-    const char* caption = GetWindowCaption(hWnd);
-    const int n = caption == nullptr ? 0 : static_cast<int>(std::min<std::size_t>(std::strlen(caption), nMaxLen - 1));
-    if (n > 0) std::memcpy(spString, caption, n);
-    spString[n] = '\0';
-    return n;
-}
-
-int GetWindowTextLength(HWND hWnd) {
-    const char* caption = GetWindowCaption(hWnd);
-    return caption == nullptr ? 0 : static_cast<int>(std::strlen(caption));
-}

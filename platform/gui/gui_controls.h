@@ -5,13 +5,6 @@
 #pragma once
 // Included at the end of minigui.h.
 
-// ---- text of any window ---------------------------------------------------------------------------
-constexpr int MSG_GETTEXTLENGTH = 306;
-constexpr int MSG_GETTEXT = 307;  // wParam = buffer size, lParam = buffer; the bytes copied
-BOOL SetWindowText(HWND hWnd, const char* spString);
-int GetWindowText(HWND hWnd, char* spString, int nMaxLen);  // the bytes copied, NUL not counted
-int GetWindowTextLength(HWND hWnd);
-
 // Key scan codes the controls act on.
 constexpr int SCANCODE_BACKSPACE = 14;
 constexpr int SCANCODE_ENTER = 28;

@@ -2,7 +2,9 @@
 #include "gui_dc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "gui_internal.h"
@@ -43,10 +45,15 @@ HDC NewWindowDc(HWND hwnd, const RECT* clientArea) {
         dc.originY = origin.top;
         dc.clip = VisibleRegionLocked(*w);
         if (clientArea != nullptr) dc.clip.Intersect(RectOffset(*clientArea, origin.left, origin.top));
-        dc.brush = w->bkColor;
         dc.font = w->font;
     }
     return AddDc(std::move(dc));
+}
+
+std::string CaptionOf(HWND hwnd) {
+    Lock lock(state().guard);
+    const Window* w = Find(hwnd);
+    return w == nullptr ? std::string() : w->caption;
 }
 
 void Erase(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -70,6 +77,15 @@ void Erase(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 // What the default procedures of all window kinds do alike.
 LRESULT DefaultCommon(HWND hWnd, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case MSG_KEYDOWN:
+        case MSG_KEYUP:
+        case MSG_CHAR:
+            // Keys come to the main window; its focused control takes them.
+            if (IsMainWindow(hWnd)) {
+                const HWND focus = GetFocusChild(hWnd);
+                if (focus != 0) return SendMessage(focus, message, wParam, lParam);
+            }
+            return 0;
         case MSG_PAINT:
             EndPaint(hWnd, BeginPaint(hWnd));
             return 0;
@@ -80,6 +96,18 @@ LRESULT DefaultCommon(HWND hWnd, int message, WPARAM wParam, LPARAM lParam) {
             SetWindowCaption(hWnd, reinterpret_cast<const char*>(lParam));
             InvalidateRect(hWnd, nullptr, TRUE);
             return 0;
+        case MSG_GETTEXTLENGTH:
+        case MSG_GETTEXT: {
+            const std::string text = CaptionOf(hWnd);
+            if (message == MSG_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
+            char* out = reinterpret_cast<char*>(lParam);
+            const auto room = static_cast<std::size_t>(wParam);
+            if (out == nullptr || room == 0) return 0;
+            const std::size_t n = std::min(text.size(), room - 1);
+            std::memcpy(out, text.data(), n);
+            out[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
         default:
             return 0;
     }
@@ -125,6 +153,7 @@ void ClipToScreenRect(HDC hdc, const RECT& screen) {
 }
 
 Region VisibleRegionLocked(const Window& w) {
+    if (!IsVisibleLocked(w)) return Region();
     Region r(ScreenRect(w));
     r.Intersect({0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT});
     // Up through the parents: each clips, and the siblings created later lie on top.
@@ -165,6 +194,37 @@ gal_pixel RGB2Pixel(HDC, Uint8 r, Uint8 g, Uint8 b) {
 void RGB2Pixels(HDC hdc, const RGB* rgbs, gal_pixel* pixels, int count) {
     for (int i = 0; i < count && rgbs != nullptr && pixels != nullptr; ++i)
         pixels[i] = RGB2Pixel(hdc, rgbs[i].r, rgbs[i].g, rgbs[i].b);
+}
+
+gal_pixel DWORD2Pixel(HDC hdc, DWORD rgba) {
+    return RGB2Pixel(hdc, static_cast<Uint8>(rgba), static_cast<Uint8>(rgba >> 8),
+                     static_cast<Uint8>(rgba >> 16));
+}
+
+DWORD Pixel2DWORD(HDC, gal_pixel pixel) {
+    return MakeRGBA(static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                    static_cast<Uint8>(pixel), 0xFF);
+}
+
+BOOL SetWindowText(HWND hWnd, const char* spString) {
+    if (!IsWindow(hWnd)) return FALSE;
+    SendMessage(hWnd, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(spString));
+    return TRUE;
+}
+
+int GetWindowText(HWND hWnd, char* spString, int nMaxLen) {
+    if (spString == nullptr || nMaxLen <= 0) return 0;
+    spString[0] = '\0';
+    return static_cast<int>(
+        SendMessage(hWnd, MSG_GETTEXT, static_cast<WPARAM>(nMaxLen), reinterpret_cast<LPARAM>(spString)));
+}
+
+int GetWindowTextLength(HWND hWnd) {
+    return static_cast<int>(SendMessage(hWnd, MSG_GETTEXTLENGTH, 0, 0));
+}
+
+HCURSOR GetSystemCursor(int) {
+    return 0;
 }
 
 HDC GetDC(HWND hWnd) {

@@ -22,7 +22,7 @@ struct Dc {
     int originX = 0;  // target position of the client origin
     int originY = 0;
     Region clip;  // target coordinates
-    gal_pixel brush = 0xFFFFFFFF;
+    gal_pixel brush = PIXEL_lightwhite;
     std::span<std::uint32_t> pixels;  // the target, `width` pixels per row
     int width = 0;
     int height = 0;

@@ -49,14 +49,6 @@ unsigned int SetPenWidth(HDC hdc, unsigned int width);  // the old width
 unsigned int GetPenWidth(HDC hdc);
 // Red, green, blue of pixels (alpha 255).
 void Pixel2RGBs(HDC hdc, const gal_pixel* pixels, RGB* rgbs, int count);
-// RGBA packed as a << 24 | b << 16 | g << 8 | r, as window elements give colours.
-constexpr DWORD MakeRGBA(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-    return static_cast<DWORD>(r) | (static_cast<DWORD>(g) << 8) | (static_cast<DWORD>(b) << 16) |
-           (static_cast<DWORD>(a) << 24);
-}
-constexpr DWORD MakeRGB(Uint8 r, Uint8 g, Uint8 b) {
-    return MakeRGBA(r, g, b, 0);
-}
 
 // ---- shapes --------------------------------------------------------------------------------------
 void SetPixel(HDC hdc, int x, int y, gal_pixel pixel);

@@ -33,23 +33,15 @@ bool Known(int id) {
     return (kind == 0x2000 || kind == 0x3000 || kind == 0x3100 || kind == 0x3200) && element < 0x20;
 }
 
-DWORD PixelToRgba(gal_pixel p) {
-    return MakeRGBA(static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255);
-}
-
 // With the lock held.
 DWORD ValueLocked(const Window& w, int id) {
     if (const auto it = w.elements.find(id); it != w.elements.end()) return it->second;
-    if (id == WE_BGC_WINDOW) return PixelToRgba(w.bkColor);
+    if (id == WE_BGC_WINDOW) return Pixel2DWORD(HDC_SCREEN, w.bkColor);
     for (const Default& d : kDefaults)
         if (d.id == id) return d.value;
     return (id & 0xFF00) == 0x3000 ? MakeRGBA(0, 0, 0, 255) : (id & 0xFF00) == 0x2000 ? 0 : MakeRGBA(255, 255, 255, 255);
 }
 }  // namespace
-
-gal_pixel RGBA2Pixel(HDC hdc, Uint8 r, Uint8 g, Uint8 b, Uint8) {
-    return RGB2Pixel(hdc, r, g, b);  // the planes are opaque: alpha only matters to memory DCs
-}
 
 DWORD SetWindowElementAttr(HWND hwnd, int we_attr_id, DWORD we_attr) {
     if (!Known(we_attr_id)) return kBad;
@@ -58,9 +50,7 @@ DWORD SetWindowElementAttr(HWND hwnd, int we_attr_id, DWORD we_attr) {
     if (w == nullptr) return kBad;
     const DWORD old = ValueLocked(*w, we_attr_id);
     w->elements[we_attr_id] = we_attr;
-    if (we_attr_id == WE_BGC_WINDOW)
-        w->bkColor = RGBA2Pixel(HDC_SCREEN, static_cast<Uint8>(we_attr), static_cast<Uint8>(we_attr >> 8),
-                                static_cast<Uint8>(we_attr >> 16), static_cast<Uint8>(we_attr >> 24));
+    if (we_attr_id == WE_BGC_WINDOW) w->bkColor = DWORD2Pixel(HDC_SCREEN, we_attr);
     return old;
 }
 
@@ -72,9 +62,7 @@ DWORD GetWindowElementAttr(HWND hwnd, int we_attr_id) {
 }
 
 gal_pixel GetWindowElementPixelEx(HWND hwnd, HDC hdc, int we_attr_id) {
-    const DWORD v = GetWindowElementAttr(hwnd, we_attr_id);
-    return RGBA2Pixel(hdc, static_cast<Uint8>(v), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v >> 16),
-                      static_cast<Uint8>(v >> 24));
+    return DWORD2Pixel(hdc, GetWindowElementAttr(hwnd, we_attr_id));
 }
 
 gal_pixel GetWindowElementPixel(HWND hwnd, int we_attr_id) {

@@ -1,7 +1,8 @@
 // platform/gui/gui_element.h — window element attributes (part of minigui.h).
 //
 // Ids 0x30nn are the foreground colour of element nn, 0x31nn its first and 0x32nn its second
-// background colour, 0x20nn a metric. Colours are RGBA values (a << 24 | b << 16 | g << 8 | r).
+// background colour, 0x20nn a metric. Colours are RGBA values (MakeRGBA); their alpha is not
+// looked at, since the planes are opaque.
 #pragma once
 // Included at the end of minigui.h.
 
@@ -30,7 +31,6 @@ DWORD GetWindowElementAttr(HWND hwnd, int we_attr_id);
 // A colour attribute as a screen pixel.
 gal_pixel GetWindowElementPixel(HWND hwnd, int we_attr_id);
 gal_pixel GetWindowElementPixelEx(HWND hwnd, HDC hdc, int we_attr_id);
-// Chooses the look ("classic", "flat", "skin"); FALSE for another name or a bad window.
+// Chooses the look ("classic", "flat", "fashion", "skin"; all draw alike here) and sets the
+// attributes of the list that ends with id 0. FALSE for another name or a bad window.
 BOOL SetWindowElementRenderer(HWND hWnd, const char* werdr_name, const WINDOW_ELEMENT_ATTR* we_attrs);
-// The colour of an RGBA attribute value as a pixel.
-gal_pixel RGBA2Pixel(HDC hdc, Uint8 r, Uint8 g, Uint8 b, Uint8 a);

@@ -175,7 +175,14 @@ void QueuePointer(int msg, int x, int y) {
     const HWND target = Find(s.capture) != nullptr ? s.capture : WindowAtLocked(x, y);
     Window* t = Find(target);
     if (t == nullptr || !t->queue || !t->queue->alive) return;
-    t->queue->posts.push_back({{0, msg, 0, MAKE_POS_LPARAM(x, y), NowTicks(), nullptr}, true});
+    auto& posts = t->queue->posts;
+    const QueuedMsg qm{{0, msg, 0, MAKE_POS_LPARAM(x, y), NowTicks(), nullptr}, true};
+    // A busy thread gets the newest position, not every step the pen made meanwhile.
+    if (msg == MSG_MOUSEMOVE && !posts.empty() && posts.back().pointer &&
+        posts.back().msg.message == MSG_MOUSEMOVE)
+        posts.back() = qm;
+    else
+        posts.push_back(qm);
     WakeLocked(*t->queue);
 }
 
@@ -293,7 +300,7 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
                 return TRUE;
             }
             // Ticks missed while the loop was busy are not made up: one message, then on time.
-            const std::uint64_t period = std::max<std::uint64_t>(10, fired.speed * 10ULL);
+            const std::uint64_t period = fired.speed * 10ULL;
             t->dueMs += period * ((now - t->dueMs) / period + 1);
             if (fired.proc == nullptr) {
                 *msg = {fired.hwnd, MSG_TIMER, static_cast<WPARAM>(fired.id), static_cast<LPARAM>(now / 10),
@@ -454,7 +461,8 @@ BOOL EndDialog(HWND hDlg, LRESULT endCode) {
 BOOL SetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_proc) {
     Lock lock(state().guard);
     Window* w = Find(hWnd);
-    if (w == nullptr || !w->queue || speed == 0) return FALSE;
+    if (w == nullptr || !w->queue) return FALSE;
+    speed = std::max(speed, 1u);  // a period of 0 (a random first period can be 0) is the next tick
     auto& timers = w->queue->timers;
     if (std::any_of(timers.begin(), timers.end(),
                     [&](const Timer& t) { return t.hwnd == hWnd && t.id == id; }))
@@ -467,7 +475,8 @@ BOOL SetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_proc)
 BOOL ResetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_proc) {
     Lock lock(state().guard);
     Window* w = Find(hWnd);
-    if (w == nullptr || !w->queue || speed == 0) return FALSE;
+    if (w == nullptr || !w->queue) return FALSE;
+    speed = std::max(speed, 1u);
     for (Timer& t : w->queue->timers) {
         if (t.hwnd != hWnd || t.id != id) continue;
         t.speed = speed;

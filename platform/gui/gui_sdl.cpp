@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -155,14 +156,25 @@ void Run(std::promise<bool>& ready) {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
 }
+
+// A writer of an input FIFO of the root; -1 for anything else, so that the window never
+// injects events into a real input device. Read-write opens never wait for the reader.
+int OpenInputFifo(const char* unitPath) {
+    const int fd = open(PF_Path(unitPath).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 }  // namespace
 
 bool SdlStart() {
     auto& s = sdl();
     if (s.running) return true;
-    // Writers of the input FIFOs: read-write opens never wait for the reader.
-    s.touchFd = open(PF_Path("/dev/input/event0").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    s.keyFd = open(PF_Path("/dev/input/event1").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    s.touchFd = OpenInputFifo("/dev/input/event0");
+    s.keyFd = OpenInputFifo("/dev/input/event1");
     s.running = true;
     std::promise<bool> ready;
     auto started = ready.get_future();

@@ -92,12 +92,11 @@ HWND CreateMainCore(const MAINWINCREATE& ci, bool dialog) {
         w->proc = ci.MainWindowProc;
         w->addData = ci.dwAddData;
         w->bkColor = ci.iBkColor;
-        if (host != nullptr) {
-            w->parent = host->handle;
-            w->queue = host->queue;
-            host->hosted.push_back(handle);
-        } else {
-            auto q = CurrentQueue();
+        // A hosted window shares its host's queue when both live on this thread; otherwise
+        // it runs on the queue of the thread that made it.
+        auto q = host != nullptr ? host->queue : nullptr;
+        if (!q || q->owner != std::this_thread::get_id()) {
+            q = CurrentQueue();
             if (!q) {
                 q = std::make_shared<Queue>();
                 q->owner = std::this_thread::get_id();
@@ -107,7 +106,11 @@ HWND CreateMainCore(const MAINWINCREATE& ci, bool dialog) {
                 q->root = handle;
                 ownsQueue = true;
             }
-            w->queue = q;
+        }
+        w->queue = q;
+        if (host != nullptr) {
+            w->parent = host->handle;
+            host->hosted.push_back(handle);
         }
         state().zorder.push_back(handle);
         state().windows.emplace(handle, std::move(w));
@@ -312,7 +315,7 @@ BOOL DestroyMainWindow(HWND hWnd) {
         hosted = w->hosted;
     }
     for (HWND h : hosted) DestroyMainWindow(h);
-    CallProc(hWnd, MSG_DESTROY, 0, 0);
+    SendMessage(hWnd, MSG_DESTROY, 0, 0);  // on the window's own thread
     DestroyAllControls(hWnd);
     Lock lock(state().guard);
     EraseLocked(hWnd);
@@ -363,7 +366,7 @@ HWND CreateWindowEx(const char* spClassName, const char* spCaption, DWORD dwStyl
 
 BOOL DestroyWindow(HWND hWnd) {
     if (WithWindow(hWnd, true, [](Window& w) { return w.isMain; })) return FALSE;
-    CallProc(hWnd, MSG_DESTROY, 0, 0);
+    SendMessage(hWnd, MSG_DESTROY, 0, 0);  // on the window's own thread
     DestroyAllControls(hWnd);
     Lock lock(state().guard);
     EraseLocked(hWnd);

@@ -96,6 +96,8 @@ constexpr int MSG_GETDLGCODE = 290;
 constexpr int MSG_INITDIALOG = 291;
 constexpr int MSG_FREEZECTRL = 302;
 constexpr int MSG_FONTCHANGED = 305;
+constexpr int MSG_GETTEXTLENGTH = 306;
+constexpr int MSG_GETTEXT = 307;
 constexpr int MSG_SETTEXT = 308;
 constexpr int MSG_ENABLE = 309;
 constexpr int MSG_TIMER = 324;
@@ -267,7 +269,7 @@ LRESULT DefaultControlProc(HWND hWnd, int message, WPARAM wParam, LPARAM lParam)
 BOOL IsWindow(HWND hWnd);
 BOOL IsMainWindow(HWND hWnd);
 BOOL IsControl(HWND hWnd);
-HWND GetDlgItem(HWND hDlg, LRESULT nIDDlgItem);
+HWND GetDlgItem(HWND hDlg, LRESULT nIDDlgItem);  // a direct child with that id; 0 when none
 LRESULT GetDlgCtrlID(HWND hwndCtl);
 HWND GetParent(HWND hWnd);            // a control's parent; a main window's hosting window
 HWND GetMainWindowHandle(HWND hWnd);  // the main window a control lives in
@@ -317,6 +319,14 @@ gal_pixel GetWindowBkColor(HWND hWnd);
 gal_pixel SetWindowBkColor(HWND hWnd, gal_pixel newBkColor);
 const char* GetWindowCaption(HWND hWnd);
 BOOL SetWindowCaption(HWND hWnd, const char* spCaption);
+// Text through the window's procedure (MSG_SETTEXT, MSG_GETTEXT, MSG_GETTEXTLENGTH), so that
+// controls keeping their own text answer for it; the default procedures use the caption.
+BOOL SetWindowText(HWND hWnd, const char* spString);
+int GetWindowText(HWND hWnd, char* spString, int nMaxLen);  // bytes copied, NUL added
+int GetWindowTextLength(HWND hWnd);
+
+constexpr int IDC_ARROW = 0;
+HCURSOR GetSystemCursor(int csrid);  // no pointer is drawn: every cursor is 0
 
 // A control tells its parent: the callback when one is set, else MSG_COMMAND with
 // wParam MAKELONG(id, code) and lParam the control, sent with SendNotifyMessage.
@@ -325,7 +335,7 @@ NOTIFPROC SetNotificationCallback(HWND hwnd, NOTIFPROC notif_proc);  // the old 
 NOTIFPROC GetNotificationCallback(HWND hwnd);
 
 // ---- timers (10 ms ticks) ----------------------------------------------------------------------
-// FALSE when the window is missing, the speed is not positive or the timer is installed.
+// FALSE when the window is missing or the timer is installed; a speed of 0 counts as 1 tick.
 BOOL SetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_proc);
 inline BOOL SetTimer(HWND hWnd, LRESULT id, unsigned int speed) {
     return SetTimerEx(hWnd, id, speed, nullptr);
@@ -388,6 +398,27 @@ struct RGB {
 // Pixels are XRGB8888; the top byte is ignored when drawing.
 gal_pixel RGB2Pixel(HDC hdc, Uint8 r, Uint8 g, Uint8 b);
 void RGB2Pixels(HDC hdc, const RGB* rgbs, gal_pixel* pixels, int count);
+
+// System pixels.
+constexpr gal_pixel PIXEL_transparent = 0x00000000;
+constexpr gal_pixel PIXEL_black = 0xFF000000;
+constexpr gal_pixel PIXEL_darkgray = 0xFF808080;
+constexpr gal_pixel PIXEL_lightgray = 0xFFC0C0C0;
+constexpr gal_pixel PIXEL_lightwhite = 0xFFFFFFFF;
+constexpr gal_pixel PIXEL_red = 0xFFFF0000;
+constexpr gal_pixel PIXEL_green = 0xFF00FF00;
+constexpr gal_pixel PIXEL_blue = 0xFF0000FF;
+constexpr gal_pixel PIXEL_darkred = 0xFF800000;
+constexpr gal_pixel PIXEL_darkgreen = 0xFF008000;
+constexpr gal_pixel PIXEL_darkblue = 0xFF000080;
+
+// Window-element colours are packed alpha << 24 | blue << 16 | green << 8 | red.
+constexpr DWORD MakeRGBA(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    return static_cast<DWORD>(r) | (static_cast<DWORD>(g) << 8) | (static_cast<DWORD>(b) << 16) |
+           (static_cast<DWORD>(a) << 24);
+}
+gal_pixel DWORD2Pixel(HDC hdc, DWORD rgba);
+DWORD Pixel2DWORD(HDC hdc, gal_pixel pixel);  // alpha 0xFF
 
 HDC GetDC(HWND hWnd);        // the window's whole client area
 HDC GetClientDC(HWND hWnd);  // same as GetDC: windows have no non-client area here

@@ -1,42 +1,17 @@
 // The demo on the SDL back end under a virtual X server: what the window shows, and a tap
 // written into the touch device reaching its button.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
+#include "input_events.h"
 #include "process_runner.h"
 #include "screenshot.h"
 #include "temp_root.h"
-
-namespace {
-// The raw position the panel reports for the screen point (140, 340) under its factory
-// calibration, as the SDL back end writes it for a mouse click there.
-void TapButton(const TempRoot& root, int rawX, int rawY) {
-    const int fd = open(root.path("/dev/input/event0").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::array<std::array<int, 3>, 6> records = {{{EV_ABS, ABS_X, rawX},
-                                                        {EV_ABS, ABS_Y, rawY},
-                                                        {EV_KEY, BTN_TOUCH, 1},
-                                                        {EV_SYN, SYN_REPORT, 0},
-                                                        {EV_KEY, BTN_TOUCH, 0},
-                                                        {EV_SYN, SYN_REPORT, 0}}};
-    for (const auto& r : records) {
-        input_event ev{};
-        ev.type = static_cast<std::uint16_t>(r[0]);
-        ev.code = static_cast<std::uint16_t>(r[1]);
-        ev.value = r[2];
-        ASSERT_EQ(write(fd, &ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-    }
-    close(fd);
-}
-}  // namespace
 
 TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup)";
@@ -62,6 +37,13 @@ TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     EXPECT_EQ(shot.at(100, 340), 0x4E1A09u) << "the button";
     EXPECT_EQ(shot.at(600, 150) & 0x00FF00, 0x00A000u) << "video under the transparent area";
 
-    TapButton(root, 3290, 1857);
+    // (3290, 1857) is what the panel reports for the screen point (140, 340), on the button,
+    // under its factory calibration.
+    ASSERT_TRUE(WriteInputEvents(root.path("/dev/input/event0"), {{EV_ABS, ABS_X, 3290},
+                                                                  {EV_ABS, ABS_Y, 1857},
+                                                                  {EV_KEY, BTN_TOUCH, 1},
+                                                                  {EV_SYN, SYN_REPORT, 0},
+                                                                  {EV_KEY, BTN_TOUCH, 0},
+                                                                  {EV_SYN, SYN_REPORT, 0}}));
     EXPECT_TRUE(demo.waitForOutput("demo clicked 1", std::chrono::seconds(5))) << demo.output();
 }

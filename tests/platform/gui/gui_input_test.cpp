@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "gui_calibration.h"
 #include "gui_fixture.h"
+#include "input_events.h"
 #include "pf_display.h"
 #include "screenshot.h"
 #include "temp_root.h"
@@ -20,19 +22,6 @@
 using namespace guitest;
 
 namespace {
-void WriteEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records) {
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << fifo;
-    for (const auto& r : records) {
-        input_event ev{};
-        ev.type = static_cast<std::uint16_t>(r[0]);
-        ev.code = static_cast<std::uint16_t>(r[1]);
-        ev.value = r[2];
-        ASSERT_EQ(write(fd, &ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-    }
-    close(fd);
-}
-
 LRESULT PlainControl(HWND h, int m, WPARAM w, LPARAM l) {
     return DefaultControlProc(h, m, w, l);
 }
@@ -53,14 +42,16 @@ protected:
     }
     void Tap(int x, int y, bool release = true) {
         const POINT raw = gui::FactoryRawPoint({x, y});
-        WriteEvents(root.path("/dev/input/event0"), {{EV_ABS, ABS_X, raw.x},
-                                                     {EV_ABS, ABS_Y, raw.y},
-                                                     {EV_ABS, ABS_PRESSURE, 255},
-                                                     {EV_KEY, BTN_TOUCH, 1},
-                                                     {EV_SYN, SYN_REPORT, 0}});
-        if (release)
-            WriteEvents(root.path("/dev/input/event0"),
-                        {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}, {EV_SYN, SYN_REPORT, 0}});
+        ASSERT_TRUE(WriteInputEvents(root.path("/dev/input/event0"), {{EV_ABS, ABS_X, raw.x},
+                                                                      {EV_ABS, ABS_Y, raw.y},
+                                                                      {EV_ABS, ABS_PRESSURE, 255},
+                                                                      {EV_KEY, BTN_TOUCH, 1},
+                                                                      {EV_SYN, SYN_REPORT, 0}}));
+        if (release) {
+            ASSERT_TRUE(WriteInputEvents(
+                root.path("/dev/input/event0"),
+                {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}, {EV_SYN, SYN_REPORT, 0}}));
+        }
     }
     TempRoot root;
 };
@@ -118,11 +109,49 @@ TEST_F(GuiInput, CaptureTakesThePenInScreenCoordinatesWhereverItIsLifted) {
     Close(main);
 }
 
+TEST_F(GuiInput, ASecondGuiThreadGetsThePenWhileItsWindowHoldsTheCapture) {
+    const HWND main = MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
+    std::atomic<HWND> boot{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> bootDowns{0};
+    std::thread bootThread([&] {
+        // Like a boot screen: its own window and loop, holding the capture.
+        const HWND h = MakeMain(
+            [](HWND w, int m, WPARAM wp, LPARAM lp) -> LRESULT {
+                if (m == MSG_CREATE) SetCapture(w);
+                return DefaultMainWinProc(w, m, wp, lp);
+            },
+            {0, 0, 100, 100});
+        boot = h;
+        MSG m{};
+        while (!stop) {
+            if (!PeekMessageEx(&m, h, 0, 0, TRUE, PM_REMOVE)) continue;
+            if (m.message == MSG_LBUTTONDOWN && m.hwnd == h) ++bootDowns;
+            DispatchMessage(&m);
+        }
+        Close(h);
+    });
+    while (boot == 0) std::this_thread::yield();
+    Tap(500, 300);
+    for (int i = 0; i < 2000 && bootDowns == 0; ++i) {
+        Drain(main, [](const MSG&) { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(bootDowns, 1);
+    ReleaseCapture();
+    Tap(500, 300);
+    EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).hwnd, main);
+    stop = true;
+    PostMessage(boot, MSG_USER, 0, 0);
+    bootThread.join();
+    Close(main);
+}
+
 TEST_F(GuiInput, KeysReachTheActiveWindow) {
     const HWND main = MakeMain(DefaultMainWinProc);
-    WriteEvents(
+    ASSERT_TRUE(WriteInputEvents(
         root.path("/dev/input/event1"),
-        {{EV_KEY, 3, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, 3, 2}, {EV_KEY, 3, 0}, {EV_SYN, SYN_REPORT, 0}});
+        {{EV_KEY, 3, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, 3, 2}, {EV_KEY, 3, 0}, {EV_SYN, SYN_REPORT, 0}}));
     const MSG down = WaitFor(main, IsPen(MSG_KEYDOWN));
     EXPECT_EQ(down.hwnd, main);
     EXPECT_EQ(down.wParam, 3u);

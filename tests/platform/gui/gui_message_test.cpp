@@ -157,39 +157,42 @@ LRESULT LogProc(HWND h, int msg, WPARAM w, LPARAM l) {
     if (msg >= MSG_USER && g_log != nullptr) g_log->emplace_back(msg, w);
     return DefaultMainWinProc(h, msg, w, l);
 }
+
+// Windows of LogProc note the application messages they handle.
+class GuiLog : public testing::Test {
+protected:
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+    static void DispatchAll(HWND h) {
+        Drain(h, [](const MSG&) { return true; });
+    }
+    std::vector<std::pair<int, WPARAM>> log;
+};
 }  // namespace
 
-TEST(GuiMessages, NotifiesFromForeignThreadsArriveInOrderAndNeverBlock) {
-    std::vector<std::pair<int, WPARAM>> log;
-    g_log = &log;
+TEST_F(GuiLog, NotifiesFromForeignThreadsArriveInOrderAndNeverBlock) {
     const HWND h = MakeMain(LogProc);
     std::thread t([h] {
         for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(SendNotifyMessage(h, MSG_USER + 5, i, 0), ERR_OK);
     });
     t.join();  // the GUI thread has not run its loop: the sender did not wait for it
-    Drain(h, [](const MSG&) { return true; });
+    DispatchAll(h);
     ASSERT_EQ(log.size(), 50u);
     for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(log[i].second, i);
     Close(h);
-    g_log = nullptr;
 }
 
-TEST(GuiMessages, BroadcastReachesEveryMainWindow) {
-    std::vector<std::pair<int, WPARAM>> log;
-    g_log = &log;
+TEST_F(GuiLog, BroadcastReachesEveryMainWindow) {
     const HWND a = MakeMain(LogProc);
     const HWND b = MakeMain(LogProc, {0, 420, 800, 480}, a);
     std::thread([] { BroadcastMessage(MSG_USER + 6, 42, 0); }).join();
-    Drain(a, [](const MSG&) { return true; });
+    DispatchAll(a);
     EXPECT_EQ(std::count(log.begin(), log.end(), std::pair<int, WPARAM>{MSG_USER + 6, 42}), 2);
     Close(a);
     EXPECT_FALSE(IsWindow(b)) << "hosted windows go with their host";
-    g_log = nullptr;
 }
 
-TEST(GuiMessages, MessagesToADestroyedWindowAreDropped) {
-    std::vector<std::pair<int, WPARAM>> log;
-    g_log = &log;
+TEST_F(GuiLog, MessagesToADestroyedWindowAreDropped) {
     const HWND keep = MakeMain(LogProc);
     const HWND gone = MakeMain(LogProc, {0, 0, 100, 100}, keep);
     EXPECT_EQ(PostMessage(gone, MSG_USER + 7, 1, 0), ERR_OK);
@@ -199,13 +202,12 @@ TEST(GuiMessages, MessagesToADestroyedWindowAreDropped) {
     EXPECT_EQ(PostMessage(gone, MSG_USER + 7, 3, 0), ERR_INV_HWND);
     EXPECT_EQ(SendNotifyMessage(gone, MSG_USER + 7, 4, 0), ERR_INV_HWND);
     std::thread([gone] { EXPECT_EQ(SendMessage(gone, MSG_USER + 7, 5, 0), 0); }).join();
-    Drain(keep, [](const MSG&) { return true; });
+    DispatchAll(keep);
     EXPECT_TRUE(log.empty());
     // A new window never takes the old handle.
     const HWND next = MakeMain(LogProc, {0, 0, 100, 100}, keep);
     EXPECT_NE(next, gone);
     Close(keep);
-    g_log = nullptr;
 }
 
 TEST(GuiMessages, SendFromAnotherGuiThreadDoesNotDeadlockWhenBothSend) {
@@ -235,18 +237,46 @@ TEST(GuiMessages, SendFromAnotherGuiThreadDoesNotDeadlockWhenBothSend) {
     Close(mine);
 }
 
-TEST(GuiMessages, ThrowAwayMessagesDropsOnlyThatWindowsQueuedMessages) {
-    std::vector<std::pair<int, WPARAM>> log;
-    g_log = &log;
+TEST_F(GuiLog, ThrowAwayMessagesDropsOnlyThatWindowsQueuedMessages) {
     const HWND a = MakeMain(LogProc);
     const HWND b = MakeMain(LogProc, {0, 0, 10, 10}, a);
     PostMessage(a, MSG_USER + 8, 1, 0);
     PostMessage(b, MSG_USER + 8, 2, 0);
     SendNotifyMessage(b, MSG_USER + 8, 3, 0);
     EXPECT_EQ(ThrowAwayMessages(b), 2);
-    Drain(a, [](const MSG&) { return true; });
+    DispatchAll(a);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].second, 1u);
     Close(a);
-    g_log = nullptr;
+}
+
+TEST(GuiMessages, DefaultDialogProcedureEndsAClosedDialogAsCancelled) {
+    const HWND owner = MakeMain(DefaultMainWinProc);
+    DLGTEMPLATE t = Template({0, 0, 200, 100});
+    const int code = DialogBoxIndirectParam(
+        &t, owner,
+        [](HWND h, int m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == MSG_INITDIALOG) PostMessage(h, MSG_CLOSE, 0, 0);
+            return DefaultDialogProc(h, m, w, l);
+        },
+        0);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    Close(owner);
+}
+
+TEST(GuiMessages, QuitInsideAModalLoopEndsTheDialogAndTheThreadsLoop) {
+    const HWND owner = MakeMain(DefaultMainWinProc);
+    DLGTEMPLATE t = Template({0, 0, 200, 100});
+    DialogBoxIndirectParam(
+        &t, owner,
+        [](HWND h, int m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == MSG_INITDIALOG) PostQuitMessage(h);
+            return DefaultDialogProc(h, m, w, l);
+        },
+        0);
+    MSG m{};
+    EXPECT_FALSE(GetMessage(&m, owner)) << "the quit reaches the outer loop too";
+    EXPECT_EQ(m.message, MSG_QUIT);
+    Close(owner);
 }

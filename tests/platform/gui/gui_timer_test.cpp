@@ -110,6 +110,14 @@ TEST_F(GuiTimers, TimersRunInsideAModalLoop) {
     Close(owner);
 }
 
+TEST_F(GuiTimers, APeriodOfZeroFiresOnTheNextTick) {
+    const HWND h = MakeMain(DefaultMainWinProc);
+    ASSERT_TRUE(SetTimer(h, 25038, 0));
+    Advance(10);
+    EXPECT_EQ(Drain(h, IsTimer(25038)), 1);
+    Close(h);
+}
+
 TEST_F(GuiTimers, TickCountFollowsTheClock) {
     const DWORD before = GetTickCount();
     Advance(250);

@@ -223,3 +223,63 @@ TEST_F(GuiWindows, HiddenControlGetsNoPaintAndItsParentRepaintsUnderIt) {
     EXPECT_EQ(PF_GuiPlane()[10 * PF_SCREEN_WIDTH + 10] & 0xFFFFFF, 0x0E1632u);
     Close(main);
 }
+
+TEST_F(GuiWindows, TextGoesThroughTheProcedureAndIsCutToTheBuffer) {
+    const HWND main = MakeMain(ParentProc);
+    const HWND c = Control(main, 3, {0, 0, 10, 10});
+    EXPECT_TRUE(SetWindowText(c, "Door open"));
+    EXPECT_STREQ(GetWindowCaption(c), "Door open");
+    EXPECT_EQ(GetWindowTextLength(c), 9);
+    char small[5] = "xxxx";
+    EXPECT_EQ(GetWindowText(c, small, sizeof small), 4);
+    EXPECT_STREQ(small, "Door");
+    EXPECT_EQ(GetWindowText(c, small, 0), 0);
+    EXPECT_FALSE(SetWindowText(HWND_INVALID, "x"));
+    Close(main);
+}
+
+TEST_F(GuiWindows, KeysToAMainWindowReachItsFocusedControl) {
+    static int keysAtControl = 0;
+    keysAtControl = 0;
+    WNDCLASS cls{};
+    cls.spClassName = "keyprobe";
+    cls.WinProc = [](HWND h, int m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == MSG_KEYDOWN) keysAtControl += static_cast<int>(w);
+        return DefaultControlProc(h, m, w, l);
+    };
+    ASSERT_TRUE(RegisterWindowClass(&cls));
+    const HWND main = MakeMain(ParentProc);
+    const HWND c = CreateWindowEx("keyprobe", "", WS_CHILD | WS_VISIBLE, 0, 4, 0, 0, 10, 10, main, 0);
+    SendMessage(main, MSG_KEYDOWN, 130, 0);
+    EXPECT_EQ(keysAtControl, 0) << "no focused control yet";
+    SetFocusChild(c);
+    SendMessage(main, MSG_KEYDOWN, 131, 0);
+    EXPECT_EQ(keysAtControl, 131);
+    Close(main);
+    UnregisterWindowClass("keyprobe");
+}
+
+TEST(GuiColours, ElementColoursArePackedRedFirstAndPixelsIgnoreTheTopByte) {
+    EXPECT_EQ(MakeRGBA(14, 22, 50, 0), 0x32160Eu);
+    EXPECT_EQ(DWORD2Pixel(HDC_SCREEN, 0x32160E) & 0xFFFFFF, 0x0E1632u);
+    EXPECT_EQ(Pixel2DWORD(HDC_SCREEN, RGB2Pixel(HDC_SCREEN, 14, 22, 50)), 0xFF32160Eu);
+    RGB rgbs[2] = {{255, 0, 0, 0}, {0, 0, 255, 0}};
+    gal_pixel px[2] = {};
+    RGB2Pixels(HDC_SCREEN, rgbs, px, 2);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(px[1] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(GuiWindows, AHiddenWindowsDcDrawsNothing) {
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    Drain(main, [](const MSG&) { return true; });
+    const HWND hidden = MakeMain(ParentProc, {0, 0, 100, 100}, main);
+    ShowWindow(hidden, SW_HIDE);
+    Drain(main, [](const MSG&) { return true; });
+    const HDC dc = GetClientDC(hidden);
+    SetBrushColor(dc, 0x00ABCDEF);
+    FillBox(dc, 0, 0, 100, 100);
+    ReleaseDC(dc);
+    EXPECT_EQ(PF_GuiPlane()[50 * PF_SCREEN_WIDTH + 50] & 0xFFFFFF, 0x0E1632u);
+    Close(main);
+}
