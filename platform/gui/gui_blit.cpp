@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <vector>
 
 #include "pf_display.h"
 
@@ -45,20 +47,30 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
     const bool plain = src.masks == kXrgbMasks && !src.keyed && !src.pixelAlpha && src.alpha >= 255;
     auto lock = LockTarget(dc);
     const RECT area = RectIntersect(RectIntersect(box, image), {0, 0, dc.width, dc.height});
+    std::vector<int> columns;  // the source column of each target column of a clip piece
     for (const RECT& c : dc.clip.Rects()) {
         const RECT f = RectIntersect(c, area);
+        if (RectEmpty(f)) continue;
+        columns.resize(static_cast<std::size_t>(f.right - f.left));
+        for (int x = f.left; x < f.right; ++x)
+            columns[x - f.left] = from.left + static_cast<int>(static_cast<long long>(x - image.left) * fw / iw);
+        const bool inside = columns.front() >= 0 && columns.back() < src.width;
         for (int y = f.top; y < f.bottom; ++y) {
             const int sy = from.top + static_cast<int>(static_cast<long long>(y - image.top) * fh / ih);
             if (sy < 0 || sy >= src.height) continue;
             const std::uint32_t* srow = src.pixels + static_cast<std::size_t>(sy) * src.stride;
             std::uint32_t* drow = dc.pixels.data() + static_cast<std::size_t>(y) * dc.width;
-            if (plain && fw == iw && from.left >= 0 && from.left + (f.right - image.left) <= src.width) {
-                const int sx0 = from.left + (f.left - image.left);
-                for (int x = f.left; x < f.right; ++x) drow[x] = srow[sx0 + (x - f.left)] | 0xFF000000u;
+            if (plain && inside) {
+                if (fw == iw) {
+                    std::memcpy(drow + f.left, srow + columns.front(), columns.size() * 4);
+                    for (int x = f.left; x < f.right; ++x) drow[x] |= 0xFF000000u;
+                } else {
+                    for (int x = f.left; x < f.right; ++x) drow[x] = srow[columns[x - f.left]] | 0xFF000000u;
+                }
                 continue;
             }
             for (int x = f.left; x < f.right; ++x) {
-                const int sx = from.left + static_cast<int>(static_cast<long long>(x - image.left) * fw / iw);
+                const int sx = columns[x - f.left];
                 if (sx < 0 || sx >= src.width) continue;
                 const std::uint32_t raw = srow[sx];
                 if (src.keyed && ((raw ^ src.key) & 0xFFFFFF) == 0) continue;
