@@ -1,6 +1,15 @@
 // Drawing: reference scenes of shapes, clipping, bitmaps and text, and the rules behind them.
 #include <gtest/gtest.h>
 
+#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdlib>
+#include <utility>
+
+#include <jpeglib.h>
+// jpeglib.h leaves TRUE and FALSE macros behind; the layer has its own constants.
+#undef TRUE
+#undef FALSE
+
 #include <string>
 #include <vector>
 
@@ -59,6 +68,33 @@ std::string DiamondBmp(int n) {
             b[at + 2] = static_cast<char>(in ? 0x20 : 0xFF);
         }
     return b;
+}
+
+// A JPEG of w x h RGB bytes.
+std::string JpegOf(std::vector<std::uint8_t>& rgb, int w, int h) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = rgb.data() + static_cast<std::size_t>(c.next_scanline) * w * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return bytes;
 }
 
 class GuiDraw : public testing::Test {
@@ -165,4 +201,147 @@ TEST_F(GuiDraw, TextInSizesAndScriptsMatchesItsPicture) {
     SelectFont(m.hdc, nullptr);
     DestroyLogFont(f);
     ExpectPicture("text", m.px(), m.w, m.h, 24, 400);
+}
+
+TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
+    const std::string good = DiamondBmp(8);
+    auto patched = [&](int at, std::uint32_t v) {
+        std::string b = good;
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not a picture", "hello, world"},
+        {"truncated rows", good.substr(0, good.size() - 5)},
+        {"header only", good.substr(0, 20)},
+        {"zero width", patched(18, 0)},
+        {"huge width", patched(18, 100000)},
+        {"huge height", patched(22, 0x7FFFFFFF)},
+        {"rows beyond the file", patched(10, 0xFFFFFF00)},
+        {"run-length compressed", patched(30, 1)},
+        {"12 bits per pixel", patched(28, 12)},
+        {"PNG signature, then junk", std::string("\x89PNG\r\n\x1a\nxxxxxxxxxxxxxxxx", 24)},
+        {"JPEG signature, then junk", std::string("\xFF\xD8\xFF\xE0garbage-garbage", 18)},
+    };
+    MemDc m(16, 16);
+    const auto before = m.px();
+    for (const Case& c : cases) {
+        BITMAP bmp{};
+        bmp.bmWidth = 99;  // whatever the record held before
+        EXPECT_NE(LoadBitmapFromMem(HDC_SCREEN, &bmp, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr),
+                  ERR_BMP_OK)
+            << c.what;
+        EXPECT_EQ(bmp.bmWidth, 0u) << c.what;
+        EXPECT_EQ(bmp.bmBits, nullptr) << c.what;
+        EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 16, 16, &bmp)) << c.what;
+        EXPECT_FALSE(FillBoxWithBitmapPart(m.hdc, 0, 0, 16, 16, 0, 0, &bmp, 0, 0)) << c.what;
+        UnloadBitmap(&bmp);
+    }
+    EXPECT_EQ(m.px(), before);
+    BITMAP missing{};
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/usr/app/res/none.png"), ERR_BMP_FILEIO);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/usr/app/res/none.png"), ERR_BMP_ERROR_SOURCE);
+    EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 0, 0, nullptr));
+}
+
+TEST_F(GuiDraw, AStaleOrCopiedBitmapRecordNeverFreesTwice) {
+    root.write("/usr/app/res/d.bmp", DiamondBmp(8));
+    BITMAP a{};
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &a, "/usr/app/res/d.bmp"), ERR_BMP_OK);
+    BITMAP copy = a;
+    UnloadBitmap(&a);
+    MemDc m(8, 8);
+    EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 8, 8, &copy)) << "the copy's bits are gone";
+    UnloadBitmap(&copy);  // no second free
+    EXPECT_EQ(GetPixelInBitmap(&copy, 0, 0), 0u);
+}
+
+TEST_F(GuiDraw, JpegPicturesLoadThroughTheirDecoder) {
+    // A 16 x 8 JPEG made here: left half red, right half blue.
+    std::vector<std::uint8_t> rgb(16 * 8 * 3);
+    for (int i = 0; i < 16 * 8; ++i) {
+        const bool left = i % 16 < 8;
+        rgb[i * 3] = left ? 255 : 0;
+        rgb[i * 3 + 2] = left ? 0 : 255;
+    }
+    const std::string jpeg = JpegOf(rgb, 16, 8);
+    BITMAP bmp{};
+    ASSERT_EQ(LoadBitmapFromMem(HDC_SCREEN, &bmp, jpeg.data(), static_cast<int>(jpeg.size()), nullptr), ERR_BMP_OK);
+    EXPECT_EQ(bmp.bmWidth, 16u);
+    EXPECT_EQ(bmp.bmHeight, 8u);
+    EXPECT_EQ(bmp.bmType, BMP_TYPE_NORMAL);
+    const gal_pixel left = GetPixelInBitmap(&bmp, 2, 4), right = GetPixelInBitmap(&bmp, 13, 4);
+    EXPECT_GT((left >> 16) & 0xFF, 200u);
+    EXPECT_LT(left & 0xFF, 60u);
+    EXPECT_GT(right & 0xFF, 200u);
+    UnloadBitmap(&bmp);
+}
+
+TEST_F(GuiDraw, ClipSelectionStaysInsideWhatTheDcMayTouch) {
+    // Table: the clip calls in order, then which of four probe points get painted.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<char, RECT>> calls;  // 'S' select, 'I' include, 'E' exclude, 'X' intersect
+        bool want[4];                              // (5,5) (25,5) (5,25) (25,25)
+    };
+    const Case cases[] = {
+        {"no clip call", {}, {true, true, true, true}},
+        {"select one quarter", {{'S', {0, 0, 20, 20}}}, {true, false, false, false}},
+        {"include two quarters", {{'I', {0, 0, 20, 20}}, {'I', {20, 20, 40, 40}}}, {true, false, false, true}},
+        {"exclude one quarter", {{'E', {20, 0, 40, 20}}}, {true, false, true, true}},
+        {"intersect after include", {{'I', {0, 0, 40, 20}}, {'X', {20, 0, 40, 40}}}, {false, true, false, false}},
+        {"select beyond the DC is cut to it", {{'S', {-100, -100, 10, 1000}}}, {true, false, true, false}},
+        {"select again replaces", {{'S', {0, 0, 20, 20}}, {'S', {20, 20, 40, 40}}}, {false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        MemDc m(40, 40, 0xFF000000);
+        for (const auto& [kind, r] : c.calls) {
+            if (kind == 'S') SelectClipRect(m.hdc, &r);
+            if (kind == 'I') IncludeClipRect(m.hdc, &r);
+            if (kind == 'E') ExcludeClipRect(m.hdc, &r);
+            if (kind == 'X') ClipRectIntersect(m.hdc, &r);
+        }
+        SetBrushColor(m.hdc, 0xFFFFFFFF);
+        FillBox(m.hdc, -10, -10, 100, 100);
+        const POINT probes[4] = {{5, 5}, {25, 5}, {5, 25}, {25, 25}};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(GetPixel(m.hdc, probes[i].x, probes[i].y) == 0xFFFFFFFF, c.want[i]) << c.what << " probe " << i;
+    }
+}
+
+TEST_F(GuiDraw, TextLayoutMeasuresLinesAndReportsTheFirst) {
+    MemDc m(300, 200);
+    PLOGFONT f = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 18, 0);
+    SelectFont(m.hdc, f);
+    SIZE one{};
+    GetTextExtent(m.hdc, "Delete Entry", -1, &one);
+    EXPECT_EQ(one.cy, f->height);
+    RECT r{0, 0, one.cx + 1, 100};
+    DTFIRSTLINE first{};
+    EXPECT_EQ(DrawTextEx2(m.hdc, "Delete Entry Delete Entry", -1, &r, 0, DT_CALCRECT | DT_WORDBREAK, &first),
+              2 * f->height);
+    EXPECT_EQ(r.bottom, 2 * f->height) << "two lines";
+    EXPECT_EQ(first.height, f->height);
+    EXPECT_EQ(first.nr_chars, 12) << "the first line ends before the space where it broke";
+    RECT narrow{0, 0, 10, 100};
+    EXPECT_EQ(DrawTextEx2(m.hdc, "abc", -1, &narrow, 0, DT_CALCRECT | DT_WORDBREAK, nullptr), 3 * f->height)
+        << "a word wider than the box breaks between letters";
+    RECT single{0, 0, 10, 100};
+    EXPECT_EQ(DrawText(m.hdc, "a b\nc", -1, &single, DT_CALCRECT | DT_SINGLELINE), f->height);
+    EXPECT_EQ(DrawText(m.hdc, nullptr, -1, &single, 0), 0);
+    // Bad UTF-8 is measured as replacement marks, never read beyond the count.
+    const char bad[] = {'a', '\xC3', '\x28', '\xF0', 'b'};
+    SIZE s{};
+    GetTextExtent(m.hdc, bad, sizeof bad, &s);
+    EXPECT_GT(s.cx, 0);
+    int fit = 0;
+    EXPECT_EQ(GetTextExtentPoint(m.hdc, "abcdef", -1, one.cx / 4, &fit, nullptr, nullptr, &s), fit);
+    EXPECT_LE(s.cx, one.cx / 4);
+    SelectFont(m.hdc, nullptr);
+    DestroyLogFont(f);
 }
