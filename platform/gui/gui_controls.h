@@ -185,13 +185,15 @@ constexpr int CBN_DROPDOWN = 7;
 constexpr int CBN_CLOSEUP = 8;
 
 // ---- soft keypad -------------------------------------------------------------------------------------
-// The on-screen keypad edit fields use: a hosted window of keys that types into the focused
-// control of the active window.
-using IME_STATUS_CB = void (*)(BOOL shown);
-using PLAY_AUDIO_CB = void (*)();
-// Creates the keypad window (hidden) at (x, y); `status_cb` hears when it is shown or hidden.
+// The on-screen keypad edit fields use: a main window of 598 x 228 with pages of keys that types
+// into the focused control of the window that was active when it was shown.
+using IME_STATUS_CB = int (*)(int shown);  // hears 1 when the keypad is shown, 0 when hidden
+using PLAY_AUDIO_CB = int (*)();           // called on every key press; its result is not used
+constexpr int SOFTKEYPAD_WIDTH = 598;
+constexpr int SOFTKEYPAD_HEIGHT = 228;
+// Creates the keypad window (hidden) at (x, y); HWND_INVALID when it cannot be made.
 HWND mgiCreateSoftKeypadEx(IME_STATUS_CB status_cb, int x, int y, int flag1, int flag2, int flag3);
 void mgiEnableSoftKeypad(BOOL enable);  // a disabled keypad types nothing
-// Resets the keypad to its first page: letters in the first language (1) or digits (0).
-void initSoftKeypad(int firstLanguage);
-void setPlayAudioCallback(PLAY_AUDIO_CB cb);  // called on every key press
+// Resets the keypad to a page: the letters (1) or the digits and signs (0).
+void initSoftKeypad(int letters);
+void setPlayAudioCallback(PLAY_AUDIO_CB cb);

@@ -43,6 +43,9 @@ gal_pixel ElementPixel(HWND hwnd, int id);
 // A client rectangle of the window.
 RECT ClientRect(HWND hwnd);
 
+// The edit the soft keypad types into (edits name themselves when they take the focus).
+void SetSoftKeypadTarget(HWND edit);
+
 LRESULT StaticControlProc(HWND, int, WPARAM, LPARAM);
 LRESULT ButtonControlProc(HWND, int, WPARAM, LPARAM);
 LRESULT SLEditControlProc(HWND, int, WPARAM, LPARAM);

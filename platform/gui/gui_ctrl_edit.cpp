@@ -149,6 +149,7 @@ bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, b
         case MSG_SETFOCUS:
         case MSG_KILLFOCUS:
             e.focused = msg == MSG_SETFOCUS;
+            if (e.focused) SetSoftKeypadTarget(h);
             InvalidateRect(h, nullptr, TRUE);
             Notify(h, e.focused ? EN_SETFOCUS : EN_KILLFOCUS);
             return true;

@@ -322,3 +322,58 @@ TEST_F(GuiControls, ElementAttributesKeepValuesAndSetTheBackground) {
     EXPECT_TRUE(SetWindowElementRenderer(s, "skin", nullptr));
     EXPECT_FALSE(SetWindowElementRenderer(s, "nonesuch", nullptr));
 }
+
+namespace {
+int g_tones = 0;
+int g_status = -1;
+int Tone() {
+    return ++g_tones;
+}
+int Status(int shown) {
+    return g_status = shown;
+}
+// The screen position of the key in row r, column c of the keypad.
+LPARAM KeyAt(int r, int c) {
+    return MAKE_POS_LPARAM(c * (SOFTKEYPAD_WIDTH / 10) + 5, r * (SOFTKEYPAD_HEIGHT / 4) + 5);
+}
+}  // namespace
+
+TEST_F(GuiControls, SoftKeypadTypesIntoTheFocusedEdit) {
+    const HWND e = Make("sledit", "", 0, 0, 60, {10, 10, 300, 50});
+    SetFocusChild(e);
+    setPlayAudioCallback(Tone);
+    const HWND pad = mgiCreateSoftKeypadEx(Status, 0, 170, 0, 0, 1);
+    ASSERT_NE(pad, HWND_INVALID);
+    initSoftKeypad(1);
+    MoveWindow(pad, 0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT, TRUE);
+    ShowWindow(pad, SW_SHOW);
+    Settle();
+    EXPECT_EQ(g_status, 1) << "the keypad told that it shows";
+    ExpectPicture("softkeypad", Screen(0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT), SOFTKEYPAD_WIDTH,
+                  SOFTKEYPAD_HEIGHT, 24, 300);
+    g_tones = 0;
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 0));  // q
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(2, 0));  // shift
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(1, 0));  // A
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(3, 0));  // to the digits
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 6));  // 7
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(1, 9));  // backspace
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 8));  // 9
+    Settle();
+    char buf[16];
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "qA9");
+    EXPECT_EQ(g_tones, 7) << "every press sounds";
+    mgiEnableSoftKeypad(FALSE);
+    SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 0));
+    Settle();
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "qA9") << "a disabled keypad types nothing";
+    mgiEnableSoftKeypad(TRUE);
+    ShowWindow(pad, SW_HIDE);
+    PostMessage(pad, MSG_SHOWWINDOW, 0, 0);
+    Settle();
+    EXPECT_EQ(g_status, 0);
+    Close(pad);
+    setPlayAudioCallback(nullptr);
+}
