@@ -64,8 +64,8 @@ void BM_TextCachedGlyphs(benchmark::State& state) {
     const auto glyphs = static_cast<long>(std::strlen(line));
     TextOut(mem, 0, 0, line);  // fills the cache
     for (auto _ : state) TextOut(mem, 0, 0, line);
-    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * glyphs),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["glyphs/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * glyphs), benchmark::Counter::kIsRate);
     DeleteMemDC(mem);
     DestroyLogFont(font);
 }

@@ -3,8 +3,8 @@
 // Bitmap records belong to the callers (often zeroed heap records); their pixels belong to this
 // module, which keeps each block until UnloadBitmap names it. A record whose bits the module does
 // not know is treated as empty, so a stale or copied record never frees twice.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -152,7 +152,8 @@ BOOL GetBitmapFromDC(HDC hdc, int x, int y, int w, int h, BITMAP* bmp) {
 }
 
 gal_pixel GetPixelInBitmapEx(const BITMAP* bmp, int x, int y, Uint8* alpha) {
-    if (!Owned(bmp) || x < 0 || y < 0 || x >= static_cast<int>(bmp->bmWidth) || y >= static_cast<int>(bmp->bmHeight))
+    if (!Owned(bmp) || x < 0 || y < 0 || x >= static_cast<int>(bmp->bmWidth) ||
+        y >= static_cast<int>(bmp->bmHeight))
         return 0;
     const auto p = reinterpret_cast<const std::uint32_t*>(bmp->bmBits)[y * (bmp->bmPitch / 4) + x];
     if (alpha != nullptr) *alpha = (bmp->bmType & BMP_TYPE_ALPHA) ? static_cast<Uint8>(p >> 24) : 255;

@@ -53,7 +53,8 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
         if (RectEmpty(f)) continue;
         columns.resize(static_cast<std::size_t>(f.right - f.left));
         for (int x = f.left; x < f.right; ++x)
-            columns[x - f.left] = from.left + static_cast<int>(static_cast<long long>(x - image.left) * fw / iw);
+            columns[x - f.left] =
+                from.left + static_cast<int>(static_cast<long long>(x - image.left) * fw / iw);
         const bool inside = columns.front() >= 0 && columns.back() < src.width;
         for (int y = f.top; y < f.bottom; ++y) {
             const int sy = from.top + static_cast<int>(static_cast<long long>(y - image.top) * fh / ih);
@@ -83,8 +84,8 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
     }
 }
 
-void DrawCoverage(Dc& dc, int x, int y, const std::uint8_t* cover, int w, int h, int pitch, std::uint32_t color,
-                  const RECT& box) {
+void DrawCoverage(Dc& dc, int x, int y, const std::uint8_t* cover, int w, int h, int pitch,
+                  std::uint32_t color, const RECT& box) {
     if (cover == nullptr || w <= 0 || h <= 0) return;
     const RECT area = RectIntersect(RectIntersect(box, {x, y, x + w, y + h}), {0, 0, dc.width, dc.height});
     for (const RECT& c : dc.clip.Rects()) {

@@ -52,8 +52,8 @@ struct Source {
 void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, const RECT& box);
 // Lays `color` over the target at (x, y) by a w x h coverage mask (0..255), inside `box`. The
 // caller holds LockTarget.
-void DrawCoverage(Dc& dc, int x, int y, const std::uint8_t* cover, int w, int h, int pitch, std::uint32_t color,
-                  const RECT& box);
+void DrawCoverage(Dc& dc, int x, int y, const std::uint8_t* cover, int w, int h, int pitch,
+                  std::uint32_t color, const RECT& box);
 // The target rectangle of client rectangle (x, y, w, h).
 RECT TargetRect(const Dc& dc, int x, int y, int w, int h);
 

@@ -20,14 +20,14 @@ constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_VSCROLL = 0x00080000;
 
 // ---- static ---------------------------------------------------------------------------------------
-constexpr DWORD SS_SIMPLE = 0x00000000;    // text on one line
-constexpr DWORD SS_BITMAP = 0x00000009;    // dwAddData is a BITMAP* drawn stretched over the control
+constexpr DWORD SS_SIMPLE = 0x00000000;  // text on one line
+constexpr DWORD SS_BITMAP = 0x00000009;  // dwAddData is a BITMAP* drawn stretched over the control
 constexpr DWORD SS_TYPEMASK = 0x0000000F;
-constexpr DWORD SS_LEFT = 0x00000010;      // wrapped text, left aligned
-constexpr DWORD SS_CENTER = 0x00000020;    // wrapped text, centred
-constexpr DWORD SS_RIGHT = 0x00000030;     // wrapped text, right aligned
+constexpr DWORD SS_LEFT = 0x00000010;    // wrapped text, left aligned
+constexpr DWORD SS_CENTER = 0x00000020;  // wrapped text, centred
+constexpr DWORD SS_RIGHT = 0x00000030;   // wrapped text, right aligned
 constexpr DWORD SS_ALIGNMASK = 0x000000F0;
-constexpr DWORD SS_NOTIFY = 0x00000100;    // clicks reach the parent as STN_CLICKED
+constexpr DWORD SS_NOTIFY = 0x00000100;         // clicks reach the parent as STN_CLICKED
 constexpr DWORD SS_CENTERIMAGE = 0x00000200;    // with SS_BITMAP: natural size, centred
 constexpr DWORD SS_REALSIZEIMAGE = 0x00000800;  // with SS_BITMAP: natural size at the top left
 constexpr DWORD SS_VCENTER = 0x00001000;        // the text block centred vertically
@@ -66,10 +66,10 @@ constexpr DWORD ES_PASSWORD = 0x00000020;
 constexpr DWORD ES_BASELINE = 0x00000100;
 constexpr DWORD ES_READONLY = 0x00000800;
 constexpr DWORD ES_AUTOWRAP = 0x00002000;
-constexpr int EM_GETCARETPOS = 0xF0B9;      // wParam = int* line, lParam = int* position (characters)
-constexpr int EM_SETCARETPOS = 0xF0BA;      // wParam = line (0 for sledit), lParam = character position
+constexpr int EM_GETCARETPOS = 0xF0B9;  // wParam = int* line, lParam = int* position (characters)
+constexpr int EM_SETCARETPOS = 0xF0BA;  // wParam = line (0 for sledit), lParam = character position
 constexpr int EM_GETLINECOUNT = 0xF0BC;
-constexpr int EM_LIMITTEXT = 0xF0C5;        // wParam = most characters; 0: none may be typed
+constexpr int EM_LIMITTEXT = 0xF0C5;  // wParam = most characters; 0: none may be typed
 constexpr int EM_SETPASSWORDCHAR = 0xF0CC;
 constexpr int EM_SETREADONLY = 0xF0CF;
 constexpr int EM_SETLINECARETPOS = 0xF0D9;  // wParam = line, lParam = position in it; scrolls to it
@@ -122,24 +122,24 @@ struct LVSUBITEM {
 };
 using PLVSUBITEM = LVSUBITEM*;
 
-constexpr int LVM_ADDITEM = 0xF110;         // lParam = LVITEM*; the new row's handle, 0 when refused
-constexpr int LVM_ADDCOLUMN = 0xF112;       // lParam = LVCOLUMN*; 0, or -1
-constexpr int LVM_DELITEM = 0xF113;         // wParam = index, or lParam = handle; 0, or -1
-constexpr int LVM_DELCOLUMN = 0xF115;       // wParam = index; 0, or -1
+constexpr int LVM_ADDITEM = 0xF110;    // lParam = LVITEM*; the new row's handle, 0 when refused
+constexpr int LVM_ADDCOLUMN = 0xF112;  // lParam = LVCOLUMN*; 0, or -1
+constexpr int LVM_DELITEM = 0xF113;    // wParam = index, or lParam = handle; 0, or -1
+constexpr int LVM_DELCOLUMN = 0xF115;  // wParam = index; 0, or -1
 constexpr int LVM_GETITEMCOUNT = 0xF11A;
 constexpr int LVM_GETCOLUMNCOUNT = 0xF11B;
 constexpr int LVM_GETSELECTEDITEM = 0xF11C;  // the handle, 0 for none
 constexpr int LVM_DELALLITEM = 0xF11D;
-constexpr int LVM_SELECTITEM = 0xF11F;       // wParam = index, or lParam = handle
-constexpr int LVM_SHOWITEM = 0xF120;         // wParam = index, or lParam = handle: scrolled into view
-constexpr int LVM_SETSUBITEM = 0xF124;       // wParam = handle (0: the record's row), lParam = LVSUBITEM*
-constexpr int LVM_SETSUBITEMTEXT = 0xF125;   // as LVM_SETSUBITEM, the text only
-constexpr int LVM_GETSUBITEMTEXT = 0xF126;   // wParam = handle, lParam = LVSUBITEM* with pszText, nTextMax
+constexpr int LVM_SELECTITEM = 0xF11F;        // wParam = index, or lParam = handle
+constexpr int LVM_SHOWITEM = 0xF120;          // wParam = index, or lParam = handle: scrolled into view
+constexpr int LVM_SETSUBITEM = 0xF124;        // wParam = handle (0: the record's row), lParam = LVSUBITEM*
+constexpr int LVM_SETSUBITEMTEXT = 0xF125;    // as LVM_SETSUBITEM, the text only
+constexpr int LVM_GETSUBITEMTEXT = 0xF126;    // wParam = handle, lParam = LVSUBITEM* with pszText, nTextMax
 constexpr int LVM_GETSELECTEDINDEX = 0xF127;  // the selected row's index, -1 for none
 constexpr int LVM_SETHEADHEIGHT = 0xF136;     // wParam = height of the heading row (0: none)
 constexpr int LVM_CHOOSEITEM = 0xF139;        // wParam = index: selected and scrolled into view
 constexpr int LVM_GETSELECTEDITEMRECT = 0xF144;  // lParam = RECT*, client coordinates; 1, or 0 without one
-constexpr int LVN_ITEMCLK = 1;  // a row was clicked
+constexpr int LVN_ITEMCLK = 1;                   // a row was clicked
 constexpr int LVN_SELCHANGE = 2;
 
 // ---- list box and combo box ----------------------------------------------------------------------------
@@ -155,12 +155,12 @@ struct LISTBOXITEMINFO {
 using PLISTBOXITEMINFO = LISTBOXITEMINFO*;
 
 constexpr int LB_ERR = -1;
-constexpr int LB_ADDSTRING = 0xF180;    // lParam = LISTBOXITEMINFO* (LBS_CHECKBOX, LBS_USEICON) or text
+constexpr int LB_ADDSTRING = 0xF180;     // lParam = LISTBOXITEMINFO* (LBS_CHECKBOX, LBS_USEICON) or text
 constexpr int LB_DELETESTRING = 0xF182;  // wParam = index
 constexpr int LB_GETCOUNT = 0xF188;
 constexpr int LB_GETCURSEL = 0xF189;
-constexpr int LB_SETCURSEL = 0xF18A;     // wParam = index
-constexpr int LB_GETTEXT = 0xF18B;       // wParam = index, lParam = buffer (long enough)
+constexpr int LB_SETCURSEL = 0xF18A;  // wParam = index
+constexpr int LB_GETTEXT = 0xF18B;    // wParam = index, lParam = buffer (long enough)
 constexpr int LB_GETTEXTLEN = 0xF18C;
 constexpr int LB_RESETCONTENT = 0xF18D;
 constexpr int LB_SETITEMHEIGHT = 0xF1A0;  // lParam = height
@@ -171,15 +171,15 @@ constexpr DWORD CBS_SIMPLE = 0x00000000;
 constexpr DWORD CBS_DROPDOWNLIST = 0x00000003;
 constexpr DWORD CBS_READONLY = 0x00000008;
 constexpr int CB_ERR = -1;
-constexpr int CB_ADDSTRING = 0xF143;        // lParam = text; the index, CB_ERR
-constexpr int CB_DELETESTRING = 0xF144;     // wParam = index
+constexpr int CB_ADDSTRING = 0xF143;     // lParam = text; the index, CB_ERR
+constexpr int CB_DELETESTRING = 0xF144;  // wParam = index
 constexpr int CB_GETCOUNT = 0xF146;
 constexpr int CB_GETCURSEL = 0xF147;
-constexpr int CB_SETCURSEL = 0xF14E;        // wParam = index
-constexpr int CB_GETLBTEXT = 0xF148;        // wParam = index, lParam = buffer
+constexpr int CB_SETCURSEL = 0xF14E;  // wParam = index
+constexpr int CB_GETLBTEXT = 0xF148;  // wParam = index, lParam = buffer
 constexpr int CB_RESETCONTENT = 0xF14B;
-constexpr int CB_SETITEMHEIGHT = 0xF153;    // lParam = height
-constexpr int CB_GETCHILDREN = 0xF173;      // wParam = HWND* edit, lParam = HWND* list
+constexpr int CB_SETITEMHEIGHT = 0xF153;  // lParam = height
+constexpr int CB_GETCHILDREN = 0xF173;    // wParam = HWND* edit, lParam = HWND* list
 constexpr int CBN_SELCHANGE = 1;
 constexpr int CBN_DROPDOWN = 7;
 constexpr int CBN_CLOSEUP = 8;

@@ -38,7 +38,8 @@ void Paint(HWND h, const Button& b) {
     const HDC hdc = BeginPaint(h);
     const bool check = IsCheck(style);
     if (!check || !(GetWindowExStyle(h) & WS_EX_TRANSPARENT)) {
-        SetBrushColor(hdc, ElementPixel(h, b.pressed && b.inside && !check ? WE_BGC_HIGHLIGHT_ITEM : WE_BGC_WINDOW));
+        SetBrushColor(
+            hdc, ElementPixel(h, b.pressed && b.inside && !check ? WE_BGC_HIGHLIGHT_ITEM : WE_BGC_WINDOW));
         FillBox(hdc, 0, 0, rc.right, rc.bottom);
     }
     const gal_pixel text = ElementPixel(h, enabled ? WE_FGC_HIGHLIGHT_ITEM : WE_FGC_THREED_BODY);

@@ -15,15 +15,24 @@ constexpr LRESULT kEditId = 2;
 // The combo box forwards its list messages to its list box child.
 int ComboToList(int msg) {
     switch (msg) {
-        case CB_ADDSTRING: return LB_ADDSTRING;
-        case CB_DELETESTRING: return LB_DELETESTRING;
-        case CB_GETCOUNT: return LB_GETCOUNT;
-        case CB_GETCURSEL: return LB_GETCURSEL;
-        case CB_SETCURSEL: return LB_SETCURSEL;
-        case CB_GETLBTEXT: return LB_GETTEXT;
-        case CB_RESETCONTENT: return LB_RESETCONTENT;
-        case CB_SETITEMHEIGHT: return LB_SETITEMHEIGHT;
-        default: return 0;
+        case CB_ADDSTRING:
+            return LB_ADDSTRING;
+        case CB_DELETESTRING:
+            return LB_DELETESTRING;
+        case CB_GETCOUNT:
+            return LB_GETCOUNT;
+        case CB_GETCURSEL:
+            return LB_GETCURSEL;
+        case CB_SETCURSEL:
+            return LB_SETCURSEL;
+        case CB_GETLBTEXT:
+            return LB_GETTEXT;
+        case CB_RESETCONTENT:
+            return LB_RESETCONTENT;
+        case CB_SETITEMHEIGHT:
+            return LB_SETITEMHEIGHT;
+        default:
+            return 0;
     }
 }
 
@@ -49,8 +58,8 @@ void ComboNotify(HWND list, LRESULT, int code, DWORD) {
 void LayoutCombo(HWND combo, int itemHeight) {
     const RECT rc = ClientRect(combo);
     MoveWindow(GetDlgItem(combo, kEditId), 0, 0, rc.right, itemHeight, TRUE);
-    MoveWindow(GetDlgItem(combo, kListId), 0, itemHeight, rc.right, std::max(0L, static_cast<long>(rc.bottom - itemHeight)),
-               TRUE);
+    MoveWindow(GetDlgItem(combo, kListId), 0, itemHeight, rc.right,
+               std::max(0L, static_cast<long>(rc.bottom - itemHeight)), TRUE);
 }
 }  // namespace
 
@@ -58,10 +67,11 @@ LRESULT ComboBoxControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case MSG_CREATE: {
             const RECT rc = ClientRect(h);
-            const HWND edit = CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE | ES_READONLY, WS_EX_NONE, kEditId, 0, 0,
-                                             rc.right, kDefaultItemHeight, h, 0);
+            const HWND edit = CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE | ES_READONLY, WS_EX_NONE,
+                                             kEditId, 0, 0, rc.right, kDefaultItemHeight, h, 0);
             const HWND list = CreateWindowEx("listbox", "", WS_CHILD | WS_VISIBLE, WS_EX_NONE, kListId, 0,
-                                             kDefaultItemHeight, rc.right, std::max(0, rc.bottom - kDefaultItemHeight), h, 0);
+                                             kDefaultItemHeight, rc.right,
+                                             std::max(0, rc.bottom - kDefaultItemHeight), h, 0);
             if (edit == HWND_INVALID || list == HWND_INVALID) return -1;
             SetNotificationCallback(list, ComboNotify);
             return 0;

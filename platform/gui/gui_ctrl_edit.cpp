@@ -77,11 +77,14 @@ bool ReadOnly(HWND h) {
 }
 }  // namespace
 
-bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine, LRESULT* result) {
+bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine,
+                       LRESULT* result) {
     *result = 0;
     switch (msg) {
         case MSG_SETTEXT:
-            e.edit.Set(reinterpret_cast<const char*>(lParam) == nullptr ? "" : reinterpret_cast<const char*>(lParam));
+            e.edit.Set(reinterpret_cast<const char*>(lParam) == nullptr
+                           ? ""
+                           : reinterpret_cast<const char*>(lParam));
             e.scroll = e.firstLine = 0;
             SetWindowCaption(h, e.edit.text().c_str());
             InvalidateRect(h, nullptr, TRUE);

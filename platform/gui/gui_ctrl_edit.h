@@ -50,7 +50,8 @@ ControlStore<Edit>& edits();
 
 // The messages both edits answer alike (text, typing, limits, focus). True when handled, with
 // the answer in *result; typing a line break needs `multiLine`.
-bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine, LRESULT* result);
+bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine,
+                       LRESULT* result);
 
 // The UTF-8 bytes a MSG_CHAR carries (first byte in bits 0..7, the next ones above); empty for
 // control characters.

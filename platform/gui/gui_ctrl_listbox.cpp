@@ -57,8 +57,9 @@ LRESULT ListBoxMessage(HWND h, ListBox& lb, int msg, WPARAM wParam, LPARAM lPara
             return 0;
         case LB_ADDSTRING: {
             const bool record = (GetWindowStyle(h) & (LBS_CHECKBOX | LBS_USEICON)) != 0;
-            const char* text = record ? (lParam == 0 ? nullptr : reinterpret_cast<const LISTBOXITEMINFO*>(lParam)->string)
-                                      : reinterpret_cast<const char*>(lParam);
+            const char* text =
+                record ? (lParam == 0 ? nullptr : reinterpret_cast<const LISTBOXITEMINFO*>(lParam)->string)
+                       : reinterpret_cast<const char*>(lParam);
             if (text == nullptr) return LB_ERR;
             lb.items.emplace_back(text);
             InvalidateRect(h, nullptr, TRUE);
@@ -121,7 +122,8 @@ LRESULT ListBoxControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     ListBox* lb = boxes().Get(h);
-    return lb == nullptr ? DefaultControlProc(h, msg, wParam, lParam) : ListBoxMessage(h, *lb, msg, wParam, lParam);
+    return lb == nullptr ? DefaultControlProc(h, msg, wParam, lParam)
+                         : ListBoxMessage(h, *lb, msg, wParam, lParam);
 }
 
 }  // namespace gui

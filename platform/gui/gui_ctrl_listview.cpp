@@ -61,7 +61,8 @@ int Count(const ListView& lv) {
 // The index of a row named by handle (when not 0) or by index; -1 when there is none.
 int RowOf(const ListView& lv, HLVITEM handle, long index) {
     if (handle != 0) {
-        const auto it = std::find_if(lv.rows.begin(), lv.rows.end(), [&](const Row& r) { return r.handle == handle; });
+        const auto it =
+            std::find_if(lv.rows.begin(), lv.rows.end(), [&](const Row& r) { return r.handle == handle; });
         return it == lv.rows.end() ? -1 : static_cast<int>(it - lv.rows.begin());
     }
     return index >= 0 && index < Count(lv) ? static_cast<int>(index) : -1;
@@ -110,7 +111,8 @@ void Select(HWND h, ListView& lv, int k) {
 void DrawCell(HDC hdc, const Cell& c, RECT box, UINT align) {
     if (c.image != nullptr && c.image->bmWidth != 0) {
         const int bw = static_cast<int>(c.image->bmWidth), bh = static_cast<int>(c.image->bmHeight);
-        FillBoxWithBitmap(hdc, box.left + kCellPadding, box.top + (box.bottom - box.top - bh) / 2, bw, bh, c.image);
+        FillBoxWithBitmap(hdc, box.left + kCellPadding, box.top + (box.bottom - box.top - bh) / 2, bw, bh,
+                          c.image);
         box.left += kCellPadding + bw;
     }
     if (c.text.empty()) return;
@@ -149,8 +151,9 @@ void Paint(HWND h, const ListView& lv) {
         }
         int x = 0;
         for (std::size_t c = 0; c < lv.columns.size(); ++c) {
-            if (c < row.cells.size()) DrawCell(hdc, row.cells[c], {x, y, x + lv.columns[c].width, y + row.height},
-                                               AlignOf(lv.columns[c].flags));
+            if (c < row.cells.size())
+                DrawCell(hdc, row.cells[c], {x, y, x + lv.columns[c].width, y + row.height},
+                         AlignOf(lv.columns[c].flags));
             x += lv.columns[c].width;
         }
     }
@@ -173,8 +176,9 @@ LRESULT AddItem(HWND h, ListView& lv, const LVITEM* item) {
 LRESULT AddColumn(HWND h, ListView& lv, const LVCOLUMN* col) {
     if (col == nullptr) return -1;
     const int at = std::clamp(col->nCols, 0, static_cast<int>(lv.columns.size()));
-    lv.columns.insert(lv.columns.begin() + at,
-                      Column{std::max(0, col->width), col->pszHeadText == nullptr ? "" : col->pszHeadText, col->colFlags});
+    lv.columns.insert(
+        lv.columns.begin() + at,
+        Column{std::max(0, col->width), col->pszHeadText == nullptr ? "" : col->pszHeadText, col->colFlags});
     for (Row& r : lv.rows)
         if (static_cast<int>(r.cells.size()) > at) r.cells.insert(r.cells.begin() + at, Cell{});
     Refresh(h, lv);
@@ -262,7 +266,8 @@ LRESULT Message(HWND h, ListView& lv, int msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case LVM_SELECTITEM:
         case LVM_CHOOSEITEM: {
-            const int k = RowOf(lv, msg == LVM_SELECTITEM ? static_cast<HLVITEM>(lParam) : 0, static_cast<long>(wParam));
+            const int k = RowOf(lv, msg == LVM_SELECTITEM ? static_cast<HLVITEM>(lParam) : 0,
+                                static_cast<long>(wParam));
             if (k < 0) return -1;
             Select(h, lv, k);
             if (msg == LVM_CHOOSEITEM) Show(h, lv, k);
@@ -300,7 +305,9 @@ LRESULT Message(HWND h, ListView& lv, int msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case MSG_KEYDOWN: {
-            const int step = wParam == SCANCODE_CURSORBLOCKDOWN ? 1 : wParam == SCANCODE_CURSORBLOCKUP ? -1 : 0;
+            const int step = wParam == SCANCODE_CURSORBLOCKDOWN ? 1
+                             : wParam == SCANCODE_CURSORBLOCKUP ? -1
+                                                                : 0;
             if (step == 0 || Count(lv) == 0) return 0;
             const int k = std::clamp(lv.selected + step, 0, Count(lv) - 1);
             Select(h, lv, k);

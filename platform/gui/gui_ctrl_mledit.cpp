@@ -57,7 +57,8 @@ void Paint(HWND h, Edit& e) {
         if (y >= ClientRect(h).bottom) break;
         const auto& l = lines[k];
         const std::size_t caret = e.focused && k == caretLine ? e.edit.caret() - l.start : std::string::npos;
-        DrawEditLine(hdc, std::string_view(e.edit.text()).substr(l.start, l.end - l.start), kMargin, y, caret, color);
+        DrawEditLine(hdc, std::string_view(e.edit.text()).substr(l.start, l.end - l.start), kMargin, y, caret,
+                     color);
     }
     EndPaint(h, hdc);
 }
@@ -65,7 +66,8 @@ void Paint(HWND h, Edit& e) {
 // The caret at position `pos` (characters) of line `line`, both clamped.
 void PlaceCaret(Edit& e, long line, long pos) {
     const auto lines = Lines(e.edit.text());
-    const auto& l = lines[static_cast<std::size_t>(std::clamp<long>(line, 0, static_cast<long>(lines.size()) - 1))];
+    const auto& l =
+        lines[static_cast<std::size_t>(std::clamp<long>(line, 0, static_cast<long>(lines.size()) - 1))];
     e.edit.MoveTo(l.start, l.end, std::max(0L, pos));
 }
 }  // namespace

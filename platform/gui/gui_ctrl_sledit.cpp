@@ -70,7 +70,8 @@ LRESULT SLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETCARETPOS:
         case EM_GETLINECARETPOS:
             if (auto* line = reinterpret_cast<int*>(wParam)) *line = 0;
-            if (auto* pos = reinterpret_cast<int*>(lParam)) *pos = static_cast<int>(e->edit.CharsBetween(0, e->edit.caret()));
+            if (auto* pos = reinterpret_cast<int*>(lParam))
+                *pos = static_cast<int>(e->edit.CharsBetween(0, e->edit.caret()));
             return 0;
         case EM_GETLINECOUNT:
             return 1;

@@ -27,8 +27,8 @@ struct Dc {
     int width = 0;
     int height = 0;
     // What the drawing layer keeps per DC.
-    Region base;             // the clip the DC was made with; user clips stay inside it
-    bool userClip = false;   // a clip rectangle was selected or included
+    Region base;            // the clip the DC was made with; user clips stay inside it
+    bool userClip = false;  // a clip rectangle was selected or included
     gal_pixel pen = 0xFFFFFFFF;
     int penWidth = 1;
     POINT pos{};  // MoveTo / LineTo

@@ -37,7 +37,8 @@ void Bresenham(int x1, int y1, int x2, int y2, Plot plot) {
 void Line(Dc& dc, int x1, int y1, int x2, int y2, int width) {
     if (y1 == y2 || x1 == x2) {  // the common case: one box
         const int l = std::min(x1, x2), t = std::min(y1, y2);
-        FillTargetRect(dc, TargetRect(dc, l, t, std::abs(x2 - x1) + width, std::abs(y2 - y1) + width), dc.pen);
+        FillTargetRect(dc, TargetRect(dc, l, t, std::abs(x2 - x1) + width, std::abs(y2 - y1) + width),
+                       dc.pen);
         return;
     }
     Bresenham(x1, y1, x2, y2,
@@ -184,9 +185,11 @@ BOOL RoundRect(HDC hdc, int x0, int y0, int x1, int y1, int rw, int rh) {
         const int pw = dc.penWidth;
         FillWhere(dc, x0, y0, x1 - x0, y1 - y0, dc.pen,
                   [&](double px, double py) { return InRoundBox(px, py, x0, y0, x1, y1, rw, rh); });
-        FillWhere(dc, x0 + pw, y0 + pw, x1 - x0 - 2 * pw, y1 - y0 - 2 * pw, dc.brush, [&](double px, double py) {
-            return InRoundBox(px, py, x0 + pw, y0 + pw, x1 - pw, y1 - pw, std::max(0, rw - pw), std::max(0, rh - pw));
-        });
+        FillWhere(dc, x0 + pw, y0 + pw, x1 - x0 - 2 * pw, y1 - y0 - 2 * pw, dc.brush,
+                  [&](double px, double py) {
+                      return InRoundBox(px, py, x0 + pw, y0 + pw, x1 - pw, y1 - pw, std::max(0, rw - pw),
+                                        std::max(0, rh - pw));
+                  });
         return TRUE;
     });
 }

@@ -72,4 +72,5 @@ BOOL RoundRect(HDC hdc, int x0, int y0, int x1, int y1, int rw, int rh);
 // the source memory DC's colour key or alpha.
 void BitBlt(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, DWORD dwRop);
 // The same, scaled to dw x dh (nearest pixel).
-void StretchBlt(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, int dw, int dh, DWORD dwRop);
+void StretchBlt(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, int dw, int dh,
+                DWORD dwRop);

@@ -39,7 +39,9 @@ DWORD ValueLocked(const Window& w, int id) {
     if (id == WE_BGC_WINDOW) return Pixel2DWORD(HDC_SCREEN, w.bkColor);
     for (const Default& d : kDefaults)
         if (d.id == id) return d.value;
-    return (id & 0xFF00) == 0x3000 ? MakeRGBA(0, 0, 0, 255) : (id & 0xFF00) == 0x2000 ? 0 : MakeRGBA(255, 255, 255, 255);
+    return (id & 0xFF00) == 0x3000   ? MakeRGBA(0, 0, 0, 255)
+           : (id & 0xFF00) == 0x2000 ? 0
+                                     : MakeRGBA(255, 255, 255, 255);
 }
 }  // namespace
 

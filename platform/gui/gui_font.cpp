@@ -90,13 +90,14 @@ void CopyName(char (&field)[LEN_LOGFONT_NAME_FIELD + 1], const char* name) {
     field[LEN_LOGFONT_NAME_FIELD] = '\0';
 }
 
-std::unique_ptr<LOGFONT> MakeFont(const char* type, const char* family, const char* charset, const char (&style)[6],
-                                  int size) {
+std::unique_ptr<LOGFONT> MakeFont(const char* type, const char* family, const char* charset,
+                                  const char (&style)[6], int size) {
     auto font = std::make_unique<LOGFONT>();
     CopyName(font->type, type);
     CopyName(font->family, family);
     CopyName(font->charset, charset);
-    for (int i = 0; i < 6; ++i) font->style |= static_cast<DWORD>(static_cast<unsigned char>(style[i])) << (8 * i);
+    for (int i = 0; i < 6; ++i)
+        font->style |= static_cast<DWORD>(static_cast<unsigned char>(style[i])) << (8 * i);
     font->size = std::clamp(size, 4, 200);
     Measure(*font);
     return font;
@@ -117,7 +118,8 @@ Glyph Render(FT_Face face, int size, char32_t cp) {
         g.height = static_cast<int>(b.rows);
         g.cover.resize(static_cast<std::size_t>(g.width) * g.height);
         for (int y = 0; y < g.height; ++y)
-            std::memcpy(g.cover.data() + static_cast<std::size_t>(y) * g.width, b.buffer + y * b.pitch, g.width);
+            std::memcpy(g.cover.data() + static_cast<std::size_t>(y) * g.width, b.buffer + y * b.pitch,
+                        g.width);
     }
     return g;
 }
@@ -138,9 +140,11 @@ const Glyph& GlyphOf(const LOGFONT* font, char32_t cp) {
     FaceId id = PrimaryOf(*font);
     FT_Face face = Face(id);
     if (face == nullptr || FT_Get_Char_Index(face, cp) == 0) {
-        if (FT_Face cjk = Face(kCjk); cjk != nullptr && FT_Get_Char_Index(cjk, cp) != 0) id = kCjk, face = cjk;
+        if (FT_Face cjk = Face(kCjk); cjk != nullptr && FT_Get_Char_Index(cjk, cp) != 0)
+            id = kCjk, face = cjk;
     }
-    const std::uint64_t key = static_cast<std::uint64_t>(id) << 40 | static_cast<std::uint64_t>(font->size) << 24 | cp;
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(id) << 40 | static_cast<std::uint64_t>(font->size) << 24 | cp;
     if (auto it = f.cache.find(key); it != f.cache.end()) return it->second;
     if (f.cache.size() >= kMaxCachedGlyphs) f.cache.clear();
     return f.cache.emplace(key, Render(face, font->size, cp)).first->second;
@@ -148,8 +152,8 @@ const Glyph& GlyphOf(const LOGFONT* font, char32_t cp) {
 
 }  // namespace gui
 
-PLOGFONT CreateLogFont(const char* type, const char* family, const char* charset, char weight, char slant, char flip,
-                       char other, char underline, char struckout, int size, int) {
+PLOGFONT CreateLogFont(const char* type, const char* family, const char* charset, char weight, char slant,
+                       char flip, char other, char underline, char struckout, int size, int) {
     if (type == nullptr || std::strcmp(type, "ttf") != 0) return nullptr;
     const char style[6] = {weight, slant, flip, other, underline, struckout};
     auto font = MakeFont(type, family, charset, style, size);

@@ -29,10 +29,10 @@ struct LOGFONT {
 
 // A font of `size` pixels (clamped to 4..200); null for a type other than "ttf" or when no
 // face can be opened.
-PLOGFONT CreateLogFont(const char* type, const char* family, const char* charset, char weight, char slant, char flip,
-                       char other, char underline, char struckout, int size, int rotation);
-void DestroyLogFont(PLOGFONT log_font);  // null and the system font are ignored
-PLOGFONT GetSystemFont(int font_id);     // the layer's own 16-pixel font, whatever the id
+PLOGFONT CreateLogFont(const char* type, const char* family, const char* charset, char weight, char slant,
+                       char flip, char other, char underline, char struckout, int size, int rotation);
+void DestroyLogFont(PLOGFONT log_font);           // null and the system font are ignored
+PLOGFONT GetSystemFont(int font_id);              // the layer's own 16-pixel font, whatever the id
 PLOGFONT SelectFont(HDC hdc, PLOGFONT log_font);  // the old font
 PLOGFONT GetCurFont(HDC hdc);
 PLOGFONT SetWindowFont(HWND hwnd, PLOGFONT pLogFont);  // the old font; MSG_FONTCHANGED follows

@@ -1,13 +1,12 @@
 // platform/gui/gui_image.cpp — picture decoders: libpng, libjpeg-turbo and our own BMP reader.
 #include "gui_image.h"
 
-#include <cstdio>  // jpeglib.h needs FILE
-
 #include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
 
 namespace gui {
@@ -56,8 +55,8 @@ bool JpegInto(std::span<const std::uint8_t> bytes, Image* out) {
     out->height = static_cast<int>(cinfo.output_height);
     out->pixels.resize(static_cast<std::size_t>(out->width) * out->height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            reinterpret_cast<JSAMPROW>(out->pixels.data() + static_cast<std::size_t>(cinfo.output_scanline) * out->width);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(
+            out->pixels.data() + static_cast<std::size_t>(cinfo.output_scanline) * out->width);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -194,7 +193,8 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes) {
                     break;
                 }
                 case 24:
-                    p = 0xFF000000u | r.U8(row + 3 * x + 2) << 16 | r.U8(row + 3 * x + 1) << 8 | r.U8(row + 3 * x);
+                    p = 0xFF000000u | r.U8(row + 3 * x + 2) << 16 | r.U8(row + 3 * x + 1) << 8 |
+                        r.U8(row + 3 * x);
                     break;
                 default: {
                     const std::uint32_t v = bpp == 16 ? r.U16(row + 2 * x) : r.U32(row + 4 * x);
@@ -212,7 +212,8 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes) {
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPng, 4) == 0) return DecodePng(bytes);
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return DecodeJpeg(bytes);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return DecodeJpeg(bytes);
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);
     return std::nullopt;
 }

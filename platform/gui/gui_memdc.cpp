@@ -14,7 +14,8 @@ constexpr int kMaxMemDcSide = 4096;
 HDC NewMemDc(int width, int height, DWORD flags, const std::array<Uint32, 4>& masks) {
     if (width <= 0 || height <= 0 || width > kMaxMemDcSide || height > kMaxMemDcSide) return HDC_INVALID;
     Dc dc;
-    dc.store = std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    dc.store =
+        std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height, 0xFF000000u);
     dc.pixels = *dc.store;
     dc.width = width;
     dc.height = height;
@@ -202,7 +203,8 @@ gal_pixel GetPenColor(HDC hdc) {
 
 unsigned int SetPenWidth(HDC hdc, unsigned int width) {
     return WithDc(hdc, 0u, [&](Dc& dc) {
-        return static_cast<unsigned>(std::exchange(dc.penWidth, static_cast<int>(std::clamp(width, 1u, 256u))));
+        return static_cast<unsigned>(
+            std::exchange(dc.penWidth, static_cast<int>(std::clamp(width, 1u, 256u))));
     });
 }
 

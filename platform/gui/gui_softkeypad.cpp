@@ -53,7 +53,7 @@ struct Keypad {
     bool enabled = true;
     bool letters = true;
     bool shift = false;
-    HWND target = 0;  // the edit that last took the focus
+    HWND target = 0;    // the edit that last took the focus
     int reported = -1;  // the status last told
 };
 Keypad& keypad() {

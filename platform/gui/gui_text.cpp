@@ -24,7 +24,8 @@ struct Line {
 
 std::string_view TextOf(const char* text, int len) {
     if (text == nullptr) return {};
-    return len < 0 ? std::string_view(text) : std::string_view(text, strnlen(text, static_cast<std::size_t>(len)));
+    return len < 0 ? std::string_view(text)
+                   : std::string_view(text, strnlen(text, static_cast<std::size_t>(len)));
 }
 
 bool Skipped(char32_t cp) {
@@ -174,8 +175,12 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
         };
         if (firstline != nullptr && !lines.empty()) {
             const Line& l = lines.front();
-            *firstline = {static_cast<int>(l.start), static_cast<int>(l.end - l.start), lineX(l, true), top,
-                          l.width, lh};
+            *firstline = {static_cast<int>(l.start),
+                          static_cast<int>(l.end - l.start),
+                          lineX(l, true),
+                          top,
+                          l.width,
+                          lh};
         }
         if (nFormat & DT_CALCRECT) {
             int widest = 0;
@@ -185,8 +190,9 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             return total;
         }
         if (s.empty()) return 0;
-        const RECT box = (nFormat & DT_NOCLIP) ? RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}
-                                               : RectOffset(rc, dc.originX, dc.originY);
+        const RECT box = (nFormat & DT_NOCLIP)
+                             ? RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}
+                             : RectOffset(rc, dc.originX, dc.originY);
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const Line& l = lines[k];
             const int x = lineX(l, k == 0), y = top + static_cast<int>(k) * lh;

@@ -430,9 +430,9 @@ gal_pixel GetBrushColor(HDC hdc);
 void FillBox(HDC hdc, int x, int y, int w, int h);
 
 // The drawing half: DCs and drawing, bitmaps, fonts and text, window elements, controls.
-#include "gui_draw.h"     // IWYU pragma: export
-#include "gui_bitmap.h"   // IWYU pragma: export
-#include "gui_font.h"     // IWYU pragma: export
-#include "gui_text.h"     // IWYU pragma: export
-#include "gui_element.h"  // IWYU pragma: export
-#include "gui_controls.h" // IWYU pragma: export
+#include "gui_bitmap.h"    // IWYU pragma: export
+#include "gui_controls.h"  // IWYU pragma: export
+#include "gui_draw.h"      // IWYU pragma: export
+#include "gui_element.h"   // IWYU pragma: export
+#include "gui_font.h"      // IWYU pragma: export
+#include "gui_text.h"      // IWYU pragma: export

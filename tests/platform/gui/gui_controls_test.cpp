@@ -47,7 +47,9 @@ protected:
         }
         return h;
     }
-    void Settle() { Drain(page, [](const MSG&) { return true; }); }
+    void Settle() {
+        Drain(page, [](const MSG&) { return true; });
+    }
     // The GUI plane's w x h area at (x, y).
     static std::vector<std::uint32_t> Screen(int x, int y, int w, int h) {
         std::vector<std::uint32_t> px;
@@ -97,8 +99,8 @@ TEST_F(GuiControls, EachKindInItsStatesMatchesItsPicture) {
     const DWORD white = MakeRGBA(255, 255, 255, 255);
     HWND label = Make("static", "Indoor Station Address", 0x1010, WS_EX_TRANSPARENT, 1, {11, 10, 227, 39});
     SetWindowElementAttr(label, WE_FGC_WINDOW, 0xffffff);
-    HWND wrapped = Make("static", "Please add the intercom list in setting menu.", SS_CENTER, WS_EX_TRANSPARENT, 2,
-                        {10, 50, 200, 130});
+    HWND wrapped = Make("static", "Please add the intercom list in setting menu.", SS_CENTER,
+                        WS_EX_TRANSPARENT, 2, {10, 50, 200, 130});
     SetWindowElementAttr(wrapped, WE_FGC_WINDOW, 0xffffff);
     Make("button", "Back", 0, 0, 3, {240, 10, 360, 60});
     HWND pressed = Make("button", "Save", 0, 0, 4, {240, 70, 360, 120});
@@ -236,7 +238,9 @@ TEST_F(GuiControls, SingleLineEditTypesLettersWithinItsLimit) {
     SendMessage(e, MSG_CHAR, '3', 0);  // beyond the limit
     char buf[32];
     GetWindowText(e, buf, sizeof buf);
-    EXPECT_STREQ(buf, "a\xC3\xA4" "12");
+    EXPECT_STREQ(buf,
+                 "a\xC3\xA4"
+                 "12");
     EXPECT_EQ(Codes(), (std::vector<int>{EN_CHANGE, EN_CHANGE, EN_CHANGE, EN_CHANGE, EN_MAXTEXT}));
     int line = -1, pos = -1;
     SendMessage(e, EM_GETCARETPOS, reinterpret_cast<WPARAM>(&line), reinterpret_cast<LPARAM>(&pos));

@@ -1,11 +1,10 @@
 // Drawing: reference scenes of shapes, clipping, bitmaps and text, and the rules behind them.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <utility>
-
-#include <jpeglib.h>
 // jpeglib.h leaves TRUE and FALSE macros behind; the layer has its own constants.
 #undef TRUE
 #undef FALSE
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "gui_picture.h"
-#include "temp_root.h"
 #include "minigui.h"
+#include "temp_root.h"
 
 using namespace guitest;
 
@@ -26,7 +25,8 @@ constexpr gal_pixel kNavy = 0xFF0E1632;  // RGB(14, 22, 50), the pages' backgrou
 struct MemDc {
     HDC hdc;
     int w, h;
-    MemDc(int width, int height, gal_pixel fill = kNavy) : hdc(CreateCompatibleDCEx(HDC_SCREEN, width, height)), w(width), h(height) {
+    MemDc(int width, int height, gal_pixel fill = kNavy)
+        : hdc(CreateCompatibleDCEx(HDC_SCREEN, width, height)), w(width), h(height) {
         SetBrushColor(hdc, fill);
         FillBox(hdc, 0, 0, w, h);
     }
@@ -40,7 +40,8 @@ std::vector<std::uint32_t> Gradient(int w, int h, bool alpha) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::uint32_t a = alpha ? 255 - 255 * x / (w - 1) : 255;
-            px[static_cast<std::size_t>(y) * w + x] = a << 24 | (255 * x / w) << 16 | (255 * y / h) << 8 | 0x80;
+            px[static_cast<std::size_t>(y) * w + x] =
+                a << 24 | (255 * x / w) << 16 | (255 * y / h) << 8 | 0x80;
         }
     return px;
 }
@@ -143,9 +144,9 @@ TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
     ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &alpha, "/usr/app/res/alpha.png"), ERR_BMP_OK);
     ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &diamond, "/usr/app/res/diamond.bmp"), ERR_BMP_OK);
     EXPECT_EQ(alpha.bmType, BMP_TYPE_ALPHA);
-    FillBoxWithBitmap(m.hdc, 8, 8, 0, 0, &alpha);           // natural size, per-pixel alpha
-    FillBoxWithBitmap(m.hdc, 80, 8, 128, 96, &alpha);       // stretched
-    FillBoxWithBitmap(m.hdc, 8, 120, 40, 40, &diamond);     // opaque
+    FillBoxWithBitmap(m.hdc, 8, 8, 0, 0, &alpha);        // natural size, per-pixel alpha
+    FillBoxWithBitmap(m.hdc, 80, 8, 128, 96, &alpha);    // stretched
+    FillBoxWithBitmap(m.hdc, 8, 120, 40, 40, &diamond);  // opaque
     diamond.bmType = BMP_TYPE_COLORKEY;
     diamond.bmColorKey = GetPixelInBitmap(&diamond, 0, 0);  // magenta is see-through
     FillBoxWithBitmap(m.hdc, 56, 120, 60, 60, &diamond);
@@ -154,8 +155,8 @@ TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
     FillBoxWithBitmap(m.hdc, 124, 120, 40, 40, &diamond);
     FillBoxWithBitmapPart(m.hdc, 220, 8, 40, 30, 0, 0, &alpha, 20, 10);  // a piece at its own offset
     // A memory DC with per-pixel alpha dims what it is copied over.
-    const HDC dim = CreateMemDCEx(100, 60, 32, MEMDC_FLAG_SRCALPHA, 0x0000FF00, 0x00FF0000, 0x000000FF, 0xFF000000,
-                                  nullptr, 0);
+    const HDC dim = CreateMemDCEx(100, 60, 32, MEMDC_FLAG_SRCALPHA, 0x0000FF00, 0x00FF0000, 0x000000FF,
+                                  0xFF000000, nullptr, 0);
     ASSERT_NE(dim, HDC_INVALID);
     SetBrushColor(dim, 0x60090E14);
     FillBox(dim, 0, 0, 100, 60);
@@ -233,8 +234,9 @@ TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
     for (const Case& c : cases) {
         BITMAP bmp{};
         bmp.bmWidth = 99;  // whatever the record held before
-        EXPECT_NE(LoadBitmapFromMem(HDC_SCREEN, &bmp, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr),
-                  ERR_BMP_OK)
+        EXPECT_NE(
+            LoadBitmapFromMem(HDC_SCREEN, &bmp, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr),
+            ERR_BMP_OK)
             << c.what;
         EXPECT_EQ(bmp.bmWidth, 0u) << c.what;
         EXPECT_EQ(bmp.bmBits, nullptr) << c.what;
@@ -271,7 +273,8 @@ TEST_F(GuiDraw, JpegPicturesLoadThroughTheirDecoder) {
     }
     const std::string jpeg = JpegOf(rgb, 16, 8);
     BITMAP bmp{};
-    ASSERT_EQ(LoadBitmapFromMem(HDC_SCREEN, &bmp, jpeg.data(), static_cast<int>(jpeg.size()), nullptr), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromMem(HDC_SCREEN, &bmp, jpeg.data(), static_cast<int>(jpeg.size()), nullptr),
+              ERR_BMP_OK);
     EXPECT_EQ(bmp.bmWidth, 16u);
     EXPECT_EQ(bmp.bmHeight, 8u);
     EXPECT_EQ(bmp.bmType, BMP_TYPE_NORMAL);
@@ -292,11 +295,17 @@ TEST_F(GuiDraw, ClipSelectionStaysInsideWhatTheDcMayTouch) {
     const Case cases[] = {
         {"no clip call", {}, {true, true, true, true}},
         {"select one quarter", {{'S', {0, 0, 20, 20}}}, {true, false, false, false}},
-        {"include two quarters", {{'I', {0, 0, 20, 20}}, {'I', {20, 20, 40, 40}}}, {true, false, false, true}},
+        {"include two quarters",
+         {{'I', {0, 0, 20, 20}}, {'I', {20, 20, 40, 40}}},
+         {true, false, false, true}},
         {"exclude one quarter", {{'E', {20, 0, 40, 20}}}, {true, false, true, true}},
-        {"intersect after include", {{'I', {0, 0, 40, 20}}, {'X', {20, 0, 40, 40}}}, {false, true, false, false}},
+        {"intersect after include",
+         {{'I', {0, 0, 40, 20}}, {'X', {20, 0, 40, 40}}},
+         {false, true, false, false}},
         {"select beyond the DC is cut to it", {{'S', {-100, -100, 10, 1000}}}, {true, false, true, false}},
-        {"select again replaces", {{'S', {0, 0, 20, 20}}, {'S', {20, 20, 40, 40}}}, {false, false, false, true}},
+        {"select again replaces",
+         {{'S', {0, 0, 20, 20}}, {'S', {20, 20, 40, 40}}},
+         {false, false, false, true}},
     };
     for (const Case& c : cases) {
         MemDc m(40, 40, 0xFF000000);
@@ -310,7 +319,8 @@ TEST_F(GuiDraw, ClipSelectionStaysInsideWhatTheDcMayTouch) {
         FillBox(m.hdc, -10, -10, 100, 100);
         const POINT probes[4] = {{5, 5}, {25, 5}, {5, 25}, {25, 25}};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(GetPixel(m.hdc, probes[i].x, probes[i].y) == 0xFFFFFFFF, c.want[i]) << c.what << " probe " << i;
+            EXPECT_EQ(GetPixel(m.hdc, probes[i].x, probes[i].y) == 0xFFFFFFFF, c.want[i])
+                << c.what << " probe " << i;
     }
 }
 

@@ -25,7 +25,8 @@ inline std::vector<std::uint32_t> Pixels(HDC hdc, int w, int h) {
     if (!GetBitmapFromDC(hdc, 0, 0, w, h, &bmp)) return {};
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = GetPixelInBitmap(&bmp, x, y) & 0xFFFFFF;
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y) * w + x] = GetPixelInBitmap(&bmp, x, y) & 0xFFFFFF;
     UnloadBitmap(&bmp);
     return px;
 }
