@@ -1,13 +1,15 @@
 // platform/gui/gui_image.cpp — picture decoders: libpng, libjpeg-turbo and our own BMP reader.
 #include "gui_image.h"
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstring>
+
+// clang-format off
+#include <jpeglib.h>
+#include <png.h>
+// clang-format on
 
 namespace gui {
 

@@ -1,16 +1,19 @@
 // Drawing: reference scenes of shapes, clipping, bitmaps and text, and the rules behind them.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
-#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
-// jpeglib.h leaves TRUE and FALSE macros behind; the layer has its own constants.
+#include <vector>
+
+// jpeglib.h needs FILE from <cstdio> and leaves TRUE and FALSE macros behind, which the layer's
+// own constants replace.
+// clang-format off
+#include <jpeglib.h>
 #undef TRUE
 #undef FALSE
-
-#include <string>
-#include <vector>
+// clang-format on
 
 #include "gui_picture.h"
 #include "minigui.h"
