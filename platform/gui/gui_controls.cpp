@@ -37,6 +37,11 @@ void EnsureBuiltinControls() {
     });
 }
 
+LRESULT ControlDefault(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MSG_ENABLE || msg == MSG_FONTCHANGED) InvalidateRect(h, nullptr, TRUE);
+    return DefaultControlProc(h, msg, wParam, lParam);
+}
+
 gal_pixel ElementPixel(HWND hwnd, int id) {
     return GetWindowElementPixel(hwnd, id);
 }

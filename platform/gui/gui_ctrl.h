@@ -35,6 +35,21 @@ private:
     std::map<HWND, std::unique_ptr<T>> records_;
 };
 
+// What every built-in control does with a message it has no use for: a change of font or of the
+// enabled state repaints it, the rest goes to DefaultControlProc.
+LRESULT ControlDefault(HWND h, int msg, WPARAM wParam, LPARAM lParam);
+
+// Makes the control's record at MSG_CREATE and drops it after MSG_DESTROY; every message (these
+// two included) goes to `handle` with the record, or to ControlDefault when there is none.
+template <class T, class Handle>
+LRESULT WithRecord(ControlStore<T>& store, HWND h, int msg, WPARAM wParam, LPARAM lParam, Handle handle) {
+    T* record = msg == MSG_CREATE ? &store.Make(h) : store.Get(h);
+    if (record == nullptr) return ControlDefault(h, msg, wParam, lParam);
+    const LRESULT result = handle(h, *record, msg, wParam, lParam);
+    if (msg == MSG_DESTROY) store.Drop(h);
+    return result;
+}
+
 // Registers the built-in classes once; CreateWindowEx2 calls it before it looks a class up.
 void EnsureBuiltinControls();
 

@@ -77,59 +77,55 @@ void Release(HWND h, Button& b, bool click) {
     if (style & BS_NOTIFY) Notify(h, BN_UNPUSHED);
     Notify(h, BN_CLICKED);
 }
-}  // namespace
 
-LRESULT ButtonControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
-    Button* b = buttons().Get(h);
+LRESULT Message(HWND h, Button& b, int msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case MSG_CREATE:
-            buttons().Make(h).check = (GetWindowStyle(h) & BS_CHECKED) ? BST_CHECKED : BST_UNCHECKED;
-            return 0;
-        case MSG_DESTROY:
-            buttons().Drop(h);
+            b.check = (GetWindowStyle(h) & BS_CHECKED) ? BST_CHECKED : BST_UNCHECKED;
             return 0;
         case MSG_PAINT:
-            if (b != nullptr) Paint(h, *b);
+            Paint(h, b);
             return 0;
         case MSG_LBUTTONDOWN:
-            if (b == nullptr || !IsWindowEnabled(h)) return 0;
-            b->pressed = b->inside = true;
+            if (!IsWindowEnabled(h)) return 0;
+            b.pressed = b.inside = true;
             SetCapture(h);
             if (GetWindowStyle(h) & BS_NOTIFY) Notify(h, BN_PUSHED);
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         case MSG_MOUSEMOVE:
         case MSG_LBUTTONUP: {
-            if (b == nullptr || !b->pressed) return 0;
+            if (!b.pressed) return 0;
             int x = LOSWORD(lParam), y = HISWORD(lParam);
             ScreenToClient(h, &x, &y);  // the capture window hears screen positions
             const bool inside = RectContains(ClientRect(h), x, y);
             if (msg == MSG_LBUTTONUP) {
-                Release(h, *b, inside);
-            } else if (inside != b->inside) {
-                b->inside = inside;
+                Release(h, b, inside);
+            } else if (inside != b.inside) {
+                b.inside = inside;
                 InvalidateRect(h, nullptr, TRUE);
             }
             return 0;
         }
         case BM_GETCHECK:
-            return b == nullptr ? 0 : b->check;
+            return b.check;
         case BM_SETCHECK:
-            if (b != nullptr) b->check = static_cast<int>(wParam);
+            b.check = static_cast<int>(wParam);
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         case BM_GETSTATE:
-            return b == nullptr ? 0 : b->check | (b->pressed ? BST_PUSHED : 0);
+            return b.check | (b.pressed ? BST_PUSHED : 0);
         case BM_CLICK:
-            if (b != nullptr) Release(h, *b, true);
-            return 0;
-        case MSG_ENABLE:
-        case MSG_FONTCHANGED:
-            InvalidateRect(h, nullptr, TRUE);
+            Release(h, b, true);
             return 0;
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
+}
+}  // namespace
+
+LRESULT ButtonControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
+    return WithRecord(buttons(), h, msg, wParam, lParam, Message);
 }
 
 }  // namespace gui

@@ -93,7 +93,7 @@ LRESULT ComboBoxControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
         if (msg == CB_SETCURSEL || msg == CB_RESETCONTENT || msg == CB_DELETESTRING) ShowChoice(h);
         return r;
     }
-    return DefaultControlProc(h, msg, wParam, lParam);
+    return ControlDefault(h, msg, wParam, lParam);
 }
 
 }  // namespace gui

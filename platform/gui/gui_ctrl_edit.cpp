@@ -75,12 +75,15 @@ void Changed(HWND h, const Edit& e) {
 bool ReadOnly(HWND h) {
     return (GetWindowStyle(h) & ES_READONLY) != 0;
 }
-}  // namespace
 
+// The messages both edits answer alike; true when handled, with the answer in *result.
 bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine,
                        LRESULT* result) {
     *result = 0;
     switch (msg) {
+        case MSG_CREATE:
+            e.edit.Set(GetWindowCaption(h));
+            return true;
         case MSG_SETTEXT:
             e.edit.Set(reinterpret_cast<const char*>(lParam) == nullptr
                            ? ""
@@ -159,13 +162,17 @@ bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, b
         case MSG_LBUTTONDOWN:
             Notify(h, EN_CLICKED);
             return true;
-        case MSG_ENABLE:
-        case MSG_FONTCHANGED:
-            InvalidateRect(h, nullptr, TRUE);
-            return true;
         default:
             return false;
     }
+}
+}  // namespace
+
+LRESULT EditProc(HWND h, int msg, WPARAM wParam, LPARAM lParam, bool multiLine, EditHandler own) {
+    return WithRecord(edits(), h, msg, wParam, lParam, [&](HWND hw, Edit& e, int m, WPARAM w, LPARAM l) {
+        LRESULT result = 0;
+        return HandleEditMessage(hw, e, m, w, l, multiLine, &result) ? result : own(hw, e, m, w, l);
+    });
 }
 
 std::string CharOfMessage(WPARAM wParam) {

@@ -48,10 +48,10 @@ struct Edit {
 };
 ControlStore<Edit>& edits();
 
-// The messages both edits answer alike (text, typing, limits, focus). True when handled, with
-// the answer in *result; typing a line break needs `multiLine`.
-bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, bool multiLine,
-                       LRESULT* result);
+// The procedure both edits share: the record's life and the messages they answer alike (text,
+// typing, limits, focus); the others go to `own`. Typing a line break needs `multiLine`.
+using EditHandler = LRESULT (*)(HWND, Edit&, int, WPARAM, LPARAM);
+LRESULT EditProc(HWND h, int msg, WPARAM wParam, LPARAM lParam, bool multiLine, EditHandler own);
 
 // The UTF-8 bytes a MSG_CHAR carries (first byte in bits 0..7, the next ones above); empty for
 // control characters.

@@ -106,24 +106,14 @@ LRESULT ListBoxMessage(HWND h, ListBox& lb, int msg, WPARAM wParam, LPARAM lPara
             return 0;
         }
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
 }
 
 }  // namespace
 
 LRESULT ListBoxControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        boxes().Make(h);
-        return 0;
-    }
-    if (msg == MSG_DESTROY) {
-        boxes().Drop(h);
-        return 0;
-    }
-    ListBox* lb = boxes().Get(h);
-    return lb == nullptr ? DefaultControlProc(h, msg, wParam, lParam)
-                         : ListBoxMessage(h, *lb, msg, wParam, lParam);
+    return WithRecord(boxes(), h, msg, wParam, lParam, ListBoxMessage);
 }
 
 }  // namespace gui

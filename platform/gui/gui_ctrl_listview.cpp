@@ -315,26 +315,14 @@ LRESULT Message(HWND h, ListView& lv, int msg, WPARAM wParam, LPARAM lParam) {
             Refresh(h, lv);
             return 0;
         }
-        case MSG_FONTCHANGED:
-            Refresh(h, lv);
-            return 0;
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
 }
 }  // namespace
 
 LRESULT ListViewControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        lists().Make(h);
-        return 0;
-    }
-    if (msg == MSG_DESTROY) {
-        lists().Drop(h);
-        return 0;
-    }
-    ListView* lv = lists().Get(h);
-    return lv == nullptr ? DefaultControlProc(h, msg, wParam, lParam) : Message(h, *lv, msg, wParam, lParam);
+    return WithRecord(lists(), h, msg, wParam, lParam, Message);
 }
 
 }  // namespace gui

@@ -39,17 +39,12 @@ int VisibleLines(HWND h) {
     return std::max(1, (ClientRect(h).bottom - kMargin) / lh);
 }
 
-void ShowCaretLine(HWND h, Edit& e) {
-    const int line = CaretLine(e, Lines(e.edit.text()));
-    const int rows = VisibleLines(h);
-    e.firstLine = std::clamp(e.firstLine, line - rows + 1, line);
-    InvalidateRect(h, nullptr, TRUE);
-}
-
+// Scrolls so that the caret's line is in view, then draws the lines from there.
 void Paint(HWND h, Edit& e) {
-    const HDC hdc = BeginPaint(h);
     const auto lines = Lines(e.edit.text());
     const int caretLine = CaretLine(e, lines);
+    e.firstLine = std::clamp(e.firstLine, caretLine - VisibleLines(h) + 1, caretLine);
+    const HDC hdc = BeginPaint(h);
     const int lh = GetFontHeight(hdc);
     const gal_pixel color = ElementPixel(h, WE_FGC_WINDOW);
     for (int k = e.firstLine; k < static_cast<int>(lines.size()); ++k) {
@@ -70,57 +65,40 @@ void PlaceCaret(Edit& e, long line, long pos) {
         lines[static_cast<std::size_t>(std::clamp<long>(line, 0, static_cast<long>(lines.size()) - 1))];
     e.edit.MoveTo(l.start, l.end, std::max(0L, pos));
 }
-}  // namespace
 
-LRESULT MLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        edits().Make(h).edit.Set(GetWindowCaption(h));
-        return 0;
-    }
-    if (msg == MSG_DESTROY) {
-        edits().Drop(h);
-        return 0;
-    }
-    Edit* e = edits().Get(h);
-    if (e == nullptr) return DefaultControlProc(h, msg, wParam, lParam);
-    LRESULT result = 0;
-    if (HandleEditMessage(h, *e, msg, wParam, lParam, true, &result)) {
-        if (msg == MSG_CHAR || msg == MSG_KEYDOWN) ShowCaretLine(h, *e);
-        return result;
-    }
-    const auto lines = Lines(e->edit.text());
-    const int line = CaretLine(*e, lines);
-    const long pos = e->edit.CharsBetween(lines[line].start, e->edit.caret());
+LRESULT Message(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam) {
+    const auto lines = Lines(e.edit.text());
+    const int line = CaretLine(e, lines);
+    const long pos = e.edit.CharsBetween(lines[line].start, e.edit.caret());
     switch (msg) {
         case MSG_PAINT:
-            Paint(h, *e);
+            Paint(h, e);
             return 0;
         case MSG_KEYDOWN:
             switch (wParam) {
                 case SCANCODE_ENTER:
-                    HandleEditMessage(h, *e, MSG_CHAR, '\n', 0, true, &result);
-                    break;
+                    return SendMessage(h, MSG_CHAR, '\n', 0);
                 case SCANCODE_CURSORBLOCKUP:
-                    PlaceCaret(*e, line - 1, pos);
+                    PlaceCaret(e, line - 1, pos);
                     break;
                 case SCANCODE_CURSORBLOCKDOWN:
-                    PlaceCaret(*e, line + 1, pos);
+                    PlaceCaret(e, line + 1, pos);
                     break;
                 case SCANCODE_HOME:
-                    e->edit.Home(lines[line].start);
+                    e.edit.Home(lines[line].start);
                     break;
                 case SCANCODE_END:
-                    e->edit.End(lines[line].end);
+                    e.edit.End(lines[line].end);
                     break;
                 default:
                     return 0;
             }
-            ShowCaretLine(h, *e);
+            InvalidateRect(h, nullptr, TRUE);
             return 0;
         case EM_SETCARETPOS:
         case EM_SETLINECARETPOS:
-            PlaceCaret(*e, static_cast<long>(wParam), static_cast<long>(lParam));
-            ShowCaretLine(h, *e);
+            PlaceCaret(e, static_cast<long>(wParam), static_cast<long>(lParam));
+            InvalidateRect(h, nullptr, TRUE);
             return 0;
         case EM_GETCARETPOS:
         case EM_GETLINECARETPOS:
@@ -130,8 +108,13 @@ LRESULT MLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETLINECOUNT:
             return static_cast<LRESULT>(lines.size());
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
+}
+}  // namespace
+
+LRESULT MLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
+    return EditProc(h, msg, wParam, lParam, true, Message);
 }
 
 }  // namespace gui

@@ -38,46 +38,38 @@ void Paint(HWND h, Edit& e) {
     DrawEditLine(hdc, shown, x, y, e.focused ? caret : std::string::npos, ElementPixel(h, WE_FGC_WINDOW));
     EndPaint(h, hdc);
 }
-}  // namespace
 
-LRESULT SLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        edits().Make(h).edit.Set(GetWindowCaption(h));
-        return 0;
-    }
-    if (msg == MSG_DESTROY) {
-        edits().Drop(h);
-        return 0;
-    }
-    Edit* e = edits().Get(h);
-    if (e == nullptr) return DefaultControlProc(h, msg, wParam, lParam);
-    LRESULT result = 0;
-    if (HandleEditMessage(h, *e, msg, wParam, lParam, false, &result)) return result;
+LRESULT Message(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case MSG_PAINT:
-            Paint(h, *e);
+            Paint(h, e);
             return 0;
         case MSG_KEYDOWN:
-            if (wParam == SCANCODE_HOME) e->edit.Home(0);
-            if (wParam == SCANCODE_END) e->edit.End(e->edit.text().size());
+            if (wParam == SCANCODE_HOME) e.edit.Home(0);
+            if (wParam == SCANCODE_END) e.edit.End(e.edit.text().size());
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         case EM_SETCARETPOS:
         case EM_SETLINECARETPOS:
-            e->edit.MoveTo(0, e->edit.text().size(), static_cast<long>(lParam));
+            e.edit.MoveTo(0, e.edit.text().size(), static_cast<long>(lParam));
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         case EM_GETCARETPOS:
         case EM_GETLINECARETPOS:
             if (auto* line = reinterpret_cast<int*>(wParam)) *line = 0;
             if (auto* pos = reinterpret_cast<int*>(lParam))
-                *pos = static_cast<int>(e->edit.CharsBetween(0, e->edit.caret()));
+                *pos = static_cast<int>(e.edit.CharsBetween(0, e.edit.caret()));
             return 0;
         case EM_GETLINECOUNT:
             return 1;
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
+}
+}  // namespace
+
+LRESULT SLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
+    return EditProc(h, msg, wParam, lParam, false, Message);
 }
 
 }  // namespace gui

@@ -64,11 +64,8 @@ LRESULT StaticControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_LBUTTONUP:
             if (style & SS_NOTIFY) NotifyParentEx(h, GetDlgCtrlID(h), STN_CLICKED, 0);
             return 0;
-        case MSG_FONTCHANGED:
-            InvalidateRect(h, nullptr, TRUE);
-            return 0;
         default:
-            return DefaultControlProc(h, msg, wParam, lParam);
+            return ControlDefault(h, msg, wParam, lParam);
     }
 }
 
