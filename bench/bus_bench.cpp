@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
-#include "system_protocol.h"
+#include "main.h"
 #include "uart.h"
 
 namespace {
@@ -111,7 +111,7 @@ private:
 };
 
 void BM_AckRoundTrip(benchmark::State& state) {
-    InitSystemProtocol("0");
+    SetSystemProtocol(0);
     // The frame log would dominate: it goes to /dev/null while this runs.
     std::fflush(stdout);
     const int savedOut = dup(1);

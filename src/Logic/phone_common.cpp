@@ -18,10 +18,10 @@
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
 #include "callmsg2.h"
+#include "main.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone2.h"
-#include "system_protocol.h"
 #include "uart.h"
 
 namespace {
