@@ -1,6 +1,7 @@
 // config/sysCfgLimits.cpp
 #include "sysCfgLimits.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -203,7 +204,7 @@ void ReadPwdDefault() {
     if (pwd == kPwdBuiltIn) SetCfgValue(kPwdSection, kPwdKey, kPwdBuiltIn);
     auto& field = limits().pwdDefault;
     field.fill('\0');
-    std::strncpy(field.data(), pwd, kPwdMax);
+    std::memcpy(field.data(), pwd, std::min(std::strlen(pwd), kPwdMax));
 }
 
 }  // namespace

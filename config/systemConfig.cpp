@@ -1,6 +1,7 @@
 // config/systemConfig.cpp
 #include "systemConfig.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -277,7 +278,8 @@ void LoadPwd() {
     pwd.fill('\0');
     GetCfgValue(kPwdSection, kPwdKey, pwd.data(), static_cast<int>(kPwdMax));
     if (pwd[0] != '\0') return;
-    std::strncpy(pwd.data(), GetOutdoorUnlockPwdDefault(), kPwdMax);
+    const char* def = GetOutdoorUnlockPwdDefault();
+    std::memcpy(pwd.data(), def, std::min(std::strlen(def), kPwdMax));
     SetCfgValue(kPwdSection, kPwdKey, pwd.data());
 }
 
