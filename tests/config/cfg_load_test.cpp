@@ -142,7 +142,9 @@ TEST_F(CfgTest, BrokenFilesAreRepairedKeyByKey) {
         CfgInit();
         const std::string repaired = Read("system.cfg");
         for (const auto& k : c.file) EXPECT_EQ(ValueIn(repaired, k.section, k.key), k.value) << c.name;
-        if (c.getter) EXPECT_EQ(c.getter(), c.want) << c.name;
+        if (c.getter) {
+            EXPECT_EQ(c.getter(), c.want) << c.name;
+        }
         // Every key of a fresh file is there, and the repaired file is stable.
         CONFIG_TABLE want;
         IniParse(want, fresh);
