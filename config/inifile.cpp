@@ -48,11 +48,16 @@ bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of
 
 // Names and values the parser would read back differently are refused, so that no value can
 // smuggle a line of its own into the file.
-bool SectionWritable(std::string_view s) { return !HasAny(s, "];#\r\n") && !IsBlank(s.front()) && !IsBlank(s.back()); }
-bool KeyWritable(std::string_view k) {
-    return !HasAny(k, "=;#\r\n") && k.front() != '[' && !IsBlank(k.front()) && !IsBlank(k.back());
+using namespace std::string_view_literals;
+constexpr std::string_view kLineBreakers = "\r\n\0"sv;
+bool SectionWritable(std::string_view s) {
+    return !HasAny(s, kLineBreakers) && !HasAny(s, "];#") && !IsBlank(s.front()) && !IsBlank(s.back());
 }
-bool ValueWritable(std::string_view v) { return !HasAny(v, "\r\n"); }
+bool KeyWritable(std::string_view k) {
+    return !HasAny(k, kLineBreakers) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
+           !IsBlank(k.back());
+}
+bool ValueWritable(std::string_view v) { return !HasAny(v, kLineBreakers); }
 
 std::string_view Cut(std::string_view s, std::size_t max) { return s.substr(0, std::min(s.size(), max)); }
 

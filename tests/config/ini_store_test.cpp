@@ -66,6 +66,11 @@ TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
     };
     for (const auto& c : refused)
         EXPECT_EQ(IniPut(table, c.section, c.key, c.value), 0) << c.section << "/" << c.key << "/" << c.value;
+    // Found by the fuzz target: a NUL would end the line when read back.
+    const std::string_view nul("a\0b", 3);
+    EXPECT_EQ(IniPut(table, nul, "k", "v"), 0);
+    EXPECT_EQ(IniPut(table, "s", nul, "v"), 0);
+    EXPECT_EQ(IniPut(table, "s", "k", nul), 0);
     EXPECT_EQ(IniFormat(table), "[s]\nk=v\n");
 }
 
