@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,12 @@ namespace {
 // The configuration files hold the user's settings and the door-open codes.
 constexpr mode_t kCfgFileMode = 0600;
 
-struct Loader {  // the table of the file being loaded
+struct Loader {
+    // The table of the file being loaded.
     std::unique_ptr<CONFIG_TABLE> g_stConfigTable;
     bool bModified = false;
     std::string gFilename;
+    std::atomic<std::uint64_t> writes{0};  // files written by this process
 };
 Loader& loader() {
     static Loader l;
@@ -186,8 +189,12 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table) {
 }
 
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode) {
-    return PF_WriteFileAtomic(path, IniFormat(table), mode);
+    const bool written = PF_WriteFileAtomic(path, IniFormat(table), mode);
+    loader().writes.fetch_add(1);  // after the rename: a parse of the old file taken meanwhile counts as old
+    return written;
 }
+
+std::uint64_t IniWriteCount() { return loader().writes.load(); }
 
 int CreateCfgTable() {
     Loader& l = loader();

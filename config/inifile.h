@@ -10,6 +10,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ std::string IniFormat(const CONFIG_TABLE& table);            // "[s]\n" and "k=v
 // Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable or too big.
 int IniReadFile(const std::string& path, CONFIG_TABLE& table);
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
+// How many writes this process has made; a parse kept from before a write may be stale.
+std::uint64_t IniWriteCount();
 
 // The loading table of the configuration store. Calling order: CreateCfgTable, LoadCfgFile,
 // lookups and puts, SaveCfgFile, FreeCfgTable. Without a table every call fails softly.

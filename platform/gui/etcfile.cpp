@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -20,8 +21,22 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0600;
 
+// Parsed files, reused while no file was written by this process and the file on the disk is
+// the same one (a file replaced by another program has a new inode or time).
+struct Parsed {
+    std::uint64_t writes = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    CONFIG_TABLE table;
+};
+constexpr std::size_t kCachedFiles = 8;
+
 struct EtcFiles {
     std::mutex writer;  // one read-modify-write at a time
+    std::mutex cacheGuard;
+    std::map<std::string, Parsed> cache;
 };
 EtcFiles& etcFiles() {
     static EtcFiles e;
@@ -30,12 +45,33 @@ EtcFiles& etcFiles() {
 
 bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }
 
+bool SameFile(const Parsed& p, const struct stat& st) {
+    return p.writes == IniWriteCount() && p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
+           p.mtime.tv_sec == st.st_mtim.tv_sec && p.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The parsed file, read again only when it changed; null when it cannot be read.
+CONFIG_TABLE* ParsedFile(EtcFiles& e, const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return nullptr;
+    if (const auto it = e.cache.find(path); it != e.cache.end()) {
+        if (SameFile(it->second, st)) return &it->second.table;
+        e.cache.erase(it);
+    }
+    Parsed p{IniWriteCount(), st.st_dev, st.st_ino, st.st_size, st.st_mtim, {}};
+    if (IniReadFile(path, p.table) != 1) return nullptr;
+    if (e.cache.size() >= kCachedFiles) e.cache.erase(e.cache.begin());
+    return &e.cache.emplace(path, std::move(p)).first->second.table;
+}
+
 // Finds the value, or answers why not.
 int Lookup(const char* file, const char* section, const char* key, std::string& value) {
     if (!Given(file) || !Given(section) || !Given(key)) return ETC_INVALIDOBJ;
-    CONFIG_TABLE table;
-    if (IniReadFile(PF_Path(file), table) != 1) return ETC_FILENOTFOUND;
-    SECTION* s = IniFindSection(table, section);
+    EtcFiles& e = etcFiles();
+    const std::lock_guard<std::mutex> lock(e.cacheGuard);
+    CONFIG_TABLE* table = ParsedFile(e, PF_Path(file));
+    if (table == nullptr) return ETC_FILENOTFOUND;
+    SECTION* s = IniFindSection(*table, section);
     if (s == nullptr) return ETC_SECTIONNOTFOUND;
     const RECORD* r = IniFindRecord(s, key);
     if (r == nullptr) return ETC_KEYNOTFOUND;

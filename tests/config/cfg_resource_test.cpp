@@ -114,3 +114,48 @@ TEST_F(CfgTest, SkinKeysAreReadFromDefaultCfg) {
     EXPECT_EQ(GetValueFromDefaultCfg("BUTTON", "bt_new0", buf, sizeof buf), 1);
     EXPECT_STREQ(buf, "1");
 }
+
+TEST_F(CfgTest, ShippedSkinsHaveEveryKindInEveryStyle) {
+    const std::string shipped = ReadText(std::string(VALLORN_SOURCE_DIR) + "/config/default.cfg");
+    {
+        TempRoot fresh;  // a device root gets its own copy
+        EXPECT_EQ(ReadText(fresh.path("/usr/app/default.cfg")), shipped);
+    }
+    Write("default.cfg", shipped);
+    struct Case {
+        const char *section, *key;
+    };
+    const Case styled[] = {
+        {"BUTTON", "bt_bgbmpfile"},           {"BUTTON", "bt_textcolordis"},
+        {"CHECKBUTTON", "cb_enableselfile"},  {"RADIOBUTTON", "rb_iconandtextdis"},
+        {"NOTE", "note_leftfile"},            {"EXPANDEDLISTVIEW", "exlv_lineshadow_color"},
+        {"LISTVIEW", "spb_bgcolordis"},       {"SCROLLBAR", "scb_bottombmpfiledis"},
+        {"SELECTBOX", "sb_seplinecolordis"},  {"SOFTKEYBOARDEX", "skb_space"},
+        {"SOFTKEYBOARD", "skb_okfile"},       {"SLIDER", "slider_textcolordis"},
+        {"SPINBUTTON", "pb_textcolordis"},    {"MESSAGEBOX", "msb_recordinfobmp"},
+        {"PINCODE", "pin_maxpasswordnum"},    {"PROGRESSBAR", "pb_fullcolordis"},
+        {"LIGHT", "lt_midbmpfile_dis_13"},    {"DIMMER", "dm_midbmpfile_group_def"},
+        {"BLIND", "bl_midbmpfile44"},         {"BLIND", "bl_midbmpfile_err4"},
+        {"SCENE", "sc_midbmpfile_act_30"},    {"RTC", "rtc_bottomhigh"},
+        {"FAN", "fan_midbmp_dis"},            {"HUE", "hue_saveokbmpfile"},
+        {"FORCE", "fo_midbmpfile43"},         {"FORCE", "fo_midbmp_OFF_deact4"},
+        {"ARM", "arm_midbmpfile_notitymodedef"}, {"SONOS", "sonos_rightarrow_file"},
+        {"VRX", "vrx_antifreezefile"},        {"WIGHT_GOODS", "wg_midbmpfile_open_9"},
+    };
+    for (const auto& c : styled)
+        for (int style = 0; style < 3; ++style) {
+            char value[256] = {};
+            EXPECT_EQ(GetValueFromDefaultCfg(c.section, GetStyleKeyName(c.key, style), value, sizeof value), 1)
+                << c.section << " " << c.key << style;
+            const std::string v = value;
+            if (v.find(".png") != std::string::npos) {
+                EXPECT_EQ(v.rfind("./res/", 0), 0u) << v;
+            }
+        }
+    const Case bare[] = {{"MESSAGEBOX", "msb_bigFont"}, {"MESSAGEBOX", "msb_buttonH"}, {"SLIDER", "slider_smallFont"},
+                         {"SPINBUTTON", "spb_bigFont"}};
+    for (const auto& c : bare) {
+        char value[16] = {};
+        EXPECT_EQ(GetValueFromDefaultCfg(c.section, c.key, value, sizeof value), 1) << c.key;
+    }
+}

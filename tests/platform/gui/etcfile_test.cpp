@@ -134,3 +134,20 @@ TEST_F(EtcFile, WritersOnSeveralThreadsLoseNothing) {
             EXPECT_EQ(value, k);
         }
 }
+
+TEST_F(EtcFile, ReadsFollowEveryWrite) {
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(SetValueToEtcFile("./c.cfg", "s", "k", std::to_string(i % 10).c_str()), ETC_OK);
+        int value = -1;
+        ASSERT_EQ(GetIntValueFromEtcFile("./c.cfg", "s", "k", &value), ETC_OK);
+        EXPECT_EQ(value, i % 10);
+    }
+    // Another program replaces the file.
+    root_.write("/usr/app/c.cfg.new", "[s]\nk=42\n");
+    std::filesystem::rename(root_.path("/usr/app/c.cfg.new"), root_.path("/usr/app/c.cfg"));
+    int value = -1;
+    EXPECT_EQ(GetIntValueFromEtcFile("./c.cfg", "s", "k", &value), ETC_OK);
+    EXPECT_EQ(value, 42);
+    std::filesystem::remove(root_.path("/usr/app/c.cfg"));
+    EXPECT_EQ(GetIntValueFromEtcFile("./c.cfg", "s", "k", &value), ETC_FILENOTFOUND);
+}
