@@ -16,7 +16,8 @@ const std::string kSkins = std::string(VALLORN_SOURCE_DIR) + "/config/default.cf
 void BM_SkinKeyLookup(benchmark::State& state) {
     char value[256];
     for (auto _ : state) {
-        const int rc = GetValueFromEtcFile(kSkins.c_str(), "WIGHT_GOODS", "wg_captionhigh2", value, sizeof value);
+        const int rc =
+            GetValueFromEtcFile(kSkins.c_str(), "WIGHT_GOODS", "wg_captionhigh2", value, sizeof value);
         benchmark::DoNotOptimize(rc);
     }
 }

@@ -44,8 +44,8 @@ struct RingKind {
     int (*tone)();
 };
 const RingKind kRingKinds[] = {
-    {RING_KIND_BUILD, GetBuildRingToneVal},         {RING_KIND_PERIMETER, GetPerimeterRingToneVal},
-    {RING_KIND_MANAGER, GetDoorkeeperRingToneVal},  {RING_KIND_OUTERCOM, GetOutercomRingToneVal},
+    {RING_KIND_BUILD, GetBuildRingToneVal},           {RING_KIND_PERIMETER, GetPerimeterRingToneVal},
+    {RING_KIND_MANAGER, GetDoorkeeperRingToneVal},    {RING_KIND_OUTERCOM, GetOutercomRingToneVal},
     {RING_KIND_SECONDCALL, GetSecondCallRingToneVal}, {RING_KIND_INTERCOM, GetIntercomRingToneVal},
 };
 
@@ -55,7 +55,9 @@ const char* ToneFile(int tone) {
     return kDefaultTone;
 }
 
-bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }
+bool Given(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
 
 }  // namespace
 

@@ -32,14 +32,17 @@ Loader& loader() {
     return l;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view TrimEnd(std::string_view s) {
@@ -47,7 +50,9 @@ std::string_view TrimEnd(std::string_view s) {
     return s;
 }
 
-bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != s.npos; }
+bool HasAny(std::string_view s, std::string_view chars) {
+    return s.find_first_of(chars) != s.npos;
+}
 
 // Names and values the parser would read back differently are refused, so that no value can
 // smuggle a line of its own into the file.
@@ -60,11 +65,17 @@ bool KeyWritable(std::string_view k) {
     return !HasAny(k, kLineBreakers) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
            !IsBlank(k.back());
 }
-bool ValueWritable(std::string_view v) { return !HasAny(v, kLineBreakers); }
+bool ValueWritable(std::string_view v) {
+    return !HasAny(v, kLineBreakers);
+}
 
-std::string_view Cut(std::string_view s, std::size_t max) { return s.substr(0, std::min(s.size(), max)); }
+std::string_view Cut(std::string_view s, std::size_t max) {
+    return s.substr(0, std::min(s.size(), max));
+}
 
-std::string_view Str(const char* s) { return s == nullptr ? std::string_view{} : std::string_view{s}; }
+std::string_view Str(const char* s) {
+    return s == nullptr ? std::string_view{} : std::string_view{s};
+}
 
 void ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
     line = Cut(line, INI_LINE_MAX);
@@ -75,7 +86,8 @@ void ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line)
     if (line.front() == '[') {
         line.remove_prefix(1);
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-        const std::string_view name = Cut(TrimEnd(line.substr(0, line.find_first_of("];#"))), INI_SECTION_MAX);
+        const std::string_view name =
+            Cut(TrimEnd(line.substr(0, line.find_first_of("];#"))), INI_SECTION_MAX);
         if (name.empty()) return;
         current.assign(name);
         IniAddSection(table, current);
@@ -83,8 +95,9 @@ void ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line)
     }
     const auto end = line.find_first_of("=;#");
     const std::string_view key = Cut(TrimEnd(line.substr(0, end)), INI_KEY_MAX);
-    const std::string_view value =
-        (end != line.npos && line[end] == '=') ? Cut(line.substr(end + 1), INI_VALUE_MAX) : std::string_view{};
+    const std::string_view value = (end != line.npos && line[end] == '=')
+                                       ? Cut(line.substr(end + 1), INI_VALUE_MAX)
+                                       : std::string_view{};
     IniPut(table, current, key, value);
 }
 
@@ -194,7 +207,9 @@ bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mod
     return written;
 }
 
-std::uint64_t IniWriteCount() { return loader().writes.load(); }
+std::uint64_t IniWriteCount() {
+    return loader().writes.load();
+}
 
 int CreateCfgTable() {
     Loader& l = loader();
@@ -211,8 +226,7 @@ int CreateCfgTable() {
 int LoadCfgFile(const char* path) {
     Loader& l = loader();
     l.gFilename.assign(Str(path));
-    if (!l.g_stConfigTable || path == nullptr ||
-        IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) != 1) {
+    if (!l.g_stConfigTable || path == nullptr || IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) != 1) {
         std::printf("open file error\n");
         return 0;
     }
@@ -229,7 +243,9 @@ int AddSection(const char* name) {
     return l.g_stConfigTable ? IniAddSection(*l.g_stConfigTable, Str(name)) : 0;
 }
 
-RECORD* FindCfgRecord(SECTION* section, const char* key) { return IniFindRecord(section, Str(key)); }
+RECORD* FindCfgRecord(SECTION* section, const char* key) {
+    return IniFindRecord(section, Str(key));
+}
 
 int AddCfgRecord(const char* section, const char* key, const char* value) {
     Loader& l = loader();

@@ -28,7 +28,9 @@ CfgFiles& cfgFiles() {
     return c;
 }
 
-bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }
+bool Given(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
 
 // Reads at most `width` characters of the key and converts them as atoi does.
 bool ReadNumber(const char* section, const char* key, std::size_t width, int& number) {
@@ -51,14 +53,18 @@ void LoadFile(const std::string& path, Read read) {
 
 }  // namespace
 
-std::string CfgFilePath(const char* name) { return std::string(OSA_GetWorkDir()) + name; }
+std::string CfgFilePath(const char* name) {
+    return std::string(OSA_GetWorkDir()) + name;
+}
 
 void CfgInit() {
     LoadSysCfgLimits();
     LoadSystemCfg();
 }
 
-void LoadSysCfgLimits() { LoadFile(CfgFilePath(IsKeltixProtocol() ? "sys.cfg" : "sys_vorn.cfg"), InitSysCfg); }
+void LoadSysCfgLimits() {
+    LoadFile(CfgFilePath(IsKeltixProtocol() ? "sys.cfg" : "sys_vorn.cfg"), InitSysCfg);
+}
 
 void LoadSystemCfg() {
     const std::string path = CfgFilePath(kSystemCfg);
@@ -95,19 +101,30 @@ int GetValueFromSystemCfg(const char* section, const char* key, char* buf, int l
     return GetValueFromEtcFile(CfgFilePath(kSystemCfg).c_str(), section, key, buf, len) == ETC_OK ? 1 : 0;
 }
 
-int DeleteSystemCfgFile() { return OSA_FileDel(CfgFilePath(kSystemCfg).c_str()); }
+int DeleteSystemCfgFile() {
+    return OSA_FileDel(CfgFilePath(kSystemCfg).c_str());
+}
 
-int IsCustomVersionFileExist() { return OSA_FileIsExist(CfgFilePath(kCustomVersion).c_str()); }
+int IsCustomVersionFileExist() {
+    return OSA_FileIsExist(CfgFilePath(kCustomVersion).c_str());
+}
 
 int CreateCustomVersionFile() {
-    const int fd = OSA_FileOpen(CfgFilePath(kCustomVersion).c_str(), OSA_FILE_OPEN_ALWAYS, OSA_FILE_READWRITE);
+    const int fd =
+        OSA_FileOpen(CfgFilePath(kCustomVersion).c_str(), OSA_FILE_OPEN_ALWAYS, OSA_FILE_READWRITE);
     if (fd < 0) return -1;
     OSA_FileClose(fd);
     return 0;
 }
 
-int DeleteCustomVersionFile() { return OSA_FileDel(CfgFilePath(kCustomVersion).c_str()); }
+int DeleteCustomVersionFile() {
+    return OSA_FileDel(CfgFilePath(kCustomVersion).c_str());
+}
 
-int GetCustomVersionFlag() { return cfgFiles().g_bCustomVersion.load(std::memory_order_relaxed); }
+int GetCustomVersionFlag() {
+    return cfgFiles().g_bCustomVersion.load(std::memory_order_relaxed);
+}
 
-void SetCustomVersionFlag(int flag) { cfgFiles().g_bCustomVersion.store(flag, std::memory_order_relaxed); }
+void SetCustomVersionFlag(int flag) {
+    cfgFiles().g_bCustomVersion.store(flag, std::memory_order_relaxed);
+}

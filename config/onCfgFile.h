@@ -28,10 +28,10 @@ int GetValueFromSystemCfg(const char* section, const char* key, char* buf, int l
 int DeleteSystemCfgFile();  // 1 deleted, else 0
 
 // The custom-version marker file "customversion" in the application's folder.
-int IsCustomVersionFileExist();  // 1 when it exists and is readable
-int CreateCustomVersionFile();   // 0, or -1 when it cannot be opened
-int DeleteCustomVersionFile();   // 1 deleted, else 0
-int GetCustomVersionFlag();      // set at each load from the marker
+int IsCustomVersionFileExist();       // 1 when it exists and is readable
+int CreateCustomVersionFile();        // 0, or -1 when it cannot be opened
+int DeleteCustomVersionFile();        // 1 deleted, else 0
+int GetCustomVersionFlag();           // set at each load from the marker
 void SetCustomVersionFlag(int flag);  // in memory only
 
 // The path of a file of the application's folder (the working directory).

@@ -123,8 +123,8 @@ struct ListSpec {
 constexpr std::array<ListSpec, kListCount> kLists = {{
     {"DATEFORMAT", "DateFormatCount", 1, 8, 4, "DateFormatDefaultIndex", 0, kUpToCount, 0, "DateIndex", 20},
     {"TIMEFORMAT", "TimeFormatCount", 1, 8, 2, "TimeFormatDefaultIndex", 0, kUpToCount, 0, "TimeIndex", 20},
-    {"SCREENSAVER", "ScreenSaverStartTimeCount", 1, 8, 4, "ScreenSaverStartTimeDefaultIndex", 0, kUpToCount, 0,
-     "StartTimeIndex", 20},
+    {"SCREENSAVER", "ScreenSaverStartTimeCount", 1, 8, 4, "ScreenSaverStartTimeDefaultIndex", 0, kUpToCount,
+     0, "StartTimeIndex", 20},
     {"SCREENSAVER", "ScreenSaverEndTimeCount", 1, 8, 4, "ScreenSaverEndTimeDefaultIndex", 0, kUpToCount, 0,
      "EndTimeIndex", 20},
     {"SCREENSAVER", "ScreenSaverMethodCount", 1, 8, 2, "ScreenSaverMethodDefaultIndex", 0, kUpToCount, 0,
@@ -132,19 +132,24 @@ constexpr std::array<ListSpec, kListCount> kLists = {{
     {"DOORENTRY", "OutDoorStationCount", 1, 9, 9, "OutDoorStationDefaultIndex", 1, 9, 9, "OutDoorIndex", 20},
     {"LANGUAGE", "LanguageCount", 0, 37, 37, "LanguageDefaultIndex", 0, 37, 1, "LanguageIndex", 37},
     {"DOORENTRY", "BuildToneCount", 1, 20, 6, "BuildToneDefaultIndex", 0, kUpToCount, 0, "BuildIndex", 20},
-    {"DOORENTRY", "PerimeterToneCount", 1, 20, 7, "PerimeterToneDefaultIndex", 0, kUpToCount, 0, "PerimeterIndex",
+    {"DOORENTRY", "PerimeterToneCount", 1, 20, 7, "PerimeterToneDefaultIndex", 0, kUpToCount, 0,
+     "PerimeterIndex", 20},
+    {"DOORENTRY", "DoorKeeperToneCount", 1, 20, 7, "DoorKeeperToneDefaultIndex", 0, kUpToCount, 0,
+     "DoorKeepIndex", 20},
+    {"DOORENTRY", "CallRingToneCount", 1, 20, 5, "CallRingToneDefaultIndex", 0, kUpToCount, 0,
+     "CallRingIndex", 20},
+    {"DOORENTRY", "ApartmentToneCount", 1, 20, 5, "ApartmentToneDefaultIndex", 0, kUpToCount, 1, "ApartIndex",
      20},
-    {"DOORENTRY", "DoorKeeperToneCount", 1, 20, 7, "DoorKeeperToneDefaultIndex", 0, kUpToCount, 0, "DoorKeepIndex",
-     20},
-    {"DOORENTRY", "CallRingToneCount", 1, 20, 5, "CallRingToneDefaultIndex", 0, kUpToCount, 0, "CallRingIndex", 20},
-    {"DOORENTRY", "ApartmentToneCount", 1, 20, 5, "ApartmentToneDefaultIndex", 0, kUpToCount, 1, "ApartIndex", 20},
-    {"DOORENTRY", "IntercomToneCount", 1, 20, 6, "IntercomToneDefaultIndex", 0, kUpToCount, 0, "IntercomIndex", 20},
-    {"DOORENTRY", "OutercomToneCount", 1, 20, 5, "OutercomToneDefaultIndex", 0, kUpToCount, 0, "OutercomIndex", 20},
+    {"DOORENTRY", "IntercomToneCount", 1, 20, 6, "IntercomToneDefaultIndex", 0, kUpToCount, 0,
+     "IntercomIndex", 20},
+    {"DOORENTRY", "OutercomToneCount", 1, 20, 5, "OutercomToneDefaultIndex", 0, kUpToCount, 0,
+     "OutercomIndex", 20},
 }};
 
 // Under Keltix the language list is fixed: English, Dutch, Italian, French, Simplified Chinese,
 // Spanish, Portuguese, Russian, Polish, Czech, Finnish, Swedish, Norwegian, Slovak.
-constexpr std::array<std::uint8_t, 14> kKeltixLanguages = {1, 7, 17, 11, 0, 32, 27, 29, 26, 6, 10, 33, 23, 30};
+constexpr std::array<std::uint8_t, 14> kKeltixLanguages = {1,  7,  17, 11, 0,  32, 27,
+                                                           29, 26, 6,  10, 33, 23, 30};
 
 struct OptionList {
     std::atomic<int> count{0};
@@ -164,9 +169,15 @@ SYS_CFG_LIMITS& limits() {
     return l;
 }
 
-int Scalar(enum Scalar s) { return limits().scalars[s].load(std::memory_order_relaxed); }
-int Count(List l) { return limits().lists[l].count.load(std::memory_order_relaxed); }
-int DefaultIndex(List l) { return limits().lists[l].defIndex.load(std::memory_order_relaxed); }
+int Scalar(enum Scalar s) {
+    return limits().scalars[s].load(std::memory_order_relaxed);
+}
+int Count(List l) {
+    return limits().lists[l].count.load(std::memory_order_relaxed);
+}
+int DefaultIndex(List l) {
+    return limits().lists[l].defIndex.load(std::memory_order_relaxed);
+}
 int Entry(List l, unsigned int pos) {
     const OptionList& list = limits().lists[l];
     const unsigned int count = static_cast<unsigned int>(Count(l));
@@ -177,7 +188,8 @@ void ReadList(List which) {
     const ListSpec& spec = kLists[which];
     OptionList& list = limits().lists[which];
     for (auto& e : list.entries) e.store(0, std::memory_order_relaxed);
-    const int count = GetCfgIntValue(spec.section, spec.countKey, spec.countMin, spec.countMax, spec.countDef);
+    const int count =
+        GetCfgIntValue(spec.section, spec.countKey, spec.countMin, spec.countMax, spec.countDef);
     const int defMax = spec.defMax == kUpToCount ? count - 1 : spec.defMax;
     list.count.store(count, std::memory_order_relaxed);
     list.defIndex.store(GetCfgIntValue(spec.section, spec.defaultKey, spec.defMin, defMax, spec.defDef),
@@ -185,14 +197,16 @@ void ReadList(List which) {
     for (int pos = 0; pos < count && pos < static_cast<int>(kListCapacity); ++pos) {
         const std::string key = spec.entryKey + std::to_string(pos);
         const int value = GetCfgIntValue(spec.section, key.c_str(), 0, spec.entryMax, pos);
-        list.entries[static_cast<std::size_t>(pos)].store(static_cast<std::uint8_t>(value), std::memory_order_relaxed);
+        list.entries[static_cast<std::size_t>(pos)].store(static_cast<std::uint8_t>(value),
+                                                          std::memory_order_relaxed);
     }
 }
 
 void SetKeltixLanguages() {
     OptionList& list = limits().lists[kLanguage];
     for (std::size_t i = 0; i < kListCapacity; ++i)
-        list.entries[i].store(i < kKeltixLanguages.size() ? kKeltixLanguages[i] : 0, std::memory_order_relaxed);
+        list.entries[i].store(i < kKeltixLanguages.size() ? kKeltixLanguages[i] : 0,
+                              std::memory_order_relaxed);
     list.count.store(static_cast<int>(kKeltixLanguages.size()), std::memory_order_relaxed);
     list.defIndex.store(0, std::memory_order_relaxed);
 }
@@ -213,8 +227,9 @@ void InitSysCfg() {
     SYS_CFG_LIMITS& l = limits();
     for (int s = 0; s < kScalarCount; ++s) {
         const ScalarSpec& spec = kScalars[static_cast<std::size_t>(s)];
-        const int value = spec.isSwitch ? GetCfgSwitchValue(spec.section, spec.key, spec.def)
-                                        : GetCfgIntValue(spec.section, spec.key, spec.min, spec.max, spec.def);
+        const int value = spec.isSwitch
+                              ? GetCfgSwitchValue(spec.section, spec.key, spec.def)
+                              : GetCfgIntValue(spec.section, spec.key, spec.min, spec.max, spec.def);
         l.scalars[static_cast<std::size_t>(s)].store(value, std::memory_order_relaxed);
         if (s == kContrastDefaultVal) l.ringRepeatDefault.store(IsKeltixProtocol() ? 1 : 0);
     }
@@ -230,75 +245,71 @@ void InitSysCfg() {
     }
 }
 
-int GetRingVolMin() { return Scalar(kRingVolMin); }
-int GetRingVolMax() { return Scalar(kRingVolMax); }
-int GetRingVolDefault() { return Scalar(kRingVolDefault); }
-int GetTalkVolMin() { return Scalar(kTalkVolMin); }
-int GetTalkVolMax() { return Scalar(kTalkVolMax); }
-int GetTalkVolDefault() { return Scalar(kTalkVolDefault); }
-int GetMuteTimeDefault() { return Scalar(kMuteTimeDefault); }
-int GetAutoUnlockTimeDefault() { return Scalar(kAutoUnlockTimeDefault); }
-int GetBrightnessMinVal() { return Scalar(kBrightnessMinVal); }
-int GetBrightnessMaxVal() { return Scalar(kBrightnessMaxVal); }
-int GetBrightnessDefaultVal() { return Scalar(kBrightnessDefaultVal); }
-int GetSaturationMinVal() { return Scalar(kSaturationMinVal); }
-int GetSaturationMaxVal() { return Scalar(kSaturationMaxVal); }
-int GetSaturationDefaultVal() { return Scalar(kSaturationDefaultVal); }
-int GetContrastMinVal() { return Scalar(kContrastMinVal); }
-int GetContrastMaxVal() { return Scalar(kContrastMaxVal); }
-int GetContrastDefaultVal() { return Scalar(kContrastDefaultVal); }
-int GetRingRepeatDefault() { return limits().ringRepeatDefault.load(std::memory_order_relaxed); }
-int GetTouchVolSwitchOn() { return Scalar(kTouchVolSwitchOn); }
-int GetKeyPressVolSwitchOn() { return Scalar(kKeyPressVolSwitchOn); }
-int GetAutoFullSreenOn() { return Scalar(kAutoFullSreenOn); }
-int GetSummerTimeSwitchOn() { return Scalar(kSummerTimeSwitchOn); }
-int GetSysTimeSyncSwitchOn() { return Scalar(kSysTimeSyncSwitchOn); }
-int GetAbsenceTipSwitchOn() { return Scalar(kAbsenceTipSwitchOn); }
-int GetCallTransferTimerDefault() { return Scalar(kCallTransferTimer); }
-int GetAutoUnlockSwitchOn() { return Scalar(kAutoUnlockSwitchOn); }
-int GetAutoSnapSwitchOn() { return Scalar(kAutoSnapSwitchOn); }
-int GetCaptureToneSwitchOn() { return Scalar(kCaptureToneSwitchOn); }
-const char* GetOutdoorUnlockPwdDefault() { return limits().pwdDefault.data(); }
+// One getter per scalar, three per option list.
+#define LIMIT_SCALAR(getter, scalar) \
+    int getter() {                   \
+        return Scalar(scalar);       \
+    }
+#define LIMIT_LIST(count, defaultIndex, entry, list) \
+    int count() {                                    \
+        return Count(list);                          \
+    }                                                \
+    int defaultIndex() {                             \
+        return DefaultIndex(list);                   \
+    }                                                \
+    int entry(unsigned int pos) {                    \
+        return Entry(list, pos);                     \
+    }
 
-int GetDateFormatCount() { return Count(kDate); }
-int GetDateFormatDefaultIndex() { return DefaultIndex(kDate); }
-int GetDateIndex(unsigned int pos) { return Entry(kDate, pos); }
-int GetTimeFormatCount() { return Count(kTime); }
-int GetTimeFormatDefaultIndex() { return DefaultIndex(kTime); }
-int GetTimeIndex(unsigned int pos) { return Entry(kTime, pos); }
-int GetScreenSaverStartTimeCount() { return Count(kStartTime); }
-int GetScreenSaverStartTimeDefaultIndex() { return DefaultIndex(kStartTime); }
-int GetStartTimeIndex(unsigned int pos) { return Entry(kStartTime, pos); }
-int GetScreenSaverEndTimeCount() { return Count(kEndTime); }
-int GetScreenSaverEndTimeDefaultIndex() { return DefaultIndex(kEndTime); }
-int GetEndTimeIndex(unsigned int pos) { return Entry(kEndTime, pos); }
-int GetScreenSaverMethodCount() { return Count(kMethod); }
-int GetScreenSaverMethodDefaultIndex() { return DefaultIndex(kMethod); }
-int GetMethodIndex(unsigned int pos) { return Entry(kMethod, pos); }
-int GetOutDoorStationCount() { return Count(kOutDoor); }
-int GetOutDoorStationDefaultIndex() { return DefaultIndex(kOutDoor); }
-int GetOutDoorIndex(unsigned int pos) { return Entry(kOutDoor, pos); }
-int GetLanguageCount() { return Count(kLanguage); }
-int GetLanguageDefaultIndex() { return DefaultIndex(kLanguage); }
-int GetLanguageIndex(unsigned int pos) { return Entry(kLanguage, pos); }
-int GetBuildToneCount() { return Count(kBuild); }
-int GetBuildToneDefaultIndex() { return DefaultIndex(kBuild); }
-int GetBuildIndex(unsigned int pos) { return Entry(kBuild, pos); }
-int GetPerimeterToneCount() { return Count(kPerimeter); }
-int GetPerimeterToneDefaultIndex() { return DefaultIndex(kPerimeter); }
-int GetPerimeterIndex(unsigned int pos) { return Entry(kPerimeter, pos); }
-int GetDoorKeeperToneCount() { return Count(kDoorKeeper); }
-int GetDoorKeeperToneDefaultIndex() { return DefaultIndex(kDoorKeeper); }
-int GetDoorKeepIndex(unsigned int pos) { return Entry(kDoorKeeper, pos); }
-int GetCallRingToneCount() { return Count(kCallRing); }
-int GetCallRingToneDefaultIndex() { return DefaultIndex(kCallRing); }
-int GetCallRingIndex(unsigned int pos) { return Entry(kCallRing, pos); }
-int GetApartmentToneCount() { return Count(kApartment); }
-int GetApartmentToneDefaultIndex() { return DefaultIndex(kApartment); }
-int GetApartIndex(unsigned int pos) { return Entry(kApartment, pos); }
-int GetIntercomToneCount() { return Count(kIntercom); }
-int GetIntercomToneDefaultIndex() { return DefaultIndex(kIntercom); }
-int GetIntercomIndex(unsigned int pos) { return Entry(kIntercom, pos); }
-int GetOutercomToneCount() { return Count(kOutercom); }
-int GetOutercomToneDefaultIndex() { return DefaultIndex(kOutercom); }
-int GetOutercomIndex(unsigned int pos) { return Entry(kOutercom, pos); }
+LIMIT_SCALAR(GetRingVolMin, kRingVolMin)
+LIMIT_SCALAR(GetRingVolMax, kRingVolMax)
+LIMIT_SCALAR(GetRingVolDefault, kRingVolDefault)
+LIMIT_SCALAR(GetTalkVolMin, kTalkVolMin)
+LIMIT_SCALAR(GetTalkVolMax, kTalkVolMax)
+LIMIT_SCALAR(GetTalkVolDefault, kTalkVolDefault)
+LIMIT_SCALAR(GetMuteTimeDefault, kMuteTimeDefault)
+LIMIT_SCALAR(GetAutoUnlockTimeDefault, kAutoUnlockTimeDefault)
+LIMIT_SCALAR(GetBrightnessMinVal, kBrightnessMinVal)
+LIMIT_SCALAR(GetBrightnessMaxVal, kBrightnessMaxVal)
+LIMIT_SCALAR(GetBrightnessDefaultVal, kBrightnessDefaultVal)
+LIMIT_SCALAR(GetSaturationMinVal, kSaturationMinVal)
+LIMIT_SCALAR(GetSaturationMaxVal, kSaturationMaxVal)
+LIMIT_SCALAR(GetSaturationDefaultVal, kSaturationDefaultVal)
+LIMIT_SCALAR(GetContrastMinVal, kContrastMinVal)
+LIMIT_SCALAR(GetContrastMaxVal, kContrastMaxVal)
+LIMIT_SCALAR(GetContrastDefaultVal, kContrastDefaultVal)
+LIMIT_SCALAR(GetTouchVolSwitchOn, kTouchVolSwitchOn)
+LIMIT_SCALAR(GetKeyPressVolSwitchOn, kKeyPressVolSwitchOn)
+LIMIT_SCALAR(GetAutoFullSreenOn, kAutoFullSreenOn)
+LIMIT_SCALAR(GetSummerTimeSwitchOn, kSummerTimeSwitchOn)
+LIMIT_SCALAR(GetSysTimeSyncSwitchOn, kSysTimeSyncSwitchOn)
+LIMIT_SCALAR(GetAbsenceTipSwitchOn, kAbsenceTipSwitchOn)
+LIMIT_SCALAR(GetCallTransferTimerDefault, kCallTransferTimer)
+LIMIT_SCALAR(GetAutoUnlockSwitchOn, kAutoUnlockSwitchOn)
+LIMIT_SCALAR(GetAutoSnapSwitchOn, kAutoSnapSwitchOn)
+LIMIT_SCALAR(GetCaptureToneSwitchOn, kCaptureToneSwitchOn)
+
+LIMIT_LIST(GetDateFormatCount, GetDateFormatDefaultIndex, GetDateIndex, kDate)
+LIMIT_LIST(GetTimeFormatCount, GetTimeFormatDefaultIndex, GetTimeIndex, kTime)
+LIMIT_LIST(GetScreenSaverStartTimeCount, GetScreenSaverStartTimeDefaultIndex, GetStartTimeIndex, kStartTime)
+LIMIT_LIST(GetScreenSaverEndTimeCount, GetScreenSaverEndTimeDefaultIndex, GetEndTimeIndex, kEndTime)
+LIMIT_LIST(GetScreenSaverMethodCount, GetScreenSaverMethodDefaultIndex, GetMethodIndex, kMethod)
+LIMIT_LIST(GetOutDoorStationCount, GetOutDoorStationDefaultIndex, GetOutDoorIndex, kOutDoor)
+LIMIT_LIST(GetLanguageCount, GetLanguageDefaultIndex, GetLanguageIndex, kLanguage)
+LIMIT_LIST(GetBuildToneCount, GetBuildToneDefaultIndex, GetBuildIndex, kBuild)
+LIMIT_LIST(GetPerimeterToneCount, GetPerimeterToneDefaultIndex, GetPerimeterIndex, kPerimeter)
+LIMIT_LIST(GetDoorKeeperToneCount, GetDoorKeeperToneDefaultIndex, GetDoorKeepIndex, kDoorKeeper)
+LIMIT_LIST(GetCallRingToneCount, GetCallRingToneDefaultIndex, GetCallRingIndex, kCallRing)
+LIMIT_LIST(GetApartmentToneCount, GetApartmentToneDefaultIndex, GetApartIndex, kApartment)
+LIMIT_LIST(GetIntercomToneCount, GetIntercomToneDefaultIndex, GetIntercomIndex, kIntercom)
+LIMIT_LIST(GetOutercomToneCount, GetOutercomToneDefaultIndex, GetOutercomIndex, kOutercom)
+
+#undef LIMIT_SCALAR
+#undef LIMIT_LIST
+
+int GetRingRepeatDefault() {
+    return limits().ringRepeatDefault.load(std::memory_order_relaxed);
+}
+const char* GetOutdoorUnlockPwdDefault() {
+    return limits().pwdDefault.data();
+}

@@ -13,17 +13,9 @@
 
 namespace {
 
-// The fields of the settings record, in the record's order (the door-open code is kept apart).
+// The fields of the settings record in loading order, which is also the order in which a new
+// "system.cfg" receives its keys (the door-open code is kept apart).
 enum Field : int {
-    ui32RingToneVol,
-    ui32TalkToneVol,
-    ui32SaturationVal,
-    ui32ContrastVal,
-    ui32MuteTimer,
-    ui32Brightness,
-    ui32ScreensaverMethod,
-    ui32ScreensaverStartIndex,
-    ui32ScreensaverOffIndex,
     bRingtoneRepeat,
     bTouchFeedback,
     bPressKeyFeedback,
@@ -31,32 +23,41 @@ enum Field : int {
     bSummerTime,
     bSummerTimeTriggered,
     bTimeSync,
-    bAbsenceStatus,
-    bCallTransferStatus,
-    ui32CallTransferTimer,
-    bDoorStatusCheckStatus,
-    bIndoorStationAddrStatus,
-    bAutoDoorUnlock,
     bAutoSnapshots,
     bCaptureTone,
-    bOutdoorStationsStatus,
+    bAbsenceStatus,
+    bAutoDoorUnlock,
     ui32TimeFormat,
     ui32DateFormat,
+    ui32ScreensaverMethod,
+    ui32ScreensaverStartIndex,
+    ui32ScreensaverOffIndex,
+    ui32MuteTimer,
+    ui32AutoDoorUnlockedTime,
+    ui32RingToneVol,
+    ui32TalkToneVol,
+    ui32Brightness,
+    ui32SaturationVal,
+    ui32ContrastVal,
     ui32Language,
     ui32RingToneBuilding,
     ui32RingTonePerimeter,
     ui32RingToneDoorkeeper,
     ui32RingToneIntercom,
     ui32RingToneOutercom,
-    ui32RingToneApartment,
     ui32RingToneCallRing,
-    ui32AutoDoorUnlockedTime,
+    ui32RingToneApartment,
     ui32OutdoorStationsIndex,
     ui32ColorStyle,
+    bCallTransferStatus,
+    ui32CallTransferTimer,
     ui32CallTransferDeviceType,
     ui32CallTransferDeviceAddr,
-    ui32IndoorStationAddr,
     ui32CustomKeyIndex,
+    bOutdoorStationsStatus,
+    bDoorStatusCheckStatus,
+    bIndoorStationAddrStatus,
+    ui32IndoorStationAddr,
     bReleaseLockStatus,
     ui32ReleaseLockNum,
     bHomeAutomationStatus,
@@ -80,9 +81,15 @@ struct Bound {
     int value = 0;
     int operator()() const { return limit ? limit() + value : value; }
 };
-constexpr Bound Fixed(int v) { return {nullptr, v}; }
-constexpr Bound Limit(int (*limit)(), int offset = 0) { return {limit, offset}; }
-constexpr Bound LastOf(int (*count)()) { return {count, -1}; }
+constexpr Bound Fixed(int v) {
+    return {nullptr, v};
+}
+constexpr Bound Limit(int (*limit)(), int offset = 0) {
+    return {limit, offset};
+}
+constexpr Bound LastOf(int (*count)()) {
+    return {count, -1};
+}
 
 enum class Load { Switch, Range, NotLoaded };
 
@@ -104,21 +111,6 @@ constexpr SettingSpec NotLoaded(const char* section, const char* key, int value)
 }
 
 const std::array<SettingSpec, kFieldCount> kSettings = {{
-    Range("Volume", "RingVol", Limit(GetRingVolMin), Limit(GetRingVolMax), Limit(GetRingVolDefault)),
-    Range("Volume", "TalkVol", Limit(GetTalkVolMin), Limit(GetTalkVolMax), Limit(GetTalkVolDefault)),
-    Range("DisplaySetting", "Saturation", Limit(GetSaturationMinVal), Limit(GetSaturationMaxVal),
-          Limit(GetSaturationDefaultVal)),
-    Range("DisplaySetting", "Contrast", Limit(GetContrastMinVal), Limit(GetContrastMaxVal),
-          Limit(GetContrastDefaultVal)),
-    Range("VolumeSet", "MuteTimer", Fixed(1), Fixed(1439), Limit(GetMuteTimeDefault)),
-    Range("DisplaySetting", "Brightness", Limit(GetBrightnessMinVal), Limit(GetBrightnessMaxVal),
-          Limit(GetBrightnessDefaultVal)),
-    Range("screensaver", "method", Fixed(0), LastOf(GetScreenSaverMethodCount),
-          Limit(GetScreenSaverMethodDefaultIndex)),
-    Range("screensaver", "screensavertime", Fixed(0), LastOf(GetScreenSaverStartTimeCount),
-          Limit(GetScreenSaverStartTimeDefaultIndex)),
-    Range("screensaver", "shutdowntime", Fixed(0), LastOf(GetScreenSaverEndTimeCount),
-          Limit(GetScreenSaverEndTimeDefaultIndex)),
     Switch("VolumeSet", "RingtoneRepeat", Limit(GetRingRepeatDefault)),
     Switch("VolumeSet", "TouchFeedback", Limit(GetTouchVolSwitchOn)),
     Switch("VolumeSet", "ButtonFeedback", Limit(GetKeyPressVolSwitchOn)),
@@ -126,17 +118,30 @@ const std::array<SettingSpec, kFieldCount> kSettings = {{
     Switch("TimeAndDate", "SummerTime", Limit(GetSummerTimeSwitchOn)),
     Switch("TimeAndDate", "SummerTimeTrigger", Fixed(0)),
     Switch("TimeAndDate", "TimeSync", Limit(GetSysTimeSyncSwitchOn)),
-    Switch("AbsenceSetting", "switch", Limit(GetAbsenceTipSwitchOn)),
-    Switch("CallTransfer", "status", Fixed(0)),
-    Range("CallTransfer", "CallTransferTimer", Fixed(1), Fixed(30), Fixed(5)),
-    Switch("DoorStatusCheckSetting", "switch", Fixed(1)),
-    Switch("IndoorStationAddr", "status", Fixed(0)),
-    NotLoaded("AutoDoorUnlock", "switch", 0),
     Switch("AutosnapSetting", "switch", Limit(GetAutoSnapSwitchOn)),
     Switch("AutosnapSetting", "capturetone", Limit(GetCaptureToneSwitchOn)),
-    Switch("OutdoorStations", "status", Fixed(0)),
-    Range("TimeAndDate", "TimeFormat", Fixed(0), LastOf(GetTimeFormatCount), Limit(GetTimeFormatDefaultIndex)),
-    Range("TimeAndDate", "DateFormat", Fixed(0), LastOf(GetDateFormatCount), Limit(GetDateFormatDefaultIndex)),
+    Switch("AbsenceSetting", "switch", Limit(GetAbsenceTipSwitchOn)),
+    NotLoaded("AutoDoorUnlock", "switch", 0),
+    Range("TimeAndDate", "TimeFormat", Fixed(0), LastOf(GetTimeFormatCount),
+          Limit(GetTimeFormatDefaultIndex)),
+    Range("TimeAndDate", "DateFormat", Fixed(0), LastOf(GetDateFormatCount),
+          Limit(GetDateFormatDefaultIndex)),
+    Range("screensaver", "method", Fixed(0), LastOf(GetScreenSaverMethodCount),
+          Limit(GetScreenSaverMethodDefaultIndex)),
+    Range("screensaver", "screensavertime", Fixed(0), LastOf(GetScreenSaverStartTimeCount),
+          Limit(GetScreenSaverStartTimeDefaultIndex)),
+    Range("screensaver", "shutdowntime", Fixed(0), LastOf(GetScreenSaverEndTimeCount),
+          Limit(GetScreenSaverEndTimeDefaultIndex)),
+    Range("VolumeSet", "MuteTimer", Fixed(1), Fixed(1439), Limit(GetMuteTimeDefault)),
+    NotLoaded("AutoDoorUnlock", "time", 600),
+    Range("Volume", "RingVol", Limit(GetRingVolMin), Limit(GetRingVolMax), Limit(GetRingVolDefault)),
+    Range("Volume", "TalkVol", Limit(GetTalkVolMin), Limit(GetTalkVolMax), Limit(GetTalkVolDefault)),
+    Range("DisplaySetting", "Brightness", Limit(GetBrightnessMinVal), Limit(GetBrightnessMaxVal),
+          Limit(GetBrightnessDefaultVal)),
+    Range("DisplaySetting", "Saturation", Limit(GetSaturationMinVal), Limit(GetSaturationMaxVal),
+          Limit(GetSaturationDefaultVal)),
+    Range("DisplaySetting", "Contrast", Limit(GetContrastMinVal), Limit(GetContrastMaxVal),
+          Limit(GetContrastDefaultVal)),
     Range("LanguageSetting", "switch", Fixed(0), LastOf(GetLanguageCount), Limit(GetLanguageDefaultIndex)),
     Range("RingSetting", "BuildRing", Fixed(0), LastOf(GetBuildToneCount), Limit(GetBuildToneDefaultIndex)),
     Range("RingSetting", "PerimeterRing", Fixed(0), LastOf(GetPerimeterToneCount),
@@ -147,18 +152,23 @@ const std::array<SettingSpec, kFieldCount> kSettings = {{
           Limit(GetIntercomToneDefaultIndex)),
     Range("RingSetting", "OutercomRing", Fixed(0), LastOf(GetOutercomToneCount),
           Limit(GetOutercomToneDefaultIndex)),
+    Range("RingSetting", "CallRing", Fixed(0), LastOf(GetCallRingToneCount),
+          Limit(GetCallRingToneDefaultIndex)),
     Range("RingSetting", "SecondcallRing", Fixed(0), LastOf(GetApartmentToneCount),
           Limit(GetApartmentToneDefaultIndex)),
-    Range("RingSetting", "CallRing", Fixed(0), LastOf(GetCallRingToneCount), Limit(GetCallRingToneDefaultIndex)),
-    NotLoaded("AutoDoorUnlock", "time", 600),
     // It counts outdoor stations: 1..count, so that its default (the count) is valid.
     Range("OutdoorStations", "index", Fixed(1), Limit(GetOutDoorStationCount),
           Limit(GetOutDoorStationDefaultIndex)),
     Range("SystemUI", "ColorStyle", Fixed(0), Fixed(2), Fixed(0)),
+    Switch("CallTransfer", "status", Fixed(0)),
+    Range("CallTransfer", "CallTransferTimer", Fixed(1), Fixed(30), Fixed(5)),
     Range("CallTransfer", "DeviceType", Fixed(0), Fixed(1), Fixed(0)),
     Range("CallTransfer", "DeviceAddr", Fixed(1), Fixed(999), Fixed(1)),
-    Range("IndoorStationAddr", "addr", Fixed(1), Fixed(255), Fixed(1)),
     Range("CustomKey", "index", Fixed(0), Fixed(100), Fixed(0)),
+    Switch("OutdoorStations", "status", Fixed(0)),
+    Switch("DoorStatusCheckSetting", "switch", Fixed(1)),
+    Switch("IndoorStationAddr", "status", Fixed(0)),
+    Range("IndoorStationAddr", "addr", Fixed(1), Fixed(255), Fixed(1)),
     Switch("ReleaseLock", "status", Fixed(0)),
     Range("ReleaseLock", "num", Fixed(1), Fixed(9), Fixed(2)),
     Switch("HomeAutomation", "status", Fixed(1)),
@@ -175,25 +185,6 @@ const std::array<SettingSpec, kFieldCount> kSettings = {{
     Switch("EngineerSettings", "editcamera", Fixed(1)),
 }};
 
-// Loading order, which is also the order in which a new "system.cfg" receives its keys.
-constexpr int kStepPwd = kFieldCount;
-constexpr int kStepCustomVersion = kFieldCount + 1;
-constexpr int kLoadOrder[] = {
-    bRingtoneRepeat, bTouchFeedback, bPressKeyFeedback, bAutomaticFullscreen, bSummerTime, bSummerTimeTriggered,
-    bTimeSync, bAutoSnapshots, bCaptureTone, bAbsenceStatus, bAutoDoorUnlock, ui32TimeFormat, ui32DateFormat,
-    ui32ScreensaverMethod, ui32ScreensaverStartIndex, ui32ScreensaverOffIndex, ui32MuteTimer,
-    ui32AutoDoorUnlockedTime, ui32RingToneVol, ui32TalkToneVol, ui32Brightness, ui32SaturationVal, ui32ContrastVal,
-    ui32Language, ui32RingToneBuilding, ui32RingTonePerimeter, ui32RingToneDoorkeeper, ui32RingToneIntercom,
-    ui32RingToneOutercom, ui32RingToneCallRing, ui32RingToneApartment, ui32OutdoorStationsIndex, ui32ColorStyle,
-    bCallTransferStatus, ui32CallTransferTimer, ui32CallTransferDeviceType, ui32CallTransferDeviceAddr,
-    ui32CustomKeyIndex, bOutdoorStationsStatus, bDoorStatusCheckStatus, bIndoorStationAddrStatus,
-    ui32IndoorStationAddr, kStepPwd, bReleaseLockStatus, ui32ReleaseLockNum, bHomeAutomationStatus,
-    kStepCustomVersion, bKeyLightStatus, bScreensaverStatus, bMonitorListStatus, ui32MonitorListAddr,
-    bEngineerSurveillance, bEngineerAutoSnapshot, bEngineerManualSnapshot, bEngineerAutoUnlock,
-    bEngineerCopySnapshot, bEngineerDelHistory, bEngineerEditCamera,
-};
-static_assert(std::size(kLoadOrder) == kFieldCount + 2);
-
 constexpr const char* kPwdSection = "OutdoorStations";
 constexpr const char* kPwdKey = "OutdoorUnlockPwd";
 constexpr std::size_t kPwdMin = 3, kPwdMax = 8;
@@ -209,8 +200,12 @@ SYSTEM_CONFIG_INFO& g_stSystemConfigInfo() {
     return info;
 }
 
-int Get(Field f) { return g_stSystemConfigInfo().fields[f].load(std::memory_order_relaxed); }
-void Store(Field f, int value) { g_stSystemConfigInfo().fields[f].store(value, std::memory_order_relaxed); }
+int Get(Field f) {
+    return g_stSystemConfigInfo().fields[f].load(std::memory_order_relaxed);
+}
+void Store(Field f, int value) {
+    g_stSystemConfigInfo().fields[f].store(value, std::memory_order_relaxed);
+}
 
 bool InRange(Field f, int value) {
     const SettingSpec& s = kSettings[f];
@@ -247,7 +242,9 @@ int SetInRangeOrDefault(Field f, int value) {
     return SetReplacing(f, value >= 0 && InRange(f, value) ? value : kSettings[f].def());
 }
 
-int Minutes(const DATE_TIME_S* dt, int def) { return dt ? dt->u16Hour * 60 + dt->u16Minute : def; }
+int Minutes(const DATE_TIME_S* dt, int def) {
+    return dt ? dt->u16Hour * 60 + dt->u16Minute : def;
+}
 
 int SplitMinutes(Field f, DATE_TIME_S* dt) {
     const int minutes = Get(f);
@@ -286,119 +283,100 @@ void LoadPwd() {
 }  // namespace
 
 void InitSystemConfigInfo() {
-    for (const int step : kLoadOrder) {
-        if (step == kStepPwd)
-            LoadPwd();
-        else if (step == kStepCustomVersion)
-            SetCustomVersionFlag(IsCustomVersionFileExist());
-        else
-            LoadField(static_cast<Field>(step));
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (f == bReleaseLockStatus) LoadPwd();  // the code's key follows the station address
+        if (f == bKeyLightStatus) SetCustomVersionFlag(IsCustomVersionFileExist());
+        LoadField(static_cast<Field>(f));
     }
 }
 
-int GetRingVolume() { return Get(ui32RingToneVol); }
-int SetRingVolume(int vol) { return SetBounded(ui32RingToneVol, vol); }
-int GetTalkVolume() { return Get(ui32TalkToneVol); }
-int SetTalkVolume(int vol) { return SetBounded(ui32TalkToneVol, vol); }
-int GetSaturationVal() { return Get(ui32SaturationVal); }
-int SetSaturationVal(int val) { return SetBounded(ui32SaturationVal, val); }
-int GetContrastVal() { return Get(ui32ContrastVal); }
-int SetContrastVal(int val) { return SetBounded(ui32ContrastVal, val); }
+// Switch and bounded settings, one line each.
+#define SWITCH_SETTING(getter, setter, field) \
+    int getter() {                            \
+        return Get(field);                    \
+    }                                         \
+    int setter(int on) {                      \
+        return SetSwitch(field, on);          \
+    }
+#define BOUNDED_SETTING(getter, setter, field) \
+    int getter() {                             \
+        return Get(field);                     \
+    }                                          \
+    int setter(int value) {                    \
+        return SetBounded(field, value);       \
+    }
+
+SWITCH_SETTING(GetRingtoneRepeatStatus, SetRingtoneRepeatStatus, bRingtoneRepeat)
+SWITCH_SETTING(GetTouchToneStatus, SetTouchToneStatus, bTouchFeedback)
+SWITCH_SETTING(GetPressKeyToneStatus, SetPressKeyToneStatus, bPressKeyFeedback)
+SWITCH_SETTING(GetAutoFullscreenStatus, SetAutoFullscreenStatus, bAutomaticFullscreen)
+SWITCH_SETTING(GetSummerTimeStatus, SetSummerTimeStatus, bSummerTime)
+SWITCH_SETTING(GetSummerTimeTriggerStatus, SetSummerTimeTriggerStatus, bSummerTimeTriggered)
+SWITCH_SETTING(GetTimeSyncStatus, SetTimeSyncStatus, bTimeSync)
+SWITCH_SETTING(GetAbsenceStatus, SetAbsenceStatus, bAbsenceStatus)
+SWITCH_SETTING(GetCallTransferStatus, SetCallTransferStatus, bCallTransferStatus)
+SWITCH_SETTING(GetDoorStatusCheckStatus, SetDoorStatusCheckStatus, bDoorStatusCheckStatus)
+SWITCH_SETTING(GetIndoorStationAddrStatus, SetIndoorStationAddrStatus, bIndoorStationAddrStatus)
+SWITCH_SETTING(GetAutosnapStatus, SetAutosnapStatus, bAutoSnapshots)
+SWITCH_SETTING(GetCaptureToneStatus, SetCaptureToneStatus, bCaptureTone)
+SWITCH_SETTING(GetOutDoorStationsStatus, SetOutDoorStationsStatus, bOutdoorStationsStatus)
+SWITCH_SETTING(GetReleaseLockStatus, SetReleaseLockStatus, bReleaseLockStatus)
+SWITCH_SETTING(GetHomeAutomationStatus, SetHomeAutomationStatus, bHomeAutomationStatus)
+SWITCH_SETTING(GetKeyLightStatus, SetKeyLightStatus, bKeyLightStatus)
+SWITCH_SETTING(GetScreensaverStatus, SetScreensaverStatus, bScreensaverStatus)
+SWITCH_SETTING(GetMonitorListStatus, SetMonitorListStatus, bMonitorListStatus)
+SWITCH_SETTING(GetEngineerSurveillanceStatus, SetEngineerSurveillanceStatus, bEngineerSurveillance)
+SWITCH_SETTING(GetEngineerAutoSnapshotStatus, SetEngineerAutoSnapshotStatus, bEngineerAutoSnapshot)
+SWITCH_SETTING(GetEngineerManualSnapshotStatus, SetEngineerManualSnapshotStatus, bEngineerManualSnapshot)
+SWITCH_SETTING(GetEngineerAutoUnlockStatus, SetEngineerAutoUnlockStatus, bEngineerAutoUnlock)
+SWITCH_SETTING(GetEngineerCopySnapshotStatus, SetEngineerCopySnapshotStatus, bEngineerCopySnapshot)
+SWITCH_SETTING(GetEngineerDelHistoryStatus, SetEngineerDelHistoryStatus, bEngineerDelHistory)
+SWITCH_SETTING(GetEngineerEditCameraStatus, SetEngineerEditCameraStatus, bEngineerEditCamera)
+
+BOUNDED_SETTING(GetRingVolume, SetRingVolume, ui32RingToneVol)
+BOUNDED_SETTING(GetTalkVolume, SetTalkVolume, ui32TalkToneVol)
+BOUNDED_SETTING(GetSaturationVal, SetSaturationVal, ui32SaturationVal)
+BOUNDED_SETTING(GetContrastVal, SetContrastVal, ui32ContrastVal)
+BOUNDED_SETTING(GetBrightnessVal, SetBrightnessVal, ui32Brightness)
+BOUNDED_SETTING(GetCallTransferTimer, SetCallTransferTimer, ui32CallTransferTimer)
+BOUNDED_SETTING(GetLanguageStatus, SetLanguageStatus, ui32Language)
+BOUNDED_SETTING(GetBuildRingToneVal, SetBuildRingToneVal, ui32RingToneBuilding)
+BOUNDED_SETTING(GetPerimeterRingToneVal, SetPerimeterRingToneVal, ui32RingTonePerimeter)
+BOUNDED_SETTING(GetDoorkeeperRingToneVal, SetDoorkeeperRingToneVal, ui32RingToneDoorkeeper)
+BOUNDED_SETTING(GetIntercomRingToneVal, SetIntercomRingToneVal, ui32RingToneIntercom)
+BOUNDED_SETTING(GetOutercomRingToneVal, SetOutercomRingToneVal, ui32RingToneOutercom)
+BOUNDED_SETTING(GetSecondCallRingToneVal, SetSecondCallRingToneVal, ui32RingToneApartment)
+BOUNDED_SETTING(GetCallRingToneVal, SetCallRingToneVal, ui32RingToneCallRing)
+
+#undef SWITCH_SETTING
+#undef BOUNDED_SETTING
+
+// clang-format off
+int GetAutoDoorUnlockStatus() { return GetCustomVersionFlag() || Get(bEngineerAutoUnlock) == 0 ? 0 : Get(bAutoDoorUnlock); }
+int SetAutoDoorUnlockStatus(int on) { return SetSwitch(bAutoDoorUnlock, on); }
+int SetLanguageStatusNoSave(int pos) {
+    if (pos < 0 || pos > GetLanguageCount() - 1) return 0;
+    Store(ui32Language, pos);
+    return 1;
+}
+
+// Replacing setters: each rule in its setter.
 int GetMuteTimerMinutes() { return Get(ui32MuteTimer); }
 int GetMuteTimer(DATE_TIME_S* dt) { return SplitMinutes(ui32MuteTimer, dt); }
 int SetMuteTimer(const DATE_TIME_S* dt) { return SetReplacing(ui32MuteTimer, Minutes(dt, GetMuteTimeDefault())); }
-int GetBrightnessVal() { return Get(ui32Brightness); }
-int SetBrightnessVal(int val) { return SetBounded(ui32Brightness, val); }
+int GetUnlockTimeMinutes() { return Get(ui32AutoDoorUnlockedTime); }
+int GetUnlockTime(DATE_TIME_S* dt) { return SplitMinutes(ui32AutoDoorUnlockedTime, dt); }
+int SetUnlockTime(const DATE_TIME_S* dt) { return SetReplacing(ui32AutoDoorUnlockedTime, Minutes(dt, GetAutoUnlockTimeDefault())); }
 int GetScreensaverMethod() { return Get(ui32ScreensaverMethod); }
 int SetScreensaverMethod(int method) { return SetInRangeOrDefault(ui32ScreensaverMethod, method); }
 int GetScreensaverTimeIndex() { return Get(ui32ScreensaverStartIndex); }
 int SetScreensaverTimeIndex(int index) { return SetInRangeOrDefault(ui32ScreensaverStartIndex, index); }
 int GetShutdownTimeIndex() { return Get(ui32ScreensaverOffIndex); }
 int SetShutdownTimeIndex(int index) { return SetInRangeOrDefault(ui32ScreensaverOffIndex, index); }
-int GetRingtoneRepeatStatus() { return Get(bRingtoneRepeat); }
-int SetRingtoneRepeatStatus(int on) { return SetSwitch(bRingtoneRepeat, on); }
-int GetTouchToneStatus() { return Get(bTouchFeedback); }
-int SetTouchToneStatus(int on) { return SetSwitch(bTouchFeedback, on); }
-int GetPressKeyToneStatus() { return Get(bPressKeyFeedback); }
-int SetPressKeyToneStatus(int on) { return SetSwitch(bPressKeyFeedback, on); }
-int GetAutoFullscreenStatus() { return Get(bAutomaticFullscreen); }
-int SetAutoFullscreenStatus(int on) { return SetSwitch(bAutomaticFullscreen, on); }
-int GetSummerTimeStatus() { return Get(bSummerTime); }
-int SetSummerTimeStatus(int on) { return SetSwitch(bSummerTime, on); }
-int GetSummerTimeTriggerStatus() { return Get(bSummerTimeTriggered); }
-int SetSummerTimeTriggerStatus(int on) { return SetSwitch(bSummerTimeTriggered, on); }
-int GetTimeSyncStatus() { return Get(bTimeSync); }
-int SetTimeSyncStatus(int on) { return SetSwitch(bTimeSync, on); }
-int GetAbsenceStatus() { return Get(bAbsenceStatus); }
-int SetAbsenceStatus(int on) { return SetSwitch(bAbsenceStatus, on); }
-int GetCallTransferStatus() { return Get(bCallTransferStatus); }
-int SetCallTransferStatus(int on) { return SetSwitch(bCallTransferStatus, on); }
-int GetCallTransferTimer() { return Get(ui32CallTransferTimer); }
-int SetCallTransferTimer(int seconds) { return SetBounded(ui32CallTransferTimer, seconds); }
-int GetDoorStatusCheckStatus() { return Get(bDoorStatusCheckStatus); }
-int SetDoorStatusCheckStatus(int on) { return SetSwitch(bDoorStatusCheckStatus, on); }
-int GetIndoorStationAddrStatus() { return Get(bIndoorStationAddrStatus); }
-int SetIndoorStationAddrStatus(int on) { return SetSwitch(bIndoorStationAddrStatus, on); }
-int GetAutoDoorUnlockStatus() {
-    if (GetCustomVersionFlag() || Get(bEngineerAutoUnlock) == 0) return 0;
-    return Get(bAutoDoorUnlock);
-}
-int SetAutoDoorUnlockStatus(int on) { return SetSwitch(bAutoDoorUnlock, on); }
-int GetAutosnapStatus() { return Get(bAutoSnapshots); }
-int SetAutosnapStatus(int on) { return SetSwitch(bAutoSnapshots, on); }
-int GetCaptureToneStatus() { return Get(bCaptureTone); }
-int SetCaptureToneStatus(int on) { return SetSwitch(bCaptureTone, on); }
-int GetOutDoorStationsStatus() { return Get(bOutdoorStationsStatus); }
-int SetOutDoorStationsStatus(int on) { return SetSwitch(bOutdoorStationsStatus, on); }
-const char* GetOutDoorUnlockPwd() { return g_stSystemConfigInfo().chOutDoorUnlockPwd.data(); }
-int SetOutDoorUnlockPwd(const char* pwd) {
-    if (pwd == nullptr) return 0;
-    const std::size_t n = std::strlen(pwd);
-    if (n < kPwdMin || n > kPwdMax) return 0;
-    auto& field = g_stSystemConfigInfo().chOutDoorUnlockPwd;
-    field.fill('\0');
-    std::memcpy(field.data(), pwd, n);
-    return SetValueToSystemCfg(kPwdSection, kPwdKey, field.data());
-}
 int GetTimeFormatVal() { return Get(ui32TimeFormat); }
-int SetTimeFormatVal(int format) {
-    return SetReplacing(ui32TimeFormat, format < 0 ? GetTimeFormatDefaultIndex() : format);
-}
+int SetTimeFormatVal(int format) { return SetReplacing(ui32TimeFormat, format < 0 ? GetTimeFormatDefaultIndex() : format); }
 int GetDateFormatVal() { return Get(ui32DateFormat); }
-int SetDateFormatVal(int format) {
-    return SetReplacing(ui32DateFormat, format < 0 ? GetDateFormatDefaultIndex() : format);
-}
-int GetLanguageStatus() { return Get(ui32Language); }
-int SetLanguageStatus(int pos) { return SetBounded(ui32Language, pos); }
-int SetLanguageStatusNoSave(int pos) {
-    if (pos < 0 || pos > GetLanguageCount() - 1) return 0;
-    Store(ui32Language, pos);
-    return 1;
-}
-int GetBuildRingToneVal() { return Get(ui32RingToneBuilding); }
-int SetBuildRingToneVal(int tone) { return SetBounded(ui32RingToneBuilding, tone); }
-int GetPerimeterRingToneVal() { return Get(ui32RingTonePerimeter); }
-int SetPerimeterRingToneVal(int tone) { return SetBounded(ui32RingTonePerimeter, tone); }
-int GetDoorkeeperRingToneVal() { return Get(ui32RingToneDoorkeeper); }
-int SetDoorkeeperRingToneVal(int tone) { return SetBounded(ui32RingToneDoorkeeper, tone); }
-int GetIntercomRingToneVal() { return Get(ui32RingToneIntercom); }
-int SetIntercomRingToneVal(int tone) { return SetBounded(ui32RingToneIntercom, tone); }
-int GetOutercomRingToneVal() { return Get(ui32RingToneOutercom); }
-int SetOutercomRingToneVal(int tone) { return SetBounded(ui32RingToneOutercom, tone); }
-int GetSecondCallRingToneVal() { return Get(ui32RingToneApartment); }
-int SetSecondCallRingToneVal(int tone) { return SetBounded(ui32RingToneApartment, tone); }
-int GetCallRingToneVal() { return Get(ui32RingToneCallRing); }
-int SetCallRingToneVal(int tone) { return SetBounded(ui32RingToneCallRing, tone); }
-int GetUnlockTimeMinutes() { return Get(ui32AutoDoorUnlockedTime); }
-int GetUnlockTime(DATE_TIME_S* dt) { return SplitMinutes(ui32AutoDoorUnlockedTime, dt); }
-int SetUnlockTime(const DATE_TIME_S* dt) {
-    return SetReplacing(ui32AutoDoorUnlockedTime, Minutes(dt, GetAutoUnlockTimeDefault()));
-}
-int GetOutDoorStationsIndex() { return Get(ui32OutdoorStationsIndex); }
-int SetOutDoorStationsIndex(int count) {
-    if (GetOutDoorStationCount() == 0) return 0;
-    return SetReplacing(ui32OutdoorStationsIndex, count);
-}
+int SetDateFormatVal(int format) { return SetReplacing(ui32DateFormat, format < 0 ? GetDateFormatDefaultIndex() : format); }
 int GetColorStyle() { return Get(ui32ColorStyle); }
 int SetColorStyle(int style) { return SetReplacing(ui32ColorStyle, style < 0 ? 0 : style); }
 int GetCallTransferDeviceType() { return Get(ui32CallTransferDeviceType); }
@@ -409,34 +387,27 @@ int GetIndoorStationAddr() { return Get(ui32IndoorStationAddr); }
 int SetIndoorStationAddr(int addr) { return SetReplacing(ui32IndoorStationAddr, addr < 0 ? 1 : addr); }
 int GetCustomKeyIndex() { return Get(ui32CustomKeyIndex); }
 int SetCustomKeyIndex(int index) { return SetReplacing(ui32CustomKeyIndex, index < 0 ? 0 : index); }
-int GetReleaseLockStatus() { return Get(bReleaseLockStatus); }
-int SetReleaseLockStatus(int on) { return SetSwitch(bReleaseLockStatus, on); }
 int GetReleaseLockNum() { return Get(ui32ReleaseLockNum); }
 int SetReleaseLockNum(int num) { return SetReplacing(ui32ReleaseLockNum, num >= 1 && num <= 9 ? num : 1); }
-int GetHomeAutomationStatus() { return Get(bHomeAutomationStatus); }
-int SetHomeAutomationStatus(int on) { return SetSwitch(bHomeAutomationStatus, on); }
-int GetKeyLightStatus() { return Get(bKeyLightStatus); }
-int SetKeyLightStatus(int on) { return SetSwitch(bKeyLightStatus, on); }
-int GetScreensaverStatus() { return Get(bScreensaverStatus); }
-int SetScreensaverStatus(int on) { return SetSwitch(bScreensaverStatus, on); }
-int GetMonitorListStatus() { return Get(bMonitorListStatus); }
-int SetMonitorListStatus(int on) { return SetSwitch(bMonitorListStatus, on); }
 int GetMonitorListAddr() { return Get(ui32MonitorListAddr); }
 int SetMonitorListAddr(int addr) { return SetReplacing(ui32MonitorListAddr, addr); }
-int GetEngineerSurveillanceStatus() { return Get(bEngineerSurveillance); }
-int SetEngineerSurveillanceStatus(int on) { return SetSwitch(bEngineerSurveillance, on); }
-int GetEngineerAutoSnapshotStatus() { return Get(bEngineerAutoSnapshot); }
-int SetEngineerAutoSnapshotStatus(int on) { return SetSwitch(bEngineerAutoSnapshot, on); }
-int GetEngineerManualSnapshotStatus() { return Get(bEngineerManualSnapshot); }
-int SetEngineerManualSnapshotStatus(int on) { return SetSwitch(bEngineerManualSnapshot, on); }
-int GetEngineerAutoUnlockStatus() { return Get(bEngineerAutoUnlock); }
-int SetEngineerAutoUnlockStatus(int on) { return SetSwitch(bEngineerAutoUnlock, on); }
-int GetEngineerCopySnapshotStatus() { return Get(bEngineerCopySnapshot); }
-int SetEngineerCopySnapshotStatus(int on) { return SetSwitch(bEngineerCopySnapshot, on); }
-int GetEngineerDelHistoryStatus() { return Get(bEngineerDelHistory); }
-int SetEngineerDelHistoryStatus(int on) { return SetSwitch(bEngineerDelHistory, on); }
-int GetEngineerEditCameraStatus() { return Get(bEngineerEditCamera); }
-int SetEngineerEditCameraStatus(int on) { return SetSwitch(bEngineerEditCamera, on); }
+int GetOutDoorStationsIndex() { return Get(ui32OutdoorStationsIndex); }
+int SetOutDoorStationsIndex(int count) { return GetOutDoorStationCount() == 0 ? 0 : SetReplacing(ui32OutdoorStationsIndex, count); }
+// clang-format on
+
+const char* GetOutDoorUnlockPwd() {
+    return g_stSystemConfigInfo().chOutDoorUnlockPwd.data();
+}
+
+int SetOutDoorUnlockPwd(const char* pwd) {
+    if (pwd == nullptr) return 0;
+    const std::size_t n = std::strlen(pwd);
+    if (n < kPwdMin || n > kPwdMax) return 0;
+    auto& field = g_stSystemConfigInfo().chOutDoorUnlockPwd;
+    field.fill('\0');
+    std::memcpy(field.data(), pwd, n);
+    return SetValueToSystemCfg(kPwdSection, kPwdKey, field.data());
+}
 
 int GetMuteStatus() {
     char text[12] = {};

@@ -16,24 +16,24 @@
 void InitSystemConfigInfo();
 
 int GetRingVolume();
-int SetRingVolume(int vol);                    // bounded RingVolMin..RingVolMax
+int SetRingVolume(int vol);  // bounded RingVolMin..RingVolMax
 int GetTalkVolume();
-int SetTalkVolume(int vol);                    // bounded TalkVolMin..TalkVolMax
+int SetTalkVolume(int vol);  // bounded TalkVolMin..TalkVolMax
 int GetSaturationVal();
-int SetSaturationVal(int val);                 // bounded SaturationMinVal..SaturationMaxVal
+int SetSaturationVal(int val);  // bounded SaturationMinVal..SaturationMaxVal
 int GetContrastVal();
-int SetContrastVal(int val);                   // bounded ContrastMinVal..ContrastMaxVal
+int SetContrastVal(int val);  // bounded ContrastMinVal..ContrastMaxVal
 int GetMuteTimerMinutes();
-int GetMuteTimer(DATE_TIME_S* dt);             // hour and minute of it; 1, or 0 for null
-int SetMuteTimer(const DATE_TIME_S* dt);       // hour * 60 + minute; null: MuteTimeDefault
+int GetMuteTimer(DATE_TIME_S* dt);        // hour and minute of it; 1, or 0 for null
+int SetMuteTimer(const DATE_TIME_S* dt);  // hour * 60 + minute; null: MuteTimeDefault
 int GetBrightnessVal();
-int SetBrightnessVal(int val);                 // bounded BrightnessMinVal..BrightnessMaxVal
+int SetBrightnessVal(int val);  // bounded BrightnessMinVal..BrightnessMaxVal
 int GetScreensaverMethod();
-int SetScreensaverMethod(int method);          // outside 0..count-1: the default method
+int SetScreensaverMethod(int method);  // outside 0..count-1: the default method
 int GetScreensaverTimeIndex();
-int SetScreensaverTimeIndex(int index);        // outside 0..count-1: the default index
+int SetScreensaverTimeIndex(int index);  // outside 0..count-1: the default index
 int GetShutdownTimeIndex();
-int SetShutdownTimeIndex(int index);           // outside 0..count-1: the default index
+int SetShutdownTimeIndex(int index);  // outside 0..count-1: the default index
 int GetRingtoneRepeatStatus();
 int SetRingtoneRepeatStatus(int on);
 int GetTouchToneStatus();
@@ -53,12 +53,12 @@ int SetAbsenceStatus(int on);
 int GetCallTransferStatus();
 int SetCallTransferStatus(int on);
 int GetCallTransferTimer();
-int SetCallTransferTimer(int seconds);         // bounded 1..30
+int SetCallTransferTimer(int seconds);  // bounded 1..30
 int GetDoorStatusCheckStatus();
 int SetDoorStatusCheckStatus(int on);
 int GetIndoorStationAddrStatus();
 int SetIndoorStationAddrStatus(int on);
-int GetAutoDoorUnlockStatus();                 // 0 while the custom version or the engineer switch forbid it
+int GetAutoDoorUnlockStatus();  // 0 while the custom version or the engineer switch forbid it
 int SetAutoDoorUnlockStatus(int on);
 int GetAutosnapStatus();
 int SetAutosnapStatus(int on);
@@ -66,48 +66,48 @@ int GetCaptureToneStatus();
 int SetCaptureToneStatus(int on);
 int GetOutDoorStationsStatus();
 int SetOutDoorStationsStatus(int on);
-const char* GetOutDoorUnlockPwd();             // the door-open code, at most 8 characters
-int SetOutDoorUnlockPwd(const char* pwd);      // 3 to 8 characters, else refused with 0
+const char* GetOutDoorUnlockPwd();         // the door-open code, at most 8 characters
+int SetOutDoorUnlockPwd(const char* pwd);  // 3 to 8 characters, else refused with 0
 int GetTimeFormatVal();
-int SetTimeFormatVal(int format);              // negative: the default format
+int SetTimeFormatVal(int format);  // negative: the default format
 int GetDateFormatVal();
-int SetDateFormatVal(int format);              // negative: the default format
+int SetDateFormatVal(int format);  // negative: the default format
 int GetLanguageStatus();
-int SetLanguageStatus(int pos);                // bounded 0..LanguageCount-1
-int SetLanguageStatusNoSave(int pos);          // the same, in memory only; 1 or 0
+int SetLanguageStatus(int pos);        // bounded 0..LanguageCount-1
+int SetLanguageStatusNoSave(int pos);  // the same, in memory only; 1 or 0
 int GetBuildRingToneVal();
-int SetBuildRingToneVal(int tone);             // bounded 0..BuildToneCount-1
+int SetBuildRingToneVal(int tone);  // bounded 0..BuildToneCount-1
 int GetPerimeterRingToneVal();
-int SetPerimeterRingToneVal(int tone);         // bounded 0..PerimeterToneCount-1
+int SetPerimeterRingToneVal(int tone);  // bounded 0..PerimeterToneCount-1
 int GetDoorkeeperRingToneVal();
-int SetDoorkeeperRingToneVal(int tone);        // bounded 0..DoorKeeperToneCount-1
+int SetDoorkeeperRingToneVal(int tone);  // bounded 0..DoorKeeperToneCount-1
 int GetIntercomRingToneVal();
-int SetIntercomRingToneVal(int tone);          // bounded 0..IntercomToneCount-1
+int SetIntercomRingToneVal(int tone);  // bounded 0..IntercomToneCount-1
 int GetOutercomRingToneVal();
-int SetOutercomRingToneVal(int tone);          // bounded 0..OutercomToneCount-1
+int SetOutercomRingToneVal(int tone);  // bounded 0..OutercomToneCount-1
 int GetSecondCallRingToneVal();
-int SetSecondCallRingToneVal(int tone);        // bounded 0..ApartmentToneCount-1
+int SetSecondCallRingToneVal(int tone);  // bounded 0..ApartmentToneCount-1
 int GetCallRingToneVal();
-int SetCallRingToneVal(int tone);              // bounded 0..CallRingToneCount-1
+int SetCallRingToneVal(int tone);  // bounded 0..CallRingToneCount-1
 int GetUnlockTimeMinutes();
-int GetUnlockTime(DATE_TIME_S* dt);            // hour and minute of it; 1, or 0 for null
-int SetUnlockTime(const DATE_TIME_S* dt);      // hour * 60 + minute; null: AutoUnlockTimeDefault
+int GetUnlockTime(DATE_TIME_S* dt);        // hour and minute of it; 1, or 0 for null
+int SetUnlockTime(const DATE_TIME_S* dt);  // hour * 60 + minute; null: AutoUnlockTimeDefault
 int GetOutDoorStationsIndex();
-int SetOutDoorStationsIndex(int count);        // refused with 0 while OutDoorStationCount is 0
+int SetOutDoorStationsIndex(int count);  // refused with 0 while OutDoorStationCount is 0
 int GetColorStyle();
-int SetColorStyle(int style);                  // negative: 0
+int SetColorStyle(int style);  // negative: 0
 int GetCallTransferDeviceType();
-int SetCallTransferDeviceType(int type);       // negative: 0
+int SetCallTransferDeviceType(int type);  // negative: 0
 int GetCallTransferDeviceAddr();
-int SetCallTransferDeviceAddr(int addr);       // negative: 1
+int SetCallTransferDeviceAddr(int addr);  // negative: 1
 int GetIndoorStationAddr();
-int SetIndoorStationAddr(int addr);            // negative: 1
+int SetIndoorStationAddr(int addr);  // negative: 1
 int GetCustomKeyIndex();
-int SetCustomKeyIndex(int index);              // negative: 0
+int SetCustomKeyIndex(int index);  // negative: 0
 int GetReleaseLockStatus();
 int SetReleaseLockStatus(int on);
 int GetReleaseLockNum();
-int SetReleaseLockNum(int num);                // outside 1..9: 1
+int SetReleaseLockNum(int num);  // outside 1..9: 1
 int GetHomeAutomationStatus();
 int SetHomeAutomationStatus(int on);
 int GetKeyLightStatus();
@@ -117,7 +117,7 @@ int SetScreensaverStatus(int on);
 int GetMonitorListStatus();
 int SetMonitorListStatus(int on);
 int GetMonitorListAddr();
-int SetMonitorListAddr(int addr);              // stored as given
+int SetMonitorListAddr(int addr);  // stored as given
 int GetEngineerSurveillanceStatus();
 int SetEngineerSurveillanceStatus(int on);
 int GetEngineerAutoSnapshotStatus();
@@ -135,4 +135,4 @@ int SetEngineerEditCameraStatus(int on);
 
 // MuteStatus/status lives only on the disk: read at each call (0 unless it holds 0 or 1).
 int GetMuteStatus();
-int SetMuteStatus(int on);                     // 0 or 1 (anything else 0); the write result
+int SetMuteStatus(int on);  // 0 or 1 (anything else 0); the write result

@@ -2,7 +2,6 @@
 #include "etcfile.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +42,9 @@ EtcFiles& etcFiles() {
     return e;
 }
 
-bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }
+bool Given(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
 
 bool SameFile(const Parsed& p, const struct stat& st) {
     return p.writes == IniWriteCount() && p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
@@ -81,7 +82,8 @@ int Lookup(const char* file, const char* section, const char* key, std::string& 
 
 }  // namespace
 
-int GetValueFromEtcFile(const char* pEtcFile, const char* pSection, const char* pKey, char* pValue, int iLen) {
+int GetValueFromEtcFile(const char* pEtcFile, const char* pSection, const char* pKey, char* pValue,
+                        int iLen) {
     if (pValue == nullptr || iLen <= 0) return ETC_INVALIDOBJ;
     std::string value;
     const int rc = Lookup(pEtcFile, pSection, pKey, value);

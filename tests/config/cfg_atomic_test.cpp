@@ -44,7 +44,8 @@ protected:
     // What a killed writer leaves beside the file.
     static void RemoveTemporaryFiles() {
         for (const auto& e : std::filesystem::directory_iterator(App("")))
-            if (e.path().filename().string().rfind("system.cfg.tmp", 0) == 0) std::filesystem::remove(e.path());
+            if (e.path().filename().string().rfind("system.cfg.tmp", 0) == 0)
+                std::filesystem::remove(e.path());
     }
     // Sets up the old file with `prepare`, then kills `write` at each of its steps in turn.
     void ExpectOldOrNew(const std::function<void()>& prepare, const std::function<void()>& write) {

@@ -37,7 +37,9 @@ protected:
     }
     static std::string App(const std::string& name) { return Root().path("/usr/app/" + name); }
     static std::string Read(const std::string& name) { return ReadText(App(name)); }
-    static void Write(const std::string& name, const std::string& text) { Root().write("/usr/app/" + name, text); }
+    static void Write(const std::string& name, const std::string& text) {
+        Root().write("/usr/app/" + name, text);
+    }
     static mode_t Mode(const std::string& name) {
         struct stat st {};
         return stat(App(name).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;

@@ -85,7 +85,8 @@ TEST_F(CfgTest, ValidatedReadersAcceptOnlyTheirRangeAndPutBackTheDefault) {
     for (const auto& c : cases) {
         ASSERT_EQ(CreateCfgTable(), 1);
         if (c.stored) AddCfgRecord("S", "k", c.stored);
-        const int got = c.isSwitch ? GetCfgSwitchValue("S", "k", c.def) : GetCfgIntValue("S", "k", c.min, c.max, c.def);
+        const int got =
+            c.isSwitch ? GetCfgSwitchValue("S", "k", c.def) : GetCfgIntValue("S", "k", c.min, c.max, c.def);
         EXPECT_EQ(got, c.want) << (c.stored ? c.stored : "(none)");
         EXPECT_STREQ(FindCfgValue("S", "k"), c.after) << (c.stored ? c.stored : "(none)");
         FreeCfgTable();
@@ -108,33 +109,74 @@ TEST_F(CfgTest, BrokenFilesAreRepairedKeyByKey) {
     const Case cases[] = {
         {"bad number", "[Volume]\nRingVol=abc\n", {{"Volume", "RingVol", "3"}}, GetRingVolume, 3},
         {"negative", "[Volume]\nRingVol=-2\n", {{"Volume", "RingVol", "3"}}, GetRingVolume, 3},
-        {"out of range", "[VolumeSet]\nMuteTimer=1440\n", {{"VolumeSet", "MuteTimer", "30"}}, GetMuteTimerMinutes, 30},
-        {"leading blank kept", "[DisplaySetting]\nBrightness= 7\n", {{"DisplaySetting", "Brightness", " 7"}},
-         GetBrightnessVal, 7},
-        {"switch with letters", "[VolumeSet]\nTouchFeedback=0abc\n", {{"VolumeSet", "TouchFeedback", "0abc"}},
-         GetTouchToneStatus, 0},
-        {"switch of two digits", "[VolumeSet]\nTouchFeedback=10\n", {{"VolumeSet", "TouchFeedback", "1"}},
-         GetTouchToneStatus, 1},
-        {"index equal to count", "[screensaver]\nscreensavertime=4\n", {{"screensaver", "screensavertime", "0"}},
-         GetScreensaverTimeIndex, 0},
+        {"out of range",
+         "[VolumeSet]\nMuteTimer=1440\n",
+         {{"VolumeSet", "MuteTimer", "30"}},
+         GetMuteTimerMinutes,
+         30},
+        {"leading blank kept",
+         "[DisplaySetting]\nBrightness= 7\n",
+         {{"DisplaySetting", "Brightness", " 7"}},
+         GetBrightnessVal,
+         7},
+        {"switch with letters",
+         "[VolumeSet]\nTouchFeedback=0abc\n",
+         {{"VolumeSet", "TouchFeedback", "0abc"}},
+         GetTouchToneStatus,
+         0},
+        {"switch of two digits",
+         "[VolumeSet]\nTouchFeedback=10\n",
+         {{"VolumeSet", "TouchFeedback", "1"}},
+         GetTouchToneStatus,
+         1},
+        {"index equal to count",
+         "[screensaver]\nscreensavertime=4\n",
+         {{"screensaver", "screensavertime", "0"}},
+         GetScreensaverTimeIndex,
+         0},
         {"release lock 0", "[ReleaseLock]\nnum=0\n", {{"ReleaseLock", "num", "2"}}, GetReleaseLockNum, 2},
-        {"outdoor count 0", "[OutdoorStations]\nindex=0\n", {{"OutdoorStations", "index", "9"}},
-         GetOutDoorStationsIndex, 9},
-        {"outdoor count kept", "[OutdoorStations]\nindex=3\n", {{"OutdoorStations", "index", "3"}},
-         GetOutDoorStationsIndex, 3},
-        {"fixed values are not loaded", "[AutoDoorUnlock]\nswitch=1\ntime=5\n",
-         {{"AutoDoorUnlock", "switch", "1"}, {"AutoDoorUnlock", "time", "5"}}, GetUnlockTimeMinutes, 600},
-        {"missing sections", "[EngineerSettings]\nautounlock=0\n", {{"EngineerSettings", "autounlock", "0"}},
-         GetEngineerAutoUnlockStatus, 0},
-        {"garbage lines", "\x01\x02junk\n[Volume\nTalkVol=x4\n=5\n[[\n", {{"Volume", "TalkVol", "3"}},
-         GetTalkVolume, 3},
-        {"two-character code kept", "[OutdoorStations]\nOutdoorUnlockPwd=12\n",
-         {{"OutdoorStations", "OutdoorUnlockPwd", "12"}}, nullptr, 0},
-        {"empty code", "[OutdoorStations]\nOutdoorUnlockPwd=\n",
-         {{"OutdoorStations", "OutdoorUnlockPwd", "90817263"}}, nullptr, 0},
-        {"truncated file", fresh.substr(0, fresh.find("PerimeterRing=") + 9),
-         {{"RingSetting", "BuildRing", "0"}, {"RingSetting", "PerimeterRing", "0"}, {"RingSetting", "Perimeter", ""}},
-         GetPerimeterRingToneVal, 0},
+        {"outdoor count 0",
+         "[OutdoorStations]\nindex=0\n",
+         {{"OutdoorStations", "index", "9"}},
+         GetOutDoorStationsIndex,
+         9},
+        {"outdoor count kept",
+         "[OutdoorStations]\nindex=3\n",
+         {{"OutdoorStations", "index", "3"}},
+         GetOutDoorStationsIndex,
+         3},
+        {"fixed values are not loaded",
+         "[AutoDoorUnlock]\nswitch=1\ntime=5\n",
+         {{"AutoDoorUnlock", "switch", "1"}, {"AutoDoorUnlock", "time", "5"}},
+         GetUnlockTimeMinutes,
+         600},
+        {"missing sections",
+         "[EngineerSettings]\nautounlock=0\n",
+         {{"EngineerSettings", "autounlock", "0"}},
+         GetEngineerAutoUnlockStatus,
+         0},
+        {"garbage lines",
+         "\x01\x02junk\n[Volume\nTalkVol=x4\n=5\n[[\n",
+         {{"Volume", "TalkVol", "3"}},
+         GetTalkVolume,
+         3},
+        {"two-character code kept",
+         "[OutdoorStations]\nOutdoorUnlockPwd=12\n",
+         {{"OutdoorStations", "OutdoorUnlockPwd", "12"}},
+         nullptr,
+         0},
+        {"empty code",
+         "[OutdoorStations]\nOutdoorUnlockPwd=\n",
+         {{"OutdoorStations", "OutdoorUnlockPwd", "90817263"}},
+         nullptr,
+         0},
+        {"truncated file",
+         fresh.substr(0, fresh.find("PerimeterRing=") + 9),
+         {{"RingSetting", "BuildRing", "0"},
+          {"RingSetting", "PerimeterRing", "0"},
+          {"RingSetting", "Perimeter", ""}},
+         GetPerimeterRingToneVal,
+         0},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -149,7 +191,8 @@ TEST_F(CfgTest, BrokenFilesAreRepairedKeyByKey) {
         CONFIG_TABLE want;
         IniParse(want, fresh);
         for (auto& s : want.sections)
-            for (auto& r : s.records) EXPECT_NE(ValueIn(repaired, s.name, r.key), "<missing>") << c.name << r.key;
+            for (auto& r : s.records)
+                EXPECT_NE(ValueIn(repaired, s.name, r.key), "<missing>") << c.name << r.key;
         CfgInit();
         EXPECT_EQ(Read("system.cfg"), repaired) << c.name;
     }
@@ -162,7 +205,8 @@ TEST_F(CfgTest, GarbageIsDroppedFromARepairedFile) {
     // Volume comes first now, holding the valid spelling kept and the bad value replaced.
     const std::string head = "[Volume]\nRingVol= 4\nTalkVol=3\n";
     std::string rest = want;
-    rest.erase(rest.find("[Volume]\nRingVol=3\nTalkVol=3\n"), std::string("[Volume]\nRingVol=3\nTalkVol=3\n").size());
+    rest.erase(rest.find("[Volume]\nRingVol=3\nTalkVol=3\n"),
+               std::string("[Volume]\nRingVol=3\nTalkVol=3\n").size());
     EXPECT_EQ(Read("system.cfg"), head + rest);
     EXPECT_EQ(GetRingVolume(), 4);
 }
@@ -267,8 +311,8 @@ TEST_F(CfgTest, SystemCfgKeysAreReadAndWrittenOnTheDisk) {
     struct Case {
         const char *section, *key, *value;
     };
-    const Case refused[] = {{nullptr, "k", "v"}, {"", "k", "v"}, {"s", nullptr, "v"}, {"s", "", "v"},
-                            {"s", "k", nullptr}, {"s", "k", ""}};
+    const Case refused[] = {{nullptr, "k", "v"}, {"", "k", "v"},      {"s", nullptr, "v"},
+                            {"s", "", "v"},      {"s", "k", nullptr}, {"s", "k", ""}};
     const std::string before = Read("system.cfg");
     for (const auto& c : refused) EXPECT_EQ(SetValueToSystemCfg(c.section, c.key, c.value), 0);
     EXPECT_EQ(Read("system.cfg"), before);

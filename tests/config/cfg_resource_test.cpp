@@ -18,14 +18,28 @@ TEST_F(CfgTest, ToneIndexesMapToFilesOfTheRingFolder) {
         const char* file;
     };
     const Case cases[] = {
-        {0, "Tinkerbell.wav"},    {1, "Gong.wav"},       {2, "Echo.wav"},
-        {3, "Xylophon.wav"},      {4, "SoundLogo.wav"},  {5, "ringtone1.wav"},
-        {100, "OpenDoor.wav"},    {102, "Snapshot.wav"}, {104, "doorbell.wav"},
-        {105, "message_master_mono.wav"}, {106, "AlarmClock.wav"}, {107, "01_notice_master_stereo.wav"},
-        {108, "02b_warn_master_stereo.wav"}, {109, "ringback_Du.wav"}, {110, "Alarm.wav"},
+        {0, "Tinkerbell.wav"},
+        {1, "Gong.wav"},
+        {2, "Echo.wav"},
+        {3, "Xylophon.wav"},
+        {4, "SoundLogo.wav"},
+        {5, "ringtone1.wav"},
+        {100, "OpenDoor.wav"},
+        {102, "Snapshot.wav"},
+        {104, "doorbell.wav"},
+        {105, "message_master_mono.wav"},
+        {106, "AlarmClock.wav"},
+        {107, "01_notice_master_stereo.wav"},
+        {108, "02b_warn_master_stereo.wav"},
+        {109, "ringback_Du.wav"},
+        {110, "Alarm.wav"},
         // Indexes without a file of their own ring with the default tone.
-        {-1, "Tinkerbell.wav"},   {112, "Tinkerbell.wav"}, {6, "Tinkerbell.wav"},
-        {101, "Tinkerbell.wav"},  {103, "Tinkerbell.wav"}, {111, "Tinkerbell.wav"},
+        {-1, "Tinkerbell.wav"},
+        {112, "Tinkerbell.wav"},
+        {6, "Tinkerbell.wav"},
+        {101, "Tinkerbell.wav"},
+        {103, "Tinkerbell.wav"},
+        {111, "Tinkerbell.wav"},
     };
     const std::string ring = std::string(OSA_GetWorkDir()) + "ring/";
     EXPECT_EQ(ring, Root().dir() + "/usr/app/ring/");
@@ -46,9 +60,15 @@ TEST_F(CfgTest, EachRingKindRingsWithItsOwnSetting) {
         unsigned int kind;
         int tone;
     };
-    const Case cases[] = {{RING_KIND_BUILD, 1}, {RING_KIND_PERIMETER, 2}, {RING_KIND_MANAGER, 3},
-                          {RING_KIND_OUTERCOM, 4}, {4, 0}, {RING_KIND_SECONDCALL, 2},
-                          {RING_KIND_INTERCOM, 5}, {7, 0}, {~0u, 0}};
+    const Case cases[] = {{RING_KIND_BUILD, 1},
+                          {RING_KIND_PERIMETER, 2},
+                          {RING_KIND_MANAGER, 3},
+                          {RING_KIND_OUTERCOM, 4},
+                          {4, 0},
+                          {RING_KIND_SECONDCALL, 2},
+                          {RING_KIND_INTERCOM, 5},
+                          {7, 0},
+                          {~0u, 0}};
     for (const auto& c : cases) {
         char path[256];
         std::memset(path, 'x', sizeof path);
@@ -103,10 +123,14 @@ TEST_F(CfgTest, SkinKeysAreReadFromDefaultCfg) {
         char* buf;
         int len;
     };
-    const Case refused[] = {{"BUTTON", "missing", buf, 16}, {"NOPE", "bt_bgbmpfile0", buf, 16},
-                            {nullptr, "k", buf, 16},        {"", "k", buf, 16},
-                            {"BUTTON", nullptr, buf, 16},   {"BUTTON", "", buf, 16},
-                            {"BUTTON", "bt_bgbmpfile0", nullptr, 16}, {"BUTTON", "bt_bgbmpfile0", buf, 0}};
+    const Case refused[] = {{"BUTTON", "missing", buf, 16},
+                            {"NOPE", "bt_bgbmpfile0", buf, 16},
+                            {nullptr, "k", buf, 16},
+                            {"", "k", buf, 16},
+                            {"BUTTON", nullptr, buf, 16},
+                            {"BUTTON", "", buf, 16},
+                            {"BUTTON", "bt_bgbmpfile0", nullptr, 16},
+                            {"BUTTON", "bt_bgbmpfile0", buf, 0}};
     for (const auto& c : refused) EXPECT_EQ(GetValueFromDefaultCfg(c.section, c.key, c.buf, c.len), 0);
     EXPECT_STREQ(buf, "kept");
     EXPECT_EQ(SetValueToDefaultCfg("BUTTON", "bt_new0", "1"), 1);
@@ -126,33 +150,51 @@ TEST_F(CfgTest, ShippedSkinsHaveEveryKindInEveryStyle) {
         const char *section, *key;
     };
     const Case styled[] = {
-        {"BUTTON", "bt_bgbmpfile"},           {"BUTTON", "bt_textcolordis"},
-        {"CHECKBUTTON", "cb_enableselfile"},  {"RADIOBUTTON", "rb_iconandtextdis"},
-        {"NOTE", "note_leftfile"},            {"EXPANDEDLISTVIEW", "exlv_lineshadow_color"},
-        {"LISTVIEW", "spb_bgcolordis"},       {"SCROLLBAR", "scb_bottombmpfiledis"},
-        {"SELECTBOX", "sb_seplinecolordis"},  {"SOFTKEYBOARDEX", "skb_space"},
-        {"SOFTKEYBOARD", "skb_okfile"},       {"SLIDER", "slider_textcolordis"},
-        {"SPINBUTTON", "pb_textcolordis"},    {"MESSAGEBOX", "msb_recordinfobmp"},
-        {"PINCODE", "pin_maxpasswordnum"},    {"PROGRESSBAR", "pb_fullcolordis"},
-        {"LIGHT", "lt_midbmpfile_dis_13"},    {"DIMMER", "dm_midbmpfile_group_def"},
-        {"BLIND", "bl_midbmpfile44"},         {"BLIND", "bl_midbmpfile_err4"},
-        {"SCENE", "sc_midbmpfile_act_30"},    {"RTC", "rtc_bottomhigh"},
-        {"FAN", "fan_midbmp_dis"},            {"HUE", "hue_saveokbmpfile"},
-        {"FORCE", "fo_midbmpfile43"},         {"FORCE", "fo_midbmp_OFF_deact4"},
-        {"ARM", "arm_midbmpfile_notitymodedef"}, {"SONOS", "sonos_rightarrow_file"},
-        {"VRX", "vrx_antifreezefile"},        {"WIGHT_GOODS", "wg_midbmpfile_open_9"},
+        {"BUTTON", "bt_bgbmpfile"},
+        {"BUTTON", "bt_textcolordis"},
+        {"CHECKBUTTON", "cb_enableselfile"},
+        {"RADIOBUTTON", "rb_iconandtextdis"},
+        {"NOTE", "note_leftfile"},
+        {"EXPANDEDLISTVIEW", "exlv_lineshadow_color"},
+        {"LISTVIEW", "spb_bgcolordis"},
+        {"SCROLLBAR", "scb_bottombmpfiledis"},
+        {"SELECTBOX", "sb_seplinecolordis"},
+        {"SOFTKEYBOARDEX", "skb_space"},
+        {"SOFTKEYBOARD", "skb_okfile"},
+        {"SLIDER", "slider_textcolordis"},
+        {"SPINBUTTON", "pb_textcolordis"},
+        {"MESSAGEBOX", "msb_recordinfobmp"},
+        {"PINCODE", "pin_maxpasswordnum"},
+        {"PROGRESSBAR", "pb_fullcolordis"},
+        {"LIGHT", "lt_midbmpfile_dis_13"},
+        {"DIMMER", "dm_midbmpfile_group_def"},
+        {"BLIND", "bl_midbmpfile44"},
+        {"BLIND", "bl_midbmpfile_err4"},
+        {"SCENE", "sc_midbmpfile_act_30"},
+        {"RTC", "rtc_bottomhigh"},
+        {"FAN", "fan_midbmp_dis"},
+        {"HUE", "hue_saveokbmpfile"},
+        {"FORCE", "fo_midbmpfile43"},
+        {"FORCE", "fo_midbmp_OFF_deact4"},
+        {"ARM", "arm_midbmpfile_notitymodedef"},
+        {"SONOS", "sonos_rightarrow_file"},
+        {"VRX", "vrx_antifreezefile"},
+        {"WIGHT_GOODS", "wg_midbmpfile_open_9"},
     };
     for (const auto& c : styled)
         for (int style = 0; style < 3; ++style) {
             char value[256] = {};
-            EXPECT_EQ(GetValueFromDefaultCfg(c.section, GetStyleKeyName(c.key, style), value, sizeof value), 1)
+            EXPECT_EQ(GetValueFromDefaultCfg(c.section, GetStyleKeyName(c.key, style), value, sizeof value),
+                      1)
                 << c.section << " " << c.key << style;
             const std::string v = value;
             if (v.find(".png") != std::string::npos) {
                 EXPECT_EQ(v.rfind("./res/", 0), 0u) << v;
             }
         }
-    const Case bare[] = {{"MESSAGEBOX", "msb_bigFont"}, {"MESSAGEBOX", "msb_buttonH"}, {"SLIDER", "slider_smallFont"},
+    const Case bare[] = {{"MESSAGEBOX", "msb_bigFont"},
+                         {"MESSAGEBOX", "msb_buttonH"},
+                         {"SLIDER", "slider_smallFont"},
                          {"SPINBUTTON", "spb_bigFont"}};
     for (const auto& c : bare) {
         char value[16] = {};

@@ -46,8 +46,10 @@ const SwitchCase kSwitches[] = {
     {"TimeSync", SetTimeSyncStatus, GetTimeSyncStatus, "TimeAndDate", "TimeSync"},
     {"Absence", SetAbsenceStatus, GetAbsenceStatus, "AbsenceSetting", "switch"},
     {"CallTransfer", SetCallTransferStatus, GetCallTransferStatus, "CallTransfer", "status"},
-    {"DoorStatusCheck", SetDoorStatusCheckStatus, GetDoorStatusCheckStatus, "DoorStatusCheckSetting", "switch"},
-    {"IndoorStationAddr", SetIndoorStationAddrStatus, GetIndoorStationAddrStatus, "IndoorStationAddr", "status"},
+    {"DoorStatusCheck", SetDoorStatusCheckStatus, GetDoorStatusCheckStatus, "DoorStatusCheckSetting",
+     "switch"},
+    {"IndoorStationAddr", SetIndoorStationAddrStatus, GetIndoorStationAddrStatus, "IndoorStationAddr",
+     "status"},
     {"AutoDoorUnlock", SetAutoDoorUnlockStatus, GetAutoDoorUnlockStatus, "AutoDoorUnlock", "switch"},
     {"Autosnap", SetAutosnapStatus, GetAutosnapStatus, "AutosnapSetting", "switch"},
     {"CaptureTone", SetCaptureToneStatus, GetCaptureToneStatus, "AutosnapSetting", "capturetone"},
@@ -67,8 +69,10 @@ const SwitchCase kSwitches[] = {
      "autounlock"},
     {"CopySnapshot", SetEngineerCopySnapshotStatus, GetEngineerCopySnapshotStatus, "EngineerSettings",
      "copysnapshot"},
-    {"DelHistory", SetEngineerDelHistoryStatus, GetEngineerDelHistoryStatus, "EngineerSettings", "delhistory"},
-    {"EditCamera", SetEngineerEditCameraStatus, GetEngineerEditCameraStatus, "EngineerSettings", "editcamera"},
+    {"DelHistory", SetEngineerDelHistoryStatus, GetEngineerDelHistoryStatus, "EngineerSettings",
+     "delhistory"},
+    {"EditCamera", SetEngineerEditCameraStatus, GetEngineerEditCameraStatus, "EngineerSettings",
+     "editcamera"},
 };
 
 struct BoundedCase {
@@ -84,14 +88,16 @@ const BoundedCase kBounded[] = {
     {"Saturation", SetSaturationVal, GetSaturationVal, 1, 9, "DisplaySetting", "Saturation"},
     {"Contrast", SetContrastVal, GetContrastVal, 1, 10, "DisplaySetting", "Contrast"},
     {"Brightness", SetBrightnessVal, GetBrightnessVal, 1, 9, "DisplaySetting", "Brightness"},
-    {"CallTransferTimer", SetCallTransferTimer, GetCallTransferTimer, 1, 30, "CallTransfer", "CallTransferTimer"},
+    {"CallTransferTimer", SetCallTransferTimer, GetCallTransferTimer, 1, 30, "CallTransfer",
+     "CallTransferTimer"},
     {"Language", SetLanguageStatus, GetLanguageStatus, 0, 36, "LanguageSetting", "switch"},
     {"BuildRing", SetBuildRingToneVal, GetBuildRingToneVal, 0, 5, "RingSetting", "BuildRing"},
     {"PerimeterRing", SetPerimeterRingToneVal, GetPerimeterRingToneVal, 0, 6, "RingSetting", "PerimeterRing"},
     {"ManagerRing", SetDoorkeeperRingToneVal, GetDoorkeeperRingToneVal, 0, 6, "RingSetting", "ManagerRing"},
     {"IntercomRing", SetIntercomRingToneVal, GetIntercomRingToneVal, 0, 5, "RingSetting", "IntercomRing"},
     {"OutercomRing", SetOutercomRingToneVal, GetOutercomRingToneVal, 0, 4, "RingSetting", "OutercomRing"},
-    {"SecondcallRing", SetSecondCallRingToneVal, GetSecondCallRingToneVal, 0, 4, "RingSetting", "SecondcallRing"},
+    {"SecondcallRing", SetSecondCallRingToneVal, GetSecondCallRingToneVal, 0, 4, "RingSetting",
+     "SecondcallRing"},
     {"CallRing", SetCallRingToneVal, GetCallRingToneVal, 0, 4, "RingSetting", "CallRing"},
 };
 
@@ -106,10 +112,14 @@ const ReplacingCase kReplacing[] = {
     {"ScreensaverMethod", SetScreensaverMethod, GetScreensaverMethod, "screensaver", "method", -1, 0},
     {"ScreensaverMethod", SetScreensaverMethod, GetScreensaverMethod, "screensaver", "method", 2, 0},
     {"ScreensaverMethod", SetScreensaverMethod, GetScreensaverMethod, "screensaver", "method", 1, 1},
-    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", -1, 0},
-    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", 4, 0},
-    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", 3, 3},
-    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", 200, 0},
+    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime",
+     -1, 0},
+    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", 4,
+     0},
+    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime", 3,
+     3},
+    {"ScreensaverTime", SetScreensaverTimeIndex, GetScreensaverTimeIndex, "screensaver", "screensavertime",
+     200, 0},
     {"ShutdownTime", SetShutdownTimeIndex, GetShutdownTimeIndex, "screensaver", "shutdowntime", 4, 0},
     {"ShutdownTime", SetShutdownTimeIndex, GetShutdownTimeIndex, "screensaver", "shutdowntime", 3, 3},
     {"TimeFormat", SetTimeFormatVal, GetTimeFormatVal, "TimeAndDate", "TimeFormat", -1, 0},
@@ -121,7 +131,8 @@ const ReplacingCase kReplacing[] = {
     {"DeviceType", SetCallTransferDeviceType, GetCallTransferDeviceType, "CallTransfer", "DeviceType", -1, 0},
     {"DeviceType", SetCallTransferDeviceType, GetCallTransferDeviceType, "CallTransfer", "DeviceType", 1, 1},
     {"DeviceAddr", SetCallTransferDeviceAddr, GetCallTransferDeviceAddr, "CallTransfer", "DeviceAddr", -1, 1},
-    {"DeviceAddr", SetCallTransferDeviceAddr, GetCallTransferDeviceAddr, "CallTransfer", "DeviceAddr", 999, 999},
+    {"DeviceAddr", SetCallTransferDeviceAddr, GetCallTransferDeviceAddr, "CallTransfer", "DeviceAddr", 999,
+     999},
     {"IndoorStationAddr", SetIndoorStationAddr, GetIndoorStationAddr, "IndoorStationAddr", "addr", -1, 1},
     {"IndoorStationAddr", SetIndoorStationAddr, GetIndoorStationAddr, "IndoorStationAddr", "addr", 200, 200},
     {"CustomKey", SetCustomKeyIndex, GetCustomKeyIndex, "CustomKey", "index", -1, 0},
@@ -131,7 +142,8 @@ const ReplacingCase kReplacing[] = {
     {"ReleaseLockNum", SetReleaseLockNum, GetReleaseLockNum, "ReleaseLock", "num", 9, 9},
     {"MonitorListAddr", SetMonitorListAddr, GetMonitorListAddr, "monitorlist", "addr", -5, -5},
     {"MonitorListAddr", SetMonitorListAddr, GetMonitorListAddr, "monitorlist", "addr", 4623, 4623},
-    {"OutDoorStationsIndex", SetOutDoorStationsIndex, GetOutDoorStationsIndex, "OutdoorStations", "index", 5, 5},
+    {"OutDoorStationsIndex", SetOutDoorStationsIndex, GetOutDoorStationsIndex, "OutdoorStations", "index", 5,
+     5},
 };
 
 }  // namespace
@@ -237,8 +249,8 @@ TEST_F(Setters, DoorCodeTakesThreeToEightCharacters) {
         const char* pwd;
         int want;
     };
-    const Case cases[] = {{nullptr, 0}, {"", 0}, {"12", 0}, {"123", 1}, {"12345678", 1}, {"123456789", 0},
-                          {"1\n[x]", 0}};
+    const Case cases[] = {{nullptr, 0},    {"", 0},          {"12", 0},    {"123", 1},
+                          {"12345678", 1}, {"123456789", 0}, {"1\n[x]", 0}};
     std::string current = GetOutDoorUnlockPwd();
     for (const auto& c : cases) {
         const int got = SetOutDoorUnlockPwd(c.pwd);

@@ -60,9 +60,9 @@ TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
         const char *section, *key, *value;
     };
     const Case refused[] = {
-        {"", "k", "v"},       {"s", "", "v"},         {"s", "k", "a\nb"},  {"s", "k", "a\r"},
-        {"s", "a=b", "v"},    {"s", "a;b", "v"},      {"s", "[k", "v"},    {"s", " k", "v"},
-        {"a]b", "k", "v"},    {"a\n[b", "k", "v"},    {" s2", "k", "v"},
+        {"", "k", "v"},    {"s", "", "v"},      {"s", "k", "a\nb"}, {"s", "k", "a\r"},
+        {"s", "a=b", "v"}, {"s", "a;b", "v"},   {"s", "[k", "v"},   {"s", " k", "v"},
+        {"a]b", "k", "v"}, {"a\n[b", "k", "v"}, {" s2", "k", "v"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(IniPut(table, c.section, c.key, c.value), 0) << c.section << "/" << c.key << "/" << c.value;

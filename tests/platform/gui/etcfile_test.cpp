@@ -35,7 +35,8 @@ protected:
 }  // namespace
 
 TEST_F(EtcFile, ReadsOneKeyOrSaysWhatIsMissing) {
-    root_.write("/usr/app/result.cfg", "[callin]\ntestcount=12\nlong=abcdefgh\n[bad]\nn=x1\nbig=99999999999\nsp= 7 \n");
+    root_.write("/usr/app/result.cfg",
+                "[callin]\ntestcount=12\nlong=abcdefgh\n[bad]\nn=x1\nbig=99999999999\nsp= 7 \n");
     struct Case {
         const char *file, *section, *key;
         int rc;
@@ -64,8 +65,10 @@ TEST_F(EtcFile, ReadsOneKeyOrSaysWhatIsMissing) {
         const char *section, *key;
         int rc, value;
     };
-    const IntCase ints[] = {{"callin", "testcount", ETC_OK, 12}, {"bad", "sp", ETC_OK, 7},
-                            {"bad", "n", ETC_INTCONV, -1},       {"bad", "big", ETC_INTCONV, -1},
+    const IntCase ints[] = {{"callin", "testcount", ETC_OK, 12},
+                            {"bad", "sp", ETC_OK, 7},
+                            {"bad", "n", ETC_INTCONV, -1},
+                            {"bad", "big", ETC_INTCONV, -1},
                             {"callin", "none", ETC_KEYNOTFOUND, -1}};
     for (const auto& c : ints) {
         int value = -1;
@@ -107,7 +110,8 @@ TEST_F(EtcFile, RefusedWritesLeaveTheFileAlone) {
         {"./a.cfg", "s", "k", nullptr, ETC_INVALIDOBJ},
         {"./nofolder/a.cfg", "s", "k", "1", ETC_FILEIOFAILED},
     };
-    for (const auto& c : cases) EXPECT_EQ(SetValueToEtcFile(c.file, c.section, c.key, c.value), c.rc) << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(SetValueToEtcFile(c.file, c.section, c.key, c.value), c.rc) << c.key;
     EXPECT_EQ(root_.read("/usr/app/a.cfg"), "[s]\nk=v\n");
     // A file that cannot be read is not replaced by one holding the new key only.
     std::filesystem::create_directory(root_.path("/usr/app/dir.cfg"));
