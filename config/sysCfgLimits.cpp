@@ -46,14 +46,14 @@ enum Scalar : int {
     kScalarCount
 };
 
-struct ScalarSpec {
+struct ScalarKey {
     const char* section;
     const char* key;
     bool isSwitch;
     int min, max, def;
 };
 
-constexpr std::array<ScalarSpec, kScalarCount> kScalars = {{
+constexpr std::array<ScalarKey, kScalarCount> kScalars = {{
     {"RINGVOLUM", "RingVolMin", false, 1, 5, 1},
     {"RINGVOLUM", "RingVolMax", false, 1, 5, 5},
     {"RINGVOLUM", "RingVolDefault", false, 1, 5, 3},
@@ -110,7 +110,7 @@ enum List : int {
 constexpr int kUpToCount = -1;  // a default-index bound of count - 1
 constexpr std::size_t kListCapacity = 37;
 
-struct ListSpec {
+struct ListKeys {
     const char* section;
     const char* countKey;
     int countMin, countMax, countDef;
@@ -120,7 +120,7 @@ struct ListSpec {
     int entryMax;
 };
 
-constexpr std::array<ListSpec, kListCount> kLists = {{
+constexpr std::array<ListKeys, kListCount> kLists = {{
     {"DATEFORMAT", "DateFormatCount", 1, 8, 4, "DateFormatDefaultIndex", 0, kUpToCount, 0, "DateIndex", 20},
     {"TIMEFORMAT", "TimeFormatCount", 1, 8, 2, "TimeFormatDefaultIndex", 0, kUpToCount, 0, "TimeIndex", 20},
     {"SCREENSAVER", "ScreenSaverStartTimeCount", 1, 8, 4, "ScreenSaverStartTimeDefaultIndex", 0, kUpToCount,
@@ -185,18 +185,18 @@ int Entry(List l, unsigned int pos) {
 }
 
 void ReadList(List which) {
-    const ListSpec& spec = kLists[which];
+    const ListKeys& desc = kLists[which];
     OptionList& list = limits().lists[which];
     for (auto& e : list.entries) e.store(0, std::memory_order_relaxed);
     const int count =
-        GetCfgIntValue(spec.section, spec.countKey, spec.countMin, spec.countMax, spec.countDef);
-    const int defMax = spec.defMax == kUpToCount ? count - 1 : spec.defMax;
+        GetCfgIntValue(desc.section, desc.countKey, desc.countMin, desc.countMax, desc.countDef);
+    const int defMax = desc.defMax == kUpToCount ? count - 1 : desc.defMax;
     list.count.store(count, std::memory_order_relaxed);
-    list.defIndex.store(GetCfgIntValue(spec.section, spec.defaultKey, spec.defMin, defMax, spec.defDef),
+    list.defIndex.store(GetCfgIntValue(desc.section, desc.defaultKey, desc.defMin, defMax, desc.defDef),
                         std::memory_order_relaxed);
     for (int pos = 0; pos < count && pos < static_cast<int>(kListCapacity); ++pos) {
-        const std::string key = spec.entryKey + std::to_string(pos);
-        const int value = GetCfgIntValue(spec.section, key.c_str(), 0, spec.entryMax, pos);
+        const std::string key = desc.entryKey + std::to_string(pos);
+        const int value = GetCfgIntValue(desc.section, key.c_str(), 0, desc.entryMax, pos);
         list.entries[static_cast<std::size_t>(pos)].store(static_cast<std::uint8_t>(value),
                                                           std::memory_order_relaxed);
     }
@@ -226,10 +226,10 @@ void ReadPwdDefault() {
 void InitSysCfg() {
     SYS_CFG_LIMITS& l = limits();
     for (int s = 0; s < kScalarCount; ++s) {
-        const ScalarSpec& spec = kScalars[static_cast<std::size_t>(s)];
-        const int value = spec.isSwitch
-                              ? GetCfgSwitchValue(spec.section, spec.key, spec.def)
-                              : GetCfgIntValue(spec.section, spec.key, spec.min, spec.max, spec.def);
+        const ScalarKey& desc = kScalars[static_cast<std::size_t>(s)];
+        const int value = desc.isSwitch
+                              ? GetCfgSwitchValue(desc.section, desc.key, desc.def)
+                              : GetCfgIntValue(desc.section, desc.key, desc.min, desc.max, desc.def);
         l.scalars[static_cast<std::size_t>(s)].store(value, std::memory_order_relaxed);
         if (s == kContrastDefaultVal) l.ringRepeatDefault.store(IsKeltixProtocol() ? 1 : 0);
     }

@@ -93,24 +93,24 @@ constexpr Bound LastOf(int (*count)()) {
 
 enum class Load { Switch, Range, NotLoaded };
 
-struct SettingSpec {
+struct SettingKey {
     const char* section;
     const char* key;
     Load load;
     Bound def, lo, hi;
 };
 
-constexpr SettingSpec Switch(const char* section, const char* key, Bound def) {
+constexpr SettingKey Switch(const char* section, const char* key, Bound def) {
     return {section, key, Load::Switch, def, {}, {}};
 }
-constexpr SettingSpec Range(const char* section, const char* key, Bound lo, Bound hi, Bound def) {
+constexpr SettingKey Range(const char* section, const char* key, Bound lo, Bound hi, Bound def) {
     return {section, key, Load::Range, def, lo, hi};
 }
-constexpr SettingSpec NotLoaded(const char* section, const char* key, int value) {
+constexpr SettingKey NotLoaded(const char* section, const char* key, int value) {
     return {section, key, Load::NotLoaded, Fixed(value), {}, {}};
 }
 
-const std::array<SettingSpec, kFieldCount> kSettings = {{
+const std::array<SettingKey, kFieldCount> kSettings = {{
     Switch("VolumeSet", "RingtoneRepeat", Limit(GetRingRepeatDefault)),
     Switch("VolumeSet", "TouchFeedback", Limit(GetTouchVolSwitchOn)),
     Switch("VolumeSet", "ButtonFeedback", Limit(GetKeyPressVolSwitchOn)),
@@ -208,7 +208,7 @@ void Store(Field f, int value) {
 }
 
 bool InRange(Field f, int value) {
-    const SettingSpec& s = kSettings[f];
+    const SettingKey& s = kSettings[f];
     const int lo = s.lo(), hi = s.hi();
     return value >= lo && (hi < lo || value <= hi);
 }
@@ -233,7 +233,7 @@ int SetReplacing(Field f, int value) {
 
 // Bounded setters take the range the load accepts; negative values never pass.
 int SetBounded(Field f, int value) {
-    const SettingSpec& s = kSettings[f];
+    const SettingKey& s = kSettings[f];
     if (value < 0 || value < s.lo() || value > s.hi()) return 0;
     return SetReplacing(f, value);
 }
@@ -255,7 +255,7 @@ int SplitMinutes(Field f, DATE_TIME_S* dt) {
 }
 
 void LoadField(Field f) {
-    const SettingSpec& s = kSettings[f];
+    const SettingKey& s = kSettings[f];
     switch (s.load) {
         case Load::Switch:
             Store(f, GetCfgSwitchValue(s.section, s.key, s.def()));
