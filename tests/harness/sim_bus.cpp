@@ -93,6 +93,11 @@ std::vector<SimBus::Frame> SimBus::acks() const {
     return all;
 }
 
+std::vector<SimBus::Frame> SimBus::acksSent() const {
+    std::lock_guard lock(guard_);
+    return acksSent_;
+}
+
 Bytes SimBus::raw() const {
     std::lock_guard lock(guard_);
     return raw_;
@@ -101,6 +106,7 @@ Bytes SimBus::raw() const {
 void SimBus::clear() {
     std::lock_guard lock(guard_);
     frames_.clear();
+    acksSent_.clear();
     raw_.clear();
 }
 
@@ -126,7 +132,12 @@ void SimBus::onFrame(const Bytes& frame) {
     }
     changed_.notify_all();
     if (f.isAck() || !f.intact()) return;
-    if (autoAck_) send(Ack(frame));
+    if (autoAck_) {
+        const Bytes ack = Ack(frame);
+        send(ack);
+        std::lock_guard lock(guard_);
+        acksSent_.push_back({ack, std::chrono::steady_clock::now()});
+    }
     const std::size_t head = keltix_ ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
     const bool query =
         frame[3] == CMD_PRIVATE && frame.size() > head + 1 && frame[head] == INTRA_CMD_QUERY_INDOOR_NUM;

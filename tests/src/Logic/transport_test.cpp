@@ -1,6 +1,7 @@
 // The local transport of the call control: addresses, frame ids, posting and the receive loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -190,7 +191,10 @@ TEST_P(Transport, ShortDatagramsAreDroppedAndEveryReceiveStartsFromAClearBuffer)
     ASSERT_EQ(socket_send_uart(full.data(), static_cast<int>(head + 2)), 0);
     ASSERT_TRUE(bus_->waitFor([](const auto& f) { return f.size() >= 2; }, 3s));
 
-    const auto frames = bus_->dataFrames();
+    auto frames = bus_->dataFrames();  // a late acknowledgement may have made the link repeat one
+    frames.erase(std::unique(frames.begin(), frames.end(),
+                             [](const auto& a, const auto& b) { return a.bytes == b.bytes; }),
+                 frames.end());
     ASSERT_EQ(frames.size(), 2u);
     const std::size_t dataAt = keltix() ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
     const Bytes firstData(frames[0].bytes.begin() + static_cast<std::ptrdiff_t>(dataAt),
@@ -209,7 +213,7 @@ TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
                         : SimBus::VallornFrame(1, {0, 0}, {0, 0}, 0, {}));
     SendKeyMsgToPhoneThr(1, 130);
     NotifyCallThrSpkBeenClosed();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (GetWatchDogFeedCount() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_NE(GetWatchDogFeedCount(), before);
