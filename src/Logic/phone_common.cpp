@@ -43,7 +43,7 @@ Transport& transport() {
 sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
 }
@@ -118,6 +118,13 @@ Msg ToMessage(const Datagram& buf) {
 }
 
 }  // namespace
+
+int LocalUdpPort(int unitPort) {
+    const char* offset = std::getenv("VALLORN_PORT_OFFSET");
+    if (offset == nullptr) return unitPort;
+    const long shift = std::strtol(offset, nullptr, 10);
+    return shift > 0 && shift <= 60000 ? unitPort + static_cast<int>(shift) : unitPort;
+}
 
 int socket_init() {
     auto& t = transport();

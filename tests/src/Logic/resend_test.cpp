@@ -57,6 +57,7 @@ protected:
         return (*d)[dataAt + 1];
     }
 
+    const int ports_ = (UsePrivatePorts(), 0);
     UdpListener call_{UDP_PORT_CALL};
     UdpListener uart_{UDP_PORT_UARTSND};
 };

@@ -73,6 +73,7 @@ TEST(Posting, RefusedArgumentsSendNothing) {
 
 // The private frames of keys and window requests, as the phone thread receives them.
 TEST(Posting, PrivateFramesToThePhoneThread) {
+    UsePrivatePorts();
     UdpListener phone(UDP_PORT_PHONE);
     for (const bool keltix : {false, true}) {
         SetSystemProtocol(keltix ? 1 : 0);
@@ -102,6 +103,7 @@ TEST(Posting, PrivateFramesToThePhoneThread) {
 }
 
 TEST(Posting, ShowVideoReachesTheCallThreadOnlyDuringACallOrMonitoring) {
+    UsePrivatePorts();
     UdpListener call(UDP_PORT_CALL);
     for (int state = 0; state <= 6; ++state) {
         SetSystemState(state);
@@ -131,6 +133,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
+        UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
         ASSERT_EQ(socket_init(), 0);
@@ -152,6 +155,13 @@ protected:
 };
 
 TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
+    std::set<std::string> ports, want;
+    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, ":%04X", LocalUdpPort(port));
+        ports.insert(hex);
+        want.insert(std::string("0100007F") + hex);  // 127.0.0.1
+    }
     std::ifstream udp("/proc/net/udp");
     std::string line;
     std::set<std::string> bound;
@@ -159,10 +169,9 @@ TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
         std::istringstream words(line);
         std::string slot, local;
         words >> slot >> local;
-        for (const char* port : {":1428", ":1429", ":142D"})
-            if (local.size() > 5 && local.substr(local.size() - 5) == port) bound.insert(local);
+        if (local.size() > 5 && ports.contains(local.substr(local.size() - 5))) bound.insert(local);
     }
-    EXPECT_EQ(bound, (std::set<std::string>{"0100007F:1428", "0100007F:1429", "0100007F:142D"}));
+    EXPECT_EQ(bound, want);
 }
 
 TEST_P(Transport, IntraCommandGoesOutAsAProbeShapedFrame) {
@@ -234,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 TEST(TransportStart, TakenPortFailsTheStart) {
+    UsePrivatePorts();
     UdpListener squatter(UDP_PORT_CALL);
     EXPECT_EQ(socket_init(), -1);
     socket_deinit();

@@ -68,6 +68,7 @@ protected:
     }
 
     TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);
     UdpListener phone_{UDP_PORT_PHONE};
     std::unique_ptr<SimBus> bus_;
     std::thread rx_;
