@@ -381,3 +381,28 @@ TEST_F(GuiControls, SoftKeypadTypesIntoTheFocusedEdit) {
     Close(pad);
     setPlayAudioCallback(nullptr);
 }
+
+TEST_F(GuiControls, AMemoryDcComposedOffScreenLandsInTheWindowInOneCopy) {
+    // The tiles' way: draw into a memory DC with alpha off, copy the band below the top line.
+    const HWND tile = Make("static", "", 0, 0, 70, {100, 100, 291, 190});
+    Settle();
+    const HDC client = GetClientDC(tile);
+    const HDC mem = CreateCompatibleDCEx(client, 191, 90);
+    ASSERT_NE(mem, HDC_INVALID);
+    SetMemDCAlpha(mem, 0, 0);
+    SetBrushColor(mem, RGB2Pixel(mem, 200, 0, 0));
+    FillBox(mem, 0, 0, 191, 90);
+    SetPenColor(mem, 0xFFFFFFFF);
+    SetPenWidth(mem, 3);
+    LineEx(mem, 0, 0, 191, 0);
+    BitBlt(mem, 0, 3, 191, 87, client, 0, 3, 0);
+    DeleteMemDC(mem);
+    ReleaseDC(client);
+    auto gui = PF_GuiPlane();
+    EXPECT_EQ(gui[(100 + 1) * PF_SCREEN_WIDTH + 150] & 0xFFFFFF, 0x0E1632u)
+        << "the top band kept what it showed";
+    EXPECT_EQ(gui[(100 + 3) * PF_SCREEN_WIDTH + 150] & 0xFFFFFF, 0xC80000u);
+    EXPECT_EQ(gui[(100 + 89) * PF_SCREEN_WIDTH + 290] & 0xFFFFFF, 0xC80000u);
+    EXPECT_EQ(gui[(100 + 90) * PF_SCREEN_WIDTH + 150] & 0xFFFFFF, 0x0E1632u) << "nothing below the tile";
+    EXPECT_EQ(CreateCompatibleDCEx(client, 0, 90), HDC_INVALID) << "no DC of no size";
+}
