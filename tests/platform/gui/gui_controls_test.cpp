@@ -138,6 +138,10 @@ TEST_F(GuiControls, EachKindInItsStatesMatchesItsPicture) {
     SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("English"));
     SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Deutsch"));
     SendMessage(lb, LB_SETCURSEL, 1, 0);
+    HWND combo = Make("combobox", "", 0x140B, 0, 13, {620, 310, 790, 410});
+    for (const char* s : {"External Intercom", "Internal Intercom"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
     UpdateWindow(page, TRUE);
     Settle();
     ExpectPicture("controls", Screen(0, 0, 800, 420), 800, 420, 24, 600);
@@ -405,4 +409,28 @@ TEST_F(GuiControls, AMemoryDcComposedOffScreenLandsInTheWindowInOneCopy) {
     EXPECT_EQ(gui[(100 + 89) * PF_SCREEN_WIDTH + 290] & 0xFFFFFF, 0xC80000u);
     EXPECT_EQ(gui[(100 + 90) * PF_SCREEN_WIDTH + 150] & 0xFFFFFF, 0x0E1632u) << "nothing below the tile";
     EXPECT_EQ(CreateCompatibleDCEx(client, 0, 90), HDC_INVALID) << "no DC of no size";
+}
+
+TEST_F(GuiControls, ComboBoxShowsTheChoiceOfItsList) {
+    const HWND combo = Make("combobox", "", 0x140B, 0, 80, {0, 0, 200, 150});
+    EXPECT_EQ(SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one")), 0);
+    EXPECT_EQ(SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two")), 1);
+    EXPECT_EQ(SendMessage(combo, CB_ADDSTRING, 0, 0), CB_ERR) << "no text";
+    HWND edit = HWND_INVALID, list = HWND_INVALID;
+    SendMessage(combo, CB_GETCHILDREN, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&list));
+    ASSERT_NE(edit, HWND_INVALID);
+    ASSERT_NE(list, HWND_INVALID);
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    char buf[16];
+    GetWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "two");
+    EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 5, 0), CB_ERR);
+    // A click on the first row of the list chooses it and tells the combo box's parent.
+    SendMessage(list, MSG_LBUTTONDOWN, 0, MAKE_POS_LPARAM(5, 5));
+    GetWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "one");
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().id, 80);
+    EXPECT_EQ(notes.back().code, CBN_SELCHANGE);
 }
