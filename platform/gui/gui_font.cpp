@@ -165,6 +165,13 @@ PLOGFONT CreateLogFont(const char* type, const char* family, const char* charset
 }
 
 void DestroyLogFont(PLOGFONT log_font) {
+    if (log_font == nullptr || log_font == GetSystemFont(0)) return;
+    {
+        // Windows still naming the font fall back to the system font rather than to freed memory.
+        Lock lock(state().guard);
+        for (auto& [h, w] : state().windows)
+            if (w->font == log_font) w->font = nullptr;
+    }
     auto& f = fonts();
     std::lock_guard lock(f.fontsGuard);
     f.logFonts.erase(log_font);

@@ -434,3 +434,16 @@ TEST_F(GuiControls, ComboBoxShowsTheChoiceOfItsList) {
     EXPECT_EQ(notes.back().id, 80);
     EXPECT_EQ(notes.back().code, CBN_SELCHANGE);
 }
+
+TEST_F(GuiControls, ADestroyedFontLeavesItsWindowsTheSystemFont) {
+    PLOGFONT big = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 40, 0);
+    const HWND s = Make("static", "A", 0, 0, 90, {0, 0, 100, 60});
+    SetWindowFont(s, big);
+    EXPECT_EQ(GetWindowFont(s), big);
+    DestroyLogFont(big);
+    EXPECT_EQ(GetWindowFont(s), GetSystemFont(0));
+    UpdateWindow(page, TRUE);  // paints with the system font, not the freed one
+    DestroyLogFont(nullptr);
+    DestroyLogFont(GetSystemFont(0));
+    EXPECT_GT(GetSystemFont(0)->height, 0) << "the system font stays";
+}
