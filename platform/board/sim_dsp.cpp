@@ -79,12 +79,13 @@ struct Microphone {
         if (!info) return m;
         m.format = info->format;
         const std::uint8_t* p = file.data() + info->dataOffset;
+        const std::size_t bytes = std::min<std::size_t>(info->dataBytes, file.size() - info->dataOffset);
         if (info->format.bitsPerSample == 16) {
-            m.samples.resize(info->dataBytes / 2);
+            m.samples.resize(bytes / 2);
             for (std::size_t i = 0; i < m.samples.size(); ++i)
                 m.samples[i] = static_cast<std::int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
         } else {
-            m.samples.resize(info->dataBytes);
+            m.samples.resize(bytes);
             for (std::size_t i = 0; i < m.samples.size(); ++i)
                 m.samples[i] = static_cast<std::int16_t>((p[i] - 128) << 8);
         }

@@ -61,9 +61,7 @@ std::optional<WavInfo> WavParse(std::span<const std::uint8_t> file) {
             format = w;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!format) return std::nullopt;
-            const std::size_t present = file.size() - body;
-            const std::uint32_t bytes = size <= present ? size : static_cast<std::uint32_t>(present);
-            return WavInfo{*format, static_cast<std::uint32_t>(body), bytes};
+            return WavInfo{*format, static_cast<std::uint32_t>(body), size};
         }
         // Chunks are padded to an even length.
         const std::size_t next = body + size + (size & 1U);

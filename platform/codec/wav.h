@@ -14,7 +14,7 @@ struct WavFormat {
 struct WavInfo {
     WavFormat format;
     std::uint32_t dataOffset;  // first byte of the samples
-    std::uint32_t dataBytes;   // sample bytes present in the file (a short file is cut here)
+    std::uint32_t dataBytes;   // sample bytes the header declares (a cut file holds fewer)
 };
 
 constexpr std::size_t kWavHeaderBytes = 44;
