@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 
+#include "driverinterface.h"
 #include "sound_oss.h"
 
 // A pair of mixer volumes for a volume level. `atStart` picks the talk table used when a
@@ -17,7 +18,5 @@ std::optional<VolumePair> VolumeForLevel(int level, bool atStart);
 // ABS_Audio_AO_Open.
 int OpenAudioOutput(int volumeLevel, int sampleRate, int channels);
 
-// From other subsystems (driverinterface and the user settings).
-int SetCodecPlayOn();
-int SetCodecPlayOff();
+// From the user settings.
 int GetTalkVolume();

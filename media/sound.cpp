@@ -117,18 +117,10 @@ void AiToAo(std::atomic<bool>& stop) {
     }
 }
 
-void Mix(OSA_BUFFER_S* from0, OSA_BUFFER_S* into1) {
-    auto* a = static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(from0));
-    auto* b = static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(into1));
-    const int samples = OSA_bufferGetNumBytesUsed(into1) / 2;
-    const int present0 = OSA_bufferGetNumBytesUsed(from0) / 2;
-    for (int i = 0; i < samples; ++i) {
-        std::int16_t s0 = 0, s1 = 0;
-        if (i < present0) std::memcpy(&s0, a + 2 * i, 2);
-        std::memcpy(&s1, b + 2 * i, 2);
-        const auto mixed = static_cast<std::int16_t>(s0 / 2 + s1 / 2);
-        std::memcpy(b + 2 * i, &mixed, 2);
-    }
+// Decoded blocks are 16-bit samples in heap buffers (suitably aligned).
+std::span<std::int16_t> Samples(OSA_BUFFER_S* b) {
+    return {static_cast<std::int16_t*>(OSA_bufferGetUserPtr(b)),
+            static_cast<std::size_t>(std::max(0, OSA_bufferGetNumBytesUsed(b)) / 2)};
 }
 
 void Mixer(std::atomic<bool>& stop) {
@@ -147,7 +139,7 @@ void Mixer(std::atomic<bool>& stop) {
         }
         // A channel 1 that delivers nothing in time does not hold channel 0 back.
         if (open & 2U) buf[1] = Media_bufGetFull(&c.dec[1].tab, &id[1], kWaitMs);
-        if (buf[0] != nullptr && buf[1] != nullptr) Mix(buf[0], buf[1]);
+        if (buf[0] != nullptr && buf[1] != nullptr) Audio_MixBlock(Samples(buf[0]), Samples(buf[1]));
         OSA_BUFFER_S* out = buf[1] != nullptr ? buf[1] : buf[0];
         if (out != nullptr && c.hAoSound != nullptr)
             Sound_oss_Write(c.hAoSound, OSA_bufferGetUserPtr(out), OSA_bufferGetNumBytesUsed(out));
@@ -457,4 +449,11 @@ int TI_MPI_AENC_ReleaseStream(AUDIO_STREAM_S* stream) {
 int TI_MPI_AO_QueryDrained() {
     SOUND_HANDLE ao = ctrl().hAoSound;
     return ao == nullptr ? 0 : Sound_oss_QueryDrained(ao);
+}
+
+void Audio_MixBlock(std::span<const std::int16_t> channel0, std::span<std::int16_t> channel1) {
+    for (std::size_t i = 0; i < channel1.size(); ++i) {
+        const int s0 = i < channel0.size() ? channel0[i] : 0;
+        channel1[i] = static_cast<std::int16_t>(s0 / 2 + channel1[i] / 2);
+    }
 }

@@ -5,6 +5,7 @@
 // task notices its stop flag.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "sound_oss.h"
 #include "speech.h"
@@ -65,3 +66,7 @@ int TI_MPI_AENC_ReleaseStream(AUDIO_STREAM_S* stream);
 // 0 when no output is open or all written sound has left the device, -2 while sound is
 // queued, -1 when the query fails.
 int TI_MPI_AO_QueryDrained();
+
+// The mixer's step: each sample of channel 1's block becomes half of channel 0's sample plus
+// half of its own, each halved toward zero (channel 0 counts as silence past its end).
+void Audio_MixBlock(std::span<const std::int16_t> channel0, std::span<std::int16_t> channel1);
