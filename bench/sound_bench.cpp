@@ -52,7 +52,8 @@ void BM_Mp3Decode(benchmark::State& state) {
             XDM1_BufDesc o{1, {{out.data(), static_cast<std::int32_t>(out.size())}}};
             const AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), n, 1, 0};
             AUDDEC1_OutArgs outArgs{};
-            if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK || outArgs.bytesConsumed == 0) break;
+            if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK || outArgs.bytesConsumed == 0)
+                break;
             store.erase(store.begin(), store.begin() + outArgs.bytesConsumed);
         }
         AUDDEC1_delete(dec);

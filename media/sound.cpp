@@ -119,7 +119,7 @@ void AiToAo(std::atomic<bool>& stop) {
 
 // Decoded blocks are 16-bit samples in heap buffers (suitably aligned).
 std::span<std::int16_t> Samples(OSA_BUFFER_S* b) {
-    return {static_cast<std::int16_t*>(OSA_bufferGetUserPtr(b)),
+    return {reinterpret_cast<std::int16_t*>(OSA_bufferGetUserPtr(b)),
             static_cast<std::size_t>(std::max(0, OSA_bufferGetNumBytesUsed(b)) / 2)};
 }
 

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), n, 1, 0};
         AUDDEC1_OutArgs outArgs{};
         if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK) break;
-        if (outArgs.bytesConsumed < 0 || outArgs.bytesConsumed > n || outArgs.numSamples * 4 > 4608) __builtin_trap();
+        if (outArgs.bytesConsumed < 0 || outArgs.bytesConsumed > n || outArgs.numSamples * 4 > 4608)
+            __builtin_trap();
         if (outArgs.bytesConsumed == 0) break;
         store.erase(store.begin(), store.begin() + outArgs.bytesConsumed);
     }
