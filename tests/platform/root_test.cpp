@@ -46,8 +46,7 @@ TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
         ASSERT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << p;
     }
-    for (const char* p :
-         {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
+    for (const char* p : {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
         EXPECT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
     EXPECT_NE(stat(root.path("/dev/fm2010").c_str(), &st), 0);
     EXPECT_NE(stat(root.path("/dev/mmcblk0").c_str(), &st), 0);

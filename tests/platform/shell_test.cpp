@@ -27,9 +27,7 @@ Ran RunCommand(const std::vector<std::string>& argv) {
     return {PF_ShellWait(&child), out};
 }
 
-bool Exists(const std::string& p) {
-    return access(p.c_str(), F_OK) == 0;
-}
+bool Exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
 
 }  // namespace
 
