@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "cmem.h"
 #include "codec_engine.h"
 #include "mediainterface_priv.h"
 
@@ -24,6 +25,7 @@ constexpr int kDeviceChannels = 2;
 struct Modules {
     // Each bit's users serialise on their own mutex (play, recording), so the word is shared.
     std::atomic<int> audioBits{0};
+    bool cmemUp = false;  // start-up and shut-down run on the main thread
 };
 Modules& modules() {
     static Modules m;
@@ -140,6 +142,7 @@ int ABS_Audio_ADEC_Close(int channel) {
 
 int Media_SystemInit() {
     Media_SystemExit();
+    modules().cmemUp = CMEM_init() == 0;
     Engine_Handle engine = Engine_open(kEngineServerName, nullptr, nullptr);
     Media_SetEngine(engine);
     return engine != nullptr ? 0 : -1;
@@ -148,6 +151,8 @@ int Media_SystemInit() {
 void Media_SystemExit() {
     Engine_close(Media_GetEngine());
     Media_SetEngine(nullptr);
+    if (modules().cmemUp) CMEM_exit();
+    modules().cmemUp = false;
 }
 
 int ABS_Media_Init() {
