@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "g711.h"
-#include "mp3dec.h"
 #include "sound.h"
 #include "sound_files.h"
 
@@ -40,25 +39,7 @@ BENCHMARK(BM_G711Decode);
 // One second of 128 kbit/s stereo decoded frame by frame, as the audio engine feeds it.
 void BM_Mp3Decode(benchmark::State& state) {
     const std::string mp3 = Mp3Bytes({44100, 2, 1.0, 1000, 0.5}, 128);
-    Engine_Handle engine = Engine_open(kEngineServerName, nullptr, nullptr);
-    const AUDDEC1_Params params{sizeof(AUDDEC1_Params), 16, IAUDIO_INTERLEAVED, XDM_LE_16};
-    std::vector<std::uint8_t> out(4608);
-    for (auto _ : state) {
-        AUDDEC1_Handle dec = AUDDEC1_create(engine, "mp3dec", &params);
-        std::vector<std::uint8_t> store(mp3.begin(), mp3.end());
-        while (!store.empty()) {
-            const auto n = static_cast<std::int32_t>(std::min<std::size_t>(store.size(), 2048));
-            XDM1_BufDesc in{1, {{store.data(), n}}};
-            XDM1_BufDesc o{1, {{out.data(), static_cast<std::int32_t>(out.size())}}};
-            const AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), n, 1, 0};
-            AUDDEC1_OutArgs outArgs{};
-            if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK || outArgs.bytesConsumed == 0)
-                break;
-            store.erase(store.begin(), store.begin() + outArgs.bytesConsumed);
-        }
-        AUDDEC1_delete(dec);
-    }
-    Engine_close(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(Mp3DecodeAll(mp3));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mp3.size()));
 }
 BENCHMARK(BM_Mp3Decode)->Unit(benchmark::kMillisecond);

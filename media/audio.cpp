@@ -1,7 +1,6 @@
 // media/audio.cpp
 #include "audio.h"
 
-#include <algorithm>
 #include <array>
 
 #include "osa_mem.h"
@@ -30,12 +29,7 @@ Adec1_Handle Adec1_create(Engine_Handle engine, const char* name) {
         Adec1_delete(h);
         return nullptr;
     }
-    h->minNumInBufs = status.bufInfo.minNumInBufs;
-    h->minNumOutBufs = status.bufInfo.minNumOutBufs;
-    std::copy(std::begin(status.bufInfo.minInBufSize), std::end(status.bufInfo.minInBufSize),
-              h->minInBufSize);
-    std::copy(std::begin(status.bufInfo.minOutBufSize), std::end(status.bufInfo.minOutBufSize),
-              h->minOutBufSize);
+    h->bufInfo = status.bufInfo;
     return h;
 }
 
@@ -50,10 +44,10 @@ int Adec1_process(Adec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
     if (h == nullptr || in == nullptr || out == nullptr || OSA_bufferGetUserPtr(in) == nullptr) return -1;
     XDM1_BufDesc inDesc{};
     inDesc.numBufs = 1;
-    inDesc.descs[0] = {static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(in)), OSA_bufferGetNumBytesUsed(in)};
+    inDesc.descs[0] = {OSA_bufferGetUserPtr(in), OSA_bufferGetNumBytesUsed(in)};
     XDM1_BufDesc outDesc{};
     outDesc.numBufs = 1;
-    outDesc.descs[0] = {static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(out)), OSA_bufferGetSize(out)};
+    outDesc.descs[0] = {OSA_bufferGetUserPtr(out), OSA_bufferGetSize(out)};
     const AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), inDesc.descs[0].bufSize, 1, 0};
     AUDDEC1_OutArgs outArgs{};
     outArgs.size = sizeof(outArgs);
@@ -69,9 +63,9 @@ int Adec1_process(Adec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
 }
 
 int Adec1_getInBufSize(Adec1_Handle h) {
-    return h == nullptr ? -1 : h->minInBufSize[0];
+    return h == nullptr ? -1 : h->bufInfo.minInBufSize[0];
 }
 
 int Adec1_getOutBufSize(Adec1_Handle h) {
-    return h == nullptr ? -1 : h->minOutBufSize[0];
+    return h == nullptr ? -1 : h->bufInfo.minOutBufSize[0];
 }

@@ -10,10 +10,7 @@
 struct Adec1_Object {
     AUDDEC1_Handle hCodec;
     std::int32_t sampleRate;  // reported by the last successful decode; 0 until then
-    std::int32_t minNumInBufs;
-    std::int32_t minInBufSize[XDM_MAX_IO_BUFFERS];
-    std::int32_t minNumOutBufs;
-    std::int32_t minOutBufSize[XDM_MAX_IO_BUFFERS];
+    XDM_AlgBufInfo bufInfo;   // the buffers the codec needs (minimum counts and sizes)
 };
 using Adec1_Handle = Adec1_Object*;
 

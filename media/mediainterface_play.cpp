@@ -88,11 +88,6 @@ std::size_t BlockBytes(int payload) {
     return 40;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 File OpenForReading(const std::string& unitPath) {
     return File(std::fopen(PF_Path(unitPath).c_str(), "rb"));
 }

@@ -7,15 +7,11 @@
 #include <string_view>
 
 #include "mediainterface.h"
+#include "mediainterface_priv.h"
 #include "mpa_header.h"
 #include "pf_root.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kTagHeader = 10;
 constexpr std::size_t kVbrProbe = 20;

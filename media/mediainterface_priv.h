@@ -1,5 +1,7 @@
 // media/mediainterface_priv.h — what the media interface's files share among themselves.
 #pragma once
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "driverinterface.h"
@@ -17,6 +19,11 @@ std::optional<VolumePair> VolumeForLevel(int level, bool atStart);
 // The output for a sound in a given format (WAV files bring their own); same rules as
 // ABS_Audio_AO_Open.
 int OpenAudioOutput(int volumeLevel, int sampleRate, int channels);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // From the user settings.
 int GetTalkVolume();

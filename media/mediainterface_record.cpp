@@ -8,16 +8,12 @@
 #include <thread>
 
 #include "mediainterface.h"
+#include "mediainterface_priv.h"
 #include "pf_root.h"
 
 namespace {
 
 constexpr int kLoopbackVolumeLevel = 2;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Recorder {
     std::mutex recordMutex;

@@ -210,7 +210,7 @@ struct Decoded {
 };
 
 Decoded DecodeBlock(DecoderChannel& d, int block, OSA_BUFFER_S* out) {
-    auto* dst = static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(out));
+    auto* dst = OSA_bufferGetUserPtr(out);
     if (d.payload == AUDIO_PT_PCM) {
         std::memcpy(dst, d.store.data(), static_cast<std::size_t>(block));
         OSA_bufferSetNumBytesUsed(out, block);
@@ -435,8 +435,7 @@ int TI_MPI_AENC_GetStream(AUDIO_STREAM_S* stream) {
     int id = -1;
     OSA_BUFFER_S* buf = Media_bufGetFull(&ctrl().aencTab, &id, kWaitMs);
     if (buf == nullptr) return -1;
-    *stream = AUDIO_STREAM_S{static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(buf)),
-                             OSA_bufferGetNumBytesUsed(buf), 0, id};
+    *stream = AUDIO_STREAM_S{OSA_bufferGetUserPtr(buf), OSA_bufferGetNumBytesUsed(buf), 0, id};
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // media/speech.cpp
 #include "speech.h"
 
-#include <algorithm>
-
 #include "osa_mem.h"
 
 const SPHDEC1_Params Sdec1_Params_DEFAULT = {sizeof(SPHDEC1_Params), 160, ISPEECH1_PCM_COMPAND_ALAW};
@@ -22,91 +20,91 @@ std::int32_t LawOf(int payload) {
 // The in and out buffers as the codec sees them: the used bytes in, the whole buffer out.
 bool Describe(OSA_BUFFER_S* in, OSA_BUFFER_S* out, XDM1_SingleBufDesc& inDesc, XDM1_SingleBufDesc& outDesc) {
     if (in == nullptr || out == nullptr) return false;
-    inDesc = {static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(in)), OSA_bufferGetNumBytesUsed(in)};
-    outDesc = {static_cast<std::uint8_t*>(OSA_bufferGetUserPtr(out)), OSA_bufferGetSize(out)};
+    inDesc = {OSA_bufferGetUserPtr(in), OSA_bufferGetNumBytesUsed(in)};
+    outDesc = {OSA_bufferGetUserPtr(out), OSA_bufferGetSize(out)};
     return inDesc.buf != nullptr && outDesc.buf != nullptr && inDesc.bufSize >= 0;
+}
+
+// The encoder and the decoder differ only in their codec calls and defaults.
+struct DecoderCalls {
+    using Object = SDEC1_OBJ_S;
+    static constexpr auto create = SPHDEC1_create;
+    static constexpr auto control = SPHDEC1_control;
+    static constexpr auto process = SPHDEC1_process;
+    static constexpr auto remove = SPHDEC1_delete;
+    static const SPHDEC1_Params& Params() { return Sdec1_Params_DEFAULT; }
+    static const SPHDEC1_DynamicParams& Dynamic() { return Sdec1_DynamicParams_DEFAULT; }
+    static int OutBytes(int inBytes) { return inBytes * 2; }
+};
+struct EncoderCalls {
+    using Object = SENC1_OBJ_S;
+    static constexpr auto create = SPHENC1_create;
+    static constexpr auto control = SPHENC1_control;
+    static constexpr auto process = SPHENC1_process;
+    static constexpr auto remove = SPHENC1_delete;
+    static const SPHENC1_Params& Params() { return Senc1_Params_DEFAULT; }
+    static const SPHENC1_DynamicParams& Dynamic() { return Senc1_DynamicParams_DEFAULT; }
+    static int OutBytes(int inBytes) { return inBytes / 2; }
+};
+
+template <typename Calls>
+typename Calls::Object* Create(Engine_Handle engine, const char* name, int payload) {
+    auto params = Calls::Params();
+    params.compandingLaw = LawOf(payload);
+    if (params.compandingLaw == 0) return nullptr;
+    auto* h = static_cast<typename Calls::Object*>(MemMalloc(sizeof(typename Calls::Object)));
+    if (h == nullptr) return nullptr;
+    *h = typename Calls::Object{};
+    h->hCodec = Calls::create(engine, name, &params);
+    SPHENC1_Status status{};
+    status.size = sizeof(status);
+    if (h->hCodec == nullptr ||
+        Calls::control(h->hCodec, XDM_SETPARAMS, &Calls::Dynamic(), &status) != XDM_EOK ||
+        Calls::control(h->hCodec, XDM_GETBUFINFO, &Calls::Dynamic(), &status) != XDM_EOK) {
+        Calls::remove(h->hCodec);
+        MemFree(h);
+        return nullptr;
+    }
+    h->bufInfo = status.bufInfo;
+    return h;
+}
+
+template <typename Calls>
+int Process(typename Calls::Object* h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
+    XDM1_SingleBufDesc inDesc{}, outDesc{};
+    if (h == nullptr || !Describe(in, out, inDesc, outDesc)) return -1;
+    const SPHENC1_InArgs inArgs{sizeof(SPHENC1_InArgs)};
+    SPHENC1_OutArgs outArgs{sizeof(SPHENC1_OutArgs), 0};
+    if (Calls::process(h->hCodec, &inDesc, &outDesc, &inArgs, &outArgs) != XDM_EOK) return -1;
+    OSA_bufferSetNumBytesUsed(out, Calls::OutBytes(inDesc.bufSize));
+    return 0;
+}
+
+template <typename Calls>
+int Delete(typename Calls::Object* h) {
+    if (h == nullptr) return 0;
+    Calls::remove(h->hCodec);
+    MemFree(h);
+    return 0;
 }
 
 }  // namespace
 
 SDEC1_HANDLE Sdec1_create(Engine_Handle engine, const char* name, int payload) {
-    SPHDEC1_Params params = Sdec1_Params_DEFAULT;
-    SPHDEC1_DynamicParams dynamic = Sdec1_DynamicParams_DEFAULT;
-    params.compandingLaw = LawOf(payload);
-    if (params.compandingLaw == 0) return nullptr;
-    auto* h = static_cast<SDEC1_OBJ_S*>(MemMalloc(sizeof(SDEC1_OBJ_S)));
-    if (h == nullptr) return nullptr;
-    *h = SDEC1_OBJ_S{};
-    h->hCodec = SPHDEC1_create(engine, name, &params);
-    SPHDEC1_Status status{};
-    status.size = sizeof(status);
-    if (h->hCodec == nullptr || SPHDEC1_control(h->hCodec, XDM_SETPARAMS, &dynamic, &status) != XDM_EOK ||
-        SPHDEC1_control(h->hCodec, XDM_GETBUFINFO, &dynamic, &status) != XDM_EOK) {
-        SPHDEC1_delete(h->hCodec);
-        MemFree(h);
-        return nullptr;
-    }
-    h->minNumInBufs = status.bufInfo.minNumInBufs;
-    h->minNumOutBufs = status.bufInfo.minNumOutBufs;
-    std::copy(std::begin(status.bufInfo.minInBufSize), std::end(status.bufInfo.minInBufSize),
-              h->minInBufSize);
-    std::copy(std::begin(status.bufInfo.minOutBufSize), std::end(status.bufInfo.minOutBufSize),
-              h->minOutBufSize);
-    return h;
+    return Create<DecoderCalls>(engine, name, payload);
 }
-
 SENC1_HANDLE Senc1_create(Engine_Handle engine, const char* name, int payload) {
-    SPHENC1_Params params = Senc1_Params_DEFAULT;
-    SPHENC1_DynamicParams dynamic = Senc1_DynamicParams_DEFAULT;
-    params.compandingLaw = LawOf(payload);
-    if (params.compandingLaw == 0) return nullptr;
-    auto* h = static_cast<SENC1_OBJ_S*>(MemMalloc(sizeof(SENC1_OBJ_S)));
-    if (h == nullptr) return nullptr;
-    *h = SENC1_OBJ_S{};
-    h->hCodec = SPHENC1_create(engine, name, &params);
-    SPHENC1_Status status{};
-    status.size = sizeof(status);
-    if (h->hCodec == nullptr || SPHENC1_control(h->hCodec, XDM_SETPARAMS, &dynamic, &status) != XDM_EOK ||
-        SPHENC1_control(h->hCodec, XDM_GETBUFINFO, &dynamic, &status) != XDM_EOK) {
-        SPHENC1_delete(h->hCodec);
-        MemFree(h);
-        return nullptr;
-    }
-    h->minInBufSize = status.bufInfo.minInBufSize[0];
-    h->minOutBufSize = status.bufInfo.minOutBufSize[0];
-    return h;
+    return Create<EncoderCalls>(engine, name, payload);
 }
-
 int Sdec1_process(SDEC1_HANDLE h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
-    XDM1_SingleBufDesc inDesc{}, outDesc{};
-    if (h == nullptr || !Describe(in, out, inDesc, outDesc)) return -1;
-    SPHDEC1_InArgs inArgs{sizeof(SPHDEC1_InArgs)};
-    SPHDEC1_OutArgs outArgs{sizeof(SPHDEC1_OutArgs), 0};
-    if (SPHDEC1_process(h->hCodec, &inDesc, &outDesc, &inArgs, &outArgs) != XDM_EOK) return -1;
-    OSA_bufferSetNumBytesUsed(out, inDesc.bufSize * 2);
-    return 0;
+    return Process<DecoderCalls>(h, in, out);
 }
-
 int Senc1_process(SENC1_HANDLE h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
-    XDM1_SingleBufDesc inDesc{}, outDesc{};
-    if (h == nullptr || !Describe(in, out, inDesc, outDesc)) return -1;
-    SPHENC1_InArgs inArgs{sizeof(SPHENC1_InArgs)};
-    SPHENC1_OutArgs outArgs{sizeof(SPHENC1_OutArgs), 0};
-    if (SPHENC1_process(h->hCodec, &inDesc, &outDesc, &inArgs, &outArgs) != XDM_EOK) return -1;
-    OSA_bufferSetNumBytesUsed(out, inDesc.bufSize / 2);
-    return 0;
+    return Process<EncoderCalls>(h, in, out);
 }
-
 int Sdec1_delete(SDEC1_HANDLE h) {
-    if (h == nullptr) return 0;
-    SPHDEC1_delete(h->hCodec);
-    MemFree(h);
-    return 0;
+    return Delete<DecoderCalls>(h);
 }
-
 int Senc1_delete(SENC1_HANDLE h) {
-    if (h == nullptr) return 0;
-    SPHENC1_delete(h->hCodec);
-    MemFree(h);
-    return 0;
+    return Delete<EncoderCalls>(h);
 }

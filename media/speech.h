@@ -13,19 +13,16 @@ constexpr int AUDIO_PT_G711U = 20;
 constexpr int AUDIO_PT_PCM = 21;
 constexpr int AUDIO_PT_MP3 = 43;
 
+// A speech codec instance and the buffers it needs (minimum counts and sizes).
 struct SDEC1_OBJ_S {
     SPHDEC1_Handle hCodec;
-    std::int32_t minNumInBufs;
-    std::int32_t minInBufSize[XDM_MAX_IO_BUFFERS];
-    std::int32_t minNumOutBufs;
-    std::int32_t minOutBufSize[XDM_MAX_IO_BUFFERS];
+    XDM_AlgBufInfo bufInfo;
 };
 using SDEC1_HANDLE = SDEC1_OBJ_S*;
 
 struct SENC1_OBJ_S {
     SPHENC1_Handle hCodec;
-    std::int32_t minInBufSize;
-    std::int32_t minOutBufSize;
+    XDM_AlgBufInfo bufInfo;
 };
 using SENC1_HANDLE = SENC1_OBJ_S*;
 

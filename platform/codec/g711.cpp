@@ -151,6 +151,31 @@ std::int32_t Control(const SpeechCodecObject* h, bool encoder, std::int32_t cmd,
     return XDM_EOK;
 }
 
+// Samples travel as 16-bit little-endian bytes (the host's order), codes as one byte each.
+std::int32_t Process(const SpeechCodecObject* h, bool encoder, const XDM1_SingleBufDesc* in,
+                     XDM1_SingleBufDesc* out, SPHENC1_OutArgs* outArgs) {
+    if (!Live(h, encoder) || in == nullptr || out == nullptr || in->buf == nullptr || out->buf == nullptr ||
+        in->bufSize < 0)
+        return XDM_EFAIL;
+    const std::size_t samples = static_cast<std::size_t>(in->bufSize) / (encoder ? 2 : 1);
+    const std::size_t outBytes = encoder ? samples : samples * 2;
+    if (static_cast<std::size_t>(out->bufSize) < outBytes) return XDM_EFAIL;
+    std::array<std::int16_t, 256> chunk{};
+    for (std::size_t done = 0; done < samples; done += chunk.size()) {
+        const std::size_t n = std::min(chunk.size(), samples - done);
+        const std::span pcm(chunk.data(), n);
+        if (encoder) {
+            std::memcpy(chunk.data(), in->buf + done * 2, n * 2);
+            G711_Encode(h->law, pcm, std::span(out->buf + done, n));
+        } else {
+            G711_Decode(h->law, std::span(in->buf + done, n), pcm);
+            std::memcpy(out->buf + done * 2, chunk.data(), n * 2);
+        }
+    }
+    if (outArgs != nullptr) outArgs->extendedError = 0;
+    return XDM_EOK;
+}
+
 }  // namespace
 
 SPHENC1_Handle SPHENC1_create(Engine_Handle engine, const char* name, const SPHENC1_Params* params) {
@@ -165,19 +190,7 @@ std::int32_t SPHENC1_control(SPHENC1_Handle h, std::int32_t cmd, const SPHENC1_D
 
 std::int32_t SPHENC1_process(SPHENC1_Handle h, const XDM1_SingleBufDesc* in, XDM1_SingleBufDesc* out,
                              const SPHENC1_InArgs* /*inArgs*/, SPHENC1_OutArgs* outArgs) {
-    if (!Live(h, true) || in == nullptr || out == nullptr || in->buf == nullptr || out->buf == nullptr ||
-        in->bufSize < 0)
-        return XDM_EFAIL;
-    const std::size_t samples = static_cast<std::size_t>(in->bufSize) / 2;
-    if (static_cast<std::size_t>(out->bufSize) < samples) return XDM_EFAIL;
-    std::array<std::int16_t, 256> chunk{};
-    for (std::size_t done = 0; done < samples; done += chunk.size()) {
-        const std::size_t n = std::min(chunk.size(), samples - done);
-        std::memcpy(chunk.data(), in->buf + done * 2, n * 2);  // little-endian host
-        G711_Encode(h->law, std::span(chunk.data(), n), std::span(out->buf + done, n));
-    }
-    if (outArgs != nullptr) outArgs->extendedError = 0;
-    return XDM_EOK;
+    return Process(h, true, in, out, outArgs);
 }
 
 void SPHENC1_delete(SPHENC1_Handle h) {
@@ -196,19 +209,7 @@ std::int32_t SPHDEC1_control(SPHDEC1_Handle h, std::int32_t cmd, const SPHDEC1_D
 
 std::int32_t SPHDEC1_process(SPHDEC1_Handle h, const XDM1_SingleBufDesc* in, XDM1_SingleBufDesc* out,
                              const SPHDEC1_InArgs* /*inArgs*/, SPHDEC1_OutArgs* outArgs) {
-    if (!Live(h, false) || in == nullptr || out == nullptr || in->buf == nullptr || out->buf == nullptr ||
-        in->bufSize < 0)
-        return XDM_EFAIL;
-    const std::size_t codes = static_cast<std::size_t>(in->bufSize);
-    if (static_cast<std::size_t>(out->bufSize) < codes * 2) return XDM_EFAIL;
-    std::array<std::int16_t, 256> chunk{};
-    for (std::size_t done = 0; done < codes; done += chunk.size()) {
-        const std::size_t n = std::min(chunk.size(), codes - done);
-        G711_Decode(h->law, std::span(in->buf + done, n), std::span(chunk.data(), n));
-        std::memcpy(out->buf + done * 2, chunk.data(), n * 2);
-    }
-    if (outArgs != nullptr) outArgs->extendedError = 0;
-    return XDM_EOK;
+    return Process(h, false, in, out, outArgs);
 }
 
 void SPHDEC1_delete(SPHDEC1_Handle h) {

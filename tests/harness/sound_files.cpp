@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "g711.h"
+#include "mp3dec.h"
 
 std::vector<std::int16_t> SineSamples(const ToneSpec& tone) {
     const auto frames = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
@@ -68,6 +69,30 @@ std::string G711Bytes(const ToneSpec& tone) {
     bytes.reserve(samples.size());
     for (std::int16_t s : samples) bytes.push_back(static_cast<char>(G711_LinearToAlaw(s)));
     return bytes;
+}
+
+std::vector<std::int16_t> Mp3DecodeAll(const std::string& mp3, int* calls) {
+    Engine_Handle engine = Engine_open(kEngineServerName, nullptr, nullptr);
+    const AUDDEC1_Params params{sizeof(AUDDEC1_Params), 16, IAUDIO_INTERLEAVED, XDM_LE_16};
+    AUDDEC1_Handle dec = AUDDEC1_create(engine, "mp3dec", &params);
+    std::vector<std::int16_t> pcm;
+    std::vector<std::uint8_t> store(mp3.begin(), mp3.end());
+    std::vector<std::uint8_t> out(4608);
+    while (dec != nullptr && !store.empty()) {
+        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(store.size(), 2048));
+        XDM1_BufDesc in{1, {{store.data(), n}}};
+        XDM1_BufDesc o{1, {{out.data(), static_cast<std::int32_t>(out.size())}}};
+        const AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), n, 1, 0};
+        AUDDEC1_OutArgs outArgs{};
+        if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK || outArgs.bytesConsumed == 0) break;
+        if (calls != nullptr) ++*calls;
+        const auto* s = reinterpret_cast<const std::int16_t*>(out.data());
+        pcm.insert(pcm.end(), s, s + outArgs.numSamples * 2);
+        store.erase(store.begin(), store.begin() + outArgs.bytesConsumed);
+    }
+    AUDDEC1_delete(dec);
+    Engine_close(engine);
+    return pcm;
 }
 
 double PlayedSound::Seconds() const {

@@ -20,6 +20,11 @@ std::string WavBytes(const ToneSpec& tone);
 std::string Mp3Bytes(const ToneSpec& tone, int kbps);  // constant bit rate, no tag
 std::string G711Bytes(const ToneSpec& tone);           // A-law, one code per sample
 
+// Decodes an MP3 stream with the codec engine's "mp3dec" the way the audio engine feeds it:
+// blocks of up to 2048 bytes, the bytes consumed removed. The stereo samples; `calls` counts
+// the decodes.
+std::vector<std::int16_t> Mp3DecodeAll(const std::string& mp3, int* calls = nullptr);
+
 struct PlayedSound {
     WavFormat format{};
     std::vector<std::int16_t> samples;  // interleaved

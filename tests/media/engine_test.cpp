@@ -184,8 +184,8 @@ TEST_F(Engine, SpeechWrappersRefuseWhatTheyCannotCode) {
     EXPECT_EQ(Sdec1_create(nullptr, "g711dec", AUDIO_PT_G711A), nullptr);
     SENC1_HANDLE enc = Senc1_create(Media_GetEngine(), "g711enc", AUDIO_PT_G711U);
     ASSERT_NE(enc, nullptr);
-    EXPECT_EQ(enc->minInBufSize, 320);
-    EXPECT_EQ(enc->minOutBufSize, 160);
+    EXPECT_EQ(enc->bufInfo.minInBufSize[0], 320);
+    EXPECT_EQ(enc->bufInfo.minOutBufSize[0], 160);
     EXPECT_EQ(Senc1_process(enc, nullptr, nullptr), -1);
     EXPECT_EQ(Senc1_delete(enc), 0);
     EXPECT_EQ(Sdec1_delete(nullptr), 0);

@@ -156,39 +156,6 @@ TEST(MpaHeader, DecodesTheStandardFields) {
     }
 }
 
-// Decodes a whole MP3 stream the way the audio engine feeds it: blocks of 2048 bytes, the
-// consumed bytes removed, the rest kept for the next call.
-struct Decoded {
-    std::vector<std::int16_t> pcm;
-    int calls = 0;
-};
-Decoded DecodeAll(const std::string& mp3) {
-    Engine_Handle engine = Engine_open("alg_server", nullptr, nullptr);
-    const AUDDEC1_Params params{sizeof(AUDDEC1_Params), 16, IAUDIO_INTERLEAVED, XDM_LE_16};
-    AUDDEC1_Handle dec = AUDDEC1_create(engine, "mp3dec", &params);
-    Decoded d;
-    if (dec == nullptr) return d;
-    std::vector<std::uint8_t> store(mp3.begin(), mp3.end());
-    std::vector<std::uint8_t> out(4608);
-    for (;;) {
-        const int n = static_cast<int>(std::min<std::size_t>(store.size(), 2048));
-        XDM1_BufDesc in{1, {{store.data(), n}}};
-        XDM1_BufDesc o{1, {{out.data(), static_cast<std::int32_t>(out.size())}}};
-        AUDDEC1_InArgs inArgs{sizeof(AUDDEC1_InArgs), n, 1, 0};
-        AUDDEC1_OutArgs outArgs{};
-        if (AUDDEC1_process(dec, &in, &o, &inArgs, &outArgs) != XDM_EOK) break;
-        ++d.calls;
-        EXPECT_EQ(outArgs.sampleRate, kMp3OutputRate);
-        const auto* s = reinterpret_cast<const std::int16_t*>(out.data());
-        d.pcm.insert(d.pcm.end(), s, s + outArgs.numSamples * 2);
-        if (outArgs.bytesConsumed == 0) break;
-        store.erase(store.begin(), store.begin() + outArgs.bytesConsumed);
-    }
-    AUDDEC1_delete(dec);
-    Engine_close(engine);
-    return d;
-}
-
 TEST(Mp3Decoder, DecodesFrameByFrameToStereoAtTheOutputRate) {
     struct Case {
         ToneSpec tone;
@@ -201,15 +168,16 @@ TEST(Mp3Decoder, DecodesFrameByFrameToStereoAtTheOutputRate) {
     };
     for (const Case& c : cases) {
         const std::string mp3 = Mp3Bytes(c.tone, c.kbps);
-        const Decoded d = DecodeAll(mp3);
-        const double seconds = static_cast<double>(d.pcm.size()) / 2 / kMp3OutputRate;
+        int calls = 0;
+        const auto pcm = Mp3DecodeAll(mp3, &calls);
+        const double seconds = static_cast<double>(pcm.size()) / 2 / kMp3OutputRate;
         // The encoder adds its delay and pads the last frame.
         EXPECT_GE(seconds, c.tone.seconds - 0.01) << c.tone.sampleRate;
         EXPECT_LE(seconds, c.tone.seconds + 0.2) << c.tone.sampleRate;
-        EXPECT_GT(d.calls, 10);
+        EXPECT_GT(calls, 10);
         double sum = 0;
-        for (std::int16_t s : d.pcm) sum += double(s) * s;
-        EXPECT_GT(std::sqrt(sum / std::max<std::size_t>(1, d.pcm.size())), 0.2 * 32768) << c.tone.sampleRate;
+        for (std::int16_t s : pcm) sum += double(s) * s;
+        EXPECT_GT(std::sqrt(sum / std::max<std::size_t>(1, pcm.size())), 0.2 * 32768) << c.tone.sampleRate;
     }
 }
 
@@ -217,9 +185,7 @@ TEST(Mp3Decoder, SkipsTagsAndJunkAndWaitsForAnIncompleteFrame) {
     const std::string mp3 = Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32);
     const std::string tagged =
         std::string("ID3\x04\x00\x00\x00\x00\x00\x05", 10) + "\xFF\xFB\x00\x00\x00" + "junk" + mp3;
-    const Decoded plain = DecodeAll(mp3);
-    const Decoded withTag = DecodeAll(tagged);
-    EXPECT_EQ(withTag.pcm.size(), plain.pcm.size());
+    EXPECT_EQ(Mp3DecodeAll(tagged).size(), Mp3DecodeAll(mp3).size());
 
     Engine_Handle engine = Engine_open("alg_server", nullptr, nullptr);
     const AUDDEC1_Params params{sizeof(AUDDEC1_Params), 16, IAUDIO_INTERLEAVED, XDM_LE_16};
