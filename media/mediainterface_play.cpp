@@ -56,6 +56,9 @@ struct Player {
     std::condition_variable closersDone;
     int closers = 0;
 
+    // The audio engine's state is built first so that it outlives the player, whose
+    // shut-down below still stops sounds through it.
+    Player() { TI_MPI_AO_QueryDrained(); }
     ~Player() {
         std::unique_lock lock(closersGuard);
         closersDone.wait(lock, [&] { return closers == 0; });

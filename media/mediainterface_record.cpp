@@ -24,6 +24,8 @@ struct Recorder {
     unsigned uiFlags = 0;  // bit 0: a recording is set up
     std::atomic<int> s_iRecording{0};
 
+    // Built after the audio engine's state, which the recording thread uses to its end.
+    Recorder() { TI_MPI_AO_QueryDrained(); }
     ~Recorder() {
         iRunning = 0;
         if (hThread.joinable()) hThread.join();

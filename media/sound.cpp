@@ -57,6 +57,14 @@ struct AudioCtrl {
     OSA_BUFTAB_S aencTab{};
     SENC1_HANDLE hSenc = nullptr;
     std::array<DecoderChannel, 2> dec;
+
+    // A program that ends while sound runs stops the tasks first.
+    ~AudioCtrl() {
+        for (Task& t : tasks) {
+            t.stop = true;
+            if (t.thread.joinable()) t.thread.join();
+        }
+    }
 };
 AudioCtrl& ctrl() {
     static AudioCtrl c;
