@@ -16,15 +16,16 @@ TEST_F(Playback, EachKindOfFilePlaysThroughTheSpeaker) {
         unsigned rate;
         int channels;
         double seconds;
+        double frequency;
     };
     const Case cases[] = {
-        {"/tmp/tone16k.wav", WavBytes({16000, 1, 0.5, 440, 0.5}), 16000, 1, 0.5},
-        {"/tmp/tone8k.wav", WavBytes({8000, 2, 0.4, 440, 0.5}), 8000, 2, 0.4},
+        {"/tmp/tone16k.wav", WavBytes({16000, 1, 0.5, 440, 0.5}), 16000, 1, 0.5, 440},
+        {"/tmp/tone8k.wav", WavBytes({8000, 2, 0.4, 600, 0.5}), 8000, 2, 0.4, 600},
         // A recording: 8 kHz, two interleaved channels, A-law.
-        {"/tmp/voice.g711", G711Bytes({8000, 2, 0.5, 440, 0.5}), 8000, 2, 0.5},
-        {"/tmp/no-extension", G711Bytes({8000, 2, 0.3, 440, 0.5}), 8000, 2, 0.3},
-        {"/tmp/message.mp3", Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32), 16000, 2, 0.5},
-        {"/tmp/music.mp3", Mp3Bytes({44100, 2, 0.5, 1000, 0.5}, 128), 16000, 2, 0.5},
+        {"/tmp/voice.g711", G711Bytes({8000, 2, 0.5, 440, 0.5}), 8000, 2, 0.5, 440},
+        {"/tmp/no-extension", G711Bytes({8000, 2, 0.3, 300, 0.5}), 8000, 2, 0.3, 300},
+        {"/tmp/message.mp3", Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32), 16000, 2, 0.5, 440},
+        {"/tmp/music.mp3", Mp3Bytes({44100, 2, 0.5, 1000, 0.5}, 128), 16000, 2, 0.5, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -39,7 +40,9 @@ TEST_F(Playback, EachKindOfFilePlaysThroughTheSpeaker) {
         EXPECT_EQ(played.format.channels, c.channels);
         EXPECT_GE(played.Seconds(), c.seconds - 0.02);
         EXPECT_LE(played.Seconds(), c.seconds + 0.2);
-        // A sine of half scale at mixer volume 76 %: about 0.27 RMS.
+        // The tone at its own pitch (a wrong rate or channel count would move it), a sine of
+        // half scale at mixer volume 76 %: about 0.27 RMS.
+        EXPECT_NEAR(played.Frequency(), c.frequency, c.frequency * 0.05);
         EXPECT_GT(played.Rms(), 0.2);
         EXPECT_LT(played.Rms(), 0.32);
         EXPECT_EQ(GetPlayAudioPriority(), 0);

@@ -68,6 +68,7 @@ TEST_F(Recording, TheLoopbackPlaysTheMicrophone) {
     EXPECT_EQ(played.format.sampleRate, 8000U);
     EXPECT_GT(played.Seconds(), 0.2);
     EXPECT_GT(played.Rms(), 0.1);  // ring level 2: 66 %
+    EXPECT_NEAR(played.Frequency(), 440, 20);
     EXPECT_EQ(SimMixerLoad().volumeLeft, 66);
 }
 

@@ -175,6 +175,10 @@ TEST(Mp3Decoder, DecodesFrameByFrameToStereoAtTheOutputRate) {
         EXPECT_GE(seconds, c.tone.seconds - 0.01) << c.tone.sampleRate;
         EXPECT_LE(seconds, c.tone.seconds + 0.2) << c.tone.sampleRate;
         EXPECT_GT(calls, 10);
+        PlayedSound decoded;
+        decoded.format = {static_cast<std::uint32_t>(kMp3OutputRate), 2, 16};
+        decoded.samples = pcm;
+        EXPECT_NEAR(decoded.Frequency(), c.tone.frequency, c.tone.frequency * 0.02) << c.tone.sampleRate;
         double sum = 0;
         for (std::int16_t s : pcm) sum += double(s) * s;
         EXPECT_GT(std::sqrt(sum / std::max<std::size_t>(1, pcm.size())), 0.2 * 32768) << c.tone.sampleRate;
