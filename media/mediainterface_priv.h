@@ -6,6 +6,7 @@
 
 #include "driverinterface.h"
 #include "sound_oss.h"
+#include "systemConfig.h"
 
 // A pair of mixer volumes for a volume level. `atStart` picks the talk table used when a
 // sound starts, else the one of SetAudioVolume; nothing for a level SetAudioVolume refuses
@@ -25,5 +26,3 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// From the user settings.
-int GetTalkVolume();

@@ -17,6 +17,3 @@ int IsSDCardInserted() {
 void NotifyCallThrSpkBeenClosed() {
     ++neighbours().speakerClosed;
 }
-int GetTalkVolume() {
-    return neighbours().talkVolume;
-}

@@ -7,6 +7,5 @@ struct Neighbours {
     std::atomic<int> speakerClosed{0};   // NotifyCallThrSpkBeenClosed calls
     std::atomic<int> stopNotified{0};    // BroadcastStopAudioNotify calls
     std::atomic<int> sdCardInserted{1};  // IsSDCardInserted's answer
-    std::atomic<int> talkVolume{3};      // GetTalkVolume's answer
 };
 Neighbours& neighbours();

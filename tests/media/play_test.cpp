@@ -136,12 +136,11 @@ TEST_F(Playback, VolumeLevelsSetTheMixer) {
     };
     const Case cases[] = {
         {3, 3, 76, 5, 0, 93},   {0, 3, 0, 1, 0, 59},    {9, 3, 59, 7, -1, 59},  // level 9 starts as 1
-        {12, 1, 82, 13, 0, 88}, {14, 9, 70, 11, 0, 76},                         // talk volume 9 counts as 3
-        {2, 3, 66, 0, 0, 0},
+        {12, 1, 82, 13, 0, 88}, {14, 5, 58, 11, 0, 64}, {2, 3, 66, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startLevel);
-        neighbours().talkVolume = c.talkVolume;
+        ASSERT_EQ(SetTalkVolume(c.talkVolume), 1);
         ASSERT_EQ(play_audio_loop(tone.c_str(), PLAY_PRIO_SECONDCALL, c.startLevel), 0);
         EXPECT_EQ(SimMixerLoad().volumeLeft, c.startVolume);
         EXPECT_EQ(SetAudioVolume(c.setLevel), c.setResult);
