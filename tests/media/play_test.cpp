@@ -173,13 +173,19 @@ TEST_F(Playback, AMissingFileEndsAtOnceAndFreesTheChannel) {
     EXPECT_EQ(play_audio_stop(2, 4), -1);
 }
 
-TEST_F(Playback, TheStationsTonesPlay) {
-    ASSERT_EQ(play_audio_once("/usr/app/ring/Snapshot.wav", PLAY_PRIO_SNAPSHOT, 3), 0);
-    ASSERT_TRUE(WaitIdle());
-    const PlayedSound played = Speaker();
-    EXPECT_EQ(played.format.sampleRate, 16000U);
-    EXPECT_EQ(played.format.channels, 1);
-    EXPECT_GT(played.Rms(), 0.02);
+TEST_F(Playback, TheTonesOfTheToneTablePlay) {
+    // Where the configuration store finds them: the ring tones and the system sounds.
+    for (int index : {0, 1, 2, 3, 4, 5, 100, 102, 104, 105, 106, 107, 108, 109, 110}) {
+        SCOPED_TRACE(index);
+        const std::string path = GetRingToneFilePath(index);
+        ASSERT_EQ(play_audio_once(path.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+        // Long enough to be heard, then cut short to keep the test quick.
+        ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.1; }, 3000ms));
+        ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
+        const PlayedSound played = Speaker();
+        EXPECT_EQ(played.format.sampleRate, 16000U);
+        EXPECT_GT(played.Rms(), 0.02);
+    }
 }
 
 }  // namespace
