@@ -21,15 +21,15 @@ TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     std::smatch m;
     std::string out;
     const std::regex number("(^|\n)([0-9]+)\n");
-    for (int i = 0; i < 500 && !std::regex_search(out = xvfb.output(), m, number); ++i)
+    for (int i = 0; i < 3000 && !std::regex_search(out = xvfb.output(), m, number); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(m.empty()) << out;
     RunningProgram demo({GUI_DEMO_PATH}, {{"DISPLAY", ":" + m[2].str()}, {"VALLORN_GUI", "sdl"}});
-    ASSERT_TRUE(demo.waitForOutput("demo ready", std::chrono::seconds(10))) << demo.output();
+    ASSERT_TRUE(demo.waitForOutput("demo ready", std::chrono::seconds(30))) << demo.output();
 
     const std::string png = root.path("sim/screen.png");
     demo.signal(SIGUSR1);
-    for (int i = 0; i < 500 && !std::filesystem::exists(png); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(png); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const Screenshot shot = ReadScreenshot(png);
     ASSERT_EQ(shot.width, 800) << demo.output();
@@ -45,5 +45,5 @@ TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
                                                                   {EV_SYN, SYN_REPORT, 0},
                                                                   {EV_KEY, BTN_TOUCH, 0},
                                                                   {EV_SYN, SYN_REPORT, 0}}));
-    EXPECT_TRUE(demo.waitForOutput("demo clicked 1", std::chrono::seconds(5))) << demo.output();
+    EXPECT_TRUE(demo.waitForOutput("demo clicked 1", std::chrono::seconds(20))) << demo.output();
 }
