@@ -1,8 +1,13 @@
-// src/Logic/phone.h — the phone thread (Vallorn): system state, own bus address and the
-// dispatcher of the datagrams on the phone port.
+// src/Logic/phone.h — the phone thread (Vallorn): system state, phone-ready flag, the own bus
+// address, and the dispatcher of the datagrams on the phone port. The Keltix dispatcher
+// (phone2.h) shares all of it.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+
+#include "bus_msg.h"
+#include "osa_thr.h"
 
 // The station's own bus address, written by the phone thread and read by every thread.
 struct LOCAL_INFO_S {
@@ -16,9 +21,58 @@ struct LOCAL_INFO_S {
 LOCAL_INFO_S* LocalInfo();
 #define g_strLocalInfo (*LocalInfo())
 
-// The coarse mode of the station (0 blocked, 1 idle, 2 in a call, ...), under its own lock.
+// Signalled whenever the bus interface reports the own address.
+OSA_COND_EVENT_S* IndoorNumEvent();
+#define s_hCondEventForIndoorNum (*IndoorNumEvent())
+
+// System states.
+enum SYSTEM_STATE_E : int {
+    SYSTEM_BLOCKED = 0,
+    SYSTEM_IDLE = 1,
+    SYSTEM_IN_CALL = 2,
+    SYSTEM_MONITOR = 3,
+    SYSTEM_MONITOR_TALK = 4,
+    SYSTEM_STATE_5 = 5,
+    SYSTEM_PRE_CALL = 6,
+};
+
+// The coarse mode of the station, under its own lock; state 1 also clears s_bRecvNewCall.
 void SetSystemState(int state);
 int GetSystemState();
+// Set by the desktop once it is ready; until then bus call orders are dropped.
+void SetPhoneReadyFlag(int ready);
+int GetPhoneReadyFlag();
+
+// The default outdoor station for the hardware keys (the phone test's caller while the auto
+// phone test runs).
+int GetDefaultOSAddr();
+int GetLocalIndoorNum();  // Keltix: LocalAddr2[2]; Vallorn: LocalAddr[1] read as BCD
+int GetLocalAddr2Num();
+int IsIndoorNumBySoftware();
+// Stores the Keltix number and tells the bus interface (INTRA_CMD_SET_INDOOR_NUM).
+void SetLocalAddr2Num(int number);
+// The own indoor number, asking the bus interface (up to 600 ms) when a query is due; 0 and
+// the address cleared when it does not answer.
+int QueryIndoorStationNum();
 
 // Dispatches one datagram of the phone port (a bus frame in the Vallorn wire layout); 0.
 int DealSystemMsgFun(const std::uint8_t* frame);
+void DealDesktopEntryFun(const CALL_MSG_S* m);  // the window-open gate
+void DealKeyDownFun(const CALL_MSG_S* m);       // the key router
+
+// Create / destroy the own-address event; run at the start and end of the phone thread.
+void PhoneThreadInit();
+void PhoneThreadDeInit();
+
+// Shared by both dispatchers.
+// 1 while bus call orders may reach the call thread (state not 0 and the phone ready).
+int CallOrdersOpen();
+// User activity of a key message: long-press detection, screen wake-up, screen saver.
+void NoteKeyActivity(int type, int code);
+enum class KeyRoute { Drop, CallThread, Desktop };
+KeyRoute RouteStationKey(bool keltix, int state, int code);
+// Gates a window-open request (8 bytes) and answers the desktop; under Vallorn the
+// manual-call window from idle moves the state to 6.
+void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn);
+// Posts the key to the desktop as key down (type 1) or up.
+void SendKeyToDesktop(int type, int code, std::intptr_t lParam);
