@@ -16,7 +16,7 @@
 #include "pcbatest.h"
 #include "phone.h"
 #include "phone_common.h"
-#include "systemConfig.h"
+#include "config_pending.h"
 
 namespace {
 
