@@ -1,7 +1,7 @@
 // src/Logic/callstate.cpp
 #include "callstate.h"
 
-#include "system_protocol.h"
+#include "main.h"
 
 CALL_STATE_VARS* CallStateVars() {
     static CALL_STATE_VARS v{};

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "osa.h"
-#include "pcbatest.h"
+#include "testmode.h"
 #include "phone_common.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "keyservice.h"
 #include "newwin.h"
 #include "osa.h"
-#include "pcbatest.h"
+#include "testmode.h"
 #include "phone_common.h"
 #include "appver.h"
 #include "screensaver.h"
-#include "system_protocol.h"
+#include "main.h"
 #include "VallornProtocolAnalyse.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "keyservice.h"
 #include "newwin.h"
 #include "osa_thr.h"
-#include "pcbatest.h"
+#include "testmode.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "config_pending.h"

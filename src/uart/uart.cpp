@@ -19,11 +19,11 @@
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
+#include "main.h"
 #include "osa_Time.h"
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
-#include "system_protocol.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "main.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "sim_bus.h"
-#include "system_protocol.h"
 #include "temp_root.h"
 #include "uart.h"
 #include "udp_listener.h"
@@ -73,7 +73,7 @@ TEST(Posting, RefusedArgumentsSendNothing) {
 TEST(Posting, PrivateFramesToThePhoneThread) {
     UdpListener phone(UDP_PORT_PHONE);
     for (const bool keltix : {false, true}) {
-        InitSystemProtocol(keltix ? "1" : "0");
+        SetSystemProtocol(keltix ? 1 : 0);
         const std::size_t head = keltix ? 11 : 9;
         ASSERT_EQ(SendKeyMsgToPhoneThr(1, 131), 0);
         auto got = phone.receive(2s);
@@ -96,7 +96,7 @@ TEST(Posting, PrivateFramesToThePhoneThread) {
                                             got->begin() + static_cast<std::ptrdiff_t>(head + 9)),
                   std::vector<std::uint8_t>(req, req + 8));
     }
-    InitSystemProtocol("0");
+    SetSystemProtocol(0);
 }
 
 TEST(Posting, ShowVideoReachesTheCallThreadOnlyDuringACallOrMonitoring) {
@@ -129,7 +129,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
-        InitSystemProtocol(keltix() ? "1" : "0");
+        SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
         ASSERT_EQ(socket_init(), 0);
         for (auto entry : {StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain})
@@ -141,7 +141,7 @@ protected:
         StopBusLink();
         for (auto& t : threads_) t.join();
         socket_deinit();
-        InitSystemProtocol("0");
+        SetSystemProtocol(0);
     }
 
     TempRoot root_;

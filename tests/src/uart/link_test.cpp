@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "main.h"
 #include "phone.h"
 #include "sim_bus.h"
-#include "system_protocol.h"
 #include "temp_root.h"
 #include "uart.h"
 #include "udp_listener.h"
@@ -22,7 +22,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
-        InitSystemProtocol(keltix() ? "1" : "0");
+        SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
         rx_ = std::thread([] { StartUartRxMain(nullptr); });
         // The link is up once a frame of the bus has been acknowledged.
