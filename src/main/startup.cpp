@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
     // No desktop yet: the station is idle and its phone ready as soon as it has started.
     SetSystemState(SYSTEM_IDLE);
     SetPhoneReadyFlag(1);
+    // The desktop asks for the own address at its start; without it, start-up does.
+    QueryIndoorStationNum();
     std::printf("station ready\n");
     std::fflush(stdout);
 
