@@ -257,19 +257,18 @@ TEST_P(OwnAddress, ReportFillsTheAddressAndWakesTheQuery) {
     }
 }
 
-TEST_P(OwnAddress, NoAnswerClearsTheAddressAndTheNextCallAsksAgain) {
+TEST_P(OwnAddress, NoAnswerLeavesTheAddressUnknownAndTheNextCallAsksAgain) {
     UdpListener uart(UDP_PORT_UARTSND);
-    g_strLocalInfo.LocalAddr = {0x10, 0x05};
-    g_strLocalInfo.LocalAddr2 = {0x00, 0x01, 0x05};
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(QueryIndoorStationNum(), 0);  // the first call always asks
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 550ms);
-    EXPECT_TRUE(uart.receive(1s));
-    // Only the running protocol's address is cleared.
-    EXPECT_EQ(g_strLocalInfo.LocalAddr, keltix() ? (std::array<std::uint8_t, 2>{0x10, 0x05}) : (std::array<std::uint8_t, 2>{}));
-    EXPECT_EQ(g_strLocalInfo.LocalAddr2, keltix() ? (std::array<std::uint8_t, 3>{}) : (std::array<std::uint8_t, 3>{0x00, 0x01, 0x05}));
-    EXPECT_EQ(QueryIndoorStationNum(), 0);
-    EXPECT_TRUE(uart.receive(1s));  // asked again: the address is unknown
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(QueryIndoorStationNum(), 0);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 550ms);
+        const auto query = uart.receive(1s);
+        ASSERT_TRUE(query);
+        EXPECT_EQ((*query)[keltix() ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD], INTRA_CMD_QUERY_INDOOR_NUM);
+        EXPECT_EQ(g_strLocalInfo.LocalAddr, (std::array<std::uint8_t, 2>{}));
+        EXPECT_EQ(g_strLocalInfo.LocalAddr2, (std::array<std::uint8_t, 3>{}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, OwnAddress, testing::Bool(),
