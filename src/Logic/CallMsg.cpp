@@ -7,7 +7,8 @@
 // showing each so that a tester can follow what reached it.
 void DealCallMsgFun(CALL_MSG_S* msg) {
     if (msg == nullptr) return;
-    std::printf("[call] order=%u sub=%u dropped\n", msg->order, msg->order == CMD_PRIVATE ? msg->data[0] : 0u);
+    std::printf("[call] order=%u sub=%u dropped\n", msg->order,
+                msg->order == CMD_PRIVATE ? msg->data[0] : 0u);
     std::fflush(stdout);
 }
 

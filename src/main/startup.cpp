@@ -64,7 +64,8 @@ void StartServices() {
 void StartThreads(Threads& t) {
     if (OSA_thrCreate(&t.uartRx, StartUartRxMain, kUartRxPriority, kUartStack, nullptr) != 0)
         StartFailed("Create pthread error!");
-    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0) StartFailed("Create pthread error!");
+    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0)
+        StartFailed("Create pthread error!");
     if (pthread_create(&t.call, nullptr, StartRoomCallMain, nullptr) != 0)
         StartFailed("Create call pthread error!");
     if (OSA_thrCreate(&t.uartSnd, StartUartSndMain, kUartSndPriority, kUartStack, nullptr) != 0)

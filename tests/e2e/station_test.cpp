@@ -40,14 +40,16 @@ protected:
 
     void Start() {
         app_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", keltix() ? "1" : "0"},
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
+                                     keltix() ? "1" : "0"},
             std::map<std::string, std::string>{}, root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
     }
 
     // A frame of another station: an outdoor station calling indoor station 5.
     Bytes CallOrder(std::uint8_t order, std::uint8_t frameid = 1) const {
-        if (keltix()) return SimBus::KeltixFrame(order, {0x00, 0x01, 0x05}, {0x00, 0x02, 0x01}, frameid, {0x80, 2});
+        if (keltix())
+            return SimBus::KeltixFrame(order, {0x00, 0x01, 0x05}, {0x00, 0x02, 0x01}, frameid, {0x80, 2});
         return SimBus::VallornFrame(order, {0x10, 0x05}, {0x20, 0x01}, frameid, {1});
     }
     std::size_t AcksOf(const Bytes& frame) const {
@@ -76,7 +78,8 @@ protected:
 TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     Start();
     const std::string out = app_->output();
-    EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix." : "The current system protocol is Vallorn."),
+    EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix."
+                                : "The current system protocol is Vallorn."),
               std::string::npos);
     EXPECT_NE(out.find(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"),
               std::string::npos)
@@ -119,7 +122,11 @@ TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
     }
     char head[64];
     std::snprintf(head, sizeof head, "],uartrecv data(%02zu): [ ", call.size());
-    EXPECT_TRUE(std::regex_search(app_->output(), std::regex("\n\\[time =\\d+" + std::regex_replace(std::string(head), std::regex(R"([\[\]\(\)])"), R"(\$&)") + hex + "\\]\n")))
+    EXPECT_TRUE(std::regex_search(
+        app_->output(),
+        std::regex("\n\\[time =\\d+" +
+                   std::regex_replace(std::string(head), std::regex(R"([\[\]\(\)])"), R"(\$&)") + hex +
+                   "\\]\n")))
         << app_->output();
 }
 
@@ -155,11 +162,13 @@ TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     ASSERT_EQ(request(120, 0xDEADBEEF), 0);  // not a window function
     EXPECT_TRUE(Said("[desktop] msg=4059 wParam=0 lParam=" + std::to_string(0x02027801)));
     ASSERT_EQ(request(4, WINFUNC_MANUALCALL), 0);
-    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) + " lParam=" + std::to_string(0x02020401)));
+    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) +
+                     " lParam=" + std::to_string(0x02020401)));
     // Under Vallorn the manual-call window holds the station (state 6): no more windows, and
     // the settings key is dropped.
     ASSERT_EQ(request(120, WINFUNC_SETTINGS), 0);
-    const std::string settings = "[desktop] msg=4059 wParam=" + std::to_string(keltix() ? std::uint32_t{WINFUNC_SETTINGS} : 0u);
+    const std::string settings =
+        "[desktop] msg=4059 wParam=" + std::to_string(keltix() ? std::uint32_t{WINFUNC_SETTINGS} : 0u);
     EXPECT_TRUE(Said(settings + " lParam=" + std::to_string(0x02027801)));
     ASSERT_EQ(SendKeyMsgToPhoneThr(0, 135), 0);
     ASSERT_EQ(SendKeyMsgToPhoneThr(0, 132), 0);

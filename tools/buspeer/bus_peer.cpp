@@ -44,7 +44,8 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 // A CMD_PRIVATE frame from the bus interface with these data bytes.
-std::span<const std::uint8_t> PrivateFrame(bool keltix, std::span<const std::uint8_t> data, BusFrameBuf& out) {
+std::span<const std::uint8_t> PrivateFrame(bool keltix, std::span<const std::uint8_t> data,
+                                           BusFrameBuf& out) {
     std::size_t len;
     if (keltix) {
         CALL_MSG_EX_S m{};
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
         const ssize_t n = ready > 0 ? read(master, buf, sizeof buf) : -1;
         if (n <= 0) continue;
         assembler.Feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), [&](auto frame) {
-            if (frame.size() == BUS_ACK_LEN || CalcCheckByte(frame.size() - 1, frame.data()) != frame.back()) return;
+            if (frame.size() == BUS_ACK_LEN || CalcCheckByte(frame.size() - 1, frame.data()) != frame.back())
+                return;
             const BusAck ack = BuildBusAck(frame[3], frame.back());
             WriteAll(master, ack);
             const std::size_t data = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;

@@ -1,7 +1,8 @@
 // The call-state record and its accessors.
+#include "callstate.h"
+
 #include <gtest/gtest.h>
 
-#include "callstate.h"
 #include "main.h"
 
 namespace {

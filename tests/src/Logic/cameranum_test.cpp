@@ -1,4 +1,6 @@
 // The camera table with its file, camera stepping, and the unlock safety key.
+#include "cameranum.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "callstate.h"
-#include "cameranum.h"
 #include "main.h"
 #include "temp_root.h"
 
@@ -125,9 +126,9 @@ TEST_F(Cameras, ReportsFillTheGroupsOfKnownUnitsOnly) {
         int index;  // -1: nothing changes
     };
     const Case cases[] = {
-        {{0x20, 3}, {4, 0, 0}, 10},     {{0x2A, 9}, {5, 0, 0}, 40},    {{0x20, 10}, {5, 0, 0}, -1},
-        {{0x90, 2}, {0x20, 3, 7}, 12},  {{0x90, 5}, {0x20, 3, 7}, -1}, {{0x90, 1}, {0x20, 0, 7}, -1},
-        {{0x90, 1}, {0x10, 0, 6}, 45},  {{0x90, 2}, {0x10, 0, 6}, -1}, {{0x30, 1}, {1, 1, 1}, -1},
+        {{0x20, 3}, {4, 0, 0}, 10},    {{0x2A, 9}, {5, 0, 0}, 40},    {{0x20, 10}, {5, 0, 0}, -1},
+        {{0x90, 2}, {0x20, 3, 7}, 12}, {{0x90, 5}, {0x20, 3, 7}, -1}, {{0x90, 1}, {0x20, 0, 7}, -1},
+        {{0x90, 1}, {0x10, 0, 6}, 45}, {{0x90, 2}, {0x10, 0, 6}, -1}, {{0x30, 1}, {1, 1, 1}, -1},
     };
     for (const auto& c : cases) {
         ClearCameraNum();
@@ -138,7 +139,8 @@ TEST_F(Cameras, ReportsFillTheGroupsOfKnownUnitsOnly) {
         std::copy(c.data.begin(), c.data.end(), m.data.begin());
         SaveCameraReport(m);
         std::array<std::uint8_t, CAMERA_TABLE_LEN> want{};
-        if (c.index >= 0) want[static_cast<std::size_t>(c.index)] = c.index == 10 || c.index == 40 ? c.data[0] : c.data[2];
+        if (c.index >= 0)
+            want[static_cast<std::size_t>(c.index)] = c.index == 10 || c.index == 40 ? c.data[0] : c.data[2];
         EXPECT_EQ(CameraNum, want) << std::hex << int(c.src[0]) << " " << int(c.src[1]);
     }
 }
@@ -156,10 +158,10 @@ TEST_F(Cameras, SafetyKeyIsRewrittenOnlyWhenANewThreeByteKeyArrives) {
     EXPECT_EQ(File(".__safety"), std::string(3, '\0'));
     EXPECT_EQ(SaveUnlockSafetyKey(key, 3), 0);
     EXPECT_EQ(File(".__safety"), "\xA1\xB2\xC3");
-    struct stat before{};
+    struct stat before {};
     stat(".__safety", &before);
     EXPECT_EQ(SaveUnlockSafetyKey(key, 3), 1);  // the same key again
-    struct stat after{};
+    struct stat after {};
     stat(".__safety", &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
 

@@ -1,5 +1,7 @@
 // The factory-test handshake: the device's challenge and response check, audio commands, and
 // the tester's answer.
+#include "fct.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <optional>
 
-#include "fct.h"
 #include "main.h"
 #include "phone.h"
 #include "testmode.h"
@@ -159,7 +160,8 @@ TEST(FactoryOrders, GroupAddressedRequestDoesNotReachTheHandshake) {
     g_strLocalInfo.LocalAddr = {0x10, 0x01};
     UdpListener uart(UDP_PORT_UARTSND);
     const auto dispatch = [](std::array<std::uint8_t, 2> dst) {
-        std::array<std::uint8_t, UDP_MAX_DATAGRAM> f{0x55, 0xFF, 0x01, FCT_ORDER, dst[0], dst[1], 0x10, 0x09, 3, 0};
+        std::array<std::uint8_t, UDP_MAX_DATAGRAM> f{0x55,   0xFF, 0x01, FCT_ORDER, dst[0],
+                                                     dst[1], 0x10, 0x09, 3,         0};
         DealSystemMsgFun(f.data());
     };
     dispatch({0x10, 0xFF});

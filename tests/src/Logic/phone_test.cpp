@@ -1,5 +1,7 @@
 // The phone thread's dispatchers of both protocols: system state, own address, window gate,
 // key routing and which bus orders reach the call thread.
+#include "phone.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +15,6 @@
 #include "callstate.h"
 #include "main.h"
 #include "newwin.h"
-#include "phone.h"
 #include "phone2.h"
 #include "phone_common.h"
 #include "sim_bus.h"
@@ -90,7 +91,10 @@ protected:
         if (!got) return -1;
         return (*got)[got->size() == sizeof(CALL_MSG_EX_S) ? 3 : 0];
     }
-    void Key(int type, int code) const { Dispatch(Frame(CMD_PRIVATE, {PRIV_PHONE_KEY, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(code)})); }
+    void Key(int type, int code) const {
+        Dispatch(Frame(CMD_PRIVATE,
+                       {PRIV_PHONE_KEY, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(code)}));
+    }
     std::vector<DesktopMsg> Window(std::uint8_t winid, std::uint32_t function) const {
         const auto req = SerializeNewWinRequest({3, 2, winid, 1, function});
         Bytes data = {PRIV_PHONE_DESKTOP};
@@ -156,9 +160,9 @@ TEST_P(Dispatcher, EachProtocolPassesItsOwnOrders) {
         bool vallorn, keltix;
     };
     const Case cases[] = {
-        {3, true, false},   {133, false, true}, {7, true, false},    {5, false, true},
-        {209, true, false}, {208, false, true}, {210, true, false},  {211, false, false},
-        {6, false, false},  {80, true, true},   {145, true, true},   {0xB0, false, false},
+        {3, true, false},   {133, false, true}, {7, true, false},   {5, false, true},
+        {209, true, false}, {208, false, true}, {210, true, false}, {211, false, false},
+        {6, false, false},  {80, true, true},   {145, true, true},  {0xB0, false, false},
     };
     for (const auto& c : cases) {
         Dispatch(Frame(c.order, {}));
@@ -173,9 +177,12 @@ TEST_P(Dispatcher, BusInterfaceReportsReachTheCallThreadByProtocol) {
         std::uint8_t sub;
         bool vallorn, keltix;
     };
-    const Case cases[] = {{PRIV_CALL_DOORBELL, true, true},   {PRIV_CALL_BUS_CMD, true, false},
-                          {PRIV_CALL_ANSWER_FAILED, false, true}, {PRIV_CALL_FULLSCREEN, true, true},
-                          {135, false, true},                 {65, false, false}};
+    const Case cases[] = {{PRIV_CALL_DOORBELL, true, true},
+                          {PRIV_CALL_BUS_CMD, true, false},
+                          {PRIV_CALL_ANSWER_FAILED, false, true},
+                          {PRIV_CALL_FULLSCREEN, true, true},
+                          {135, false, true},
+                          {65, false, false}};
     for (const auto& c : cases) {
         Dispatch(Frame(CMD_PRIVATE, {c.sub}));
         const bool want = keltix() ? c.keltix : c.vallorn;
@@ -216,14 +223,14 @@ TEST(KeyRouting, ByProtocolStateAndCode) {
         R want;
     };
     const Case cases[] = {
-        {false, 0, 132, R::Desktop}, {false, 0, 130, R::Drop},       {false, 0, 131, R::Drop},
-        {false, 0, 133, R::Drop},    {false, 0, 134, R::Desktop},    {false, 0, 135, R::Drop},
-        {false, 1, 135, R::Desktop}, {false, 6, 135, R::Drop},       {false, 6, 130, R::Desktop},
+        {false, 0, 132, R::Desktop},    {false, 0, 130, R::Drop},       {false, 0, 131, R::Drop},
+        {false, 0, 133, R::Drop},       {false, 0, 134, R::Desktop},    {false, 0, 135, R::Drop},
+        {false, 1, 135, R::Desktop},    {false, 6, 135, R::Drop},       {false, 6, 130, R::Desktop},
         {false, 2, 133, R::CallThread}, {false, 4, 135, R::CallThread}, {false, 3, 130, R::Desktop},
-        {false, 1, 136, R::Drop},    {false, 2, 129, R::Drop},
-        {true, 0, 133, R::Drop},     {true, 2, 133, R::Desktop},     {true, 3, 130, R::CallThread},
-        {true, 3, 135, R::CallThread}, {true, 6, 135, R::Drop},      {true, 1, 135, R::Desktop},
-        {true, 0, 132, R::Desktop},  {true, 4, 134, R::CallThread},
+        {false, 1, 136, R::Drop},       {false, 2, 129, R::Drop},       {true, 0, 133, R::Drop},
+        {true, 2, 133, R::Desktop},     {true, 3, 130, R::CallThread},  {true, 3, 135, R::CallThread},
+        {true, 6, 135, R::Drop},        {true, 1, 135, R::Desktop},     {true, 0, 132, R::Desktop},
+        {true, 4, 134, R::CallThread},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RouteStationKey(c.keltix, c.state, c.code), c.want)
@@ -305,8 +312,9 @@ TEST(OwnAddressKeltix, LongPressedKeyReachesTheDesktopMarkedOnce) {
     SetSystemProtocol(1);
     SetSystemState(SYSTEM_IDLE);
     const auto key = [](int type, int code) {
-        const Bytes frame = SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0,
-                                                {PRIV_PHONE_KEY, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(code)});
+        const Bytes frame = SimBus::KeltixFrame(
+            CMD_PRIVATE, {}, {}, 0,
+            {PRIV_PHONE_KEY, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(code)});
         Bytes buf(UDP_MAX_DATAGRAM, 0);
         std::copy(frame.begin(), frame.end(), buf.begin());
         return ToDesktop([&] { DealSystemMsgFunEx(buf.data()); });
