@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::uint8_t kMaxOrder = 208;
-constexpr std::uint8_t kSafetyBroadcast = 21;
 constexpr std::uint8_t kLongPressMark = 0xFF;
 constexpr std::array<std::uint8_t, 31> kCallOrders = {1,   2,   4,   5,   8,   10,  11,  12,  14,  17,  26,
                                                       32,  35,  38,  80,  129, 130, 132, 133, 136, 138, 139,
@@ -35,10 +34,6 @@ constexpr std::uintptr_t kCmdAddrReported = 18;
 
 bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
     return std::find(list.begin(), list.end(), v) != list.end();
-}
-
-void PassToCallThread(const CALL_MSG_EX_S& m) {
-    socket_send_call(&m, sizeof m);
 }
 
 void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
@@ -102,15 +97,8 @@ void DealFactoryOrder(const CALL_MSG_EX_S& m) {
 
 int DealSystemMsgFunEx(const std::uint8_t* frame) {
     CALL_MSG_EX_S m;
-    if (AnalyseBusFrameEx(frame, &m) == nullptr || m.order > kMaxOrder) return 0;
-    if (m.order == CMD_PRIVATE)
-        DealPrivateMsg(m);
-    else if (Contains(kCallOrders, m.order)) {
-        if (CallOrdersOpen()) PassToCallThread(m);
-    } else if (m.order == kSafetyBroadcast)
-        PassToCallThread(m);
-    else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
-        DealFactoryOrder(m);
+    if (AnalyseBusFrameEx(frame, &m) != nullptr)
+        DispatchOrder(m, kMaxOrder, kCallOrders, DealPrivateMsg, DealFactoryOrder);
     return 0;
 }
 
@@ -120,15 +108,5 @@ void DealDesktopEntryFunEx(const CALL_MSG_EX_S* m) {
 }
 
 void DealKeyDownFunEx(const CALL_MSG_EX_S* m) {
-    if (m == nullptr) return;
-    switch (RouteStationKey(true, GetSystemState(), m->data[2])) {
-        case KeyRoute::CallThread:
-            PassToCallThread(*m);
-            break;
-        case KeyRoute::Desktop:
-            SendKeyToDesktop(m->data[1], m->data[2], m->data[3]);
-            break;
-        case KeyRoute::Drop:
-            break;
-    }
+    if (m != nullptr) RouteKeyMsg(*m, true, m->data[3]);
 }
