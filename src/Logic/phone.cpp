@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "VallornProtocolAnalyse.h"
-#include "appver.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
@@ -44,10 +43,6 @@ PhoneState& phone() {
     return s;
 }
 
-bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
 int Bcd(std::uint8_t b) {
     return static_cast<std::uint8_t>((b >> 4) * 10 + (b & 0x0F));
 }
@@ -67,19 +62,10 @@ void DealLocalAddrReport(const CALL_MSG_S& m) {
 }
 
 void DealPrivateMsg(CALL_MSG_S& m) {
-    const std::uint8_t sub = m.data[0];
-    if (sub == PRIV_PHONE_KEY) {
-        NoteKeyActivity(m.data[1], m.data[2]);
-        DealKeyDownFun(&m);
-    } else if (sub == PRIV_PHONE_DESKTOP) {
-        DealDesktopEntryFun(&m);
-    } else if (Contains(kCallSubOrders, sub)) {
-        PassToCallThread(m);
-    } else if (sub == PRIV_PHONE_LOCALADDR) {
-        DealLocalAddrReport(m);
-    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
-    }
+    static const PrivateHandlers<CALL_MSG_S> kHandlers = {kCallSubOrders,
+                                                          [](CALL_MSG_S& key) { DealKeyDownFun(&key); },
+                                                          DealDesktopEntryFun, DealLocalAddrReport};
+    DispatchPrivate(m, kHandlers);
 }
 
 // Factory-test orders for our own type and number (the fixture also reaches our group).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "appver.h"
 #include "bus_msg.h"
 #include "osa_thr.h"
 #include "phone_common.h"
@@ -103,6 +104,32 @@ void DispatchOrder(Msg& m, std::uint8_t maxOrder, std::span<const std::uint8_t> 
         PassToCallThread(m);
     else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
         onFactory(m);
+}
+
+// What one protocol does with the private sub-orders the phone thread answers itself.
+template <typename Msg>
+struct PrivateHandlers {
+    std::span<const std::uint8_t> callSubOrders;  // passed on to the call thread
+    void (*key)(Msg&);                            // after the user activity is noted
+    void (*desktop)(const Msg*);
+    void (*localAddr)(const Msg&);
+};
+
+template <typename Msg>
+void DispatchPrivate(Msg& m, const PrivateHandlers<Msg>& h) {
+    const std::uint8_t sub = m.data[0];
+    if (sub == PRIV_PHONE_KEY) {
+        NoteKeyActivity(m.data[1], m.data[2]);
+        h.key(m);
+    } else if (sub == PRIV_PHONE_DESKTOP) {
+        h.desktop(&m);
+    } else if (std::find(h.callSubOrders.begin(), h.callSubOrders.end(), sub) != h.callSubOrders.end()) {
+        PassToCallThread(m);
+    } else if (sub == PRIV_PHONE_LOCALADDR) {
+        h.localAddr(m);
+    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
+        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+    }
 }
 
 // A key message {49, type, code, mark}: to the call thread, to the desktop (lParam) or nowhere.

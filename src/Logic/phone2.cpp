@@ -7,7 +7,6 @@
 #include <span>
 
 #include "VallornProtocolAnalyse.h"
-#include "appver.h"
 #include "config_pending.h"
 #include "desktop_link.h"
 #include "fct.h"
@@ -32,10 +31,6 @@ constexpr std::array<std::uint8_t, 4> kCallSubOrders = {PRIV_CALL_DOORBELL, PRIV
 constexpr std::uintptr_t kCmdSoftAddrFlag = 17;
 constexpr std::uintptr_t kCmdAddrReported = 18;
 
-bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
 void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
     auto& li = g_strLocalInfo;
     li.LocalAddr2[1] = m.data[1] >> 4;
@@ -58,26 +53,21 @@ void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
     OSA_SetCondEvent(&s_hCondEventForIndoorNum);
 }
 
-void DealPrivateMsg(CALL_MSG_EX_S& m) {
-    const std::uint8_t sub = m.data[0];
-    if (sub == PRIV_PHONE_KEY) {
-        const int code = m.data[2];
-        NoteKeyActivity(m.data[1], code);
-        if (IsKeyLongPressed(code)) {
-            m.len = static_cast<std::uint8_t>(m.len + 1);
-            m.data[3] = kLongPressMark;
-            ClearKeyLongPress(code);
-        }
-        DealKeyDownFunEx(&m);
-    } else if (sub == PRIV_PHONE_DESKTOP) {
-        DealDesktopEntryFunEx(&m);
-    } else if (Contains(kCallSubOrders, sub)) {
-        PassToCallThread(m);
-    } else if (sub == PRIV_PHONE_LOCALADDR) {
-        DealLocalAddrReport(m);
-    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+// A key held long enough carries the mark 0xFF as a third byte, once.
+void DealKeyMsg(CALL_MSG_EX_S& m) {
+    const int code = m.data[2];
+    if (IsKeyLongPressed(code)) {
+        m.len = static_cast<std::uint8_t>(m.len + 1);
+        m.data[3] = kLongPressMark;
+        ClearKeyLongPress(code);
     }
+    DealKeyDownFunEx(&m);
+}
+
+void DealPrivateMsg(CALL_MSG_EX_S& m) {
+    static const PrivateHandlers<CALL_MSG_EX_S> kHandlers = {kCallSubOrders, DealKeyMsg,
+                                                             DealDesktopEntryFunEx, DealLocalAddrReport};
+    DispatchPrivate(m, kHandlers);
 }
 
 // Factory-test orders for our own address or its group.
