@@ -7,7 +7,6 @@
 #include <span>
 
 #include "VallornProtocolAnalyse.h"
-#include "config_pending.h"
 #include "desktop_link.h"
 #include "fct.h"
 #include "keyservice.h"
@@ -15,6 +14,7 @@
 #include "osa_thr.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "systemConfig.h"
 #include "testmode.h"
 
 namespace {
