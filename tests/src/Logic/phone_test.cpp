@@ -27,6 +27,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Local ports of this process only: other simulated units on the host keep theirs.
+const int kPorts = (UsePrivatePorts(), 0);
+
 struct DesktopMsg {
     int msg;
     unsigned long wParam;
