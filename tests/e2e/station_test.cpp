@@ -79,13 +79,11 @@ protected:
 
 TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     Start();
-    const std::string out = app_->output();
-    EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix."
-                                : "The current system protocol is Vallorn."),
-              std::string::npos);
-    EXPECT_NE(out.find(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"),
-              std::string::npos)
-        << out;
+    EXPECT_TRUE(Said(keltix() ? "The current system protocol is Keltix."
+                              : "The current system protocol is Vallorn."));
+    // The answer may come with a resent query, after start-up has finished.
+    EXPECT_TRUE(Said(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"))
+        << app_->output();
     app_->signal(SIGINT);
     EXPECT_EQ(app_->wait(10s), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos);
