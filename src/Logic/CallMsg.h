@@ -4,3 +4,7 @@
 
 // Runs the machine once for a message received on the call port.
 void DealCallMsgFun(CALL_MSG_S* msg);
+
+// Builds the Vallorn order with its parameter and posts it to the UART send thread; the
+// SendMsgToUartThr result, or 0 when the order builds nothing.
+int uart_send_msg(int order, int param);

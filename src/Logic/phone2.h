@@ -2,5 +2,9 @@
 #pragma once
 #include <cstdint>
 
+#include "bus_msg.h"
+
 // Dispatches one datagram of the phone port (a bus frame in the Keltix wire layout); 0.
 int DealSystemMsgFunEx(const std::uint8_t* frame);
+void DealDesktopEntryFunEx(const CALL_MSG_EX_S* m);  // the window-open gate
+void DealKeyDownFunEx(const CALL_MSG_EX_S* m);       // the key router

@@ -18,6 +18,7 @@
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
 #include "callmsg2.h"
+#include "cameranum.h"
 #include "main.h"
 #include "osa.h"
 #include "phone.h"
@@ -143,6 +144,7 @@ int socket_init() {
     t.s_iRecvSockfdUart = uart;
     std::printf("socket init\n");
     std::srand(OSA_GetTimeMs());
+    ReadUnlockSafetyKey();
     return 0;
 }
 
@@ -195,10 +197,12 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
+    PhoneThreadInit();
     while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    PhoneThreadDeInit();
     return nullptr;
 }
 

@@ -1,0 +1,121 @@
+// src/Logic/callstate.h — the record of the one call in progress and its accessors.
+//
+// The call thread writes the record; the GUI thread reads it without a lock and writes only the
+// camera-selection values. Every field is a naturally aligned 8- or 32-bit value.
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Call states, one numbering for both protocols.
+enum CALL_STATE_E : int {
+    CALL_IDLE = 0,
+    CALL_REQUESTED = 1,
+    CALL_RINGING = 3,
+    CALL_HOOKOFF_SENT = 5,
+    CALL_MONITOR_REQ = 7,
+    CALL_MONITOR_START_SENT = 8,
+    CALL_MONITOR_VIEW = 9,
+    CALL_MONITOR_NEXT = 10,
+    CALL_MONITOR_ACKED = 11,
+    CALL_MONITORING = 12,
+    CALL_MONITOR_SWITCH = 13,
+    CALL_PREHOOKON = 14,
+    CALL_HANGUP_SENT = 15,
+    CALL_CALLOUT_SENT = 17,
+    CALL_CALLOUT_RINGING = 18,
+    CALL_AUTOHOOKOFF_SENT = 20,
+    CALL_LEAVEMSG_PLAYING = 21,
+    CALL_RECORD_REQ = 22,
+    CALL_RECORDING = 23,
+};
+
+struct CALL_STATE_S {
+    std::array<std::uint8_t, 2> PeerAddr;   // Vallorn: type/sub-type byte, number
+    std::array<std::uint8_t, 2> AuxAddr;    // Vallorn: second address (orders 6 and 140)
+    std::array<std::uint8_t, 3> OwnAddr2;   // Keltix: our side's address in the call
+    std::array<std::uint8_t, 3> PeerAddr2;  // Keltix: [1] type, [2] number
+    std::int32_t VideoNum;
+    std::int32_t VideoIdx;  // 1-based, 0 none
+    std::int32_t FrameId;
+    std::array<std::uint8_t, 256> CallData;
+    std::int32_t timer_id;
+    std::int32_t AutoHookOffTimer;
+    std::int32_t TransferTimer;
+    std::int32_t State;
+    std::int32_t RingChannel;
+    std::int32_t SecondChannel;
+    std::int32_t SecondCallTimer;
+    std::int32_t SecondCallValue;
+    std::int32_t AutoUnlockTimer;
+    std::int32_t AutoSnapTimer;
+    std::uint8_t CameraMode;
+    std::uint8_t VideoMode;
+    std::uint8_t VideoFlag;
+    std::uint8_t NewStyleCall;
+    std::int32_t RecordLeft;
+};
+
+struct SNAP_STATE {
+    std::int32_t lead;
+    std::int32_t auto_times;
+    std::int32_t busy;
+    std::int32_t freezeTimer;
+};
+
+// The call's state beside the record; the record is cleared at call start, these are not
+// (except s_stSnapState, cleared with it).
+struct CALL_STATE_VARS {
+    CALL_STATE_S callState;
+    SNAP_STATE snapState;
+    std::int32_t callVideoNum;  // Vallorn mirrors of VideoNum / VideoIdx
+    std::int32_t callVideoIdx;
+    std::int32_t videoShown;
+    std::int32_t enableSnapshot = 1;
+    std::int32_t monitorCameraIdx;
+    std::int32_t curOSIndex;  // 1..10, the station whose cameras the call uses
+    std::int32_t cameraInfoFlag;
+    std::int32_t curCameraSlot;
+    std::int32_t intercomCallType;
+    std::int32_t targetAddrFlag;
+    std::array<std::uint8_t, 2> target;
+    std::int32_t recvNewCall;
+};
+
+CALL_STATE_VARS* CallStateVars();
+#define sg_stCallState (CallStateVars()->callState)
+#define s_stSnapState (CallStateVars()->snapState)
+#define sg_iCallVideoNum (CallStateVars()->callVideoNum)
+#define sg_iCallVideoIdx (CallStateVars()->callVideoIdx)
+#define sg_iEnableSnapshot (CallStateVars()->enableSnapshot)
+#define s_bRecvNewCall (CallStateVars()->recvNewCall)
+
+void SetCallState(int state);  // CALL_IDLE also zeroes FrameId
+int GetCallState();
+int GetCallerAddrType();  // Keltix: PeerAddr2[1]; Vallorn: high nibble of PeerAddr[0]
+int GetCallerAddrNum();   // Keltix: PeerAddr2[2]; Vallorn: PeerAddr[1]
+int GetCallVideoShown();
+void SetCallVideoShown(int flag);
+int GetCallVideoMode();
+int GetCallVideoModeEx();
+void SetCallCameraMode(int mode);  // low 8 bits
+int GetCallCameraMode();
+void ResetCallVideoInfo();  // VideoIdx, VideoNum and both mirrors 0
+int GetCallVideoNum();      // Keltix: VideoNum; Vallorn: the mirror
+void SetCallVideoNum(int n);
+int GetCallVideoIdx();
+void SetCallVideoIdx(int i);
+int GetEnableSnapshot();
+void SetEnableSnapshot(int on);
+void SetMonitorCameraIdx(int i);
+int GetMonitorCameraIdx();
+void SetCurOSIndex(int station);
+int GetCurOSIndex();
+void SetCallCameraInfoFlag(int on);
+int GetCallCameraInfoFlag();
+void SetCurCameraSlot(int n);
+int GetCurCameraSlot();
+void SetIntercomCallType(int type);
+int GetIntercomCallType();
+int GetTargetAddrFlag();
+void EnableTargetAddr();
+void DisableTargetAddr();

@@ -1,0 +1,66 @@
+// src/appver/appver.cpp
+#include "appver.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "osa.h"
+#include "osa_thr.h"
+#include "phone_common.h"
+
+namespace {
+
+constexpr int kReplyWaitMs = 600;
+constexpr std::uint8_t kQueryVersion = 2;  // intra command of the bus interface
+
+struct MainVer {
+    std::mutex guard;
+    std::array<char, MAIN_PCB_VER_LEN> reply{};  // empty while its first two bytes are 0
+    OSA_COND_EVENT_S replied{};
+    MainVer() { OSA_CondEventInit(&replied); }
+    ~MainVer() { OSA_CondEventDeInit(&replied); }
+};
+
+MainVer& mainVer() {
+    static MainVer v;
+    return v;
+}
+
+}  // namespace
+
+int QueryVerStub(const char* text, int length) {
+    if (text == nullptr || length < 1 || length > MAIN_PCB_VER_LEN) return 0;
+    auto& v = mainVer();
+    {
+        std::lock_guard lock(v.guard);
+        v.reply.fill('/');
+        std::memcpy(v.reply.data(), text, static_cast<std::size_t>(length));
+    }
+    OSA_SetCondEvent(&v.replied);
+    return 1;
+}
+
+int QueryMainPCBVer(char* out) {
+    if (out == nullptr) return 0;
+    auto& v = mainVer();
+    bool empty;
+    {
+        std::lock_guard lock(v.guard);
+        empty = v.reply[0] == 0 && v.reply[1] == 0;
+    }
+    if (empty) {
+        OSA_WaitCondEvent(&v.replied, 0);  // forget a reply event that no query waited for
+        SendIntraCmd(&kQueryVersion, 1);
+        if (OSA_WaitCondEvent(&v.replied, kReplyWaitMs) != OSA_SOK) {
+            std::lock_guard lock(v.guard);
+            v.reply.fill(0);
+            std::memset(out, '/', MAIN_PCB_VER_LEN);
+            return 0;
+        }
+    }
+    std::lock_guard lock(v.guard);
+    std::memcpy(out, v.reply.data(), v.reply.size());
+    return 1;
+}

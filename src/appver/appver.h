@@ -1,0 +1,11 @@
+// src/appver/appver.h — the main board's version record, asked from the bus interface.
+#pragma once
+
+constexpr int MAIN_PCB_VER_LEN = 25;
+
+// Stores the bus interface's reply (1..25 bytes, the rest of the 25 filled with '/') and
+// wakes the waiting query; 1 when stored, 0 for null or another length.
+int QueryVerStub(const char* text, int length);
+// Fills out (25 bytes) with the main board's record, asking the bus interface and waiting up
+// to 600 ms while none is stored; 1, or 0 for null or no answer (out then holds 25 '/').
+int QueryMainPCBVer(char* out);
