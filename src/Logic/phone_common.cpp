@@ -24,6 +24,7 @@
 #include "phone.h"
 #include "phone2.h"
 #include "uart.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -83,10 +84,12 @@ Wait WaitReadable(int sock, int seconds) {
     return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
 }
 
-// One pass of a receive loop: waits up to `seconds` and, for a datagram from loopback of at
-// least minLen bytes, calls handle(buffer) with the buffer cleared beyond it. False on stop.
+// One pass of a receive loop: reports the loop's watchdog bit (0: none), waits up to `seconds`
+// and, for a datagram from loopback of at least minLen bytes, calls handle(buffer) with the
+// buffer cleared beyond it. False on stop.
 template <typename Handle>
-bool ReceiveOnce(int sock, int seconds, std::size_t minLen, Handle&& handle) {
+bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle) {
+    if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
     const Wait w = WaitReadable(sock, seconds);
     if (w == Wait::Stop || transport().stop) return false;
     if (w == Wait::Timeout) return true;
@@ -188,7 +191,7 @@ void* StartRoomStateMain(void*) {
             DealSystemMsgFun(frame.data());
     };
     PhoneThreadInit();
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 5, head, handle)) {
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
@@ -210,7 +213,7 @@ void* StartRoomCallMain(void*) {
             DealCallMsgFun(&m);
         }
     };
-    while (t.s_iRecvSockfdCall > 0 && ReceiveOnce(t.s_iRecvSockfdCall, 5, head, handle)) {
+    while (t.s_iRecvSockfdCall > 0 && ReceiveOnce(t.s_iRecvSockfdCall, 2, 5, head, handle)) {
     }
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
@@ -230,7 +233,7 @@ void* StartUartSndMain(void*) {
             SendFrameToBus(&m);
         }
     };
-    while (t.s_iRecvSockfdUart > 0 && ReceiveOnce(t.s_iRecvSockfdUart, 3, head, handle)) {
+    while (t.s_iRecvSockfdUart > 0 && ReceiveOnce(t.s_iRecvSockfdUart, 0, 3, head, handle)) {
     }
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());

@@ -24,6 +24,7 @@
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void UartRecvFrames(int fd) {
     BusFrameAssembler assembler(IsKeltixProtocol() != 0);
     std::array<std::uint8_t, UDP_MAX_DATAGRAM> buf{};
     while (!l.stop) {
+        FeedWatchDogEx(9);
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
