@@ -19,6 +19,7 @@
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
+#include "phonecall.h"
 #include "main.h"
 #include "osa_Time.h"
 #include "pf_dev.h"
@@ -235,6 +236,7 @@ int DealRecvFrame(const std::uint8_t* frame, int length) {
         SignalFrameAck(frame[2], frame[3]);
         return 0;
     }
+    CheckHookOnFrame(frame);
     SendUartAck(frame[3], frame[n - 1]);
     socket_send_phone(frame, length);
     return 0;
