@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "autounlock.h"
 #include "call_pending.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cameranum.h"
-#include "autounlock.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
@@ -154,7 +154,8 @@ void TakeCameraInfo(const CALL_MSG_S& m) {
 void SelectVideo(bool ringStart, bool resetCameraMode) {
     const int s = GetCurOSIndex();
     const int flag = GetCallCameraInfoFlag();
-    const bool beyondOwn = flag == 1 && cs().VideoIdx > OwnGroupCameras(s) && (!ringStart || s < kFlatStation);
+    const bool beyondOwn =
+        flag == 1 && cs().VideoIdx > OwnGroupCameras(s) && (!ringStart || s < kFlatStation);
     if (beyondOwn || (flag == 0 && cs().VideoMode == 1)) {
         if (GetStationCameraNum(s) == 0) {
             cs().VideoMode = 1;
@@ -169,7 +170,8 @@ void SelectVideo(bool ringStart, bool resetCameraMode) {
 }
 
 void PlayRingTone() {
-    const unsigned kind = cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
+    const unsigned kind =
+        cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
     std::array<char, 256> path{};
     CallIfPresent(GetCallRingToneFilePath, kind, path.data());
     const int volume = CallIfPresent(GetRingVolume);
@@ -347,7 +349,8 @@ void OnSafetyBroadcast(const CALL_MSG_S& m) {
 }
 
 void OnCameraBroadcast(const CALL_MSG_S& m) {
-    if ((m.dstaddr[0] & 0xF0) == (g_strLocalInfo.LocalAddr[0] & 0xF0) && m.dstaddr[1] == 0xFF) SaveCameraReport(m);
+    if ((m.dstaddr[0] & 0xF0) == (g_strLocalInfo.LocalAddr[0] & 0xF0) && m.dstaddr[1] == 0xFF)
+        SaveCameraReport(m);
 }
 
 void OnCameraReport(const CALL_MSG_S& m) {
@@ -365,7 +368,8 @@ void OnCallAck(const CALL_MSG_S& m) {
         StartRingingState();
         return;
     }
-    if (!FromUs(m) && (state == CALL_RINGING || state == CALL_MONITORING || state == CALL_PREHOOKON)) EndCall();
+    if (!FromUs(m) && (state == CALL_RINGING || state == CALL_MONITORING || state == CALL_PREHOOKON))
+        EndCall();
 }
 
 void OnHangUpAck(const CALL_MSG_S& m) {
@@ -555,8 +559,8 @@ void OnKey(const CALL_MSG_S& m) {
     if (window != 0)
         CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
                       static_cast<std::uintptr_t>(key), std::intptr_t{0});
-    const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING || state == CALL_HOOKOFF_SENT ||
-                           state == CALL_RINGING;
+    const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING ||
+                           state == CALL_HOOKOFF_SENT || state == CALL_RINGING;
     if (key == kSnapshotKey && !pressed && snapState) ManualSnapshot();
 }
 
@@ -606,19 +610,35 @@ void OnVideoShown(const CALL_MSG_S&) {
 }
 
 void OnPrivate(const CALL_MSG_S& m) {
-    std::printf("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0], m.data[1]);
+    std::printf("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0],
+                m.data[1]);
     switch (m.data[0]) {
-        case PRIV_CALL_DOORBELL: uart_send_msg(17, 0); break;
-        case PRIV_CALL_BUS_CMD: DealBusIntraCmd(&m); break;
-        case PRIV_PHONE_KEY: OnKey(m); break;
+        case PRIV_CALL_DOORBELL:
+            uart_send_msg(17, 0);
+            break;
+        case PRIV_CALL_BUS_CMD:
+            DealBusIntraCmd(&m);
+            break;
+        case PRIV_PHONE_KEY:
+            OnKey(m);
+            break;
         case PRIV_CALL_FULLSCREEN:
             phone_call(0, CALL_CMD_FULLSCREEN, CallIfPresent(GetVideoFullScreen) != 0 ? 0 : 1);
             break;
-        case PRIV_CALL_TIMEOUT: DealWithCallTimeout(m.data[1]); break;
-        case PRIV_CALL_SNAPSHOT_DONE: OnSnapshotDone(m); break;
-        case PRIV_CALL_SPK_CLOSED: OnSpeakerClosed(m); break;
-        case PRIV_CALL_VIDEO_SHOWN: OnVideoShown(m); break;
-        default: break;
+        case PRIV_CALL_TIMEOUT:
+            DealWithCallTimeout(m.data[1]);
+            break;
+        case PRIV_CALL_SNAPSHOT_DONE:
+            OnSnapshotDone(m);
+            break;
+        case PRIV_CALL_SPK_CLOSED:
+            OnSpeakerClosed(m);
+            break;
+        case PRIV_CALL_VIDEO_SHOWN:
+            OnVideoShown(m);
+            break;
+        default:
+            break;
     }
 }
 
@@ -742,10 +762,17 @@ void OnCameraCmd(const CALL_MSG_S& m) {
                 StepCallCamera(m.data[3], m.data[2], m.data[1]) == 0)
                 SendMsgToCallWnd(CALLWND_CAMERA_CHANGED, 0);
             break;
-        case 8: uart_send_msg(81, m.data[1]); break;
-        case 9: uart_send_msg(25, m.data[1] * 256 + 1); break;
-        case 10: uart_send_msg(32, m.data[1]); break;
-        default: break;
+        case 8:
+            uart_send_msg(81, m.data[1]);
+            break;
+        case 9:
+            uart_send_msg(25, m.data[1] * 256 + 1);
+            break;
+        case 10:
+            uart_send_msg(32, m.data[1]);
+            break;
+        default:
+            break;
     }
 }
 
@@ -784,6 +811,7 @@ constexpr std::array kHandlers{
 
 void DealCallMsgFun(CALL_MSG_S* msg) {
     if (msg == nullptr) return;
-    const auto* h = std::find_if(kHandlers.begin(), kHandlers.end(), [&](const Handler& x) { return x.order == msg->order; });
+    const auto* h = std::find_if(kHandlers.begin(), kHandlers.end(),
+                                 [&](const Handler& x) { return x.order == msg->order; });
     if (h != kHandlers.end()) h->handle(*msg);
 }

@@ -58,7 +58,8 @@ int GetSTMicStatus() VALLORN_PENDING;
 std::uintptr_t GetSTBarWnd() VALLORN_PENDING;  // g_STBarWnd; 0 until the status bar exists
 
 // GUI: posts a message to a window without waiting.
-int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam, std::intptr_t lParam) VALLORN_PENDING;
+int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam,
+                      std::intptr_t lParam) VALLORN_PENDING;
 
 template <typename R, typename... P, typename... A>
 R CallIfPresent(R (*fn)(P...), A&&... args) {

@@ -112,7 +112,8 @@ protected:
     }
     bool WaitTold(const std::string& text, int times = 1, std::chrono::milliseconds timeout = 5s) const {
         const auto until = std::chrono::steady_clock::now() + timeout;
-        while (Told(text) < times && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+        while (Told(text) < times && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
         return Told(text) >= times;
     }
 

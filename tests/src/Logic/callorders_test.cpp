@@ -60,7 +60,8 @@ TEST_F(Orders, BuildDestinationAndData) {
 }
 
 TEST_F(Orders, OutOfRangeParametersSendNothing) {
-    for (const auto& [order, param] : {std::pair{81, 47}, {81, -1}, {32, 8}, {32, -1}, {25, 1}, {82, 1}, {5, 0}, {200, 0}}) {
+    for (const auto& [order, param] :
+         {std::pair{81, 47}, {81, -1}, {32, 8}, {32, -1}, {25, 1}, {82, 1}, {5, 0}, {200, 0}}) {
         SetCurOSIndex(0);
         EXPECT_EQ(uart_send_msg(order, param), 0);
         EXPECT_TRUE(Sent().empty()) << order << " " << param;
@@ -196,12 +197,10 @@ TEST_F(Commands, LockChoice) {
         Addr lock;
     };
     const Case cases[] = {
-        {false, 3, {0x40, 2}},   // lock n - 1
-        {false, 0, {0x40, 1}},   // the default lock
-        {false, 1, {0x40, 1}},
-        {true, 0, {0x40, 0x01}},  // the caller's lock (outdoor station 1)
-        {true, 1, {0x40, 0x01}},
-        {true, 5, {0x40, 4}},
+        {false, 3, {0x40, 2}},                             // lock n - 1
+        {false, 0, {0x40, 1}},                             // the default lock
+        {false, 1, {0x40, 1}},   {true, 0, {0x40, 0x01}},  // the caller's lock (outdoor station 1)
+        {true, 1, {0x40, 0x01}}, {true, 5, {0x40, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inCall << " " << c.choice);
@@ -245,12 +244,9 @@ TEST_F(HookOn, OnlyFinalHangUpsConcerningUs) {
         int want;
     };
     const Case cases[] = {
-        {kOwn, kDoor1, 1, 1},
-        {{0x1F, 0x01}, kDoor1, 1, 1},  // the low nibble is not compared
-        {kDoor1, kOwn, 1, 1},
-        {{0xFF, 0xFF}, {0xFF, 0xFF}, 1, 1},
-        {kOwn, kDoor1, 0, 0},
-        {kOtherFlat, kDoor1, 1, 0},
+        {kOwn, kDoor1, 1, 1}, {{0x1F, 0x01}, kDoor1, 1, 1},  // the low nibble is not compared
+        {kDoor1, kOwn, 1, 1}, {{0xFF, 0xFF}, {0xFF, 0xFF}, 1, 1},
+        {kOwn, kDoor1, 0, 0}, {kOtherFlat, kDoor1, 1, 0},
     };
     for (const auto& c : cases) {
         sg_iRecvHookOnFlag = 0;
@@ -258,7 +254,8 @@ TEST_F(HookOn, OnlyFinalHangUpsConcerningUs) {
         BusFrameBuf frame{};
         BuildBusFrame(m, c.src, frame);
         CheckHookOnFrame(frame.data());
-        EXPECT_EQ(sg_iRecvHookOnFlag.load(), c.want) << int(c.dst[0]) << " " << int(c.src[0]) << " " << int(c.data);
+        EXPECT_EQ(sg_iRecvHookOnFlag.load(), c.want)
+            << int(c.dst[0]) << " " << int(c.src[0]) << " " << int(c.data);
     }
 }
 
@@ -369,8 +366,8 @@ TEST(CallNotify, CallerIndex) {
         Addr addr;
         int want;
     };
-    const Case cases[] = {{{0x2A, 0x05}, 15}, {{0x2A, 0x00}, 11}, {{0x20, 0x0C}, 1}, {{0x10, 0x03}, 1},
-                          {{0x20, 0x09}, 9},  {{0x2A, 0x0A}, 11}};
+    const Case cases[] = {{{0x2A, 0x05}, 15}, {{0x2A, 0x00}, 11}, {{0x20, 0x0C}, 1},
+                          {{0x10, 0x03}, 1},  {{0x20, 0x09}, 9},  {{0x2A, 0x0A}, 11}};
     for (const auto& c : cases) EXPECT_EQ(GetCallerIndex(c.addr.data()), c.want);
     EXPECT_EQ(GetCallerIndex(nullptr), 1);
 }
