@@ -24,15 +24,15 @@ int SetAudioVolume(int volumeLevel) VALLORN_PENDING;
 using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
 int Start_videoShow(int x, int y, int width, int height, int mode) VALLORN_PENDING;
 int Start_videoOff(int mode) VALLORN_PENDING;
-int SetVideoFullScreen(int on) VALLORN_PENDING;
+void SetVideoFullScreen(int value) VALLORN_PENDING;
 int GetVideoFullScreen() VALLORN_PENDING;
-int SwitchVideoFullScreen() VALLORN_PENDING;
+void SwitchVideoFullScreen() VALLORN_PENDING;
 int HideOsdRect(int x, int y, int width, int height) VALLORN_PENDING;
 int Set_OsdShow(int x, int y, int width, int height, int level) VALLORN_PENDING;
 int SetVideoPictureLevel(int item, int level) VALLORN_PENDING;
 int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBACK callback) VALLORN_PENDING;
-int TI_MPI_VO_Freeze() VALLORN_PENDING;
-int TI_MPI_VO_Unfreeze() VALLORN_PENDING;
+void TI_MPI_VO_Freeze() VALLORN_PENDING;
+void TI_MPI_VO_Unfreeze() VALLORN_PENDING;
 int TI_MPI_VO_IsFrozen() VALLORN_PENDING;
 
 // Configuration store: settings and tone files.
