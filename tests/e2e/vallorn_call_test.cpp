@@ -158,6 +158,22 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
 }
 
+TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
+    Start();
+    const auto rang = std::chrono::steady_clock::now();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    const auto hangUp = NextOrder(2, 45s);
+    ASSERT_TRUE(hangUp.has_value());
+    const auto after = std::chrono::steady_clock::now() - rang;
+    EXPECT_GE(after, 34s);
+    EXPECT_LE(after, 40s);
+    EXPECT_EQ(DataOf(*hangUp), Bytes{0});
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    EXPECT_TRUE(WaitSwitch("bus_video", "0"));
+}
+
 TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     Start();
     RingAndTalk();

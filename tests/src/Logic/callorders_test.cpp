@@ -361,6 +361,23 @@ TEST_F(Timers, HandOverNotAnsweredIsReported) {
     EXPECT_EQ(GetCallState(), CALL_PREHOOKON);
 }
 
+TEST_F(Timers, SnapshotFreezeEndsAndFailuresFreeTheShutter) {
+    Run(Bus(1, kOwn, kDoor1));
+    s_stSnapState.busy = 1;
+    Run(Priv({PRIV_CALL_SNAPSHOT_DONE, 1, 0}));  // not written
+    EXPECT_EQ(s_stSnapState.busy, 0);
+    s_stSnapState.busy = 1;
+    Run(Priv({PRIV_CALL_SNAPSHOT_DONE, 2, 1}));  // an automatic one: no freeze
+    EXPECT_EQ(s_stSnapState.busy, 0);
+    s_stSnapState.busy = 1;
+    Run(Priv({PRIV_CALL_SNAPSHOT_DONE, 2, 0}));  // the manual one: the picture stays still a second
+    EXPECT_EQ(s_stSnapState.busy, 1);
+    EXPECT_GT(s_stSnapState.freezeTimer, 0);
+    Run(Priv({PRIV_CALL_TIMEOUT, CALL_TIMEOUT_SNAPLOCK}));
+    EXPECT_EQ(s_stSnapState.busy, 0);
+    EXPECT_EQ(s_stSnapState.freezeTimer, -1);
+}
+
 TEST(CallNotify, CallerIndex) {
     struct Case {
         Addr addr;
