@@ -6,25 +6,23 @@
 #include <cstdio>
 #include <mutex>
 
+#include "VallornProtocolAnalyse.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
 #include "keyservice.h"
+#include "main.h"
 #include "newwin.h"
 #include "osa.h"
-#include "testmode.h"
 #include "phone_common.h"
-#include "appver.h"
 #include "screensaver.h"
-#include "main.h"
-#include "VallornProtocolAnalyse.h"
+#include "testmode.h"
 
 namespace {
 
 constexpr int kQueryWaitMs = 600;
 constexpr std::uint8_t kMaxOrder = 210;
-constexpr std::uint8_t kSafetyBroadcast = 21;  // always reaches the call thread
 constexpr std::array<std::uint8_t, 26> kCallOrders = {1,   2,   3,   4,   7,   10,  11,  12,  25,
                                                       80,  81,  82,  129, 130, 131, 132, 134, 135,
                                                       137, 138, 139, 141, 145, 153, 209, 210};
@@ -45,16 +43,8 @@ PhoneState& phone() {
     return s;
 }
 
-bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
 int Bcd(std::uint8_t b) {
     return static_cast<std::uint8_t>((b >> 4) * 10 + (b & 0x0F));
-}
-
-void PassToCallThread(const CALL_MSG_S& m) {
-    socket_send_call(&m, sizeof m);
 }
 
 void DealLocalAddrReport(const CALL_MSG_S& m) {
@@ -72,19 +62,10 @@ void DealLocalAddrReport(const CALL_MSG_S& m) {
 }
 
 void DealPrivateMsg(CALL_MSG_S& m) {
-    const std::uint8_t sub = m.data[0];
-    if (sub == PRIV_PHONE_KEY) {
-        NoteKeyActivity(m.data[1], m.data[2]);
-        DealKeyDownFun(&m);
-    } else if (sub == PRIV_PHONE_DESKTOP) {
-        DealDesktopEntryFun(&m);
-    } else if (Contains(kCallSubOrders, sub)) {
-        PassToCallThread(m);
-    } else if (sub == PRIV_PHONE_LOCALADDR) {
-        DealLocalAddrReport(m);
-    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
-    }
+    static const PrivateHandlers<CALL_MSG_S> kHandlers = {kCallSubOrders,
+                                                          [](CALL_MSG_S& key) { DealKeyDownFun(&key); },
+                                                          DealDesktopEntryFun, DealLocalAddrReport};
+    DispatchPrivate(m, kHandlers);
 }
 
 // Factory-test orders for our own type and number (the fixture also reaches our group).
@@ -96,7 +77,8 @@ void DealFactoryOrder(const CALL_MSG_S& m) {
         return;
     }
     if (ownStation && GetPcbaTestState()) DealFctCommand(&m);
-    if ((m.dstaddr[0] & 0xF0) == 0x10 && (m.dstaddr[1] == own[1] || m.dstaddr[1] == 0xFF)) DealRdw18PcbaTest(&m);
+    if ((m.dstaddr[0] & 0xF0) == 0x10 && (m.dstaddr[1] == own[1] || m.dstaddr[1] == 0xFF))
+        DealRdw18PcbaTest(&m);
 }
 
 struct KeyRule {
@@ -190,24 +172,33 @@ void NoteKeyActivity(int type, int code) {
 
 KeyRoute RouteStationKey(bool keltix, int state, int code) {
     // Both protocols: which codes exist, which are cut off while blocked, how each leaves a call.
-    static constexpr std::array<KeyRule, 6> kVallorn = {
-        {{130, false, false}, {131, false, false}, {132, false, false},
-         {133, false, false}, {134, false, false}, {135, true, false}}};
-    static constexpr std::array<KeyRule, 6> kKeltix = {
-        {{130, false, false}, {131, false, false}, {132, false, false},
-         {133, false, true}, {134, false, false}, {135, true, false}}};
+    static constexpr std::array<KeyRule, 6> kVallorn = {{{130, false, false},
+                                                         {131, false, false},
+                                                         {132, false, false},
+                                                         {133, false, false},
+                                                         {134, false, false},
+                                                         {135, true, false}}};
+    static constexpr std::array<KeyRule, 6> kKeltix = {{{130, false, false},
+                                                        {131, false, false},
+                                                        {132, false, false},
+                                                        {133, false, true},
+                                                        {134, false, false},
+                                                        {135, true, false}}};
     const auto& rules = keltix ? kKeltix : kVallorn;
-    const auto rule = std::find_if(rules.begin(), rules.end(), [code](const KeyRule& r) { return r.code == code; });
+    const auto rule =
+        std::find_if(rules.begin(), rules.end(), [code](const KeyRule& r) { return r.code == code; });
     if (rule == rules.end()) return KeyRoute::Drop;
     if (state == SYSTEM_BLOCKED && (code == 130 || code == 131 || code == 133)) return KeyRoute::Drop;
-    const bool inCall = state == SYSTEM_IN_CALL || state == SYSTEM_MONITOR_TALK || (keltix && state == SYSTEM_MONITOR);
+    const bool inCall =
+        state == SYSTEM_IN_CALL || state == SYSTEM_MONITOR_TALK || (keltix && state == SYSTEM_MONITOR);
     if (inCall && !rule->neverToCall) return KeyRoute::CallThread;
     if (rule->idleOnlyOutsideCall && state != SYSTEM_IDLE) return KeyRoute::Drop;
     return KeyRoute::Desktop;
 }
 
 void SendKeyToDesktop(int type, int code, std::intptr_t lParam) {
-    DesktopNotify(type == 1 ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP, static_cast<std::uintptr_t>(code), lParam);
+    DesktopNotify(type == 1 ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP, static_cast<std::uintptr_t>(code),
+                  lParam);
 }
 
 void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn) {
@@ -215,42 +206,28 @@ void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn) {
     if (!req) return;
     constexpr int kManualCall = 4, kCallIn = 7;
     const int state = GetSystemState();
-    const bool open = state == SYSTEM_IDLE || (state == SYSTEM_STATE_5 && req->winid != kManualCall && req->winid != kCallIn);
+    const bool open = state == SYSTEM_IDLE ||
+                      (state == SYSTEM_STATE_5 && req->winid != kManualCall && req->winid != kCallIn);
     const bool accepted = open && IsWindowFunctionId(req->function);
-    if (accepted && vallorn && state == SYSTEM_IDLE && req->winid == kManualCall) SetSystemState(SYSTEM_PRE_CALL);
+    if (accepted && vallorn && state == SYSTEM_IDLE && req->winid == kManualCall)
+        SetSystemState(SYSTEM_PRE_CALL);
     PhoneThread2Desktop(accepted ? req->function : WINFUNC_NONE, PackNewWinRequest(*req));
 }
 
 int DealSystemMsgFun(const std::uint8_t* frame) {
     CALL_MSG_S m;
-    if (AnalyseBusFrame(frame, &m) == nullptr || m.order > kMaxOrder) return 0;
-    if (m.order == CMD_PRIVATE)
-        DealPrivateMsg(m);
-    else if (Contains(kCallOrders, m.order)) {
-        if (CallOrdersOpen()) PassToCallThread(m);
-    } else if (m.order == kSafetyBroadcast)
-        PassToCallThread(m);
-    else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
-        DealFactoryOrder(m);
+    if (AnalyseBusFrame(frame, &m) != nullptr)
+        DispatchOrder(m, kMaxOrder, kCallOrders, DealPrivateMsg, DealFactoryOrder);
     return 0;
 }
 
 void DealDesktopEntryFun(const CALL_MSG_S* m) {
-    if (m != nullptr) GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), true);
+    if (m != nullptr)
+        GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), true);
 }
 
 void DealKeyDownFun(const CALL_MSG_S* m) {
-    if (m == nullptr) return;
-    switch (RouteStationKey(false, GetSystemState(), m->data[2])) {
-    case KeyRoute::CallThread:
-        PassToCallThread(*m);
-        break;
-    case KeyRoute::Desktop:
-        SendKeyToDesktop(m->data[1], m->data[2], 0);
-        break;
-    case KeyRoute::Drop:
-        break;
-    }
+    if (m != nullptr) RouteKeyMsg(*m, false, 0);
 }
 
 void PhoneThreadInit() {

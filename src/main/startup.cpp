@@ -9,6 +9,7 @@
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "main.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "osa_Time.h"
 #include "osa_dir.h"
@@ -51,9 +52,6 @@ void StartPlatform() {
     init_timer(TIMER_LIST_MAX);
 }
 
-// The configuration store is loaded here once it is part of the application.
-void StartConfiguration() {}
-
 void StartServices() {
     if (socket_init() != 0) StartFailed("socket_init");
     StartWatchDogEx(WATCHDOG_MASK_DEFAULT);
@@ -64,7 +62,8 @@ void StartServices() {
 void StartThreads(Threads& t) {
     if (OSA_thrCreate(&t.uartRx, StartUartRxMain, kUartRxPriority, kUartStack, nullptr) != 0)
         StartFailed("Create pthread error!");
-    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0) StartFailed("Create pthread error!");
+    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0)
+        StartFailed("Create pthread error!");
     if (pthread_create(&t.call, nullptr, StartRoomCallMain, nullptr) != 0)
         StartFailed("Create call pthread error!");
     if (OSA_thrCreate(&t.uartSnd, StartUartSndMain, kUartSndPriority, kUartStack, nullptr) != 0)
@@ -107,7 +106,7 @@ int main(int argc, char** argv) {
 
     Threads threads;
     StartPlatform();
-    StartConfiguration();
+    CfgInit();
     StartServices();
     StartThreads(threads);
     LoadStationData();
@@ -115,6 +114,8 @@ int main(int argc, char** argv) {
     // No desktop yet: the station is idle and its phone ready as soon as it has started.
     SetSystemState(SYSTEM_IDLE);
     SetPhoneReadyFlag(1);
+    // The desktop asks for the own address at its start; without it, start-up does.
+    QueryIndoorStationNum();
     std::printf("station ready\n");
     std::fflush(stdout);
 
