@@ -14,15 +14,18 @@
 #include "callorders.h"
 #include "callstate.h"
 #include "cameranum.h"
+#include "cfgResource.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
 #include "phonecall.h"
 #include "phonewin.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 #include "testmode.h"
 
 namespace {
@@ -108,12 +111,12 @@ void EndCall() {
 }
 
 void PictureLevels() {
-    CallIfPresent(SetVideoPictureLevel, 2, CallIfPresent(GetContrastVal));
-    CallIfPresent(SetVideoPictureLevel, 3, CallIfPresent(GetSaturationVal));
+    CallIfPresent(SetVideoPictureLevel, 2, GetContrastVal());
+    CallIfPresent(SetVideoPictureLevel, 3, GetSaturationVal());
 }
 
 void ShowCallVideo(int fullX, int fullWidth) {
-    if (CallIfPresent(GetAutoFullscreenStatus) != 0) {
+    if (GetAutoFullscreenStatus() != 0) {
         CallIfPresent(SetVideoFullScreen, 1);
         CallIfPresent(Start_videoShow, fullX, 0, fullWidth, 480, 2);
     } else {
@@ -173,11 +176,11 @@ void PlayRingTone() {
     const unsigned kind =
         cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
     std::array<char, 256> path{};
-    CallIfPresent(GetCallRingToneFilePath, kind, path.data());
-    const int volume = CallIfPresent(GetRingVolume);
+    GetCallRingToneFilePath(kind, path.data());
+    const int volume = GetRingVolume();
     if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
     Audio_Control(14);
-    const int channel = CallIfPresent(GetRingtoneRepeatStatus) != 0
+    const int channel = GetRingtoneRepeatStatus() != 0
                             ? CallIfPresent(play_audio_loop, path.data(), kRingPriority, volume)
                             : CallIfPresent(play_audio_once, path.data(), kRingPriority, volume);
     if (channel >= 0) cs().RingChannel = channel;
@@ -215,7 +218,7 @@ void StartCallRinging() {
         Audio_Control(1);
         if (IsAutoUnlockActive() != 0 && IsMaster()) {
             cs().AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
-        } else if (picture && CallIfPresent(GetAutosnapStatus) != 0) {
+        } else if (picture && GetAutosnapStatus() != 0) {
             s_stSnapState.auto_times = AUTO_SNAP_COUNT;
             cs().AutoSnapTimer = CallTimerSet(AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
         }
@@ -486,13 +489,13 @@ void RingDoorbell() {
     const int state = State();
     const int s = GetCurOSIndex();
     std::array<char, 256> path{};
-    CallIfPresent(GetCallRingToneFilePath, RING_KIND_SECONDCALL, path.data());
+    GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     CallIfPresent(play_audio_stop, cs().SecondChannel, kDoorbellPriority);
     if (state == CALL_RINGING) StopRingTone();
     const bool talking = state == CALL_PREHOOKON || state == CALL_MONITORING;
     if (!talking || (state == CALL_MONITORING && s >= kFlatStation)) Audio_Control(1);
     if (CallIfPresent(GetSTMuteStatus) == 0) {
-        int volume = CallIfPresent(GetRingVolume);
+        int volume = GetRingVolume();
         if (state == CALL_PREHOOKON || (state == CALL_MONITORING && s < kFlatStation)) volume = -1;
         if (!talking) Audio_Control(14);
         cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, volume);
@@ -529,7 +532,7 @@ void OnExtensionAck(const CALL_MSG_S& m) {
 // ---- private sub-orders ----
 
 bool SnapshotKeyAllowed() {
-    return CallIfPresent(GetCustomVersionFlag) == 0 && CallIfPresent(GetEngineerManualSnapshotStatus) != 0 &&
+    return GetCustomVersionFlag() == 0 && GetEngineerManualSnapshotStatus() != 0 &&
            GetEnableSnapshot() != 0 && GetCallVideoShown() != 0;
 }
 
@@ -662,11 +665,11 @@ void OnUnlock(const CALL_MSG_S& m) {
         uart_send_msg(13, inCall ? 1 : defaultLock * 256);
         return;
     }
-    const bool releaseLock = CallIfPresent(GetReleaseLockStatus) != 0;
+    const bool releaseLock = GetReleaseLockStatus() != 0;
     if (inCall && !releaseLock) {
         uart_send_msg(13, 1);  // the caller's lock
     } else {
-        const int lock = releaseLock ? CallIfPresent(GetReleaseLockNum) : defaultLock;
+        const int lock = releaseLock ? GetReleaseLockNum() : defaultLock;
         uart_send_msg(13, lock * 256);
         if (!inCall) CallHistory_AddRecord(3, 1, 0, std::to_string(lock).c_str());
     }

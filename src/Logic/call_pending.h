@@ -1,6 +1,6 @@
 // src/Logic/call_pending.h — what the call logic calls in subsystems that this build does not
-// link yet: the media layer's tones, live video, snapshots and display, the configuration
-// store's settings, the status bar and the GUI's notify call.
+// link yet: the media layer's tones, live video, snapshots and display, the status bar and the
+// GUI's notify call.
 //
 // Each is a weak reference under the name and signature its owner gives it. Once the owner's
 // library is linked the call goes through unchanged; until then CallIfPresent skips it and
@@ -34,22 +34,6 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
 void TI_MPI_VO_Freeze() VALLORN_PENDING;
 void TI_MPI_VO_Unfreeze() VALLORN_PENDING;
 int TI_MPI_VO_IsFrozen() VALLORN_PENDING;
-
-// Configuration store: settings and tone files.
-int GetRingVolume() VALLORN_PENDING;
-int GetTalkVolume() VALLORN_PENDING;
-int GetContrastVal() VALLORN_PENDING;
-int GetSaturationVal() VALLORN_PENDING;
-int GetRingtoneRepeatStatus() VALLORN_PENDING;
-int GetAutoFullscreenStatus() VALLORN_PENDING;
-int GetAutosnapStatus() VALLORN_PENDING;
-int GetReleaseLockStatus() VALLORN_PENDING;
-int GetReleaseLockNum() VALLORN_PENDING;
-int GetEngineerAutoSnapshotStatus() VALLORN_PENDING;
-int GetEngineerManualSnapshotStatus() VALLORN_PENDING;
-int GetCustomVersionFlag() VALLORN_PENDING;
-int GetCallRingToneFilePath(unsigned int kind, char* path) VALLORN_PENDING;
-enum RING_KIND_E : unsigned int { RING_KIND_BUILD = 0, RING_KIND_PERIMETER = 1, RING_KIND_SECONDCALL = 5 };
 
 // Application shell: the status bar.
 int SetSTBusy(int on) VALLORN_PENDING;

@@ -13,11 +13,14 @@
 #include "callnotify.h"
 #include "callstate.h"
 #include "cameranum.h"
+#include "cfgResource.h"
 #include "driverinterface.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
+#include "systemConfig.h"
 #include "timerList.h"
 
 namespace {
@@ -317,8 +320,8 @@ void AutoUnlock() {
 }
 
 void AutoSnapshot() {
-    if (GetEnableSnapshot() != 0 && CallIfPresent(GetEngineerAutoSnapshotStatus) != 0 &&
-        CallState() == CALL_RINGING && s_stSnapState.busy == 0)
+    if (GetEnableSnapshot() != 0 && GetEngineerAutoSnapshotStatus() != 0 && CallState() == CALL_RINGING &&
+        s_stSnapState.busy == 0)
         Snapshot(1);
 }
 
@@ -453,7 +456,7 @@ void DealWithCallTimeout(int code) {
     if (code == CALL_TIMEOUT_TALKVOL) {
         const int state = CallState();
         if ((state == CALL_PREHOOKON || state == CALL_MONITORING) && StationIndex() <= 9)
-            SetCodecTalkVolume(CallIfPresent(GetTalkVolume));
+            SetCodecTalkVolume(GetTalkVolume());
         return;
     }
     DealWithTimeoutFun(code);

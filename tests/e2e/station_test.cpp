@@ -16,6 +16,7 @@
 #include "process_runner.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "udp_listener.h"
 
 using namespace std::chrono_literals;
 
@@ -26,6 +27,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
+        UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);  // the layout of what this test posts
         bus_ = std::make_unique<SimBus>(keltix());
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
@@ -147,7 +149,10 @@ TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
 TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     Start();
     bus_->send(CallOrder(1));
-    EXPECT_TRUE(Said("[call] order=1 sub=0 dropped"));
+    // The Vallorn machine takes the order and ignores a call to another station silently.
+    if (keltix()) {
+        EXPECT_TRUE(Said("[call] order=1 sub=0 dropped"));
+    }
     // Order 6 reaches neither protocol's call thread.
     bus_->send(CallOrder(6));
     ASSERT_TRUE(WaitAcks(CallOrder(6), 1));

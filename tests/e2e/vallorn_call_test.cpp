@@ -14,6 +14,7 @@
 #include "process_runner.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "udp_listener.h"
 
 using namespace std::chrono_literals;
 
@@ -131,6 +132,7 @@ protected:
     }
 
     TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
     SimBus bus_{false};
     std::unique_ptr<RunningProgram> app_;
     std::size_t seen_ = 0;
