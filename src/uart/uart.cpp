@@ -24,6 +24,7 @@
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "phonecall.h"
 #include "watchdog.h"
 
 namespace {
@@ -235,6 +236,7 @@ int DealRecvFrame(const std::uint8_t* frame, int length) {
         SignalFrameAck(frame[2], frame[3]);
         return 0;
     }
+    CheckHookOnFrame(frame);
     SendUartAck(frame[3], frame[n - 1]);
     socket_send_phone(frame, length);
     return 0;

@@ -147,7 +147,10 @@ TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
 TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     Start();
     bus_->send(CallOrder(1));
-    EXPECT_TRUE(Said("[call] order=1 sub=0 dropped"));
+    // The Vallorn machine takes the order and ignores a call to another station silently.
+    if (keltix()) {
+        EXPECT_TRUE(Said("[call] order=1 sub=0 dropped"));
+    }
     // Order 6 reaches neither protocol's call thread.
     bus_->send(CallOrder(6));
     ASSERT_TRUE(WaitAcks(CallOrder(6), 1));

@@ -1,0 +1,136 @@
+// src/Logic/callnotify.cpp
+#include "callnotify.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "call_pending.h"
+#include "callhistory.h"
+#include "callorders.h"
+#include "callstate.h"
+#include "cfgResource.h"
+#include "desktop_link.h"
+#include "driverinterface.h"
+#include "onCfgFile.h"
+#include "osa_thr.h"
+#include "phone_common.h"
+#include "phonewin.h"
+#include "screensaver.h"
+#include "systemConfig.h"
+
+namespace {
+
+constexpr int kRingPriority = 7;
+constexpr int kDoorbellPriority = 6;
+constexpr std::size_t kRecordNameMax = 8;
+
+struct CALL_RECORD_JOB {
+    std::int32_t action;
+    std::int32_t direction;
+    std::int32_t kind;
+    std::array<char, kRecordNameMax + 1> name;
+};
+
+void* WakeScreenThread(void*) {
+    SetScreenSleep(0);
+    return nullptr;
+}
+
+void* CallRecordThread(void* arg) {
+    const std::unique_ptr<CALL_RECORD_JOB> job(static_cast<CALL_RECORD_JOB*>(arg));
+    CallHistory_AddRecord(job->action, job->direction, job->kind, job->name.data());
+    return nullptr;
+}
+
+}  // namespace
+
+int SendMsgToCallWnd(int code, std::intptr_t lParam) {
+    const auto wParam = static_cast<std::uintptr_t>(code);
+    const bool desktopCode = code >= CALLWND_SOS_RESULT && code <= CALLWND_MUTE_STATE;
+    const std::uintptr_t window = desktopCode ? 0 : GetPhoneWindow();
+    if (window != 0) return CallIfPresent(SendNotifyMessage, window, MSG_COMMOND_CMD, wParam, lParam);
+    return DesktopNotify(MSG_DESKTOP_COMMAND, wParam, lParam);
+}
+
+int SendCmdToDesktop(int code, std::intptr_t lParam) {
+    return DesktopNotify(MSG_COMMOND_CMD, static_cast<std::uintptr_t>(code), lParam);
+}
+
+void SendMsgToStatusBar(int msg, int value) {
+    const std::uintptr_t bar = CallIfPresent(GetSTBarWnd);
+    if (bar != 0) CallIfPresent(SendNotifyMessage, bar, msg, std::uintptr_t{0}, std::intptr_t{value & 0xFF});
+}
+
+int GetCallerIndex(const std::uint8_t* addr) {
+    if (addr == nullptr || (addr[0] >> 4) != 2) return 1;
+    const int number = addr[1];
+    const bool station = number >= 1 && number <= 9;
+    if ((addr[0] & 0x0F) == 0x0A) return station ? number + 10 : 11;  // gate station
+    return station ? number : 1;
+}
+
+int SnapCallBack(int result, int iNoFreeze, const char* path) {
+    constexpr int kFileWritten = 2;
+    if (result == kFileWritten && path != nullptr) CallHistoryNewSnapshotEx(path);
+    const std::array<std::uint8_t, 3> data{PRIV_CALL_SNAPSHOT_DONE, static_cast<std::uint8_t>(result),
+                                           static_cast<std::uint8_t>(iNoFreeze)};
+    return SendPrivateMsgToCallThr(data);
+}
+
+int WakeScreenAsync() {
+    OSA_ThrHndl thread{};
+    return OSA_ThreadCreate(&thread, WakeScreenThread, nullptr);
+}
+
+void StopCallPicture() {
+    SendMsgToCallWnd(CALLWND_VIDEO_OFF, 0);
+    CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
+    CallIfPresent(Start_videoOff, 0);
+}
+
+void ReleaseCallAudio(bool playOff) {
+    SetCodecTalkVolumeFixed();
+    if (CallIfPresent(GetPlayAudioPriority) == kDoorbellPriority) {
+        // The doorbell tone keeps sounding on the ring path.
+        Audio_Control(0);
+        Audio_Control(1);
+        CallIfPresent(SetAudioVolume, GetRingVolume());
+    } else {
+        Audio_Control(0);
+        if (playOff) SetCodecPlayOff();
+    }
+}
+
+void StopCallMedia() {
+    StopCallPicture();
+    VideoIn_Close();
+    SetCallVideoShown(0);
+    CallIfPresent(play_audio_stop, sg_stCallState.RingChannel, kRingPriority);
+    sg_stCallState.RingChannel = -1;
+    ReleaseCallAudio(false);
+    VallornSwitchVideo(0);
+    sg_iKeyFlag = 0;
+    CallTimerKill(&sg_iKeyTalkTimer);
+    sg_iKeyTalkFlag = 0;
+    CallTimerKill(&sg_iCx20707Timer);
+}
+
+int AddCallRecordAsync(int action, int direction, int kind, const char* text) {
+    std::unique_ptr<CALL_RECORD_JOB> job;
+    try {
+        job = std::make_unique<CALL_RECORD_JOB>();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    job->action = action;
+    job->direction = direction;
+    job->kind = kind;
+    if (text != nullptr) std::strncpy(job->name.data(), text, kRecordNameMax);
+    OSA_ThrHndl thread{};
+    const int created = OSA_ThreadCreate(&thread, CallRecordThread, job.get());
+    if (created == 0) job.release();  // the worker owns it now
+    return created;
+}

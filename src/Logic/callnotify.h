@@ -1,0 +1,57 @@
+// src/Logic/callnotify.h — how the call thread tells the GUI what happened, the teardown of a
+// call's picture and sound, and the short worker threads for slow side effects.
+//
+// Notifications never block: they are queued for the GUI thread (SendNotifyMessage).
+#pragma once
+#include <cstdint>
+
+// Call-window codes: wParam of MSG_COMMOND_CMD to the open call window.
+enum CALLWND_CODE_E : int {
+    CALLWND_NEW_CALLER = 2,      // lParam caller number
+    CALLWND_CLOSE = 3,           // the call ended
+    CALLWND_RINGING = 4,         // 1 back to ringing (hand-over); 0 hand-over not answered
+    CALLWND_MONITOR_STATE = 5,   // Keltix monitor request state
+    CALLWND_MONITOR_RESULT = 6,  // 0 connected, 3 without picture, 1 refused / no answer, 2 refused
+    CALLWND_VIDEO_ON = 7,
+    CALLWND_CALLOUT_RESULT = 8,    // Keltix intercom result
+    CALLWND_CALLOUT_ANSWERED = 9,  // Keltix: the called station answered
+    CALLWND_LEAVEMSG_PLAY = 11,
+    CALLWND_LEAVEMSG_RECORD = 12,
+    CALLWND_SOS_RESULT = 13,  // 13..15 go to the desktop as MSG_COMMAND
+    CALLWND_MUTE_STATE = 15,
+    CALLWND_TALK_RESTART = 16,
+    CALLWND_CAMERA_CHANGED = 19,
+    CALLWND_VIDEO_OFF = 20,
+    CALLWND_CAMERA_MODE = 23,
+    CALLWND_VIDEO_NORMAL = 24,
+};
+
+// Desktop codes of MSG_COMMOND_CMD sent by the call logic.
+constexpr int DESKTOP_CMD_INCOMING_CALL = 1;  // lParam caller number
+constexpr int DESKTOP_CMD_OPEN_MONITOR = 21;  // lParam 0
+
+constexpr int MSG_STDOORBELL_SET = 4086;
+
+// A call-window code to the open call window, or to the desktop as MSG_COMMAND when none is
+// open (and always for 13..15); what SendNotifyMessage returns.
+int SendMsgToCallWnd(int code, std::intptr_t lParam);
+// A desktop code as MSG_COMMOND_CMD.
+int SendCmdToDesktop(int code, std::intptr_t lParam);
+// msg with the value (as an unsigned byte) to the status bar when it exists.
+void SendMsgToStatusBar(int msg, int value);
+// The caller number of a Vallorn address: 1..9 outdoor stations, 11..19 gate stations.
+int GetCallerIndex(const std::uint8_t* addr);
+// The snapshot callback: attaches a written file to the newest record and tells the call
+// thread (sub-order 52 {result, iNoFreeze}); the send result.
+int SnapCallBack(int result, int iNoFreeze, const char* path);
+// Wakes the screen on a detached thread; the create result.
+int WakeScreenAsync();
+// Ends the picture and sound of a call.
+void StopCallMedia();
+// Its parts: the picture (window told, GUI opaque again, live video off) and the talk audio
+// (a doorbell tone keeps its ring path; playOff also ends the codec's play mark).
+void StopCallPicture();
+void ReleaseCallAudio(bool playOff);
+// Adds a call record on a detached thread (name: at most 8 characters); 0 when the job cannot
+// be made, else the create result.
+int AddCallRecordAsync(int action, int direction, int kind, const char* text);

@@ -1,0 +1,81 @@
+// src/Logic/callorders.h — the Vallorn call thread's toolbox: the order builder, the call
+// timers and what their expiries do, the commands of the bus interface.
+//
+// Timer callbacks run on the timer list's thread and only compare their id and post a
+// time-out (sub-order 51) to the call thread; everything else runs on the call thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "bus_msg.h"
+
+// Time-out codes of PRIV_CALL_TIMEOUT (data[1]); a retry expiry posts the order itself.
+enum CALL_TIMEOUT_E : int {
+    CALL_TIMEOUT_AUTOUNLOCK = 161,
+    CALL_TIMEOUT_AUTOSNAP = 162,
+    CALL_TIMEOUT_CALL = 163,
+    CALL_TIMEOUT_SNAPLOCK = 164,
+    CALL_TIMEOUT_KEYTALK = 165,
+    CALL_TIMEOUT_TALKVOL = 166,
+};
+
+// Durations in timer-list ticks (100 ms).
+constexpr int RING_LIMIT_TICKS = 350;
+constexpr int TALK_LIMIT_TICKS = 1230;
+constexpr int MONITOR_LIMIT_TICKS = 1230;
+constexpr int VIDEO_CHECK_TICKS = 30;
+constexpr int KEY_TALK_TICKS = 10;
+constexpr int AUTO_UNLOCK_TICKS = 50;
+constexpr int AUTO_SNAP_FIRST_TICKS = 10;
+constexpr int AUTO_SNAP_NEXT_TICKS = 20;
+constexpr int AUTO_SNAP_COUNT = 3;
+constexpr int SNAP_FREEZE_TICKS = 10;
+
+// The call thread's flags and timers beside the call-state record.
+struct CALL_ORDER_VARS {
+    std::int32_t keyTalkFlag;                     // 1 in the first second of ringing: the talk key is ignored
+    std::int32_t keyTalkTimer = -1;               // its guard timer
+    std::int32_t keyFlag;                         // 1 after a talk-key release while ringing
+    std::int32_t cx20707Timer = -1;               // talk-volume delay
+    std::int32_t cx20707Time = 5;                 // its duration in ticks
+    std::atomic<std::int32_t> recvHookOnFlag{0};  // set by the UART receive thread
+    std::int32_t lastScreenState = -1;
+};
+CALL_ORDER_VARS* CallOrderVars();
+#define sg_iKeyTalkFlag (CallOrderVars()->keyTalkFlag)
+#define sg_iKeyTalkTimer (CallOrderVars()->keyTalkTimer)
+#define sg_iKeyFlag (CallOrderVars()->keyFlag)
+#define sg_iCx20707Timer (CallOrderVars()->cx20707Timer)
+#define sg_Cx20707_Time (CallOrderVars()->cx20707Time)
+#define sg_iRecvHookOnFlag (CallOrderVars()->recvHookOnFlag)
+
+// Arms a one-shot call timer (ticks of 100 ms); the id, or -1.
+int CallTimerSet(int ticks, int (*callback)(int id, void* data, int len));
+// Disarms the timer kept in *field (when any) and stores -1 there.
+void CallTimerKill(std::int32_t* field);
+// Disarms every timer of the call: call limit, auto unlock, auto snapshot, key talk.
+void KillCallTimers();
+
+// Posts {51, code} to the call thread; the send result.
+int NotifyCallThrTimeout(int code);
+
+// Timer-list callbacks (id, copy of the argument, its length).
+int Timeout_Callfn(int id, void* data, int len);
+int TimeOut_KeyTalk(int id, void* data, int len);
+int TimeOut_Cx20707Test(int id, void* data, int len);
+int AutoUnlock_TimeOut(int id, void* data, int len);
+int AutoSnap_TimeOut(int id, void* data, int len);
+int SnapLock_TimeOut(int id, void* data, int len);
+int VideoCheck_TimeOut(int id, void* data, int len);
+
+// PRIV_CALL_TIMEOUT on the call thread: key-talk and talk-volume codes here, the rest below.
+void DealWithCallTimeout(int code);
+void DealWithTimeoutFun(int code);
+// One retry step of a pending order; the give-up action once its tries are used up.
+void DealWithDataReSndFun(int order);
+// PRIV_CALL_BUS_CMD from the bus interface.
+void DealBusIntraCmd(const CALL_MSG_S* msg);
+// Tells the bus interface whether the screen is on; -1 when unchanged, else the send result.
+int NotifyBusScreenState(int on);
+// Restarts the talk-volume delay timer.
+void RestartTalkVolumeTimer();

@@ -1,0 +1,142 @@
+// The Vallorn call state machine as a table: a road to a state, one event, the orders it
+// sends and the states it leaves.
+#include <gtest/gtest.h>
+
+#include "call_fixture.h"
+#include "callnotify.h"
+#include "cameranum.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A step of a road: a bus order, or a user command through phone_call.
+struct Step {
+    std::function<CALL_MSG_S()> bus;  // built when it runs (frame ids of pending orders)
+    int cmd = 0;
+    int param = 0;
+};
+
+Step Order(std::uint8_t order, Addr dst, Addr src, std::vector<std::uint8_t> data = {}) {
+    return {[=] { return Bus(order, dst, src, data); }};
+}
+// An answer carrying the frame id of our pending order.
+Step Answer(std::uint8_t order, int pending, Addr src, std::vector<std::uint8_t> data = {}) {
+    return {[=] { return Bus(order, kOwn, src, data, GetResendFrameId(pending)); }};
+}
+Step Cmd(int cmd, int param = 0) {
+    return {{}, cmd, param};
+}
+Step Timeout(int code) {
+    return {[=] { return Priv({PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)}); }};
+}
+
+using Road = std::vector<Step>;
+const Road kIdle{};
+const Road kRinging{Order(1, kOwn, kDoor1)};
+const Road kHookOffSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF)};
+const Road kTalk{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1)};
+const Road kHangUpSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1),
+                       Cmd(CALL_CMD_HANGUP)};
+const Road kMonitorReq{Cmd(CALL_CMD_MONITOR, 4)};
+const Road kMonitorAcked{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00})};
+const Road kMonitoring{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00}),
+                       Answer(132, 4, {0x20, 0x04})};
+const Road kMonitorSwitch{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00}),
+                          Answer(132, 4, {0x20, 0x04}), Cmd(CALL_CMD_MONITOR, 5)};
+
+struct Case {
+    const char* name;
+    bool slave;
+    Road road;
+    Step event;
+    std::vector<int> orders;  // sent by the event, in order
+    int state;
+    int system;
+    const char* notice = "";  // part of what the desktop was told
+};
+
+class CallTable : public CallMachine {
+protected:
+    std::string Do(const Step& s) { return s.bus ? Run(s.bus()) : Command(s.cmd, s.param); }
+};
+
+TEST_F(CallTable, EachStateAnswersEachEvent) {
+    // clang-format off
+    const Case cases[] = {
+        // door call
+        {"call rings on the master", false, kIdle, Order(1, kOwn, kDoor1), {129}, CALL_RINGING, 2, "msg=4049 wParam=1 lParam=1"},
+        {"call rings on a slave unacknowledged", true, kIdle, Order(1, kOwn, kDoor1), {}, CALL_RINGING, 2},
+        {"call marked not to acknowledge is ignored when idle", false, kIdle, Order(1, kOwn, kDoor1, {0x80}), {}, CALL_IDLE, 1},
+        {"call to another flat is ignored", false, kIdle, Order(1, kOtherFlat, kDoor1), {}, CALL_IDLE, 1},
+        {"repeated call frame is acknowledged again", false, kRinging, {[] { return Bus(1, kOwn, kDoor1, {}, 9, 1); }}, {129}, CALL_RINGING, 2},
+        {"second caller rings in", false, kRinging, Order(1, kOwn, kDoor2), {129}, CALL_RINGING, 2, "wParam=2 lParam=2"},
+        {"answer sends order 3", false, kRinging, Cmd(CALL_CMD_HOOKOFF), {3}, CALL_HOOKOFF_SENT, 2},
+        {"answer outside ringing does nothing", false, kIdle, Cmd(CALL_CMD_HOOKOFF), {}, CALL_IDLE, 1},
+        {"answer acknowledged starts talk", false, kHookOffSent, Answer(131, 3, kDoor1), {}, CALL_PREHOOKON, 2},
+        {"answer refused ends the call", false, kHookOffSent, Answer(131, 3, kDoor1, {1}), {}, CALL_IDLE, 1, "wParam=3"},
+        {"late answer acknowledgement is ignored", false, kHookOffSent, {[] { return Bus(131, kOwn, kDoor1, {}, GetResendFrameId(3) + 1); }}, {}, CALL_HOOKOFF_SENT, 2},
+        {"hang-up from talk", false, kTalk, Cmd(CALL_CMD_HANGUP), {2}, CALL_HANGUP_SENT, 2},
+        {"hang-up acknowledged ends the call", false, kHangUpSent, Order(130, kOwn, kDoor1), {}, CALL_IDLE, 1, "wParam=3"},
+        {"hang-up while idle does nothing", false, kIdle, Cmd(CALL_CMD_HANGUP), {}, CALL_IDLE, 1},
+        {"peer hangs up while ringing", false, kRinging, Order(2, kOwn, kDoor1, {0}), {130}, CALL_IDLE, 1, "wParam=3"},
+        {"slave does not acknowledge the peer's hang-up", true, kRinging, Order(2, kOwn, kDoor1, {0}), {}, CALL_IDLE, 1},
+        {"ring limit hangs up", false, kRinging, Timeout(CALL_TIMEOUT_CALL), {2}, CALL_HANGUP_SENT, 2, "wParam=3"},
+        {"talk limit hangs up", false, kTalk, Timeout(CALL_TIMEOUT_CALL), {2}, CALL_HANGUP_SENT, 2},
+        {"call limit while idle does nothing", false, kIdle, Timeout(CALL_TIMEOUT_CALL), {}, CALL_IDLE, 1},
+        // busy and flat rules
+        {"call during talk is refused silently", false, kTalk, Order(1, kOwn, kDoor2, {0x01, 0x30}), {}, CALL_PREHOOKON, 2},
+        {"call during an answer in flight is refused", false, kHookOffSent, Order(1, kOwn, kDoor2), {}, CALL_HOOKOFF_SENT, 2},
+        {"call while our hang-up is out is ignored", false, kHangUpSent, Order(1, kOwn, kDoor2), {}, CALL_HANGUP_SENT, 2},
+        {"another unit of the flat answered", false, kRinging, Order(3, kDoor1, kOwn), {}, CALL_IDLE, 1, "wParam=3"},
+        {"another call took the bus", false, kRinging, Order(129, kDoor2, kOtherFlat), {}, CALL_IDLE, 1},
+        {"slave rings on the master's acknowledgement", true, kIdle, Order(129, kDoor1, kOwn, {0}), {}, CALL_RINGING, 2, "wParam=1 lParam=1"},
+        {"order 12 is answered by the master", false, kIdle, Order(12, kOwn, kOtherFlat), {140}, CALL_IDLE, 1},
+        {"order 12 is not answered by a slave", true, kIdle, Order(12, kOwn, kOtherFlat), {}, CALL_IDLE, 1},
+        // hand-over
+        {"master hands over and waits in talk", false, kTalk, Cmd(CALL_CMD_TRANSFER), {6}, CALL_PREHOOKON, 2},
+        {"slave hands over at once", true, kTalk, Cmd(CALL_CMD_TRANSFER), {7}, CALL_RINGING, 2, "wParam=4 lParam=1"},
+        {"hand-over outside talk does nothing", false, kRinging, Cmd(CALL_CMD_TRANSFER), {}, CALL_RINGING, 2},
+        {"unit of the flat rings when a call is handed to it", false, kIdle, Order(7, kDoor1, kOwn), {}, CALL_RINGING, 2, "wParam=1 lParam=1"},
+        {"stray hand-over answer while idle does nothing", false, kIdle, Order(134, kOwn, kOtherFlat), {}, CALL_IDLE, 1},
+        // monitoring
+        {"monitor request from idle", false, kIdle, Cmd(CALL_CMD_MONITOR, 4), {10}, CALL_MONITOR_REQ, 4},
+        {"monitor granted asks for the camera", false, kMonitorReq, Answer(138, 10, kCallUnit, {0x00}), {4}, CALL_MONITOR_ACKED, 4},
+        {"monitor refused with reason 0", false, kMonitorReq, Answer(138, 10, kCallUnit, {0x10}), {}, CALL_IDLE, 1, "wParam=6 lParam=1"},
+        {"monitor refused with another reason", false, kMonitorReq, Answer(138, 10, kCallUnit, {0x12}), {}, CALL_IDLE, 1, "wParam=6 lParam=2"},
+        {"camera answer starts monitoring", false, kMonitorAcked, Answer(132, 4, {0x20, 0x04}), {}, CALL_MONITORING, 4},
+        {"monitor command switches station", false, kMonitoring, Cmd(CALL_CMD_MONITOR, 5), {2}, CALL_MONITOR_SWITCH, 4},
+        {"switch hang-up acknowledged asks the next station", false, kMonitorSwitch, Order(130, kOwn, {0x20, 0x04}), {10}, CALL_MONITOR_REQ, 4},
+        {"door call replaces monitoring", false, kMonitoring, Order(1, kOwn, kDoor1), {129}, CALL_RINGING, 2, "wParam=1 lParam=1"},
+        {"door call frees a monitor request", false, kMonitorReq, Order(1, kOwn, kDoor1), {129}, CALL_RINGING, 2},
+        {"monitor command during a door call is refused", false, kRinging, Cmd(CALL_CMD_MONITOR, 4), {}, CALL_RINGING, 2, "wParam=6 lParam=2"},
+        {"plain hang-up does not end a monitor request", false, kMonitorReq, Order(2, kOwn, {0x20, 0x04}, {0}), {}, CALL_MONITOR_REQ, 4},
+        {"final hang-up ends a monitor request", false, kMonitorReq, Order(2, kOwn, {0x20, 0x04}, {1}), {}, CALL_IDLE, 1},
+        {"monitor hung up by the station", false, kMonitoring, Order(2, kOwn, {0x20, 0x04}, {0}), {130}, CALL_IDLE, 1},
+        // doors, lights, doorbell
+        {"unlock while ringing opens the caller's lock", false, kRinging, Cmd(CALL_CMD_UNLOCK, 0), {13}, CALL_RINGING, 2},
+        {"light", false, kIdle, Cmd(CALL_CMD_LIGHT), {9}, CALL_IDLE, 1},
+        {"doorbell request", false, kIdle, Cmd(CALL_CMD_DOORBELL), {17}, CALL_IDLE, 1},
+        {"doorbell answer opens the monitor", false, kIdle, Order(145, kOwn, kCallUnit, {1}), {}, CALL_IDLE, 1, "msg=4049 wParam=21"},
+        // automatic unlock
+        {"auto unlock while ringing opens and hangs up", false, kRinging, Timeout(CALL_TIMEOUT_AUTOUNLOCK), {13, 2}, CALL_HANGUP_SENT, 2},
+        {"auto unlock after the answer never opens", false, kTalk, Timeout(CALL_TIMEOUT_AUTOUNLOCK), {}, CALL_PREHOOKON, 2},
+        {"auto unlock after a rejected call never opens", false, kIdle, Timeout(CALL_TIMEOUT_AUTOUNLOCK), {}, CALL_IDLE, 1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g_strLocalInfo.IsSlaveFlag = c.slave ? 1 : 0;
+        for (const auto& s : c.road) Do(s);
+        Drain();
+        const std::string said = Do(c.event);
+        EXPECT_EQ(SentOrders(), c.orders);
+        EXPECT_EQ(GetCallState(), c.state);
+        EXPECT_EQ(GetSystemState(), c.system);
+        EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+        TearDown();
+    }
+}
+
+}  // namespace
