@@ -9,6 +9,10 @@
 
 constexpr std::uint32_t OSA_DISK_MARGIN = 0x200000;
 
+// The margin rule: true when a volume with `freeBytes` free may take `len` more bytes, that is
+// when more than len + OSA_DISK_MARGIN is free (len 0: whether an existing file may be opened).
+bool OSA_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len);
+
 // Open modes and access codes of OSA_FileOpen.
 constexpr int OSA_FILE_OPEN_EXISTING = 0, OSA_FILE_CREATE_NEW = 1, OSA_FILE_OPEN_ALWAYS = 2;
 constexpr int OSA_FILE_WRITE = 0, OSA_FILE_READ = 1, OSA_FILE_READWRITE = 2;

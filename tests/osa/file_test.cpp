@@ -1,0 +1,330 @@
+// Files, volumes and shell commands on a device root.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "osa.h"
+#include "osa_file.h"
+#include "temp_root.h"
+
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+int ModeOf(const std::string& hostPath) {
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+bool Exists(const std::string& hostPath) {
+    return access(hostPath.c_str(), F_OK) == 0;
+}
+
+// Caps the size of files this process writes, so that a copy breaks off part-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+TEST(DiskMargin, RoomMeansMoreThanLengthPlusTwoMebibytes) {
+    struct Case {
+        std::uint64_t free, len;
+        bool room;
+    };
+    const Case cases[] = {
+        {2 * MiB, 0, false},                       // an existing file is not opened with exactly 2 MiB free
+        {2 * MiB + 1, 0, true},                    //
+        {2 * MiB, 1, false},                       // nor is one byte written to a new one
+        {3 * MiB, 1 * MiB, false},                 // 3 MiB is not above 1 MiB + 2 MiB
+        {3 * MiB, MiB / 2, true},                  //
+        {0, 0, false},                             //
+        {0x1'0000'0000ull * 8, 0x7FFFFFFF, true},  // large volumes are not cut to 32 bits
+        {8 * MiB, ~0ull, false},                   // no wrap-around of length + margin
+    };
+    for (const auto& c : cases) EXPECT_EQ(OSA_DiskHasRoom(c.free, c.len), c.room) << c.free << " " << c.len;
+}
+
+TEST(DiskInfo, ReportsTheVolumeInSaturated32BitCounts) {
+    TempRoot root;
+    struct statfs s {};
+    ASSERT_EQ(statfs(root.dir().c_str(), &s), 0);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(s.f_blocks) * static_cast<std::uint64_t>(s.f_bsize);
+    std::uint32_t t = 1, u = 1, f = 1;
+    ASSERT_EQ(OSA_GetDiskInfo("/usr/app", &t, &u, &f), 1);
+    EXPECT_EQ(t, std::min<std::uint64_t>(total, 0xFFFFFFFFu));
+    EXPECT_GT(f, 0u);
+
+    EXPECT_EQ(OSA_GetDiskInfo("/no/such/folder", &t, &u, &f), 0);
+    EXPECT_EQ(t + u + f, 0u);
+    EXPECT_EQ(OSA_GetDiskInfo("/usr/app", &t, nullptr, &f), 0);
+    EXPECT_EQ(OSA_GetDiskInfoEx(-1, &t, &u, &f), 0);
+}
+
+TEST(FileOpen, ModesAndAccessOnUnitPaths) {
+    TempRoot root;
+    root.write("/usr/app/old.txt", "old");
+    umask(022);
+    struct Case {
+        const char* path;
+        int mode, access;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"/usr/app/missing", OSA_FILE_OPEN_EXISTING, OSA_FILE_READ, false},
+        {"/usr/app/old.txt", OSA_FILE_OPEN_EXISTING, OSA_FILE_READ, true},
+        {"/usr/app/old.txt", OSA_FILE_CREATE_NEW, OSA_FILE_WRITE, false},
+        {"/usr/app/new1", OSA_FILE_CREATE_NEW, OSA_FILE_WRITE, true},
+        {"/usr/app/new2", OSA_FILE_OPEN_ALWAYS, OSA_FILE_READWRITE, true},
+        {"/usr/app", OSA_FILE_OPEN_EXISTING, OSA_FILE_READ, false},  // a folder
+        {"/usr/app/nofolder/x", OSA_FILE_OPEN_ALWAYS, OSA_FILE_WRITE, false},
+        {"", OSA_FILE_OPEN_ALWAYS, OSA_FILE_WRITE, false},
+        {nullptr, OSA_FILE_OPEN_ALWAYS, OSA_FILE_WRITE, false},
+    };
+    for (const auto& c : cases) {
+        const int fd = OSA_FileOpen(c.path, c.mode, c.access);
+        EXPECT_EQ(fd >= 0, c.opens) << (c.path ? c.path : "null") << " mode " << c.mode;
+        OSA_FileClose(fd);
+    }
+    EXPECT_EQ(ModeOf(root.path("/usr/app/new1")), 0644);
+    EXPECT_TRUE(Exists(root.path("/usr/app/new2")));
+}
+
+TEST(FileOpen, DescriptorOperationsAndTheirRefusals) {
+    TempRoot root;
+    const int fd = OSA_FileOpen("/usr/mnt/userdata.bin", OSA_FILE_OPEN_ALWAYS, OSA_FILE_READWRITE);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(OSA_FileWrite(fd, "abcdef", 6), 6);
+    EXPECT_EQ(OSA_FileGetPos(fd), 6);
+    EXPECT_EQ(OSA_FileGetSize(fd), 6u);
+    EXPECT_EQ(OSA_FileSeek(fd, -2, 2), 1);
+    char buf[8] = {};
+    EXPECT_EQ(OSA_FileRead(fd, buf, sizeof buf), 2);
+    EXPECT_STREQ(buf, "ef");
+    EXPECT_EQ(OSA_FileSeek(fd, 1, 0), 1);
+    EXPECT_EQ(OSA_FileSeek(fd, 1, 1), 1);
+    EXPECT_EQ(OSA_FileGetPos(fd), 2);
+    EXPECT_EQ(OSA_FileSync(fd), 1);
+    EXPECT_EQ(OSA_FileWrite(fd, nullptr, 3), 0);
+    EXPECT_EQ(OSA_FileWrite(fd, "x", 0), 0);
+    EXPECT_EQ(OSA_FileRead(fd, buf, 0), 0);
+    EXPECT_EQ(OSA_FileClose(fd), 1);
+    EXPECT_EQ(root.read("/usr/mnt/userdata.bin"), "abcdef");
+    EXPECT_EQ(OSA_FileGetSizeEx("/usr/mnt/userdata.bin"), 6u);
+
+    EXPECT_EQ(OSA_FileWrite(-1, "x", 1), 0);
+    EXPECT_EQ(OSA_FileRead(-1, buf, 1), 0);
+    EXPECT_EQ(OSA_FileSeek(-1, 0, 0), 0);
+    EXPECT_EQ(OSA_FileGetPos(-1), -1);
+    EXPECT_EQ(OSA_FileGetSize(-1), 0u);
+    EXPECT_EQ(OSA_FileSync(-1), 0);
+    EXPECT_EQ(OSA_FileClose(-1), 0);
+    EXPECT_EQ(OSA_FileGetSizeEx(""), 0u);
+    EXPECT_EQ(OSA_FileIsExist("/usr/mnt/userdata.bin"), 1);
+    EXPECT_EQ(OSA_FileDel("/usr/mnt/userdata.bin"), 1);
+    EXPECT_EQ(OSA_FileIsExist("/usr/mnt/userdata.bin"), 0);
+    EXPECT_EQ(OSA_FileDel("/usr/mnt/userdata.bin"), 0);
+}
+
+TEST(FileCopy, ReplacesTheWholeDestination) {
+    TempRoot root;
+    root.write("/tmp/src", "short");
+    root.write("/tmp/dst", "a much longer old destination");
+    EXPECT_EQ(OSA_FileCopy("/tmp/src", "/tmp/dst"), 1);
+    EXPECT_EQ(root.read("/tmp/dst"), "short");
+    root.write("/tmp/empty", "");
+    EXPECT_EQ(OSA_FileCopy("/tmp/empty", "/tmp/dst"), 1);
+    EXPECT_EQ(root.read("/tmp/dst"), "");
+    EXPECT_EQ(OSA_FileCopy("/tmp/missing", "/tmp/dst2"), 0);
+    EXPECT_FALSE(Exists(root.path("/tmp/dst2")));
+}
+
+TEST(FileCopy, CopyOntoItselfKeepsTheFile) {
+    TempRoot root;
+    root.write("/tmp/same", "precious");
+    EXPECT_EQ(OSA_FileCopy("/tmp/same", "/tmp/same"), 0);
+    EXPECT_EQ(root.read("/tmp/same"), "precious");
+}
+
+TEST(FileCopy, ACopyCutShortFailsAndLeavesNoPartialFile) {
+    TempRoot root;
+    const std::string big(300 * 1024, 'b');
+    root.write("/tmp/big", big);
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(OSA_FileCopy("/tmp/big", "/tmp/part"), 0);
+    }
+    EXPECT_FALSE(Exists(root.path("/tmp/part")));
+    EXPECT_EQ(root.read("/tmp/big"), big);
+    EXPECT_EQ(OSA_FileCopy("/tmp/big", "/tmp/whole"), 1);
+    EXPECT_EQ(root.read("/tmp/whole"), big);
+}
+
+TEST(FileMove, RenamesWithinAVolume) {
+    TempRoot root;
+    root.write("/tmp/a", "moved");
+    EXPECT_EQ(OSA_FileMove("/tmp/a", "/usr/app/b"), 1);
+    EXPECT_EQ(root.read("/usr/app/b"), "moved");
+    EXPECT_FALSE(Exists(root.path("/tmp/a")));
+    EXPECT_EQ(OSA_FileMove("/tmp/a", "/usr/app/c"), 0);
+}
+
+TEST(FileCopyEx, IntoAFolderKeepsTheSourceName) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* landsAt;  // null: refused
+    };
+    const std::string tooLong = "/tmp/" + std::string(251, 'n');
+    const Case cases[] = {
+        {"/usr/app/b.jpg", "/vfat/", "/vfat/b.jpg"},    {"/usr/app/b.jpg", "/vfat", "/vfat/b.jpg"},
+        {"/usr/app/b.jpg", "/tmp/c.jpg", "/tmp/c.jpg"}, {"/usr/app/missing.jpg", "/vfat", nullptr},
+        {"/usr/app/b.jpg", tooLong.c_str(), nullptr},   {"", "/vfat", nullptr},
+    };
+    for (const auto& c : cases) {
+        TempRoot root;
+        root.write("/usr/app/b.jpg", "jpeg");
+        EXPECT_EQ(OSA_FileCopyEx(c.from, c.to), c.landsAt ? 1 : 0) << c.from << " -> " << c.to;
+        if (c.landsAt) {
+            EXPECT_EQ(root.read(c.landsAt), "jpeg") << c.to;
+        }
+    }
+}
+
+TEST(FileCopyEx, RefusesAFileLargerThanTheFreeSpaceOfTheFolder) {
+    TempRoot root;
+    struct statfs s {};
+    ASSERT_EQ(statfs(root.dir().c_str(), &s), 0);
+    const std::uint64_t free = static_cast<std::uint64_t>(s.f_bfree) * static_cast<std::uint64_t>(s.f_bsize);
+    root.write("/tmp/huge.img", "");
+    // Sparse: it takes no room itself, but its copy would need more than the volume has.
+    ASSERT_EQ(truncate(root.path("/tmp/huge.img").c_str(), static_cast<off_t>(free + 64 * MiB)), 0);
+    EXPECT_EQ(OSA_FileCopyEx("/tmp/huge.img", "/usr/app/"), 0);
+    EXPECT_FALSE(Exists(root.path("/usr/app/huge.img")));
+}
+
+TEST(WholeFile, RoundTripsAcrossChunksAndTruncates) {
+    TempRoot root;
+    std::string data(250'000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    root.write("/tmp/w", std::string(400'000, 'o'));  // longer than what replaces it
+    ASSERT_EQ(OSA_WriteWholeFile("/tmp/w", data.data(), static_cast<int>(data.size())), 0);
+    EXPECT_EQ(root.read("/tmp/w"), data);
+
+    std::string back(data.size() + 10, 'x');
+    int count = -1;
+    ASSERT_EQ(OSA_ReadWholeFile("/tmp/w", back.data(), 0, &count), 0);
+    EXPECT_EQ(count, static_cast<int>(data.size()));
+    EXPECT_EQ(back.substr(0, data.size()), data);
+    ASSERT_EQ(OSA_ReadWholeFile("/tmp/w", back.data(), 150'000, &count), 0);
+    EXPECT_EQ(count, 150'000);
+
+    EXPECT_EQ(OSA_ReadWholeFile("/tmp/missing", back.data(), 10, &count), -1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(OSA_WriteWholeFile("/tmp/zero", "x", 0), 0);
+    EXPECT_FALSE(Exists(root.path("/tmp/zero")));
+    EXPECT_EQ(OSA_WriteWholeFile("/tmp/nofolder/f", "x", 1), -1);
+}
+
+TEST(MountVFat, SwitchesTheCardOnTheMountPoint) {
+    TempRoot root({"--sdcard"});
+    EXPECT_EQ(OSA_MountVFat("/dev/mmcblk0p1", 1), 1);
+    root.write("sim/sdcard/card.txt", "on the card");
+    EXPECT_EQ(root.read("/vfat/card.txt"), "on the card");
+    EXPECT_EQ(OSA_MountVFat(nullptr, 0), 0);
+    EXPECT_EQ(OSA_MountVFat("/dev/mmcblk0p1", 0), 1);
+    EXPECT_EQ(root.read("/vfat/card.txt"), "");
+    EXPECT_EQ(OSA_UMountVFat(), 0);  // nothing mounted any more
+}
+
+TEST(MountVFat, FailsWithoutACard) {
+    TempRoot root;
+    EXPECT_EQ(OSA_MountVFatEx("/dev/mmcblk0p1", 1, "shortname=mixed"), 0);
+}
+
+class ExecShellCmd : public testing::Test {
+protected:
+    // Runs the command with standard output captured; returns the result.
+    int Run(const std::vector<std::string>& argv, int timeoutSec) {
+        testing::internal::CaptureStdout();
+        const int rc = OSA_ExecShellCmd(argv, timeoutSec);
+        output = testing::internal::GetCapturedStdout();
+        return rc;
+    }
+    TempRoot root;
+    std::string output;
+};
+
+TEST_F(ExecShellCmd, SucceedsOnlyForExitStatusZero) {
+    struct Case {
+        std::vector<std::string> argv;
+        int want;
+    };
+    const Case cases[] = {
+        {{"true"}, 0},
+        {{"false"}, -1},
+        {{"sh", "-c", "exit 3"}, -1},
+        {{"sh", "-c", "kill -TERM $$"}, -1},
+        {{"no-such-program-here"}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.argv, 1), c.want) << c.argv[0] << "\n" << output;
+    EXPECT_EQ(Run({}, 1), -1);
+}
+
+TEST_F(ExecShellCmd, EchoesOutputAndTakesWordsLiterally) {
+    ASSERT_EQ(Run({"echo", "a; touch pwned $(touch pwned2)"}, 0), 0);
+    EXPECT_NE(output.find("before popen(echo a; touch pwned $(touch pwned2)), timeout=0\n"),
+              std::string::npos);
+    EXPECT_NE(output.find("a; touch pwned $(touch pwned2)\n"), std::string::npos);
+    EXPECT_NE(output.find("after pclose(echo a; touch pwned $(touch pwned2)), ret(0)"), std::string::npos);
+    EXPECT_FALSE(Exists("pwned"));
+    EXPECT_FALSE(Exists("pwned2"));
+
+    ASSERT_EQ(Run({"false"}, 0), -1);
+    EXPECT_NE(output.find("system call cmd:[false] failed."), std::string::npos);
+}
+
+TEST_F(ExecShellCmd, AfterTheSilenceItStillWaitsForTheEnd) {
+    const std::string marker = root.path("/tmp/ended");
+    EXPECT_EQ(Run({"sh", "-c", "sleep 3; echo late; touch \"$0\"", marker}, 0), 0);
+    EXPECT_TRUE(Exists(marker));
+    EXPECT_EQ(output.find("\nlate\n"), std::string::npos);  // no longer echoed after 2 s of silence
+}
+
+TEST_F(ExecShellCmd, ALotOfOutputAfterTheSilenceNeverBlocksTheCommand) {
+    EXPECT_EQ(Run({"sh", "-c", "seq 1 100000; sleep 3; seq 1 300000"}, 1), 0);
+    EXPECT_NE(output.find("\n100000\n"), std::string::npos);
+}
+
+TEST_F(ExecShellCmd, DumpProcInfoShowsMemoryAndThreads) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(OSA_DumpProcInfo(), 1);
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("MemTotal"), std::string::npos);
+    EXPECT_NE(output.find("/proc/" + std::to_string(getpid()) + "/task"), std::string::npos);
+    EXPECT_NE(output.find("after pclose(cat /proc/meminfo), ret(0)"), std::string::npos);
+}
