@@ -125,16 +125,39 @@ void PixScaleComp(const PixComp& src, const PixCompOut& dst) {
     }
 }
 
+namespace {
+
+// Where a component lies: its first byte, the bytes between its samples, and how many
+// pixels share one sample across and down.
+struct Layout {
+    std::ptrdiff_t offset;
+    int stride, across, down;
+};
+// UYVY: luma at odd bytes, U and V every fourth byte from 0 and 2.
+constexpr Layout kUyvy[] = {{1, 2, 1, 1}, {0, 4, 2, 1}, {2, 4, 2, 1}};
+
+void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
+                  int dstPitch, const Layout (&to)[3]) {
+    for (int c = 0; c < 3; ++c) {
+        const Layout& s = kUyvy[c];
+        const Layout& d = to[c];
+        PixScaleComp({src + s.offset, srcW / s.across, srcH / s.down, s.stride, srcPitch},
+                     {dst + d.offset, dstW / d.across, dstH / d.down, d.stride, dstPitch});
+    }
+}
+
+}  // namespace
+
 void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
                   int dstPitch) {
-    // Luma at odd bytes, U and V every fourth byte from 0 and 2.
-    struct Layout {
-        int offset, stride, divisor;
-    };
-    constexpr Layout kUyvy[] = {{1, 2, 1}, {0, 4, 2}, {2, 4, 2}};
-    for (const Layout& c : kUyvy)
-        PixScaleComp({src + c.offset, srcW / c.divisor, srcH, c.stride, srcPitch},
-                     {dst + c.offset, dstW / c.divisor, dstH, c.stride, dstPitch});
+    ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, kUyvy);
+}
+
+void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                        int dstH, int dstPitch) {
+    const std::ptrdiff_t chroma = static_cast<std::ptrdiff_t>(dstPitch) * dstH;
+    const Layout nv12[3] = {{0, 1, 1, 1}, {chroma, 2, 2, 2}, {chroma + 1, 2, 2, 2}};
+    ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, nv12);
 }
 
 void PixUyvyToXrgb(const std::uint8_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int width,
