@@ -1,0 +1,564 @@
+// osa/driverinterface.cpp
+#include "driverinterface.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "board_ioctl.h"
+#include "osa.h"
+#include "osa_file.h"
+#include "pf_dev.h"
+
+namespace {
+
+// A board device node and the name its failure message gives.
+struct Node {
+    const char* path;
+    const char* name;
+};
+constexpr Node kFm2010{"/dev/fm2010", "fm2010"};
+constexpr Node kCx20707{"/dev/cx20707", "cx20707"};
+constexpr Node kMiscControl{"/dev/misc_control", "misc_control"};
+constexpr Node kPwm{"/dev/davinci_pwm0", "davinci_pwm0"};
+
+constexpr int kNoMode = -1;            // nothing applied yet: the first mode is really sent
+constexpr int kBusSwitchNeverSet = 2;  // so that the first request always reaches the driver
+constexpr int kDefaultIdleGain = 27;
+constexpr std::int16_t kMaxLevel = 8;
+constexpr std::array<int, kMaxLevel> kPwmDuty = {90, 180, 270, 405, 540, 720, 900, 1140};
+constexpr int kBacklightTestDuty = 750;
+
+struct Board {
+    std::mutex fm2010;
+    std::mutex cx20707;      // taken before miscAudio when both are needed
+    std::mutex miscAudio;    // misc-control audio path, outputs and flags
+    std::mutex miscVideoIn;  // misc-control video input
+    std::mutex busSwitches;  // the remembered states of the bus lines stay in step with the driver
+    std::atomic<int> deviceFlag{0};
+    int lastMode = kNoMode;  // under cx20707
+    bool suspended = false;  // under cx20707
+    std::atomic<int> codecVersion{0};
+    std::atomic<int> idleGain{kDefaultIdleGain};
+    int busVideo = kBusSwitchNeverSet;  // under busSwitches
+    int busAudio = kBusSwitchNeverSet;  // under busSwitches
+    int callVideo = 0;                  // under miscAudio
+    std::atomic<int> backlight{0};
+    std::atomic<std::int16_t> level{kMaxLevel};
+};
+Board& board() {
+    static Board b;
+    return b;
+}
+
+bool OnCx20707Board() {
+    return board().deviceFlag.load() == 1;
+}
+
+// One opened board device; closed when it goes out of scope.
+class Device {
+public:
+    explicit Device(const Node& node) : node_(node), fd_(PF_DevOpen(node.path, O_RDWR)) {}
+    ~Device() {
+        if (fd_ >= 0) PF_DevClose(fd_);
+    }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // False, with the message the board's callers look for, when the device did not open.
+    bool OpenedOrReport() const {
+        if (fd_ < 0) std::fprintf(stderr, "Unable to %s device\n", node_.name);
+        return fd_ >= 0;
+    }
+    // The ioctl's result; a request without a value passes a null pointer.
+    int Send(unsigned long request, std::optional<int> value = std::nullopt) const {
+        return PF_DevIoctl(fd_, request, value ? &*value : nullptr);
+    }
+    // The int the driver answers, or -1 when the request fails.
+    int Ask(unsigned long request) const {
+        int value = 0;
+        return PF_DevIoctl(fd_, request, &value) == 0 ? value : -1;
+    }
+
+private:
+    const Node& node_;
+    int fd_;
+};
+
+// One request under the device's lock; 0 when the device opened (the ioctl's result is not
+// the caller's concern), else -1.
+int SendLocked(std::mutex& guard, const Node& node, unsigned long request,
+               std::optional<int> value = std::nullopt) {
+    std::lock_guard lock(guard);
+    const Device d(node);
+    if (!d.OpenedOrReport()) return -1;
+    d.Send(request, value);
+    return 0;
+}
+
+// ---- audio path modes ----
+
+// Step values that stand for something else.
+constexpr int kNoArg = INT_MIN;         // the request carries no argument
+constexpr int kIdleGain = INT_MIN + 1;  // the idle gain at the time of the step
+
+enum class On { Cx, Misc, Wait, WaitOnNewCodec };
+struct Step {
+    On on;
+    unsigned long request;
+    int value;  // the argument, or the wait in ms
+};
+constexpr Step Cx(unsigned long request, int value = kNoArg) {
+    return {On::Cx, request, value};
+}
+constexpr Step M(unsigned long request, int value) {
+    return {On::Misc, request, value};
+}
+constexpr Step Wait(int ms) {
+    return {On::Wait, 0, ms};
+}
+
+struct Mode {
+    int mode;
+    std::span<const Step> steps;
+};
+
+// clang-format off
+// FM2010 boards: misc-control switches only.
+constexpr Step kFmIdle[] = {M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_LEVEL, 0), M(MISC_IOC_AUDIO_1, 1)};
+constexpr Step kFm1[] = {M(MISC_IOC_AUDIO_2, 0)};
+constexpr Step kFm2[] = {M(MISC_IOC_AUDIO_2, 0), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0)};
+constexpr Step kFm3[] = {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0),
+                         M(MISC_IOC_AUDIO_1, 0)};
+constexpr Step kFm4[] = {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 1),
+                         M(MISC_IOC_AUDIO_1, 1)};
+constexpr Step kFm5[] = {M(MISC_IOC_AUDIO_2, 1), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_LEVEL, 0),
+                         M(MISC_IOC_AUDIO_1, 0)};
+constexpr Step kFm6[] = {M(MISC_IOC_AUDIO_2, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_LEVEL, 0),
+                         M(MISC_IOC_AUDIO_1, 1)};
+constexpr Step kFm9[] = {M(MISC_IOC_AUDIO_1, 0)};
+
+constexpr Mode kFmModes[] = {
+    {0, kFmIdle}, {1, kFm1}, {2, kFm2}, {3, kFm3}, {4, kFm4}, {5, kFm5},
+    {6, kFm6}, {7, kFm5}, {8, kFmIdle}, {9, kFm9}, {10, {}},
+};
+
+// CX20707 boards: the codec routes, helped by two misc-control switches.
+constexpr Step kCxIdle[] = {Cx(CX20707_IOC_GAIN, 0x80), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1),
+                            Wait(25), Cx(CX20707_IOC_GAIN, kIdleGain), Cx(CX20707_IOC_OUTPUT, 0),
+                            Cx(CX20707_IOC_INPUT, 0)};
+constexpr Step kCxLocalSound[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1),
+                                  Wait(15), Cx(CX20707_IOC_OUTPUT, 2), {On::WaitOnNewCodec, 0, 200},
+                                  Cx(CX20707_IOC_MODE, 0x400)};
+constexpr Step kCxTalk[] = {Cx(CX20707_IOC_MODE, 0x404), Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0),
+                            M(MISC_IOC_AUDIO_1, 0), Wait(15), Cx(CX20707_IOC_INPUT, 1), Cx(CX20707_IOC_OUTPUT, 2)};
+constexpr Step kCx3[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0), Wait(15),
+                         Cx(CX20707_IOC_OUTPUT, 2), Cx(CX20707_IOC_INPUT, 1)};
+constexpr Step kCxRecord[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1)};
+constexpr Step kCxAbsence[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 0),
+                               Wait(15), Cx(CX20707_IOC_INPUT, 0), Cx(CX20707_IOC_OUTPUT, 1)};
+constexpr Step kCxLoopTest[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Cx(CX20707_IOC_INPUT, 1),
+                                Cx(CX20707_IOC_OUTPUT, 2)};
+constexpr Step kCx8[] = {Cx(CX20707_IOC_OUTPUT, 0), M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 1), Wait(15),
+                         Cx(CX20707_IOC_OUTPUT, 2)};
+constexpr Step kCxSuspend[] = {Cx(CX20707_IOC_SUSPEND)};
+constexpr Step kCxPlaybackOn[] = {Cx(CX20707_IOC_PLAYBACK, 0x2020)};
+constexpr Step kCxPlaybackOff[] = {Cx(CX20707_IOC_PLAYBACK, 0x2000)};
+constexpr Step kCxRingEnd[] = {Cx(CX20707_IOC_MODE, 0x404)};
+constexpr Step kCxRingStart[] = {Cx(CX20707_IOC_MODE, 0x400)};
+constexpr Step kCx17[] = {M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0), Cx(CX20707_IOC_OUTPUT, 0),
+                          Cx(CX20707_IOC_INPUT, 1)};
+constexpr Step kCx18[] = {M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_AUDIO_1, 0), Cx(CX20707_IOC_INPUT, 0),
+                          Cx(CX20707_IOC_OUTPUT, 2)};
+constexpr Step kCx19[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_AUDIO_1, 0), Cx(CX20707_IOC_INPUT, 0),
+                          Cx(CX20707_IOC_OUTPUT, 1)};
+constexpr Step kCx20[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_BUS_AUDIO, 1), Cx(CX20707_IOC_BUS_TEST_A)};
+constexpr Step kCx21[] = {M(MISC_IOC_AUDIO_SWITCH, 0), M(MISC_IOC_BUS_AUDIO, 1), Cx(CX20707_IOC_BUS_TEST_C)};
+constexpr Step kCx22[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_BUS_AUDIO, 1), Cx(CX20707_IOC_BUS_TEST_B)};
+constexpr Step kCx23[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_BUS_AUDIO, 0), Cx(CX20707_IOC_BUS_TEST_A)};
+constexpr Step kCx24[] = {M(MISC_IOC_AUDIO_SWITCH, 1), M(MISC_IOC_BUS_AUDIO, 0), Cx(CX20707_IOC_BUS_TEST_C)};
+constexpr Step kCx25[] = {Cx(CX20707_IOC_BUS_TEST_D)};
+constexpr Step kCxReset[] = {Cx(CX20707_IOC_RESET)};
+
+constexpr int kSuspendMode = 10;
+constexpr Mode kCxModes[] = {
+    {0, kCxIdle}, {1, kCxLocalSound}, {2, kCxTalk}, {3, kCx3}, {4, kCxRecord}, {5, kCxAbsence},
+    {6, kCxLoopTest}, {7, kCxTalk}, {8, kCx8}, {kSuspendMode, kCxSuspend},
+    {11, kCxPlaybackOn}, {12, kCxPlaybackOff}, {13, kCxRingEnd}, {14, kCxRingStart},
+    {17, kCx17}, {18, kCx18}, {19, kCx19}, {20, kCx20}, {21, kCx21}, {22, kCx22}, {23, kCx23}, {24, kCx24},
+    {25, kCx25}, {255, kCxReset},
+};
+// clang-format on
+
+const Mode* FindMode(std::span<const Mode> modes, int mode) {
+    const auto it =
+        std::find_if(modes.begin(), modes.end(), [mode](const Mode& m) { return m.mode == mode; });
+    return it == modes.end() ? nullptr : &*it;
+}
+
+// Issues the steps in order; the waits sleep with the caller's locks held.
+void Run(std::span<const Step> steps, const Device* cx, const Device& misc) {
+    for (const Step& s : steps) {
+        switch (s.on) {
+            case On::Cx:
+                if (s.value == kNoArg)
+                    cx->Send(s.request);
+                else
+                    cx->Send(s.request, s.value == kIdleGain ? board().idleGain.load() : s.value);
+                break;
+            case On::Misc:
+                misc.Send(s.request, s.value);
+                break;
+            case On::WaitOnNewCodec:
+                if (board().codecVersion.load() != 1) break;
+                [[fallthrough]];
+            case On::Wait:
+                OSA_SleepMs(static_cast<unsigned>(s.value));
+                break;
+        }
+    }
+}
+
+int Fm2010AudioControl(const Mode& mode) {
+    std::lock_guard lock(board().miscAudio);
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    Run(mode.steps, nullptr, misc);
+    return 0;
+}
+
+int Cx20707AudioControl(const Mode& mode) {
+    if (GetCx20707State() != 1) ResetCx20707();
+    Board& b = board();
+    std::lock_guard cxLock(b.cx20707);
+    std::lock_guard miscLock(b.miscAudio);
+    if (mode.mode == b.lastMode) return 0;
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    const Device cx(kCx20707);
+    if (!cx.OpenedOrReport()) return -1;
+    if (b.suspended && mode.mode != kSuspendMode) {
+        cx.Send(CX20707_IOC_RESUME);
+        b.suspended = false;
+        cx.Send(CX20707_IOC_MODE, 0x404);
+    }
+    Run(mode.steps, &cx, misc);
+    if (mode.mode == kSuspendMode) b.suspended = true;
+    // Remembered only once issued, so that a request whose device did not open is retried.
+    b.lastMode = mode.mode;
+    return 0;
+}
+
+int CxSend(unsigned long request, std::optional<int> value = std::nullopt) {
+    return SendLocked(board().cx20707, kCx20707, request, value);
+}
+
+int FmSend(unsigned long request, std::optional<int> value = std::nullopt) {
+    return SendLocked(board().fm2010, kFm2010, request, value);
+}
+
+// ---- misc-control switches ----
+
+// A flag request under the audio lock: 0, -1 only when the device does not open.
+int MiscFlag(unsigned long request, int value) {
+    std::lock_guard lock(board().miscAudio);
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    if (misc.Send(request, value) != 0) std::fputs("ioctl to misc_control failed.\n", stderr);
+    return 0;
+}
+
+int BusSwitch(unsigned long request, int on, int& remembered) {
+    std::lock_guard lock(board().busSwitches);
+    if (on == remembered) return 0;
+    const Device misc(kMiscControl);
+    if (!misc) return 0;
+    misc.Send(request, on != 0 ? 1 : 0);
+    remembered = on;
+    return 1;
+}
+
+int VideoIn(int on) {
+    std::lock_guard lock(board().miscVideoIn);
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    return misc.Send(MISC_IOC_VIDEO_IN, on);
+}
+
+struct Led {
+    int n;
+    unsigned long request;
+    int value;
+};
+constexpr Led kLedOn[] = {
+    {1, MISC_IOC_OUTPUT_1, 1},      {2, MISC_IOC_OUTPUT_2, 1},      {3, MISC_IOC_OUTPUT_3, 1},
+    {4, MISC_IOC_KEY_LIGHTS, 0x77}, {5, MISC_IOC_KEY_LIGHTS, 0x11}, {6, MISC_IOC_KEY_LIGHTS, 0x22},
+    {7, MISC_IOC_KEY_LIGHTS, 0x44},
+};
+constexpr Led kLedOff[] = {
+    {1, MISC_IOC_OUTPUT_1, 0},      {2, MISC_IOC_OUTPUT_2, 0},      {3, MISC_IOC_OUTPUT_3, 0},
+    {4, MISC_IOC_KEY_LIGHTS, 0x70}, {5, MISC_IOC_KEY_LIGHTS, 0x10}, {6, MISC_IOC_KEY_LIGHTS, 0x50},
+    {7, MISC_IOC_KEY_LIGHTS, 0x30}, {8, MISC_IOC_KEY_LIGHTS, 0x20}, {9, MISC_IOC_KEY_LIGHTS, 0x40},
+};
+
+int SetLed(std::span<const Led> table, int n) {
+    const auto it = std::find_if(table.begin(), table.end(), [n](const Led& l) { return l.n == n; });
+    if (it == table.end()) return -1;
+    std::lock_guard lock(board().miscAudio);
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    return misc.Send(it->request, it->value);
+}
+
+}  // namespace
+
+// ---- audio chips ----
+
+int InitAudioDevice() {
+    Board& b = board();
+    {
+        const Device fm(kFm2010);
+        if (fm) {
+            std::puts("\n========== FM2010  ================= ");
+            b.deviceFlag = 0;
+        } else {
+            std::puts("\n========== CX20707 ================= ");
+            std::fputs("Unable to fm2010 device\n", stderr);
+            b.deviceFlag = 1;
+        }
+    }
+    {
+        std::lock_guard lock(b.cx20707);
+        b.lastMode = kNoMode;
+        b.suspended = false;
+    }
+    Audio_Control(0);
+    return 0;
+}
+
+int GetAudioDeviceFlag() {
+    return board().deviceFlag.load();
+}
+
+int Audio_Control(int mode) {
+    if (OnCx20707Board()) {
+        const Mode* m = FindMode(kCxModes, mode);
+        return m != nullptr ? Cx20707AudioControl(*m) : -1;
+    }
+    const Mode* m = FindMode(kFmModes, mode);
+    return m != nullptr ? Fm2010AudioControl(*m) : -1;
+}
+
+int MicCtrlOn() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 1) : FmSend(FM2010_IOC_MIC_ON);
+}
+
+int MicCtrlOff() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 0) : FmSend(FM2010_IOC_MIC_OFF);
+}
+
+int SetCodecTalkVolume(int level) {
+    if (OnCx20707Board()) {
+        static constexpr std::array<int, 10> kBytes = {0xF1, 0xF1, 0xF6, 0xFB, 0x00,
+                                                       0x04, 0x04, 0x04, 0x04, 0x04};
+        if (level < 0 || level > 9) return -1;
+        return CxSend(CX20707_IOC_PLAY, kBytes[static_cast<std::size_t>(level)]);
+    }
+    return SendLocked(board().miscAudio, kMiscControl, MISC_IOC_AUDIO_LEVEL, std::clamp(level, 0, 9));
+}
+
+int SetCodecTalkVolumeFixed() {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_PLAY, 0xF9) : 0;
+}
+
+int SetCodecPlayOn() {
+    return CxSend(CX20707_IOC_PLAY, 0x81);
+}
+
+int SetCodecPlayOff() {
+    return CxSend(CX20707_IOC_PLAY, 0x80);
+}
+
+int SetCx20707Protocol(int code) {
+    return OnCx20707Board() ? CxSend(CX20707_IOC_PROTOCOL, code) : 0;
+}
+
+void SetIdleCodecGain(int gain) {
+    board().idleGain = gain;
+}
+
+int GetCx20707Version() {
+    Board& b = board();
+    std::lock_guard lock(b.cx20707);
+    const Device cx(kCx20707);
+    if (!cx.OpenedOrReport()) return -1;
+    b.codecVersion = cx.Ask(CX20707_IOC_VERSION);
+    return b.codecVersion.load();
+}
+
+int GetCx20707State() {
+    std::lock_guard lock(board().cx20707);
+    const Device cx(kCx20707);
+    if (!cx.OpenedOrReport()) return -1;
+    return cx.Ask(CX20707_IOC_STATE);
+}
+
+int ResetCx20707() {
+    return CxSend(CX20707_IOC_RESET);
+}
+
+int Cx20707TestReset() {
+    return CxSend(CX20707_IOC_TEST_RESET);
+}
+
+int FM2010BypassOn() {
+    return FmSend(FM2010_IOC_BYPASS, 1);
+}
+
+int FM2010BypassOff() {
+    return FmSend(FM2010_IOC_BYPASS, 0);
+}
+
+int SetFM2010Gain(int index) {
+    static constexpr std::array<int, 4> kGain = {256, 512, 640, 1024};
+    const bool known = index >= 0 && index < static_cast<int>(kGain.size());
+    return FmSend(FM2010_IOC_GAIN, known ? kGain[static_cast<std::size_t>(index)] : 1024);
+}
+
+// ---- bus lines and video input ----
+
+int VideoIn_Open() {
+    return VideoIn(1);
+}
+
+int VideoIn_Close() {
+    return VideoIn(0);
+}
+
+int VallornSwitchVideo(int on) {
+    return BusSwitch(MISC_IOC_BUS_VIDEO, on, board().busVideo);
+}
+
+int VallornSwitchAudio(int on) {
+    return BusSwitch(MISC_IOC_BUS_AUDIO, on, board().busAudio);
+}
+
+// ---- outputs and flags ----
+
+int SetLedOn(int n) {
+    return SetLed(kLedOn, n);
+}
+
+int SetLedOff(int n) {
+    return SetLed(kLedOff, n);
+}
+
+int SetAudioSwitchTest(int on) {
+    const Device misc(kMiscControl);
+    if (!misc) return 0;
+    misc.Send(MISC_IOC_AUDIO_SWITCH, on == 1 ? 1 : 0);
+    return 1;
+}
+
+int SetTouchCalibFlag(int flag) {
+    return MiscFlag(MISC_IOC_TOUCH_CALIB, flag);
+}
+
+int SetMiscProtocol(int code) {
+    return MiscFlag(MISC_IOC_PROTOCOL, code);
+}
+
+int SetCallVideoFlag(int flag) {
+    Board& b = board();
+    std::lock_guard lock(b.miscAudio);
+    if (flag == b.callVideo) return -1;
+    const Device misc(kMiscControl);
+    if (!misc.OpenedOrReport()) return -1;
+    if (misc.Send(MISC_IOC_CALL_VIDEO, flag) != 0) {
+        std::fputs("ioctl to misc_control failed.\n", stderr);
+        return -1;
+    }
+    b.callVideo = flag;
+    return 0;
+}
+
+// ---- backlight ----
+
+void StepLcdPwm(std::int16_t from, std::int16_t to, int fd) {
+    if (from < 1 || from > kMaxLevel || to < 1 || to > kMaxLevel) return;
+    const int step = to >= from ? 1 : -1;
+    for (int level = from;; level += step) {
+        int duty = kPwmDuty[static_cast<std::size_t>(level - 1)];
+        PF_DevIoctl(fd, PWM_IOC_SET_DUTY, &duty);
+        OSA_SleepMs(50);
+        if (level == to) break;
+    }
+}
+
+int SetLcdBrightness(std::int16_t level) {
+    if (level < 1 || level > kMaxLevel) return 0;
+    const Device pwm(kPwm);
+    if (!pwm) return 0;
+    StepLcdPwm(board().level.load(), level, pwm.fd());
+    board().level = level;
+    return 1;
+}
+
+int EnableLcdBcakLightVallorn(int on) {
+    Board& b = board();
+    const int state = on != 0 ? 1 : 0;
+    if (state == b.backlight.load()) return 0;
+    const Device misc(kMiscControl);
+    const Device pwm(kPwm);
+    if (!misc || !pwm) return 0;
+    if (state == 1) {
+        misc.Send(MISC_IOC_LCD_POWER_1, 1);
+        OSA_SleepMs(20);
+        StepLcdPwm(1, 1, pwm.fd());
+        misc.Send(MISC_IOC_LCD_POWER_2, 1);
+        StepLcdPwm(1, b.level.load(), pwm.fd());
+    } else {
+        StepLcdPwm(b.level.load(), 1, pwm.fd());
+        misc.Send(MISC_IOC_LCD_POWER_2, 0);
+        misc.Send(MISC_IOC_LCD_POWER_1, 0);
+    }
+    b.backlight = state;
+    return 1;
+}
+
+int GetLcdBackLightState() {
+    return board().backlight.load();
+}
+
+int LcdBackLightTest(int on) {
+    const Device misc(kMiscControl);
+    if (!misc) return 0;
+    const int value = on == 1 ? 1 : 0;
+    misc.Send(MISC_IOC_LCD_POWER_1, value);
+    misc.Send(MISC_IOC_LCD_POWER_2, value);
+    if (value == 1) return 1;
+    const Device pwm(kPwm);
+    if (!pwm) return 0;
+    pwm.Send(PWM_IOC_SET_DUTY, kBacklightTestDuty);
+    return 1;
+}
+
+// ---- user flash ----
+
+void FormatUserFlash() {
+    // Results are not looked at: the partition is mounted again whatever the erase did.
+    OSA_ExecShellCmd({"/bin/umount", "-f", "/usr/mnt"}, 0);
+    OSA_SleepMs(100);
+    OSA_ExecShellCmd({"/usr/sbin/flash_eraseall", "/dev/mtd6"}, 0);
+    OSA_SleepMs(100);
+    OSA_ExecShellCmd({"/bin/mount", "-t", "yaffs2", "/dev/mtdblock6", "/usr/mnt"}, 0);
+}

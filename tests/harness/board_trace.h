@@ -1,0 +1,50 @@
+// tests/harness/board_trace.h — the requests the simulated board chips received, in order,
+// read from the root's sim/board.trace.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_root.h"
+
+struct BoardRequest {
+    std::string chip;  // "cx20707", "misc_control" ...
+    unsigned long request = 0;
+    std::optional<std::int64_t> arg;  // nullopt: no argument, or one the chip answers
+    bool operator==(const BoardRequest&) const = default;
+};
+
+inline void PrintTo(const BoardRequest& r, std::ostream* os) {
+    *os << r.chip << " 0x" << std::hex << r.request << std::dec << " ";
+    if (r.arg)
+        *os << *r.arg;
+    else
+        *os << "-";
+}
+
+// Each Take() gives the requests received since the previous one (or since construction).
+class BoardTrace {
+public:
+    explicit BoardTrace(const TempRoot& root) : root_(root), seen_(root.read("sim/board.trace").size()) {}
+
+    std::vector<BoardRequest> Take() {
+        const std::string all = root_.read("sim/board.trace");
+        std::istringstream lines(all.substr(std::min(seen_, all.size())));
+        seen_ = all.size();
+        std::vector<BoardRequest> out;
+        std::string chip, request, arg;
+        while (lines >> chip >> request >> arg) {
+            BoardRequest r{chip, std::stoul(request, nullptr, 16), std::nullopt};
+            if (arg != "-" && arg != "?") r.arg = std::stoll(arg);
+            out.push_back(r);
+        }
+        return out;
+    }
+
+private:
+    const TempRoot& root_;
+    std::size_t seen_;
+};
