@@ -48,6 +48,11 @@ JpegScale JpegResizeOptionScale(int option) {
     return {1, 1};
 }
 
+std::size_t JpegMaxEncodedBytes(int width, int height) {
+    const unsigned long n = tjBufSize(width, height, TJSAMP_422);
+    return n == static_cast<unsigned long>(-1) ? 0 : n;
+}
+
 struct JpegUyvyEncoder::State {
     TjHandle handle{tjInitCompress()};
     std::unique_ptr<unsigned char, TjBufferDeleter> buffer;
@@ -150,5 +155,8 @@ std::optional<JpegDecoded> JpegUyvyDecoder::decode(std::span<const std::uint8_t>
             o[4 * p + 3] = y[x1];
         }
     }
-    return JpegDecoded{outW, sh};
+    const JpegChroma chroma = subsamp == TJSAMP_420   ? JpegChroma::k420
+                              : subsamp == TJSAMP_422 ? JpegChroma::k422
+                                                      : JpegChroma::k444;
+    return JpegDecoded{outW, sh, chroma};
 }

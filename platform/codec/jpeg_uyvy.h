@@ -18,9 +18,16 @@ struct JpegScale {
 // picture of the call-history detail page); every other option decodes at full size.
 JpegScale JpegResizeOptionScale(int option);
 
+// Chroma sampling of a JPEG the decoder takes.
+enum class JpegChroma { k420, k422, k444 };
+
 struct JpegDecoded {
     int width, height;  // of the UYVY picture written; the width is even, lines are 2 x width bytes
+    JpegChroma chroma;  // of the JPEG
 };
+
+// The most bytes a 4:2:2 JPEG of a width x height picture can take.
+std::size_t JpegMaxEncodedBytes(int width, int height);
 
 class JpegUyvyEncoder {
 public:
