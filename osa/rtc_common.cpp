@@ -1,0 +1,64 @@
+// osa/rtc_common.cpp
+#include "rtc_common.h"
+
+#include <atomic>
+
+#include "driverinterface.h"
+#include "osa_Time.h"
+#include "swrtc.h"
+#include "watchdog.h"
+
+namespace {
+
+constexpr std::uint32_t kDaySec = 86400;
+constexpr std::uint32_t kWeekSec = 7 * kDaySec;
+constexpr unsigned kDaysPerWeek = 7;
+constexpr int kBlinkOutput = 3;
+
+struct RtcCommon {
+    std::atomic<int> blink{0};  // output 3, as SWRtcCallBack last set it
+};
+RtcCommon& rtcCommon() {
+    static RtcCommon r;
+    return r;
+}
+
+}  // namespace
+
+int SWRtcCallBack(int second) {
+    if (rtcCommon().blink.fetch_xor(1) == 1)
+        SetLedOff(kBlinkOutput);
+    else
+        SetLedOn(kBlinkOutput);
+    if (IsDesktopReady()) return BroadcastMsg2MainWin(MSG_SWRTC_TICK, static_cast<std::uintptr_t>(second), 0);
+    return FeedWatchDog();
+}
+
+int SWRtcAlarmCallBack(int second) {
+    return BroadcastMsg2MainWin(MSG_SWRTC_ALARM, static_cast<std::uintptr_t>(second), 0);
+}
+
+int SetPeriodRTC(int weekday, int hour, int minute) {
+    const auto day = static_cast<unsigned>(weekday);
+    if (day > 6 || static_cast<unsigned>(hour) > 24 || static_cast<unsigned>(minute) > 59) return 0;
+    DATE_TIME_S today{};
+    GetSystemDateTime(&today);
+    const auto todayWeekday = static_cast<unsigned>(today.eDayOfWeek);
+    today.u16Hour = today.u16Minute = today.u16Second = 0;
+    std::uint32_t at = TimeVal2Sec(&today) + static_cast<std::uint32_t>(hour * 3600 + minute * 60);
+    if (day == todayWeekday) {
+        if (GetCurTimeValSec() >= at) at += kWeekSec;
+    } else {
+        at += (day + kDaysPerWeek - todayWeekday) % kDaysPerWeek * kDaySec;
+    }
+    return SetAlarmRtc(static_cast<int>(at));
+}
+
+int IsPeriodRTC(int weekday, int hour, int minute, int second) {
+    DATE_TIME_S now{};
+    if (!Sec2TimeVal(static_cast<std::uint32_t>(GetSWRtcTime()), &now)) return 0;
+    return now.eDayOfWeek == weekday && now.u16Hour == hour && now.u16Minute == minute &&
+                   now.u16Second == second
+               ? 1
+               : 0;
+}
