@@ -143,8 +143,6 @@ void video_TskViBuf2Vo() {
         Framecopy_delete(copier);
         return;
     }
-    TI_MPI_VO_Unfreeze();
-    clr_GetVidataFlag();
     bool configured = false;
     while (v.tasks[kSlotDisplay].stop.load() == 0) {
         fd_set set;
@@ -377,6 +375,10 @@ int TI_MPI_VO_Start(int previewType) {
     if (previewType != VIDEO_PREVIEW_TYPE_VI) return -1;
     Task& t = video().tasks[kSlotDisplay];
     if (t.thread.joinable()) return -1;
+    // A new preview never starts frozen or with a stale snapshot request; done before the thread
+    // runs so that a request made right after the start is not cleared away.
+    TI_MPI_VO_Unfreeze();
+    clr_GetVidataFlag();
     t.stop = 0;
     try {
         t.thread = std::thread(video_TskViBuf2Vo);
