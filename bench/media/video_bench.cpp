@@ -83,7 +83,8 @@ void BM_JpegDecodeTurboPlanes(benchmark::State& state) {
     std::array<int, 3> strides = {kW, kW / 2, kW / 2};
     tjhandle h = tjInitDecompress();
     for (auto _ : state)
-        benchmark::DoNotOptimize(tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
+        benchmark::DoNotOptimize(
+            tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
     tjDestroy(h);
 }
 BENCHMARK(BM_JpegDecodeTurboPlanes)->Unit(benchmark::kMillisecond);
@@ -92,7 +93,8 @@ void BM_UyvyToXrgbScreen(benchmark::State& state) {
     const auto pic = Picture(PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
     std::vector<std::uint32_t> out(PF_SCREEN_PIXELS);
     for (auto _ : state) {
-        PixUyvyToXrgb(pic.data(), PF_SCREEN_WIDTH * 2, out.data(), PF_SCREEN_WIDTH, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
+        PixUyvyToXrgb(pic.data(), PF_SCREEN_WIDTH * 2, out.data(), PF_SCREEN_WIDTH, PF_SCREEN_WIDTH,
+                      PF_SCREEN_HEIGHT);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -106,8 +108,8 @@ void BM_UyvyToRgbxTurbo(benchmark::State& state) {
     tjhandle h = tjInitDecompress();
     for (auto _ : state) {
         std::array<const unsigned char*, 3> pp = p;
-        tjDecodeYUVPlanes(h, pp.data(), strides.data(), TJSAMP_422, out.data(), PF_SCREEN_WIDTH, 0, PF_SCREEN_HEIGHT,
-                          TJPF_BGRX, 0);
+        tjDecodeYUVPlanes(h, pp.data(), strides.data(), TJSAMP_422, out.data(), PF_SCREEN_WIDTH, 0,
+                          PF_SCREEN_HEIGHT, TJPF_BGRX, 0);
         benchmark::DoNotOptimize(out.data());
     }
     tjDestroy(h);
@@ -132,7 +134,9 @@ void BM_ComposeScreenReference(benchmark::State& state) {
             const double a = ((i % 2 == 0) ? (b >> 4) : (b & 0x0F)) / 7.0;
             std::uint32_t px = 0;
             for (int s = 0; s <= 16; s += 8)
-                px |= static_cast<std::uint32_t>(((gui[i] >> s) & 0xFF) * a + ((video[i] >> s) & 0xFF) * (1 - a)) << s;
+                px |= static_cast<std::uint32_t>(((gui[i] >> s) & 0xFF) * a +
+                                                 ((video[i] >> s) & 0xFF) * (1 - a))
+                      << s;
             out[static_cast<std::size_t>(i)] = px;
         }
         benchmark::DoNotOptimize(out.data());

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,9 +62,9 @@ constexpr Glyph kFont[] = {
     {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
     {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
 };
-constexpr int kGlyphScale = 4;                       // each glyph pixel is 4 x 4 picture pixels
-constexpr int kAdvance = 6 * kGlyphScale;            // 5 columns and a gap
-constexpr int kLineHeight = 9 * kGlyphScale;         // 7 rows and a gap
+constexpr int kGlyphScale = 4;                // each glyph pixel is 4 x 4 picture pixels
+constexpr int kAdvance = 6 * kGlyphScale;     // 5 columns and a gap
+constexpr int kLineHeight = 9 * kGlyphScale;  // 7 rows and a gap
 
 const Glyph* FindGlyph(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -134,8 +134,8 @@ struct Layout {
 // UYVY: luma at odd bytes, U and V every fourth byte from 0 and 2.
 constexpr Layout kUyvy[] = {{1, 2, 1, 1}, {0, 4, 2, 1}, {2, 4, 2, 1}};
 
-void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
-                  int dstPitch, const Layout (&to)[3]) {
+void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                  int dstH, int dstPitch, const Layout (&to)[3]) {
     for (int c = 0; c < 3; ++c) {
         const Layout& s = kUyvy[c];
         const Layout& d = to[c];
@@ -146,13 +146,13 @@ void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std
 
 }  // namespace
 
-void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
-                  int dstPitch) {
+void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                  int dstH, int dstPitch) {
     ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, kUyvy);
 }
 
-void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
-                        int dstH, int dstPitch) {
+void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst,
+                        int dstW, int dstH, int dstPitch) {
     const std::ptrdiff_t chroma = static_cast<std::ptrdiff_t>(dstPitch) * dstH;
     const Layout nv12[3] = {{0, 1, 1, 1}, {chroma, 2, 2, 2}, {chroma + 1, 2, 2, 2}};
     ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, nv12);
@@ -186,8 +186,8 @@ void PixCopyRect(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int d
                  int lines) {
     if (bytesPerLine <= 0) return;
     for (int i = 0; i < lines; ++i)
-        std::memmove(dst + static_cast<std::ptrdiff_t>(i) * dstPitch, src + static_cast<std::ptrdiff_t>(i) * srcPitch,
-                     static_cast<std::size_t>(bytesPerLine));
+        std::memmove(dst + static_cast<std::ptrdiff_t>(i) * dstPitch,
+                     src + static_cast<std::ptrdiff_t>(i) * srcPitch, static_cast<std::size_t>(bytesPerLine));
 }
 
 std::uint32_t PixRgbToUyvyPair(int r, int g, int b) {
@@ -216,8 +216,8 @@ void PixDrawTestPicture(std::uint8_t* uyvy, int width, int height, int pitch, un
     }
     // A white square running along the top.
     const int side = std::max(2, height / 12);
-    canvas.Fill(static_cast<int>((frame * 6u) % static_cast<unsigned>(std::max(1, width - side))), height / 10,
-                side, side, PixRgbToUyvyPair(255, 255, 255));
+    canvas.Fill(static_cast<int>((frame * 6u) % static_cast<unsigned>(std::max(1, width - side))),
+                height / 10, side, side, PixRgbToUyvyPair(255, 255, 255));
     // The label and the frame number in a black box at the bottom.
     char number[16];
     std::snprintf(number, sizeof number, "#%u", frame);

@@ -21,8 +21,9 @@ protected:
 
     Capture_Handle Open(int colorSpace = ColorSpace_UYVY) {
         Init_VideoStd();
-        const VIDEO_CHN_ATTR_S attr{1, 0, g_stVideoConf.videoStd, 0, g_stVideoConf.cropWidth,
-                                    g_stVideoConf.cropHeight, colorSpace, 3};
+        const VIDEO_CHN_ATTR_S attr{
+            1,          0, g_stVideoConf.videoStd, 0, g_stVideoConf.cropWidth, g_stVideoConf.cropHeight,
+            colorSpace, 3};
         h = Capture_open(&tab, &attr);
         return h;
     }
@@ -50,8 +51,11 @@ protected:
 }  // namespace
 
 TEST(ColorSpace, DepthsLinesAndFrames) {
-    struct Case { int cs, bpp; };
-    const Case bpp[] = {{0, 8}, {1, 8}, {2, 16}, {3, 24}, {8, 24}, {4, 255}, {5, 2}, {6, 8}, {7, 8}, {9, 8}, {10, 255}};
+    struct Case {
+        int cs, bpp;
+    };
+    const Case bpp[] = {{0, 8}, {1, 8}, {2, 16}, {3, 24}, {8, 24},  {4, 255},
+                        {5, 2}, {6, 8}, {7, 8},  {9, 8},  {10, 255}};
     for (const Case& c : bpp) EXPECT_EQ(ColorSpace_getBpp(c.cs), c.bpp) << c.cs;
     EXPECT_EQ(ColorSpace_getFrameSize(640, 480, ColorSpace_UYVY), 614400);
     EXPECT_EQ(ColorSpace_getFrameSize(640, 480, ColorSpace_YUV420PSEMI), 460800);
@@ -59,7 +63,10 @@ TEST(ColorSpace, DepthsLinesAndFrames) {
 }
 
 TEST_F(VideoTest, TheNtscFlagPicksTheStandardOfTheNextRun) {
-    struct Case { int flag; VIDEO_STD_CONF_S want; };
+    struct Case {
+        int flag;
+        VIDEO_STD_CONF_S want;
+    };
     const Case cases[] = {{0, {6, 720, 576, 25000, 8, 4, 688, 568}},
                           {7, {5, 720, 480, 30000, 16, 32, 688, 464}},
                           {1, {5, 720, 480, 30000, 16, 32, 688, 464}}};
@@ -103,8 +110,9 @@ TEST_F(CaptureTest, ASignalIsReportedOnTheSeventhGoodFrameAndOncePerRun) {
         EXPECT_TRUE(ShowVideoReports().empty());
         testing::internal::CaptureStdout();
         EXPECT_EQ(Run(200, 1), 1);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("CaptureFd_Select success value 9999999= 5,time="),
-                  std::string::npos);
+        EXPECT_NE(
+            testing::internal::GetCapturedStdout().find("CaptureFd_Select success value 9999999= 5,time="),
+            std::string::npos);
         EXPECT_EQ(ShowVideoReports(), std::vector<int>{1});
         EXPECT_EQ(Run(400, 50), 50);
         EXPECT_EQ(ShowVideoReports(), std::vector<int>{1}) << "never twice in a run";
@@ -159,8 +167,11 @@ TEST_F(CaptureTest, APalCameraSwitchesTheNextRunToPalAndBack) {
 TEST_F(CaptureTest, BadAttributesAndControlsAreRefused) {
     Switches(true, true);
     OSA_BUF_DIMS_S dims{0, 0, 688, 464, 1376};
-    struct Case { int cropX, colorSpace, videoStd; };
-    const Case cases[] = {{15, ColorSpace_UYVY, 5}, {16, ColorSpace_YUV422PSEMI, 5}, {16, ColorSpace_UYVY, 17}};
+    struct Case {
+        int cropX, colorSpace, videoStd;
+    };
+    const Case cases[] = {
+        {15, ColorSpace_UYVY, 5}, {16, ColorSpace_YUV422PSEMI, 5}, {16, ColorSpace_UYVY, 17}};
     for (const Case& c : cases) {
         Capture_Attrs a = Capture_Attrs_DM365_DEFAULT;
         a.cropX = c.cropX;
@@ -171,7 +182,8 @@ TEST_F(CaptureTest, BadAttributesAndControlsAreRefused) {
         a.videoStd = c.videoStd;
         a.captureDimension = &dims;
         OSA_BUFTAB_S t{};
-        EXPECT_EQ(Capture_v4l2_create(&t, &a), nullptr) << c.cropX << " " << c.colorSpace << " " << c.videoStd;
+        EXPECT_EQ(Capture_v4l2_create(&t, &a), nullptr)
+            << c.cropX << " " << c.colorSpace << " " << c.videoStd;
         if (t.numBuf != 0) Media_bufFree(&t);
     }
     ASSERT_NE(Open(), nullptr);

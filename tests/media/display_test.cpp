@@ -15,7 +15,9 @@ protected:
     AttrPlaneTest() { EXPECT_EQ(UI_init(), 0); }
     ~AttrPlaneTest() override { EXPECT_EQ(UI_deinit(), 0); }
 
-    static std::uint8_t At(int byteX, int row) { return PF_AttrPlane()[static_cast<std::size_t>(row * 400 + byteX)]; }
+    static std::uint8_t At(int byteX, int row) {
+        return PF_AttrPlane()[static_cast<std::size_t>(row * 400 + byteX)];
+    }
 
     // Every byte of the plane is `inside` within the byte rectangle and `outside` elsewhere.
     static void ExpectPlane(int bx0, int by0, int bx1, int by1, std::uint8_t inside, std::uint8_t outside,
@@ -41,13 +43,14 @@ TEST_F(AttrPlaneTest, RectanglesAndLevelsWriteTheirBytes) {
         std::uint8_t inside, outside;
     };
     const Case cases[] = {
-        {"video window with the rest filled", [] { return Set_OsdHide(6, 42, 480, 360, 1); }, 3, 42, 243, 402, 0x00,
-         0x77},
+        {"video window with the rest filled", [] { return Set_OsdHide(6, 42, 480, 360, 1); }, 3, 42, 243, 402,
+         0x00, 0x77},
         {"semi-transparent", [] { return Set_OsdSemiShow(100, 10, 40, 4, 1); }, 50, 10, 70, 14, 0x33, 0x77},
         {"level 5", [] { return Set_OsdBlend(0, 0, 8, 2, 1, 5); }, 0, 0, 4, 2, 0x55, 0x77},
         {"level 9 is 7", [] { return Set_OsdBlend(10, 10, 10, 10, 1, 9); }, 5, 10, 10, 20, 0x77, 0x00},
         {"level -1 is 7", [] { return Set_OsdBlend(10, 10, 10, 10, 1, -1); }, 5, 10, 10, 20, 0x77, 0x00},
-        {"GUI opaque inside, video elsewhere", [] { return Set_OsdShow(0, 0, 2, 1, 1); }, 0, 0, 1, 1, 0x77, 0x00},
+        {"GUI opaque inside, video elsewhere", [] { return Set_OsdShow(0, 0, 2, 1, 1); }, 0, 0, 1, 1, 0x77,
+         0x00},
         {"odd x starts at its byte, odd width loses a pixel",
          [] {
              Set_OsdShow(0, 0, 800, 480, 1);
@@ -80,7 +83,9 @@ TEST_F(AttrPlaneTest, ShowingTheWholePanelRestoresTheGui) {
     ExpectPlane(0, 0, 0, 0, 0, 0x77, "all GUI again");
 }
 
-TEST(AttrPlaneClosed, OperationsWithoutThePlaneFail) { EXPECT_EQ(Set_OsdHide(0, 0, 10, 10, 0), -1); }
+TEST(AttrPlaneClosed, OperationsWithoutThePlaneFail) {
+    EXPECT_EQ(Set_OsdHide(0, 0, 10, 10, 0), -1);
+}
 
 TEST_F(VideoTest, SysfsFilesAreReadAndWrittenAsTheChannelNeeds) {
     char text[50];

@@ -1,10 +1,9 @@
 // The DMA frame copier: rectangles between contiguous frames.
-#include "_Framecopy.h"
-
 #include <unistd.h>
 
 #include <cstring>
 
+#include "_Framecopy.h"
 #include "capture.h"
 #include "video.h"
 #include "video_fixture.h"

@@ -31,7 +31,8 @@ protected:
         picture.assign(in->userAddr, in->userAddr + 614400);
         OSA_BUFFER_S out{};
         EXPECT_EQ(JpegEnc_start(640, 480, in, &out), 0);
-        std::string bytes(reinterpret_cast<const char*>(out.userAddr), static_cast<std::size_t>(out.bytesUsed));
+        std::string bytes(reinterpret_cast<const char*>(out.userAddr),
+                          static_cast<std::size_t>(out.bytesUsed));
         OSA_cmemFree(out.userAddr);
         OSA_bufferDelete(in);
         root.write(unitPath, bytes);
@@ -61,7 +62,9 @@ TEST_F(ImageTest, ASnapshotDecodesBackWithinJpegTolerance) {
 
 TEST_F(ImageTest, ResizeOptionsGiveThePagesTheirSizes) {
     Snapshot("/tmp/snap.jpg");
-    struct Case { int option, w, h; };
+    struct Case {
+        int option, w, h;
+    };
     for (const Case c : {Case{3, 80, 60}, Case{6, 480, 360}, Case{0, 640, 480}}) {
         int w = 0, h = 0;
         ASSERT_NE(JpegDec_start("/tmp/snap.jpg", &w, &h, c.option), nullptr) << c.option;

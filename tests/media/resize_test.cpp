@@ -1,8 +1,7 @@
 // The resizer: its checks with their messages, and what each kind of resize writes.
-#include "_Resize.h"
-
 #include <cstring>
 
+#include "_Resize.h"
 #include "capture.h"
 #include "video.h"
 #include "video_fixture.h"
@@ -31,7 +30,10 @@ void SetWindow(OSA_BUFFER_S* b, int w, int h, int lineLength) {
 TEST_F(ResizeTest, ChecksComeInOrderWithTheirMessages) {
     OSA_BUFFER_S* src = UyvyFrame(1600, 480, 0x10801080);
     OSA_BUFFER_S* dst = UyvyFrame(1600, 480, 0x10801080);
-    struct Case { int sw, sh, sl, dw, dh, dl; const char* message; };
+    struct Case {
+        int sw, sh, sl, dw, dh, dl;
+        const char* message;
+    };
     const Case cases[] = {
         {688, 464, 1376, 0, 0, 0, "Destination buffer width must be greater than zero"},
         {688, 464, 1400, 800, 0, 1600, "Destination buffer height must be greater than zero"},
@@ -66,8 +68,11 @@ TEST_F(ResizeTest, FieldModeScalesOneFieldOfTheCapturedFrame) {
     OSA_BUFFER_S* src = Video_BufferCreate(ColorSpace_UYVY, 688, 464, 0);
     const std::uint32_t red = PixRgbToUyvyPair(255, 0, 0), blue = PixRgbToUyvyPair(0, 0, 255);
     for (int y = 0; y < 464; ++y)
-        for (int x = 0; x < 688; x += 2) std::memcpy(src->userAddr + y * 1376 + x * 2, y % 2 == 0 ? &red : &blue, 4);
-    struct Case { int dw, dh, used; };
+        for (int x = 0; x < 688; x += 2)
+            std::memcpy(src->userAddr + y * 1376 + x * 2, y % 2 == 0 ? &red : &blue, 4);
+    struct Case {
+        int dw, dh, used;
+    };
     for (const Case c : {Case{800, 600, 960000}, Case{640, 480, 614400}, Case{480, 360, 345600}}) {
         OSA_BUFFER_S* dst = UyvyFrame(c.dw, c.dh, 0);
         EXPECT_EQ(Resize_execute(rsz, src, dst, 1), 0);

@@ -44,7 +44,9 @@ VideoTest::VideoTest() {
     ClearShowVideoReports();
 }
 
-VideoTest::~VideoTest() { CMEM_exit(); }
+VideoTest::~VideoTest() {
+    CMEM_exit();
+}
 
 void VideoTest::Switches(bool busVideo, bool videoIn) {
     const int fd = PF_DevOpen("/dev/misc_control", O_RDWR);
@@ -56,7 +58,9 @@ void VideoTest::Switches(bool busVideo, bool videoIn) {
     PF_DevClose(fd);
 }
 
-void VideoTest::Camera(const std::string& lines) { root.write("sim/camera", lines); }
+void VideoTest::Camera(const std::string& lines) {
+    root.write("sim/camera", lines);
+}
 
 OSA_BUFFER_S* UyvyFrame(int width, int height, std::uint32_t pair) {
     OSA_BUFFER_S* b = Video_BufferCreate(ColorSpace_UYVY, width, height, 0);
@@ -68,6 +72,7 @@ OSA_BUFFER_S* UyvyFrame(int width, int height, std::uint32_t pair) {
 
 std::uint32_t PairAt(OSA_BUFFER_S* frame, int x, int y) {
     std::uint32_t v = 0;
-    std::memcpy(&v, frame->userAddr + static_cast<std::ptrdiff_t>(y) * frame->baseDims.lineLength + (x & ~1) * 2, 4);
+    std::memcpy(
+        &v, frame->userAddr + static_cast<std::ptrdiff_t>(y) * frame->baseDims.lineLength + (x & ~1) * 2, 4);
     return v;
 }

@@ -18,8 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::uint32_t Red(std::uint32_t xrgb) { return xrgb >> 16 & 0xFF; }
-std::uint32_t Blue(std::uint32_t xrgb) { return xrgb & 0xFF; }
+std::uint32_t Red(std::uint32_t xrgb) {
+    return xrgb >> 16 & 0xFF;
+}
+std::uint32_t Blue(std::uint32_t xrgb) {
+    return xrgb & 0xFF;
+}
 
 class PreviewTest : public VideoTest {
 protected:
@@ -58,7 +62,9 @@ protected:
         std::string frame(720 * 480 * 2, '\0');
         const std::uint32_t red = PixRgbToUyvyPair(255, 0, 0), blue = PixRgbToUyvyPair(0, 0, 255);
         for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 720; x += 2) std::memcpy(&frame[static_cast<std::size_t>(y * 1440 + x * 2)], y < redRows ? &red : &blue, 4);
+            for (int x = 0; x < 720; x += 2)
+                std::memcpy(&frame[static_cast<std::size_t>(y * 1440 + x * 2)], y < redRows ? &red : &blue,
+                            4);
         root.write("sim/camera.uyvy", frame);
     }
 };
@@ -66,9 +72,11 @@ protected:
 }  // namespace
 
 TEST(VideoStd, ResolutionsOfTheStandardCodes) {
-    struct Case { int std, w, h; };
-    const Case cases[] = {{0, 800, 480},  {1, 352, 288},  {2, 352, 240},  {3, 352, 288},   {4, 640, 480},
-                          {5, 720, 480},  {6, 720, 576},  {7, 720, 480},  {8, 720, 576},   {9, 1280, 720},
+    struct Case {
+        int std, w, h;
+    };
+    const Case cases[] = {{0, 800, 480},   {1, 352, 288},    {2, 352, 240},   {3, 352, 288}, {4, 640, 480},
+                          {5, 720, 480},   {6, 720, 576},    {7, 720, 480},   {8, 720, 576}, {9, 1280, 720},
                           {10, 1280, 720}, {12, 1920, 1080}, {16, 1920, 1080}};
     for (const Case& c : cases) {
         int w = 0, h = 0;
