@@ -76,6 +76,7 @@ int PF_DevOpen(const char* unitPath, int flags) {
     if (device->open(unitPath, flags) != 0) return -1;
     const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return -1;
+    device->attach(fd);
     Registry& r = registry();
     std::lock_guard lock(r.guard);
     r.open[fd] = std::move(device);

@@ -16,6 +16,9 @@ struct SimDevice {
     virtual ~SimDevice() = default;
     // Called once per open with the unit path and the open flags; 0, or -1 with errno.
     virtual int open(std::string_view /*unitPath*/, int /*flags*/) { return 0; }
+    // Called after a successful open with the descriptor the caller holds (an eventfd): a
+    // device whose callers wait in select() writes to it to make it readable.
+    virtual void attach(int /*fd*/) {}
     virtual ssize_t read(void* /*buf*/, std::size_t /*n*/) { return Unsupported(); }
     virtual ssize_t write(const void* /*buf*/, std::size_t /*n*/) { return Unsupported(); }
     virtual int ioctl(unsigned long /*request*/, void* /*arg*/) { return Unsupported(); }

@@ -123,3 +123,13 @@ std::uint32_t Memory_getBufferPhysicalAddress(void* ptr, int size, bool* isConti
         reinterpret_cast<std::uintptr_t>(ptr) - reinterpret_cast<std::uintptr_t>(b->host.get());
     return static_cast<std::uint32_t>(b->phys + offset);
 }
+
+void* CMEM_getUser(std::uint32_t phys, std::size_t size) {
+    Cmem& c = cmem();
+    std::lock_guard lock(c.guard);
+    for (const auto& [host, b] : c.blocks) {
+        if (phys >= b.phys && size <= b.size && phys - b.phys <= b.size - size)
+            return static_cast<std::uint8_t*>(b.host.get()) + (phys - b.phys);
+    }
+    return nullptr;
+}

@@ -25,6 +25,9 @@ int CMEM_exit();  // 0; -1 when not initialised
 void* CMEM_alloc(std::size_t size, const CMEM_AllocParams* params);
 int CMEM_free(void* ptr, const CMEM_AllocParams* params);  // 0; -1 for a pointer CMEM_alloc never gave
 std::uint32_t CMEM_getPhys(void* ptr);  // physical address of any byte of a block; 0 outside blocks
+// The host address of the physical range [phys, phys + size) when it lies inside one live block,
+// else null: how the simulated video hardware reaches the memory it is given by address.
+void* CMEM_getUser(std::uint32_t phys, std::size_t size);
 
 // The engine's query: the physical address of ptr when [ptr, ptr + size) lies inside one block
 // (contiguous), else 0 with *isContiguous false.

@@ -1,0 +1,67 @@
+// media/video.h — the video module: which video channels are open, the picture geometry, the
+// shared resizer, the capture input (VI) and display output (VO), the live preview thread, the
+// snapshot hand-over, the freeze of the shown picture and the black backup frame.
+#pragma once
+#include "display.h"
+#include "osa_buf.h"
+
+// Bits of the open-module mask.
+constexpr int VIDEO_MODULE_VI = 1;
+constexpr int VIDEO_MODULE_VENC = 2;
+constexpr int VIDEO_MODULE_VDEC = 4;
+constexpr int VIDEO_MODULE_VO = 8;
+
+// Preview types of TI_MPI_VO_Start / TI_MPI_VO_Stop.
+constexpr int VIDEO_PREVIEW_TYPE_VI = 0;    // captured video to the display
+constexpr int VIDEO_PREVIEW_TYPE_VDEC = 1;  // decoded video to the display
+
+struct VIDEO_AREA_S {
+    int colorSpace, x, y, width, height, lineLength;
+};
+struct VIDEO_GEOMETRY_S {
+    VIDEO_AREA_S stCapture, stPicture, stDisplay;
+};
+
+void Init_Video_Mutex();    // once, before anything else of the module
+int Video_GetColorSpace();  // ColorSpace_UYVY
+void Video_SetGeometry(int x, int y, int w, int h);
+void Video_SetDisplayRect(int x, int y, int w, int h);
+int Video_GetDisplayRect(int* x, int* y, int* w, int* h, int* lineLength);  // 0; -1 for a null output
+int Video_CheckModule(int bit);  // 0 when the bit is set, -1 when not
+int Video_GetModuleMask();       // 0: no video channel open
+
+// The shared resizer: counted opens; every resize is serialised.
+int TI_MPI_RSZ_Open();
+int TI_MPI_RSZ_Close();
+int TI_MPI_RSZ_Execute(OSA_BUFFER_S* src, OSA_BUFFER_S* dst, int mode);  // mode 1: one field
+
+int TI_MPI_VI_Open();
+int TI_MPI_VI_Close();
+int TI_MPI_VI_SetControl(int kind, int value);  // -1 while the input is closed
+// Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes).
+int TI_MPI_VI_GetData(OSA_BUFFER_S* buf);
+
+int TI_MPI_VO_Open();
+int TI_MPI_VO_Close();
+Display_Handle TI_MPI_VO_GetHandle();
+int TI_MPI_VO_Start(int previewType);
+int TI_MPI_VO_Stop(int previewType);  // joins: never from the display thread itself
+void TI_MPI_VO_Freeze();
+void TI_MPI_VO_Unfreeze();
+int TI_MPI_VO_IsFrozen();
+
+void TI_MPI_Set_DisplayBak();           // a black 800 x 480 UYVY frame
+OSA_BUFFER_S* TI_MPI_Get_DisplayBak();  // null while there is none
+void TI_MPI_Free_DisplayBak();
+
+// A contiguous frame buffer; size 0 means the frame size of the colour space.
+OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size);
+void Video_BufferDelete(OSA_BUFFER_S* buf);
+
+int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 for an unknown code
+
+// The snapshot request flag and the hand-over of one frame to the requester.
+int GetVidataFlag();
+void set_GetVidataFlag();
+void clr_GetVidataFlag();
+int Video_CopySnapFrame(OSA_BUFFER_S* src);  // 0; -1 without a requester

@@ -1,0 +1,164 @@
+// platform/codec/jpeg_uyvy.cpp
+#include "jpeg_uyvy.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+struct TjDeleter {
+    void operator()(void* h) const { tjDestroy(h); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+struct TjBufferDeleter {
+    void operator()(unsigned char* p) const { tjFree(p); }
+};
+
+// A picture as three planes of the JPEG's sampling.
+struct Planes {
+    std::array<std::vector<std::uint8_t>, 3> data;
+    std::array<int, 3> width{}, height{};
+
+    bool Size(int w, int h, int subsamp) {
+        for (int c = 0; c < 3; ++c) {
+            width[c] = tjPlaneWidth(c, w, subsamp);
+            height[c] = tjPlaneHeight(c, h, subsamp);
+            if (width[c] <= 0 || height[c] <= 0) return false;
+            data[c].resize(static_cast<std::size_t>(width[c]) * static_cast<std::size_t>(height[c]));
+        }
+        return true;
+    }
+};
+
+struct OptionScale {
+    int option;
+    JpegScale scale;
+};
+constexpr OptionScale kOptionScales[] = {{3, {1, 8}}, {6, {3, 4}}};
+
+}  // namespace
+
+JpegScale JpegResizeOptionScale(int option) {
+    for (const OptionScale& o : kOptionScales)
+        if (o.option == option) return o.scale;
+    return {1, 1};
+}
+
+std::size_t JpegMaxEncodedBytes(int width, int height) {
+    const unsigned long n = tjBufSize(width, height, TJSAMP_422);
+    return n == static_cast<unsigned long>(-1) ? 0 : n;
+}
+
+struct JpegUyvyEncoder::State {
+    TjHandle handle{tjInitCompress()};
+    std::unique_ptr<unsigned char, TjBufferDeleter> buffer;
+    unsigned long capacity = 0;
+    Planes planes;
+};
+
+JpegUyvyEncoder::JpegUyvyEncoder() : state_(std::make_unique<State>()) {}
+JpegUyvyEncoder::~JpegUyvyEncoder() = default;
+
+std::size_t JpegUyvyEncoder::encode(const std::uint8_t* uyvy, int width, int height, int pitch, int quality,
+                                    std::span<std::uint8_t> out) {
+    State& s = *state_;
+    if (s.handle == nullptr || uyvy == nullptr || width < 2 || width % 2 != 0 || height < 1 ||
+        pitch < 2 * width || quality < 1 || quality > 100 || !s.planes.Size(width, height, TJSAMP_422))
+        return 0;
+    // UYVY interleaves exactly the planes of 4:2:2: split them.
+    std::uint8_t* y = s.planes.data[0].data();
+    std::uint8_t* u = s.planes.data[1].data();
+    std::uint8_t* v = s.planes.data[2].data();
+    const int pairs = width / 2;
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* in = uyvy + static_cast<std::ptrdiff_t>(r) * pitch;
+        std::uint8_t* yr = y + static_cast<std::ptrdiff_t>(r) * width;
+        std::uint8_t* ur = u + static_cast<std::ptrdiff_t>(r) * pairs;
+        std::uint8_t* vr = v + static_cast<std::ptrdiff_t>(r) * pairs;
+        for (int p = 0; p < pairs; ++p) {
+            ur[p] = in[4 * p];
+            yr[2 * p] = in[4 * p + 1];
+            vr[p] = in[4 * p + 2];
+            yr[2 * p + 1] = in[4 * p + 3];
+        }
+    }
+    std::array<const unsigned char*, 3> planes = {y, u, v};
+    const std::array<int, 3> strides = {width, pairs, pairs};
+    unsigned char* buf = s.buffer.release();
+    unsigned long size = s.capacity;
+    const int rc = tjCompressFromYUVPlanes(s.handle.get(), planes.data(), width, strides.data(), height,
+                                           TJSAMP_422, &buf, &size, quality, 0);
+    // TurboJPEG may have grown the buffer; it stays ours for the next picture either way.
+    s.buffer.reset(buf);
+    if (rc != 0) {
+        s.capacity = 0;
+        s.buffer.reset();
+        return 0;
+    }
+    s.capacity = std::max(s.capacity, size);
+    if (size > out.size()) return 0;
+    std::memcpy(out.data(), buf, size);
+    return size;
+}
+
+struct JpegUyvyDecoder::State {
+    TjHandle handle{tjInitDecompress()};
+    Planes planes;
+};
+
+JpegUyvyDecoder::JpegUyvyDecoder() : state_(std::make_unique<State>()) {}
+JpegUyvyDecoder::~JpegUyvyDecoder() = default;
+
+std::optional<JpegDecoded> JpegUyvyDecoder::decode(std::span<const std::uint8_t> jpeg, JpegScale scale,
+                                                   std::span<std::uint8_t> out) {
+    State& s = *state_;
+    if (s.handle == nullptr || jpeg.empty() || scale.num <= 0 || scale.denom <= 0) return std::nullopt;
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
+                            &subsamp, &colorspace) != 0)
+        return std::nullopt;
+    if (subsamp != TJSAMP_420 && subsamp != TJSAMP_422 && subsamp != TJSAMP_444) return std::nullopt;
+    const tjscalingfactor factor{scale.num, scale.denom};
+    const int sw = TJSCALED(w, factor), sh = TJSCALED(h, factor);
+    const int outW = (sw + 1) & ~1;
+    // Refuse before allocating anything for a picture that cannot fit.
+    if (sw <= 0 || sh <= 0 ||
+        static_cast<std::uint64_t>(outW) * 2 * static_cast<std::uint64_t>(sh) > out.size() ||
+        !s.planes.Size(sw, sh, subsamp))
+        return std::nullopt;
+    std::array<unsigned char*, 3> planes = {s.planes.data[0].data(), s.planes.data[1].data(),
+                                            s.planes.data[2].data()};
+    if (tjDecompressToYUVPlanes(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                planes.data(), sw, s.planes.width.data(), sh, TJFLAG_LIMITSCANS) != 0)
+        return std::nullopt;
+    const bool fullChroma = subsamp == TJSAMP_444;
+    const int chromaRowShift = subsamp == TJSAMP_420 ? 1 : 0;
+    const int last = sw - 1;
+    for (int r = 0; r < sh; ++r) {
+        const std::uint8_t* y = planes[0] + static_cast<std::ptrdiff_t>(r) * s.planes.width[0];
+        const std::ptrdiff_t cr = static_cast<std::ptrdiff_t>(r >> chromaRowShift);
+        const std::uint8_t* u = planes[1] + cr * s.planes.width[1];
+        const std::uint8_t* v = planes[2] + cr * s.planes.width[2];
+        std::uint8_t* o = out.data() + static_cast<std::ptrdiff_t>(r) * outW * 2;
+        for (int p = 0; p < outW / 2; ++p) {
+            const int x0 = 2 * p, x1 = std::min(2 * p + 1, last);
+            if (fullChroma) {
+                o[4 * p] = static_cast<std::uint8_t>((u[x0] + u[x1] + 1) / 2);
+                o[4 * p + 2] = static_cast<std::uint8_t>((v[x0] + v[x1] + 1) / 2);
+            } else {
+                o[4 * p] = u[p];
+                o[4 * p + 2] = v[p];
+            }
+            o[4 * p + 1] = y[x0];
+            o[4 * p + 3] = y[x1];
+        }
+    }
+    const JpegChroma chroma = subsamp == TJSAMP_420   ? JpegChroma::k420
+                              : subsamp == TJSAMP_422 ? JpegChroma::k422
+                                                      : JpegChroma::k444;
+    return JpegDecoded{outW, sh, chroma};
+}
