@@ -1,0 +1,29 @@
+// media/mediainterface_priv.h — what the media interface's files share among themselves.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "driverinterface.h"
+#include "sound_oss.h"
+
+// A pair of mixer volumes for a volume level. `atStart` picks the talk table used when a
+// sound starts, else the one of SetAudioVolume; nothing for a level SetAudioVolume refuses
+// (a starting sound takes level 1 instead).
+struct VolumePair {
+    int left;
+    int right;
+};
+std::optional<VolumePair> VolumeForLevel(int level, bool atStart);
+
+// The output for a sound in a given format (WAV files bring their own); same rules as
+// ABS_Audio_AO_Open.
+int OpenAudioOutput(int volumeLevel, int sampleRate, int channels);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// From the user settings.
+int GetTalkVolume();

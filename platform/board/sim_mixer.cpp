@@ -1,0 +1,102 @@
+// platform/board/sim_mixer.cpp — the OSS mixer: output volume, record source and input gain,
+// kept in sim/mixer.
+#include <sys/soundcard.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pf_atomic_file.h"
+#include "pf_root.h"
+#include "sim_device.h"
+#include "sim_sound.h"
+
+namespace {
+
+constexpr const char* kMixerFile = "mixer";
+
+int Level(int v) {
+    return std::clamp(v, 0, 100);
+}
+int Pack(int left, int right) {
+    return left | right << 8;
+}
+
+struct SimMixer final : SimDevice {
+    int ioctl(unsigned long request, void* arg) override {
+        auto* value = static_cast<int*>(arg);
+        if (value == nullptr) {
+            errno = EFAULT;
+            return -1;
+        }
+        SimMixerState s = SimMixerLoad();
+        switch (request) {
+            case SOUND_MIXER_READ_VOLUME:
+                *value = Pack(s.volumeLeft, s.volumeRight);
+                return 0;
+            case SOUND_MIXER_READ_IGAIN:
+                *value = Pack(s.gainLeft, s.gainRight);
+                return 0;
+            case SOUND_MIXER_READ_RECSRC:
+                *value = s.recordSource;
+                return 0;
+            case SOUND_MIXER_WRITE_VOLUME:
+                s.volumeLeft = Level(*value & 0xFF);
+                s.volumeRight = Level((*value >> 8) & 0xFF);
+                *value = Pack(s.volumeLeft, s.volumeRight);
+                break;
+            case SOUND_MIXER_WRITE_IGAIN:
+                s.gainLeft = Level(*value & 0xFF);
+                s.gainRight = Level((*value >> 8) & 0xFF);
+                *value = Pack(s.gainLeft, s.gainRight);
+                break;
+            case SOUND_MIXER_WRITE_RECSRC:
+                if (*value != SOUND_MASK_MIC && *value != SOUND_MASK_LINE) {
+                    errno = EINVAL;
+                    return -1;
+                }
+                s.recordSource = *value;
+                break;
+            default:
+                return Unsupported();
+        }
+        if (!SimMixerStore(s)) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+SimMixerState SimMixerLoad() {
+    SimMixerState s;
+    std::ifstream in(PF_SimPath(kMixerFile));
+    std::string key;
+    while (in >> key) {
+        if (key == "volume")
+            in >> s.volumeLeft >> s.volumeRight;
+        else if (key == "recsrc")
+            in >> s.recordSource;
+        else if (key == "igain")
+            in >> s.gainLeft >> s.gainRight;
+        else
+            in.ignore(256, '\n');
+    }
+    s.volumeLeft = Level(s.volumeLeft);
+    s.volumeRight = Level(s.volumeRight);
+    s.gainLeft = Level(s.gainLeft);
+    s.gainRight = Level(s.gainRight);
+    return s;
+}
+
+bool SimMixerStore(const SimMixerState& s) {
+    std::ostringstream out;
+    out << "volume " << s.volumeLeft << ' ' << s.volumeRight << "\nrecsrc " << s.recordSource << "\nigain "
+        << s.gainLeft << ' ' << s.gainRight << '\n';
+    return PF_WriteFileAtomic(PF_SimPath(kMixerFile), out.str(), 0644);
+}
+
+REGISTER_SIM_DEVICE("/dev/mixer", SimMixer);

@@ -1,0 +1,34 @@
+// platform/board/sim_sound.h — what the simulated sound device (/dev/dsp, /dev/mixer) shares:
+// the mixer's levels, kept in sim/mixer so that every program sees the same ones, and the
+// output that the loudspeaker plays into.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "wav.h"
+
+struct SimMixerState {
+    int volumeLeft = 100;  // 0..100, SOUND_MIXER_VOLUME
+    int volumeRight = 100;
+    int recordSource = 0x80;  // SOUND_MASK_MIC or SOUND_MASK_LINE
+    int gainLeft = 100;       // 0..100, SOUND_MIXER_IGAIN
+    int gainRight = 100;
+};
+
+// The levels in sim/mixer ("volume L R", "recsrc MASK", "igain L R"); the defaults above for
+// what the file lacks.
+SimMixerState SimMixerLoad();
+bool SimMixerStore(const SimMixerState& state);
+
+// Where the loudspeaker's sound goes. The default writes sim/speaker.wav; the desktop back end
+// installs one that plays on the desktop's sound output.
+struct SimSoundOutput {
+    virtual ~SimSoundOutput() = default;
+    // A new stream in this format (each open of the device, each change of format).
+    virtual void Begin(const WavFormat& format) = 0;
+    // 16-bit little-endian samples, already scaled by the mixer volume.
+    virtual void Play(std::span<const std::uint8_t> samples) = 0;
+};
+using SimSoundOutputFactory = std::unique_ptr<SimSoundOutput> (*)();
+void SimSetSoundOutput(SimSoundOutputFactory factory);

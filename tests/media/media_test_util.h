@@ -1,0 +1,45 @@
+// tests/media/media_test_util.h — a device root with the media layer started.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "mediainterface.h"
+#include "neighbours.h"
+#include "sim_sound.h"
+#include "sound_files.h"
+#include "temp_root.h"
+
+// Polls until the condition holds or the bound passes; the result of the last poll.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class MediaTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ABS_Media_Init(), 0); }
+    void TearDown() override {
+        CheckIfhaveAudioPlay();
+        Audio_record_stop();
+        ABS_Media_DeInit();
+    }
+    // Writes a file into the root and returns its unit path.
+    std::string Put(const std::string& unitPath, const std::string& bytes) {
+        root.write(unitPath, bytes);
+        return unitPath;
+    }
+    PlayedSound Speaker() const { return ReadPlayedSound(root.path("sim/speaker.wav")); }
+    bool WaitIdle(std::chrono::milliseconds bound = std::chrono::milliseconds(8000)) {
+        return WaitFor([] { return GetPlayChannel() == -1; }, bound);
+    }
+
+    TempRoot root;
+};

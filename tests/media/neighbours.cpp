@@ -1,0 +1,22 @@
+// tests/media/neighbours.cpp
+#include "neighbours.h"
+
+#include "mediainterface.h"
+
+Neighbours& neighbours() {
+    static Neighbours n;
+    return n;
+}
+
+void BroadcastStopAudioNotify(int value) {
+    if (value == 1) ++neighbours().stopNotified;
+}
+int IsSDCardInserted() {
+    return neighbours().sdCardInserted;
+}
+void NotifyCallThrSpkBeenClosed() {
+    ++neighbours().speakerClosed;
+}
+int GetTalkVolume() {
+    return neighbours().talkVolume;
+}

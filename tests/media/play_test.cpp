@@ -1,0 +1,183 @@
+// Tone and sound playback: what reaches the loudspeaker, priorities, loops and volumes.
+#include <vector>
+
+#include "media_test_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Playback : public MediaTest {};
+
+TEST_F(Playback, EachKindOfFilePlaysThroughTheSpeaker) {
+    struct Case {
+        const char* path;
+        std::string bytes;
+        unsigned rate;
+        int channels;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"/tmp/tone16k.wav", WavBytes({16000, 1, 0.5, 440, 0.5}), 16000, 1, 0.5},
+        {"/tmp/tone8k.wav", WavBytes({8000, 2, 0.4, 440, 0.5}), 8000, 2, 0.4},
+        // A recording: 8 kHz, two interleaved channels, A-law.
+        {"/tmp/voice.g711", G711Bytes({8000, 2, 0.5, 440, 0.5}), 8000, 2, 0.5},
+        {"/tmp/no-extension", G711Bytes({8000, 2, 0.3, 440, 0.5}), 8000, 2, 0.3},
+        {"/tmp/message.mp3", Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32), 16000, 2, 0.5},
+        {"/tmp/music.mp3", Mp3Bytes({44100, 2, 0.5, 1000, 0.5}, 128), 16000, 2, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int closedBefore = neighbours().speakerClosed;
+        const int notifiedBefore = neighbours().stopNotified;
+        ASSERT_EQ(play_audio_once(Put(c.path, c.bytes).c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+        EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_PREVIEW);
+        ASSERT_TRUE(WaitIdle());
+        const PlayedSound played = Speaker();
+        ASSERT_TRUE(played.valid);
+        EXPECT_EQ(played.format.sampleRate, c.rate);
+        EXPECT_EQ(played.format.channels, c.channels);
+        EXPECT_GE(played.Seconds(), c.seconds - 0.02);
+        EXPECT_LE(played.Seconds(), c.seconds + 0.2);
+        // A sine of half scale at mixer volume 76 %: about 0.27 RMS.
+        EXPECT_GT(played.Rms(), 0.2);
+        EXPECT_LT(played.Rms(), 0.32);
+        EXPECT_EQ(GetPlayAudioPriority(), 0);
+        EXPECT_EQ(neighbours().speakerClosed, closedBefore + 1);
+        EXPECT_EQ(neighbours().stopNotified, notifiedBefore + 1);
+    }
+}
+
+TEST_F(Playback, PrioritiesDecideWhichSoundPlays) {
+    const std::string ring = Put("/tmp/ring.wav", WavBytes({16000, 1, 3.0, 440, 0.5}));
+    const std::string click = Put("/tmp/click.wav", WavBytes({16000, 1, 3.0, 2000, 0.5}));
+    enum Op { kOnce, kLoop, kStop };
+    struct Step {
+        Op op;
+        const std::string* path;
+        int priority;  // of the request (kStop: of the stop)
+        int result;
+        int priorityAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int speakerClosedNotices;
+    };
+    const std::vector<Case> cases = {
+        {"a click does not cut a ring", {{kLoop, &ring, 7, 0, 7}, {kOnce, &click, 1, -3, 7}}, 0},
+        {"an alarm cuts a ring", {{kLoop, &ring, 7, 0, 7}, {kOnce, &click, 8, 0, 8}}, 0},
+        {"equal priority is refused", {{kOnce, &click, 1, 0, 1}, {kOnce, &click, 1, -3, 1}}, 0},
+        {"a notice never cuts and changes nothing",
+         {{kLoop, &ring, 7, 0, 7}, {kOnce, &click, 0, -1, 7}, {kOnce, &click, 1, -3, 7}},
+         0},
+        {"a notice plays when nothing else does", {{kOnce, &click, 0, 0, 0}}, 0},
+        {"a stop with another priority is refused",
+         {{kLoop, &ring, 7, 0, 7}, {kStop, nullptr, 6, -1, 7}, {kStop, nullptr, 7, 0, 0}},
+         1},
+        {"a stopped click sends no speaker notice", {{kOnce, &click, 1, 0, 1}, {kStop, nullptr, 1, 0, 0}}, 0},
+        {"second call over a preview",
+         {{kOnce, &click, 4, 0, 4}, {kLoop, &ring, 6, 0, 6}, {kStop, nullptr, 6, 0, 0}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int closedBefore = neighbours().speakerClosed;
+        for (const Step& s : c.steps) {
+            int r = 0;
+            if (s.op == kOnce) r = play_audio_once(s.path->c_str(), s.priority, 2);
+            if (s.op == kLoop) r = play_audio_loop(s.path->c_str(), s.priority, 2);
+            if (s.op == kStop) r = play_audio_stop(0, s.priority);
+            EXPECT_EQ(r, s.result);
+            EXPECT_EQ(GetPlayAudioPriority(), s.priorityAfter);
+        }
+        EXPECT_EQ(neighbours().speakerClosed, closedBefore + c.speakerClosedNotices);
+        CheckIfhaveAudioPlay();
+        EXPECT_EQ(GetPlayChannel(), -1);
+        EXPECT_EQ(GetPlayAudioPriority(), 0);
+    }
+}
+
+TEST_F(Playback, TheCutSoundStopsAndTheNewOneIsHeard) {
+    ASSERT_EQ(play_audio_loop(Put("/tmp/ring.wav", WavBytes({16000, 1, 3.0, 440, 0.5})).c_str(), 7, 3), 0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(play_audio_once(Put("/tmp/alarm.wav", WavBytes({8000, 1, 0.3, 800, 0.5})).c_str(), 8, 3), 0);
+    ASSERT_TRUE(WaitIdle());
+    // The output was reopened for the alarm: the speaker holds the alarm alone.
+    const PlayedSound played = Speaker();
+    EXPECT_EQ(played.format.sampleRate, 8000U);
+    EXPECT_NEAR(played.Seconds(), 0.3, 0.05);
+}
+
+TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {
+    ASSERT_EQ(play_audio_loop(Put("/tmp/short.wav", WavBytes({16000, 1, 0.3, 440, 0.5})).c_str(), 7, 3), 0);
+    std::this_thread::sleep_for(2s);
+    EXPECT_NEAR(Speaker().Seconds(), 0.3, 0.05);
+    EXPECT_EQ(GetPlayChannel(), 0);  // still playing, silently, until the next cycle
+    std::this_thread::sleep_for(4s);
+    EXPECT_NEAR(Speaker().Seconds(), 0.6, 0.05);
+    ASSERT_EQ(play_audio_stop(0, 7), 0);
+    EXPECT_EQ(GetPlayChannel(), -1);
+}
+
+TEST_F(Playback, VolumeLevelsSetTheMixer) {
+    const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 3.0, 440, 0.5}));
+    EXPECT_EQ(SetAudioVolume(3), -1);  // nothing plays
+    struct Case {
+        int startLevel;
+        int talkVolume;
+        int startVolume;
+        int setLevel;
+        int setResult;
+        int volumeAfter;
+    };
+    const Case cases[] = {
+        {3, 3, 76, 5, 0, 93},   {0, 3, 0, 1, 0, 59},    {9, 3, 59, 7, -1, 59},  // level 9 starts as 1
+        {12, 1, 82, 13, 0, 88}, {14, 9, 70, 11, 0, 76},                         // talk volume 9 counts as 3
+        {2, 3, 66, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startLevel);
+        neighbours().talkVolume = c.talkVolume;
+        ASSERT_EQ(play_audio_loop(tone.c_str(), PLAY_PRIO_SECONDCALL, c.startLevel), 0);
+        EXPECT_EQ(SimMixerLoad().volumeLeft, c.startVolume);
+        EXPECT_EQ(SetAudioVolume(c.setLevel), c.setResult);
+        EXPECT_EQ(SimMixerLoad().volumeLeft, c.volumeAfter);
+        EXPECT_EQ(SimMixerLoad().volumeRight, c.volumeAfter);
+        ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_SECONDCALL), 0);
+    }
+    ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_ALARM, 3), 0);
+    EXPECT_EQ(SetAudioVolume(5), -1);  // the alarm keeps its volume
+}
+
+TEST_F(Playback, ASoundFromAMissingCardEndsSilently) {
+    neighbours().sdCardInserted = 0;
+    const std::string onCard = Put("/vfat/ring.wav", WavBytes({16000, 1, 1.0, 440, 0.5}));
+    ASSERT_EQ(play_audio_once(onCard.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+    ASSERT_TRUE(WaitIdle(2000ms));
+    EXPECT_EQ(Speaker().samples.size(), 0U);
+    // Elsewhere the card does not matter.
+    ASSERT_EQ(play_audio_once(Put("/tmp/ring.wav", WavBytes({16000, 1, 0.2, 440, 0.5})).c_str(), 4, 3), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(Speaker().Seconds(), 0.2, 0.05);
+}
+
+TEST_F(Playback, AMissingFileEndsAtOnceAndFreesTheChannel) {
+    ASSERT_EQ(play_audio_once("/tmp/none.wav", PLAY_PRIO_RING, 3), 0);
+    ASSERT_TRUE(WaitIdle(2000ms));
+    EXPECT_EQ(GetPlayAudioPriority(), 0);
+    EXPECT_EQ(play_audio_once(nullptr, 4, 3), -1);
+    EXPECT_EQ(play_audio_once("/tmp/none.wav", -1, 3), -1);
+    EXPECT_EQ(play_audio_stop(2, 4), -1);
+}
+
+TEST_F(Playback, TheStationsTonesPlay) {
+    ASSERT_EQ(play_audio_once("/usr/app/ring/Snapshot.wav", PLAY_PRIO_SNAPSHOT, 3), 0);
+    ASSERT_TRUE(WaitIdle());
+    const PlayedSound played = Speaker();
+    EXPECT_EQ(played.format.sampleRate, 16000U);
+    EXPECT_EQ(played.format.channels, 1);
+    EXPECT_GT(played.Rms(), 0.02);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Voice recording into G.711 files, and the audio loopback.
+#include <cmath>
+#include <filesystem>
+
+#include "g711.h"
+#include "media_test_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Recording : public MediaTest {};
+
+TEST_F(Recording, TheMicrophoneBecomesAG711FileOfTheExpectedSize) {
+    Put("/sim/microphone.wav", WavBytes({8000, 1, 2.0, 440, 0.5}));
+    ASSERT_EQ(Audio_record_start("/tmp/visitor.g711"), 0);
+    EXPECT_EQ(IsAudioRecording(), 1);
+    // A second start is refused and leaves the recording alone.
+    EXPECT_EQ(Audio_record_start("/tmp/other.g711"), -1);
+    EXPECT_EQ(IsAudioRecording(), 1);
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_EQ(Audio_record_stop(), 0);
+    EXPECT_EQ(IsAudioRecording(), 0);
+
+    const std::string file = root.read("/tmp/visitor.g711");
+    EXPECT_NEAR(static_cast<double>(file.size()), 16000.0, 2400.0);  // 16,000 bytes a second
+    EXPECT_NEAR(CheckFilePlayTime("/tmp/visitor.g711"), 1000, 150);
+    // The microphone's tone, on both interleaved channels.
+    const auto expected = SineSamples({8000, 1, 0.5, 440, 0.5});
+    double err = 0;
+    const std::size_t n = std::min(file.size() / 2, expected.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int left = G711_AlawToLinear(static_cast<std::uint8_t>(file[2 * i]));
+        const int right = G711_AlawToLinear(static_cast<std::uint8_t>(file[2 * i + 1]));
+        EXPECT_EQ(left, right);
+        err += std::abs(left - expected[i]);
+    }
+    EXPECT_LT(err / n, 400);
+    EXPECT_EQ(Audio_record_stop(), 0);  // nothing records: still 0
+}
+
+TEST_F(Recording, SilenceWithoutAMicrophoneFile) {
+    ASSERT_EQ(Audio_record_start("/tmp/quiet.g711"), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(Audio_record_stop(), 0);
+    const std::string file = root.read("/tmp/quiet.g711");
+    ASSERT_GT(file.size(), 2000U);
+    for (char c : file)
+        ASSERT_EQ(G711_AlawToLinear(static_cast<std::uint8_t>(c)), 8);  // A-law's smallest step
+}
+
+TEST_F(Recording, AFileThatCannotBeCreatedOpensNothing) {
+    EXPECT_EQ(Audio_record_start("/tmp/no/such/dir/x.g711"), -1);
+    EXPECT_EQ(IsAudioRecording(), 0);
+    EXPECT_EQ(Audio_record_start(nullptr), -1);
+    // Nothing was left open: a recording still starts.
+    ASSERT_EQ(Audio_record_start("/tmp/ok.g711"), 0);
+    EXPECT_EQ(Audio_record_stop(), 0);
+}
+
+TEST_F(Recording, TheLoopbackPlaysTheMicrophone) {
+    Put("/sim/microphone.wav", WavBytes({8000, 1, 2.0, 440, 0.5}));
+    ASSERT_EQ(Audio_loopback_start(), 0);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(Audio_loopback_stop(), 0);
+    const PlayedSound played = Speaker();
+    ASSERT_TRUE(played.valid);
+    EXPECT_EQ(played.format.sampleRate, 8000U);
+    EXPECT_GT(played.Seconds(), 0.2);
+    EXPECT_GT(played.Rms(), 0.1);  // ring level 2: 66 %
+    EXPECT_EQ(SimMixerLoad().volumeLeft, 66);
+}
+
+}  // namespace
