@@ -1,0 +1,8 @@
+// src/main/main.h — the application's start-up: the bus protocol it was started for.
+#pragma once
+
+// 1 when the application runs the Keltix bus protocol, 0 for Vallorn. Set once at start-up,
+// before any other thread exists; a plain read.
+int IsKeltixProtocol();
+// Stores the protocol number read from the command line (1 Keltix, anything else Vallorn).
+void SetSystemProtocol(int protocol);
