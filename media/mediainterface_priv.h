@@ -27,3 +27,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // From the user settings.
 int GetTalkVolume();
+
+// Returns once a snapshot that is grabbing, encoding or writing has finished with the encoder.
+void WaitSnapshotDone();

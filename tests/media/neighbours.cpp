@@ -1,6 +1,7 @@
 // tests/media/neighbours.cpp
 #include "neighbours.h"
 
+#include "capture.h"
 #include "mediainterface.h"
 
 Neighbours& neighbours() {
@@ -19,4 +20,7 @@ void NotifyCallThrSpkBeenClosed() {
 }
 int GetTalkVolume() {
     return neighbours().talkVolume;
+}
+void NotifyCallThrShowVideo(int on) {
+    neighbours().videoShown = on;
 }
