@@ -70,16 +70,20 @@ int Framecopy_execute(Framecopy_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) 
     OSA_bufferGetDimensions(dst, &d);
     const std::uint32_t srcPhys = OSA_bufferGetPhysPtr(src), dstPhys = OSA_bufferGetPhysPtr(dst);
     const auto bytes = static_cast<std::uint32_t>(s.width * bytesPerPixel);
-    if (Copy(h, {srcPhys + static_cast<std::uint32_t>(s.y * s.lineLength + s.x * bytesPerPixel), s.lineLength},
-             {dstPhys + static_cast<std::uint32_t>(d.y * d.lineLength + d.x * bytesPerPixel), d.lineLength}, bytes,
-             static_cast<std::uint32_t>(s.height)) != 0)
+    if (Copy(h,
+             {srcPhys + static_cast<std::uint32_t>(s.y * s.lineLength + s.x * bytesPerPixel), s.lineLength},
+             {dstPhys + static_cast<std::uint32_t>(d.y * d.lineLength + d.x * bytesPerPixel), d.lineLength},
+             bytes, static_cast<std::uint32_t>(s.height)) != 0)
         return -1;
     if (OSA_bufferGetColorSpace(src) == ColorSpace_YUV420PSEMI) {
         // The chroma plane starts two thirds into each buffer.
         const auto srcChroma = srcPhys + static_cast<std::uint32_t>(OSA_bufferGetSize(src) * 2 / 3);
         const auto dstChroma = dstPhys + static_cast<std::uint32_t>(OSA_bufferGetSize(dst) * 2 / 3);
-        if (Copy(h, {srcChroma + static_cast<std::uint32_t>(s.y * s.lineLength / 2 + s.x * bytesPerPixel), s.lineLength},
-                 {dstChroma + static_cast<std::uint32_t>(d.y * d.lineLength / 2 + d.x * bytesPerPixel), d.lineLength},
+        if (Copy(h,
+                 {srcChroma + static_cast<std::uint32_t>(s.y * s.lineLength / 2 + s.x * bytesPerPixel),
+                  s.lineLength},
+                 {dstChroma + static_cast<std::uint32_t>(d.y * d.lineLength / 2 + d.x * bytesPerPixel),
+                  d.lineLength},
                  bytes, static_cast<std::uint32_t>(s.height / 2)) != 0)
             return -1;
     }

@@ -51,7 +51,8 @@ struct Window {
 Window WindowOf(OSA_BUFFER_S* b) {
     Window w{};
     OSA_bufferGetDimensions(b, &w.dims);
-    w.phys = OSA_bufferGetPhysPtr(b) + static_cast<std::uint32_t>(w.dims.y * w.dims.lineLength + 2 * w.dims.x);
+    w.phys =
+        OSA_bufferGetPhysPtr(b) + static_cast<std::uint32_t>(w.dims.y * w.dims.lineLength + 2 * w.dims.x);
     return w;
 }
 
@@ -81,7 +82,8 @@ int Run(Resize_Handle h, const Pass& p, RszResize request) {
     Put32(kOut1Width, p.outWidth);
     Put32(kOut1Height, p.outHeight);
     block()[kOut2Enable] = 0;
-    RszChannelConfig config{RSZ_MODE_SINGLE_SHOT, 0, static_cast<std::uint16_t>(RSZ_SINGLE_SHOT_BYTES), block().data()};
+    RszChannelConfig config{RSZ_MODE_SINGLE_SHOT, 0, static_cast<std::uint16_t>(RSZ_SINGLE_SHOT_BYTES),
+                            block().data()};
     if (PF_DevIoctl(h->fd, RSZ_S_CONFIG, &config) != 0) return -1;
     return PF_DevIoctl(h->fd, RSZ_RESIZE, &request);
 }
@@ -103,8 +105,9 @@ int Resize422(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst, bool field)
                  d.dims.width,
                  d.dims.height,
                  d.dims.lineLength};
-    const int outSize = OSA_bufferGetColorSpace(dst) == ColorSpace_YUV420PSEMI ? d.dims.width * d.dims.height * 3 / 2
-                                                                               : d.dims.width * d.dims.height * 2;
+    const int outSize = OSA_bufferGetColorSpace(dst) == ColorSpace_YUV420PSEMI
+                            ? d.dims.width * d.dims.height * 3 / 2
+                            : d.dims.width * d.dims.height * 2;
     const RszResize request{{-1, 0, s.phys, static_cast<std::uint32_t>(s.dims.width * lines * 2)},
                             {-1, 1, d.phys, static_cast<std::uint32_t>(outSize)},
                             {0, 0, 0, 0}};
@@ -163,7 +166,8 @@ int Resize_Config(Resize_Handle h) {
     RszChannelConfig defaults{RSZ_MODE_SINGLE_SHOT, 0, 0, nullptr};
     if (PF_DevIoctl(h->fd, RSZ_S_CONFIG, &defaults) != 0) return -1;
     block().fill(0);
-    RszChannelConfig get{RSZ_MODE_SINGLE_SHOT, 0, static_cast<std::uint16_t>(RSZ_SINGLE_SHOT_BYTES), block().data()};
+    RszChannelConfig get{RSZ_MODE_SINGLE_SHOT, 0, static_cast<std::uint16_t>(RSZ_SINGLE_SHOT_BYTES),
+                         block().data()};
     return PF_DevIoctl(h->fd, RSZ_G_CONFIG, &get) == 0 ? 0 : -1;
 }
 
@@ -180,18 +184,22 @@ int Resize_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst, int mo
     }
     if (mode == 1) return Resize_deinterlace(h, src, dst);
     return OSA_bufferGetColorSpace(src) == ColorSpace_YUV420PSEMI ? Resize_420_execute(h, src, dst)
-                                                                   : Resize_422_execute(h, src, dst);
+                                                                  : Resize_422_execute(h, src, dst);
 }
 
-int Resize_deinterlace(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) { return Resize422(h, src, dst, true); }
-int Resize_422_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) { return Resize422(h, src, dst, false); }
+int Resize_deinterlace(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) {
+    return Resize422(h, src, dst, true);
+}
+int Resize_422_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) {
+    return Resize422(h, src, dst, false);
+}
 
 int Resize_420_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) {
     if (h == nullptr || src == nullptr || dst == nullptr) return -1;
     const Window s = WindowOf(src), d = WindowOf(dst);
     const int w = s.dims.width, hgt = s.dims.height, dw = d.dims.width, dh = d.dims.height;
-    const Pass luma{w, hgt, s.dims.lineLength, w + 8, hgt + 10, 0, RSZ_PIX_FMT_PLANE_Y, RSZ_PIX_FMT_NV12,
-                    dw, dh, d.dims.lineLength};
+    const Pass luma{w,  hgt, s.dims.lineLength, w + 8, hgt + 10, 0, RSZ_PIX_FMT_PLANE_Y, RSZ_PIX_FMT_NV12,
+                    dw, dh,  d.dims.lineLength};
     const RszResize lumaReq{{-1, 0, s.phys, static_cast<std::uint32_t>(w * hgt)},
                             {-1, 1, d.phys, static_cast<std::uint32_t>(dw * dh)},
                             {0, 0, 0, 0}};
@@ -200,9 +208,10 @@ int Resize_420_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) {
     chroma.inHeight = hgt / 2;
     chroma.lpfr = hgt / 2 + 10;
     chroma.inFormat = RSZ_PIX_FMT_PLANE_C;
-    const RszResize chromaReq{{-1, 0, s.phys + static_cast<std::uint32_t>(w * hgt), static_cast<std::uint32_t>(w * hgt / 2)},
-                              {-1, 1, d.phys + static_cast<std::uint32_t>(dw * dh), static_cast<std::uint32_t>(dw * dh / 2)},
-                              {0, 0, 0, 0}};
+    const RszResize chromaReq{
+        {-1, 0, s.phys + static_cast<std::uint32_t>(w * hgt), static_cast<std::uint32_t>(w * hgt / 2)},
+        {-1, 1, d.phys + static_cast<std::uint32_t>(dw * dh), static_cast<std::uint32_t>(dw * dh / 2)},
+        {0, 0, 0, 0}};
     if (Run(h, chroma, chromaReq) != 0) return -1;
     OSA_bufferSetNumBytesUsed(dst, dw * dh * 3 / 2);
     return 0;

@@ -32,10 +32,8 @@ struct ControlKind {
     int kind;
     std::uint32_t id;
 };
-constexpr ControlKind kControls[] = {{1, V4L2_CID_BRIGHTNESS},
-                                     {2, V4L2_CID_CONTRAST},
-                                     {3, V4L2_CID_SATURATION},
-                                     {4, V4L2_CID_AUTOGAIN}};
+constexpr ControlKind kControls[] = {
+    {1, V4L2_CID_BRIGHTNESS}, {2, V4L2_CID_CONTRAST}, {3, V4L2_CID_SATURATION}, {4, V4L2_CID_AUTOGAIN}};
 
 struct CaptureState {
     VIDEO_STD_CONF_S conf = kNtsc;
@@ -60,7 +58,9 @@ bool Interlaced(int videoStd) {
     return videoStd == 1 || videoStd == 2 || videoStd == 3 || videoStd == 5 || videoStd == 6;
 }
 
-int Ioctl(int fd, unsigned long request, void* arg) { return PF_DevIoctl(fd, request, arg); }
+int Ioctl(int fd, unsigned long request, void* arg) {
+    return PF_DevIoctl(fd, request, arg);
+}
 
 const ControlKind* FindControl(int kind) {
     for (const ControlKind& c : kControls)
@@ -81,8 +81,8 @@ struct Capture_Object {
     int numBufs = 0;
 };
 
-const Capture_Attrs Capture_Attrs_DM365_DEFAULT = {3,  2, -1, -1, -1, -1, kCaptureDevice, 0, -1, 0,
-                                                   ColorSpace_YUV420PSEMI, nullptr};
+const Capture_Attrs Capture_Attrs_DM365_DEFAULT = {
+    3, 2, -1, -1, -1, -1, kCaptureDevice, 0, -1, 0, ColorSpace_YUV420PSEMI, nullptr};
 
 int ColorSpace_getBpp(int colorSpace) {
     switch (colorSpace) {
@@ -104,13 +104,17 @@ int ColorSpace_getBpp(int colorSpace) {
     }
 }
 
-int ColorSpace_getLineLength(int width, int colorSpace) { return width * ColorSpace_getBpp(colorSpace) / 8; }
+int ColorSpace_getLineLength(int width, int colorSpace) {
+    return width * ColorSpace_getBpp(colorSpace) / 8;
+}
 
 int ColorSpace_getFrameSize(int width, int height, int colorSpace) {
     return colorSpace == ColorSpace_YUV420PSEMI ? width * height * 3 / 2 : width * height * 2;
 }
 
-VIDEO_STD_CONF_S* VideoStd_Conf() { return &state().conf; }
+VIDEO_STD_CONF_S* VideoStd_Conf() {
+    return &state().conf;
+}
 
 void Init_VideoStd() {
     const int fd = PF_DevOpen(kCaptureDevice, O_RDWR);
@@ -119,9 +123,13 @@ void Init_VideoStd() {
     state().conf = state().ntsc.load() == 1 ? kNtsc : kPal;
 }
 
-void SetVideoStdNtsc(int on) { state().ntsc = on != 0 ? 1 : 0; }
+void SetVideoStdNtsc(int on) {
+    state().ntsc = on != 0 ? 1 : 0;
+}
 
-int GetVideoStdNtsc() { return state().ntsc.load() != 0 ? 1 : 0; }
+int GetVideoStdNtsc() {
+    return state().ntsc.load() != 0 ? 1 : 0;
+}
 
 int _Z6200_blackFill(OSA_BUFFER_S* buf) {
     if (buf == nullptr || buf->userAddr == nullptr) return -1;
@@ -132,7 +140,8 @@ int _Z6200_blackFill(OSA_BUFFER_S* buf) {
     switch (buf->colorSpace) {
         case ColorSpace_YUV420PSEMI: {
             const auto row = static_cast<std::size_t>(d.width * ColorSpace_getBpp(buf->colorSpace) / 8);
-            for (int r = 0; r < d.height; ++r) std::memset(p + static_cast<std::size_t>(r) * d.lineLength, 0x00, row);
+            for (int r = 0; r < d.height; ++r)
+                std::memset(p + static_cast<std::size_t>(r) * d.lineLength, 0x00, row);
             std::uint8_t* chroma = p + static_cast<std::size_t>(d.height) * d.lineLength;
             for (int r = 0; r < d.height / 2; ++r)
                 std::memset(chroma + static_cast<std::size_t>(r) * d.lineLength, 0x80, row);
@@ -166,7 +175,8 @@ int _Z6200_v4l2DriverAlloc(int fd, int n, v4l2_buf_type type, V4l2BufDesc** desc
     req.count = static_cast<std::uint32_t>(n);
     req.type = type;
     req.memory = V4L2_MEMORY_MMAP;
-    if (Ioctl(fd, VIDIOC_REQBUFS, &req) != 0 || req.count < static_cast<std::uint32_t>(n) || req.count == 0) return -1;
+    if (Ioctl(fd, VIDIOC_REQBUFS, &req) != 0 || req.count < static_cast<std::uint32_t>(n) || req.count == 0)
+        return -1;
     auto* d = static_cast<V4l2BufDesc*>(MemMalloc(static_cast<int>(sizeof(V4l2BufDesc)) * n));
     if (d == nullptr) return -1;
     std::memset(d, 0, sizeof(V4l2BufDesc) * static_cast<std::size_t>(n));
@@ -239,7 +249,8 @@ int Cleanup(Capture_Handle h) {
             for (int i = 0; i < h->numBufs; ++i) {
                 OSA_BUFFER_S* b = OSA_bufGetHandle(h->bufTab, i);
                 if (b == nullptr || b->userAddr == nullptr) continue;
-                if (PF_DevMunmap(h->fd, b->userAddr - h->topOffset, h->bufDescs[i].v4l2buf.length) != 0) result = -1;
+                if (PF_DevMunmap(h->fd, b->userAddr - h->topOffset, h->bufDescs[i].v4l2buf.length) != 0)
+                    result = -1;
             }
         }
         if (PF_DevClose(h->fd) != 0) result = -1;
@@ -318,7 +329,9 @@ Capture_Handle Capture_v4l2_create(OSA_BUFTAB_S* tab, const Capture_Attrs* attrs
     return h;
 }
 
-int Capture_v4l2_delete(Capture_Handle h) { return h != nullptr ? Cleanup(h) : 0; }
+int Capture_v4l2_delete(Capture_Handle h) {
+    return h != nullptr ? Cleanup(h) : 0;
+}
 
 int Capture_v4l2_get(Capture_Handle h, OSA_BUFFER_S** buf) {
     return h != nullptr ? _Z6200_v4l2Get(h->fd, kCaptureType, h->userAlloc != 0, h->bufDescs, buf) : -1;
@@ -331,7 +344,8 @@ int Capture_v4l2_put(Capture_Handle h, OSA_BUFFER_S* buf) {
 Capture_Handle Capture_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr) {
     if (attr == nullptr) return nullptr;
     const VIDEO_STD_CONF_S& conf = g_stVideoConf;
-    OSA_BUF_DIMS_S dims{0, 0, attr->width, attr->height, ColorSpace_getLineLength(attr->width, attr->colorSpace)};
+    OSA_BUF_DIMS_S dims{0, 0, attr->width, attr->height,
+                        ColorSpace_getLineLength(attr->width, attr->colorSpace)};
     Capture_Attrs attrs = Capture_Attrs_DM365_DEFAULT;
     attrs.numBufs = attr->numBufs;
     attrs.videoInput = attr->input;
@@ -345,9 +359,15 @@ Capture_Handle Capture_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr) {
     return Capture_v4l2_create(tab, &attrs);
 }
 
-int Capture_close(Capture_Handle h) { return Capture_v4l2_delete(h); }
-int Capture_get(Capture_Handle h, OSA_BUFFER_S** buf) { return Capture_v4l2_get(h, buf); }
-int Capture_put(Capture_Handle h, OSA_BUFFER_S* buf) { return Capture_v4l2_put(h, buf); }
+int Capture_close(Capture_Handle h) {
+    return Capture_v4l2_delete(h);
+}
+int Capture_get(Capture_Handle h, OSA_BUFFER_S** buf) {
+    return Capture_v4l2_get(h, buf);
+}
+int Capture_put(Capture_Handle h, OSA_BUFFER_S* buf) {
+    return Capture_v4l2_put(h, buf);
+}
 
 int Capture_getControl(Capture_Handle h, int kind) {
     const ControlKind* c = FindControl(kind);
@@ -388,7 +408,8 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
     }
     status = Capture_getControl(h, 1);
     if ((status & kStatusSignal) == kStatusSignal && ++s.validStatusCount == kSeenOnFrame) {
-        std::printf("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1), OSA_GetTimeMs());
+        std::printf("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
+                    OSA_GetTimeMs());
         s.videoSeen = 1;
         NotifyCallThrShowVideo(1);
     }

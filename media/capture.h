@@ -14,8 +14,8 @@ constexpr int ColorSpace_YUV422PSEMI = 1;
 constexpr int ColorSpace_UYVY = 2;
 constexpr int ColorSpace_OSD = 4;  // the attribute plane: two 4-bit blend levels a byte
 
-int ColorSpace_getBpp(int colorSpace);                           // bits per pixel; 255 for none
-int ColorSpace_getLineLength(int width, int colorSpace);         // width x bpp / 8
+int ColorSpace_getBpp(int colorSpace);                               // bits per pixel; 255 for none
+int ColorSpace_getLineLength(int width, int colorSpace);             // width x bpp / 8
 int ColorSpace_getFrameSize(int width, int height, int colorSpace);  // 3/2 for 4:2:0, else x 2
 
 // The video standard of the next capture run.
@@ -28,7 +28,7 @@ struct VIDEO_STD_CONF_S {
 VIDEO_STD_CONF_S* VideoStd_Conf();
 #define g_stVideoConf (*VideoStd_Conf())
 
-void Init_VideoStd();         // fills g_stVideoConf from the NTSC flag when /dev/video0 opens
+void Init_VideoStd();          // fills g_stVideoConf from the NTSC flag when /dev/video0 opens
 void SetVideoStdNtsc(int on);  // NTSC flag := on != 0
 int GetVideoStdNtsc();         // 1 while the NTSC flag is set
 
@@ -61,7 +61,7 @@ struct Capture_Object;
 using Capture_Handle = Capture_Object*;
 
 Capture_Handle Capture_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr);  // null on failure
-int Capture_close(Capture_Handle h);                  // 0, or -1 when a release step failed
+int Capture_close(Capture_Handle h);                    // 0, or -1 when a release step failed
 int Capture_get(Capture_Handle h, OSA_BUFFER_S** buf);  // the next filled frame
 int Capture_put(Capture_Handle h, OSA_BUFFER_S* buf);   // gives it back to the driver
 Capture_Handle Capture_v4l2_create(OSA_BUFTAB_S* tab, const Capture_Attrs* attrs);

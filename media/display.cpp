@@ -29,8 +29,8 @@ struct ModeName {
     int std;
     const char* name;
 };
-constexpr ModeName kModeNames[] = {{4, "VGA"},      {5, "NTSC"},      {6, "PAL"},       {7, "480P-60"},
-                                   {8, "576P-50"},  {9, "720P-60"},   {10, "720P-50"},  {11, "720P-30"},
+constexpr ModeName kModeNames[] = {{4, "VGA"},       {5, "NTSC"},      {6, "PAL"},       {7, "480P-60"},
+                                   {8, "576P-50"},   {9, "720P-60"},   {10, "720P-50"},  {11, "720P-30"},
                                    {12, "1080I-30"}, {13, "1080I-25"}, {14, "1080P-30"}, {15, "1080P-25"},
                                    {16, "1080P-24"}};
 
@@ -38,7 +38,8 @@ constexpr ModeName kModeNames[] = {{4, "VGA"},      {5, "NTSC"},      {6, "PAL"}
 struct ScreenSize {
     int std, width, height;
 };
-constexpr ScreenSize kScreenSizes[] = {{5, 720, 480}, {7, 720, 480}, {6, 720, 576}, {8, 720, 576}, {9, 1280, 720}};
+constexpr ScreenSize kScreenSizes[] = {
+    {5, 720, 480}, {7, 720, 480}, {6, 720, 576}, {8, 720, 576}, {9, 1280, 720}};
 
 // The attribute plane's bytes: two equal 4-bit levels.
 constexpr std::uint8_t kAttrGui = 0x77;
@@ -194,7 +195,8 @@ Display_Handle Display_v4l2_create(OSA_BUFTAB_S* tab, const Display_Attrs* attrs
     fmt.fmt.pix.sizeimage = 0;
     if (PF_DevIoctl(h->fd, VIDIOC_S_FMT, &fmt) != 0) return fail();
     h->numBufs = a.numBufs;
-    if (_Z6200_v4l2DriverAlloc(h->fd, a.numBufs, kOutputType, &h->bufDescs, tab, 0, a.colorSpace) != 0) return fail();
+    if (_Z6200_v4l2DriverAlloc(h->fd, a.numBufs, kOutputType, &h->bufDescs, tab, 0, a.colorSpace) != 0)
+        return fail();
     h->userAlloc = 0;
     h->bufTab = tab;
     int type = kOutputType;
@@ -203,7 +205,9 @@ Display_Handle Display_v4l2_create(OSA_BUFTAB_S* tab, const Display_Attrs* attrs
     return h;
 }
 
-int Display_v4l2_delete(Display_Handle h) { return h != nullptr ? V4l2Cleanup(h) : 0; }
+int Display_v4l2_delete(Display_Handle h) {
+    return h != nullptr ? V4l2Cleanup(h) : 0;
+}
 
 Display_Handle Display_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr) {
     if (attr == nullptr) return nullptr;
@@ -215,7 +219,9 @@ Display_Handle Display_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr) {
     return Display_v4l2_create(tab, &attrs);
 }
 
-int Display_close(Display_Handle h) { return Display_v4l2_delete(h); }
+int Display_close(Display_Handle h) {
+    return Display_v4l2_delete(h);
+}
 
 int Display_get(Display_Handle h, OSA_BUFFER_S** buf) {
     return h != nullptr ? _Z6200_v4l2Get(h->fd, kOutputType, h->userAlloc != 0, h->bufDescs, buf) : -1;
@@ -240,7 +246,8 @@ int FbCleanup(Display_Handle h) {
     if (h->fd >= 0) {
         fb_fix_screeninfo fix{};
         fb_var_screeninfo var{};
-        if (PF_DevIoctl(h->fd, FBIOGET_FSCREENINFO, &fix) != 0 || PF_DevIoctl(h->fd, FBIOGET_VSCREENINFO, &var) != 0)
+        if (PF_DevIoctl(h->fd, FBIOGET_FSCREENINFO, &fix) != 0 ||
+            PF_DevIoctl(h->fd, FBIOGET_VSCREENINFO, &var) != 0)
             result = -1;
         OSA_BUFFER_S* first = h->bufTab != nullptr ? OSA_bufGetHandle(h->bufTab, 0) : nullptr;
         if (h->mapLength != 0 && first != nullptr && first->userAddr != nullptr)
@@ -270,7 +277,8 @@ Display_Handle Display_fbdev_create(OSA_BUFTAB_S* tab, const Display_Attrs* attr
     if (h->fd < 0) return fail();
     fb_fix_screeninfo fix{};
     fb_var_screeninfo var{};
-    if (PF_DevIoctl(h->fd, FBIOGET_FSCREENINFO, &fix) != 0 || PF_DevIoctl(h->fd, FBIOGET_VSCREENINFO, &var) != 0)
+    if (PF_DevIoctl(h->fd, FBIOGET_FSCREENINFO, &fix) != 0 ||
+        PF_DevIoctl(h->fd, FBIOGET_VSCREENINFO, &var) != 0)
         return fail();
     int width = static_cast<int>(var.xres), height = static_cast<int>(var.yres);
     if (a.videoStd == 4) {
@@ -288,8 +296,8 @@ Display_Handle Display_fbdev_create(OSA_BUFTAB_S* tab, const Display_Attrs* attr
     var.yres = static_cast<std::uint32_t>(height);
     var.yres_virtual = static_cast<std::uint32_t>(a.numBufs * height);
     const fb_var_screeninfo asked = var;
-    if (PF_DevIoctl(h->fd, FBIOPUT_VSCREENINFO, &var) != 0 || var.xres != asked.xres || var.yres != asked.yres ||
-        var.yres_virtual != asked.yres_virtual)
+    if (PF_DevIoctl(h->fd, FBIOPUT_VSCREENINFO, &var) != 0 || var.xres != asked.xres ||
+        var.yres != asked.yres || var.yres_virtual != asked.yres_virtual)
         return fail();
     const int bufSize = static_cast<int>(fix.line_length) * height;
     const std::string_view device = a.displayDevice;
@@ -305,7 +313,8 @@ Display_Handle Display_fbdev_create(OSA_BUFTAB_S* tab, const Display_Attrs* attr
     if (Media_bufAlloc(tab, &battrs) != 0) return fail();
     h->bufTab = tab;
     h->numBufs = a.numBufs;
-    OSA_bufferSetNumBytesUsed(OSA_bufGetHandle(tab, 0), width * height * static_cast<int>(var.bits_per_pixel) / 8);
+    OSA_bufferSetNumBytesUsed(OSA_bufGetHandle(tab, 0),
+                              width * height * static_cast<int>(var.bits_per_pixel) / 8);
     const std::size_t length = static_cast<std::size_t>(a.numBufs) * static_cast<std::size_t>(bufSize);
     void* mapped = PF_DevMmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, h->fd, 0);
     if (mapped == MAP_FAILED) return fail();
@@ -324,7 +333,9 @@ Display_Handle Display_fbdev_create(OSA_BUFTAB_S* tab, const Display_Attrs* attr
     return h;
 }
 
-int Display_fbdev_delete(Display_Handle h) { return h != nullptr ? FbCleanup(h) : 0; }
+int Display_fbdev_delete(Display_Handle h) {
+    return h != nullptr ? FbCleanup(h) : 0;
+}
 
 int Display_fbdev_get(Display_Handle h, OSA_BUFFER_S** buf) {
     if (h == nullptr || buf == nullptr) return -1;
@@ -372,7 +383,8 @@ int WriteAttr(int x, int y, int w, int h, int fill, std::uint8_t inside, std::ui
         OSA_BUF_DIMS_S d{};
         OSA_bufferGetDimensions(buf, &d);
         if (fill == 1)
-            std::memset(buf->userAddr, outside, static_cast<std::size_t>(d.height) * static_cast<std::size_t>(d.lineLength));
+            std::memset(buf->userAddr, outside,
+                        static_cast<std::size_t>(d.height) * static_cast<std::size_t>(d.lineLength));
         // Two pixels a byte; the rectangle is clipped to the plane.
         const int left = std::max(x, 0) / 2, right = std::min(x / 2 + w / 2, d.lineLength);
         const int top = std::max(y, 0), bottom = std::min(y + h, d.height);
@@ -392,6 +404,12 @@ int Set_OsdBlend(int x, int y, int w, int h, int fill, int level) {
     return WriteAttr(x, y, w, h, fill, inside, outside);
 }
 
-int Set_OsdSemiShow(int x, int y, int w, int h, int fill) { return Set_OsdBlend(x, y, w, h, fill, 3); }
-int Set_OsdHide(int x, int y, int w, int h, int fill) { return WriteAttr(x, y, w, h, fill, kAttrVideo, kAttrGui); }
-int Set_OsdShow(int x, int y, int w, int h, int fill) { return WriteAttr(x, y, w, h, fill, kAttrGui, kAttrVideo); }
+int Set_OsdSemiShow(int x, int y, int w, int h, int fill) {
+    return Set_OsdBlend(x, y, w, h, fill, 3);
+}
+int Set_OsdHide(int x, int y, int w, int h, int fill) {
+    return WriteAttr(x, y, w, h, fill, kAttrVideo, kAttrGui);
+}
+int Set_OsdShow(int x, int y, int w, int h, int fill) {
+    return WriteAttr(x, y, w, h, fill, kAttrGui, kAttrVideo);
+}

@@ -29,9 +29,9 @@ int _Display_sysfsSetup(Display_Attrs* attrs, int channel);
 
 // The V4L2 video plane ("/dev/video2" or "/dev/video3").
 Display_Handle Display_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr);  // null on failure
-int Display_close(Display_Handle h);                     // 0 without a display
-int Display_get(Display_Handle h, OSA_BUFFER_S** buf);   // an empty buffer to fill
-int Display_put(Display_Handle h, OSA_BUFFER_S* buf);    // shows a filled buffer
+int Display_close(Display_Handle h);                                           // 0 without a display
+int Display_get(Display_Handle h, OSA_BUFFER_S** buf);                         // an empty buffer to fill
+int Display_put(Display_Handle h, OSA_BUFFER_S* buf);                          // shows a filled buffer
 Display_Handle Display_v4l2_create(OSA_BUFTAB_S* tab, const Display_Attrs* attrs);
 int Display_v4l2_delete(Display_Handle h);
 
@@ -39,14 +39,14 @@ int Display_v4l2_delete(Display_Handle h);
 Display_Handle Display_fbdev_create(OSA_BUFTAB_S* tab, const Display_Attrs* attrs);
 int Display_fbdev_delete(Display_Handle h);
 int Display_fbdev_get(Display_Handle h, OSA_BUFFER_S** buf);  // waits for the vertical sync
-int Display_fbdev_put(Display_Handle h);                       // shows the next buffer
+int Display_fbdev_put(Display_Handle h);                      // shows the next buffer
 int setDisplayBuffer(Display_Handle h, int index);
 
 // The attribute plane (/dev/fb/2). Rectangles are in panel pixels; x and width are halved to
 // bytes (two pixels a byte) and everything is clipped to the plane. A fill flag of 1 first sets
 // the whole plane to the level outside. Results are the flip's, -1 without the plane.
-int UI_init();    // creates the plane, all GUI (0x77)
-int UI_deinit();  // -1 when the deletion reported an error
+int UI_init();                                                      // creates the plane, all GUI (0x77)
+int UI_deinit();                                                    // -1 when the deletion reported an error
 int Set_OsdBlend(int x, int y, int w, int h, int fill, int level);  // a level outside 0..7 is 7
 int Set_OsdSemiShow(int x, int y, int w, int h, int fill);          // level 3
 int Set_OsdHide(int x, int y, int w, int h, int fill);              // video inside (0x00), else 0x77

@@ -81,11 +81,13 @@ IJPEGDEC_DynamicParams DecDynamic(const IMGDEC1_DynamicParams& base, int resizeO
 // A fresh decoder instance with its two buffers, for the decoder's remembered parameters.
 Imagdec1_Handle NewDecoder(Decoder& d) {
     const IJPEGDEC_DynamicParams dyn = DecDynamic(d.dynParams, 0);
-    Imagdec1_Handle h = Imagdec1_create(Media_GetEngine(), "jpegdec", &d.params.imgdecParams, &dyn.imgdecDynamicParams);
+    Imagdec1_Handle h =
+        Imagdec1_create(Media_GetEngine(), "jpegdec", &d.params.imgdecParams, &dyn.imgdecDynamicParams);
     if (h == nullptr) return nullptr;
     if (h->minInBufSize[0] > 0) h->inBuf = OSA_cmemAlloc(h->minInBufSize[0], kAlignment);
     if (h->minOutBufSize[0] > 0) h->outBuf = OSA_cmemAlloc(h->minOutBufSize[0], kAlignment);
-    if ((h->minInBufSize[0] > 0 && h->inBuf == nullptr) || (h->minOutBufSize[0] > 0 && h->outBuf == nullptr)) {
+    if ((h->minInBufSize[0] > 0 && h->inBuf == nullptr) ||
+        (h->minOutBufSize[0] > 0 && h->outBuf == nullptr)) {
         OSA_cmemFree(h->inBuf);
         OSA_cmemFree(h->outBuf);
         Imagdec1_delete(h);
@@ -102,8 +104,8 @@ void DeleteDecoder(Imagdec1_Handle h) {
 }
 
 // Creates the codec of a decoder instance and keeps the buffer sizes it asks for.
-bool OpenDecoderCodec(Imagdec1_Object* h, Engine_Handle engine, const char* name, const IMGDEC1_Params& params,
-                      const IMGDEC1_DynamicParams& dynParams) {
+bool OpenDecoderCodec(Imagdec1_Object* h, Engine_Handle engine, const char* name,
+                      const IMGDEC1_Params& params, const IMGDEC1_DynamicParams& dynParams) {
     IJPEGDEC_Params p{};
     p.imgdecParams = params;
     p.imgdecParams.size = sizeof(IJPEGDEC_Params);
@@ -112,8 +114,10 @@ bool OpenDecoderCodec(Imagdec1_Object* h, Engine_Handle engine, const char* name
     const IJPEGDEC_DynamicParams dyn = DecDynamic(dynParams, 0);
     IJPEGDEC_Status status{};
     status.imgdecStatus.size = sizeof(IJPEGDEC_Status);
-    if (IMGDEC1_control(h->hCodec, XDM_SETPARAMS, &dyn.imgdecDynamicParams, &status.imgdecStatus) != XDM_EOK ||
-        IMGDEC1_control(h->hCodec, XDM_GETBUFINFO, &dyn.imgdecDynamicParams, &status.imgdecStatus) != XDM_EOK) {
+    if (IMGDEC1_control(h->hCodec, XDM_SETPARAMS, &dyn.imgdecDynamicParams, &status.imgdecStatus) !=
+            XDM_EOK ||
+        IMGDEC1_control(h->hCodec, XDM_GETBUFINFO, &dyn.imgdecDynamicParams, &status.imgdecStatus) !=
+            XDM_EOK) {
         IMGDEC1_delete(h->hCodec);
         h->hCodec = nullptr;
         return false;
@@ -147,7 +151,8 @@ int Imagdec1_delete(Imagdec1_Handle h) {
     return 0;
 }
 
-int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out, const IJPEGDEC_DynamicParams* dynParams) {
+int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out,
+                     const IJPEGDEC_DynamicParams* dynParams) {
     if (h == nullptr || in == nullptr || out == nullptr || dynParams == nullptr) return -1;
     const XDM1_BufDesc inBufs = Lay(in->userAddr, h->minNumInBufs, h->minInBufSize);
     XDM1_BufDesc outBufs = Lay(out->userAddr, h->minNumOutBufs, h->minOutBufSize);
@@ -159,9 +164,11 @@ int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out, con
     outArgs.size = sizeof outArgs;
     IJPEGDEC_Status status{};
     status.imgdecStatus.size = sizeof(IJPEGDEC_Status);
-    if (IMGDEC1_control(h->hCodec, XDM_SETPARAMS, &dynParams->imgdecDynamicParams, &status.imgdecStatus) != XDM_EOK ||
+    if (IMGDEC1_control(h->hCodec, XDM_SETPARAMS, &dynParams->imgdecDynamicParams, &status.imgdecStatus) !=
+            XDM_EOK ||
         IMGDEC1_process(h->hCodec, &inBufs, &outBufs, &inArgs.imgdecInArgs, &outArgs) != XDM_EOK ||
-        IMGDEC1_control(h->hCodec, XDM_GETSTATUS, &dynParams->imgdecDynamicParams, &status.imgdecStatus) != XDM_EOK)
+        IMGDEC1_control(h->hCodec, XDM_GETSTATUS, &dynParams->imgdecDynamicParams, &status.imgdecStatus) !=
+            XDM_EOK)
         return -1;
     const std::int32_t chroma = status.decodedChromaFormat;
     if (chroma != XDM_YUV_420P && chroma != XDM_YUV_422P && chroma != XDM_YUV_444P) return -1;
@@ -217,7 +224,8 @@ std::uint8_t* JpegDec_start(const char* path, int* width, int* height, int optio
     {
         std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PF_Path(path).c_str(), "r"));
         if (f == nullptr) return nullptr;
-        in.bytesUsed = static_cast<int>(std::fread(in.userAddr, 1, static_cast<std::size_t>(in.size), f.get()));
+        in.bytesUsed =
+            static_cast<int>(std::fread(in.userAddr, 1, static_cast<std::size_t>(in.size), f.get()));
         if (in.bytesUsed <= 0) {
             std::perror("file read error:");
             return nullptr;
@@ -315,7 +323,9 @@ void JpegEnc_DeInit() {
     e.instance = nullptr;
 }
 
-Imagenc1_Handle JpegEnc_Handle() { return encoder().instance; }
+Imagenc1_Handle JpegEnc_Handle() {
+    return encoder().instance;
+}
 
 int JpegEnc_start(int /*width*/, int /*height*/, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
     Imagenc1_Handle h = encoder().instance;

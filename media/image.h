@@ -37,7 +37,8 @@ Imagdec1_Handle Imagdec1_create(Engine_Handle engine, const char* name, const IM
 int Imagdec1_delete(Imagdec1_Handle h);                                   // 0
 // Decodes the input frame's used bytes into the output frame: its set width and height and
 // used bytes (width x 2 x height) become the picture's; 0, or -1.
-int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out, const IJPEGDEC_DynamicParams* dynParams);
+int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out,
+                     const IJPEGDEC_DynamicParams* dynParams);
 
 Imagenc1_Handle Imagenc1_create(Engine_Handle engine, const char* name, const IMGENC1_Params* params,
                                 const IMGENC1_DynamicParams* dynParams);

@@ -27,10 +27,10 @@ constexpr auto kSnapshotWait = std::chrono::milliseconds(1000);
 struct Resolution {
     int std, width, height;
 };
-constexpr Resolution kResolutions[] = {{0, 800, 480},   {1, 352, 288},   {2, 352, 240},   {3, 352, 288},
-                                       {4, 640, 480},   {5, 720, 480},   {6, 720, 576},   {7, 720, 480},
-                                       {8, 720, 576},   {9, 1280, 720},  {10, 1280, 720}, {12, 1920, 1080},
-                                       {13, 1920, 1080}, {14, 1920, 1080}, {15, 1920, 1080}, {16, 1920, 1080}};
+constexpr Resolution kResolutions[] = {
+    {0, 800, 480},    {1, 352, 288},    {2, 352, 240},    {3, 352, 288},   {4, 640, 480},   {5, 720, 480},
+    {6, 720, 576},    {7, 720, 480},    {8, 720, 576},    {9, 1280, 720},  {10, 1280, 720}, {12, 1920, 1080},
+    {13, 1920, 1080}, {14, 1920, 1080}, {15, 1920, 1080}, {16, 1920, 1080}};
 
 // How a captured frame fills a window: scaled to scaleW x scaleH, of which the lines from
 // showY on are shown. Windows not listed get the whole frame scaled to their size.
@@ -143,8 +143,6 @@ void video_TskViBuf2Vo() {
         Framecopy_delete(copier);
         return;
     }
-    TI_MPI_VO_Unfreeze();
-    clr_GetVidataFlag();
     bool configured = false;
     while (v.tasks[kSlotDisplay].stop.load() == 0) {
         fd_set set;
@@ -178,7 +176,9 @@ void Init_Video_Mutex() {
     v.resizerRefs = 0;
 }
 
-int Video_GetColorSpace() { return ColorSpace_UYVY; }
+int Video_GetColorSpace() {
+    return ColorSpace_UYVY;
+}
 
 void Video_SetGeometry(int x, int y, int w, int h) {
     Video& v = video();
@@ -262,8 +262,8 @@ int TI_MPI_VI_Open() {
         std::lock_guard lock(v.geometryLock);
         capture = v.geometry.stCapture;
     }
-    const VIDEO_CHN_ATTR_S attr{1, 0, g_stVideoConf.videoStd, 0, capture.width, capture.height, ColorSpace_UYVY,
-                                kDriverBuffers};
+    const VIDEO_CHN_ATTR_S attr{
+        1, 0, g_stVideoConf.videoStd, 0, capture.width, capture.height, ColorSpace_UYVY, kDriverBuffers};
     v.capture = Capture_open(&v.captureTab, &attr);
     if (v.capture == nullptr) {
         TI_MPI_VI_Close();
@@ -336,7 +336,9 @@ int Video_CopySnapFrame(OSA_BUFFER_S* src) {
     return 0;
 }
 
-int GetVidataFlag() { return video().getVidataFlag.load(); }
+int GetVidataFlag() {
+    return video().getVidataFlag.load();
+}
 
 void set_GetVidataFlag() {
     int clear = 0;
@@ -371,12 +373,18 @@ int TI_MPI_VO_Close() {
     return result;
 }
 
-Display_Handle TI_MPI_VO_GetHandle() { return video().display; }
+Display_Handle TI_MPI_VO_GetHandle() {
+    return video().display;
+}
 
 int TI_MPI_VO_Start(int previewType) {
     if (previewType != VIDEO_PREVIEW_TYPE_VI) return -1;
     Task& t = video().tasks[kSlotDisplay];
     if (t.thread.joinable()) return -1;
+    // A new preview never starts frozen or with a stale snapshot request; done before the thread
+    // runs so that a request made right after the start is not cleared away.
+    TI_MPI_VO_Unfreeze();
+    clr_GetVidataFlag();
     t.stop = 0;
     try {
         t.thread = std::thread(video_TskViBuf2Vo);

@@ -22,7 +22,7 @@ struct VIDEO_GEOMETRY_S {
     VIDEO_AREA_S stCapture, stPicture, stDisplay;
 };
 
-void Init_Video_Mutex();  // once, before anything else of the module
+void Init_Video_Mutex();    // once, before anything else of the module
 int Video_GetColorSpace();  // ColorSpace_UYVY
 void Video_SetGeometry(int x, int y, int w, int h);
 void Video_SetDisplayRect(int x, int y, int w, int h);
@@ -50,8 +50,8 @@ void TI_MPI_VO_Freeze();
 void TI_MPI_VO_Unfreeze();
 int TI_MPI_VO_IsFrozen();
 
-void TI_MPI_Set_DisplayBak();             // a black 800 x 480 UYVY frame
-OSA_BUFFER_S* TI_MPI_Get_DisplayBak();    // null while there is none
+void TI_MPI_Set_DisplayBak();           // a black 800 x 480 UYVY frame
+OSA_BUFFER_S* TI_MPI_Get_DisplayBak();  // null while there is none
 void TI_MPI_Free_DisplayBak();
 
 // A contiguous frame buffer; size 0 means the frame size of the colour space.

@@ -108,8 +108,9 @@ std::int32_t IMGDEC1_process(IMGDEC1_Handle h, const XDM1_BufDesc* in, XDM1_BufD
         return XDM_EFAIL;
     const auto bytes = static_cast<std::size_t>(std::min(inArgs->numBytes, in->descs[0].bufSize));
     // The picture given may not exceed the maximum size the instance was created for.
-    const auto room = std::min(static_cast<std::size_t>(out->descs[0].bufSize),
-                               static_cast<std::size_t>(c->maxWidth) * static_cast<std::size_t>(c->maxHeight) * 2);
+    const auto room =
+        std::min(static_cast<std::size_t>(out->descs[0].bufSize),
+                 static_cast<std::size_t>(c->maxWidth) * static_cast<std::size_t>(c->maxHeight) * 2);
     const auto got = c->decoder.decode({in->descs[0].buf, bytes}, JpegResizeOptionScale(c->resizeOption),
                                        {out->descs[0].buf, room});
     if (!got || got->width > c->maxWidth || got->height > c->maxHeight) return XDM_EFAIL;
@@ -169,8 +170,9 @@ std::int32_t IMGENC1_process(IMGENC1_Handle h, const XDM1_BufDesc* in, XDM1_BufD
     if (c == nullptr || c->quality == 0 || !HasOneBuffer(in) || !HasOneBuffer(out) ||
         in->descs[0].bufSize < c->inWidth * c->inHeight * 2)
         return XDM_EFAIL;
-    const std::size_t n = c->jpegEncoder.encode(in->descs[0].buf, c->inWidth, c->inHeight, c->inWidth * 2, c->quality,
-                                                {out->descs[0].buf, static_cast<std::size_t>(out->descs[0].bufSize)});
+    const std::size_t n =
+        c->jpegEncoder.encode(in->descs[0].buf, c->inWidth, c->inHeight, c->inWidth * 2, c->quality,
+                              {out->descs[0].buf, static_cast<std::size_t>(out->descs[0].bufSize)});
     if (n == 0) return XDM_EFAIL;
     if (outArgs != nullptr) {
         outArgs->extendedError = 0;

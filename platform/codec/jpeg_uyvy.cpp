@@ -66,8 +66,8 @@ JpegUyvyEncoder::~JpegUyvyEncoder() = default;
 std::size_t JpegUyvyEncoder::encode(const std::uint8_t* uyvy, int width, int height, int pitch, int quality,
                                     std::span<std::uint8_t> out) {
     State& s = *state_;
-    if (s.handle == nullptr || uyvy == nullptr || width < 2 || width % 2 != 0 || height < 1 || pitch < 2 * width ||
-        quality < 1 || quality > 100 || !s.planes.Size(width, height, TJSAMP_422))
+    if (s.handle == nullptr || uyvy == nullptr || width < 2 || width % 2 != 0 || height < 1 ||
+        pitch < 2 * width || quality < 1 || quality > 100 || !s.planes.Size(width, height, TJSAMP_422))
         return 0;
     // UYVY interleaves exactly the planes of 4:2:2: split them.
     std::uint8_t* y = s.planes.data[0].data();
@@ -90,8 +90,8 @@ std::size_t JpegUyvyEncoder::encode(const std::uint8_t* uyvy, int width, int hei
     const std::array<int, 3> strides = {width, pairs, pairs};
     unsigned char* buf = s.buffer.release();
     unsigned long size = s.capacity;
-    const int rc = tjCompressFromYUVPlanes(s.handle.get(), planes.data(), width, strides.data(), height, TJSAMP_422,
-                                           &buf, &size, quality, 0);
+    const int rc = tjCompressFromYUVPlanes(s.handle.get(), planes.data(), width, strides.data(), height,
+                                           TJSAMP_422, &buf, &size, quality, 0);
     // TurboJPEG may have grown the buffer; it stays ours for the next picture either way.
     s.buffer.reset(buf);
     if (rc != 0) {
@@ -118,20 +118,22 @@ std::optional<JpegDecoded> JpegUyvyDecoder::decode(std::span<const std::uint8_t>
     State& s = *state_;
     if (s.handle == nullptr || jpeg.empty() || scale.num <= 0 || scale.denom <= 0) return std::nullopt;
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h, &subsamp,
-                            &colorspace) != 0)
+    if (tjDecompressHeader3(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
+                            &subsamp, &colorspace) != 0)
         return std::nullopt;
     if (subsamp != TJSAMP_420 && subsamp != TJSAMP_422 && subsamp != TJSAMP_444) return std::nullopt;
     const tjscalingfactor factor{scale.num, scale.denom};
     const int sw = TJSCALED(w, factor), sh = TJSCALED(h, factor);
     const int outW = (sw + 1) & ~1;
     // Refuse before allocating anything for a picture that cannot fit.
-    if (sw <= 0 || sh <= 0 || static_cast<std::uint64_t>(outW) * 2 * static_cast<std::uint64_t>(sh) > out.size() ||
+    if (sw <= 0 || sh <= 0 ||
+        static_cast<std::uint64_t>(outW) * 2 * static_cast<std::uint64_t>(sh) > out.size() ||
         !s.planes.Size(sw, sh, subsamp))
         return std::nullopt;
-    std::array<unsigned char*, 3> planes = {s.planes.data[0].data(), s.planes.data[1].data(), s.planes.data[2].data()};
-    if (tjDecompressToYUVPlanes(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), planes.data(), sw,
-                                s.planes.width.data(), sh, TJFLAG_LIMITSCANS) != 0)
+    std::array<unsigned char*, 3> planes = {s.planes.data[0].data(), s.planes.data[1].data(),
+                                            s.planes.data[2].data()};
+    if (tjDecompressToYUVPlanes(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                planes.data(), sw, s.planes.width.data(), sh, TJFLAG_LIMITSCANS) != 0)
         return std::nullopt;
     const bool fullChroma = subsamp == TJSAMP_444;
     const int chromaRowShift = subsamp == TJSAMP_420 ? 1 : 0;

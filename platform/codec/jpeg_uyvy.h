@@ -57,7 +57,8 @@ public:
     // Decodes a JPEG with 4:2:0, 4:2:2 or 4:4:4 sampling, scaled by `scale`, into UYVY in `out`
     // (an odd width gains a copy of its last column). Nothing for damaged data, any other
     // sampling, or a picture that does not fit `out`.
-    std::optional<JpegDecoded> decode(std::span<const std::uint8_t> jpeg, JpegScale scale, std::span<std::uint8_t> out);
+    std::optional<JpegDecoded> decode(std::span<const std::uint8_t> jpeg, JpegScale scale,
+                                      std::span<std::uint8_t> out);
 
 private:
     struct State;

@@ -30,20 +30,21 @@ struct RszChannelConfig {
 constexpr std::size_t RSZ_SINGLE_SHOT_BYTES = 176;
 constexpr std::size_t RSZ_CONTINUOUS_BYTES = 108;
 namespace rsz {
-constexpr std::size_t kInWidth = 0;           // 32-bit, pixels
-constexpr std::size_t kInHeight = 4;          // 32-bit, lines
-constexpr std::size_t kInLineOffset = 8;      // 32-bit, bytes between lines read; 0: from kInPpln
-constexpr std::size_t kInPpln = 16;           // 32-bit, pixels per line including blanking
-constexpr std::size_t kInLpfr = 20;           // 32-bit, lines per frame including blanking
-constexpr std::size_t kInAvgFilter = 24;      // 8-bit
-constexpr std::size_t kInMode = 25;           // 8-bit: 8 one field (deinterlace), 10 4:2:2
-constexpr std::size_t kInPixFmt = 40;         // 32-bit, RSZ_PIX_FMT_*
-constexpr std::size_t kOut1Enable = 44;       // 8-bit
-constexpr std::size_t kOut1PixFmt = 48;       // 32-bit
-constexpr std::size_t kOut1LineOffset = 52;   // 32-bit, bytes between lines written; 0: width x bytes per pixel
-constexpr std::size_t kOut1Width = 56;        // 32-bit
-constexpr std::size_t kOut1Height = 60;       // 32-bit
-constexpr std::size_t kOut2Enable = 104;      // 8-bit
+constexpr std::size_t kInWidth = 0;       // 32-bit, pixels
+constexpr std::size_t kInHeight = 4;      // 32-bit, lines
+constexpr std::size_t kInLineOffset = 8;  // 32-bit, bytes between lines read; 0: from kInPpln
+constexpr std::size_t kInPpln = 16;       // 32-bit, pixels per line including blanking
+constexpr std::size_t kInLpfr = 20;       // 32-bit, lines per frame including blanking
+constexpr std::size_t kInAvgFilter = 24;  // 8-bit
+constexpr std::size_t kInMode = 25;       // 8-bit: 8 one field (deinterlace), 10 4:2:2
+constexpr std::size_t kInPixFmt = 40;     // 32-bit, RSZ_PIX_FMT_*
+constexpr std::size_t kOut1Enable = 44;   // 8-bit
+constexpr std::size_t kOut1PixFmt = 48;   // 32-bit
+constexpr std::size_t kOut1LineOffset =
+    52;                                   // 32-bit, bytes between lines written; 0: width x bytes per pixel
+constexpr std::size_t kOut1Width = 56;    // 32-bit
+constexpr std::size_t kOut1Height = 60;   // 32-bit
+constexpr std::size_t kOut2Enable = 104;  // 8-bit
 }  // namespace rsz
 
 constexpr std::int32_t RSZ_PIX_FMT_UYVY = 5;
@@ -52,7 +53,7 @@ constexpr std::int32_t RSZ_PIX_FMT_PLANE_Y = 10;  // the luma plane of a 4:2:0 f
 constexpr std::int32_t RSZ_PIX_FMT_PLANE_C = 11;  // the chroma plane (Cb, Cr pairs)
 
 struct RszBuffer {
-    std::int32_t index;  // -1: by address
+    std::int32_t index;    // -1: by address
     std::int32_t bufType;  // 0 input, 1 output 1, 2 output 2
     std::uint32_t physAddr;
     std::uint32_t size;

@@ -47,7 +47,8 @@ Camera ReadCamera() {
     while (std::getline(in, line)) {
         const auto space = line.find(' ');
         const std::string key = line.substr(0, space);
-        const std::string value = space == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', space));
+        const std::string value =
+            space == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', space));
         if (key == "connected")
             cam.connected = value != "0";
         else if (key == "standard")
@@ -177,7 +178,8 @@ private:
     void Deliver(const Camera& cam, const std::vector<std::uint8_t>& picture, std::uint8_t* out) const {
         const int w = cam.width(), h = cam.height();
         int left = std::min(crop_.left, w - 2) & ~1, top = std::min(crop_.top, h - 2);
-        int cw = crop_.width == 0 ? w : static_cast<int>(crop_.width), ch = crop_.height == 0 ? h : static_cast<int>(crop_.height);
+        int cw = crop_.width == 0 ? w : static_cast<int>(crop_.width),
+            ch = crop_.height == 0 ? h : static_cast<int>(crop_.height);
         cw = std::min(cw, w - left) & ~1;
         ch = std::min(ch, h - top);
         const std::uint8_t* src = picture.data() + static_cast<std::ptrdiff_t>(top) * w * 2 + left * 2;

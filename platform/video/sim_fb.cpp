@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct SimAttrFb final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
         if (arg == nullptr && request != FBIOBLANK) {

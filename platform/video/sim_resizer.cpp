@@ -20,7 +20,9 @@ std::uint32_t Get32(const std::array<std::uint8_t, RSZ_SINGLE_SHOT_BYTES>& b, st
     return v;
 }
 
-int BytesPerPixel(std::int32_t fmt) { return fmt == RSZ_PIX_FMT_UYVY ? 2 : 1; }
+int BytesPerPixel(std::int32_t fmt) {
+    return fmt == RSZ_PIX_FMT_UYVY ? 2 : 1;
+}
 
 struct SimResizer final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
@@ -90,7 +92,8 @@ private:
         using namespace rsz;
         const auto& b = single_;
         const int inW = static_cast<int>(Get32(b, kInWidth)), inH = static_cast<int>(Get32(b, kInHeight));
-        const int outW = static_cast<int>(Get32(b, kOut1Width)), outH = static_cast<int>(Get32(b, kOut1Height));
+        const int outW = static_cast<int>(Get32(b, kOut1Width)),
+                  outH = static_cast<int>(Get32(b, kOut1Height));
         const auto inFmt = static_cast<std::int32_t>(Get32(b, kInPixFmt));
         const auto outFmt = static_cast<std::int32_t>(Get32(b, kOut1PixFmt));
         const int ppln = static_cast<int>(Get32(b, kInPpln));
@@ -98,10 +101,11 @@ private:
         if (inPitch == 0) inPitch = (ppln - 8) * BytesPerPixel(inFmt);
         int outPitch = static_cast<int>(Get32(b, kOut1LineOffset));
         if (outPitch == 0) outPitch = outW * BytesPerPixel(outFmt);
-        if (mode_ != RSZ_MODE_SINGLE_SHOT || b[kOut1Enable] == 0 || inW < 2 || inH < 1 || outW < 2 || outH < 2 ||
-            inPitch < inW * BytesPerPixel(inFmt) || outPitch < outW * BytesPerPixel(outFmt) ||
+        if (mode_ != RSZ_MODE_SINGLE_SHOT || b[kOut1Enable] == 0 || inW < 2 || inH < 1 || outW < 2 ||
+            outH < 2 || inPitch < inW * BytesPerPixel(inFmt) || outPitch < outW * BytesPerPixel(outFmt) ||
             // The hardware scales from 8x up to 1/16 down.
-            inW * 256 / outW < 32 || inW * 256 / outW > 4096 || inH * 256 / outH < 32 || inH * 256 / outH > 4096) {
+            inW * 256 / outW < 32 || inW * 256 / outW > 4096 || inH * 256 / outH < 32 ||
+            inH * 256 / outH > 4096) {
             errno = EINVAL;
             return -1;
         }
@@ -110,7 +114,8 @@ private:
                              : inFmt == RSZ_PIX_FMT_PLANE_C                          ? outH / 2
                                                                                      : outH;
         const std::size_t inSpan = static_cast<std::size_t>(inH - 1) * inPitch + inW * BytesPerPixel(inFmt);
-        const std::size_t outSpan = static_cast<std::size_t>(outLines - 1) * outPitch + outW * BytesPerPixel(outFmt);
+        const std::size_t outSpan =
+            static_cast<std::size_t>(outLines - 1) * outPitch + outW * BytesPerPixel(outFmt);
         const std::uint8_t* in = SimDmaHost(r.in.physAddr, inSpan);
         std::uint8_t* out = SimDmaHost(r.out1.physAddr, outSpan);
         if (in == nullptr || out == nullptr) {

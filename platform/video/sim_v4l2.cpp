@@ -79,7 +79,9 @@ int SimV4l2Device::ioctl(unsigned long request, void* arg) {
     }
 }
 
-int SimV4l2Device::Extra(unsigned long, void*) { return Unsupported(); }
+int SimV4l2Device::Extra(unsigned long, void*) {
+    return Unsupported();
+}
 
 int SimV4l2Device::QueryCap(v4l2_capability* cap) const {
     *cap = {};
@@ -121,7 +123,9 @@ int SimV4l2Device::Fmt(unsigned long request, v4l2_format* f) {
     return 0;
 }
 
-std::uint32_t SimV4l2Device::Slot() const { return (FrameBytes(fmt_) + kPage - 1) / kPage * kPage; }
+std::uint32_t SimV4l2Device::Slot() const {
+    return (FrameBytes(fmt_) + kPage - 1) / kPage * kPage;
+}
 
 int SimV4l2Device::ReqBufs(v4l2_requestbuffers* req) {
     if (req->type != bufType_ || req->memory != V4L2_MEMORY_MMAP) {
@@ -160,7 +164,8 @@ void SimV4l2Device::Fill(std::size_t index, v4l2_buffer* b) const {
     b->length = FrameBytes(fmt_);
     b->bytesused = FrameBytes(fmt_);
     b->field = fmt_.field;
-    b->flags = V4L2_BUF_FLAG_MAPPED | (buf.queued ? V4L2_BUF_FLAG_QUEUED : 0u) | (buf.done ? V4L2_BUF_FLAG_DONE : 0u);
+    b->flags = V4L2_BUF_FLAG_MAPPED | (buf.queued ? V4L2_BUF_FLAG_QUEUED : 0u) |
+               (buf.done ? V4L2_BUF_FLAG_DONE : 0u);
 }
 
 int SimV4l2Device::QueryBuf(v4l2_buffer* b) const {
@@ -256,7 +261,8 @@ void* SimV4l2Device::mmap(std::size_t length, int, off_t offset) {
     std::lock_guard lock(mu_);
     const std::uint32_t slot = Slot();
     const auto index = static_cast<std::size_t>(offset) / slot;
-    if (offset < 0 || static_cast<std::uint32_t>(offset) % slot != 0 || index >= buffers_.size() || length > slot) {
+    if (offset < 0 || static_cast<std::uint32_t>(offset) % slot != 0 || index >= buffers_.size() ||
+        length > slot) {
         errno = EINVAL;
         return nullptr;
     }
@@ -264,4 +270,6 @@ void* SimV4l2Device::mmap(std::size_t length, int, off_t offset) {
 }
 
 // The memory stays the driver's until its buffers are released.
-int SimV4l2Device::munmap(void*, std::size_t) { return 0; }
+int SimV4l2Device::munmap(void*, std::size_t) {
+    return 0;
+}

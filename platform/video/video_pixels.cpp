@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -34,8 +34,6 @@ Taps MakeTaps(int srcN, int dstN) {
     return t;
 }
 
-std::uint8_t Clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
-
 // 5 x 7 glyphs, one byte per row, bit 4 the leftmost pixel.
 struct Glyph {
     char c;
@@ -64,9 +62,9 @@ constexpr Glyph kFont[] = {
     {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
     {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
 };
-constexpr int kGlyphScale = 4;                       // each glyph pixel is 4 x 4 picture pixels
-constexpr int kAdvance = 6 * kGlyphScale;            // 5 columns and a gap
-constexpr int kLineHeight = 9 * kGlyphScale;         // 7 rows and a gap
+constexpr int kGlyphScale = 4;                // each glyph pixel is 4 x 4 picture pixels
+constexpr int kAdvance = 6 * kGlyphScale;     // 5 columns and a gap
+constexpr int kLineHeight = 9 * kGlyphScale;  // 7 rows and a gap
 
 const Glyph* FindGlyph(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -136,8 +134,8 @@ struct Layout {
 // UYVY: luma at odd bytes, U and V every fourth byte from 0 and 2.
 constexpr Layout kUyvy[] = {{1, 2, 1, 1}, {0, 4, 2, 1}, {2, 4, 2, 1}};
 
-void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
-                  int dstPitch, const Layout (&to)[3]) {
+void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                  int dstH, int dstPitch, const Layout (&to)[3]) {
     for (int c = 0; c < 3; ++c) {
         const Layout& s = kUyvy[c];
         const Layout& d = to[c];
@@ -148,13 +146,13 @@ void ScaleLayouts(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std
 
 }  // namespace
 
-void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
-                  int dstPitch) {
+void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                  int dstH, int dstPitch) {
     ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, kUyvy);
 }
 
-void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
-                        int dstH, int dstPitch) {
+void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst,
+                        int dstW, int dstH, int dstPitch) {
     const std::ptrdiff_t chroma = static_cast<std::ptrdiff_t>(dstPitch) * dstH;
     const Layout nv12[3] = {{0, 1, 1, 1}, {chroma, 2, 2, 2}, {chroma + 1, 2, 2, 2}};
     ScaleLayouts(src, srcW, srcH, srcPitch, dst, dstW, dstH, dstPitch, nv12);
@@ -162,17 +160,24 @@ void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitc
 
 void PixUyvyToXrgb(const std::uint8_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int width,
                    int height) {
+    const int pairs = width / 2;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
-        std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
-        for (int x = 0; x < width / 2; ++x) {
-            const int u = s[4 * x] - 128, v = s[4 * x + 2] - 128;
+        const std::uint8_t* __restrict s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+        std::uint32_t* __restrict d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+        // Branch-free 32-bit arithmetic over whole pairs, so that the compiler vectorises the row.
+        for (int p = 0; p < pairs; ++p) {
+            std::uint32_t word;
+            std::memcpy(&word, s + 4 * p, 4);
+            const int u = static_cast<int>(word & 0xFF) - 128, v = static_cast<int>(word >> 16 & 0xFF) - 128;
             const int rv = 409 * v + 128, gv = -100 * u - 208 * v + 128, bv = 516 * u + 128;
-            const int c0 = 298 * (s[4 * x + 1] - 16), c1 = 298 * (s[4 * x + 3] - 16);
-            d[2 * x] = static_cast<std::uint32_t>(Clamp8((c0 + rv) >> 8)) << 16 |
-                       static_cast<std::uint32_t>(Clamp8((c0 + gv) >> 8)) << 8 | Clamp8((c0 + bv) >> 8);
-            d[2 * x + 1] = static_cast<std::uint32_t>(Clamp8((c1 + rv) >> 8)) << 16 |
-                           static_cast<std::uint32_t>(Clamp8((c1 + gv) >> 8)) << 8 | Clamp8((c1 + bv) >> 8);
+            const int c0 = 298 * (static_cast<int>(word >> 8 & 0xFF) - 16);
+            const int c1 = 298 * (static_cast<int>(word >> 24) - 16);
+            d[2 * p] = static_cast<std::uint32_t>(std::clamp((c0 + rv) >> 8, 0, 255) << 16 |
+                                                  std::clamp((c0 + gv) >> 8, 0, 255) << 8 |
+                                                  std::clamp((c0 + bv) >> 8, 0, 255));
+            d[2 * p + 1] = static_cast<std::uint32_t>(std::clamp((c1 + rv) >> 8, 0, 255) << 16 |
+                                                      std::clamp((c1 + gv) >> 8, 0, 255) << 8 |
+                                                      std::clamp((c1 + bv) >> 8, 0, 255));
         }
     }
 }
@@ -181,8 +186,8 @@ void PixCopyRect(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int d
                  int lines) {
     if (bytesPerLine <= 0) return;
     for (int i = 0; i < lines; ++i)
-        std::memmove(dst + static_cast<std::ptrdiff_t>(i) * dstPitch, src + static_cast<std::ptrdiff_t>(i) * srcPitch,
-                     static_cast<std::size_t>(bytesPerLine));
+        std::memmove(dst + static_cast<std::ptrdiff_t>(i) * dstPitch,
+                     src + static_cast<std::ptrdiff_t>(i) * srcPitch, static_cast<std::size_t>(bytesPerLine));
 }
 
 std::uint32_t PixRgbToUyvyPair(int r, int g, int b) {
@@ -211,10 +216,11 @@ void PixDrawTestPicture(std::uint8_t* uyvy, int width, int height, int pitch, un
     }
     // A white square running along the top.
     const int side = std::max(2, height / 12);
-    canvas.Fill(static_cast<int>((frame * 6u) % static_cast<unsigned>(std::max(1, width - side))), height / 10,
-                side, side, PixRgbToUyvyPair(255, 255, 255));
+    canvas.Fill(static_cast<int>((frame * 6u) % static_cast<unsigned>(std::max(1, width - side))),
+                height / 10, side, side, PixRgbToUyvyPair(255, 255, 255));
     // The label and the frame number in a black box at the bottom.
-    const std::string number = "#" + std::to_string(frame);
+    char number[16];
+    std::snprintf(number, sizeof number, "#%u", frame);
     const int boxH = 2 * kLineHeight + 2 * kGlyphScale;
     const int boxY = height - boxH - height / 16;
     canvas.Fill(0, boxY, width, boxH, PixRgbToUyvyPair(0, 0, 0));

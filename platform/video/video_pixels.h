@@ -21,13 +21,13 @@ struct PixCompOut {
 void PixScaleComp(const PixComp& src, const PixCompOut& dst);
 
 // Scales a UYVY picture (even widths) into another UYVY picture.
-void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW, int dstH,
-                  int dstPitch);
+void PixScaleUyvy(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
+                  int dstH, int dstPitch);
 
 // Scales a UYVY picture into a 4:2:0 semi-planar one (NV12: the luma plane of dstH lines, then
 // dstH / 2 lines of interleaved Cb, Cr), both planes `dstPitch` bytes a line.
-void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst, int dstW,
-                        int dstH, int dstPitch);
+void PixScaleUyvyToNv12(const std::uint8_t* src, int srcW, int srcH, int srcPitch, std::uint8_t* dst,
+                        int dstW, int dstH, int dstPitch);
 
 // Converts video-range BT.601 UYVY (even width) into XRGB8888; dstPitch is in pixels.
 void PixUyvyToXrgb(const std::uint8_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int width,

@@ -75,7 +75,9 @@ TEST(JpegUyvy, ResizeOptionsFitThePagesThatDrawThem) {
     JpegUyvyEncoder enc;
     const auto picture = TestPicture(640, 480);
     jpeg.resize(enc.encode(picture.data(), 640, 480, 1280, 97, jpeg));
-    struct Case { int option, w, h; };
+    struct Case {
+        int option, w, h;
+    };
     const Case cases[] = {{0, 640, 480}, {3, 80, 60}, {6, 480, 360}, {1, 640, 480}, {-5, 640, 480}};
     JpegUyvyDecoder dec;
     std::vector<std::uint8_t> out(640 * 480 * 2);
@@ -88,8 +90,13 @@ TEST(JpegUyvy, ResizeOptionsFitThePagesThatDrawThem) {
 }
 
 TEST(JpegUyvy, TakesTheThreeChromaFormatsAndRefusesOthers) {
-    struct Case { int subsamp; int w, h; bool ok; int outW; };
-    const Case cases[] = {{TJSAMP_420, 64, 48, true, 64},  {TJSAMP_422, 64, 48, true, 64},
+    struct Case {
+        int subsamp;
+        int w, h;
+        bool ok;
+        int outW;
+    };
+    const Case cases[] = {{TJSAMP_420, 64, 48, true, 64},   {TJSAMP_422, 64, 48, true, 64},
                           {TJSAMP_444, 101, 51, true, 102}, {TJSAMP_GRAY, 64, 48, false, 0},
                           {TJSAMP_440, 64, 48, false, 0},   {TJSAMP_411, 64, 48, false, 0}};
     JpegUyvyDecoder dec;

@@ -18,9 +18,11 @@ std::vector<std::uint8_t> UyvyFilled(int w, int h, std::uint32_t pair) {
 
 TEST(PixScale, AnEvenColourStaysEvenAtEverySize) {
     const std::uint32_t pair = PixRgbToUyvyPair(30, 160, 220);
-    struct Case { int sw, sh, dw, dh; };
+    struct Case {
+        int sw, sh, dw, dh;
+    };
     const Case cases[] = {{688, 464, 800, 600}, {688, 232, 640, 480}, {64, 64, 4, 4},
-                          {16, 16, 128, 128}, {2, 1, 800, 480},     {800, 480, 2, 1}};
+                          {16, 16, 128, 128},   {2, 1, 800, 480},     {800, 480, 2, 1}};
     for (const Case& c : cases) {
         const auto src = UyvyFilled(c.sw, c.sh, pair);
         std::vector<std::uint8_t> dst(static_cast<std::size_t>(c.dw) * c.dh * 2, 0);
@@ -58,7 +60,9 @@ TEST(PixScale, TheDestinationPitchLeavesTheRestOfTheLineAlone) {
 }
 
 TEST(PixColour, VideoRangeUyvyBecomesTheRgbItCameFrom) {
-    struct Case { int r, g, b; };
+    struct Case {
+        int r, g, b;
+    };
     const Case cases[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 64, 200}};
     for (const Case& c : cases) {
         const auto src = UyvyFilled(4, 1, PixRgbToUyvyPair(c.r, c.g, c.b));
@@ -92,7 +96,9 @@ TEST(PixCopy, OnlyTheRectangleMoves) {
 }
 
 TEST(PixTestPicture, ShowsTheLabelAndMovesFromFrameToFrame) {
-    struct Size { int w, h; };
+    struct Size {
+        int w, h;
+    };
     for (const Size s : {Size{720, 480}, Size{720, 576}, Size{688, 464}, Size{64, 48}, Size{2, 1}}) {
         std::vector<std::uint8_t> a(static_cast<std::size_t>(s.w) * s.h * 2), b(a.size()), c(a.size());
         PixDrawTestPicture(a.data(), s.w, s.h, s.w * 2, 1, "DOOR 1 CAM 2");

@@ -1,0 +1,147 @@
+// The video path's hot spots, each beside its reference: JPEG to and from UYVY against
+// libjpeg-turbo called directly on planes, UYVY to RGB against libjpeg-turbo's own YUV
+// conversion, and the composed screen against a per-pixel floating-point blend.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <array>
+#include <vector>
+
+#include "jpeg_uyvy.h"
+#include "pf_display.h"
+#include "video_pixels.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+std::vector<std::uint8_t> Picture(int w, int h) {
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(w) * h * 2);
+    PixDrawTestPicture(v.data(), w, h, w * 2, 7, "DOOR 1 CAMERA 1");
+    return v;
+}
+
+// The picture as the 4:2:2 planes libjpeg-turbo takes.
+struct Planes422 {
+    std::vector<std::uint8_t> y, u, v;
+    explicit Planes422(const std::vector<std::uint8_t>& uyvy, int w, int h)
+        : y(static_cast<std::size_t>(w) * h), u(y.size() / 2), v(y.size() / 2) {
+        for (std::size_t p = 0; p < u.size(); ++p) {
+            u[p] = uyvy[4 * p];
+            y[2 * p] = uyvy[4 * p + 1];
+            v[p] = uyvy[4 * p + 2];
+            y[2 * p + 1] = uyvy[4 * p + 3];
+        }
+    }
+};
+
+std::vector<std::uint8_t> Jpeg() {
+    const auto pic = Picture(kW, kH);
+    std::vector<std::uint8_t> out(JpegMaxEncodedBytes(kW, kH));
+    JpegUyvyEncoder enc;
+    out.resize(enc.encode(pic.data(), kW, kH, kW * 2, 97, out));
+    return out;
+}
+
+void BM_JpegEncodeUyvy(benchmark::State& state) {
+    const auto pic = Picture(kW, kH);
+    std::vector<std::uint8_t> out(JpegMaxEncodedBytes(kW, kH));
+    JpegUyvyEncoder enc;
+    for (auto _ : state) benchmark::DoNotOptimize(enc.encode(pic.data(), kW, kH, kW * 2, 97, out));
+}
+BENCHMARK(BM_JpegEncodeUyvy)->Unit(benchmark::kMillisecond);
+
+void BM_JpegEncodeTurboPlanes(benchmark::State& state) {
+    const Planes422 planes(Picture(kW, kH), kW, kH);
+    const std::array<const unsigned char*, 3> p = {planes.y.data(), planes.u.data(), planes.v.data()};
+    const std::array<int, 3> strides = {kW, kW / 2, kW / 2};
+    tjhandle h = tjInitCompress();
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    for (auto _ : state) {
+        std::array<const unsigned char*, 3> pp = p;
+        tjCompressFromYUVPlanes(h, pp.data(), kW, strides.data(), kH, TJSAMP_422, &buf, &size, 97, 0);
+        benchmark::DoNotOptimize(size);
+    }
+    tjFree(buf);
+    tjDestroy(h);
+}
+BENCHMARK(BM_JpegEncodeTurboPlanes)->Unit(benchmark::kMillisecond);
+
+void BM_JpegDecodeUyvy(benchmark::State& state) {
+    const auto jpeg = Jpeg();
+    std::vector<std::uint8_t> out(kW * kH * 2);
+    JpegUyvyDecoder dec;
+    for (auto _ : state) benchmark::DoNotOptimize(dec.decode(jpeg, {1, 1}, out));
+}
+BENCHMARK(BM_JpegDecodeUyvy)->Unit(benchmark::kMillisecond);
+
+void BM_JpegDecodeTurboPlanes(benchmark::State& state) {
+    const auto jpeg = Jpeg();
+    std::vector<std::uint8_t> y(kW * kH), u(kW * kH / 2), v(kW * kH / 2);
+    std::array<unsigned char*, 3> p = {y.data(), u.data(), v.data()};
+    std::array<int, 3> strides = {kW, kW / 2, kW / 2};
+    tjhandle h = tjInitDecompress();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
+    tjDestroy(h);
+}
+BENCHMARK(BM_JpegDecodeTurboPlanes)->Unit(benchmark::kMillisecond);
+
+void BM_UyvyToXrgbScreen(benchmark::State& state) {
+    const auto pic = Picture(PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
+    std::vector<std::uint32_t> out(PF_SCREEN_PIXELS);
+    for (auto _ : state) {
+        PixUyvyToXrgb(pic.data(), PF_SCREEN_WIDTH * 2, out.data(), PF_SCREEN_WIDTH, PF_SCREEN_WIDTH,
+                      PF_SCREEN_HEIGHT);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_UyvyToXrgbScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_UyvyToRgbxTurbo(benchmark::State& state) {
+    const Planes422 planes(Picture(PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT), PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
+    const std::array<const unsigned char*, 3> p = {planes.y.data(), planes.u.data(), planes.v.data()};
+    const std::array<int, 3> strides = {PF_SCREEN_WIDTH, PF_SCREEN_WIDTH / 2, PF_SCREEN_WIDTH / 2};
+    std::vector<std::uint8_t> out(PF_SCREEN_PIXELS * 4);
+    tjhandle h = tjInitDecompress();
+    for (auto _ : state) {
+        std::array<const unsigned char*, 3> pp = p;
+        tjDecodeYUVPlanes(h, pp.data(), strides.data(), TJSAMP_422, out.data(), PF_SCREEN_WIDTH, 0,
+                          PF_SCREEN_HEIGHT, TJPF_BGRX, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    tjDestroy(h);
+}
+BENCHMARK(BM_UyvyToRgbxTurbo)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeScreen(benchmark::State& state) {
+    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), 0x35);
+    for (auto _ : state) benchmark::DoNotOptimize(PF_ComposeScreen());
+}
+BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
+
+// The same mix written as the formula, pixel by pixel in floating point.
+void BM_ComposeScreenReference(benchmark::State& state) {
+    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), 0x35);
+    const auto gui = PF_GuiPlane(), video = PF_VideoPlane();
+    const auto attr = PF_AttrPlane();
+    for (auto _ : state) {
+        std::vector<std::uint32_t> out(PF_SCREEN_PIXELS);
+        for (int i = 0; i < PF_SCREEN_PIXELS; ++i) {
+            const std::uint8_t b = attr[static_cast<std::size_t>(i / 2)];
+            const double a = ((i % 2 == 0) ? (b >> 4) : (b & 0x0F)) / 7.0;
+            std::uint32_t px = 0;
+            for (int s = 0; s <= 16; s += 8)
+                px |= static_cast<std::uint32_t>(((gui[i] >> s) & 0xFF) * a +
+                                                 ((video[i] >> s) & 0xFF) * (1 - a))
+                      << s;
+            out[static_cast<std::size_t>(i)] = px;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ComposeScreenReference)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
