@@ -88,8 +88,8 @@ int ABS_Video_VI_Open();
 int ABS_Video_VI_Close();
 int ABS_Video_Vo_Open();
 int ABS_Video_Vo_Close();
-int ABS_Video_VRsz_Open();   // 0, or -1
-int ABS_Video_VRsz_Close();  // 0
+int ABS_Video_VRsz_Open();      // 0, or -1
+int ABS_Video_VRsz_Close();     // 0
 int ABS_Video_GetModuleBits();  // VI 0x01, VO 0x02, live video shown 0x04, resizer held 0x10
 
 // Picture controls of the captured video: kind 1 brightness, 2 contrast (stepped one unit at a

@@ -26,8 +26,9 @@ constexpr std::array<std::uint8_t, 4> kFillGuard = {0x12, 0x34, 0x56, 0x78};
 struct Size {
     int width, height;
 };
-constexpr Size kListedSizes[] = {{1440, 960},  {1366, 768},  {1280, 1024}, {1280, 960}, {1280, 854}, {1280, 800},
-                                 {1280, 768},  {1200, 900},  {1200, 800},  {1024, 768}, {800, 600}};
+constexpr Size kListedSizes[] = {{1440, 960}, {1366, 768}, {1280, 1024}, {1280, 960},
+                                 {1280, 854}, {1280, 800}, {1280, 768},  {1200, 900},
+                                 {1200, 800}, {1024, 768}, {800, 600}};
 
 struct Picture {
     std::mutex lock;
@@ -147,9 +148,13 @@ constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSof0 = 0xC0, kSof2 = 0xC2;
 constexpr std::size_t kSegmentMax = 1024;
 constexpr std::size_t kSofFields = 8;  // precision, height, width, count, first id, its sampling
 
-bool SupportedSampling(std::uint8_t s) { return s == 0x11 || s == 0x21 || s == 0x22; }
+bool SupportedSampling(std::uint8_t s) {
+    return s == 0x11 || s == 0x21 || s == 0x22;
+}
 
-int Be16(const std::uint8_t* p) { return p[0] << 8 | p[1]; }
+int Be16(const std::uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
 
 // Walks the markers to the first baseline frame header of a supported sampling. Lengths below
 // 2 and frame headers too short for their fields end the walk: no size.
@@ -252,7 +257,7 @@ int GetJPEGSize(const char* path, int* width, int* height) {
 }
 
 int GetJPEGSizeFromMemory(const unsigned char* data, int len, int* width, int* height) {
-    if (data == nullptr || len < 0 || width == nullptr || height == nullptr) return 0;
+    if ((data == nullptr && len != 0) || len < 0 || width == nullptr || height == nullptr) return 0;
     *width = 0;
     *height = 0;
     MemorySource src(data, static_cast<std::size_t>(len));
@@ -266,7 +271,15 @@ int IsJpegSizeListed(int width, int height) {
                : 0;
 }
 
-int GetJpegMaxWidth() { return kMaxWidth; }
-int GetJpegMaxHeight() { return kMaxHeight; }
-int GetJpegMinWidth() { return kMinWidth; }
-int GetJpegMinHeight() { return kMinHeight; }
+int GetJpegMaxWidth() {
+    return kMaxWidth;
+}
+int GetJpegMaxHeight() {
+    return kMaxHeight;
+}
+int GetJpegMinWidth() {
+    return kMinWidth;
+}
+int GetJpegMinHeight() {
+    return kMinHeight;
+}

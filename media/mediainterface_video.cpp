@@ -72,7 +72,9 @@ VideoState& state() {
     return s;
 }
 
-bool Has(int bit) { return (state().bits & bit) != 0; }
+bool Has(int bit) {
+    return (state().bits & bit) != 0;
+}
 void Mark(int bit, bool on) {
     if (on)
         state().bits.fetch_or(bit);
@@ -104,6 +106,7 @@ using Cmem = std::unique_ptr<std::uint8_t, CmemBlock>;
 // told not to) once the file could be created, before the bytes go out.
 int WriteSnapshot(const SnapParam& p, const OSA_BUFFER_S& jpeg) {
     std::puts("snappic 0003");
+    if (p.path[0] == '\0') return SNAP_RESULT_FAILED;
     const std::string target = PF_Path(p.path.data());
     const std::string part = target + ".part";
     File file(std::fopen(part.c_str(), "w+"));
@@ -158,10 +161,18 @@ void SnapshotThread() {
 
 }  // namespace
 
-int ABS_Video_VI_Open() { return OpenBit(kBitVi, TI_MPI_VI_Open); }
-int ABS_Video_VI_Close() { return CloseBit(kBitVi, TI_MPI_VI_Close); }
-int ABS_Video_Vo_Open() { return OpenBit(kBitVo, TI_MPI_VO_Open); }
-int ABS_Video_Vo_Close() { return CloseBit(kBitVo, TI_MPI_VO_Close); }
+int ABS_Video_VI_Open() {
+    return OpenBit(kBitVi, TI_MPI_VI_Open);
+}
+int ABS_Video_VI_Close() {
+    return CloseBit(kBitVi, TI_MPI_VI_Close);
+}
+int ABS_Video_Vo_Open() {
+    return OpenBit(kBitVo, TI_MPI_VO_Open);
+}
+int ABS_Video_Vo_Close() {
+    return CloseBit(kBitVo, TI_MPI_VO_Close);
+}
 
 int ABS_Video_VRsz_Open() {
     if (TI_MPI_RSZ_Open() != 0) return -1;
@@ -175,7 +186,9 @@ int ABS_Video_VRsz_Close() {
     return 0;
 }
 
-int ABS_Video_GetModuleBits() { return state().bits; }
+int ABS_Video_GetModuleBits() {
+    return state().bits;
+}
 
 int SetVideoPictureLevel(int kind, int level) {
     if (kind < 1 || kind > kPictureKinds || level < 0 || level >= kPictureLevels) return -1;
@@ -309,7 +322,9 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
     return 0;
 }
 
-void WaitSnapshotDone() { const std::lock_guard pass(state().snapLock); }
+void WaitSnapshotDone() {
+    const std::lock_guard pass(state().snapLock);
+}
 
 int GetSnapResult() {
     VideoState& s = state();

@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     int w = 0, h = 0;
-    if (GetJPEGSizeFromMemory(data, static_cast<int>(size), &w, &h) == 1 && (w < 0 || h < 0)) __builtin_trap();
+    if (GetJPEGSizeFromMemory(data, static_cast<int>(size), &w, &h) == 1 && (w < 0 || h < 0))
+        __builtin_trap();
     return 0;
 }

@@ -12,7 +12,9 @@
 #include "pf_display.h"
 #include "video_pixels.h"
 
-void LiveVideoTest::SetUp() { ASSERT_EQ(ABS_Media_Init(), 0); }
+void LiveVideoTest::SetUp() {
+    ASSERT_EQ(ABS_Media_Init(), 0);
+}
 
 void LiveVideoTest::TearDown() {
     Start_videoOff(1);

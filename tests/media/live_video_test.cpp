@@ -138,8 +138,8 @@ TEST_F(LiveVideo, SnapshotDuringLiveVideoWritesADecodableJpeg) {
     const std::string bytes = root.read(path);
     std::vector<std::uint8_t> uyvy(640 * 480 * 2);
     JpegUyvyDecoder dec;
-    const auto decoded =
-        dec.decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {1, 1}, uyvy);
+    const auto decoded = dec.decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {1, 1}, uyvy);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 640);
     EXPECT_EQ(decoded->height, 480);
@@ -163,6 +163,7 @@ TEST_F(LiveVideo, SnapshotFailuresCallBackWithThreeAndLeaveNoFile) {
         {"no path", true, ""},
     };
     CameraOn();
+    TI_MPI_VO_Unfreeze();  // as the call logic leaves it after an earlier snapshot
     root.write("/usr/mnt/userdata/.keep", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

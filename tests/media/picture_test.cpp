@@ -10,7 +10,8 @@ enum class Colour { kBlack, kRed, kBlue, kOther };
 
 Colour ColourAt(int x, int y) {
     const std::uint32_t p = VideoAt(x, y);
-    const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF), b = static_cast<int>(p & 0xFF);
+    const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+              b = static_cast<int>(p & 0xFF);
     if (r < 40 && g < 40 && b < 40) return Colour::kBlack;
     if (r > 180 && g < 80 && b < 80) return Colour::kRed;
     if (b > 180 && r < 80 && g < 80) return Colour::kBlue;
@@ -97,9 +98,18 @@ using Bytes = std::vector<unsigned char>;
 // A frame header: length, precision 8, height, width, components, then the first one's id and
 // sampling.
 Bytes Sof(unsigned char code, int h, int w, unsigned char sampling, int length = 17) {
-    Bytes b = {0xFF, code, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length & 0xFF), 8,
-               static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
-               static_cast<unsigned char>(w), 3, 1, sampling};
+    Bytes b = {0xFF,
+               code,
+               static_cast<unsigned char>(length >> 8),
+               static_cast<unsigned char>(length & 0xFF),
+               8,
+               static_cast<unsigned char>(h >> 8),
+               static_cast<unsigned char>(h),
+               static_cast<unsigned char>(w >> 8),
+               static_cast<unsigned char>(w),
+               3,
+               1,
+               sampling};
     b.resize(2 + static_cast<std::size_t>(std::max(length, 10)), 0);
     return b;
 }
@@ -108,6 +118,11 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+Bytes Cut(Bytes b, std::size_t n) {
+    b.resize(n);
+    return b;
 }
 
 const Bytes kSoi = {0xFF, 0xD8};
@@ -122,21 +137,23 @@ TEST(JpegSize, HeaderWalkCases) {
     const Case cases[] = {
         {"baseline after a segment", Cat({kSoi, kApp0, Sof(0xC0, 480, 640, 0x21)}), 1, 640, 480},
         {"sampling 2x2", Cat({kSoi, Sof(0xC0, 1600, 2048, 0x22)}), 1, 2048, 1600},
-        {"unsupported sampling skipped", Cat({kSoi, Sof(0xC0, 1, 1, 0x12), Sof(0xC0, 768, 1024, 0x11)}), 1, 1024, 768},
+        {"unsupported sampling skipped", Cat({kSoi, Sof(0xC0, 1, 1, 0x12), Sof(0xC0, 768, 1024, 0x11)}), 1,
+         1024, 768},
         {"progressive", Cat({kSoi, Sof(0xC2, 480, 640, 0x21)}), 0, 0, 0},
         {"end of image first", Cat({kSoi, {0xFF, 0xD9}, Sof(0xC0, 480, 640, 0x21)}), 0, 0, 0},
         {"no start of image", Cat({Sof(0xC0, 480, 640, 0x21)}), 0, 0, 0},
         {"marker length 0", Cat({kSoi, {0xFF, 0xE1, 0x00, 0x00}, Sof(0xC0, 480, 640, 0x21)}), 0, 0, 0},
         {"marker length 1", Cat({kSoi, {0xFF, 0xE1, 0x00, 0x01}, Sof(0xC0, 480, 640, 0x21)}), 0, 0, 0},
         {"frame header too short", Cat({kSoi, Sof(0xC0, 480, 640, 0x21, 7)}), 0, 0, 0},
-        {"frame header cut by the end", Bytes(Cat({kSoi, Sof(0xC0, 480, 640, 0x21)}).data(), Cat({kSoi, Sof(0xC0, 480, 640, 0x21)}).data() + 10), 0, 0, 0},
+        {"frame header cut by the end", Cut(Cat({kSoi, Sof(0xC0, 480, 640, 0x21)}), 10), 0, 0, 0},
         {"frame header over 1024 bytes", Cat({kSoi, Sof(0xC0, 480, 640, 0x21, 1027)}), 0, 0, 0},
         {"segment beyond the end", Cat({kSoi, {0xFF, 0xE1, 0xFF, 0xFF}}), 0, 0, 0},
         {"empty", {}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         int w = -1, h = -1;
-        EXPECT_EQ(GetJPEGSizeFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), &w, &h), c.ok) << c.name;
+        EXPECT_EQ(GetJPEGSizeFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), &w, &h), c.ok)
+            << c.name;
         EXPECT_EQ(w, c.w) << c.name;
         EXPECT_EQ(h, c.h) << c.name;
     }
