@@ -220,6 +220,14 @@ int Video_GetModuleMask() {
     return v.modules;
 }
 
+bool Video_TakeModule(int bit) {
+    return TakeBit(bit);
+}
+
+void Video_ReleaseModule(int bit) {
+    ClearBit(bit);
+}
+
 int TI_MPI_RSZ_Open() {
     Video& v = video();
     std::lock_guard lock(v.resizerLock);

@@ -29,6 +29,9 @@ void Video_SetDisplayRect(int x, int y, int w, int h);
 int Video_GetDisplayRect(int* x, int* y, int* w, int* h, int* lineLength);  // 0; -1 for a null output
 int Video_CheckModule(int bit);  // 0 when the bit is set, -1 when not
 int Video_GetModuleMask();       // 0: no video channel open
+// For the channels of other modules: true when the bit was clear and is now set.
+bool Video_TakeModule(int bit);
+void Video_ReleaseModule(int bit);
 
 // The shared resizer: counted opens; every resize is serialised.
 int TI_MPI_RSZ_Open();
