@@ -334,7 +334,8 @@ int Video_CopySnapFrame(OSA_BUFFER_S* src) {
     if (src == nullptr) return -1;
     Video& v = video();
     std::lock_guard lock(v.snapLock);
-    if (v.requester == nullptr || v.delivered) return -1;
+    // A frame grabbed just before a freeze is not handed to a request made after it.
+    if (v.requester == nullptr || v.delivered || TI_MPI_VO_IsFrozen() == 1) return -1;
     const int used = OSA_bufferGetNumBytesUsed(src);
     if (used < 0 || used > OSA_bufferGetSize(v.requester)) return -1;
     std::memcpy(OSA_bufferGetUserPtr(v.requester), OSA_bufferGetUserPtr(src), static_cast<std::size_t>(used));
