@@ -2,12 +2,16 @@
 #include "encode.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
+#include "codec_engine.h"
 #include "imgcodec.h"
 #include "media_alloc.h"
 #include "video.h"
@@ -353,4 +357,142 @@ int TI_MPI_CHK_HEADER(const std::uint8_t* data, int length) {
     if (Video_GetColorSpace() == ColorSpace_UYVY) return TI_MPI_CHK_MEPG4_VOL(data, length);
     if (Video_GetColorSpace() == ColorSpace_YUV420PSEMI) return TI_MPI_CHK_H264_SPS(data, length);
     return -1;
+}
+
+namespace {
+
+constexpr int kOutBufs = 3;
+constexpr int kWaitMs = 100;
+constexpr int kPictureWidth = 640, kPictureHeight = 480;
+
+struct EncChannel {
+    std::mutex lock;  // open, close, start and stop
+    VideoEnc_Handle encoder = nullptr;
+    OSA_BUFTAB_S outTab{};
+    std::thread thread;
+    std::atomic<bool> stop{true};
+};
+EncChannel& encChannel() {
+    static EncChannel c;
+    return c;
+}
+
+// Encodes every full VI frame into a free output frame, packetised and time-stamped.
+void video_TskVenc2Buf() {
+    EncChannel& c = encChannel();
+    const int step = Video_EncTimeStampStep(g_stVideoConf.frameRate);
+    int frameNumber = 0;
+    int timeStamp = 0;
+    while (!c.stop) {
+        int viId = -1;
+        OSA_BUFFER_S* in = Video_ViGetFull(&viId, kWaitMs);
+        if (in == nullptr) continue;
+        int outId = -1;
+        OSA_BUFFER_S* out =
+            OSA_bufferGetNumBytesUsed(in) > 0 ? Media_bufGetEmpty(&c.outTab, &outId, kWaitMs) : nullptr;
+        if (out == nullptr) {
+            Video_ViPutEmpty(viId);
+            continue;
+        }
+        if (Video_EncForcesIdr(frameNumber)) Video_EncForceFrame(c.encoder, IVIDEO_IDR_FRAME);
+        ++frameNumber;
+        if (Video_EncRun(c.encoder, in, out) != 0) {
+            Media_bufPutEmpty(&c.outTab, outId);
+            Video_ViPutEmpty(viId);
+            continue;
+        }
+        Video_EncPacketise(out);
+        timeStamp += step;
+        out->timeStamp = timeStamp;
+        Media_bufPutFull(&c.outTab, outId);
+        Video_ViPutEmpty(viId);
+    }
+}
+
+}  // namespace
+
+int TI_MPI_VENC_Open() {
+    if (!Video_TakeModule(VIDEO_MODULE_VENC)) return 0;
+    EncChannel& c = encChannel();
+    {
+        const std::lock_guard lock(c.lock);
+        const VIDEO_CODEC_REQ_S req{g_stVideoConf.videoStd, kPictureWidth, kPictureHeight,
+                                    Video_GetColorSpace()};
+        c.encoder = Video_EncCreate(Media_GetEngine(), &req);
+        if (c.encoder != nullptr) {
+            c.outTab = {};
+            c.outTab.numBuf = kOutBufs;
+            c.outTab.bufSize = Video_EncGetOutBufSize(c.encoder);
+            c.outTab.memType = 2;
+            Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
+            attrs.colorSpace = ColorSpace_UYVY;
+            attrs.width = kPictureWidth;
+            attrs.height = kPictureHeight;
+            attrs.lineLength = kPictureWidth * 2;
+            if (Media_bufAlloc(&c.outTab, &attrs) == 0) return 0;
+            c.outTab = {};
+        }
+    }
+    TI_MPI_VENC_Close();
+    return -1;
+}
+
+int TI_MPI_VENC_Close() {
+    if (Video_CheckModule(VIDEO_MODULE_VENC) != 0) return 0;
+    TI_MPI_VENC_Stop();
+    EncChannel& c = encChannel();
+    {
+        const std::lock_guard lock(c.lock);
+        if (c.outTab.numBuf != 0) Media_bufFree(&c.outTab);
+        c.outTab = {};
+        Video_EncDelete(c.encoder);
+        c.encoder = nullptr;
+    }
+    Video_ReleaseModule(VIDEO_MODULE_VENC);
+    return 0;
+}
+
+int TI_MPI_VENC_Start() {
+    EncChannel& c = encChannel();
+    const std::lock_guard lock(c.lock);
+    if (c.encoder == nullptr || c.thread.joinable()) return -1;
+    c.stop = false;
+    try {
+        c.thread = std::thread(video_TskVenc2Buf);
+    } catch (const std::system_error&) {
+        c.stop = true;
+        return -1;
+    }
+    return 0;
+}
+
+int TI_MPI_VENC_Stop() {
+    EncChannel& c = encChannel();
+    const std::lock_guard lock(c.lock);
+    c.stop = true;
+    if (c.thread.joinable()) c.thread.join();
+    return 0;
+}
+
+int TI_MPI_VENC_GetStream(VENC_STREAM_S* stream) {
+    if (stream == nullptr) return -1;
+    EncChannel& c = encChannel();
+    OSA_BUFTAB_S* tab = nullptr;
+    {
+        const std::lock_guard lock(c.lock);
+        if (c.outTab.numBuf == 0) return -1;
+        tab = &c.outTab;
+    }
+    int id = -1;
+    OSA_BUFFER_S* buf = Media_bufGetFull(tab, &id, kWaitMs);
+    if (buf == nullptr) return -1;
+    *stream = {};
+    stream->data = buf->userAddr;
+    stream->used = buf->bytesUsed;
+    stream->timeStamp = buf->timeStamp;
+    stream->frameType = buf->frameType;
+    stream->numChunks = buf->numChunks;
+    std::copy(buf->chunkLen.begin(), buf->chunkLen.end(), stream->chunkLen);
+    Media_bufPutEmpty(tab, id);
+    return 0;
 }

@@ -60,3 +60,23 @@ int TI_MPI_CHK_MEPG4_VOL(const std::uint8_t* data, int length);
 void TI_MPI_GET_HEADER(const std::uint8_t* data, int length);
 void TI_MPI_ADD_HEADER(std::uint8_t* data, int* length);
 int TI_MPI_CHK_HEADER(const std::uint8_t* data, int length);  // -1 for another colour space
+
+// The encoder channel (bit VIDEO_MODULE_VENC): an encoder of the picture's colour space (UYVY:
+// MPEG-4) for 640 x 480, with 3 encoded frames out. The encoder thread takes the full frames of
+// the VI frame table (TI_MPI_VI_PutFrame), so the video input is open first and closed last.
+struct VENC_STREAM_S {
+    std::uint8_t* data;
+    std::int32_t used;
+    std::int32_t timeStamp;
+    std::int32_t zero;
+    std::int32_t frameType;
+    std::int32_t numChunks;
+    std::int32_t chunkLen[OSA_BUF_CHUNK_MAX];
+};
+int TI_MPI_VENC_Open();   // 0 / -1
+int TI_MPI_VENC_Close();  // 0
+int TI_MPI_VENC_Start();  // starts the encoder thread; 0 / -1
+int TI_MPI_VENC_Stop();   // stops and joins it; 0
+// The next encoded frame (waits up to 100 ms); 0 / -1. The data stays valid until three more
+// frames were encoded.
+int TI_MPI_VENC_GetStream(VENC_STREAM_S* stream);

@@ -23,6 +23,7 @@ constexpr int kDriverBuffers = 3;
 constexpr int kWorkWidth = 1024, kWorkHeight = 768;
 constexpr int kPanelWidth = 800, kPanelHeight = 480;
 constexpr auto kSnapshotWait = std::chrono::milliseconds(1000);
+constexpr int kViWaitMs = 100;
 
 struct Resolution {
     int std, width, height;
@@ -310,6 +311,40 @@ int TI_MPI_VI_Close() {
     v.captureTab = {};
     ClearBit(VIDEO_MODULE_VI);
     return result;
+}
+
+namespace {
+
+// The table's users (the encoder channel and its feeders) stop before the input closes, so
+// the waits run without the table lock.
+bool ViTableOpen() {
+    Video& v = video();
+    std::lock_guard lock(v.viTabLock);
+    return v.viTab.numBuf != 0;
+}
+
+}  // namespace
+
+int TI_MPI_VI_PutFrame(OSA_BUFFER_S* frame) {
+    if (frame == nullptr || !ViTableOpen()) return -1;
+    Video& v = video();
+    const int used = OSA_bufferGetNumBytesUsed(frame);
+    if (used <= 0 || used > v.viTab.bufSize) return -1;
+    int id = -1;
+    OSA_BUFFER_S* buf = Media_bufGetEmpty(&v.viTab, &id, kViWaitMs);
+    if (buf == nullptr) return -1;
+    std::memcpy(buf->userAddr, frame->userAddr, static_cast<std::size_t>(used));
+    OSA_bufferSetNumBytesUsed(buf, used);
+    Media_bufPutFull(&v.viTab, id);
+    return 0;
+}
+
+OSA_BUFFER_S* Video_ViGetFull(int* id, int timeoutMs) {
+    return ViTableOpen() ? Media_bufGetFull(&video().viTab, id, timeoutMs) : nullptr;
+}
+
+void Video_ViPutEmpty(int id) {
+    if (ViTableOpen()) Media_bufPutEmpty(&video().viTab, id);
 }
 
 int TI_MPI_VI_SetControl(int kind, int value) {

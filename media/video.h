@@ -41,6 +41,12 @@ int TI_MPI_RSZ_Execute(OSA_BUFFER_S* src, OSA_BUFFER_S* dst, int mode);  // mode
 int TI_MPI_VI_Open();
 int TI_MPI_VI_Close();
 int TI_MPI_VI_SetControl(int kind, int value);  // -1 while the input is closed
+// Copies a 640 x 480 UYVY frame into a free buffer of the VI frame table (waits up to 100 ms)
+// and queues it as full; 0, or -1 while the input is closed or no buffer came free.
+int TI_MPI_VI_PutFrame(OSA_BUFFER_S* frame);
+// Takes a full VI frame (up to timeoutMs); null when none came or the input is closed.
+OSA_BUFFER_S* Video_ViGetFull(int* id, int timeoutMs);
+void Video_ViPutEmpty(int id);
 // Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes).
 int TI_MPI_VI_GetData(OSA_BUFFER_S* buf);
 

@@ -248,8 +248,10 @@ std::int32_t VIDENC1_process(VIDENC1_Handle h, const IVIDEO1_BufDescIn* inBufs, 
     f->height = c->height;
     if (av_frame_get_buffer(f.get(), 0) != 0 || !FillEncoderFrame(*h, *inBufs, f.get())) return XDM_EFAIL;
     f->pts = h->pts++;
+    // A forced type applies to the next picture only.
     if (h->forceFrame == IVIDEO_IDR_FRAME || h->forceFrame == IVIDEO_I_FRAME)
         f->pict_type = AV_PICTURE_TYPE_I;
+    h->forceFrame = IVIDEO_NA_FRAME;
     Packet pkt(av_packet_alloc());
     if (pkt == nullptr || avcodec_send_frame(c, f.get()) != 0 || avcodec_receive_packet(c, pkt.get()) != 0)
         return XDM_EFAIL;

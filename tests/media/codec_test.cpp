@@ -11,6 +11,8 @@
 #include "codec_engine.h"
 #include "decode.h"
 #include "encode.h"
+#include "live_fixture.h"
+#include "media_test_util.h"
 #include "temp_root.h"
 #include "video.h"
 
@@ -226,6 +228,35 @@ TEST_F(VideoCodec, DecoderChannelQueuesPacketsOfAStreamThatStartsWithItsHeader) 
     EXPECT_EQ(TI_MPI_VDEC_Close(), 0);
     EXPECT_EQ(Video_CheckModule(VIDEO_MODULE_VDEC), -1);
     EXPECT_EQ(TI_MPI_VDEC_Close(), 0);
+}
+
+class EncoderChannel : public LiveVideoTest {};
+
+TEST_F(EncoderChannel, EncodesPutFramesWithTimeStampsAndForcedKeyFrames) {
+    CameraOn();
+    ASSERT_EQ(ABS_Video_VI_Open(), 0);
+    ASSERT_EQ(TI_MPI_VENC_Open(), 0);
+    EXPECT_EQ(TI_MPI_VENC_Open(), 0);
+    ASSERT_EQ(TI_MPI_VENC_Start(), 0);
+    Frame picture = Picture(ColorSpace_UYVY);
+    const int step = g_stVideoConf.frameRate == 30000 ? 3000 : 3600;
+    for (int n = 0; n < 12; ++n) {
+        ASSERT_EQ(TI_MPI_VI_PutFrame(picture.get()), 0) << n;
+        VENC_STREAM_S s{};
+        ASSERT_TRUE(WaitFor([&s] { return TI_MPI_VENC_GetStream(&s) == 0; }, std::chrono::seconds(5))) << n;
+        EXPECT_EQ(s.timeStamp, step * (n + 1)) << n;
+        const bool key = n == 0 || n == 5 || n == 10;
+        EXPECT_EQ(s.frameType, key ? IVIDEO_I_FRAME : IVIDEO_P_FRAME) << n;
+        int sum = 0;
+        for (int i = 0; i < s.numChunks; ++i) sum += s.chunkLen[i];
+        EXPECT_EQ(sum, s.used) << n;
+    }
+    VENC_STREAM_S none{};
+    EXPECT_EQ(TI_MPI_VENC_GetStream(&none), -1);
+    EXPECT_EQ(TI_MPI_VENC_Close(), 0);
+    EXPECT_EQ(Video_CheckModule(VIDEO_MODULE_VENC), -1);
+    EXPECT_EQ(TI_MPI_VENC_GetStream(&none), -1);
+    ABS_Video_VI_Close();
 }
 
 }  // namespace
