@@ -156,21 +156,6 @@ Channel& channel() {
     return c;
 }
 
-bool MakeTable(OSA_BUFTAB_S& tab, int count, int size) {
-    tab = {};
-    tab.numBuf = count;
-    tab.bufSize = size;
-    tab.memType = 2;
-    Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
-    attrs.colorSpace = ColorSpace_UYVY;
-    attrs.width = kPictureWidth;
-    attrs.height = kPictureHeight;
-    attrs.lineLength = kPictureWidth * 2;
-    if (Media_bufAlloc(&tab, &attrs) == 0) return true;
-    tab = {};
-    return false;
-}
-
 }  // namespace
 
 int TI_MPI_VDEC_Open() {
@@ -181,8 +166,8 @@ int TI_MPI_VDEC_Open() {
         const VIDEO_CODEC_REQ_S req{g_stVideoConf.videoStd, kPictureWidth, kPictureHeight, VIDEO_CODEC_H264};
         c.decoder = Video_DecCreate(Media_GetEngine(), &req);
         c.held = kNoPacket;
-        if (c.decoder != nullptr && MakeTable(c.inTab, kStreamBufs, kStreamBufSize) &&
-            MakeTable(c.outTab, kOutBufs, Vdec_getOutBufSize(c.decoder)))
+        if (c.decoder != nullptr && Video_PictureTableAlloc(&c.inTab, kStreamBufs, kStreamBufSize) == 0 &&
+            Video_PictureTableAlloc(&c.outTab, kOutBufs, Vdec_getOutBufSize(c.decoder)) == 0)
             return 0;
     }
     TI_MPI_VDEC_Close();

@@ -419,19 +419,9 @@ int TI_MPI_VENC_Open() {
         const VIDEO_CODEC_REQ_S req{g_stVideoConf.videoStd, kPictureWidth, kPictureHeight,
                                     Video_GetColorSpace()};
         c.encoder = Video_EncCreate(Media_GetEngine(), &req);
-        if (c.encoder != nullptr) {
-            c.outTab = {};
-            c.outTab.numBuf = kOutBufs;
-            c.outTab.bufSize = Video_EncGetOutBufSize(c.encoder);
-            c.outTab.memType = 2;
-            Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
-            attrs.colorSpace = ColorSpace_UYVY;
-            attrs.width = kPictureWidth;
-            attrs.height = kPictureHeight;
-            attrs.lineLength = kPictureWidth * 2;
-            if (Media_bufAlloc(&c.outTab, &attrs) == 0) return 0;
-            c.outTab = {};
-        }
+        if (c.encoder != nullptr &&
+            Video_PictureTableAlloc(&c.outTab, kOutBufs, Video_EncGetOutBufSize(c.encoder)) == 0)
+            return 0;
     }
     TI_MPI_VENC_Close();
     return -1;

@@ -29,7 +29,7 @@ constexpr int kDeviceChannels = 2;
 
 struct Modules {
     // Each bit's users serialise on their own mutex (play, recording), so the word is shared.
-    std::atomic<int> audioBits{0};
+    ModuleBits audioBits;
     bool cmemUp = false;  // start-up and shut-down run on the main thread
 };
 Modules& modules() {
@@ -46,13 +46,10 @@ constexpr int kDefaultTalkIndex = 3;
 constexpr int kFallbackLevel = 1;
 
 bool Has(int bit) {
-    return (modules().audioBits & bit) != 0;
+    return modules().audioBits.Has(bit);
 }
 void Mark(int bit, bool on) {
-    if (on)
-        modules().audioBits.fetch_or(bit);
-    else
-        modules().audioBits.fetch_and(~bit);
+    modules().audioBits.Mark(bit, on);
 }
 
 }  // namespace

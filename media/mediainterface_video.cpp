@@ -55,7 +55,7 @@ struct SnapParam {
 
 struct VideoState {
     // Serialised by the video mutex (live video) or the picture-display mutex (still pictures).
-    std::atomic<int> bits{0};
+    ModuleBits bits;
     std::atomic<int> contrastPrevLevel{-1};
 
     std::mutex videoLock;
@@ -73,13 +73,10 @@ VideoState& state() {
 }
 
 bool Has(int bit) {
-    return (state().bits & bit) != 0;
+    return state().bits.Has(bit);
 }
 void Mark(int bit, bool on) {
-    if (on)
-        state().bits.fetch_or(bit);
-    else
-        state().bits.fetch_and(~bit);
+    state().bits.Mark(bit, on);
 }
 
 // The already-in-state rule of the VI and VO handles.
@@ -187,7 +184,7 @@ int ABS_Video_VRsz_Close() {
 }
 
 int ABS_Video_GetModuleBits() {
-    return state().bits;
+    return state().bits.Get();
 }
 
 int SetVideoPictureLevel(int kind, int level) {

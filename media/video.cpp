@@ -279,16 +279,7 @@ int TI_MPI_VI_Open() {
         return -1;
     }
     std::unique_lock lock(v.viTabLock);
-    v.viTab = {};
-    v.viTab.numBuf = kDriverBuffers;
-    v.viTab.bufSize = kPictureBytes;
-    v.viTab.memType = 2;
-    Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
-    attrs.colorSpace = ColorSpace_UYVY;
-    attrs.width = kPictureWidth;
-    attrs.height = kPictureHeight;
-    attrs.lineLength = kPictureWidth * 2;
-    if (Media_bufAlloc(&v.viTab, &attrs) != 0) {
+    if (Video_PictureTableAlloc(&v.viTab, kDriverBuffers, kPictureBytes) != 0) {
         lock.unlock();
         TI_MPI_VI_Close();
         return -1;
@@ -504,6 +495,22 @@ OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size
     attrs.height = height;
     attrs.lineLength = ColorSpace_getLineLength(width, colorSpace);
     return OSA_bufferCreate(size != 0 ? size : ColorSpace_getFrameSize(width, height, colorSpace), &attrs);
+}
+
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size) {
+    if (tab == nullptr) return -1;
+    *tab = {};
+    tab->numBuf = count;
+    tab->bufSize = size;
+    tab->memType = 2;  // contiguous
+    Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
+    attrs.colorSpace = ColorSpace_UYVY;
+    attrs.width = kPictureWidth;
+    attrs.height = kPictureHeight;
+    attrs.lineLength = kPictureWidth * 2;
+    if (Media_bufAlloc(tab, &attrs) == 0) return 0;
+    *tab = {};
+    return -1;
 }
 
 void Video_BufferDelete(OSA_BUFFER_S* buf) {

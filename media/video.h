@@ -65,6 +65,9 @@ void TI_MPI_Free_DisplayBak();
 
 // A contiguous frame buffer; size 0 means the frame size of the colour space.
 OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size);
+// A table of `count` contiguous buffers of `size` bytes holding 640 x 480 UYVY pictures, all on
+// the empty queue; 0, or -1 (the table cleared).
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size);
 void Video_BufferDelete(OSA_BUFFER_S* buf);
 
 int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 for an unknown code
