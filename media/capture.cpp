@@ -235,25 +235,33 @@ int _Z6200_v4l2Put(int fd, v4l2_buf_type type, V4l2BufDesc* descs, int n, OSA_BU
     return -1;
 }
 
+int _Z6200_v4l2Release(int fd, v4l2_buf_type type, bool started, bool mapped, OSA_BUFTAB_S* tab,
+                       const V4l2BufDesc* descs, int n, int topOffset) {
+    int result = 0;
+    if (started) {
+        int t = type;
+        if (Ioctl(fd, VIDIOC_STREAMOFF, &t) != 0) result = -1;
+    }
+    if (mapped && tab != nullptr && descs != nullptr) {
+        for (int i = 0; i < n; ++i) {
+            OSA_BUFFER_S* b = OSA_bufGetHandle(tab, i);
+            if (b != nullptr && b->userAddr != nullptr &&
+                PF_DevMunmap(fd, b->userAddr - topOffset, descs[i].v4l2buf.length) != 0)
+                result = -1;
+        }
+    }
+    if (PF_DevClose(fd) != 0) result = -1;
+    return result;
+}
+
 namespace {
 
 // Releases what a capture object holds; -1 when a release step failed.
 int Cleanup(Capture_Handle h) {
     int result = 0;
     if (h->fd >= 0) {
-        if (h->started != 0) {
-            int type = kCaptureType;
-            if (Ioctl(h->fd, VIDIOC_STREAMOFF, &type) != 0) result = -1;
-        }
-        if (h->userAlloc == 0 && h->bufTab != nullptr) {
-            for (int i = 0; i < h->numBufs; ++i) {
-                OSA_BUFFER_S* b = OSA_bufGetHandle(h->bufTab, i);
-                if (b == nullptr || b->userAddr == nullptr) continue;
-                if (PF_DevMunmap(h->fd, b->userAddr - h->topOffset, h->bufDescs[i].v4l2buf.length) != 0)
-                    result = -1;
-            }
-        }
-        if (PF_DevClose(h->fd) != 0) result = -1;
+        result = _Z6200_v4l2Release(h->fd, kCaptureType, h->started != 0, h->userAlloc == 0, h->bufTab,
+                                    h->bufDescs, h->numBufs, h->topOffset);
         MemFree(h->bufDescs);
     }
     h->~Capture_Object();

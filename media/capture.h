@@ -86,6 +86,10 @@ int _Z6200_v4l2DriverAlloc(int fd, int n, v4l2_buf_type type, V4l2BufDesc** desc
 int _Z6200_v4l2Put(int fd, v4l2_buf_type type, V4l2BufDesc* descs, int n, OSA_BUFFER_S* buf);
 // Takes the next frame buffer from the driver.
 int _Z6200_v4l2Get(int fd, v4l2_buf_type type, bool userAlloc, V4l2BufDesc* descs, OSA_BUFFER_S** buf);
+// Stops streaming (when started), unmaps the table's buffers (when mapped) and closes the device;
+// -1 when a step failed.
+int _Z6200_v4l2Release(int fd, v4l2_buf_type type, bool started, bool mapped, OSA_BUFTAB_S* tab,
+                       const V4l2BufDesc* descs, int n, int topOffset);
 int _Z6200_blackFill(OSA_BUFFER_S* buf);  // black for the buffer's colour space; 0, -1 for none
 
 // The call thread's: tells it once per capture run whether the door video is present.

@@ -145,22 +145,9 @@ void FreeDisplay(Display_Handle h) {
 }
 
 int V4l2Cleanup(Display_Handle h) {
-    int result = 0;
-    if (h->fd >= 0) {
-        if (h->started != 0) {
-            int type = kOutputType;
-            if (PF_DevIoctl(h->fd, VIDIOC_STREAMOFF, &type) != 0) result = -1;
-        }
-        if (h->userAlloc == 0 && h->bufTab != nullptr) {
-            for (int i = 0; i < h->numBufs; ++i) {
-                OSA_BUFFER_S* b = OSA_bufGetHandle(h->bufTab, i);
-                if (b != nullptr && b->userAddr != nullptr &&
-                    PF_DevMunmap(h->fd, b->userAddr, h->bufDescs[i].v4l2buf.length) != 0)
-                    result = -1;
-            }
-        }
-        if (PF_DevClose(h->fd) != 0) result = -1;
-    }
+    const int result = h->fd >= 0 ? _Z6200_v4l2Release(h->fd, kOutputType, h->started != 0, h->userAlloc == 0,
+                                                       h->bufTab, h->bufDescs, h->numBufs, 0)
+                                  : 0;
     MemFree(h->bufDescs);
     FreeDisplay(h);
     return result;

@@ -104,6 +104,13 @@ VIDEO_AREA_S Area(int x, int y, int w, int h) {
     return {ColorSpace_UYVY, x, y, w, h, ColorSpace_getLineLength(w, ColorSpace_UYVY)};
 }
 
+// Frees a driver or frame table that was built and clears it; -1 when the release failed.
+int FreeTable(OSA_BUFTAB_S& tab) {
+    const int result = tab.numBuf != 0 && Media_bufFree(&tab) != 0 ? -1 : 0;
+    tab = {};
+    return result;
+}
+
 void SetDims(OSA_BUFFER_S* buf, int x, int y, int w, int h, int lineLength) {
     const OSA_BUF_DIMS_S d{x, y, w, h, lineLength};
     OSA_bufferSetDimensions(buf, &d);
@@ -159,7 +166,8 @@ void video_TskViBuf2Vo() {
             OSA_bufferSetSize(work, kPictureBytes);
             TI_MPI_RSZ_Execute(captured, work, 1);
             Capture_put(v.capture, captured);
-            Video_CopySnapFrame(work);
+            // A freeze that came while this frame was on its way still refuses the request.
+            if (TI_MPI_VO_IsFrozen() == 0) Video_CopySnapFrame(work);
             continue;
         }
         ShowFrame(captured, work, copier, configured);
@@ -293,13 +301,11 @@ int TI_MPI_VI_Close() {
     int result = 0;
     {
         std::lock_guard lock(v.viTabLock);
-        if (v.viTab.numBuf != 0 && Media_bufFree(&v.viTab) != 0) result = -1;
-        v.viTab = {};
+        if (FreeTable(v.viTab) != 0) result = -1;
     }
     if (Capture_close(v.capture) != 0) result = -1;
     v.capture = nullptr;
-    if (v.captureTab.numBuf != 0 && Media_bufFree(&v.captureTab) != 0) result = -1;
-    v.captureTab = {};
+    if (FreeTable(v.captureTab) != 0) result = -1;
     ClearBit(VIDEO_MODULE_VI);
     return result;
 }
@@ -402,8 +408,7 @@ int TI_MPI_VO_Close() {
     Video& v = video();
     int result = Display_close(v.display) != 0 ? -1 : 0;
     v.display = nullptr;
-    if (v.displayTab.numBuf != 0 && Media_bufFree(&v.displayTab) != 0) result = -1;
-    v.displayTab = {};
+    if (FreeTable(v.displayTab) != 0) result = -1;
     ClearBit(VIDEO_MODULE_VO);
     return result;
 }

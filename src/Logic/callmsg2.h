@@ -1,0 +1,6 @@
+// src/Logic/callmsg2.h — the Keltix call state machine of the call thread.
+#pragma once
+#include "bus_msg.h"
+
+// Runs the machine once for a message received on the call port.
+void DealCallMsgFunEx(CALL_MSG_EX_S* msg);

@@ -1,0 +1,353 @@
+// src/Logic/phone_common.cpp
+#include "phone_common.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CallMsg.h"
+#include "VallornProtocolAnalyse.h"
+#include "callmsg2.h"
+#include "main.h"
+#include "osa.h"
+#include "phone.h"
+#include "phone2.h"
+#include "uart.h"
+#include "watchdog.h"
+
+namespace {
+
+struct Transport {
+    std::atomic<int> phoneSock{0};  // 0 until socket_init created it
+    std::atomic<int> s_iRecvSockfdCall{0};
+    std::atomic<int> s_iRecvSockfdUart{0};
+    std::atomic<bool> stop{false};
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
+};
+
+Transport& transport() {
+    static Transport t;
+    return t;
+}
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A bound receive socket, or 0 (printed) when it cannot be made.
+int BindReceiver(int port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("socket_init");
+        return 0;
+    }
+    const sockaddr_in a = Loopback(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        std::perror("error :\n");
+        close(fd);
+        return 0;
+    }
+    return fd;
+}
+
+bool FromLoopback(const sockaddr_in& from) {
+    return from.sin_family == AF_INET && (ntohl(from.sin_addr.s_addr) >> 24) == 127;
+}
+
+using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
+
+enum class Wait { Datagram, Timeout, Stop };
+
+Wait WaitReadable(int sock, int seconds) {
+    auto& t = transport();
+    fd_set rd;
+    FD_ZERO(&rd);
+    FD_SET(sock, &rd);
+    FD_SET(t.wakeFd, &rd);
+    timeval tv{seconds, 0};
+    if (select(std::max(sock, t.wakeFd) + 1, &rd, nullptr, nullptr, &tv) <= 0) return Wait::Timeout;
+    return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
+}
+
+// One pass of a receive loop: reports the loop's watchdog bit (0: none), waits up to `seconds`
+// and, for a datagram from loopback of at least minLen bytes, calls handle(buffer) with the
+// buffer cleared beyond it. False on stop.
+template <typename Handle>
+bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle) {
+    if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
+    const Wait w = WaitReadable(sock, seconds);
+    if (w == Wait::Stop || transport().stop) return false;
+    if (w == Wait::Timeout) return true;
+    Datagram buf{};
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    const ssize_t n = recvfrom(sock, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n > 0 && FromLoopback(from) && static_cast<std::size_t>(n) >= minLen) handle(buf);
+    return true;
+}
+
+// A CMD_PRIVATE message of either layout holding the data (at most 255 bytes).
+template <typename Msg>
+Msg PrivateMsg(std::span<const std::uint8_t> data) {
+    Msg m{};
+    m.order = CMD_PRIVATE;
+    m.len = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), m.data.begin());
+    return m;
+}
+
+template <typename Msg>
+Msg ToMessage(const Datagram& buf) {
+    Msg m;
+    std::memcpy(&m, buf.data(), sizeof m);
+    return m;
+}
+
+}  // namespace
+
+int LocalUdpPort(int unitPort) {
+    const char* offset = std::getenv("VALLORN_PORT_OFFSET");
+    if (offset == nullptr) return unitPort;
+    const long shift = std::strtol(offset, nullptr, 10);
+    return shift > 0 && shift <= 60000 ? unitPort + static_cast<int>(shift) : unitPort;
+}
+
+int socket_init() {
+    auto& t = transport();
+    std::uint64_t v;
+    while (read(t.wakeFd, &v, sizeof v) > 0) {
+    }
+    t.stop = false;
+    const int phone = BindReceiver(UDP_PORT_PHONE);
+    if (phone == 0) return -1;
+    t.phoneSock = phone;
+    const int call = BindReceiver(UDP_PORT_CALL);
+    if (call == 0) return -1;
+    t.s_iRecvSockfdCall = call;
+    const int uart = BindReceiver(UDP_PORT_UARTSND);
+    if (uart == 0) return -1;
+    t.s_iRecvSockfdUart = uart;
+    std::printf("socket init\n");
+    std::srand(OSA_GetTimeMs());
+    return 0;
+}
+
+void socket_stop() {
+    auto& t = transport();
+    t.stop = true;
+    const std::uint64_t one = 1;
+    if (write(t.wakeFd, &one, sizeof one) < 0) std::perror("socket_stop");
+}
+
+void socket_deinit() {
+    auto& t = transport();
+    for (auto* s : {&t.phoneSock, &t.s_iRecvSockfdCall, &t.s_iRecvSockfdUart}) {
+        const int fd = s->exchange(0);
+        if (fd > 0) close(fd);
+    }
+}
+
+int socket_send(int port, const void* bytes, int length) {
+    if (bytes == nullptr || length < 0) return -1;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("socket send create error!");
+        return -1;
+    }
+    const sockaddr_in to = Loopback(port);
+    const ssize_t n = sendto(fd, bytes, static_cast<std::size_t>(length), 0,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    close(fd);
+    return n == length ? 0 : -1;
+}
+
+int socket_send_phone(const void* bytes, int length) {
+    return socket_send(UDP_PORT_PHONE, bytes, length);
+}
+int socket_send_call(const void* bytes, int length) {
+    return socket_send(UDP_PORT_CALL, bytes, length);
+}
+int socket_send_uart(const void* bytes, int length) {
+    return socket_send(UDP_PORT_UARTSND, bytes, length);
+}
+
+void* StartRoomStateMain(void*) {
+    auto& t = transport();
+    const bool keltix = IsKeltixProtocol() != 0;
+    const std::size_t head = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    const auto handle = [keltix](const Datagram& frame) {
+        if (keltix)
+            DealSystemMsgFunEx(frame.data());
+        else
+            DealSystemMsgFun(frame.data());
+    };
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
+    }
+    if (t.phoneSock <= 0)
+        std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    return nullptr;
+}
+
+namespace {
+
+// A receive loop of internal messages of the running protocol, each handed to `handle`.
+template <typename Handle>
+void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle) {
+    const bool keltix = IsKeltixProtocol() != 0;
+    const auto dispatch = [&](const Datagram& buf) {
+        if (keltix) {
+            auto m = ToMessage<CALL_MSG_EX_S>(buf);
+            handle(&m);
+        } else {
+            auto m = ToMessage<CALL_MSG_S>(buf);
+            handle(&m);
+        }
+    };
+    const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
+    while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
+    }
+}
+
+struct CallMachine {
+    void operator()(CALL_MSG_S* m) const { DealCallMsgFun(m); }
+    void operator()(CALL_MSG_EX_S* m) const { DealCallMsgFunEx(m); }
+};
+
+struct FrameWriter {
+    void operator()(const CALL_MSG_S* m) const { SendFrameToBus(m); }
+    void operator()(const CALL_MSG_EX_S* m) const { SendFrameToBus(m); }
+};
+
+}  // namespace
+
+void* StartRoomCallMain(void*) {
+    auto& t = transport();
+    std::printf("recv_thread_call begin ");
+    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{});
+    if (t.s_iRecvSockfdCall <= 0)
+        std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    return nullptr;
+}
+
+void* StartUartSndMain(void*) {
+    auto& t = transport();
+    MessageLoop(t.s_iRecvSockfdUart, 0, 3, FrameWriter{});  // the send thread does not report to the watchdog
+    if (t.s_iRecvSockfdUart <= 0)
+        std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
+    return nullptr;
+}
+
+int CompareAddr2(std::uint32_t a, std::uint32_t b) {
+    if (a == b) return 0;
+    if ((b >> 16 & 0xFF) == 0xFF && (a & 0xFFFF) == (b & 0xFFFF)) return 1;
+    return -1;
+}
+
+int IsBroadcastAddr2(std::uint32_t a) {
+    return (a >> 8 & 0xFFFF) == 0xFFFF ? 1 : 0;
+}
+
+void SetAddr2Value(std::uint8_t* dst, std::uint32_t a) {
+    if (dst == nullptr) return;
+    dst[0] = a & 0xFF;
+    dst[1] = a >> 8 & 0xFF;
+    dst[2] = a >> 16 & 0xFF;
+}
+
+std::uint32_t GetAddr2Value(const std::uint8_t* src) {
+    if (src == nullptr) return 0;
+    return src[0] | static_cast<std::uint32_t>(src[1]) << 8 | static_cast<std::uint32_t>(src[2]) << 16;
+}
+
+int GetNewFrameId() {
+    return std::rand() % 255;
+}
+
+int SendMsgToUartThr(const CALL_MSG_S* m) {
+    return socket_send_uart(m, m == nullptr ? 0 : sizeof *m);
+}
+int SendMsgToUartThr(const CALL_MSG_EX_S* m) {
+    return socket_send_uart(m, m == nullptr ? 0 : sizeof *m);
+}
+
+int SendIntraCmd(const std::uint8_t* bytes, std::uint16_t length) {
+    if (bytes == nullptr || length < 1 || length > BUS_MAX_DATA) return -1;
+    const std::span<const std::uint8_t> data(bytes, length);
+    if (IsKeltixProtocol()) {
+        auto m = PrivateMsg<CALL_MSG_EX_S>(data);
+        m.flag6 = 1;  // the station's own orders and intra commands carry it
+        return SendMsgToUartThr(&m);
+    }
+    const auto m = PrivateMsg<CALL_MSG_S>(data);
+    return SendMsgToUartThr(&m);
+}
+
+namespace {
+
+// A private frame for the phone thread: 55 FF, length byte, zero order, addresses and frame
+// id, then the data; no check byte (the phone thread does not test it). 266 bytes under
+// Vallorn, 268 under Keltix.
+int SendPrivateFrameToPhone(std::span<const std::uint8_t> data) {
+    if (data.empty() || data.size() > BUS_MAX_DATA) return -1;
+    const bool keltix = IsKeltixProtocol() != 0;
+    const std::size_t head = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    std::array<std::uint8_t, UDP_MAX_DATAGRAM> frame{};
+    frame[0] = BUS_START;
+    frame[1] = BUS_KIND_DATA;
+    frame[2] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), frame.begin() + static_cast<std::ptrdiff_t>(head));
+    return socket_send_phone(frame.data(), static_cast<int>(head + 257));
+}
+
+}  // namespace
+
+int SendDesktopMsgToPhoneThr(int length, const std::uint8_t* bytes) {
+    if (bytes == nullptr || length < 0 || static_cast<std::size_t>(length) >= BUS_MAX_DATA) return -1;
+    std::array<std::uint8_t, BUS_MAX_DATA> data{};
+    data[0] = PRIV_PHONE_DESKTOP;
+    std::memcpy(data.data() + 1, bytes, static_cast<std::size_t>(length));
+    return SendPrivateFrameToPhone(
+        std::span<const std::uint8_t>(data.data(), static_cast<std::size_t>(length) + 1));
+}
+
+int SendKeyMsgToPhoneThr(int type, int code) {
+    const std::array<std::uint8_t, 3> data = {PRIV_PHONE_KEY, static_cast<std::uint8_t>(type),
+                                              static_cast<std::uint8_t>(code)};
+    return SendPrivateFrameToPhone(data);
+}
+
+int SendPrivateMsgToCallThr(std::span<const std::uint8_t> data) {
+    if (data.empty() || data.size() > 255) return -1;
+    if (IsKeltixProtocol()) {
+        const auto m = PrivateMsg<CALL_MSG_EX_S>(data);
+        return socket_send_call(&m, sizeof m);
+    }
+    const auto m = PrivateMsg<CALL_MSG_S>(data);
+    return socket_send_call(&m, sizeof m);
+}
+
+void NotifyCallThrShowVideo(int on) {
+    const int state = GetSystemState();
+    if (state < 2 || state > 4) return;
+    const std::array<std::uint8_t, 2> data = {PRIV_CALL_VIDEO_SHOWN, static_cast<std::uint8_t>(on ? 1 : 0)};
+    SendPrivateMsgToCallThr(data);
+}
+
+void NotifyCallThrSpkBeenClosed() {
+    const std::array<std::uint8_t, 1> data = {PRIV_CALL_SPK_CLOSED};
+    SendPrivateMsgToCallThr(data);
+}

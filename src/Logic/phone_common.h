@@ -1,0 +1,72 @@
+// src/Logic/phone_common.h — the local transport of the call control: the phone, call and UART
+// send threads take work only as UDP datagrams on 127.0.0.1, one datagram per message.
+//
+// Port 5160 (phone thread) carries bus frames in their wire layout; 5161 (call thread) and
+// 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h).
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "bus_msg.h"
+
+// The local port that stands for a port of the unit (5160 ...): the port itself, shifted by
+// VALLORN_PORT_OFFSET (1..60000) when that is set, so that several simulated units on one
+// host keep apart (the unit never sets it).
+int LocalUdpPort(int unitPort);
+
+// Creates and binds the three receive sockets (127.0.0.1 only) and seeds the frame-id
+// generator. 0 when all three are bound; -1 (printed with perror) otherwise.
+int socket_init();
+// Asks the three receive loops to end; their threads may then be joined.
+void socket_stop();
+// Closes the receive sockets (after the receive threads have ended).
+void socket_deinit();
+
+// One datagram to 127.0.0.1:port from a socket of its own; 0 when all bytes went out, else -1.
+int socket_send(int port, const void* bytes, int length);
+int socket_send_phone(const void* bytes, int length);
+int socket_send_call(const void* bytes, int length);
+int socket_send_uart(const void* bytes, int length);
+
+// Thread entries (argument ignored): the phone thread, the call thread and the UART send
+// thread. Each returns when its socket is missing or socket_stop was called.
+void* StartRoomStateMain(void* arg);
+void* StartRoomCallMain(void* arg);
+void* StartUartSndMain(void* arg);
+
+// Keltix 24-bit addresses: byte 0 in bits 0-7, byte 1 in bits 8-15, byte 2 (the station
+// number, 0xFF for the whole group) in bits 16-23.
+// 0 equal; 1 when b is the group address of a's group; -1 otherwise.
+int CompareAddr2(std::uint32_t a, std::uint32_t b);
+// 1 when bytes 1 and 2 are both 0xFF.
+int IsBroadcastAddr2(std::uint32_t a);
+// Stores bytes 0, 1, 2 of a.
+void SetAddr2Value(std::uint8_t* dst, std::uint32_t a);
+// The 24-bit number of a 3-byte address.
+std::uint32_t GetAddr2Value(const std::uint8_t* src);
+
+// A new frame id, 0..254.
+int GetNewFrameId();
+
+// Posts a message to the UART send thread; the socket_send result.
+int SendMsgToUartThr(const CALL_MSG_S* m);
+int SendMsgToUartThr(const CALL_MSG_EX_S* m);
+
+// Posts a CMD_PRIVATE command for the bus interface (the first byte is the intra command);
+// -1 for null or a length outside 1..63 (a bus frame carries at most 63 data bytes).
+int SendIntraCmd(const std::uint8_t* bytes, std::uint16_t length);
+
+// Private frames to the phone thread: a window-open request {48, bytes...} and a key
+// {49, type (1 pressed, 0 released), code}. The socket_send result; -1 for null or a request
+// longer than a frame carries.
+int SendDesktopMsgToPhoneThr(int length, const std::uint8_t* bytes);
+int SendKeyMsgToPhoneThr(int type, int code);
+
+// Posts a CMD_PRIVATE message of the running protocol with these data bytes (data[0] is the
+// sub-order) to the call thread; the socket_send result, -1 for empty or over-long data.
+int SendPrivateMsgToCallThr(std::span<const std::uint8_t> data);
+
+// Sub-order 153 {153, on ? 1 : 0} to the call thread, only in system states 2, 3 and 4.
+void NotifyCallThrShowVideo(int on);
+// Sub-order 53 to the call thread.
+void NotifyCallThrSpkBeenClosed();

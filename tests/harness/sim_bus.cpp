@@ -1,0 +1,168 @@
+// tests/harness/sim_bus.cpp
+#include "sim_bus.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "VallornProtocolAnalyse.h"
+
+bool SimBus::Frame::intact() const {
+    return bytes.size() >= 2 && CalcCheckByte(bytes.size() - 1, bytes.data()) == bytes.back();
+}
+
+SimBus::SimBus(bool keltix) : keltix_(keltix) {
+    pty_.linkAs("/dev/ttyS1");
+    reader_ = std::thread([this] { run(); });
+}
+
+SimBus::~SimBus() {
+    stop_ = true;
+    reader_.join();
+}
+
+void SimBus::setOwnAddressReport(const Bytes& report) {
+    std::lock_guard lock(guard_);
+    ownAddress_ = report;
+}
+
+void SimBus::send(const Bytes& bytes) {
+    std::lock_guard lock(writeLock_);
+    pty_.write(bytes);
+}
+
+namespace {
+
+// A message of either layout with the fields both share.
+template <typename Msg, typename Addr>
+Msg Message(std::uint8_t order, Addr dst, std::uint8_t frameid, const Bytes& data) {
+    Msg m{};
+    m.order = order;
+    m.len = static_cast<std::uint8_t>(data.size());
+    m.frameid = frameid;
+    m.dstaddr = dst;
+    std::copy(data.begin(), data.end(), m.data.begin());
+    return m;
+}
+
+Bytes Wire(const BusFrameBuf& out, std::size_t n) {
+    return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace
+
+Bytes SimBus::VallornFrame(std::uint8_t order, std::array<std::uint8_t, 2> dst,
+                           std::array<std::uint8_t, 2> src, std::uint8_t frameid, const Bytes& data,
+                           std::uint8_t flag) {
+    auto m = Message<CALL_MSG_S>(order, dst, frameid, data);
+    m.flag = flag;
+    BusFrameBuf out;
+    return Wire(out, BuildBusFrame(m, src, out));
+}
+
+Bytes SimBus::KeltixFrame(std::uint8_t order, std::array<std::uint8_t, 3> dst,
+                          std::array<std::uint8_t, 3> src, std::uint8_t frameid, const Bytes& data,
+                          std::uint8_t flag7, std::uint8_t flag6) {
+    auto m = Message<CALL_MSG_EX_S>(order, dst, frameid, data);
+    m.flag7 = flag7;
+    m.flag6 = flag6;
+    BusFrameBuf out;
+    return Wire(out, BuildBusFrameEx(m, src, out));
+}
+
+Bytes SimBus::Ack(const Bytes& frame) {
+    const BusAck ack = BuildBusAck(frame.at(3), frame.back());
+    return Bytes(ack.begin(), ack.end());
+}
+
+std::vector<SimBus::Frame> SimBus::frames() const {
+    std::lock_guard lock(guard_);
+    return frames_;
+}
+
+std::vector<SimBus::Frame> SimBus::dataFrames() const {
+    auto all = frames();
+    std::erase_if(all, [](const Frame& f) { return f.isAck(); });
+    return all;
+}
+
+std::vector<SimBus::Frame> SimBus::acks() const {
+    auto all = frames();
+    std::erase_if(all, [](const Frame& f) { return !f.isAck(); });
+    return all;
+}
+
+std::vector<SimBus::Frame> SimBus::acksSent() const {
+    std::lock_guard lock(guard_);
+    return acksSent_;
+}
+
+Bytes SimBus::raw() const {
+    std::lock_guard lock(guard_);
+    return raw_;
+}
+
+void SimBus::clear() {
+    std::lock_guard lock(guard_);
+    frames_.clear();
+    acksSent_.clear();
+    raw_.clear();
+}
+
+bool SimBus::waitFor(const std::function<bool(const std::vector<Frame>&)>& pred,
+                     std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(guard_);
+    return changed_.wait_for(lock, timeout, [&] { return pred(frames_); });
+}
+
+bool SimBus::waitForRaw(const std::function<bool(const Bytes&)>& pred,
+                        std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(guard_);
+    return changed_.wait_for(lock, timeout, [&] { return pred(raw_); });
+}
+
+void SimBus::onFrame(const Bytes& frame) {
+    const Frame f{frame, std::chrono::steady_clock::now()};
+    std::optional<Bytes> report;
+    {
+        std::lock_guard lock(guard_);
+        frames_.push_back(f);
+        report = ownAddress_;
+    }
+    changed_.notify_all();
+    if (f.isAck() || !f.intact()) return;
+    if (autoAck_) {
+        const Bytes ack = Ack(frame);
+        send(ack);
+        std::lock_guard lock(guard_);
+        acksSent_.push_back({ack, std::chrono::steady_clock::now()});
+    }
+    const std::size_t head = keltix_ ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    const bool query =
+        frame[3] == CMD_PRIVATE && frame.size() > head + 1 && frame[head] == INTRA_CMD_QUERY_INDOOR_NUM;
+    if (!query || !report) return;
+    Bytes data(1 + report->size(), PRIV_PHONE_LOCALADDR);
+    std::copy(report->begin(), report->end(), data.begin() + 1);
+    send(keltix_ ? KeltixFrame(CMD_PRIVATE, {0, 0, 0}, {0, 0, 0}, 0, data)
+                 : VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, data));
+}
+
+void SimBus::run() {
+    BusFrameAssembler assembler(keltix_);
+    while (!stop_) {
+        pollfd p{pty_.master(), POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+        if (n <= 0) continue;
+        {
+            std::lock_guard lock(guard_);
+            raw_.insert(raw_.end(), buf, buf + n);
+        }
+        changed_.notify_all();
+        assembler.Feed(
+            std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
+            [this](std::span<const std::uint8_t> frame) { onFrame(Bytes(frame.begin(), frame.end())); });
+    }
+}

@@ -1,0 +1,83 @@
+// tests/harness/sim_bus.h — the bus interface at the far end of /dev/ttyS1, played by a test.
+//
+// It links a pseudo-terminal as /dev/ttyS1 in the current device root, collects what the
+// station writes (raw bytes and the frames of the protocol under test), acknowledges the
+// station's intact data frames, answers the own-address query, and sends the frames of other
+// stations to the station.
+#pragma once
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "pty_pair.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SimBus {
+public:
+    struct Frame {
+        Bytes bytes;
+        std::chrono::steady_clock::time_point at;
+        bool isAck() const { return bytes.size() == 5 && bytes[1] == 0xAA; }
+        bool intact() const;
+    };
+
+    explicit SimBus(bool keltix);
+    ~SimBus();
+    SimBus(const SimBus&) = delete;
+    SimBus& operator=(const SimBus&) = delete;
+
+    // Acknowledge every intact data frame of the station (on by default).
+    void setAutoAck(bool on) { autoAck_ = on; }
+    // Answer the own-address query (intra command 1) with the report {129, report...}.
+    void setOwnAddressReport(const Bytes& report);
+
+    // Raw bytes to the station.
+    void send(const Bytes& bytes);
+
+    // Frames of other stations and of the bus interface.
+    static Bytes VallornFrame(std::uint8_t order, std::array<std::uint8_t, 2> dst,
+                              std::array<std::uint8_t, 2> src, std::uint8_t frameid, const Bytes& data,
+                              std::uint8_t flag = 0);
+    static Bytes KeltixFrame(std::uint8_t order, std::array<std::uint8_t, 3> dst,
+                             std::array<std::uint8_t, 3> src, std::uint8_t frameid, const Bytes& data,
+                             std::uint8_t flag7 = 0, std::uint8_t flag6 = 0);
+    // The acknowledgement of a data frame.
+    static Bytes Ack(const Bytes& frame);
+
+    std::vector<Frame> frames() const;  // everything the station wrote, as frames
+    std::vector<Frame> dataFrames() const;
+    std::vector<Frame> acks() const;
+    std::vector<Frame> acksSent() const;  // the acknowledgements this interface gave, with their times
+    Bytes raw() const;                    // everything the station wrote, as bytes
+    void clear();
+
+    // Waits until pred(frames()) holds; false when the time ran out first.
+    bool waitFor(const std::function<bool(const std::vector<Frame>&)>& pred,
+                 std::chrono::milliseconds timeout) const;
+    bool waitForRaw(const std::function<bool(const Bytes&)>& pred, std::chrono::milliseconds timeout) const;
+
+private:
+    void run();
+    void onFrame(const Bytes& frame);
+
+    const bool keltix_;
+    PtyPair pty_;
+    std::atomic<bool> autoAck_{true};
+    std::atomic<bool> stop_{false};
+    mutable std::mutex guard_;
+    mutable std::condition_variable changed_;
+    std::vector<Frame> frames_;
+    std::vector<Frame> acksSent_;
+    Bytes raw_;
+    std::optional<Bytes> ownAddress_;
+    std::mutex writeLock_;
+    std::thread reader_;
+};

@@ -1,0 +1,47 @@
+// tests/harness/udp_listener.cpp
+#include "udp_listener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "phone_common.h"
+
+UdpListener::UdpListener(int port) {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        const std::string why = std::strerror(errno);
+        if (fd_ >= 0) close(fd_);
+        throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port) + ": " + why);
+    }
+}
+
+UdpListener::~UdpListener() {
+    close(fd_);
+}
+
+std::optional<std::vector<std::uint8_t>> UdpListener::receive(std::chrono::milliseconds timeout) const {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+    std::vector<std::uint8_t> buf(65536);
+    const ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
+    if (n < 0) return std::nullopt;
+    buf.resize(static_cast<std::size_t>(n));
+    return buf;
+}
+
+void UsePrivatePorts() {
+    // Steps of 10 keep the three ports of two offsets apart.
+    const std::string offset = std::to_string(10 * (100 + getpid() % 5000));
+    setenv("VALLORN_PORT_OFFSET", offset.c_str(), 1);
+}

@@ -1,0 +1,252 @@
+// The local transport of the call control: addresses, frame ids, posting and the receive loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "VallornProtocolAnalyse.h"
+#include "main.h"
+#include "phone.h"
+#include "phone_common.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "uart.h"
+#include "udp_listener.h"
+#include "watchdog.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(Addr2, CompareAndBroadcast) {
+    const auto A = [](std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
+        const std::uint8_t bytes[3] = {b0, b1, b2};
+        return GetAddr2Value(bytes);
+    };
+    struct Case {
+        std::uint32_t own, frame;
+        int want;
+    };
+    const Case cases[] = {
+        {A(0x03, 0x10, 0x05), A(0x03, 0x10, 0xFF), 1},
+        {A(0x03, 0x10, 0x05), A(0x03, 0x10, 0x05), 0},
+        {A(0x03, 0x10, 0x05), A(0x03, 0x11, 0x05), -1},
+        {A(0x03, 0x10, 0x05), A(0x04, 0x10, 0xFF), -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareAddr2(c.own, c.frame), c.want) << std::hex << c.frame;
+    EXPECT_EQ(IsBroadcastAddr2(A(0x00, 0xFF, 0xFF)), 1);
+    EXPECT_EQ(IsBroadcastAddr2(A(0xFF, 0xFF, 0x00)), 0);
+    std::uint8_t out[3] = {};
+    SetAddr2Value(out, A(0x03, 0x10, 0x05));
+    EXPECT_EQ(out[0], 0x03);
+    EXPECT_EQ(out[1], 0x10);
+    EXPECT_EQ(out[2], 0x05);
+}
+
+TEST(FrameId, NeverTwoHundredFiftyFive) {
+    std::set<int> seen;
+    for (int i = 0; i < 100000; ++i) {
+        const int id = GetNewFrameId();
+        ASSERT_GE(id, 0);
+        ASSERT_LE(id, 254);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 255u);
+}
+
+TEST(Posting, RefusedArgumentsSendNothing) {
+    const std::uint8_t bytes[257] = {1};
+    EXPECT_EQ(SendIntraCmd(bytes, 0), -1);
+    EXPECT_EQ(SendIntraCmd(bytes, 64), -1);  // more than a bus frame carries
+    EXPECT_EQ(SendIntraCmd(bytes, 257), -1);
+    EXPECT_EQ(SendIntraCmd(nullptr, 1), -1);
+    EXPECT_EQ(socket_send(UDP_PORT_CALL, nullptr, 4), -1);
+    EXPECT_EQ(SendDesktopMsgToPhoneThr(8, nullptr), -1);
+    EXPECT_EQ(SendDesktopMsgToPhoneThr(63, bytes), -1);
+}
+
+// The private frames of keys and window requests, as the phone thread receives them.
+TEST(Posting, PrivateFramesToThePhoneThread) {
+    UsePrivatePorts();
+    UdpListener phone(UDP_PORT_PHONE);
+    for (const bool keltix : {false, true}) {
+        SetSystemProtocol(keltix ? 1 : 0);
+        const std::size_t head = keltix ? 11 : 9;
+        ASSERT_EQ(SendKeyMsgToPhoneThr(1, 131), 0);
+        auto got = phone.receive(2s);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->size(), keltix ? 268u : 266u);
+        EXPECT_EQ((*got)[0], 0x55);
+        EXPECT_EQ((*got)[1], 0xFF);
+        EXPECT_EQ((*got)[2], 3);
+        EXPECT_EQ((*got)[head], PRIV_PHONE_KEY);
+        EXPECT_EQ((*got)[head + 1], 1);
+        EXPECT_EQ((*got)[head + 2], 131);
+
+        const std::uint8_t req[8] = {1, 2, 4, 0, 0x10, 0x20, 0x30, 0x40};
+        ASSERT_EQ(SendDesktopMsgToPhoneThr(8, req), 0);
+        got = phone.receive(2s);
+        ASSERT_TRUE(got);
+        EXPECT_EQ((*got)[2], 9);
+        EXPECT_EQ((*got)[head], PRIV_PHONE_DESKTOP);
+        EXPECT_EQ(std::vector<std::uint8_t>(got->begin() + static_cast<std::ptrdiff_t>(head + 1),
+                                            got->begin() + static_cast<std::ptrdiff_t>(head + 9)),
+                  std::vector<std::uint8_t>(req, req + 8));
+    }
+    SetSystemProtocol(0);
+}
+
+TEST(Posting, ShowVideoReachesTheCallThreadOnlyDuringACallOrMonitoring) {
+    UsePrivatePorts();
+    UdpListener call(UDP_PORT_CALL);
+    for (int state = 0; state <= 6; ++state) {
+        SetSystemState(state);
+        NotifyCallThrShowVideo(1);
+        const auto got = call.receive(100ms);
+        const bool want = state >= 2 && state <= 4;
+        ASSERT_EQ(got.has_value(), want) << state;
+        if (!got) continue;
+        ASSERT_EQ(got->size(), sizeof(CALL_MSG_S));
+        CALL_MSG_S m;
+        std::memcpy(&m, got->data(), sizeof m);
+        EXPECT_EQ(m.order, CMD_PRIVATE);
+        EXPECT_EQ(m.len, 2);
+        EXPECT_EQ(m.data[0], PRIV_CALL_VIDEO_SHOWN);
+        EXPECT_EQ(m.data[1], 1);
+    }
+    SetSystemState(0);
+    NotifyCallThrSpkBeenClosed();
+    const auto got = call.receive(1s);
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)[8], PRIV_CALL_SPK_CLOSED);
+}
+
+// The three threads of the call control with the bus link on a simulated interface.
+class Transport : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+
+    void SetUp() override {
+        UsePrivatePorts();
+        SetSystemProtocol(keltix() ? 1 : 0);
+        bus_ = std::make_unique<SimBus>(keltix());
+        ASSERT_EQ(socket_init(), 0);
+        for (auto entry : {StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain})
+            threads_.emplace_back(entry, nullptr);
+    }
+
+    void TearDown() override {
+        socket_stop();
+        StopBusLink();
+        for (auto& t : threads_) t.join();
+        socket_deinit();
+        SetSystemProtocol(0);
+    }
+
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+    std::vector<std::thread> threads_;
+};
+
+TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
+    std::set<std::string> ports, want;
+    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, ":%04X", LocalUdpPort(port));
+        ports.insert(hex);
+        want.insert(std::string("0100007F") + hex);  // 127.0.0.1
+    }
+    std::ifstream udp("/proc/net/udp");
+    std::string line;
+    std::set<std::string> bound;
+    while (std::getline(udp, line)) {
+        std::istringstream words(line);
+        std::string slot, local;
+        words >> slot >> local;
+        if (local.size() > 5 && ports.contains(local.substr(local.size() - 5))) bound.insert(local);
+    }
+    EXPECT_EQ(bound, want);
+}
+
+TEST_P(Transport, IntraCommandGoesOutAsAProbeShapedFrame) {
+    const std::uint8_t query[] = {INTRA_CMD_QUERY_INDOOR_NUM};
+    ASSERT_EQ(SendIntraCmd(query, 1), 0);
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 3s));
+    // The own-address query of either protocol is the bus interface's well-known probe frame.
+    const Bytes want = keltix() ? Bytes{0x55, 0xFF, 0x41, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x80}
+                                : Bytes{0x55, 0xFF, 0x01, 0, 0, 0, 0, 0, 0, 0x01, 0xA2};
+    EXPECT_EQ(bus_->dataFrames().at(0).bytes, want);
+}
+
+TEST_P(Transport, ShortDatagramsAreDroppedAndEveryReceiveStartsFromAClearBuffer) {
+    const std::uint8_t five[5] = {3, 1, 0, 0, 0};
+    ASSERT_EQ(socket_send_uart(five, 5), 0);  // shorter than any message header
+
+    // A full message with ten data bytes, then one whose datagram ends after two of them.
+    std::vector<std::uint8_t> full(keltix() ? sizeof(CALL_MSG_EX_S) : sizeof(CALL_MSG_S), 0xAA);
+    const std::size_t head = keltix() ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
+    const std::size_t lenAt = keltix() ? 2 : 1, orderAt = keltix() ? 3 : 0;
+    std::fill(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(head), 0);
+    full[orderAt] = 7;
+    full[lenAt] = 10;
+    ASSERT_EQ(socket_send_uart(full.data(), static_cast<int>(full.size())), 0);
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return f.size() >= 1; }, 3s));
+    ASSERT_EQ(socket_send_uart(full.data(), static_cast<int>(head + 2)), 0);
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return f.size() >= 2; }, 3s));
+
+    auto frames = bus_->dataFrames();  // a late acknowledgement may have made the link repeat one
+    frames.erase(std::unique(frames.begin(), frames.end(),
+                             [](const auto& a, const auto& b) { return a.bytes == b.bytes; }),
+                 frames.end());
+    ASSERT_EQ(frames.size(), 2u);
+    const std::size_t dataAt = keltix() ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    const Bytes firstData(frames[0].bytes.begin() + static_cast<std::ptrdiff_t>(dataAt),
+                          frames[0].bytes.end() - 1);
+    const Bytes secondData(frames[1].bytes.begin() + static_cast<std::ptrdiff_t>(dataAt),
+                           frames[1].bytes.end() - 1);
+    EXPECT_EQ(firstData, Bytes(10, 0xAA));
+    EXPECT_EQ(secondData, (Bytes{0xAA, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
+    ASSERT_EQ(StartWatchDogEx((1 << 1) | (1 << 2) | (1 << 9)), 1);
+    const int before = GetWatchDogFeedCount();
+    // A pass of each loop: bytes on the bus, a datagram to the phone and one to the call thread.
+    bus_->send(keltix() ? SimBus::KeltixFrame(1, {0, 0, 0}, {0, 0, 0}, 0, {})
+                        : SimBus::VallornFrame(1, {0, 0}, {0, 0}, 0, {}));
+    SendKeyMsgToPhoneThr(1, 130);
+    NotifyCallThrSpkBeenClosed();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (GetWatchDogFeedCount() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_NE(GetWatchDogFeedCount(), before);
+    CloseWatchDog();
+}
+
+TEST_P(Transport, StopEndsEveryLoopPromptly) {
+    socket_stop();
+    StopBusLink();
+    for (auto& t : threads_) {
+        auto joined = std::async(std::launch::async, [&t] { t.join(); });
+        ASSERT_EQ(joined.wait_for(2s), std::future_status::ready);
+    }
+    threads_.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+TEST(TransportStart, TakenPortFailsTheStart) {
+    UsePrivatePorts();
+    UdpListener squatter(UDP_PORT_CALL);
+    EXPECT_EQ(socket_init(), -1);
+    socket_deinit();
+}
+
+}  // namespace

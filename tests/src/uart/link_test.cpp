@@ -1,0 +1,300 @@
+// The bus link against a simulated bus interface on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "VallornProtocolAnalyse.h"
+#include "main.h"
+#include "phone.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "uart.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class BusLink : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+
+    void SetUp() override {
+        SetSystemProtocol(keltix() ? 1 : 0);
+        bus_ = std::make_unique<SimBus>(keltix());
+        rx_ = std::thread([] { StartUartRxMain(nullptr); });
+        // The link is up once a frame of the bus has been acknowledged.
+        bus_->send(Other(7));
+        ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 5s));
+        ASSERT_TRUE(phone_.receive(2s));
+        bus_->clear();
+    }
+
+    void TearDown() override {
+        StopBusLink();
+        rx_.join();
+    }
+
+    // A frame of another station, addressed to a third one.
+    Bytes Other(std::uint8_t frameid, Bytes data = {0x01, 0x02}) const {
+        return keltix() ? SimBus::KeltixFrame(1, {0x03, 0x10, 0x07}, {0x02, 0x20, 0x01}, frameid, data)
+                        : SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, frameid, data);
+    }
+
+    std::size_t Writes(const std::vector<SimBus::Frame>& frames) const {
+        return static_cast<std::size_t>(
+            std::count_if(frames.begin(), frames.end(), [](const auto& f) { return !f.isAck(); }));
+    }
+
+    // Waits until the station has written n data frames (repeats included).
+    bool WaitWrites(std::size_t n, std::chrono::milliseconds timeout = 3s) const {
+        return bus_->waitFor([this, n](const auto& f) { return Writes(f) >= n; }, timeout);
+    }
+
+    // No frame is written again once its acknowledgement is out: a repeat may only come from
+    // an attempt whose 300 ms ran out before the acknowledgement could arrive.
+    void ExpectNoRepeatAfterAck() const {
+        const auto acks = bus_->acksSent();
+        for (const auto& f : bus_->dataFrames()) {
+            const auto ack = std::find_if(acks.begin(), acks.end(),
+                                          [&](const auto& a) { return a.bytes == SimBus::Ack(f.bytes); });
+            ASSERT_NE(ack, acks.end());
+            EXPECT_LT(f.at - ack->at, 250ms) << "written again after its acknowledgement";
+        }
+    }
+
+    TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);
+    UdpListener phone_{UDP_PORT_PHONE};
+    std::unique_ptr<SimBus> bus_;
+    std::thread rx_;
+};
+
+TEST_P(BusLink, EveryIntactFrameIsAcknowledgedAndForwardedRepeatsToo) {
+    const Bytes f = Other(9);
+    bus_->send(f);
+    bus_->send(f);
+    ASSERT_TRUE(bus_->waitFor([](const auto& fr) { return fr.size() >= 2; }, 2s));
+    for (const auto& a : bus_->acks()) EXPECT_EQ(a.bytes, SimBus::Ack(f));
+    for (int i = 0; i < 2; ++i) {
+        const auto got = phone_.receive(2s);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, f);
+    }
+}
+
+TEST_P(BusLink, BrokenFramesAreNeitherAcknowledgedNorForwarded) {
+    Bytes broken = Other(3);
+    broken.back() ^= 0x01;
+    Bytes badAckLike = {0x55, 0xAA, 0x01, 0x02, 0x00};
+    bus_->send(broken);
+    bus_->send(badAckLike);
+    const Bytes good = Other(4);
+    bus_->send(good);
+    const auto got = phone_.receive(2s);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, good);
+    EXPECT_FALSE(phone_.receive(200ms));
+    ASSERT_EQ(bus_->acks().size(), 1u);
+    EXPECT_EQ(bus_->acks()[0].bytes, SimBus::Ack(good));
+}
+
+TEST_P(BusLink, FramesSplitAndJoinedAcrossReads) {
+    const Bytes a = Other(1), b = Other(2, Bytes(63, 0x55));
+    Bytes joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    bus_->send(joined);
+    for (auto byte : a) {  // the second copy trickles in, its start cut between 55 and FF
+        bus_->send({byte});
+        std::this_thread::sleep_for(2ms);
+    }
+    for (const auto& want : {a, b, a}) {
+        const auto got = phone_.receive(2s);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, want);
+    }
+}
+
+TEST_P(BusLink, AcknowledgedFrameIsNotWrittenAgain) {
+    CALL_MSG_S v{};
+    CALL_MSG_EX_S k{};
+    v.order = k.order = 3;
+    v.len = k.len = 1;
+    keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v);  // returns once acknowledged
+    std::this_thread::sleep_for(400ms);
+    ExpectNoRepeatAfterAck();
+}
+
+TEST_P(BusLink, UnacknowledgedFrameIsWrittenThreeTimesAbout300msApart) {
+    bus_->setAutoAck(false);
+    CALL_MSG_S v{};
+    CALL_MSG_EX_S k{};
+    v.order = k.order = 3;
+    const auto start = std::chrono::steady_clock::now();
+    keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 850ms);
+    EXPECT_LT(took, 3s);
+    ASSERT_TRUE(WaitWrites(3));
+    std::this_thread::sleep_for(300ms);
+    const auto frames = bus_->dataFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes, frames[0].bytes);
+        EXPECT_GE(frames[i].at - frames[i - 1].at, 250ms);
+    }
+}
+
+TEST_P(BusLink, AcknowledgementWithWrongCheckByteIsIgnored) {
+    bus_->setAutoAck(false);
+    CALL_MSG_S v{};
+    CALL_MSG_EX_S k{};
+    v.order = k.order = 4;
+    auto sender = std::async(std::launch::async, [&] { keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v); });
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 2s));
+    Bytes ack = SimBus::Ack(bus_->dataFrames()[0].bytes);
+    ack[4] ^= 0xFF;
+    bus_->send(ack);
+    sender.get();
+    ASSERT_TRUE(WaitWrites(3));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bus_->dataFrames().size(), 3u);
+}
+
+TEST_P(BusLink, AcknowledgementRightAfterTheWriteReachesTheSender) {
+    // The interface answers at once, every time: no frame may go out again after its answer.
+    for (int i = 0; i < 20; ++i) {
+        CALL_MSG_S v{};
+        CALL_MSG_EX_S k{};
+        v.order = k.order = 5;
+        v.frameid = k.frameid = static_cast<std::uint8_t>(i);
+        keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v);
+    }
+    ASSERT_TRUE(WaitWrites(20));
+    std::this_thread::sleep_for(400ms);
+    ExpectNoRepeatAfterAck();
+}
+
+TEST_P(BusLink, MessageWithMoreThan63DataBytesIsRefused) {
+    CALL_MSG_S v{};
+    CALL_MSG_EX_S k{};
+    v.order = k.order = 6;
+    v.len = k.len = 64;
+    keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v);
+    v.len = k.len = 63;
+    keltix() ? SendFrameToBus(&k) : SendFrameToBus(&v);
+    ASSERT_TRUE(WaitWrites(1));
+    for (const auto& f : bus_->dataFrames()) EXPECT_EQ(f.bytes.size(), keltix() ? 75u : 73u);
+}
+
+TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
+    g_strLocalInfo.LocalAddr = {0x11, 0x23};
+    g_strLocalInfo.LocalAddr2 = {0x03, 0x10, 0x05};
+    struct Case {
+        std::uint8_t order;
+        bool givenSrc;
+        Bytes wantSrc;  // on the wire
+    };
+    const std::vector<Case> cases =
+        keltix() ? std::vector<Case>{{0, true, {0x81, 0x20, 0x07}},   // private: the destination again
+                                     {1, true, {0x01, 0x30, 0x09}},   // given source
+                                     {1, false, {0x81, 0x10, 0x05}}}  // own address
+                 : std::vector<Case>{{0, true, {0x02, 0x30}},         // private: given source
+                                     {1, true, {0x10, 0x23}}};        // own orders: 0x10, own number
+    for (const auto& c : cases) {
+        bus_->clear();
+        if (keltix()) {
+            CALL_MSG_EX_S m{};
+            m.order = c.order;
+            m.dstaddr = {0x03, 0x20, 0x07};
+            if (c.givenSrc) m.srcaddr = {0x02, 0x30, 0x09};
+            SendFrameToBus(&m);
+        } else {
+            CALL_MSG_S m{};
+            m.order = c.order;
+            m.dstaddr = {0x20, 0x07};
+            m.srcaddr = {0x02, 0x30};
+            SendFrameToBus(&m);
+        }
+        ASSERT_TRUE(WaitWrites(1));
+        const auto frames = bus_->dataFrames();
+        const std::size_t at = keltix() ? 7 : 6;
+        EXPECT_EQ(Bytes(frames[0].bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        frames[0].bytes.begin() + static_cast<std::ptrdiff_t>(at + c.wantSrc.size())),
+                  c.wantSrc)
+            << int(c.order);
+    }
+    g_strLocalInfo = {};
+}
+
+TEST_P(BusLink, FrameLogLines) {
+    testing::internal::CaptureStdout();
+    const Bytes secret = keltix()
+                             ? SimBus::KeltixFrame(0x31, {0, 0x10, 1}, {0, 0x10, 2}, 0, {0x01, 0xAB, 0xCD})
+                             : SimBus::VallornFrame(0x31, {0x10, 1}, {0x10, 2}, 0, {0x01, 0xAB, 0xCD});
+    bus_->send(secret);
+    ASSERT_TRUE(phone_.receive(2s));
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 2s));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string data =
+        keltix() ? "55 ff 03 31 00 10 01 00 10 02 00 ** ** ** " : "55 ff 03 31 10 01 10 02 00 ** ** ** ";
+    char check[8];
+    std::snprintf(check, sizeof check, "%02x ]", secret.back());
+    EXPECT_NE(out.find("],uartrecv data(" + std::to_string(secret.size()) + "): [ " + data + check + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n[time ="), std::string::npos);
+    EXPECT_NE(out.find("],uartsend data(05): [ 55 aa 31 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("ab cd"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+TEST(BusLinkClosed, WritesBeforeThePortOpensAreRefused) {
+    const Bytes ack = {0x55, 0xAA, 0, 0, 0};
+    EXPECT_EQ(SendDataByUart(ack.data(), 5), 0);
+    EXPECT_EQ(SendDataByUart(nullptr, 5), 0);
+}
+
+TEST(BusLinkClosed, PortThatCannotBeOpenedEndsTheReceiveThread) {
+    TempRoot root;  // no /dev/ttyS1 in it
+    auto done = std::async(std::launch::async, [] { return StartUartRxMain(nullptr); });
+    EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
+}
+
+TEST(AckWait, OnlyTheOwnOrderAndCheckBytePairWakesAWaiter) {
+    std::atomic<bool> done{false};
+    auto right = std::async(std::launch::async, [&] {
+        int r;
+        while ((r = WaitFrameAck(3, 0x40)) != 0 && !done) {
+        }
+        return r;
+    });
+    auto wrong = std::async(std::launch::async, [] { return WaitFrameAck(4, 0x40); });
+    // A signal before the wait has begun finds no slot: signal until the waiter has it.
+    while (right.wait_for(1ms) != std::future_status::ready) {
+        SignalFrameAck(4, 0x41);
+        SignalFrameAck(3, 0x40);
+    }
+    done = true;
+    EXPECT_EQ(right.get(), 0);
+    EXPECT_EQ(wrong.get(), -1);
+}
+
+TEST(EndAckWait, ResultsByWhatAnswers) {
+    auto full = std::async(std::launch::async, [] { return WaitEndAck(1, 2, 3); });
+    auto other = std::async(std::launch::async, [] { return WaitEndAck(5, 6, 7); });
+    std::this_thread::sleep_for(50ms);
+    SingalToWaitEndAck(1, 2, 3);
+    SingalToWaitEndAck(9, 6, 4);  // same acknowledgement type, another channel: error 4
+    EXPECT_EQ(full.get(), 0);
+    EXPECT_EQ(other.get(), -2 - 4);
+    EXPECT_EQ(WaitEndAck(8, 8, 8), -1);  // nobody answers within 3 s
+}
+
+}  // namespace
