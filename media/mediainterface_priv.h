@@ -7,6 +7,7 @@
 
 #include "driverinterface.h"
 #include "sound_oss.h"
+#include "systemConfig.h"
 
 // A pair of mixer volumes for a volume level. `atStart` picks the talk table used when a
 // sound starts, else the one of SetAudioVolume; nothing for a level SetAudioVolume refuses
@@ -25,9 +26,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// From the user settings.
-int GetTalkVolume();
 
 // Returns once a snapshot that is grabbing, encoding or writing has finished with the encoder.
 void WaitSnapshotDone();

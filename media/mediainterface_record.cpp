@@ -20,7 +20,6 @@ struct Recorder {
     // s_stRecordCtrl
     std::thread hThread;
     std::atomic<int> iRunning{0};
-    int iPayloadType = 0;
     unsigned uiFlags = 0;  // bit 0: a recording is set up
     std::atomic<int> s_iRecording{0};
 
@@ -61,7 +60,6 @@ int Audio_record_start(const char* path) {
     File file(std::fopen(PF_Path(path).c_str(), "w+"));
     if (!file) return -1;
     r.uiFlags |= 1U;
-    r.iPayloadType = AUDIO_PT_G711A;
     r.iRunning = 1;
     bool ok = ABS_Audio_AI_Open(AUDIO_PT_G711A) == 0;
     if (ok && ABS_Audio_AENC_Open(AUDIO_PT_G711A) != 0) {

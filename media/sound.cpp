@@ -28,8 +28,6 @@ enum TaskIndex {
     kTaskAiToAo,
     kTaskEncoder,
     kTaskInput,
-    kTaskLegacyDecoder,
-    kTaskOutputTable,
     kTaskMixer,
     kTaskCount
 };

@@ -132,7 +132,7 @@ const std::vector<Tone>& Tones() {
         {"Gong.wav", 1,
          [] {
              Track t(3.0);
-             t.Struck(0.02, 110.0, kGong, 1.0);
+             t.Struck(0.02, 196.0, kGong, 1.0);  // G3: low, yet within a small loudspeaker's range
              return t.Finish(0.85);
          }},
         {"Echo.wav", 1,

@@ -107,6 +107,26 @@ double PlayedSound::Rms() const {
     return std::sqrt(sum / samples.size()) / 32768.0;
 }
 
+double PlayedSound::Frequency() const {
+    // Crossings with hysteresis, so that the quiet noise of a codec's lead-in does not count,
+    // timed from the first to the last.
+    constexpr int kThreshold = 1000;
+    const std::size_t step = format.channels;
+    int sign = 0;
+    int flips = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < samples.size(); i += step) {
+        const int now = samples[i] > kThreshold ? 1 : samples[i] < -kThreshold ? -1 : sign;
+        if (now != sign && sign != 0) {
+            if (flips++ == 0) first = i / step;
+            last = i / step;
+        }
+        sign = now;
+    }
+    if (flips < 2 || format.sampleRate == 0) return 0;
+    return (flips - 1) / 2.0 / (static_cast<double>(last - first) / format.sampleRate);
+}
+
 PlayedSound ReadPlayedSound(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),

@@ -31,6 +31,7 @@ struct PlayedSound {
     bool valid = false;                 // a WAV file whose header matches its length
 
     double Seconds() const;
-    double Rms() const;  // of all samples, in full-scale units
+    double Rms() const;        // of all samples, in full-scale units
+    double Frequency() const;  // of a pure tone on the first channel, from its zero crossings, in Hz
 };
 PlayedSound ReadPlayedSound(const std::string& hostPath);

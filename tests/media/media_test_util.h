@@ -9,6 +9,7 @@
 
 #include "mediainterface.h"
 #include "neighbours.h"
+#include "onCfgFile.h"
 #include "sim_sound.h"
 #include "sound_files.h"
 #include "temp_root.h"
@@ -25,7 +26,10 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
 
 class MediaTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(ABS_Media_Init(), 0); }
+    void SetUp() override {
+        CfgInit();  // the user settings (talk volume) at their defaults
+        ASSERT_EQ(ABS_Media_Init(), 0);
+    }
     void TearDown() override {
         CheckIfhaveAudioPlay();
         Audio_record_stop();

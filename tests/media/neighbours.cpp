@@ -18,9 +18,6 @@ int IsSDCardInserted() {
 void NotifyCallThrSpkBeenClosed() {
     ++neighbours().speakerClosed;
 }
-int GetTalkVolume() {
-    return neighbours().talkVolume;
-}
 void NotifyCallThrShowVideo(int on) {
     neighbours().videoShown = on;
 }

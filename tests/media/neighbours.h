@@ -7,7 +7,6 @@ struct Neighbours {
     std::atomic<int> speakerClosed{0};   // NotifyCallThrSpkBeenClosed calls
     std::atomic<int> stopNotified{0};    // BroadcastStopAudioNotify calls
     std::atomic<int> sdCardInserted{1};  // IsSDCardInserted's answer
-    std::atomic<int> talkVolume{3};      // GetTalkVolume's answer
     std::atomic<int> videoShown{-1};     // the last NotifyCallThrShowVideo report
 };
 Neighbours& neighbours();

@@ -16,15 +16,16 @@ TEST_F(Playback, EachKindOfFilePlaysThroughTheSpeaker) {
         unsigned rate;
         int channels;
         double seconds;
+        double frequency;
     };
     const Case cases[] = {
-        {"/tmp/tone16k.wav", WavBytes({16000, 1, 0.5, 440, 0.5}), 16000, 1, 0.5},
-        {"/tmp/tone8k.wav", WavBytes({8000, 2, 0.4, 440, 0.5}), 8000, 2, 0.4},
+        {"/tmp/tone16k.wav", WavBytes({16000, 1, 0.5, 440, 0.5}), 16000, 1, 0.5, 440},
+        {"/tmp/tone8k.wav", WavBytes({8000, 2, 0.4, 600, 0.5}), 8000, 2, 0.4, 600},
         // A recording: 8 kHz, two interleaved channels, A-law.
-        {"/tmp/voice.g711", G711Bytes({8000, 2, 0.5, 440, 0.5}), 8000, 2, 0.5},
-        {"/tmp/no-extension", G711Bytes({8000, 2, 0.3, 440, 0.5}), 8000, 2, 0.3},
-        {"/tmp/message.mp3", Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32), 16000, 2, 0.5},
-        {"/tmp/music.mp3", Mp3Bytes({44100, 2, 0.5, 1000, 0.5}, 128), 16000, 2, 0.5},
+        {"/tmp/voice.g711", G711Bytes({8000, 2, 0.5, 440, 0.5}), 8000, 2, 0.5, 440},
+        {"/tmp/no-extension", G711Bytes({8000, 2, 0.3, 300, 0.5}), 8000, 2, 0.3, 300},
+        {"/tmp/message.mp3", Mp3Bytes({16000, 1, 0.5, 440, 0.5}, 32), 16000, 2, 0.5, 440},
+        {"/tmp/music.mp3", Mp3Bytes({44100, 2, 0.5, 1000, 0.5}, 128), 16000, 2, 0.5, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -39,7 +40,9 @@ TEST_F(Playback, EachKindOfFilePlaysThroughTheSpeaker) {
         EXPECT_EQ(played.format.channels, c.channels);
         EXPECT_GE(played.Seconds(), c.seconds - 0.02);
         EXPECT_LE(played.Seconds(), c.seconds + 0.2);
-        // A sine of half scale at mixer volume 76 %: about 0.27 RMS.
+        // The tone at its own pitch (a wrong rate or channel count would move it), a sine of
+        // half scale at mixer volume 76 %: about 0.27 RMS.
+        EXPECT_NEAR(played.Frequency(), c.frequency, c.frequency * 0.05);
         EXPECT_GT(played.Rms(), 0.2);
         EXPECT_LT(played.Rms(), 0.32);
         EXPECT_EQ(GetPlayAudioPriority(), 0);
@@ -133,12 +136,11 @@ TEST_F(Playback, VolumeLevelsSetTheMixer) {
     };
     const Case cases[] = {
         {3, 3, 76, 5, 0, 93},   {0, 3, 0, 1, 0, 59},    {9, 3, 59, 7, -1, 59},  // level 9 starts as 1
-        {12, 1, 82, 13, 0, 88}, {14, 9, 70, 11, 0, 76},                         // talk volume 9 counts as 3
-        {2, 3, 66, 0, 0, 0},
+        {12, 1, 82, 13, 0, 88}, {14, 5, 58, 11, 0, 64}, {2, 3, 66, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startLevel);
-        neighbours().talkVolume = c.talkVolume;
+        ASSERT_EQ(SetTalkVolume(c.talkVolume), 1);
         ASSERT_EQ(play_audio_loop(tone.c_str(), PLAY_PRIO_SECONDCALL, c.startLevel), 0);
         EXPECT_EQ(SimMixerLoad().volumeLeft, c.startVolume);
         EXPECT_EQ(SetAudioVolume(c.setLevel), c.setResult);
@@ -171,13 +173,19 @@ TEST_F(Playback, AMissingFileEndsAtOnceAndFreesTheChannel) {
     EXPECT_EQ(play_audio_stop(2, 4), -1);
 }
 
-TEST_F(Playback, TheStationsTonesPlay) {
-    ASSERT_EQ(play_audio_once("/usr/app/ring/Snapshot.wav", PLAY_PRIO_SNAPSHOT, 3), 0);
-    ASSERT_TRUE(WaitIdle());
-    const PlayedSound played = Speaker();
-    EXPECT_EQ(played.format.sampleRate, 16000U);
-    EXPECT_EQ(played.format.channels, 1);
-    EXPECT_GT(played.Rms(), 0.02);
+TEST_F(Playback, TheTonesOfTheToneTablePlay) {
+    // Where the configuration store finds them: the ring tones and the system sounds.
+    for (int index : {0, 1, 2, 3, 4, 5, 100, 102, 104, 105, 106, 107, 108, 109, 110}) {
+        SCOPED_TRACE(index);
+        const std::string path = GetRingToneFilePath(index);
+        ASSERT_EQ(play_audio_once(path.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+        // Long enough to be heard, then cut short to keep the test quick.
+        ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.1; }, 3000ms));
+        ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
+        const PlayedSound played = Speaker();
+        EXPECT_EQ(played.format.sampleRate, 16000U);
+        EXPECT_GT(played.Rms(), 0.02);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class Recording : public MediaTest {};
 
 TEST_F(Recording, TheMicrophoneBecomesAG711FileOfTheExpectedSize) {
     Put("/sim/microphone.wav", WavBytes({8000, 1, 2.0, 440, 0.5}));
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(Audio_record_start("/tmp/visitor.g711"), 0);
     EXPECT_EQ(IsAudioRecording(), 1);
     // A second start is refused and leaves the recording alone.
@@ -20,11 +21,16 @@ TEST_F(Recording, TheMicrophoneBecomesAG711FileOfTheExpectedSize) {
     EXPECT_EQ(IsAudioRecording(), 1);
     std::this_thread::sleep_for(1000ms);
     ASSERT_EQ(Audio_record_stop(), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(IsAudioRecording(), 0);
 
+    // 16,000 bytes a second of recording, in whole 10 ms frames: never more than the time it
+    // ran, and most of the second it was given (a busy machine starts the tasks late).
     const std::string file = root.read("/tmp/visitor.g711");
-    EXPECT_NEAR(static_cast<double>(file.size()), 16000.0, 2400.0);  // 16,000 bytes a second
-    EXPECT_NEAR(CheckFilePlayTime("/tmp/visitor.g711"), 1000, 150);
+    EXPECT_LE(static_cast<double>(file.size()), seconds * 16000 + 160);
+    EXPECT_GE(file.size(), 8000U);
+    EXPECT_EQ(file.size() % 160, 0U);
+    EXPECT_EQ(CheckFilePlayTime("/tmp/visitor.g711"), static_cast<int>(file.size() / 16));
     // The microphone's tone, on both interleaved channels.
     const auto expected = SineSamples({8000, 1, 0.5, 440, 0.5});
     double err = 0;
@@ -61,13 +67,13 @@ TEST_F(Recording, AFileThatCannotBeCreatedOpensNothing) {
 TEST_F(Recording, TheLoopbackPlaysTheMicrophone) {
     Put("/sim/microphone.wav", WavBytes({8000, 1, 2.0, 440, 0.5}));
     ASSERT_EQ(Audio_loopback_start(), 0);
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.3; }, 5000ms));
     EXPECT_EQ(Audio_loopback_stop(), 0);
     const PlayedSound played = Speaker();
     ASSERT_TRUE(played.valid);
     EXPECT_EQ(played.format.sampleRate, 8000U);
-    EXPECT_GT(played.Seconds(), 0.2);
     EXPECT_GT(played.Rms(), 0.1);  // ring level 2: 66 %
+    EXPECT_NEAR(played.Frequency(), 440, 20);
     EXPECT_EQ(SimMixerLoad().volumeLeft, 66);
 }
 

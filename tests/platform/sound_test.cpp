@@ -175,6 +175,10 @@ TEST(Mp3Decoder, DecodesFrameByFrameToStereoAtTheOutputRate) {
         EXPECT_GE(seconds, c.tone.seconds - 0.01) << c.tone.sampleRate;
         EXPECT_LE(seconds, c.tone.seconds + 0.2) << c.tone.sampleRate;
         EXPECT_GT(calls, 10);
+        PlayedSound decoded;
+        decoded.format = {static_cast<std::uint32_t>(kMp3OutputRate), 2, 16};
+        decoded.samples = pcm;
+        EXPECT_NEAR(decoded.Frequency(), c.tone.frequency, c.tone.frequency * 0.02) << c.tone.sampleRate;
         double sum = 0;
         for (std::int16_t s : pcm) sum += double(s) * s;
         EXPECT_GT(std::sqrt(sum / std::max<std::size_t>(1, pcm.size())), 0.2 * 32768) << c.tone.sampleRate;
@@ -236,9 +240,13 @@ TEST(SimSoundDevice, WhatIsWrittenIsInSpeakerWavScaledByTheMixer) {
     EXPECT_EQ(played.format.channels, 2);
     EXPECT_EQ(played.samples.front(), 5000);
 
+    // Half a second written at once is still queued right after.
+    const std::vector<std::int16_t> longBlock(16000, 1000);
+    ASSERT_EQ(PF_DevWrite(dsp, longBlock.data(), longBlock.size() * 2),
+              static_cast<ssize_t>(longBlock.size() * 2));
     audio_buf_info info{};
     ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_GETOSPACE, &info), 0);
-    EXPECT_LT(info.fragments, info.fragstotal);  // 100 ms still queued
+    EXPECT_LT(info.fragments, info.fragstotal);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (info.fragments != info.fragstotal && std::chrono::steady_clock::now() < deadline)
         ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_GETOSPACE, &info), 0);
