@@ -29,6 +29,7 @@ Dc ScreenDc() {
     dc.pixels = PF_GuiPlane();
     dc.width = PF_SCREEN_WIDTH;
     dc.height = PF_SCREEN_HEIGHT;
+    dc.base = dc.clip;
     return dc;
 }
 
@@ -44,12 +45,9 @@ HDC NewWindowDc(HWND hwnd, const RECT* clientArea) {
         dc.originY = origin.top;
         dc.clip = VisibleRegionLocked(*w);
         if (clientArea != nullptr) dc.clip.Intersect(RectOffset(*clientArea, origin.left, origin.top));
+        dc.font = w->font;
     }
-    auto& t = dcTable();
-    std::lock_guard lock(t.guard);
-    const HDC h = t.next++;
-    t.dcs.emplace(h, std::move(dc));
-    return h;
+    return AddDc(std::move(dc));
 }
 
 std::string CaptionOf(HWND hwnd) {
@@ -115,6 +113,15 @@ LRESULT DefaultCommon(HWND hWnd, int message, WPARAM wParam, LPARAM lParam) {
     }
 }
 }  // namespace
+
+HDC AddDc(Dc dc) {
+    auto& t = dcTable();
+    std::lock_guard lock(t.guard);
+    dc.base = dc.clip;
+    const HDC h = t.next++;
+    t.dcs.emplace(h, std::move(dc));
+    return h;
+}
 
 std::mutex& DcMutex() {
     return dcTable().guard;

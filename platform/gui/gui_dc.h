@@ -5,9 +5,12 @@
 // origin moves into the target. The drawing layer adds its state (pen, text, font) and its
 // calls on top of this record.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "gui_region.h"
 #include "minigui.h"
@@ -23,10 +26,28 @@ struct Dc {
     std::span<std::uint32_t> pixels;  // the target, `width` pixels per row
     int width = 0;
     int height = 0;
+    // What the drawing layer keeps per DC.
+    Region base;            // the clip the DC was made with; user clips stay inside it
+    bool userClip = false;  // a clip rectangle was selected or included
+    gal_pixel pen = 0xFFFFFFFF;
+    int penWidth = 1;
+    POINT pos{};  // MoveTo / LineTo
+    gal_pixel textColor = 0xFFFFFFFF;
+    gal_pixel bkColor = 0xFFFFFFFF;
+    int bkMode = 0;  // BM_OPAQUE
+    PLOGFONT font = nullptr;
+    // Memory DCs own their pixels and say how they are copied out.
+    std::shared_ptr<std::vector<std::uint32_t>> store;
+    DWORD memFlags = 0;  // MEMDC_FLAG_SRCCOLORKEY, MEMDC_FLAG_SRCALPHA
+    Uint8 alpha = 255;
+    gal_pixel colorKey = 0;
+    bool pixelAlpha = false;  // the pixels carry their own alpha in the top byte
+    std::array<Uint32, 4> masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0};  // red, green, blue, alpha
 };
 
 std::mutex& DcMutex();
 Dc* FindDc(HDC hdc);  // with DcMutex held; null for an unknown DC
+HDC AddDc(Dc dc);     // files a new DC (without DcMutex held); its clip becomes its base
 
 // Fills a rectangle given in target coordinates, inside the DC's clip. With DcMutex held.
 void FillTargetRect(Dc& dc, const RECT& r, gal_pixel color);

@@ -56,6 +56,9 @@ struct Window {
     RECT invalid{};  // client coordinates; the bounding box of what needs painting
     bool paintPending = false;
     bool erase = false;
+    PLOGFONT font = nullptr;        // null: the system font
+    std::map<int, DWORD> elements;  // element attributes set on this window
+    std::string renderer;           // the element renderer's name
 };
 
 struct PendingSend {

@@ -68,4 +68,10 @@ bool Region::Contains(int x, int y) const {
     return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) { return RectContains(r, x, y); });
 }
 
+void Region::Include(const RECT& r) {
+    if (RectEmpty(r)) return;
+    Subtract(r);
+    rects_.push_back(r);
+}
+
 }  // namespace gui

@@ -19,6 +19,7 @@ public:
     explicit Region(const RECT& r);
     void Intersect(const RECT& r);
     void Subtract(const RECT& r);
+    void Include(const RECT& r);  // union with a rectangle
     bool Empty() const { return rects_.empty(); }
     bool Contains(int x, int y) const;
     const std::vector<RECT>& Rects() const { return rects_; }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "gui_ctrl.h"
 #include "gui_internal.h"
 
 namespace gui {
@@ -324,6 +325,7 @@ BOOL DestroyMainWindow(HWND hWnd) {
 HWND CreateWindowEx2(const char* spClassName, const char* spCaption, DWORD dwStyle, DWORD dwExStyle,
                      LRESULT id, int x, int y, int w, int h, HWND hParentWnd, const char*,
                      const WINDOW_ELEMENT_ATTR*, DWORD dwAddData) {
+    EnsureBuiltinControls();
     HWND handle = 0;
     {
         Lock lock(state().guard);

@@ -147,6 +147,8 @@ using TIMERPROC = BOOL (*)(HWND, LRESULT id, DWORD tick_count);
 inline const TIMERPROC TIMERPROC_KEEP = reinterpret_cast<TIMERPROC>(static_cast<std::uintptr_t>(-1));
 
 struct WINDOW_ELEMENT_ATTR;  // element attributes (drawing layer)
+struct LOGFONT;              // logical fonts (drawing layer)
+using PLOGFONT = LOGFONT*;
 
 struct CTRLDATA {
     const char* class_name;
@@ -426,3 +428,11 @@ void EndPaint(HWND hWnd, HDC hdc);
 gal_pixel SetBrushColor(HDC hdc, gal_pixel color);  // the old colour
 gal_pixel GetBrushColor(HDC hdc);
 void FillBox(HDC hdc, int x, int y, int w, int h);
+
+// The drawing half: DCs and drawing, bitmaps, fonts and text, window elements, controls.
+#include "gui_bitmap.h"    // IWYU pragma: export
+#include "gui_controls.h"  // IWYU pragma: export
+#include "gui_draw.h"      // IWYU pragma: export
+#include "gui_element.h"   // IWYU pragma: export
+#include "gui_font.h"      // IWYU pragma: export
+#include "gui_text.h"      // IWYU pragma: export

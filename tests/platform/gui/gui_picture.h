@@ -1,0 +1,85 @@
+// tests/platform/gui/gui_picture.h — reference pictures: a scene drawn into a memory DC is
+// compared with a PNG kept in ref/ (looked at by a person before it was kept).
+//
+// VALLORN_UPDATE_REFS=1 writes the references anew instead of comparing. A scene that differs
+// is written next to the test program as <name>.actual.png.
+#pragma once
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gui_image.h"
+#include "minigui.h"
+#include "pf_display.h"
+
+namespace guitest {
+
+// The pixels of a DC's w x h area (top byte dropped).
+inline std::vector<std::uint32_t> Pixels(HDC hdc, int w, int h) {
+    BITMAP bmp{};
+    if (!GetBitmapFromDC(hdc, 0, 0, w, h, &bmp)) return {};
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y) * w + x] = GetPixelInBitmap(&bmp, x, y) & 0xFFFFFF;
+    UnloadBitmap(&bmp);
+    return px;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An RGBA PNG of ARGB words (for pictures with per-pixel alpha).
+inline std::string RgbaPng(const std::vector<std::uint32_t>& argb, int w, int h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&img, nullptr, &size, 0, argb.data(), 0, nullptr);
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, argb.data(), 0, nullptr)) return {};
+    out.resize(size);
+    return out;
+}
+
+// Compares with ref/<name>.png: every channel within `tolerance`, and at most `maxOff` pixels
+// beyond it (anti-aliased text may shift by a grey level between FreeType builds).
+inline void ExpectPicture(const std::string& name, const std::vector<std::uint32_t>& px, int w, int h,
+                          int tolerance = 0, int maxOff = 0) {
+    const std::string ref = std::string(GUI_REF_DIR) + "/" + name + ".png";
+    if (const char* u = std::getenv("VALLORN_UPDATE_REFS"); u != nullptr && std::string(u) == "1") {
+        WriteFile(ref, PF_EncodePng(px, w, h));
+        return;
+    }
+    const std::string bytes = ReadFile(ref);
+    const auto want = gui::DecodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(want.has_value()) << "no reference " << ref;
+    ASSERT_EQ(want->width, w);
+    ASSERT_EQ(want->height, h);
+    int off = 0;
+    for (std::size_t i = 0; i < px.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = (px[i] >> shift) & 0xFF, b = (want->pixels[i] >> shift) & 0xFF;
+            if (std::abs(a - b) > tolerance) {
+                ++off;
+                break;
+            }
+        }
+    if (off > maxOff) WriteFile(name + ".actual.png", PF_EncodePng(px, w, h));
+    EXPECT_LE(off, maxOff) << name << ": pixels unlike the reference (see " << name << ".actual.png)";
+}
+
+}  // namespace guitest
