@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "codec_engine.h"
+#include "media_alloc.h"
 #include "osa_mem.h"
 #include "pf_root.h"
 #include "video.h"
@@ -41,13 +42,6 @@ struct Encoder {
 Encoder& encoder() {
     static Encoder e;
     return e;
-}
-
-template <typename T>
-T* NewZeroed() {
-    auto* p = static_cast<T*>(MemMalloc(sizeof(T)));
-    if (p != nullptr) std::memset(p, 0, sizeof(T));
-    return p;
 }
 
 // Buffers laid one after another from `base`, each of its minimum size.
@@ -135,7 +129,7 @@ bool VideoCodecOpen() {
 Imagdec1_Handle Imagdec1_create(Engine_Handle engine, const char* name, const IMGDEC1_Params* params,
                                 const IMGDEC1_DynamicParams* dynParams) {
     if (engine == nullptr || name == nullptr || params == nullptr || dynParams == nullptr) return nullptr;
-    auto* h = NewZeroed<Imagdec1_Object>();
+    auto* h = MemNewZeroed<Imagdec1_Object>();
     if (h == nullptr) return nullptr;
     if (!OpenDecoderCodec(h, engine, name, *params, *dynParams)) {
         MemFree(h);
@@ -253,7 +247,7 @@ std::uint8_t* JpegDec_start(const char* path, int* width, int* height, int optio
 Imagenc1_Handle Imagenc1_create(Engine_Handle engine, const char* name, const IMGENC1_Params* params,
                                 const IMGENC1_DynamicParams* dynParams) {
     if (engine == nullptr || name == nullptr || params == nullptr || dynParams == nullptr) return nullptr;
-    auto* h = NewZeroed<Imagenc1_Object>();
+    auto* h = MemNewZeroed<Imagenc1_Object>();
     if (h == nullptr) return nullptr;
     IJPEGENC_Params p{};
     p.imgencParams = *params;

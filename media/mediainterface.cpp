@@ -3,10 +3,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 
 #include "cmem.h"
 #include "codec_engine.h"
+#include "display.h"
+#include "image.h"
 #include "mediainterface_priv.h"
+#include "video.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ constexpr int kBitAenc = 0x04;
 constexpr int kBitAoTask = 0x20;
 
 constexpr int kCodecBufCount = 3;
+constexpr int kSnapWidth = 640, kSnapHeight = 480;
 constexpr int kRate8k = 8000;
 constexpr int kRate16k = 16000;
 // The sound device always runs two interleaved channels; 8 kHz G.711 streams are stereo too.
@@ -24,7 +29,7 @@ constexpr int kDeviceChannels = 2;
 
 struct Modules {
     // Each bit's users serialise on their own mutex (play, recording), so the word is shared.
-    std::atomic<int> audioBits{0};
+    ModuleBits audioBits;
     bool cmemUp = false;  // start-up and shut-down run on the main thread
 };
 Modules& modules() {
@@ -41,13 +46,10 @@ constexpr int kDefaultTalkIndex = 3;
 constexpr int kFallbackLevel = 1;
 
 bool Has(int bit) {
-    return (modules().audioBits & bit) != 0;
+    return modules().audioBits.Has(bit);
 }
 void Mark(int bit, bool on) {
-    if (on)
-        modules().audioBits.fetch_or(bit);
-    else
-        modules().audioBits.fetch_and(~bit);
+    modules().audioBits.Mark(bit, on);
 }
 
 }  // namespace
@@ -143,6 +145,9 @@ int ABS_Audio_ADEC_Close(int channel) {
 int Media_SystemInit() {
     Media_SystemExit();
     modules().cmemUp = CMEM_init() == 0;
+    UI_init();
+    Init_VideoStd();
+    Init_Video_Mutex();
     Engine_Handle engine = Engine_open(kEngineServerName, nullptr, nullptr);
     Media_SetEngine(engine);
     return engine != nullptr ? 0 : -1;
@@ -153,12 +158,20 @@ void Media_SystemExit() {
     Media_SetEngine(nullptr);
     if (modules().cmemUp) CMEM_exit();
     modules().cmemUp = false;
+    UI_deinit();
 }
 
 int ABS_Media_Init() {
-    return Media_SystemInit();
+    const int result = Media_SystemInit();
+    JpegEnc_Init(kSnapWidth, kSnapHeight);
+    std::puts("=== JpegDec Init ===");
+    JpegDec_Init(GetJpegMaxWidth(), GetJpegMaxHeight());
+    return result;
 }
 
 void ABS_Media_DeInit() {
+    WaitSnapshotDone();
+    JpegEnc_DeInit();
+    JpegDec_DeInit();
     Media_SystemExit();
 }

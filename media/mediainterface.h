@@ -81,3 +81,52 @@ void BroadcastStopAudioNotify(int value);
 int IsSDCardInserted();
 // Defined by the call transport: tells the call thread that the loudspeaker is free.
 void NotifyCallThrSpkBeenClosed();
+
+// Video module handles: each module is opened at most once (0 also when it already is); the
+// callee's error is passed up. The resizer is a counted hold: every open takes one.
+int ABS_Video_VI_Open();
+int ABS_Video_VI_Close();
+int ABS_Video_Vo_Open();
+int ABS_Video_Vo_Close();
+int ABS_Video_VRsz_Open();      // 0, or -1
+int ABS_Video_VRsz_Close();     // 0
+int ABS_Video_GetModuleBits();  // VI 0x01, VO 0x02, live video shown 0x04, resizer held 0x10
+
+// Picture controls of the captured video: kind 1 brightness, 2 contrast (stepped one unit at a
+// time from the level set before), 3 saturation, 4 the input's fourth control; level 0..9.
+int SetVideoPictureLevel(int kind, int level);  // 0, or -1 for a kind or level out of range
+int SetVideoPictureDefault();                   // contrast and saturation level 5
+
+// Live video. osdMode -1 also makes the window transparent in the attribute plane.
+int Start_videoShow(int x, int y, int width, int height, int osdMode);  // 0, -2 when it runs, -1
+int Start_videoOff(int restoreOsd);  // 0; restoreOsd non-zero makes the whole screen GUI again
+void SwitchVideoFullScreen();        // between the call window and full screen while shown
+int GetVideoFullScreen();
+void SetVideoFullScreen(int value);
+int ShowOsdRect(int x, int y, int width, int height);  // GUI opaque inside; 0
+int HideOsdRect(int x, int y, int width, int height);  // video visible inside; 0
+
+// Snapshots of the live video as JPEG files. The callback gets 2 (file written) or 3 (failed),
+// the request's iNoFreeze flag and path.
+constexpr int SNAP_RESULT_WRITTEN = 2;
+constexpr int SNAP_RESULT_FAILED = 3;
+using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
+// 0 when the snapshot thread started; -1 while one is in progress or without a thread.
+int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBACK callback);
+int GetSnapResult();
+void SetSnapResult(int value);
+int GetSnapCount();  // snapshot requests accepted since start
+
+// Still pictures on the video plane (the screen saver).
+int Jpeg2Screen_DriveOpen();   // 0; -1 when open, while a video channel is open, or on failure
+int Jpeg2Screen_DriveClose();  // 0; -1 when not open
+int Jpeg2Screen_Execute(const char* path, int screenWidth, int screenHeight);  // 0 shown, -1
+// 1 and the size of a baseline JPEG file's frame; 0 (and 0 x 0) when it has none.
+int GetJPEGSize(const char* path, int* width, int* height);
+// The same on bytes already read; what the fuzzer drives.
+int GetJPEGSizeFromMemory(const unsigned char* data, int len, int* width, int* height);
+int IsJpegSizeListed(int width, int height);  // 1 for a size the screen saver accepts
+int GetJpegMaxWidth();                        // 2048
+int GetJpegMaxHeight();                       // 1600
+int GetJpegMinWidth();                        // 64
+int GetJpegMinHeight();                       // 64

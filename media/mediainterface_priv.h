@@ -1,5 +1,6 @@
 // media/mediainterface_priv.h — what the media interface's files share among themselves.
 #pragma once
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -26,3 +27,21 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Returns once a snapshot that is grabbing, encoding or writing has finished with the encoder.
+void WaitSnapshotDone();
+
+// A word of module bits; each bit's users serialise on their own mutex.
+class ModuleBits {
+public:
+    bool Has(int bit) const { return (bits_ & bit) != 0; }
+    void Mark(int bit, bool on) {
+        if (on)
+            bits_.fetch_or(bit);
+        else
+            bits_.fetch_and(~bit);
+    }
+    int Get() const { return bits_; }
+
+private:
+    std::atomic<int> bits_{0};
+};

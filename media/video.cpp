@@ -23,6 +23,7 @@ constexpr int kDriverBuffers = 3;
 constexpr int kWorkWidth = 1024, kWorkHeight = 768;
 constexpr int kPanelWidth = 800, kPanelHeight = 480;
 constexpr auto kSnapshotWait = std::chrono::milliseconds(1000);
+constexpr int kViWaitMs = 100;
 
 struct Resolution {
     int std, width, height;
@@ -228,6 +229,14 @@ int Video_GetModuleMask() {
     return v.modules;
 }
 
+bool Video_TakeModule(int bit) {
+    return TakeBit(bit);
+}
+
+void Video_ReleaseModule(int bit) {
+    ClearBit(bit);
+}
+
 int TI_MPI_RSZ_Open() {
     Video& v = video();
     std::lock_guard lock(v.resizerLock);
@@ -278,16 +287,7 @@ int TI_MPI_VI_Open() {
         return -1;
     }
     std::unique_lock lock(v.viTabLock);
-    v.viTab = {};
-    v.viTab.numBuf = kDriverBuffers;
-    v.viTab.bufSize = kPictureBytes;
-    v.viTab.memType = 2;
-    Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
-    attrs.colorSpace = ColorSpace_UYVY;
-    attrs.width = kPictureWidth;
-    attrs.height = kPictureHeight;
-    attrs.lineLength = kPictureWidth * 2;
-    if (Media_bufAlloc(&v.viTab, &attrs) != 0) {
+    if (Video_PictureTableAlloc(&v.viTab, kDriverBuffers, kPictureBytes) != 0) {
         lock.unlock();
         TI_MPI_VI_Close();
         return -1;
@@ -308,6 +308,40 @@ int TI_MPI_VI_Close() {
     if (FreeTable(v.captureTab) != 0) result = -1;
     ClearBit(VIDEO_MODULE_VI);
     return result;
+}
+
+namespace {
+
+// The table's users (the encoder channel and its feeders) stop before the input closes, so
+// the waits run without the table lock.
+bool ViTableOpen() {
+    Video& v = video();
+    std::lock_guard lock(v.viTabLock);
+    return v.viTab.numBuf != 0;
+}
+
+}  // namespace
+
+int TI_MPI_VI_PutFrame(OSA_BUFFER_S* frame) {
+    if (frame == nullptr || !ViTableOpen()) return -1;
+    Video& v = video();
+    const int used = OSA_bufferGetNumBytesUsed(frame);
+    if (used <= 0 || used > v.viTab.bufSize) return -1;
+    int id = -1;
+    OSA_BUFFER_S* buf = Media_bufGetEmpty(&v.viTab, &id, kViWaitMs);
+    if (buf == nullptr) return -1;
+    std::memcpy(buf->userAddr, frame->userAddr, static_cast<std::size_t>(used));
+    OSA_bufferSetNumBytesUsed(buf, used);
+    Media_bufPutFull(&v.viTab, id);
+    return 0;
+}
+
+OSA_BUFFER_S* Video_ViGetFull(int* id, int timeoutMs) {
+    return ViTableOpen() ? Media_bufGetFull(&video().viTab, id, timeoutMs) : nullptr;
+}
+
+void Video_ViPutEmpty(int id) {
+    if (ViTableOpen()) Media_bufPutEmpty(&video().viTab, id);
 }
 
 int TI_MPI_VI_SetControl(int kind, int value) {
@@ -332,7 +366,8 @@ int Video_CopySnapFrame(OSA_BUFFER_S* src) {
     if (src == nullptr) return -1;
     Video& v = video();
     std::lock_guard lock(v.snapLock);
-    if (v.requester == nullptr || v.delivered) return -1;
+    // A frame grabbed just before a freeze is not handed to a request made after it.
+    if (v.requester == nullptr || v.delivered || TI_MPI_VO_IsFrozen() == 1) return -1;
     const int used = OSA_bufferGetNumBytesUsed(src);
     if (used < 0 || used > OSA_bufferGetSize(v.requester)) return -1;
     std::memcpy(OSA_bufferGetUserPtr(v.requester), OSA_bufferGetUserPtr(src), static_cast<std::size_t>(used));
@@ -465,6 +500,22 @@ OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size
     attrs.height = height;
     attrs.lineLength = ColorSpace_getLineLength(width, colorSpace);
     return OSA_bufferCreate(size != 0 ? size : ColorSpace_getFrameSize(width, height, colorSpace), &attrs);
+}
+
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size) {
+    if (tab == nullptr) return -1;
+    *tab = {};
+    tab->numBuf = count;
+    tab->bufSize = size;
+    tab->memType = 2;  // contiguous
+    Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
+    attrs.colorSpace = ColorSpace_UYVY;
+    attrs.width = kPictureWidth;
+    attrs.height = kPictureHeight;
+    attrs.lineLength = kPictureWidth * 2;
+    if (Media_bufAlloc(tab, &attrs) == 0) return 0;
+    *tab = {};
+    return -1;
 }
 
 void Video_BufferDelete(OSA_BUFFER_S* buf) {

@@ -29,6 +29,9 @@ void Video_SetDisplayRect(int x, int y, int w, int h);
 int Video_GetDisplayRect(int* x, int* y, int* w, int* h, int* lineLength);  // 0; -1 for a null output
 int Video_CheckModule(int bit);  // 0 when the bit is set, -1 when not
 int Video_GetModuleMask();       // 0: no video channel open
+// For the channels of other modules: true when the bit was clear and is now set.
+bool Video_TakeModule(int bit);
+void Video_ReleaseModule(int bit);
 
 // The shared resizer: counted opens; every resize is serialised.
 int TI_MPI_RSZ_Open();
@@ -38,6 +41,12 @@ int TI_MPI_RSZ_Execute(OSA_BUFFER_S* src, OSA_BUFFER_S* dst, int mode);  // mode
 int TI_MPI_VI_Open();
 int TI_MPI_VI_Close();
 int TI_MPI_VI_SetControl(int kind, int value);  // -1 while the input is closed
+// Copies a 640 x 480 UYVY frame into a free buffer of the VI frame table (waits up to 100 ms)
+// and queues it as full; 0, or -1 while the input is closed or no buffer came free.
+int TI_MPI_VI_PutFrame(OSA_BUFFER_S* frame);
+// Takes a full VI frame (up to timeoutMs); null when none came or the input is closed.
+OSA_BUFFER_S* Video_ViGetFull(int* id, int timeoutMs);
+void Video_ViPutEmpty(int id);
 // Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes).
 int TI_MPI_VI_GetData(OSA_BUFFER_S* buf);
 
@@ -56,6 +65,9 @@ void TI_MPI_Free_DisplayBak();
 
 // A contiguous frame buffer; size 0 means the frame size of the colour space.
 OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size);
+// A table of `count` contiguous buffers of `size` bytes holding 640 x 480 UYVY pictures, all on
+// the empty queue; 0, or -1 (the table cleared).
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size);
 void Video_BufferDelete(OSA_BUFFER_S* buf);
 
 int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 for an unknown code

@@ -1,6 +1,7 @@
 // tests/media/neighbours.cpp
 #include "neighbours.h"
 
+#include "capture.h"
 #include "mediainterface.h"
 
 Neighbours& neighbours() {
@@ -16,4 +17,7 @@ int IsSDCardInserted() {
 }
 void NotifyCallThrSpkBeenClosed() {
     ++neighbours().speakerClosed;
+}
+void NotifyCallThrShowVideo(int on) {
+    neighbours().videoShown = on;
 }

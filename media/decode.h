@@ -1,0 +1,43 @@
+// media/decode.h — the video decoder instance ("h264dec", "mpeg4dec").
+#pragma once
+#include <cstdint>
+
+#include "encode.h"
+#include "osa_buf.h"
+#include "vidcodec.h"
+
+struct VideoDec_Object {
+    VIDDEC2_Handle hCodec;
+    int codec;  // 0 H.264, 1 MPEG-4
+    IH264VDEC_Params params;
+    IH264VDEC_DynamicParams dyn;
+    VIDDEC2_Status status;
+};
+using VideoDec_Handle = VideoDec_Object*;
+
+// The request's codec is VIDEO_CODEC_H264 or VIDEO_CODEC_MPEG4; null on failure.
+VideoDec_Handle Video_DecCreate(Engine_Handle engine, const VIDEO_CODEC_REQ_S* req);
+int Video_DecSetDynamicParams(VideoDec_Handle h);  // 0 / -1
+// Decodes one stream packet (its used bytes) into the 4:2:0 semi-planar output frame, whose
+// dimensions become the picture's place in it. 0 / -1.
+int Video_DecProcess(VideoDec_Handle h, OSA_BUFFER_S* packet, OSA_BUFFER_S* out);
+int Video_DecDelete(VideoDec_Handle h);  // 0; -1 for none
+int Vdec_getInBufSize(VideoDec_Handle h);
+int Vdec_getOutBufSize(VideoDec_Handle h);
+// Where a picture starting `offset` bytes into a frame of that pitch lies.
+OSA_BUF_DIMS_S Video_DecPlacement(int offset, int pitch, int bytesPerPixel, int width, int height);
+
+// Asked by the H.264 decoder for the next stream packet; defined by the decoder channel.
+std::int32_t dataSyncPutData(XDM_DataSyncHandle handle, XDM_DataSyncDesc* desc);
+
+// The decoder channel (bit VIDEO_MODULE_VDEC): an H.264 decoder for the 640 x 480 picture, 24
+// stream packets of up to 2,048 bytes in, 3 decoded frames out.
+int TI_MPI_VDEC_Open();   // 0 / -1
+int TI_MPI_VDEC_Close();  // 0
+// Queues one packet once the stream's first packet started with its header; later packets of
+// a stream that did not are dropped.
+void TI_MPI_VDEC_SendStream(const std::uint8_t* data, int length);
+int TI_MPI_VDEC_PutStream(const std::uint8_t* data, int length);  // waits up to 100 ms; 0 / -1
+// Gives the held packet back and takes the next one (waits up to 100 ms); 0 / -1.
+int TI_MPI_VDEC_GetStream(std::uint8_t** data, int* length);
+VideoDec_Handle TI_MPI_VDEC_GetDecoder();  // null while the channel is closed
