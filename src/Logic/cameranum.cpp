@@ -47,7 +47,7 @@ int GroupCount(int station, int group) {
 }
 
 bool Exists(const char* path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path, &st) == 0;
 }
 
@@ -189,7 +189,8 @@ int WriteUnlockSafetyKey() {
 
 int SaveUnlockSafetyKey(const std::uint8_t* data, int len) {
     auto& key = cameras().key;
-    if (data == nullptr || len != static_cast<int>(SAFETY_KEY_LEN) || std::equal(key.begin(), key.end(), data))
+    if (data == nullptr || len != static_cast<int>(SAFETY_KEY_LEN) ||
+        std::equal(key.begin(), key.end(), data))
         return 1;
     std::copy(data, data + SAFETY_KEY_LEN, key.begin());
     WriteUnlockSafetyKey();

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "osa.h"
-#include "testmode.h"
 #include "phone_common.h"
+#include "testmode.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ template <typename Msg>
 void AnswerChallenge(const Msg* msg) {
     if (msg == nullptr || msg->len != 3 || msg->data[0] != kChallenge) return;
     const auto response = static_cast<std::uint16_t>((msg->data[1] << 8 | msg->data[2]) ^ GetSeedRollCode());
-    auto m = Reply(*msg, {kResponse, static_cast<std::uint8_t>(response >> 8), static_cast<std::uint8_t>(response)});
+    auto m = Reply(
+        *msg, {kResponse, static_cast<std::uint8_t>(response >> 8), static_cast<std::uint8_t>(response)});
     m.order = FCT_ORDER;
     SendMsgToUartThr(&m);
 }
@@ -72,7 +73,8 @@ void DealCommand(const Msg* msg) {
     if (msg->len == 1 && d[0] == kChallenge) {
         MakeRollCode();
         const std::uint16_t code = GetSendRollCode();
-        const auto m = Reply(*msg, {kChallenge, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)});
+        const auto m =
+            Reply(*msg, {kChallenge, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)});
         SendMsgToUartThr(&m);
     } else if (msg->len == 3 && d[0] == kResponse) {
         if ((d[1] << 8 | d[2]) != (GetSendRollCode() ^ GetSeedRollCode())) return;

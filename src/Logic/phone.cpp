@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <mutex>
 
+#include "VallornProtocolAnalyse.h"
+#include "appver.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
 #include "keyservice.h"
+#include "main.h"
 #include "newwin.h"
 #include "osa.h"
-#include "testmode.h"
 #include "phone_common.h"
-#include "appver.h"
 #include "screensaver.h"
-#include "main.h"
-#include "VallornProtocolAnalyse.h"
+#include "testmode.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ void DealFactoryOrder(const CALL_MSG_S& m) {
         return;
     }
     if (ownStation && GetPcbaTestState()) DealFctCommand(&m);
-    if ((m.dstaddr[0] & 0xF0) == 0x10 && (m.dstaddr[1] == own[1] || m.dstaddr[1] == 0xFF)) DealRdw18PcbaTest(&m);
+    if ((m.dstaddr[0] & 0xF0) == 0x10 && (m.dstaddr[1] == own[1] || m.dstaddr[1] == 0xFF))
+        DealRdw18PcbaTest(&m);
 }
 
 struct KeyRule {
@@ -190,24 +191,33 @@ void NoteKeyActivity(int type, int code) {
 
 KeyRoute RouteStationKey(bool keltix, int state, int code) {
     // Both protocols: which codes exist, which are cut off while blocked, how each leaves a call.
-    static constexpr std::array<KeyRule, 6> kVallorn = {
-        {{130, false, false}, {131, false, false}, {132, false, false},
-         {133, false, false}, {134, false, false}, {135, true, false}}};
-    static constexpr std::array<KeyRule, 6> kKeltix = {
-        {{130, false, false}, {131, false, false}, {132, false, false},
-         {133, false, true}, {134, false, false}, {135, true, false}}};
+    static constexpr std::array<KeyRule, 6> kVallorn = {{{130, false, false},
+                                                         {131, false, false},
+                                                         {132, false, false},
+                                                         {133, false, false},
+                                                         {134, false, false},
+                                                         {135, true, false}}};
+    static constexpr std::array<KeyRule, 6> kKeltix = {{{130, false, false},
+                                                        {131, false, false},
+                                                        {132, false, false},
+                                                        {133, false, true},
+                                                        {134, false, false},
+                                                        {135, true, false}}};
     const auto& rules = keltix ? kKeltix : kVallorn;
-    const auto rule = std::find_if(rules.begin(), rules.end(), [code](const KeyRule& r) { return r.code == code; });
+    const auto rule =
+        std::find_if(rules.begin(), rules.end(), [code](const KeyRule& r) { return r.code == code; });
     if (rule == rules.end()) return KeyRoute::Drop;
     if (state == SYSTEM_BLOCKED && (code == 130 || code == 131 || code == 133)) return KeyRoute::Drop;
-    const bool inCall = state == SYSTEM_IN_CALL || state == SYSTEM_MONITOR_TALK || (keltix && state == SYSTEM_MONITOR);
+    const bool inCall =
+        state == SYSTEM_IN_CALL || state == SYSTEM_MONITOR_TALK || (keltix && state == SYSTEM_MONITOR);
     if (inCall && !rule->neverToCall) return KeyRoute::CallThread;
     if (rule->idleOnlyOutsideCall && state != SYSTEM_IDLE) return KeyRoute::Drop;
     return KeyRoute::Desktop;
 }
 
 void SendKeyToDesktop(int type, int code, std::intptr_t lParam) {
-    DesktopNotify(type == 1 ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP, static_cast<std::uintptr_t>(code), lParam);
+    DesktopNotify(type == 1 ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP, static_cast<std::uintptr_t>(code),
+                  lParam);
 }
 
 void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn) {
@@ -215,9 +225,11 @@ void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn) {
     if (!req) return;
     constexpr int kManualCall = 4, kCallIn = 7;
     const int state = GetSystemState();
-    const bool open = state == SYSTEM_IDLE || (state == SYSTEM_STATE_5 && req->winid != kManualCall && req->winid != kCallIn);
+    const bool open = state == SYSTEM_IDLE ||
+                      (state == SYSTEM_STATE_5 && req->winid != kManualCall && req->winid != kCallIn);
     const bool accepted = open && IsWindowFunctionId(req->function);
-    if (accepted && vallorn && state == SYSTEM_IDLE && req->winid == kManualCall) SetSystemState(SYSTEM_PRE_CALL);
+    if (accepted && vallorn && state == SYSTEM_IDLE && req->winid == kManualCall)
+        SetSystemState(SYSTEM_PRE_CALL);
     PhoneThread2Desktop(accepted ? req->function : WINFUNC_NONE, PackNewWinRequest(*req));
 }
 
@@ -236,20 +248,21 @@ int DealSystemMsgFun(const std::uint8_t* frame) {
 }
 
 void DealDesktopEntryFun(const CALL_MSG_S* m) {
-    if (m != nullptr) GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), true);
+    if (m != nullptr)
+        GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), true);
 }
 
 void DealKeyDownFun(const CALL_MSG_S* m) {
     if (m == nullptr) return;
     switch (RouteStationKey(false, GetSystemState(), m->data[2])) {
-    case KeyRoute::CallThread:
-        PassToCallThread(*m);
-        break;
-    case KeyRoute::Desktop:
-        SendKeyToDesktop(m->data[1], m->data[2], 0);
-        break;
-    case KeyRoute::Drop:
-        break;
+        case KeyRoute::CallThread:
+            PassToCallThread(*m);
+            break;
+        case KeyRoute::Desktop:
+            SendKeyToDesktop(m->data[1], m->data[2], 0);
+            break;
+        case KeyRoute::Drop:
+            break;
     }
 }
 

@@ -8,15 +8,15 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "appver.h"
+#include "config_pending.h"
 #include "desktop_link.h"
 #include "fct.h"
 #include "keyservice.h"
 #include "newwin.h"
 #include "osa_thr.h"
-#include "testmode.h"
 #include "phone.h"
 #include "phone_common.h"
-#include "config_pending.h"
+#include "testmode.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ void DealPrivateMsg(CALL_MSG_EX_S& m) {
 
 // Factory-test orders for our own address or its group.
 void DealFactoryOrder(const CALL_MSG_EX_S& m) {
-    const bool toUs = CompareAddr2(GetAddr2Value(g_strLocalInfo.LocalAddr2.data()), GetAddr2Value(m.dstaddr.data())) >= 0;
+    const bool toUs =
+        CompareAddr2(GetAddr2Value(g_strLocalInfo.LocalAddr2.data()), GetAddr2Value(m.dstaddr.data())) >= 0;
     if (!toUs) return;
     if (m.order == FCT_ANSWER) {
         AnswerFctChallengeEx(&m);
@@ -114,19 +115,20 @@ int DealSystemMsgFunEx(const std::uint8_t* frame) {
 }
 
 void DealDesktopEntryFunEx(const CALL_MSG_EX_S* m) {
-    if (m != nullptr) GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), false);
+    if (m != nullptr)
+        GateWindowRequest(std::span<const std::uint8_t>(m->data).subspan(1, NEWWIN_SENDDATA_LEN), false);
 }
 
 void DealKeyDownFunEx(const CALL_MSG_EX_S* m) {
     if (m == nullptr) return;
     switch (RouteStationKey(true, GetSystemState(), m->data[2])) {
-    case KeyRoute::CallThread:
-        PassToCallThread(*m);
-        break;
-    case KeyRoute::Desktop:
-        SendKeyToDesktop(m->data[1], m->data[2], m->data[3]);
-        break;
-    case KeyRoute::Drop:
-        break;
+        case KeyRoute::CallThread:
+            PassToCallThread(*m);
+            break;
+        case KeyRoute::Desktop:
+            SendKeyToDesktop(m->data[1], m->data[2], m->data[3]);
+            break;
+        case KeyRoute::Drop:
+            break;
     }
 }

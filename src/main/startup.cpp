@@ -64,7 +64,8 @@ void StartServices() {
 void StartThreads(Threads& t) {
     if (OSA_thrCreate(&t.uartRx, StartUartRxMain, kUartRxPriority, kUartStack, nullptr) != 0)
         StartFailed("Create pthread error!");
-    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0) StartFailed("Create pthread error!");
+    if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0)
+        StartFailed("Create pthread error!");
     if (pthread_create(&t.call, nullptr, StartRoomCallMain, nullptr) != 0)
         StartFailed("Create call pthread error!");
     if (OSA_thrCreate(&t.uartSnd, StartUartSndMain, kUartSndPriority, kUartStack, nullptr) != 0)
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     // No desktop yet: the station is idle and its phone ready as soon as it has started.
     SetSystemState(SYSTEM_IDLE);
     SetPhoneReadyFlag(1);
+    // The desktop asks for the own address at its start; without it, start-up does.
+    QueryIndoorStationNum();
     std::printf("station ready\n");
     std::fflush(stdout);
 

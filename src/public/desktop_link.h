@@ -7,7 +7,7 @@
 constexpr int MSG_DESKTOP_KEYDOWN = 16;  // hardware key pressed, wParam = key code
 constexpr int MSG_DESKTOP_KEYUP = 18;    // hardware key released
 constexpr int MSG_DESKTOP_COMMAND = 288;
-constexpr int MSG_COMMOND_CMD = 4049;     // call events
+constexpr int MSG_COMMOND_CMD = 4049;       // call events
 constexpr int MSG_PHONE2DSK_NEWWIN = 4059;  // window-open answer of the phone thread
 
 // The desktop main window's handle; 0 before the desktop exists.

@@ -19,7 +19,8 @@ std::array<std::uint8_t, NEWWIN_SENDDATA_LEN> SerializeNewWinRequest(const NEWWI
 std::optional<NEWWIN_SENDDATA> ParseNewWinRequest(std::span<const std::uint8_t> b) {
     if (b.size() < NEWWIN_SENDDATA_LEN) return std::nullopt;
     const std::uint32_t function = b[4] | static_cast<std::uint32_t>(b[5]) << 8 |
-                                   static_cast<std::uint32_t>(b[6]) << 16 | static_cast<std::uint32_t>(b[7]) << 24;
+                                   static_cast<std::uint32_t>(b[6]) << 16 |
+                                   static_cast<std::uint32_t>(b[7]) << 24;
     return NEWWIN_SENDDATA{b[0], b[1], b[2], b[3], function};
 }
 

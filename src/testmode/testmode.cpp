@@ -15,12 +15,28 @@ std::atomic<int>& pcbaTestState() {
 
 }  // namespace
 
-int GetPcbaTestState() { return pcbaTestState(); }
-void EnterPcbaTestMode() { pcbaTestState() = 1; }
-void ExitPcbaTestMode() { pcbaTestState() = 0; }
-int GetAutoTestState() { return 0; }
-int isAutoPhoneTestRunning() { return 0; }
-int getPhoneTestCallerNum() { return 0; }
+int GetPcbaTestState() {
+    return pcbaTestState();
+}
+void EnterPcbaTestMode() {
+    pcbaTestState() = 1;
+}
+void ExitPcbaTestMode() {
+    pcbaTestState() = 0;
+}
+int GetAutoTestState() {
+    return 0;
+}
+int isAutoPhoneTestRunning() {
+    return 0;
+}
+int getPhoneTestCallerNum() {
+    return 0;
+}
 void countPhoneTestAck(int) {}
-int DealRdw18PcbaTest(const CALL_MSG_S*) { return -1; }
-int DealRdw18PcbaTestEx(const CALL_MSG_EX_S*) { return -1; }
+int DealRdw18PcbaTest(const CALL_MSG_S*) {
+    return -1;
+}
+int DealRdw18PcbaTestEx(const CALL_MSG_EX_S*) {
+    return -1;
+}

@@ -17,6 +17,7 @@
 #include "temp_root.h"
 #include "uart.h"
 #include "udp_listener.h"
+#include "watchdog.h"
 
 using namespace std::chrono_literals;
 
@@ -198,6 +199,21 @@ TEST_P(Transport, ShortDatagramsAreDroppedAndEveryReceiveStartsFromAClearBuffer)
                            frames[1].bytes.end() - 1);
     EXPECT_EQ(firstData, Bytes(10, 0xAA));
     EXPECT_EQ(secondData, (Bytes{0xAA, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
+    ASSERT_EQ(StartWatchDogEx((1 << 1) | (1 << 2) | (1 << 9)), 1);
+    const int before = GetWatchDogFeedCount();
+    // A pass of each loop: bytes on the bus, a datagram to the phone and one to the call thread.
+    bus_->send(keltix() ? SimBus::KeltixFrame(1, {0, 0, 0}, {0, 0, 0}, 0, {})
+                        : SimBus::VallornFrame(1, {0, 0}, {0, 0}, 0, {}));
+    SendKeyMsgToPhoneThr(1, 130);
+    NotifyCallThrSpkBeenClosed();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (GetWatchDogFeedCount() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_NE(GetWatchDogFeedCount(), before);
+    CloseWatchDog();
 }
 
 TEST_P(Transport, StopEndsEveryLoopPromptly) {

@@ -1,0 +1,43 @@
+// platform/display/pf_display.h — the panel's three planes and the picture they make together.
+//
+// The display keeps the video plane (what the media layer shows), the GUI plane (what the
+// windows draw) and the attribute plane (per pixel, how much of the GUI covers the video:
+// blend level 0 shows only the video, 7 only the GUI). The composed picture is what the user
+// sees; it is built on demand for the SDL window, screenshots and tests.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr int PF_SCREEN_WIDTH = 800;
+constexpr int PF_SCREEN_HEIGHT = 480;
+constexpr int PF_SCREEN_PIXELS = PF_SCREEN_WIDTH * PF_SCREEN_HEIGHT;
+// The attribute plane packs two horizontally adjacent pixels into one byte, 4 bits each.
+constexpr int PF_ATTR_LINE_BYTES = PF_SCREEN_WIDTH / 2;
+constexpr int PF_ATTR_BYTES = PF_ATTR_LINE_BYTES * PF_SCREEN_HEIGHT;
+constexpr std::uint8_t PF_BLEND_OPAQUE = 7;
+
+// The planes, 800 x 480, rows without padding. Pixels of the video and GUI planes are
+// XRGB8888 with the top byte ignored. The attribute plane starts all 0x77 (GUI opaque).
+std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_VideoPlane();
+std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_GuiPlane();
+std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane();
+
+// Taken by every in-process writer around a change it wants composed whole, and by the
+// composition; writers that map a plane (like the hardware's) may write without it. The GUI
+// layer takes it inside its own locks: never call into the GUI while holding it.
+std::mutex& PF_DisplayMutex();
+
+// Blend level (0..7) of one screen pixel; 7 outside the screen.
+int PF_AttrLevel(int x, int y);
+
+// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888.
+std::vector<std::uint32_t> PF_ComposeScreen();
+
+// PNG (8-bit RGB) of an 800 x 480 XRGB picture; empty on failure.
+std::string PF_EncodePng(std::span<const std::uint32_t> pixels, int width, int height);
+
+// Composes the screen and writes it as PNG to `path` atomically (0644). True on success.
+bool PF_WriteScreenPng(const std::string& path);

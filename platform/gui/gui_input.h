@@ -1,0 +1,13 @@
+// platform/gui/gui_input.h — the input thread: the input engine's events become pen and key
+// messages, and SIGUSR1 asks the back end for a screenshot.
+#pragma once
+#include <functional>
+
+namespace gui {
+
+// Starts the chosen input engine and the thread that waits on it. False when the engine
+// cannot start (a device is missing).
+bool StartInput(std::function<void()> onScreenshotSignal);
+void StopInput();
+
+}  // namespace gui

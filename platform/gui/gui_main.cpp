@@ -1,0 +1,59 @@
+// platform/gui/gui_main.cpp — starting and stopping the layer and choosing its back end.
+//
+// VALLORN_GUI=sdl or =headless chooses; without it, the SDL window opens when a display exists.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "gui_input.h"
+#include "gui_internal.h"
+#include "gui_sdl.h"
+#include "pf_display.h"
+#include "pf_root.h"
+
+namespace {
+struct Backend {
+    bool started = false;
+    bool sdl = false;
+    int cursorCount = 0;
+};
+Backend& backend() {
+    static Backend b;
+    return b;
+}
+
+bool WantSdl() {
+    const char* choice = std::getenv("VALLORN_GUI");
+    if (choice != nullptr && *choice != '\0') return std::string_view(choice) == "sdl";
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+void WriteComposedScreen() {
+    const std::string path = PF_SimPath("screen.png");
+    if (!path.empty()) PF_WriteScreenPng(path);
+}
+}  // namespace
+
+int InitGUI(int, const char*[]) {
+    auto& b = backend();
+    if (b.started) return 0;
+    b.sdl = WantSdl() && gui::SdlStart();
+    if (!gui::StartInput(b.sdl ? gui::SdlRequestScreenshot : WriteComposedScreen)) {
+        if (b.sdl) gui::SdlStop();
+        return -1;
+    }
+    b.started = true;
+    return 0;
+}
+
+void TerminateGUI(int) {
+    auto& b = backend();
+    if (!b.started) return;
+    gui::StopInput();
+    if (b.sdl) gui::SdlStop();
+    b.started = false;
+}
+
+int ShowCursor(BOOL fShow) {
+    return fShow ? ++backend().cursorCount : --backend().cursorCount;
+}

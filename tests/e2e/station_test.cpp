@@ -1,0 +1,183 @@
+// The application on a device root, for both protocols: the harness plays the bus interface
+// and the other stations on the bus pseudo-terminal, and posts keys and window requests the
+// way the input engine and the windows do.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "main.h"
+#include "newwin.h"
+#include "phone_common.h"
+#include "process_runner.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Station : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+
+    void SetUp() override {
+        SetSystemProtocol(keltix() ? 1 : 0);  // the layout of what this test posts
+        bus_ = std::make_unique<SimBus>(keltix());
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+    }
+    void TearDown() override {
+        if (app_) {
+            app_->signal(SIGTERM);
+            EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        }
+        SetSystemProtocol(0);
+    }
+
+    void Start() {
+        app_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
+                                     keltix() ? "1" : "0"},
+            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+    }
+
+    // A frame of another station: an outdoor station calling indoor station 5.
+    Bytes CallOrder(std::uint8_t order, std::uint8_t frameid = 1) const {
+        if (keltix())
+            return SimBus::KeltixFrame(order, {0x00, 0x01, 0x05}, {0x00, 0x02, 0x01}, frameid, {0x80, 2});
+        return SimBus::VallornFrame(order, {0x10, 0x05}, {0x20, 0x01}, frameid, {1});
+    }
+    std::size_t AcksOf(const Bytes& frame) const {
+        const Bytes ack = SimBus::Ack(frame);
+        std::size_t n = 0;
+        for (const auto& f : bus_->acks()) n += f.bytes == ack ? 1 : 0;
+        return n;
+    }
+    bool WaitAcks(const Bytes& frame, std::size_t n) const {
+        const Bytes ack = SimBus::Ack(frame);
+        return bus_->waitFor(
+            [&](const auto& frames) {
+                std::size_t got = 0;
+                for (const auto& f : frames) got += f.bytes == ack ? 1 : 0;
+                return got >= n;
+            },
+            3s);
+    }
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+    std::unique_ptr<RunningProgram> app_;
+};
+
+TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
+    Start();
+    const std::string out = app_->output();
+    EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix."
+                                : "The current system protocol is Vallorn."),
+              std::string::npos);
+    EXPECT_NE(out.find(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"),
+              std::string::npos)
+        << out;
+    app_->signal(SIGINT);
+    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_NE(app_->output().find("stopped"), std::string::npos);
+    app_.reset();
+}
+
+TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
+    Start();
+    const Bytes call = CallOrder(1);
+    bus_->send(call);
+    ASSERT_TRUE(WaitAcks(call, 1));
+    bus_->send(call);  // a repeat is acknowledged again
+    ASSERT_TRUE(WaitAcks(call, 2));
+
+    Bytes broken = CallOrder(2);
+    broken.back() ^= 0x01;
+    bus_->send(broken);
+    const Bytes other = CallOrder(3);
+    // Split across reads, then two frames in one write.
+    bus_->send(Bytes(other.begin(), other.begin() + 4));
+    std::this_thread::sleep_for(100ms);
+    Bytes joined(other.begin() + 4, other.end());
+    const Bytes hangup = CallOrder(2, 9);
+    joined.insert(joined.end(), hangup.begin(), hangup.end());
+    bus_->send(joined);
+    ASSERT_TRUE(WaitAcks(other, 1));
+    ASSERT_TRUE(WaitAcks(hangup, 1));
+    EXPECT_EQ(AcksOf(broken), 0u);
+
+    // Every frame received is logged as given.
+    std::string hex;
+    for (const auto b : call) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02x ", b);
+        hex += two;
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "],uartrecv data(%02zu): [ ", call.size());
+    EXPECT_TRUE(std::regex_search(
+        app_->output(),
+        std::regex("\n\\[time =\\d+" +
+                   std::regex_replace(std::string(head), std::regex(R"([\[\]\(\)])"), R"(\$&)") + hex +
+                   "\\]\n")))
+        << app_->output();
+}
+
+TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
+    bus_->setAutoAck(false);
+    Start();  // the own-address query goes out at start-up
+    std::this_thread::sleep_for(1500ms);
+    const auto frames = bus_->dataFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes, frames[0].bytes);
+        const auto gap = frames[i].at - frames[i - 1].at;
+        EXPECT_GE(gap, 250ms);
+        EXPECT_LE(gap, 700ms);
+    }
+}
+
+TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
+    Start();
+    bus_->send(CallOrder(1));
+    EXPECT_TRUE(Said("[call] order=1 sub=0 dropped"));
+    // Order 6 reaches neither protocol's call thread.
+    bus_->send(CallOrder(6));
+    ASSERT_TRUE(WaitAcks(CallOrder(6), 1));
+
+    ASSERT_EQ(SendKeyMsgToPhoneThr(1, 135), 0);
+    EXPECT_TRUE(Said("[desktop] msg=16 wParam=135 lParam=0"));
+
+    const auto request = [](std::uint8_t winid, std::uint32_t function) {
+        const auto bytes = SerializeNewWinRequest({2, 2, winid, 1, function});
+        return SendDesktopMsgToPhoneThr(static_cast<int>(bytes.size()), bytes.data());
+    };
+    ASSERT_EQ(request(120, 0xDEADBEEF), 0);  // not a window function
+    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=0 lParam=" + std::to_string(0x02027801)));
+    ASSERT_EQ(request(4, WINFUNC_MANUALCALL), 0);
+    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) +
+                     " lParam=" + std::to_string(0x02020401)));
+    // Under Vallorn the manual-call window holds the station (state 6): no more windows, and
+    // the settings key is dropped.
+    ASSERT_EQ(request(120, WINFUNC_SETTINGS), 0);
+    const std::string settings =
+        "[desktop] msg=4059 wParam=" + std::to_string(keltix() ? std::uint32_t{WINFUNC_SETTINGS} : 0u);
+    EXPECT_TRUE(Said(settings + " lParam=" + std::to_string(0x02027801)));
+    ASSERT_EQ(SendKeyMsgToPhoneThr(0, 135), 0);
+    ASSERT_EQ(SendKeyMsgToPhoneThr(0, 132), 0);
+    EXPECT_TRUE(Said("[desktop] msg=18 wParam=132 lParam=0"));
+    EXPECT_EQ(app_->output().find("[desktop] msg=18 wParam=135") != std::string::npos, keltix());
+    EXPECT_EQ(app_->output().find("[call] order=6"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, Station, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace

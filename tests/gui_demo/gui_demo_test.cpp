@@ -1,0 +1,49 @@
+// The demo on the SDL back end under a virtual X server: what the window shows, and a tap
+// written into the touch device reaching its button.
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "input_events.h"
+#include "process_runner.h"
+#include "screenshot.h"
+#include "temp_root.h"
+
+TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup)";
+    TempRoot root;
+    RunningProgram xvfb(
+        {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    std::smatch m;
+    std::string out;
+    const std::regex number("(^|\n)([0-9]+)\n");
+    for (int i = 0; i < 500 && !std::regex_search(out = xvfb.output(), m, number); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m.empty()) << out;
+    RunningProgram demo({GUI_DEMO_PATH}, {{"DISPLAY", ":" + m[2].str()}, {"VALLORN_GUI", "sdl"}});
+    ASSERT_TRUE(demo.waitForOutput("demo ready", std::chrono::seconds(10))) << demo.output();
+
+    const std::string png = root.path("sim/screen.png");
+    demo.signal(SIGUSR1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(png); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Screenshot shot = ReadScreenshot(png);
+    ASSERT_EQ(shot.width, 800) << demo.output();
+    EXPECT_EQ(shot.at(300, 200), 0x0E1632u) << "window background";
+    EXPECT_EQ(shot.at(100, 340), 0x4E1A09u) << "the button";
+    EXPECT_EQ(shot.at(600, 150) & 0x00FF00, 0x00A000u) << "video under the transparent area";
+
+    // (3290, 1857) is what the panel reports for the screen point (140, 340), on the button,
+    // under its factory calibration.
+    ASSERT_TRUE(WriteInputEvents(root.path("/dev/input/event0"), {{EV_ABS, ABS_X, 3290},
+                                                                  {EV_ABS, ABS_Y, 1857},
+                                                                  {EV_KEY, BTN_TOUCH, 1},
+                                                                  {EV_SYN, SYN_REPORT, 0},
+                                                                  {EV_KEY, BTN_TOUCH, 0},
+                                                                  {EV_SYN, SYN_REPORT, 0}}));
+    EXPECT_TRUE(demo.waitForOutput("demo clicked 1", std::chrono::seconds(5))) << demo.output();
+}

@@ -1,0 +1,24 @@
+// tests/harness/screenshot.cpp
+#include "screenshot.h"
+
+#include <png.h>
+
+Screenshot ReadScreenshot(const std::string& path) {
+    Screenshot shot;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return shot;
+    }
+    shot.width = static_cast<int>(image.width);
+    shot.height = static_cast<int>(image.height);
+    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] =
+            (std::uint32_t{rgb[i * 3]} << 16) | (std::uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
+    return shot;
+}

@@ -1,0 +1,15 @@
+// tests/harness/screenshot.h — reading back the screen the station showed (sim/screen.png).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, rows top to bottom
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Decodes a PNG file into RGB pixels; width 0 when the file is missing or no PNG.
+Screenshot ReadScreenshot(const std::string& path);

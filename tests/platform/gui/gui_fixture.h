@@ -1,0 +1,88 @@
+// tests/platform/gui/gui_fixture.h — what the layer's tests share: a virtual clock, windows
+// made in one line, and waiting for a message with a generous bound.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "minigui.h"
+
+namespace guitest {
+
+inline std::atomic<std::uint64_t>& FakeMs() {
+    static std::atomic<std::uint64_t> ms{1000000};
+    return ms;
+}
+inline std::uint64_t FakeNow() {
+    return FakeMs().load();
+}
+inline void Advance(std::uint64_t ms) {
+    FakeMs() += ms;
+    GUI_SetClock(FakeNow);  // wakes loops waiting for a timer
+}
+
+inline HWND MakeMain(WNDPROC proc, RECT r = {0, 0, 800, 420}, HWND host = HWND_DESKTOP, DWORD add = 0) {
+    MAINWINCREATE ci{};
+    ci.dwStyle = WS_VISIBLE;
+    ci.spCaption = "";
+    ci.hHosting = host;
+    ci.MainWindowProc = proc;
+    ci.lx = r.left;
+    ci.ty = r.top;
+    ci.rx = r.right;
+    ci.by = r.bottom;
+    ci.iBkColor = 0x000E1632;
+    ci.dwAddData = add;
+    return CreateMainWindow(&ci);
+}
+
+inline DLGTEMPLATE Template(RECT r, DWORD add = 0) {
+    DLGTEMPLATE t{};
+    t.dwStyle = WS_VISIBLE;
+    t.x = r.left;
+    t.y = r.top;
+    t.w = r.right - r.left;
+    t.h = r.bottom - r.top;
+    t.caption = "";
+    t.dwAddData = add;
+    return t;
+}
+
+inline void Close(HWND h) {
+    DestroyMainWindow(h);
+    MainWindowThreadCleanup(h);
+}
+
+// The next message of this thread's queue that `want` accepts, dispatching the others;
+// MSG_NULL when none came within 2 s.
+template <class Want>
+MSG WaitFor(HWND queue, Want want) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    MSG m{};
+    while (std::chrono::steady_clock::now() < end) {
+        if (!PeekMessageEx(&m, queue, 0, 0, FALSE, PM_REMOVE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        if (want(m)) return m;
+        DispatchMessage(&m);
+    }
+    return MSG{0, MSG_NULL, 0, 0, 0, nullptr};
+}
+
+// Takes every message that is ready now; returns how many of them `want` accepted.
+template <class Want>
+int Drain(HWND queue, Want want) {
+    int n = 0;
+    MSG m{};
+    while (PeekMessage(&m, queue, 0, 0, PM_REMOVE)) {
+        if (want(m)) ++n;
+        DispatchMessage(&m);
+    }
+    return n;
+}
+
+}  // namespace guitest
