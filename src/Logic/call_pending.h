@@ -19,6 +19,7 @@ int play_audio_stop(int channel, int priority) VALLORN_PENDING;
 int GetPlayAudioPriority() VALLORN_PENDING;
 int GetPlayChannel() VALLORN_PENDING;
 int SetAudioVolume(int volumeLevel) VALLORN_PENDING;
+int CheckFilePlayTime(const char* path) VALLORN_PENDING;  // milliseconds; -1 unreadable
 
 // Media layer: live video, snapshots, the attribute plane and the video output.
 using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
@@ -48,17 +49,30 @@ int GetReleaseLockNum() VALLORN_PENDING;
 int GetEngineerAutoSnapshotStatus() VALLORN_PENDING;
 int GetEngineerManualSnapshotStatus() VALLORN_PENDING;
 int GetCustomVersionFlag() VALLORN_PENDING;
+int GetDoorStatusCheckStatus() VALLORN_PENDING;
+int GetAbsenceStatus() VALLORN_PENDING;
+int GetCallTransferStatus() VALLORN_PENDING;
+int GetCallTransferTimer() VALLORN_PENDING;
+int GetCallTransferDeviceType() VALLORN_PENDING;
+int GetCallTransferDeviceAddr() VALLORN_PENDING;
 int GetCallRingToneFilePath(unsigned int kind, char* path) VALLORN_PENDING;
-enum RING_KIND_E : unsigned int { RING_KIND_BUILD = 0, RING_KIND_PERIMETER = 1, RING_KIND_SECONDCALL = 5 };
+enum RING_KIND_E : unsigned int {
+    RING_KIND_BUILD = 0,
+    RING_KIND_PERIMETER = 1,
+    RING_KIND_MANAGER = 2,
+    RING_KIND_SECONDCALL = 5
+};
 
 // Application shell: the status bar.
 int SetSTBusy(int on) VALLORN_PENDING;
 int GetSTMuteStatus() VALLORN_PENDING;
 int GetSTMicStatus() VALLORN_PENDING;
+int GetSTUnlockStatus() VALLORN_PENDING;
 std::uintptr_t GetSTBarWnd() VALLORN_PENDING;  // g_STBarWnd; 0 until the status bar exists
 
 // GUI: posts a message to a window without waiting.
-int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam, std::intptr_t lParam) VALLORN_PENDING;
+int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam,
+                      std::intptr_t lParam) VALLORN_PENDING;
 
 template <typename R, typename... P, typename... A>
 R CallIfPresent(R (*fn)(P...), A&&... args) {

@@ -7,11 +7,11 @@
 
 // Call-window codes: wParam of MSG_COMMOND_CMD to the open call window.
 enum CALLWND_CODE_E : int {
-    CALLWND_NEW_CALLER = 2,        // lParam caller number
-    CALLWND_CLOSE = 3,             // the call ended
-    CALLWND_RINGING = 4,           // 1 back to ringing (hand-over); 0 hand-over not answered
-    CALLWND_MONITOR_STATE = 5,     // Keltix monitor request state
-    CALLWND_MONITOR_RESULT = 6,    // 0 connected, 3 without picture, 1 refused / no answer, 2 refused
+    CALLWND_NEW_CALLER = 2,      // lParam caller number
+    CALLWND_CLOSE = 3,           // the call ended
+    CALLWND_RINGING = 4,         // 1 back to ringing (hand-over); 0 hand-over not answered
+    CALLWND_MONITOR_STATE = 5,   // Keltix monitor request state
+    CALLWND_MONITOR_RESULT = 6,  // 0 connected, 3 without picture, 1 refused / no answer, 2 refused
     CALLWND_VIDEO_ON = 7,
     CALLWND_CALLOUT_RESULT = 8,    // Keltix intercom result
     CALLWND_CALLOUT_ANSWERED = 9,  // Keltix: the called station answered
@@ -52,6 +52,9 @@ void StopCallMedia();
 // (a doorbell tone keeps its ring path; playOff also ends the codec's play mark).
 void StopCallPicture();
 void ReleaseCallAudio(bool playOff);
-// Adds a call record on a detached thread (name: at most 8 characters); 0 when the job cannot
-// be made, else the create result.
+// Adds a call record on the record worker (name: at most 8 characters); records are written
+// in the order they were queued. 0 queued behind a running worker or the worker started;
+// else the create result (nothing queued).
 int AddCallRecordAsync(int action, int direction, int kind, const char* text);
+// Changes the action of the newest record, in order with the records queued before it.
+int ModifyCallRecordAsync(int action);

@@ -33,11 +33,11 @@ constexpr int SNAP_FREEZE_TICKS = 10;
 
 // The call thread's flags and timers beside the call-state record.
 struct CALL_ORDER_VARS {
-    std::int32_t keyTalkFlag;        // 1 in the first second of ringing: the talk key is ignored
-    std::int32_t keyTalkTimer = -1;  // its guard timer
-    std::int32_t keyFlag;            // 1 after a talk-key release while ringing
-    std::int32_t cx20707Timer = -1;  // talk-volume delay
-    std::int32_t cx20707Time = 5;    // its duration in ticks
+    std::int32_t keyTalkFlag;                     // 1 in the first second of ringing: the talk key is ignored
+    std::int32_t keyTalkTimer = -1;               // its guard timer
+    std::int32_t keyFlag;                         // 1 after a talk-key release while ringing
+    std::int32_t cx20707Timer = -1;               // talk-volume delay
+    std::int32_t cx20707Time = 5;                 // its duration in ticks
     std::atomic<std::int32_t> recvHookOnFlag{0};  // set by the UART receive thread
     std::int32_t lastScreenState = -1;
 };
@@ -77,5 +77,8 @@ void DealWithDataReSndFun(int order);
 void DealBusIntraCmd(const CALL_MSG_S* msg);
 // Tells the bus interface whether the screen is on; -1 when unchanged, else the send result.
 int NotifyBusScreenState(int on);
+// A snapshot of the call's picture into a new file (frozen on the screen unless noFreeze);
+// marks the snapshot state busy until its callback reports. The snappic result.
+int TakeCallSnapshot(int noFreeze);
 // Restarts the talk-volume delay timer.
 void RestartTalkVolumeTimer();

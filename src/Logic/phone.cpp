@@ -8,6 +8,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "appver.h"
+#include "callorders2.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
@@ -156,8 +157,7 @@ int IsIndoorNumBySoftware() {
 
 void SetLocalAddr2Num(int number) {
     g_strLocalInfo.LocalAddr2[2] = static_cast<std::uint8_t>(number);
-    const std::uint8_t cmd[2] = {INTRA_CMD_SET_INDOOR_NUM, static_cast<std::uint8_t>(number)};
-    SendIntraCmd(cmd, 2);
+    SendIndoorNumIntraCmd(number);
 }
 
 int QueryIndoorStationNum() {

@@ -18,6 +18,7 @@
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
 #include "callmsg2.h"
+#include "callorders2.h"
 #include "cameranum.h"
 #include "main.h"
 #include "osa.h"
@@ -214,6 +215,7 @@ void* StartRoomCallMain(void*) {
         }
     };
     while (t.s_iRecvSockfdCall > 0 && ReceiveOnce(t.s_iRecvSockfdCall, 2, 5, head, handle)) {
+        if (keltix) UpdateDoorLedBlink();  // an open door stops blinking after 10 h
     }
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
