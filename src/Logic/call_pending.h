@@ -56,12 +56,8 @@ int GetCallTransferTimer() VALLORN_PENDING;
 int GetCallTransferDeviceType() VALLORN_PENDING;
 int GetCallTransferDeviceAddr() VALLORN_PENDING;
 int GetCallRingToneFilePath(unsigned int kind, char* path) VALLORN_PENDING;
-enum RING_KIND_E : unsigned int {
-    RING_KIND_BUILD = 0,
-    RING_KIND_PERIMETER = 1,
-    RING_KIND_MANAGER = 2,
-    RING_KIND_SECONDCALL = 5
-};
+enum RING_KIND_E : unsigned int { RING_KIND_BUILD = 0, RING_KIND_PERIMETER = 1, RING_KIND_MANAGER = 2,
+                                   RING_KIND_SECONDCALL = 5 };
 
 // Application shell: the status bar.
 int SetSTBusy(int on) VALLORN_PENDING;
@@ -71,8 +67,7 @@ int GetSTUnlockStatus() VALLORN_PENDING;
 std::uintptr_t GetSTBarWnd() VALLORN_PENDING;  // g_STBarWnd; 0 until the status bar exists
 
 // GUI: posts a message to a window without waiting.
-int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam,
-                      std::intptr_t lParam) VALLORN_PENDING;
+int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam, std::intptr_t lParam) VALLORN_PENDING;
 
 template <typename R, typename... P, typename... A>
 R CallIfPresent(R (*fn)(P...), A&&... args) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <initializer_list>
+#include <cstdio>
 #include <mutex>
 
 #include "CallMsg.h"
@@ -108,9 +108,7 @@ bool Unlock(int param, CALL_MSG_S& m) {
     const auto lock = static_cast<std::uint8_t>((param >> 8) & 0xFF);
     Addr dst{0x00, 0x00};
     if (mode == 0) dst = {0x40, lock};
-    if (mode == 1)
-        dst = {static_cast<std::uint8_t>(0x40 + (sg_stCallState.PeerAddr[0] & 0x0F)),
-               sg_stCallState.PeerAddr[1]};
+    if (mode == 1) dst = {static_cast<std::uint8_t>(0x40 + (sg_stCallState.PeerAddr[0] & 0x0F)), sg_stCallState.PeerAddr[1]};
     m.dstaddr = TargetOr(dst);
     m.len = static_cast<std::uint8_t>(GetUnlockSafetyKey(m.data.data(), static_cast<int>(m.data.size())));
     return true;
@@ -174,11 +172,9 @@ bool ExtensionSelect(int param, CALL_MSG_S& m) {
     if (idx <= sum) return false;
     m.dstaddr = sg_stCallState.PeerAddr;
     m.len = 4;
-    for (int i = 0; i < 4; ++i)
-        m.data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(GroupCount(s, i + 1) << 4);
+    for (int i = 0; i < 4; ++i) m.data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(GroupCount(s, i + 1) << 4);
     if (param == 1 && k >= 1)
-        m.data[static_cast<std::size_t>(k - 1)] =
-            static_cast<std::uint8_t>((GroupCount(s, k) << 4) | (idx - sum));
+        m.data[static_cast<std::size_t>(k - 1)] = static_cast<std::uint8_t>((GroupCount(s, k) << 4) | (idx - sum));
     return true;
 }
 
@@ -212,14 +208,10 @@ constexpr std::array kOrders{
 
 bool Filed(Retry retry, int param) {
     switch (retry) {
-        case Retry::No:
-            return false;
-        case Retry::Yes:
-            return true;
-        case Retry::UnlessParam1:
-            return param != 1;
-        case Retry::OnlyParam1:
-            return param == 1;
+        case Retry::No: return false;
+        case Retry::Yes: return true;
+        case Retry::UnlessParam1: return param != 1;
+        case Retry::OnlyParam1: return param == 1;
     }
     return false;
 }
@@ -289,10 +281,14 @@ struct GiveUp {
     void (*action)();
 };
 constexpr std::array kGiveUps{
-    GiveUp{3, CALL_HOOKOFF_SENT, GiveUpAnswer},         GiveUp{2, CALL_HANGUP_SENT, GiveUpHangUp},
-    GiveUp{2, CALL_MONITOR_SWITCH, GiveUpSwitchHangUp}, GiveUp{4, CALL_MONITOR_ACKED, GiveUpCameraRequest},
-    GiveUp{10, CALL_MONITOR_REQ, GiveUpMonitorRequest}, GiveUp{6, CALL_PREHOOKON, GiveUpHandOver},
-    GiveUp{25, kAnyState, GiveUpCameraSelect},          GiveUp{82, kAnyState, GiveUpExtensionSelect},
+    GiveUp{3, CALL_HOOKOFF_SENT, GiveUpAnswer},
+    GiveUp{2, CALL_HANGUP_SENT, GiveUpHangUp},
+    GiveUp{2, CALL_MONITOR_SWITCH, GiveUpSwitchHangUp},
+    GiveUp{4, CALL_MONITOR_ACKED, GiveUpCameraRequest},
+    GiveUp{10, CALL_MONITOR_REQ, GiveUpMonitorRequest},
+    GiveUp{6, CALL_PREHOOKON, GiveUpHandOver},
+    GiveUp{25, kAnyState, GiveUpCameraSelect},
+    GiveUp{82, kAnyState, GiveUpExtensionSelect},
 };
 
 // Automatic unlock, armed at ring start: opens the caller's lock and ends the call.
@@ -308,8 +304,8 @@ void AutoUnlock() {
 }
 
 void AutoSnapshot() {
-    if (GetEnableSnapshot() != 0 && CallIfPresent(GetEngineerAutoSnapshotStatus) != 0 &&
-        CallState() == CALL_RINGING && s_stSnapState.busy == 0)
+    if (GetEnableSnapshot() != 0 && CallIfPresent(GetEngineerAutoSnapshotStatus) != 0 && CallState() == CALL_RINGING &&
+        s_stSnapState.busy == 0)
         TakeCallSnapshot(1);
 }
 
@@ -350,15 +346,13 @@ CALL_ORDER_VARS* CallOrderVars() {
 }
 
 int uart_send_msg(int order, int param) {
-    const auto* spec =
-        std::find_if(kOrders.begin(), kOrders.end(), [&](const OrderSpec& s) { return s.order == order; });
+    const auto* spec = std::find_if(kOrders.begin(), kOrders.end(), [&](const OrderSpec& s) { return s.order == order; });
     if (spec == kOrders.end()) return 0;
     if (spec->skipWhilePending && CheckIfHaveCmdIsInSending(order) == 1) return 0;
     CALL_MSG_S m{};
     m.order = static_cast<std::uint8_t>(order);
     if (!spec->build(param, m)) return 0;
-    m.frameid = static_cast<std::uint8_t>(spec->frameId == FrameIdOf::Call ? sg_stCallState.FrameId
-                                                                           : GetNewFrameId());
+    m.frameid = static_cast<std::uint8_t>(spec->frameId == FrameIdOf::Call ? sg_stCallState.FrameId : GetNewFrameId());
     const int sent = SendMsgToUartThr(&m);
     if (Filed(spec->retry, param)) {
         if (spec->replacePending) RemoveFromResendArray(order);
@@ -463,20 +457,11 @@ void DealWithTimeoutFun(int code) {
         return;
     }
     switch (code) {
-        case CALL_TIMEOUT_AUTOUNLOCK:
-            AutoUnlock();
-            break;
-        case CALL_TIMEOUT_AUTOSNAP:
-            AutoSnapshot();
-            break;
-        case CALL_TIMEOUT_CALL:
-            CallLimit();
-            break;
-        case CALL_TIMEOUT_SNAPLOCK:
-            FreezeOver();
-            break;
-        default:
-            break;
+        case CALL_TIMEOUT_AUTOUNLOCK: AutoUnlock(); break;
+        case CALL_TIMEOUT_AUTOSNAP: AutoSnapshot(); break;
+        case CALL_TIMEOUT_CALL: CallLimit(); break;
+        case CALL_TIMEOUT_SNAPLOCK: FreezeOver(); break;
+        default: break;
     }
 }
 
@@ -501,15 +486,9 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
             break;
         case 1:
         case 2:
-        case 3:
-            SendKeyMsgToPhoneThr(0, 130);
-            break;
-        case 4:
-            SendKeyMsgToPhoneThr(0, 133);
-            break;
-        case 5:
-            SendKeyMsgToPhoneThr(0, 131);
-            break;
+        case 3: SendKeyMsgToPhoneThr(0, 130); break;
+        case 4: SendKeyMsgToPhoneThr(0, 133); break;
+        case 5: SendKeyMsgToPhoneThr(0, 131); break;
         case 16: {
             const int state = CallState();
             std::uint8_t status = 255;
@@ -525,8 +504,7 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
             SendMsgToUartThr(&answer);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

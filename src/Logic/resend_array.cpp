@@ -230,9 +230,8 @@ int GetResendFrameIdEx(int order, int key) {
 int GetExpiredKeyEx(int order) {
     auto& a = arrays();
     std::lock_guard lock(a.lock);
-    const auto it = std::find_if(a.keltix.begin(), a.keltix.end(), [order](const auto& s) {
-        return s.used != 0 && s.order == order && s.fired != 0;
-    });
+    const auto it = std::find_if(a.keltix.begin(), a.keltix.end(),
+                                 [order](const auto& s) { return s.used != 0 && s.order == order && s.fired != 0; });
     return it == a.keltix.end() ? -1 : it->key;
 }
 
