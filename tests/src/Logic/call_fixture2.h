@@ -97,21 +97,20 @@ protected:
         return {};
     }
 
-    // The messages sent to the UART send thread since the last call.
+    // The bus orders sent to the UART send thread since the last call; the commands to the bus
+    // interface (order 0) are left out.
     std::vector<CALL_MSG_EX_S> Sent() {
         std::vector<CALL_MSG_EX_S> out;
         while (auto d = uart.receive(std::chrono::milliseconds(30))) {
             CALL_MSG_EX_S m{};
             std::copy_n(d->begin(), std::min(d->size(), sizeof m), reinterpret_cast<std::uint8_t*>(&m));
-            out.push_back(m);
+            if (m.order != CMD_PRIVATE) out.push_back(m);
         }
         return out;
     }
-    // Bus orders only: the commands to the bus interface (order 0) are left out.
     std::vector<int> SentOrders() {
         std::vector<int> out;
-        for (const auto& m : Sent())
-            if (m.order != CMD_PRIVATE) out.push_back(m.order);
+        for (const auto& m : Sent()) out.push_back(m.order);
         return out;
     }
     void Drain() {
