@@ -25,7 +25,6 @@
 namespace {
 
 using Addr2 = std::array<std::uint8_t, 3>;
-constexpr Addr2 kNone{0, 0, 0};
 constexpr Addr2 kAllOutdoor{0xFF, 0x02, 0xFF};
 constexpr Addr2 kAllGuards{0xFF, 0x11, 0xFF};
 constexpr Addr2 kSecondCallUnit{0x00, 0x03, 0x01};
