@@ -249,17 +249,13 @@ void OnCamera(const CALL_MSG_EX_S& m) {
     }
 }
 
-struct Command {
-    int cmd;
-    void (*handle)(const CALL_MSG_EX_S&);
-};
 // clang-format off
 constexpr std::array kCommands{
-    Command{CALL_CMD_UNLOCK, OnUnlock},         Command{CALL_CMD_HOOKOFF, OnHookOff},
-    Command{CALL_CMD_HANGUP, OnHangUpCmd},      Command{CALL_CMD_MONITOR_EX, OnMonitorEx},
-    Command{CALL_CMD_MONITOR, OnMonitorTalk},   Command{CALL_CMD_FULLSCREEN, OnFullScreen},
-    Command{CALL_CMD_INTERCOM_EX, OnIntercom},  Command{CALL_CMD_UNLOCK2, OnUnlock2},
-    Command{CALL_CMD_DOORBELL, OnDoorbell},     Command{CALL_CMD_CAMERA, OnCamera},
+    HandlerEx{CALL_CMD_UNLOCK, OnUnlock},         HandlerEx{CALL_CMD_HOOKOFF, OnHookOff},
+    HandlerEx{CALL_CMD_HANGUP, OnHangUpCmd},      HandlerEx{CALL_CMD_MONITOR_EX, OnMonitorEx},
+    HandlerEx{CALL_CMD_MONITOR, OnMonitorTalk},   HandlerEx{CALL_CMD_FULLSCREEN, OnFullScreen},
+    HandlerEx{CALL_CMD_INTERCOM_EX, OnIntercom},  HandlerEx{CALL_CMD_UNLOCK2, OnUnlock2},
+    HandlerEx{CALL_CMD_DOORBELL, OnDoorbell},     HandlerEx{CALL_CMD_CAMERA, OnCamera},
 };
 // clang-format on
 
@@ -343,10 +339,7 @@ void OnKey(const CALL_MSG_EX_S& m) {
     } else if (key != 131 && key != 132 && key != 133 && key != 135) {
         return;
     }
-    const std::uintptr_t window = GetPhoneWindow();
-    if (window != 0)
-        CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
-                      static_cast<std::uintptr_t>(key), std::intptr_t{0});
+    ForwardKeyToCallWnd(pressed, key);
     if (key != kSnapshotKey || pressed ||
         !CallStateIn({CALL_PREHOOKON, CALL_MONITOR_VIEW, CALL_MONITORING, CALL_HOOKOFF_SENT, CALL_RINGING}))
         return;
@@ -354,31 +347,21 @@ void OnKey(const CALL_MSG_EX_S& m) {
     if (s_stSnapState.busy == 0) TakeCallSnapshot(0);
 }
 
-struct Private {
-    std::uint8_t sub;
-    void (*handle)(const CALL_MSG_EX_S&);
-};
 // clang-format off
 constexpr std::array kPrivates{
-    Private{PRIV_CALL_TIMEOUT, OnTimeout},           Private{PRIV_CALL_SNAPSHOT_DONE, OnSnapshotDone},
-    Private{PRIV_CALL_SPK_CLOSED, OnSpeakerClosed},  Private{PRIV_CALL_VIDEO_SHOWN, OnVideoShown},
-    Private{PRIV_CALL_ANSWER_FAILED, OnAnswerFailed}, Private{PRIV_CALL_DOORBELL, OnDoorbell},
-    Private{PRIV_CALL_FULLSCREEN, OnFullScreenKey},  Private{PRIV_PHONE_KEY, OnKey},
+    HandlerEx{PRIV_CALL_TIMEOUT, OnTimeout},           HandlerEx{PRIV_CALL_SNAPSHOT_DONE, OnSnapshotDone},
+    HandlerEx{PRIV_CALL_SPK_CLOSED, OnSpeakerClosed},  HandlerEx{PRIV_CALL_VIDEO_SHOWN, OnVideoShown},
+    HandlerEx{PRIV_CALL_ANSWER_FAILED, OnAnswerFailed}, HandlerEx{PRIV_CALL_DOORBELL, OnDoorbell},
+    HandlerEx{PRIV_CALL_FULLSCREEN, OnFullScreenKey},  HandlerEx{PRIV_PHONE_KEY, OnKey},
 };
 // clang-format on
 
 }  // namespace
 
 void DealUserCallCmdEx(const CALL_MSG_EX_S* msg) {
-    if (msg == nullptr) return;
-    const auto* c = std::find_if(kCommands.begin(), kCommands.end(),
-                                 [&](const Command& x) { return x.cmd == msg->order; });
-    if (c != kCommands.end()) c->handle(*msg);
+    if (msg != nullptr) DispatchEx(kCommands, msg->order, *msg);
 }
 
 void DoPrivateCommand(const CALL_MSG_EX_S* msg) {
-    if (msg == nullptr) return;
-    const auto* p = std::find_if(kPrivates.begin(), kPrivates.end(),
-                                 [&](const Private& x) { return x.sub == msg->data[0]; });
-    if (p != kPrivates.end()) p->handle(*msg);
+    if (msg != nullptr) DispatchEx(kPrivates, msg->data[0], *msg);
 }

@@ -284,20 +284,16 @@ void OnSosAck(const CALL_MSG_EX_S& m) {
     SendMsgToCallWnd(CALLWND_SOS_RESULT, 0);
 }
 
-struct Handler {
-    std::uint8_t order;
-    void (*handle)(const CALL_MSG_EX_S&);
-};
 // clang-format off
 constexpr std::array kHandlers{
-    Handler{2, OnHangUp},             Handler{11, OnCallRequest},     Handler{17, OnMuteState},
-    Handler{A2_CMD_SAFETY_BROADCAST, OnSafetyBroadcast},              Handler{35, OnVideoControl},
-    Handler{38, OnDoorStatus},        Handler{130, OnHangUpAck},      Handler{132, FreeOnAck<4>},
-    Handler{133, FreeOnAck<5>},       Handler{136, OnForcedTalkAck},  Handler{138, OnRequestAnswer},
-    Handler{140, [](const CALL_MSG_EX_S& m) { OnUnlockAck(m, 12); }},
-    Handler{142, [](const CALL_MSG_EX_S& m) { OnUnlockAck(m, 14); }},
-    Handler{151, FreeOnAck<23>},      Handler{160, OnSecondCall},     Handler{163, OnVideoAnswer},
-    Handler{166, OnSosAck},
+    HandlerEx{2, OnHangUp},             HandlerEx{11, OnCallRequest},     HandlerEx{17, OnMuteState},
+    HandlerEx{A2_CMD_SAFETY_BROADCAST, OnSafetyBroadcast},              HandlerEx{35, OnVideoControl},
+    HandlerEx{38, OnDoorStatus},        HandlerEx{130, OnHangUpAck},      HandlerEx{132, FreeOnAck<4>},
+    HandlerEx{133, FreeOnAck<5>},       HandlerEx{136, OnForcedTalkAck},  HandlerEx{138, OnRequestAnswer},
+    HandlerEx{140, [](const CALL_MSG_EX_S& m) { OnUnlockAck(m, 12); }},
+    HandlerEx{142, [](const CALL_MSG_EX_S& m) { OnUnlockAck(m, 14); }},
+    HandlerEx{151, FreeOnAck<23>},      HandlerEx{160, OnSecondCall},     HandlerEx{163, OnVideoAnswer},
+    HandlerEx{166, OnSosAck},
 };
 // clang-format on
 
@@ -315,8 +311,6 @@ void DealCallMsgFunEx(CALL_MSG_EX_S* msg) {
     } else if (order >= CALL_CMD_FIRST_EX) {
         DealUserCallCmdEx(msg);
     } else {
-        const auto* h = std::find_if(kHandlers.begin(), kHandlers.end(),
-                                     [&](const Handler& x) { return x.order == order; });
-        if (h != kHandlers.end()) h->handle(*msg);
+        DispatchEx(kHandlers, order, *msg);
     }
 }

@@ -129,6 +129,25 @@ int WakeScreenAsync() {
     return OSA_ThreadCreate(&thread, WakeScreenThread, nullptr);
 }
 
+void AnnounceIncomingCall(bool picture, int caller) {
+    if (picture) {
+        VideoIn_Open();
+        VallornSwitchVideo(1);
+        SetCallVideoShown(0);
+    }
+    NotifyBusScreenState(1);
+    WakeScreenAsync();
+    CloseScreenSaver();
+    SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, caller);
+}
+
+void ForwardKeyToCallWnd(bool pressed, int key) {
+    const std::uintptr_t window = GetPhoneWindow();
+    if (window != 0)
+        CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
+                      static_cast<std::uintptr_t>(key), std::intptr_t{0});
+}
+
 void StopCallPicture() {
     SendMsgToCallWnd(CALLWND_VIDEO_OFF, 0);
     CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);

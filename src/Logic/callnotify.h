@@ -46,6 +46,11 @@ int GetCallerIndex(const std::uint8_t* addr);
 int SnapCallBack(int result, int iNoFreeze, const char* path);
 // Wakes the screen on a detached thread; the create result.
 int WakeScreenAsync();
+// An incoming call wakes the station: the video input (for a call with a picture), the screen,
+// and the desktop, which opens the call window for the caller.
+void AnnounceIncomingCall(bool picture, int caller);
+// A hardware key (pressed or released) to the open call window.
+void ForwardKeyToCallWnd(bool pressed, int key);
 // Ends the picture and sound of a call.
 void StopCallMedia();
 // Its parts: the picture (window told, GUI opaque again, live video off) and the talk audio

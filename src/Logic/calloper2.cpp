@@ -222,15 +222,11 @@ void OnTalkEx(const CALL_MSG_EX_S& m) {
     cs().CallData[0] &= static_cast<std::uint8_t>(~0x10);
 }
 
-struct Oper {
-    std::uint8_t oper;
-    void (*handle)(const CALL_MSG_EX_S&);
-};
 constexpr std::array kOpers{
-    Oper{CALL_OPER_INFO, OnInfo},          Oper{CALL_OPER_CALL, OnCall},
-    Oper{CALL_OPER_ANSWER, OnAnswer},      Oper{CALL_OPER_CAMERA, OnCamera},
-    Oper{CALL_OPER_CALL_EX, OnCallEx},     Oper{CALL_OPER_HANGUP_EX, OnHangUpEx},
-    Oper{CALL_OPER_ANSWER_EX, OnAnswerEx}, Oper{CALL_OPER_TALK_EX, OnTalkEx},
+    HandlerEx{CALL_OPER_INFO, OnInfo},          HandlerEx{CALL_OPER_CALL, OnCall},
+    HandlerEx{CALL_OPER_ANSWER, OnAnswer},      HandlerEx{CALL_OPER_CAMERA, OnCamera},
+    HandlerEx{CALL_OPER_CALL_EX, OnCallEx},     HandlerEx{CALL_OPER_HANGUP_EX, OnHangUpEx},
+    HandlerEx{CALL_OPER_ANSWER_EX, OnAnswerEx}, HandlerEx{CALL_OPER_TALK_EX, OnTalkEx},
 };
 
 // ---- acknowledgements (129) ----
@@ -449,15 +445,10 @@ void OnAnswerExAck(const CALL_MSG_EX_S& m) {
 }
 
 constexpr std::array kAcks{
-    Oper{CALL_OPER_CALL, OnCallAck},          Oper{CALL_OPER_MONITOR, OnMonitorAck},
-    Oper{CALL_OPER_ANSWER, OnAnswerAck},      Oper{CALL_OPER_CAMERA, OnCameraAck},
-    Oper{CALL_OPER_HANGUP_EX, OnHangUpExAck}, Oper{CALL_OPER_ANSWER_EX, OnAnswerExAck},
+    HandlerEx{CALL_OPER_CALL, OnCallAck},          HandlerEx{CALL_OPER_MONITOR, OnMonitorAck},
+    HandlerEx{CALL_OPER_ANSWER, OnAnswerAck},      HandlerEx{CALL_OPER_CAMERA, OnCameraAck},
+    HandlerEx{CALL_OPER_HANGUP_EX, OnHangUpExAck}, HandlerEx{CALL_OPER_ANSWER_EX, OnAnswerExAck},
 };
-
-void Dispatch(std::span<const Oper> table, std::uint8_t oper, const CALL_MSG_EX_S& m) {
-    const auto h = std::find_if(table.begin(), table.end(), [&](const Oper& o) { return o.oper == oper; });
-    if (h != table.end()) h->handle(m);
-}
 
 // ---- ring start ----
 
@@ -543,11 +534,11 @@ void PlayRingTone() {
 }  // namespace
 
 void DoA2CmdCallOper(const CALL_MSG_EX_S* msg) {
-    if (msg != nullptr) Dispatch(kOpers, msg->data[2], *msg);
+    if (msg != nullptr) DispatchEx(kOpers, msg->data[2], *msg);
 }
 
 void DoA2CmdCallAckOper(const CALL_MSG_EX_S* msg) {
-    if (msg != nullptr) Dispatch(kAcks, msg->data[1], *msg);
+    if (msg != nullptr) DispatchEx(kAcks, msg->data[1], *msg);
 }
 
 void DoCallInFunEx() {
@@ -555,15 +546,7 @@ void DoCallInFunEx() {
         OSA_SleepMs(120);
         SetCodecPlayOff();
         const bool picture = HasCallPicture();
-        if (picture) {
-            VideoIn_Open();
-            VallornSwitchVideo(1);
-            SetCallVideoShown(0);
-        }
-        NotifyBusScreenState(1);
-        WakeScreenAsync();
-        CloseScreenSaver();
-        SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, GetCallerAddrNum());
+        AnnounceIncomingCall(picture, GetCallerAddrNum());
         AddIncomingRecord();
         if (picture) ShowCallVideoEx(CallIfPresent(GetAutoFullscreenStatus) != 0);
         Audio_Control(0);

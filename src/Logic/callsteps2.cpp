@@ -31,6 +31,12 @@ bool Ours(const std::array<std::uint8_t, 3>& a) {
 
 }  // namespace
 
+void DispatchEx(std::span<const HandlerEx> table, int key, const CALL_MSG_EX_S& m) {
+    const auto h =
+        std::find_if(table.begin(), table.end(), [key](const HandlerEx& x) { return x.key == key; });
+    if (h != table.end()) h->handle(m);
+}
+
 bool ToUsEx(const CALL_MSG_EX_S& m) {
     return Ours(m.dstaddr);
 }

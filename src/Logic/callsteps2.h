@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "bus_msg.h"
 
@@ -36,6 +37,14 @@ constexpr std::uint8_t A2_CMD_SAFETY_BROADCAST = 21;
 // Door calls answer with kind 0x15 in data[1]; talk grants 120 s.
 constexpr std::uint8_t KELTIX_DOOR_KIND = 0x15;
 constexpr std::uint8_t KELTIX_TALK_SECONDS = 120;
+
+// One row of a handler table: the order, operation, command or sub-order it takes.
+struct HandlerEx {
+    int key;
+    void (*handle)(const CALL_MSG_EX_S& m);
+};
+// Runs the row of the key, when the table has one.
+void DispatchEx(std::span<const HandlerEx> table, int key, const CALL_MSG_EX_S& m);
 
 // Address tests against the station's own address (g_strLocalInfo.LocalAddr2).
 bool ToUsEx(const CALL_MSG_EX_S& m);
