@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
         openpty(&master_, &slave_, name, &raw, nullptr);
         std::filesystem::create_symlink(name, root_ + "/dev/ttyS1");
         setenv("VALLORN_ROOT", root_.c_str(), 1);
+        // Frames are forwarded to the phone port: keep them off any other unit on this host.
+        setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 5000)).c_str(), 1);
         peer_ = std::thread([this] { Answer(); });
         rx_ = std::thread([] { StartUartRxMain(nullptr); });
     }

@@ -7,22 +7,25 @@
 #include <cstdio>
 #include <string>
 
+#include "autounlock.h"
 #include "call_pending.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cameranum.h"
-#include "autounlock.h"
+#include "cfgResource.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
 #include "phonecall.h"
 #include "phonewin.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 #include "testmode.h"
 
 namespace {
@@ -108,12 +111,12 @@ void EndCall() {
 }
 
 void PictureLevels() {
-    CallIfPresent(SetVideoPictureLevel, 2, CallIfPresent(GetContrastVal));
-    CallIfPresent(SetVideoPictureLevel, 3, CallIfPresent(GetSaturationVal));
+    CallIfPresent(SetVideoPictureLevel, 2, GetContrastVal());
+    CallIfPresent(SetVideoPictureLevel, 3, GetSaturationVal());
 }
 
 void ShowCallVideo(int fullX, int fullWidth) {
-    if (CallIfPresent(GetAutoFullscreenStatus) != 0) {
+    if (GetAutoFullscreenStatus() != 0) {
         CallIfPresent(SetVideoFullScreen, 1);
         CallIfPresent(Start_videoShow, fullX, 0, fullWidth, 480, 2);
     } else {
@@ -154,7 +157,8 @@ void TakeCameraInfo(const CALL_MSG_S& m) {
 void SelectVideo(bool ringStart, bool resetCameraMode) {
     const int s = GetCurOSIndex();
     const int flag = GetCallCameraInfoFlag();
-    const bool beyondOwn = flag == 1 && cs().VideoIdx > OwnGroupCameras(s) && (!ringStart || s < kFlatStation);
+    const bool beyondOwn =
+        flag == 1 && cs().VideoIdx > OwnGroupCameras(s) && (!ringStart || s < kFlatStation);
     if (beyondOwn || (flag == 0 && cs().VideoMode == 1)) {
         if (GetStationCameraNum(s) == 0) {
             cs().VideoMode = 1;
@@ -169,13 +173,14 @@ void SelectVideo(bool ringStart, bool resetCameraMode) {
 }
 
 void PlayRingTone() {
-    const unsigned kind = cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
+    const unsigned kind =
+        cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
     std::array<char, 256> path{};
-    CallIfPresent(GetCallRingToneFilePath, kind, path.data());
-    const int volume = CallIfPresent(GetRingVolume);
+    GetCallRingToneFilePath(kind, path.data());
+    const int volume = GetRingVolume();
     if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
     Audio_Control(14);
-    const int channel = CallIfPresent(GetRingtoneRepeatStatus) != 0
+    const int channel = GetRingtoneRepeatStatus() != 0
                             ? CallIfPresent(play_audio_loop, path.data(), kRingPriority, volume)
                             : CallIfPresent(play_audio_once, path.data(), kRingPriority, volume);
     if (channel >= 0) cs().RingChannel = channel;
@@ -205,7 +210,7 @@ void StartCallRinging() {
         Audio_Control(1);
         if (IsAutoUnlockActive() != 0 && IsMaster()) {
             cs().AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
-        } else if (picture && CallIfPresent(GetAutosnapStatus) != 0) {
+        } else if (picture && GetAutosnapStatus() != 0) {
             s_stSnapState.auto_times = AUTO_SNAP_COUNT;
             cs().AutoSnapTimer = CallTimerSet(AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
         }
@@ -339,7 +344,8 @@ void OnSafetyBroadcast(const CALL_MSG_S& m) {
 }
 
 void OnCameraBroadcast(const CALL_MSG_S& m) {
-    if ((m.dstaddr[0] & 0xF0) == (g_strLocalInfo.LocalAddr[0] & 0xF0) && m.dstaddr[1] == 0xFF) SaveCameraReport(m);
+    if ((m.dstaddr[0] & 0xF0) == (g_strLocalInfo.LocalAddr[0] & 0xF0) && m.dstaddr[1] == 0xFF)
+        SaveCameraReport(m);
 }
 
 void OnCameraReport(const CALL_MSG_S& m) {
@@ -357,7 +363,8 @@ void OnCallAck(const CALL_MSG_S& m) {
         StartRingingState();
         return;
     }
-    if (!FromUs(m) && (state == CALL_RINGING || state == CALL_MONITORING || state == CALL_PREHOOKON)) EndCall();
+    if (!FromUs(m) && (state == CALL_RINGING || state == CALL_MONITORING || state == CALL_PREHOOKON))
+        EndCall();
 }
 
 void OnHangUpAck(const CALL_MSG_S& m) {
@@ -474,13 +481,13 @@ void RingDoorbell() {
     const int state = State();
     const int s = GetCurOSIndex();
     std::array<char, 256> path{};
-    CallIfPresent(GetCallRingToneFilePath, RING_KIND_SECONDCALL, path.data());
+    GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     CallIfPresent(play_audio_stop, cs().SecondChannel, kDoorbellPriority);
     if (state == CALL_RINGING) StopRingTone();
     const bool talking = state == CALL_PREHOOKON || state == CALL_MONITORING;
     if (!talking || (state == CALL_MONITORING && s >= kFlatStation)) Audio_Control(1);
     if (CallIfPresent(GetSTMuteStatus) == 0) {
-        int volume = CallIfPresent(GetRingVolume);
+        int volume = GetRingVolume();
         if (state == CALL_PREHOOKON || (state == CALL_MONITORING && s < kFlatStation)) volume = -1;
         if (!talking) Audio_Control(14);
         cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, volume);
@@ -517,7 +524,7 @@ void OnExtensionAck(const CALL_MSG_S& m) {
 // ---- private sub-orders ----
 
 bool SnapshotKeyAllowed() {
-    return CallIfPresent(GetCustomVersionFlag) == 0 && CallIfPresent(GetEngineerManualSnapshotStatus) != 0 &&
+    return GetCustomVersionFlag() == 0 && GetEngineerManualSnapshotStatus() != 0 &&
            GetEnableSnapshot() != 0 && GetCallVideoShown() != 0;
 }
 
@@ -544,8 +551,8 @@ void OnKey(const CALL_MSG_S& m) {
         return;
     }
     ForwardKeyToCallWnd(pressed, key);
-    const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING || state == CALL_HOOKOFF_SENT ||
-                           state == CALL_RINGING;
+    const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING ||
+                           state == CALL_HOOKOFF_SENT || state == CALL_RINGING;
     if (key == kSnapshotKey && !pressed && snapState) ManualSnapshot();
 }
 
@@ -595,19 +602,35 @@ void OnVideoShown(const CALL_MSG_S&) {
 }
 
 void OnPrivate(const CALL_MSG_S& m) {
-    std::printf("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0], m.data[1]);
+    std::printf("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0],
+                m.data[1]);
     switch (m.data[0]) {
-        case PRIV_CALL_DOORBELL: uart_send_msg(17, 0); break;
-        case PRIV_CALL_BUS_CMD: DealBusIntraCmd(&m); break;
-        case PRIV_PHONE_KEY: OnKey(m); break;
+        case PRIV_CALL_DOORBELL:
+            uart_send_msg(17, 0);
+            break;
+        case PRIV_CALL_BUS_CMD:
+            DealBusIntraCmd(&m);
+            break;
+        case PRIV_PHONE_KEY:
+            OnKey(m);
+            break;
         case PRIV_CALL_FULLSCREEN:
             phone_call(0, CALL_CMD_FULLSCREEN, CallIfPresent(GetVideoFullScreen) != 0 ? 0 : 1);
             break;
-        case PRIV_CALL_TIMEOUT: DealWithCallTimeout(m.data[1]); break;
-        case PRIV_CALL_SNAPSHOT_DONE: OnSnapshotDone(m); break;
-        case PRIV_CALL_SPK_CLOSED: OnSpeakerClosed(m); break;
-        case PRIV_CALL_VIDEO_SHOWN: OnVideoShown(m); break;
-        default: break;
+        case PRIV_CALL_TIMEOUT:
+            DealWithCallTimeout(m.data[1]);
+            break;
+        case PRIV_CALL_SNAPSHOT_DONE:
+            OnSnapshotDone(m);
+            break;
+        case PRIV_CALL_SPK_CLOSED:
+            OnSpeakerClosed(m);
+            break;
+        case PRIV_CALL_VIDEO_SHOWN:
+            OnVideoShown(m);
+            break;
+        default:
+            break;
     }
 }
 
@@ -631,11 +654,11 @@ void OnUnlock(const CALL_MSG_S& m) {
         uart_send_msg(13, inCall ? 1 : defaultLock * 256);
         return;
     }
-    const bool releaseLock = CallIfPresent(GetReleaseLockStatus) != 0;
+    const bool releaseLock = GetReleaseLockStatus() != 0;
     if (inCall && !releaseLock) {
         uart_send_msg(13, 1);  // the caller's lock
     } else {
-        const int lock = releaseLock ? CallIfPresent(GetReleaseLockNum) : defaultLock;
+        const int lock = releaseLock ? GetReleaseLockNum() : defaultLock;
         uart_send_msg(13, lock * 256);
         if (!inCall) CallHistory_AddRecord(3, 1, 0, std::to_string(lock).c_str());
     }
@@ -731,10 +754,17 @@ void OnCameraCmd(const CALL_MSG_S& m) {
                 StepCallCamera(m.data[3], m.data[2], m.data[1]) == 0)
                 SendMsgToCallWnd(CALLWND_CAMERA_CHANGED, 0);
             break;
-        case 8: uart_send_msg(81, m.data[1]); break;
-        case 9: uart_send_msg(25, m.data[1] * 256 + 1); break;
-        case 10: uart_send_msg(32, m.data[1]); break;
-        default: break;
+        case 8:
+            uart_send_msg(81, m.data[1]);
+            break;
+        case 9:
+            uart_send_msg(25, m.data[1] * 256 + 1);
+            break;
+        case 10:
+            uart_send_msg(32, m.data[1]);
+            break;
+        default:
+            break;
     }
 }
 
@@ -773,6 +803,7 @@ constexpr std::array kHandlers{
 
 void DealCallMsgFun(CALL_MSG_S* msg) {
     if (msg == nullptr) return;
-    const auto* h = std::find_if(kHandlers.begin(), kHandlers.end(), [&](const Handler& x) { return x.order == msg->order; });
+    const auto* h = std::find_if(kHandlers.begin(), kHandlers.end(),
+                                 [&](const Handler& x) { return x.order == msg->order; });
     if (h != kHandlers.end()) h->handle(*msg);
 }

@@ -1,6 +1,6 @@
 // src/Logic/call_pending.h — what the call logic calls in subsystems that this build does not
-// link yet: the media layer's tones, live video, snapshots and display, the configuration
-// store's settings, the status bar and the GUI's notify call.
+// link yet: the media layer's tones, live video, snapshots and display, the status bar and the
+// GUI's notify call.
 //
 // Each is a weak reference under the name and signature its owner gives it. Once the owner's
 // library is linked the call goes through unchanged; until then CallIfPresent skips it and
@@ -25,39 +25,16 @@ int CheckFilePlayTime(const char* path) VALLORN_PENDING;  // milliseconds; -1 un
 using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
 int Start_videoShow(int x, int y, int width, int height, int mode) VALLORN_PENDING;
 int Start_videoOff(int mode) VALLORN_PENDING;
-int SetVideoFullScreen(int on) VALLORN_PENDING;
+void SetVideoFullScreen(int value) VALLORN_PENDING;
 int GetVideoFullScreen() VALLORN_PENDING;
-int SwitchVideoFullScreen() VALLORN_PENDING;
+void SwitchVideoFullScreen() VALLORN_PENDING;
 int HideOsdRect(int x, int y, int width, int height) VALLORN_PENDING;
 int Set_OsdShow(int x, int y, int width, int height, int level) VALLORN_PENDING;
 int SetVideoPictureLevel(int item, int level) VALLORN_PENDING;
 int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBACK callback) VALLORN_PENDING;
-int TI_MPI_VO_Freeze() VALLORN_PENDING;
-int TI_MPI_VO_Unfreeze() VALLORN_PENDING;
+void TI_MPI_VO_Freeze() VALLORN_PENDING;
+void TI_MPI_VO_Unfreeze() VALLORN_PENDING;
 int TI_MPI_VO_IsFrozen() VALLORN_PENDING;
-
-// Configuration store: settings and tone files.
-int GetRingVolume() VALLORN_PENDING;
-int GetTalkVolume() VALLORN_PENDING;
-int GetContrastVal() VALLORN_PENDING;
-int GetSaturationVal() VALLORN_PENDING;
-int GetRingtoneRepeatStatus() VALLORN_PENDING;
-int GetAutoFullscreenStatus() VALLORN_PENDING;
-int GetAutosnapStatus() VALLORN_PENDING;
-int GetReleaseLockStatus() VALLORN_PENDING;
-int GetReleaseLockNum() VALLORN_PENDING;
-int GetEngineerAutoSnapshotStatus() VALLORN_PENDING;
-int GetEngineerManualSnapshotStatus() VALLORN_PENDING;
-int GetCustomVersionFlag() VALLORN_PENDING;
-int GetDoorStatusCheckStatus() VALLORN_PENDING;
-int GetAbsenceStatus() VALLORN_PENDING;
-int GetCallTransferStatus() VALLORN_PENDING;
-int GetCallTransferTimer() VALLORN_PENDING;
-int GetCallTransferDeviceType() VALLORN_PENDING;
-int GetCallTransferDeviceAddr() VALLORN_PENDING;
-int GetCallRingToneFilePath(unsigned int kind, char* path) VALLORN_PENDING;
-enum RING_KIND_E : unsigned int { RING_KIND_BUILD = 0, RING_KIND_PERIMETER = 1, RING_KIND_MANAGER = 2,
-                                   RING_KIND_SECONDCALL = 5 };
 
 // Application shell: the status bar.
 int SetSTBusy(int on) VALLORN_PENDING;
@@ -67,7 +44,8 @@ int GetSTUnlockStatus() VALLORN_PENDING;
 std::uintptr_t GetSTBarWnd() VALLORN_PENDING;  // g_STBarWnd; 0 until the status bar exists
 
 // GUI: posts a message to a window without waiting.
-int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam, std::intptr_t lParam) VALLORN_PENDING;
+int SendNotifyMessage(std::uintptr_t hwnd, int msg, std::uintptr_t wParam,
+                      std::intptr_t lParam) VALLORN_PENDING;
 
 template <typename R, typename... P, typename... A>
 R CallIfPresent(R (*fn)(P...), A&&... args) {

@@ -19,6 +19,7 @@
 #include "phonecall.h"
 #include "phonewin.h"
 #include "resend_array.h"
+#include "systemConfig.h"
 
 namespace {
 
@@ -270,8 +271,7 @@ void OnTimeout(const CALL_MSG_EX_S& m) {
     if (code == CALL_TIMEOUT_KEYTALK) {
         sg_iKeyTalkFlag = 0;
     } else if (code == CALL_TIMEOUT_TALKVOL) {
-        if (TalkOrMonitor() && GetCallerAddrType() == KELTIX_OUTDOOR)
-            SetCodecTalkVolume(CallIfPresent(GetTalkVolume));
+        if (TalkOrMonitor() && GetCallerAddrType() == KELTIX_OUTDOOR) SetCodecTalkVolume(GetTalkVolume());
     } else {
         DealWithTimeoutFunEx(code);
     }
@@ -335,7 +335,7 @@ void OnKey(const CALL_MSG_EX_S& m) {
             return;
         sg_iKeyFlag = GetCallState() == CALL_RINGING && !pressed ? 1 : 0;
     } else if (key == kSnapshotKey) {
-        if (CallIfPresent(GetEngineerManualSnapshotStatus) == 0 || GetCallVideoShown() != 1) return;
+        if (GetEngineerManualSnapshotStatus() == 0 || GetCallVideoShown() != 1) return;
     } else if (key != 131 && key != 132 && key != 133 && key != 135) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "callsteps2.h"
 #include "calltimers2.h"
 #include "cameranum.h"
+#include "cfgResource.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "osa.h"
@@ -23,6 +24,7 @@
 #include "phone_common.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ void OnVideoControl(const CALL_MSG_EX_S& m) {
 }
 
 void OnDoorStatus(const CALL_MSG_EX_S& m) {
-    if (m.data[1] == 1 && CallIfPresent(GetDoorStatusCheckStatus) != 0) SetDoorStatusEx(&m);
+    if (m.data[1] == 1 && GetDoorStatusCheckStatus() != 0) SetDoorStatusEx(&m);
 }
 
 void OnHangUpAck(const CALL_MSG_EX_S& m) {
@@ -242,7 +244,7 @@ void SecondCall(const CALL_MSG_EX_S& m) {
         Audio_Control(1);
     CallIfPresent(play_audio_stop, cs().SecondChannel, kDoorbellPriority);
     std::array<char, 257> path{};
-    CallIfPresent(GetCallRingToneFilePath, RING_KIND_SECONDCALL, path.data());
+    GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     cs().SecondCallValue = m.data[2];
     CallTimerKill(&cs().SecondCallTimer);
     cs().SecondCallTimer = CallTimerSet(m.data[3] * 10, SecondCall_TimeOutEx);
@@ -251,7 +253,7 @@ void SecondCall(const CALL_MSG_EX_S& m) {
             cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, -1);
         } else {
             Audio_Control(14);
-            const int volume = CallIfPresent(GetRingVolume);
+            const int volume = GetRingVolume();
             if (volume > 0)
                 cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, volume);
         }

@@ -13,12 +13,15 @@
 #include "callhistory.h"
 #include "callorders.h"
 #include "callstate.h"
+#include "cfgResource.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
+#include "onCfgFile.h"
 #include "osa_thr.h"
 #include "phone_common.h"
 #include "phonewin.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 
 namespace {
 
@@ -160,7 +163,7 @@ void ReleaseCallAudio(bool playOff) {
         // The doorbell tone keeps sounding on the ring path.
         Audio_Control(0);
         Audio_Control(1);
-        CallIfPresent(SetAudioVolume, CallIfPresent(GetRingVolume));
+        CallIfPresent(SetAudioVolume, GetRingVolume());
     } else {
         Audio_Control(0);
         if (playOff) SetCodecPlayOff();

@@ -15,6 +15,7 @@
 #include "callstate.h"
 #include "callsteps2.h"
 #include "calltimers2.h"
+#include "cfgResource.h"
 #include "driverinterface.h"
 #include "osa.h"
 #include "osa_dir.h"
@@ -23,6 +24,7 @@
 #include "phone_common.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 #include "voicemessage.h"
 
 namespace {
@@ -494,14 +496,14 @@ void ArmAutomaticFunctions() {
         return;
     }
     if (IsAutoUnlockActive() == 0) {
-        if (picture && CallIfPresent(GetAutosnapStatus) != 0) ArmAutoSnapshots();
+        if (picture && GetAutosnapStatus() != 0) ArmAutoSnapshots();
     } else if (IsMasterStation()) {
         cs().AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
     }
     if (!IsMasterStation()) return;
-    if (CallIfPresent(GetAbsenceStatus) == 0 || UsableUserSpace() <= kAbsenceSpace) {
-        if (CallIfPresent(GetCallTransferStatus) == 0) return;
-        int t = CallIfPresent(GetCallTransferTimer);
+    if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace) {
+        if (GetCallTransferStatus() == 0) return;
+        int t = GetCallTransferTimer();
         if (t > kTransferMax) t = kTransferMax;
         if (t <= 0) t = kTransferDefault;
         cs().TransferTimer = CallTimerSet(t * 10, CallTransfer_TimeOutEx);
@@ -520,11 +522,11 @@ unsigned RingKind() {
 
 void PlayRingTone() {
     std::array<char, 257> path{};
-    CallIfPresent(GetCallRingToneFilePath, RingKind(), path.data());
-    const int volume = CallIfPresent(GetRingVolume);
+    GetCallRingToneFilePath(RingKind(), path.data());
+    const int volume = GetRingVolume();
     if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
     Audio_Control(14);
-    const int channel = CallIfPresent(GetRingtoneRepeatStatus) != 0
+    const int channel = GetRingtoneRepeatStatus() != 0
                             ? CallIfPresent(play_audio_loop, path.data(), kRingPriority, volume)
                             : CallIfPresent(play_audio_once, path.data(), kRingPriority, volume);
     if (channel >= 0) cs().RingChannel = channel;
@@ -548,7 +550,7 @@ void DoCallInFunEx() {
         const bool picture = HasCallPicture();
         AnnounceIncomingCall(picture, GetCallerAddrNum());
         AddIncomingRecord();
-        if (picture) ShowCallVideoEx(CallIfPresent(GetAutoFullscreenStatus) != 0);
+        if (picture) ShowCallVideoEx(GetAutoFullscreenStatus() != 0);
         Audio_Control(0);
         Audio_Control(12);
         Audio_Control(1);

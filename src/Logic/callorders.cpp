@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 
 #include "CallMsg.h"
@@ -13,11 +13,14 @@
 #include "callnotify.h"
 #include "callstate.h"
 #include "cameranum.h"
+#include "cfgResource.h"
 #include "driverinterface.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
+#include "systemConfig.h"
 #include "timerList.h"
 
 namespace {
@@ -108,7 +111,9 @@ bool Unlock(int param, CALL_MSG_S& m) {
     const auto lock = static_cast<std::uint8_t>((param >> 8) & 0xFF);
     Addr dst{0x00, 0x00};
     if (mode == 0) dst = {0x40, lock};
-    if (mode == 1) dst = {static_cast<std::uint8_t>(0x40 + (sg_stCallState.PeerAddr[0] & 0x0F)), sg_stCallState.PeerAddr[1]};
+    if (mode == 1)
+        dst = {static_cast<std::uint8_t>(0x40 + (sg_stCallState.PeerAddr[0] & 0x0F)),
+               sg_stCallState.PeerAddr[1]};
     m.dstaddr = TargetOr(dst);
     m.len = static_cast<std::uint8_t>(GetUnlockSafetyKey(m.data.data(), static_cast<int>(m.data.size())));
     return true;
@@ -172,9 +177,11 @@ bool ExtensionSelect(int param, CALL_MSG_S& m) {
     if (idx <= sum) return false;
     m.dstaddr = sg_stCallState.PeerAddr;
     m.len = 4;
-    for (int i = 0; i < 4; ++i) m.data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(GroupCount(s, i + 1) << 4);
+    for (int i = 0; i < 4; ++i)
+        m.data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(GroupCount(s, i + 1) << 4);
     if (param == 1 && k >= 1)
-        m.data[static_cast<std::size_t>(k - 1)] = static_cast<std::uint8_t>((GroupCount(s, k) << 4) | (idx - sum));
+        m.data[static_cast<std::size_t>(k - 1)] =
+            static_cast<std::uint8_t>((GroupCount(s, k) << 4) | (idx - sum));
     return true;
 }
 
@@ -208,10 +215,14 @@ constexpr std::array kOrders{
 
 bool Filed(Retry retry, int param) {
     switch (retry) {
-        case Retry::No: return false;
-        case Retry::Yes: return true;
-        case Retry::UnlessParam1: return param != 1;
-        case Retry::OnlyParam1: return param == 1;
+        case Retry::No:
+            return false;
+        case Retry::Yes:
+            return true;
+        case Retry::UnlessParam1:
+            return param != 1;
+        case Retry::OnlyParam1:
+            return param == 1;
     }
     return false;
 }
@@ -281,14 +292,10 @@ struct GiveUp {
     void (*action)();
 };
 constexpr std::array kGiveUps{
-    GiveUp{3, CALL_HOOKOFF_SENT, GiveUpAnswer},
-    GiveUp{2, CALL_HANGUP_SENT, GiveUpHangUp},
-    GiveUp{2, CALL_MONITOR_SWITCH, GiveUpSwitchHangUp},
-    GiveUp{4, CALL_MONITOR_ACKED, GiveUpCameraRequest},
-    GiveUp{10, CALL_MONITOR_REQ, GiveUpMonitorRequest},
-    GiveUp{6, CALL_PREHOOKON, GiveUpHandOver},
-    GiveUp{25, kAnyState, GiveUpCameraSelect},
-    GiveUp{82, kAnyState, GiveUpExtensionSelect},
+    GiveUp{3, CALL_HOOKOFF_SENT, GiveUpAnswer},         GiveUp{2, CALL_HANGUP_SENT, GiveUpHangUp},
+    GiveUp{2, CALL_MONITOR_SWITCH, GiveUpSwitchHangUp}, GiveUp{4, CALL_MONITOR_ACKED, GiveUpCameraRequest},
+    GiveUp{10, CALL_MONITOR_REQ, GiveUpMonitorRequest}, GiveUp{6, CALL_PREHOOKON, GiveUpHandOver},
+    GiveUp{25, kAnyState, GiveUpCameraSelect},          GiveUp{82, kAnyState, GiveUpExtensionSelect},
 };
 
 // Automatic unlock, armed at ring start: opens the caller's lock and ends the call.
@@ -304,7 +311,7 @@ void AutoUnlock() {
 }
 
 void AutoSnapshot() {
-    if (GetEnableSnapshot() != 0 && CallIfPresent(GetEngineerAutoSnapshotStatus) != 0 && CallState() == CALL_RINGING &&
+    if (GetEnableSnapshot() != 0 && GetEngineerAutoSnapshotStatus() != 0 && CallState() == CALL_RINGING &&
         s_stSnapState.busy == 0)
         TakeCallSnapshot(1);
 }
@@ -330,6 +337,14 @@ bool IsRetryOrder(int code) {
     return std::find(kRetried.begin(), kRetried.end(), code) != kRetried.end();
 }
 
+// A timer's expiry reaches the call thread only while the timer is still the one kept in its
+// field: a killed or replaced timer does nothing.
+bool PostIfCurrent(int id, std::int32_t current, int code) {
+    if (id != current) return false;
+    NotifyCallThrTimeout(code);
+    return true;
+}
+
 }  // namespace
 
 int TakeCallSnapshot(int noFreeze) {
@@ -346,13 +361,15 @@ CALL_ORDER_VARS* CallOrderVars() {
 }
 
 int uart_send_msg(int order, int param) {
-    const auto* spec = std::find_if(kOrders.begin(), kOrders.end(), [&](const OrderSpec& s) { return s.order == order; });
+    const auto* spec =
+        std::find_if(kOrders.begin(), kOrders.end(), [&](const OrderSpec& s) { return s.order == order; });
     if (spec == kOrders.end()) return 0;
     if (spec->skipWhilePending && CheckIfHaveCmdIsInSending(order) == 1) return 0;
     CALL_MSG_S m{};
     m.order = static_cast<std::uint8_t>(order);
     if (!spec->build(param, m)) return 0;
-    m.frameid = static_cast<std::uint8_t>(spec->frameId == FrameIdOf::Call ? sg_stCallState.FrameId : GetNewFrameId());
+    m.frameid = static_cast<std::uint8_t>(spec->frameId == FrameIdOf::Call ? sg_stCallState.FrameId
+                                                                           : GetNewFrameId());
     const int sent = SendMsgToUartThr(&m);
     if (Filed(spec->retry, param)) {
         if (spec->replacePending) RemoveFromResendArray(order);
@@ -387,30 +404,24 @@ int NotifyCallThrTimeout(int code) {
 int Timeout_Callfn(int id, void*, int) {
     std::printf("callmsg timeout timeout funtion  000 id=%d sg_stCallState.timer_id=%d\n", id,
                 sg_stCallState.timer_id);
-    if (id == sg_stCallState.timer_id) NotifyCallThrTimeout(CALL_TIMEOUT_CALL);
+    PostIfCurrent(id, sg_stCallState.timer_id, CALL_TIMEOUT_CALL);
     return 0;
 }
 
 int TimeOut_KeyTalk(int id, void*, int) {
     std::printf("callmsg TimeOut_KeyTalk funtion  000 id=%d sg_iKeyTalkTimer=%d\n", id, sg_iKeyTalkTimer);
-    if (id == sg_iKeyTalkTimer) {
-        NotifyCallThrTimeout(CALL_TIMEOUT_KEYTALK);
-        sg_iKeyTalkTimer = 0;
-    }
+    if (PostIfCurrent(id, sg_iKeyTalkTimer, CALL_TIMEOUT_KEYTALK)) sg_iKeyTalkTimer = 0;
     return 0;
 }
 
 int TimeOut_Cx20707Test(int id, void*, int) {
     std::printf("callmsg TimeOut_Cx20707Test funtion  000 id=%d sg_iCx20707Timer=%d\n", id, sg_iCx20707Timer);
-    if (id == sg_iCx20707Timer) {
-        NotifyCallThrTimeout(CALL_TIMEOUT_TALKVOL);
-        sg_iCx20707Timer = 0;
-    }
+    if (PostIfCurrent(id, sg_iCx20707Timer, CALL_TIMEOUT_TALKVOL)) sg_iCx20707Timer = 0;
     return 0;
 }
 
 int AutoUnlock_TimeOut(int id, void*, int) {
-    if (id == sg_stCallState.AutoUnlockTimer) NotifyCallThrTimeout(CALL_TIMEOUT_AUTOUNLOCK);
+    PostIfCurrent(id, sg_stCallState.AutoUnlockTimer, CALL_TIMEOUT_AUTOUNLOCK);
     return 0;
 }
 
@@ -426,7 +437,7 @@ int AutoSnap_TimeOut(int id, void*, int) {
 }
 
 int SnapLock_TimeOut(int id, void*, int) {
-    if (id == s_stSnapState.freezeTimer) NotifyCallThrTimeout(CALL_TIMEOUT_SNAPLOCK);
+    PostIfCurrent(id, s_stSnapState.freezeTimer, CALL_TIMEOUT_SNAPLOCK);
     return 0;
 }
 
@@ -445,7 +456,7 @@ void DealWithCallTimeout(int code) {
     if (code == CALL_TIMEOUT_TALKVOL) {
         const int state = CallState();
         if ((state == CALL_PREHOOKON || state == CALL_MONITORING) && StationIndex() <= 9)
-            SetCodecTalkVolume(CallIfPresent(GetTalkVolume));
+            SetCodecTalkVolume(GetTalkVolume());
         return;
     }
     DealWithTimeoutFun(code);
@@ -457,11 +468,20 @@ void DealWithTimeoutFun(int code) {
         return;
     }
     switch (code) {
-        case CALL_TIMEOUT_AUTOUNLOCK: AutoUnlock(); break;
-        case CALL_TIMEOUT_AUTOSNAP: AutoSnapshot(); break;
-        case CALL_TIMEOUT_CALL: CallLimit(); break;
-        case CALL_TIMEOUT_SNAPLOCK: FreezeOver(); break;
-        default: break;
+        case CALL_TIMEOUT_AUTOUNLOCK:
+            AutoUnlock();
+            break;
+        case CALL_TIMEOUT_AUTOSNAP:
+            AutoSnapshot();
+            break;
+        case CALL_TIMEOUT_CALL:
+            CallLimit();
+            break;
+        case CALL_TIMEOUT_SNAPLOCK:
+            FreezeOver();
+            break;
+        default:
+            break;
     }
 }
 
@@ -486,9 +506,15 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
             break;
         case 1:
         case 2:
-        case 3: SendKeyMsgToPhoneThr(0, 130); break;
-        case 4: SendKeyMsgToPhoneThr(0, 133); break;
-        case 5: SendKeyMsgToPhoneThr(0, 131); break;
+        case 3:
+            SendKeyMsgToPhoneThr(0, 130);
+            break;
+        case 4:
+            SendKeyMsgToPhoneThr(0, 133);
+            break;
+        case 5:
+            SendKeyMsgToPhoneThr(0, 131);
+            break;
         case 16: {
             const int state = CallState();
             std::uint8_t status = 255;
@@ -504,7 +530,8 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
             SendMsgToUartThr(&answer);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

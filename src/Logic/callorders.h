@@ -33,11 +33,11 @@ constexpr int SNAP_FREEZE_TICKS = 10;
 
 // The call thread's flags and timers beside the call-state record.
 struct CALL_ORDER_VARS {
-    std::int32_t keyTalkFlag;        // 1 in the first second of ringing: the talk key is ignored
-    std::int32_t keyTalkTimer = -1;  // its guard timer
-    std::int32_t keyFlag;            // 1 after a talk-key release while ringing
-    std::int32_t cx20707Timer = -1;  // talk-volume delay
-    std::int32_t cx20707Time = 5;    // its duration in ticks
+    std::int32_t keyTalkFlag;                     // 1 in the first second of ringing: the talk key is ignored
+    std::int32_t keyTalkTimer = -1;               // its guard timer
+    std::int32_t keyFlag;                         // 1 after a talk-key release while ringing
+    std::int32_t cx20707Timer = -1;               // talk-volume delay
+    std::int32_t cx20707Time = 5;                 // its duration in ticks
     std::atomic<std::int32_t> recvHookOnFlag{0};  // set by the UART receive thread
     std::int32_t lastScreenState = -1;
 };

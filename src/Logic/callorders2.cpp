@@ -21,6 +21,7 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
+#include "systemConfig.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ void SetDoorStatusEx(const CALL_MSG_EX_S* msg) {
 }
 
 void UpdateDoorLedBlink() {
-    if (CallIfPresent(GetDoorStatusCheckStatus) == 0) {
+    if (GetDoorStatusCheckStatus() == 0) {
         StopDoorLedBlink();
         return;
     }

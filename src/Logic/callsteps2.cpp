@@ -14,6 +14,7 @@
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "systemConfig.h"
 #include "testmode.h"
 
 namespace {
@@ -159,6 +160,6 @@ void ShowCallVideoEx(bool fullScreen) {
         CallIfPresent(SetVideoFullScreen, 0);
         CallIfPresent(Start_videoShow, 6, 42, 480, 360, 2);
     }
-    CallIfPresent(SetVideoPictureLevel, 2, CallIfPresent(GetContrastVal));
-    CallIfPresent(SetVideoPictureLevel, 3, CallIfPresent(GetSaturationVal));
+    CallIfPresent(SetVideoPictureLevel, 2, GetContrastVal());
+    CallIfPresent(SetVideoPictureLevel, 3, GetSaturationVal());
 }

@@ -33,7 +33,6 @@ enum CALL_OPER_E : std::uint8_t {
 };
 
 constexpr std::uint8_t A2_CMD_CALL_ACK = 129;
-constexpr std::uint8_t A2_CMD_SAFETY_BROADCAST = 21;
 // Door calls answer with kind 0x15 in data[1]; talk grants 120 s.
 constexpr std::uint8_t KELTIX_DOOR_KIND = 0x15;
 constexpr std::uint8_t KELTIX_TALK_SECONDS = 120;

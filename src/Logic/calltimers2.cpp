@@ -15,6 +15,7 @@
 #include "osa.h"
 #include "phone.h"
 #include "resend_array.h"
+#include "systemConfig.h"
 
 namespace {
 
@@ -233,8 +234,8 @@ int AutoRecord_fn() {
 int CallTransfer_Callfn() {
     cs().TransferTimer = -1;
     if (GetCallState() != CALL_RINGING) return 0;
-    const auto a = static_cast<std::uint8_t>(CallIfPresent(GetCallTransferDeviceAddr));
-    const int type = CallIfPresent(GetCallTransferDeviceType);
+    const auto a = static_cast<std::uint8_t>(GetCallTransferDeviceAddr());
+    const int type = GetCallTransferDeviceType();
     if (type == 0)
         SendOrderEx(5, {0, KELTIX_INDOOR, a});
     else if (type == 1)

@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "bus_msg.h"
+#include "phone.h"
 
-constexpr std::uint8_t FCT_ORDER = 0x31;
-constexpr std::uint8_t FCT_ANSWER = 0xB1;
 constexpr std::uint16_t FCT_SEED_DEFAULT = 0x5A3C;
 
 // The device's last roll code, the shared seed word and the last audio command value.

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "VallornProtocolAnalyse.h"
-#include "appver.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "desktop_link.h"
@@ -25,7 +24,6 @@ namespace {
 
 constexpr int kQueryWaitMs = 600;
 constexpr std::uint8_t kMaxOrder = 210;
-constexpr std::uint8_t kSafetyBroadcast = 21;  // always reaches the call thread
 constexpr std::array<std::uint8_t, 26> kCallOrders = {1,   2,   3,   4,   7,   10,  11,  12,  25,
                                                       80,  81,  82,  129, 130, 131, 132, 134, 135,
                                                       137, 138, 139, 141, 145, 153, 209, 210};
@@ -46,16 +44,8 @@ PhoneState& phone() {
     return s;
 }
 
-bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
 int Bcd(std::uint8_t b) {
     return static_cast<std::uint8_t>((b >> 4) * 10 + (b & 0x0F));
-}
-
-void PassToCallThread(const CALL_MSG_S& m) {
-    socket_send_call(&m, sizeof m);
 }
 
 void DealLocalAddrReport(const CALL_MSG_S& m) {
@@ -73,19 +63,10 @@ void DealLocalAddrReport(const CALL_MSG_S& m) {
 }
 
 void DealPrivateMsg(CALL_MSG_S& m) {
-    const std::uint8_t sub = m.data[0];
-    if (sub == PRIV_PHONE_KEY) {
-        NoteKeyActivity(m.data[1], m.data[2]);
-        DealKeyDownFun(&m);
-    } else if (sub == PRIV_PHONE_DESKTOP) {
-        DealDesktopEntryFun(&m);
-    } else if (Contains(kCallSubOrders, sub)) {
-        PassToCallThread(m);
-    } else if (sub == PRIV_PHONE_LOCALADDR) {
-        DealLocalAddrReport(m);
-    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
-    }
+    static const PrivateHandlers<CALL_MSG_S> kHandlers = {kCallSubOrders,
+                                                          [](CALL_MSG_S& key) { DealKeyDownFun(&key); },
+                                                          DealDesktopEntryFun, DealLocalAddrReport};
+    DispatchPrivate(m, kHandlers);
 }
 
 // Factory-test orders for our own type and number (the fixture also reaches our group).
@@ -235,15 +216,8 @@ void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn) {
 
 int DealSystemMsgFun(const std::uint8_t* frame) {
     CALL_MSG_S m;
-    if (AnalyseBusFrame(frame, &m) == nullptr || m.order > kMaxOrder) return 0;
-    if (m.order == CMD_PRIVATE)
-        DealPrivateMsg(m);
-    else if (Contains(kCallOrders, m.order)) {
-        if (CallOrdersOpen()) PassToCallThread(m);
-    } else if (m.order == kSafetyBroadcast)
-        PassToCallThread(m);
-    else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
-        DealFactoryOrder(m);
+    if (AnalyseBusFrame(frame, &m) != nullptr)
+        DispatchOrder(m, kMaxOrder, kCallOrders, DealPrivateMsg, DealFactoryOrder);
     return 0;
 }
 
@@ -253,17 +227,7 @@ void DealDesktopEntryFun(const CALL_MSG_S* m) {
 }
 
 void DealKeyDownFun(const CALL_MSG_S* m) {
-    if (m == nullptr) return;
-    switch (RouteStationKey(false, GetSystemState(), m->data[2])) {
-        case KeyRoute::CallThread:
-            PassToCallThread(*m);
-            break;
-        case KeyRoute::Desktop:
-            SendKeyToDesktop(m->data[1], m->data[2], 0);
-            break;
-        case KeyRoute::Drop:
-            break;
-    }
+    if (m != nullptr) RouteKeyMsg(*m, false, 0);
 }
 
 void PhoneThreadInit() {

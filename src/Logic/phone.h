@@ -2,12 +2,15 @@
 // address, and the dispatcher of the datagrams on the phone port. The Keltix dispatcher
 // (phone2.h) shares all of it.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "appver.h"
 #include "bus_msg.h"
 #include "osa_thr.h"
+#include "phone_common.h"
 
 // The station's own bus address, written by the phone thread and read by every thread.
 struct LOCAL_INFO_S {
@@ -76,3 +79,70 @@ KeyRoute RouteStationKey(bool keltix, int state, int code);
 void GateWindowRequest(std::span<const std::uint8_t> request, bool vallorn);
 // Posts the key to the desktop as key down (type 1) or up.
 void SendKeyToDesktop(int type, int code, std::intptr_t lParam);
+
+constexpr std::uint8_t A2_CMD_SAFETY_BROADCAST = 21;  // reaches the call thread in every state
+constexpr std::uint8_t FCT_ORDER = 0x31;              // factory test and its answer
+constexpr std::uint8_t FCT_ANSWER = 0xB1;
+
+template <typename Msg>
+void PassToCallThread(const Msg& m) {
+    socket_send_call(&m, sizeof m);
+}
+
+// One bus order of either protocol: orders above maxOrder are ignored, the protocol's call
+// orders reach the call thread while CallOrdersOpen, private and factory orders go to the
+// protocol's handlers.
+template <typename Msg, typename Private, typename Factory>
+void DispatchOrder(Msg& m, std::uint8_t maxOrder, std::span<const std::uint8_t> callOrders,
+                   Private&& onPrivate, Factory&& onFactory) {
+    if (m.order > maxOrder) return;
+    if (m.order == CMD_PRIVATE)
+        onPrivate(m);
+    else if (std::find(callOrders.begin(), callOrders.end(), m.order) != callOrders.end()) {
+        if (CallOrdersOpen()) PassToCallThread(m);
+    } else if (m.order == A2_CMD_SAFETY_BROADCAST)
+        PassToCallThread(m);
+    else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
+        onFactory(m);
+}
+
+// What one protocol does with the private sub-orders the phone thread answers itself.
+template <typename Msg>
+struct PrivateHandlers {
+    std::span<const std::uint8_t> callSubOrders;  // passed on to the call thread
+    void (*key)(Msg&);                            // after the user activity is noted
+    void (*desktop)(const Msg*);
+    void (*localAddr)(const Msg&);
+};
+
+template <typename Msg>
+void DispatchPrivate(Msg& m, const PrivateHandlers<Msg>& h) {
+    const std::uint8_t sub = m.data[0];
+    if (sub == PRIV_PHONE_KEY) {
+        NoteKeyActivity(m.data[1], m.data[2]);
+        h.key(m);
+    } else if (sub == PRIV_PHONE_DESKTOP) {
+        h.desktop(&m);
+    } else if (std::find(h.callSubOrders.begin(), h.callSubOrders.end(), sub) != h.callSubOrders.end()) {
+        PassToCallThread(m);
+    } else if (sub == PRIV_PHONE_LOCALADDR) {
+        h.localAddr(m);
+    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
+        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+    }
+}
+
+// A key message {49, type, code, mark}: to the call thread, to the desktop (lParam) or nowhere.
+template <typename Msg>
+void RouteKeyMsg(const Msg& m, bool keltix, std::intptr_t lParam) {
+    switch (RouteStationKey(keltix, GetSystemState(), m.data[2])) {
+        case KeyRoute::CallThread:
+            PassToCallThread(m);
+            break;
+        case KeyRoute::Desktop:
+            SendKeyToDesktop(m.data[1], m.data[2], lParam);
+            break;
+        case KeyRoute::Drop:
+            break;
+    }
+}

@@ -7,8 +7,6 @@
 #include <span>
 
 #include "VallornProtocolAnalyse.h"
-#include "appver.h"
-#include "config_pending.h"
 #include "desktop_link.h"
 #include "fct.h"
 #include "keyservice.h"
@@ -16,12 +14,12 @@
 #include "osa_thr.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "systemConfig.h"
 #include "testmode.h"
 
 namespace {
 
 constexpr std::uint8_t kMaxOrder = 208;
-constexpr std::uint8_t kSafetyBroadcast = 21;
 constexpr std::uint8_t kLongPressMark = 0xFF;
 constexpr std::array<std::uint8_t, 31> kCallOrders = {1,   2,   4,   5,   8,   10,  11,  12,  14,  17,  26,
                                                       32,  35,  38,  80,  129, 130, 132, 133, 136, 138, 139,
@@ -32,14 +30,6 @@ constexpr std::array<std::uint8_t, 4> kCallSubOrders = {PRIV_CALL_DOORBELL, PRIV
 // address pages.
 constexpr std::uintptr_t kCmdSoftAddrFlag = 17;
 constexpr std::uintptr_t kCmdAddrReported = 18;
-
-bool Contains(std::span<const std::uint8_t> list, std::uint8_t v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
-void PassToCallThread(const CALL_MSG_EX_S& m) {
-    socket_send_call(&m, sizeof m);
-}
 
 void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
     auto& li = g_strLocalInfo;
@@ -63,26 +53,21 @@ void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
     OSA_SetCondEvent(&s_hCondEventForIndoorNum);
 }
 
-void DealPrivateMsg(CALL_MSG_EX_S& m) {
-    const std::uint8_t sub = m.data[0];
-    if (sub == PRIV_PHONE_KEY) {
-        const int code = m.data[2];
-        NoteKeyActivity(m.data[1], code);
-        if (IsKeyLongPressed(code)) {
-            m.len = static_cast<std::uint8_t>(m.len + 1);
-            m.data[3] = kLongPressMark;
-            ClearKeyLongPress(code);
-        }
-        DealKeyDownFunEx(&m);
-    } else if (sub == PRIV_PHONE_DESKTOP) {
-        DealDesktopEntryFunEx(&m);
-    } else if (Contains(kCallSubOrders, sub)) {
-        PassToCallThread(m);
-    } else if (sub == PRIV_PHONE_LOCALADDR) {
-        DealLocalAddrReport(m);
-    } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+// A key held long enough carries the mark 0xFF as a third byte, once.
+void DealKeyMsg(CALL_MSG_EX_S& m) {
+    const int code = m.data[2];
+    if (IsKeyLongPressed(code)) {
+        m.len = static_cast<std::uint8_t>(m.len + 1);
+        m.data[3] = kLongPressMark;
+        ClearKeyLongPress(code);
     }
+    DealKeyDownFunEx(&m);
+}
+
+void DealPrivateMsg(CALL_MSG_EX_S& m) {
+    static const PrivateHandlers<CALL_MSG_EX_S> kHandlers = {kCallSubOrders, DealKeyMsg,
+                                                             DealDesktopEntryFunEx, DealLocalAddrReport};
+    DispatchPrivate(m, kHandlers);
 }
 
 // Factory-test orders for our own address or its group.
@@ -102,15 +87,8 @@ void DealFactoryOrder(const CALL_MSG_EX_S& m) {
 
 int DealSystemMsgFunEx(const std::uint8_t* frame) {
     CALL_MSG_EX_S m;
-    if (AnalyseBusFrameEx(frame, &m) == nullptr || m.order > kMaxOrder) return 0;
-    if (m.order == CMD_PRIVATE)
-        DealPrivateMsg(m);
-    else if (Contains(kCallOrders, m.order)) {
-        if (CallOrdersOpen()) PassToCallThread(m);
-    } else if (m.order == kSafetyBroadcast)
-        PassToCallThread(m);
-    else if (m.order == FCT_ORDER || m.order == FCT_ANSWER)
-        DealFactoryOrder(m);
+    if (AnalyseBusFrameEx(frame, &m) != nullptr)
+        DispatchOrder(m, kMaxOrder, kCallOrders, DealPrivateMsg, DealFactoryOrder);
     return 0;
 }
 
@@ -120,15 +98,5 @@ void DealDesktopEntryFunEx(const CALL_MSG_EX_S* m) {
 }
 
 void DealKeyDownFunEx(const CALL_MSG_EX_S* m) {
-    if (m == nullptr) return;
-    switch (RouteStationKey(true, GetSystemState(), m->data[2])) {
-        case KeyRoute::CallThread:
-            PassToCallThread(*m);
-            break;
-        case KeyRoute::Desktop:
-            SendKeyToDesktop(m->data[1], m->data[2], m->data[3]);
-            break;
-        case KeyRoute::Drop:
-            break;
-    }
+    if (m != nullptr) RouteKeyMsg(*m, true, m->data[3]);
 }

@@ -45,7 +45,7 @@ Transport& transport() {
 sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
 }
@@ -120,6 +120,13 @@ Msg ToMessage(const Datagram& buf) {
 }
 
 }  // namespace
+
+int LocalUdpPort(int unitPort) {
+    const char* offset = std::getenv("VALLORN_PORT_OFFSET");
+    if (offset == nullptr) return unitPort;
+    const long shift = std::strtol(offset, nullptr, 10);
+    return shift > 0 && shift <= 60000 ? unitPort + static_cast<int>(shift) : unitPort;
+}
 
 int socket_init() {
     auto& t = transport();
@@ -200,23 +207,45 @@ void* StartRoomStateMain(void*) {
     return nullptr;
 }
 
+namespace {
+
+// A receive loop of internal messages of the running protocol, each handed to `handle`.
+template <typename Handle>
+void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle,
+                 void (*afterPass)() = nullptr) {
+    const bool keltix = IsKeltixProtocol() != 0;
+    const auto dispatch = [&](const Datagram& buf) {
+        if (keltix) {
+            auto m = ToMessage<CALL_MSG_EX_S>(buf);
+            handle(&m);
+        } else {
+            auto m = ToMessage<CALL_MSG_S>(buf);
+            handle(&m);
+        }
+    };
+    const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
+    while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
+        if (afterPass != nullptr) afterPass();
+    }
+}
+
+struct CallMachine {
+    void operator()(CALL_MSG_S* m) const { DealCallMsgFun(m); }
+    void operator()(CALL_MSG_EX_S* m) const { DealCallMsgFunEx(m); }
+};
+
+struct FrameWriter {
+    void operator()(const CALL_MSG_S* m) const { SendFrameToBus(m); }
+    void operator()(const CALL_MSG_EX_S* m) const { SendFrameToBus(m); }
+};
+
+}  // namespace
+
 void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
-    const bool keltix = IsKeltixProtocol() != 0;
-    const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
-    const auto handle = [keltix](const Datagram& buf) {
-        if (keltix) {
-            auto m = ToMessage<CALL_MSG_EX_S>(buf);
-            DealCallMsgFunEx(&m);
-        } else {
-            auto m = ToMessage<CALL_MSG_S>(buf);
-            DealCallMsgFun(&m);
-        }
-    };
-    while (t.s_iRecvSockfdCall > 0 && ReceiveOnce(t.s_iRecvSockfdCall, 2, 5, head, handle)) {
-        if (keltix) UpdateDoorLedBlink();  // an open door stops blinking after 10 h
-    }
+    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
+                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
     return nullptr;
@@ -224,19 +253,7 @@ void* StartRoomCallMain(void*) {
 
 void* StartUartSndMain(void*) {
     auto& t = transport();
-    const bool keltix = IsKeltixProtocol() != 0;
-    const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
-    const auto handle = [keltix](const Datagram& buf) {
-        if (keltix) {
-            const auto m = ToMessage<CALL_MSG_EX_S>(buf);
-            SendFrameToBus(&m);
-        } else {
-            const auto m = ToMessage<CALL_MSG_S>(buf);
-            SendFrameToBus(&m);
-        }
-    };
-    while (t.s_iRecvSockfdUart > 0 && ReceiveOnce(t.s_iRecvSockfdUart, 0, 3, head, handle)) {
-    }
+    MessageLoop(t.s_iRecvSockfdUart, 0, 3, FrameWriter{});  // the send thread does not report to the watchdog
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
     return nullptr;

@@ -9,6 +9,11 @@
 
 #include "bus_msg.h"
 
+// The local port that stands for a port of the unit (5160 ...): the port itself, shifted by
+// VALLORN_PORT_OFFSET (1..60000) when that is set, so that several simulated units on one
+// host keep apart (the unit never sets it).
+int LocalUdpPort(int unitPort);
+
 // Creates and binds the three receive sockets (127.0.0.1 only) and seeds the frame-id
 // generator. 0 when all three are bound; -1 (printed with perror) otherwise.
 int socket_init();

@@ -38,20 +38,26 @@ std::uint8_t Clamped(int param, int max) {
 Payload CameraPayload(bool keltix, int param) {
     const std::uint8_t s = Byte(param, 0), p1 = Byte(param, 1);
     switch (s) {
-        case 1: return keltix ? Bytes({s}) : Payload{};
+        case 1:
+            return keltix ? Bytes({s}) : Payload{};
         case 2:
-        case 5: return keltix ? Bytes({s, p1}) : Payload{};
-        case 6: return Bytes({s, p1, Byte(param, 2), Byte(param, 3)});
-        case 8: return Bytes({s, p1, 0, 0});
+        case 5:
+            return keltix ? Bytes({s, p1}) : Payload{};
+        case 6:
+            return Bytes({s, p1, Byte(param, 2), Byte(param, 3)});
+        case 8:
+            return Bytes({s, p1, 0, 0});
         case 9:
-        case 10: return keltix ? Payload{} : Bytes({s, p1, 0, 0});
+        case 10:
+            return keltix ? Payload{} : Bytes({s, p1, 0, 0});
         case 11: {
             if (!keltix) return Payload{};
             Payload p = Bytes({s, p1});
             p.len = 1;  // the fixture reads one byte, the second travels along
             return p;
         }
-        default: return Payload{};
+        default:
+            return Payload{};
     }
 }
 
@@ -59,13 +65,18 @@ Payload CommandPayload(bool keltix, int cmd, int param) {
     const std::uint8_t low = Byte(param, 0);
     switch (cmd) {
         case CALL_CMD_UNLOCK:
-        case CALL_CMD_FULLSCREEN: return Bytes({low});
-        case CALL_CMD_MONITOR: return Bytes({Clamped(param, keltix ? 18 : 10)});
-        case CALL_CMD_MONITOR_EX: return Bytes({keltix ? Clamped(param, 18) : low});
+        case CALL_CMD_FULLSCREEN:
+            return Bytes({low});
+        case CALL_CMD_MONITOR:
+            return Bytes({Clamped(param, keltix ? 18 : 10)});
+        case CALL_CMD_MONITOR_EX:
+            return Bytes({keltix ? Clamped(param, 18) : low});
         case CALL_CMD_INTERCOM_EX:
             return keltix ? Bytes({Byte(param, 3), Byte(param, 2), Byte(param, 1), low}) : Bytes({low});
-        case CALL_CMD_CAMERA: return CameraPayload(keltix, param);
-        default: return keltix ? Payload{} : Bytes({low});
+        case CALL_CMD_CAMERA:
+            return CameraPayload(keltix, param);
+        default:
+            return keltix ? Payload{} : Bytes({low});
     }
 }
 

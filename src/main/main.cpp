@@ -13,6 +13,10 @@ StartUp& startUp() {
 
 }  // namespace
 
-int IsKeltixProtocol() { return startUp().g_iSystemProtocol == 1 ? 1 : 0; }
+int IsKeltixProtocol() {
+    return startUp().g_iSystemProtocol == 1 ? 1 : 0;
+}
 
-void SetSystemProtocol(int protocol) { startUp().g_iSystemProtocol = protocol; }
+void SetSystemProtocol(int protocol) {
+    startUp().g_iSystemProtocol = protocol;
+}

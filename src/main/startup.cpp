@@ -9,6 +9,7 @@
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "main.h"
+#include "onCfgFile.h"
 #include "osa.h"
 #include "osa_Time.h"
 #include "osa_dir.h"
@@ -50,9 +51,6 @@ void StartPlatform() {
     InitAudioDevice();
     init_timer(TIMER_LIST_MAX);
 }
-
-// The configuration store is loaded here once it is part of the application.
-void StartConfiguration() {}
 
 void StartServices() {
     if (socket_init() != 0) StartFailed("socket_init");
@@ -108,7 +106,7 @@ int main(int argc, char** argv) {
 
     Threads threads;
     StartPlatform();
-    StartConfiguration();
+    CfgInit();
     StartServices();
     StartThreads(threads);
     LoadStationData();

@@ -19,12 +19,12 @@
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
-#include "phonecall.h"
 #include "main.h"
 #include "osa_Time.h"
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "phonecall.h"
 #include "watchdog.h"
 
 namespace {

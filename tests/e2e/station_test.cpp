@@ -16,6 +16,7 @@
 #include "process_runner.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "udp_listener.h"
 
 using namespace std::chrono_literals;
 
@@ -26,6 +27,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
+        UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);  // the layout of what this test posts
         bus_ = std::make_unique<SimBus>(keltix());
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});

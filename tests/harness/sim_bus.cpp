@@ -32,35 +32,43 @@ void SimBus::send(const Bytes& bytes) {
     pty_.write(bytes);
 }
 
-Bytes SimBus::VallornFrame(std::uint8_t order, std::array<std::uint8_t, 2> dst,
-                           std::array<std::uint8_t, 2> src, std::uint8_t frameid, const Bytes& data,
-                           std::uint8_t flag) {
-    CALL_MSG_S m{};
+namespace {
+
+// A message of either layout with the fields both share.
+template <typename Msg, typename Addr>
+Msg Message(std::uint8_t order, Addr dst, std::uint8_t frameid, const Bytes& data) {
+    Msg m{};
     m.order = order;
     m.len = static_cast<std::uint8_t>(data.size());
     m.frameid = frameid;
-    m.flag = flag;
     m.dstaddr = dst;
     std::copy(data.begin(), data.end(), m.data.begin());
-    BusFrameBuf out;
-    const std::size_t n = BuildBusFrame(m, src, out);
+    return m;
+}
+
+Bytes Wire(const BusFrameBuf& out, std::size_t n) {
     return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace
+
+Bytes SimBus::VallornFrame(std::uint8_t order, std::array<std::uint8_t, 2> dst,
+                           std::array<std::uint8_t, 2> src, std::uint8_t frameid, const Bytes& data,
+                           std::uint8_t flag) {
+    auto m = Message<CALL_MSG_S>(order, dst, frameid, data);
+    m.flag = flag;
+    BusFrameBuf out;
+    return Wire(out, BuildBusFrame(m, src, out));
 }
 
 Bytes SimBus::KeltixFrame(std::uint8_t order, std::array<std::uint8_t, 3> dst,
                           std::array<std::uint8_t, 3> src, std::uint8_t frameid, const Bytes& data,
                           std::uint8_t flag7, std::uint8_t flag6) {
-    CALL_MSG_EX_S m{};
-    m.order = order;
-    m.len = static_cast<std::uint8_t>(data.size());
-    m.frameid = frameid;
+    auto m = Message<CALL_MSG_EX_S>(order, dst, frameid, data);
     m.flag7 = flag7;
     m.flag6 = flag6;
-    m.dstaddr = dst;
-    std::copy(data.begin(), data.end(), m.data.begin());
     BusFrameBuf out;
-    const std::size_t n = BuildBusFrameEx(m, src, out);
-    return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+    return Wire(out, BuildBusFrameEx(m, src, out));
 }
 
 Bytes SimBus::Ack(const Bytes& frame) {
@@ -85,6 +93,11 @@ std::vector<SimBus::Frame> SimBus::acks() const {
     return all;
 }
 
+std::vector<SimBus::Frame> SimBus::acksSent() const {
+    std::lock_guard lock(guard_);
+    return acksSent_;
+}
+
 Bytes SimBus::raw() const {
     std::lock_guard lock(guard_);
     return raw_;
@@ -93,6 +106,7 @@ Bytes SimBus::raw() const {
 void SimBus::clear() {
     std::lock_guard lock(guard_);
     frames_.clear();
+    acksSent_.clear();
     raw_.clear();
 }
 
@@ -118,7 +132,12 @@ void SimBus::onFrame(const Bytes& frame) {
     }
     changed_.notify_all();
     if (f.isAck() || !f.intact()) return;
-    if (autoAck_) send(Ack(frame));
+    if (autoAck_) {
+        const Bytes ack = Ack(frame);
+        send(ack);
+        std::lock_guard lock(guard_);
+        acksSent_.push_back({ack, std::chrono::steady_clock::now()});
+    }
     const std::size_t head = keltix_ ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
     const bool query =
         frame[3] == CMD_PRIVATE && frame.size() > head + 1 && frame[head] == INTRA_CMD_QUERY_INDOOR_NUM;

@@ -55,7 +55,8 @@ public:
     std::vector<Frame> frames() const;  // everything the station wrote, as frames
     std::vector<Frame> dataFrames() const;
     std::vector<Frame> acks() const;
-    Bytes raw() const;  // everything the station wrote, as bytes
+    std::vector<Frame> acksSent() const;  // the acknowledgements this interface gave, with their times
+    Bytes raw() const;                    // everything the station wrote, as bytes
     void clear();
 
     // Waits until pred(frames()) holds; false when the time ran out first.
@@ -74,6 +75,7 @@ private:
     mutable std::mutex guard_;
     mutable std::condition_variable changed_;
     std::vector<Frame> frames_;
+    std::vector<Frame> acksSent_;
     Bytes raw_;
     std::optional<Bytes> ownAddress_;
     std::mutex writeLock_;

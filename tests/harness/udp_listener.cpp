@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "phone_common.h"
+
 UdpListener::UdpListener(int port) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         const std::string why = std::strerror(errno);
@@ -36,4 +38,10 @@ std::optional<std::vector<std::uint8_t>> UdpListener::receive(std::chrono::milli
     if (n < 0) return std::nullopt;
     buf.resize(static_cast<std::size_t>(n));
     return buf;
+}
+
+void UsePrivatePorts() {
+    // Steps of 10 keep the three ports of two offsets apart.
+    const std::string offset = std::to_string(10 * (100 + getpid() % 5000));
+    setenv("VALLORN_PORT_OFFSET", offset.c_str(), 1);
 }

@@ -5,9 +5,13 @@
 #include <optional>
 #include <vector>
 
+// Gives this test process local ports of its own (VALLORN_PORT_OFFSET), apart from every
+// other simulated unit on the host.
+void UsePrivatePorts();
+
 class UdpListener {
 public:
-    explicit UdpListener(int port);  // binds 127.0.0.1:port; throws when the port is taken
+    explicit UdpListener(int port);  // binds 127.0.0.1 on the local port of a unit port; throws when taken
     ~UdpListener();
     UdpListener(const UdpListener&) = delete;
     UdpListener& operator=(const UdpListener&) = delete;

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ inline CALL_MSG_S Bus(std::uint8_t order, Addr dst, Addr src, std::vector<std::u
     return m;
 }
 
+// A datagram of the Vallorn layout; nothing for any other size.
+inline std::optional<CALL_MSG_S> AsMessage(const std::vector<std::uint8_t>& d) {
+    CALL_MSG_S m{};
+    if (d.size() != sizeof m) return std::nullopt;
+    std::copy(d.begin(), d.end(), reinterpret_cast<std::uint8_t*>(&m));
+    return m;
+}
+
 inline CALL_MSG_S Priv(std::vector<std::uint8_t> data) {
     return Bus(CMD_PRIVATE, {0, 0}, {0, 0}, std::move(data), 0);
 }
@@ -65,8 +74,12 @@ protected:
         Drain();
     }
 
+    // No timer may fire while the process ends.
     void TearDown() override {
         KillCallTimers();
+        CallTimerKill(&sg_iCx20707Timer);
+        CallTimerKill(&s_stSnapState.freezeTimer);
+        for (int order : {2, 3, 4, 6, 9, 10, 13, 17, 25, 82}) RemoveFromResendArray(order);
         SetCallState(CALL_IDLE);
     }
 
@@ -84,9 +97,8 @@ protected:
         testing::internal::GetCapturedStdout();
         // Timer expiries may be queued on the call port too: take the command's datagram.
         while (const auto d = call.receive(std::chrono::milliseconds(500))) {
-            CALL_MSG_S m{};
-            std::copy(d->begin(), d->end(), reinterpret_cast<std::uint8_t*>(&m));
-            if (m.order == cmd) return Run(m);
+            const auto m = AsMessage(*d);
+            if (m && m->order == cmd) return Run(*m);
         }
         ADD_FAILURE() << "command " << cmd << " did not reach the call port";
         return {};
@@ -95,11 +107,8 @@ protected:
     // The orders sent since the last call.
     std::vector<CALL_MSG_S> Sent() {
         std::vector<CALL_MSG_S> out;
-        while (auto d = uart.receive(std::chrono::milliseconds(30))) {
-            CALL_MSG_S m{};
-            std::copy(d->begin(), d->end(), reinterpret_cast<std::uint8_t*>(&m));
-            out.push_back(m);
-        }
+        while (auto d = uart.receive(std::chrono::milliseconds(30)))
+            if (const auto m = AsMessage(*d)) out.push_back(*m);
         return out;
     }
     // Bus orders only: the commands to the bus interface (order 0) are left out.
@@ -116,6 +125,7 @@ protected:
     }
 
     TempRoot root;
+    const int ports_ = (UsePrivatePorts(), 0);
     UdpListener uart{UDP_PORT_UARTSND};
     UdpListener call{UDP_PORT_CALL};
 };

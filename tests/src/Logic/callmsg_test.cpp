@@ -36,7 +36,8 @@ const Road kIdle{};
 const Road kRinging{Order(1, kOwn, kDoor1)};
 const Road kHookOffSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF)};
 const Road kTalk{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1)};
-const Road kHangUpSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1), Cmd(CALL_CMD_HANGUP)};
+const Road kHangUpSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1),
+                       Cmd(CALL_CMD_HANGUP)};
 const Road kMonitorReq{Cmd(CALL_CMD_MONITOR, 4)};
 const Road kMonitorAcked{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00})};
 const Road kMonitoring{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00}),
@@ -61,6 +62,7 @@ protected:
 };
 
 TEST_F(CallTable, EachStateAnswersEachEvent) {
+    // clang-format off
     const Case cases[] = {
         // door call
         {"call rings on the master", false, kIdle, Order(1, kOwn, kDoor1), {129}, CALL_RINGING, 2, "msg=4049 wParam=1 lParam=1"},
@@ -121,6 +123,7 @@ TEST_F(CallTable, EachStateAnswersEachEvent) {
         {"auto unlock after the answer never opens", false, kTalk, Timeout(CALL_TIMEOUT_AUTOUNLOCK), {}, CALL_PREHOOKON, 2},
         {"auto unlock after a rejected call never opens", false, kIdle, Timeout(CALL_TIMEOUT_AUTOUNLOCK), {}, CALL_IDLE, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();

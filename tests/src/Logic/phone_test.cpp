@@ -18,6 +18,7 @@
 #include "phone2.h"
 #include "phone_common.h"
 #include "sim_bus.h"
+#include "systemConfig.h"
 #include "temp_root.h"
 #include "testmode.h"
 #include "udp_listener.h"
@@ -285,6 +286,7 @@ TEST(OwnAddressKeltix, ReportWithoutANumberTakesTheConfiguredOneAndTellsTheBusIn
     TempRoot root;
     SetSystemProtocol(1);
     PhoneThreadInit();
+    SetIndoorStationAddr(7);
     UdpListener uart(UDP_PORT_UARTSND);
     const Bytes frame = SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x00, 0x0C});
     Bytes buf(UDP_MAX_DATAGRAM, 0);
@@ -300,8 +302,8 @@ TEST(OwnAddressKeltix, ReportWithoutANumberTakesTheConfiguredOneAndTellsTheBusIn
     EXPECT_EQ(m.order, CMD_PRIVATE);
     EXPECT_EQ(m.len, 2);
     EXPECT_EQ(m.data[0], INTRA_CMD_SET_INDOOR_NUM);
-    EXPECT_EQ(m.data[1], GetLocalAddr2Num());
-    EXPECT_NE(GetLocalAddr2Num(), 0);
+    EXPECT_EQ(m.data[1], 7);
+    EXPECT_EQ(GetLocalAddr2Num(), 7);
     PhoneThreadDeInit();
     g_strLocalInfo = {};
     SetSystemProtocol(0);

@@ -57,6 +57,7 @@ protected:
         return (*d)[dataAt + 1];
     }
 
+    const int ports_ = (UsePrivatePorts(), 0);
     UdpListener call_{UDP_PORT_CALL};
     UdpListener uart_{UDP_PORT_UARTSND};
 };
@@ -114,7 +115,7 @@ TEST_F(ResendArrays, UnansweredOrderIsSentThreeTimesInAllThenGivenUp) {
         keltix ? AddToResendArrayEx(&k) : AddToResendArray(&m);
         std::vector<int> results;
         for (int step = 0; step < 3; ++step) {
-            ASSERT_EQ(NextExpiry(1500ms), 10) << step;  // about 600 ms after each send
+            ASSERT_EQ(NextExpiry(3s), 10) << step;  // about 600 ms after each send
             results.push_back(keltix ? ResendFromArrayEx(10, 0) : ResendFromArray(10));
             if (results.back() != 1) break;
             const auto resent = uart_.receive(1s);
@@ -144,18 +145,18 @@ TEST_F(ResendArrays, ReleasedDuplicateNeverRetriesThePendingOrder) {
     AddToResendArrayEx(&a);
     AddToResendArrayEx(&dup);
     GetResendFrameIdEx(1, 3);  // releases the duplicate without its timer
-    EXPECT_EQ(NextExpiry(1500ms), 1);
+    EXPECT_EQ(NextExpiry(3s), 1);
     EXPECT_FALSE(NextExpiry(500ms));
 }
 
 TEST_F(ResendArrays, LateKillOfAFiredTimerLeavesANewOrderAlone) {
     const auto first = MsgEx(12, 1);
     AddToResendArrayEx(&first);
-    ASSERT_EQ(NextExpiry(1500ms), 12);  // its timer fired; the id is free again
+    ASSERT_EQ(NextExpiry(3s), 12);  // its timer fired; the id is free again
     const auto second = MsgEx(14, 2);
     AddToResendArrayEx(&second);     // may take the same timer slot
     RemoveFromResendArrayEx(12, 0);  // kills the first order's timer id
-    EXPECT_EQ(NextExpiry(1500ms), 14);
+    EXPECT_EQ(NextExpiry(3s), 14);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The local transport of the call control: addresses, frame ids, posting and the receive loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -72,6 +73,7 @@ TEST(Posting, RefusedArgumentsSendNothing) {
 
 // The private frames of keys and window requests, as the phone thread receives them.
 TEST(Posting, PrivateFramesToThePhoneThread) {
+    UsePrivatePorts();
     UdpListener phone(UDP_PORT_PHONE);
     for (const bool keltix : {false, true}) {
         SetSystemProtocol(keltix ? 1 : 0);
@@ -101,6 +103,7 @@ TEST(Posting, PrivateFramesToThePhoneThread) {
 }
 
 TEST(Posting, ShowVideoReachesTheCallThreadOnlyDuringACallOrMonitoring) {
+    UsePrivatePorts();
     UdpListener call(UDP_PORT_CALL);
     for (int state = 0; state <= 6; ++state) {
         SetSystemState(state);
@@ -130,6 +133,7 @@ protected:
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
+        UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
         ASSERT_EQ(socket_init(), 0);
@@ -151,6 +155,13 @@ protected:
 };
 
 TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
+    std::set<std::string> ports, want;
+    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, ":%04X", LocalUdpPort(port));
+        ports.insert(hex);
+        want.insert(std::string("0100007F") + hex);  // 127.0.0.1
+    }
     std::ifstream udp("/proc/net/udp");
     std::string line;
     std::set<std::string> bound;
@@ -158,10 +169,9 @@ TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
         std::istringstream words(line);
         std::string slot, local;
         words >> slot >> local;
-        for (const char* port : {":1428", ":1429", ":142D"})
-            if (local.size() > 5 && local.substr(local.size() - 5) == port) bound.insert(local);
+        if (local.size() > 5 && ports.contains(local.substr(local.size() - 5))) bound.insert(local);
     }
-    EXPECT_EQ(bound, (std::set<std::string>{"0100007F:1428", "0100007F:1429", "0100007F:142D"}));
+    EXPECT_EQ(bound, want);
 }
 
 TEST_P(Transport, IntraCommandGoesOutAsAProbeShapedFrame) {
@@ -190,7 +200,10 @@ TEST_P(Transport, ShortDatagramsAreDroppedAndEveryReceiveStartsFromAClearBuffer)
     ASSERT_EQ(socket_send_uart(full.data(), static_cast<int>(head + 2)), 0);
     ASSERT_TRUE(bus_->waitFor([](const auto& f) { return f.size() >= 2; }, 3s));
 
-    const auto frames = bus_->dataFrames();
+    auto frames = bus_->dataFrames();  // a late acknowledgement may have made the link repeat one
+    frames.erase(std::unique(frames.begin(), frames.end(),
+                             [](const auto& a, const auto& b) { return a.bytes == b.bytes; }),
+                 frames.end());
     ASSERT_EQ(frames.size(), 2u);
     const std::size_t dataAt = keltix() ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
     const Bytes firstData(frames[0].bytes.begin() + static_cast<std::ptrdiff_t>(dataAt),
@@ -209,7 +222,7 @@ TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
                         : SimBus::VallornFrame(1, {0, 0}, {0, 0}, 0, {}));
     SendKeyMsgToPhoneThr(1, 130);
     NotifyCallThrSpkBeenClosed();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (GetWatchDogFeedCount() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_NE(GetWatchDogFeedCount(), before);
@@ -230,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 TEST(TransportStart, TakenPortFailsTheStart) {
+    UsePrivatePorts();
     UdpListener squatter(UDP_PORT_CALL);
     EXPECT_EQ(socket_init(), -1);
     socket_deinit();

@@ -1,0 +1,320 @@
+// config/inifile.cpp
+#include "inifile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "pf_atomic_file.h"
+#include "pf_root.h"
+
+namespace {
+
+// The configuration files hold the user's settings and the door-open codes.
+constexpr mode_t kCfgFileMode = 0600;
+
+struct Loader {
+    // The table of the file being loaded.
+    std::unique_ptr<CONFIG_TABLE> g_stConfigTable;
+    bool bModified = false;
+    std::string gFilename;
+    std::atomic<std::uint64_t> writes{0};  // files written by this process
+};
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool HasAny(std::string_view s, std::string_view chars) {
+    return s.find_first_of(chars) != s.npos;
+}
+
+// Names and values the parser would read back differently are refused, so that no value can
+// smuggle a line of its own into the file.
+using namespace std::string_view_literals;
+constexpr std::string_view kLineBreakers = "\r\n\0"sv;
+bool SectionWritable(std::string_view s) {
+    return !HasAny(s, kLineBreakers) && !HasAny(s, "];#") && !IsBlank(s.front()) && !IsBlank(s.back());
+}
+bool KeyWritable(std::string_view k) {
+    return !HasAny(k, kLineBreakers) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
+           !IsBlank(k.back());
+}
+bool ValueWritable(std::string_view v) {
+    return !HasAny(v, kLineBreakers);
+}
+
+std::string_view Cut(std::string_view s, std::size_t max) {
+    return s.substr(0, std::min(s.size(), max));
+}
+
+std::string_view Str(const char* s) {
+    return s == nullptr ? std::string_view{} : std::string_view{s};
+}
+
+void ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
+    line = Cut(line, INI_LINE_MAX);
+    if (const auto nul = line.find('\0'); nul != line.npos) line = line.substr(0, nul);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '=') return;
+    if (line.front() == '[') {
+        line.remove_prefix(1);
+        while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        const std::string_view name =
+            Cut(TrimEnd(line.substr(0, line.find_first_of("];#"))), INI_SECTION_MAX);
+        if (name.empty()) return;
+        current.assign(name);
+        IniAddSection(table, current);
+        return;
+    }
+    const auto end = line.find_first_of("=;#");
+    const std::string_view key = Cut(TrimEnd(line.substr(0, end)), INI_KEY_MAX);
+    const std::string_view value = (end != line.npos && line[end] == '=')
+                                       ? Cut(line.substr(end + 1), INI_VALUE_MAX)
+                                       : std::string_view{};
+    IniPut(table, current, key, value);
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+}  // namespace
+
+SECTION* IniFindSection(CONFIG_TABLE& table, std::string_view name) {
+    for (auto& s : table.sections)
+        if (SameName(s.name, name)) return &s;
+    return nullptr;
+}
+
+RECORD* IniFindRecord(SECTION* section, std::string_view key) {
+    if (section == nullptr) return nullptr;
+    for (auto& r : section->records)
+        if (SameName(r.key, key)) return &r;
+    return nullptr;
+}
+
+int IniAddSection(CONFIG_TABLE& table, std::string_view name) {
+    if (IniFindSection(table, name) != nullptr) return 1;
+    if (name.empty()) {
+        std::printf("section is null\n");
+        return 0;
+    }
+    if (!SectionWritable(name)) return 0;
+    try {
+        table.sections.push_back(SECTION{std::string(Cut(name, INI_SECTION_MAX)), {}});
+    } catch (const std::bad_alloc&) {
+        std::printf("AddSection malloc memory failed!\n");
+        return 0;
+    }
+    return 1;
+}
+
+int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, std::string_view value) {
+    SECTION* s = IniFindSection(table, section);
+    if (s == nullptr) {
+        if (!IniAddSection(table, section)) return 0;
+        s = IniFindSection(table, section);
+    }
+    if (key.empty()) {
+        std::printf("key null\n");
+        return 0;
+    }
+    key = Cut(key, INI_KEY_MAX);
+    value = Cut(value, INI_VALUE_MAX);
+    if (!KeyWritable(key) || !ValueWritable(value)) return 0;
+    try {
+        if (RECORD* r = IniFindRecord(s, key)) {
+            r->key.assign(key);
+            r->value.assign(value);
+        } else {
+            s->records.push_back(RECORD{std::string(key), std::string(value)});
+        }
+    } catch (const std::bad_alloc&) {
+        std::printf("RECORD malloc memory failed!\n");
+        return 0;
+    }
+    return 1;
+}
+
+void IniParse(CONFIG_TABLE& table, std::string_view text) {
+    std::string current;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        ParseLine(table, current, text.substr(0, nl));
+        text.remove_prefix(nl == text.npos ? text.size() : nl + 1);
+    }
+}
+
+std::string IniFormat(const CONFIG_TABLE& table) {
+    std::string out;
+    for (const auto& s : table.sections) {
+        out += '[' + s.name + "]\n";
+        for (const auto& r : s.records) out += r.key + '=' + r.value + '\n';
+    }
+    return out;
+}
+
+int IniReadFile(const std::string& path, CONFIG_TABLE& table) {
+    const Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return errno == ENOENT ? 0 : -1;
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+        if (text.size() > INI_FILE_MAX) return -1;
+    }
+    IniParse(table, text);
+    return 1;
+}
+
+bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode) {
+    const bool written = PF_WriteFileAtomic(path, IniFormat(table), mode);
+    loader().writes.fetch_add(1);  // after the rename: a parse of the old file taken meanwhile counts as old
+    return written;
+}
+
+std::uint64_t IniWriteCount() {
+    return loader().writes.load();
+}
+
+int CreateCfgTable() {
+    Loader& l = loader();
+    l.bModified = false;
+    try {
+        l.g_stConfigTable = std::make_unique<CONFIG_TABLE>();
+    } catch (const std::bad_alloc&) {
+        std::printf("CONFIG_TABLE malloc memory failed!\n");
+        return 0;
+    }
+    return 1;
+}
+
+int LoadCfgFile(const char* path) {
+    Loader& l = loader();
+    l.gFilename.assign(Str(path));
+    if (!l.g_stConfigTable || path == nullptr || IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) != 1) {
+        std::printf("open file error\n");
+        return 0;
+    }
+    return 1;
+}
+
+SECTION* FindCfgSection(const char* name) {
+    Loader& l = loader();
+    return l.g_stConfigTable ? IniFindSection(*l.g_stConfigTable, Str(name)) : nullptr;
+}
+
+int AddSection(const char* name) {
+    Loader& l = loader();
+    return l.g_stConfigTable ? IniAddSection(*l.g_stConfigTable, Str(name)) : 0;
+}
+
+RECORD* FindCfgRecord(SECTION* section, const char* key) {
+    return IniFindRecord(section, Str(key));
+}
+
+int AddCfgRecord(const char* section, const char* key, const char* value) {
+    Loader& l = loader();
+    return l.g_stConfigTable ? IniPut(*l.g_stConfigTable, Str(section), Str(key), Str(value)) : 0;
+}
+
+const char* FindCfgValue(const char* section, const char* key) {
+    const RECORD* r = FindCfgRecord(FindCfgSection(section), key);
+    return r ? r->value.c_str() : "";
+}
+
+int GetCfgValue(const char* section, const char* key, char* buf, int len) {
+    if (buf == nullptr) return 0;
+    if (len > 0) std::strncpy(buf, FindCfgValue(section, key), static_cast<std::size_t>(len));
+    return 1;
+}
+
+int SetCfgValue(const char* section, const char* key, const char* value) {
+    if (Str(section).empty()) return 0;
+    if (!AddCfgRecord(section, key, value)) return 0;
+    loader().bModified = true;
+    return 1;
+}
+
+int GetValueFromCfgTable(const char* section, const char* key, char* buf, int len) {
+    return GetCfgValue(section, key, buf, len);
+}
+
+int SetValueToCfgTable(const char* section, const char* key, const char* value) {
+    return SetCfgValue(section, key, value);
+}
+
+int SaveCfgFile() {
+    Loader& l = loader();
+    std::printf("\n[%s]:bModified=%d\n", "SaveCfgFile", l.bModified ? 1 : 0);
+    if (!l.bModified || !l.g_stConfigTable) return 1;
+    if (!IniWriteFile(PF_Path(l.gFilename), *l.g_stConfigTable, kCfgFileMode)) {
+        std::printf("SaveCfgFile open file error\n");
+        return 0;
+    }
+    return 1;
+}
+
+void FreeCfgTable() {
+    Loader& l = loader();
+    l.bModified = false;
+    if (!l.g_stConfigTable) return;
+    std::printf("\n>>>>>> %s  memory freeing...\n", l.gFilename.c_str());
+    auto& sections = l.g_stConfigTable->sections;
+    while (!sections.empty()) {
+        sections.front().records.clear();
+        std::printf(" %d ", 0);
+        sections.pop_front();
+    }
+    std::printf("\n>>>>>>>> %d sections haven't be free \n", 0);
+    l.g_stConfigTable.reset();
+}
+
+void DumpCfgTable() {
+    const Loader& l = loader();
+    if (!l.g_stConfigTable) return;
+    std::printf("--section count:%d\n", static_cast<int>(l.g_stConfigTable->sections.size()));
+    for (const auto& s : l.g_stConfigTable->sections) {
+        std::printf("\n[%s]: %d\n", s.name.c_str(), static_cast<int>(s.records.size()));
+        for (const auto& r : s.records) {
+            std::string lower(r.key);
+            std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+            const bool secret = lower.find("pwd") != lower.npos || lower.find("password") != lower.npos;
+            std::printf("%s = %s\n", r.key.c_str(), secret ? "********" : r.value.c_str());
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// config/inifile.h — the station's one INI reader and writer.
+//
+// Format: "[name]" section lines and "key=value" lines; ";" "#" "=" and empty lines are
+// ignored. Section and key names match without regard to ASCII case; a value is kept exactly
+// as written after the "=". Files are always replaced atomically.
+//
+// Two faces: the table functions below work on any CONFIG_TABLE (the etc-file calls of the
+// GUI layer use them on a table of their own), and the calls with the store's own names
+// (CreateCfgTable ... FreeCfgTable) work on the one table of the file being loaded.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+constexpr std::size_t INI_LINE_MAX = 1023;    // longer lines are cut here, the rest dropped
+constexpr std::size_t INI_SECTION_MAX = 255;  // longer names are cut
+constexpr std::size_t INI_KEY_MAX = 254;
+constexpr std::size_t INI_VALUE_MAX = 256;
+constexpr std::size_t INI_FILE_MAX = 1 << 20;  // a bigger file is not an INI file of ours
+
+struct RECORD {
+    std::string key;
+    std::string value;
+};
+
+struct SECTION {
+    std::string name;            // as first written
+    std::deque<RECORD> records;  // a deque: FindCfgRecord's pointers stay valid while keys are added
+};
+
+struct CONFIG_TABLE {
+    std::deque<SECTION> sections;
+};
+
+// Table functions (any table).
+SECTION* IniFindSection(CONFIG_TABLE& table, std::string_view name);
+RECORD* IniFindRecord(SECTION* section, std::string_view key);
+int IniAddSection(CONFIG_TABLE& table, std::string_view name);  // 1 (also when it exists), or 0
+// Puts a key, creating its section; an existing key takes the new written form and value.
+// 1, or 0 for an empty or unwritable name/value (one the file format could not read back).
+int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, std::string_view value);
+void IniParse(CONFIG_TABLE& table, std::string_view text);  // adds every line of the text
+std::string IniFormat(const CONFIG_TABLE& table);           // "[s]\n" and "k=v\n" lines
+// Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable or too big.
+int IniReadFile(const std::string& path, CONFIG_TABLE& table);
+bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
+// How many writes this process has made; a parse kept from before a write may be stale.
+std::uint64_t IniWriteCount();
+
+// The loading table of the configuration store. Calling order: CreateCfgTable, LoadCfgFile,
+// lookups and puts, SaveCfgFile, FreeCfgTable. Without a table every call fails softly.
+int CreateCfgTable();                                      // 1, or 0 when memory is exhausted
+int LoadCfgFile(const char* path);                         // 1, or 0 when the file cannot be opened
+SECTION* FindCfgSection(const char* name);                 // null when missing
+int AddSection(const char* name);                          // 1, or 0 for an empty name
+RECORD* FindCfgRecord(SECTION* section, const char* key);  // null when missing
+int AddCfgRecord(const char* section, const char* key, const char* value);  // 1, or 0
+const char* FindCfgValue(const char* section, const char* key);             // "" when missing
+int GetCfgValue(const char* section, const char* key, char* buf, int len);  // 1, or 0 for a null buffer
+int SetCfgValue(const char* section, const char* key, const char* value);   // 1 and marks the table changed
+int GetValueFromCfgTable(const char* section, const char* key, char* buf, int len);
+int SetValueToCfgTable(const char* section, const char* key, const char* value);
+int SaveCfgFile();  // 1 written or nothing to write, 0 on failure
+void FreeCfgTable();
+void DumpCfgTable();  // secrets (keys naming a password) are masked

@@ -1,0 +1,130 @@
+// config/onCfgFile.cpp
+#include "onCfgFile.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "etcfile.h"
+#include "inifile.h"
+#include "main.h"
+#include "osa_dir.h"
+#include "osa_file.h"
+#include "pf_root.h"
+
+namespace {
+
+constexpr const char* kSystemCfg = "system.cfg";
+constexpr const char* kCustomVersion = "customversion";
+
+struct CfgFiles {
+    std::atomic<int> g_bCustomVersion{0};
+};
+CfgFiles& cfgFiles() {
+    static CfgFiles c;
+    return c;
+}
+
+bool Given(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
+
+// Reads at most `width` characters of the key and converts them as atoi does.
+bool ReadNumber(const char* section, const char* key, std::size_t width, int& number) {
+    char text[12] = {};
+    GetCfgValue(section, key, text, static_cast<int>(width));
+    if (text[0] == '\0') return false;
+    number = std::atoi(text);
+    return true;
+}
+
+// One file through the INI store: load, let `read` take every key, write back what was put.
+template <typename Read>
+void LoadFile(const std::string& path, Read read) {
+    if (!CreateCfgTable()) return;
+    LoadCfgFile(path.c_str());
+    read();
+    SaveCfgFile();
+    FreeCfgTable();
+}
+
+}  // namespace
+
+std::string CfgFilePath(const char* name) {
+    return std::string(OSA_GetWorkDir()) + name;
+}
+
+void CfgInit() {
+    LoadSysCfgLimits();
+    LoadSystemCfg();
+}
+
+void LoadSysCfgLimits() {
+    LoadFile(CfgFilePath(IsKeltixProtocol() ? "sys.cfg" : "sys_vorn.cfg"), InitSysCfg);
+}
+
+void LoadSystemCfg() {
+    const std::string path = CfgFilePath(kSystemCfg);
+    LoadFile(path, InitSystemConfigInfo);
+    // A file left readable to others by an older build holds the door-open code.
+    chmod(PF_Path(path).c_str(), 0600);
+}
+
+int GetCfgIntValue(const char* section, const char* key, int min, int max, int def) {
+    int n = 0;
+    if (ReadNumber(section, key, 8, n) && n >= min && (max < min || n <= max)) return n;
+    char text[12];
+    std::snprintf(text, sizeof text, "%d", def);
+    SetCfgValue(section, key, text);
+    return def;
+}
+
+int GetCfgSwitchValue(const char* section, const char* key, int def) {
+    int n = 0;
+    if (ReadNumber(section, key, 2, n) && (n == 0 || n == 1)) return n;
+    char text[12];
+    std::snprintf(text, sizeof text, "%01d", def);
+    SetCfgValue(section, key, text);
+    return def;
+}
+
+int SetValueToSystemCfg(const char* section, const char* key, const char* value) {
+    if (!Given(section) || !Given(key) || !Given(value)) return 0;
+    return SetValueToEtcFile(CfgFilePath(kSystemCfg).c_str(), section, key, value) == ETC_OK ? 1 : 0;
+}
+
+int GetValueFromSystemCfg(const char* section, const char* key, char* buf, int len) {
+    if (!Given(section) || !Given(key) || buf == nullptr || len <= 0) return 0;
+    return GetValueFromEtcFile(CfgFilePath(kSystemCfg).c_str(), section, key, buf, len) == ETC_OK ? 1 : 0;
+}
+
+int DeleteSystemCfgFile() {
+    return OSA_FileDel(CfgFilePath(kSystemCfg).c_str());
+}
+
+int IsCustomVersionFileExist() {
+    return OSA_FileIsExist(CfgFilePath(kCustomVersion).c_str());
+}
+
+int CreateCustomVersionFile() {
+    const int fd =
+        OSA_FileOpen(CfgFilePath(kCustomVersion).c_str(), OSA_FILE_OPEN_ALWAYS, OSA_FILE_READWRITE);
+    if (fd < 0) return -1;
+    OSA_FileClose(fd);
+    return 0;
+}
+
+int DeleteCustomVersionFile() {
+    return OSA_FileDel(CfgFilePath(kCustomVersion).c_str());
+}
+
+int GetCustomVersionFlag() {
+    return cfgFiles().g_bCustomVersion.load(std::memory_order_relaxed);
+}
+
+void SetCustomVersionFlag(int flag) {
+    cfgFiles().g_bCustomVersion.store(flag, std::memory_order_relaxed);
+}

@@ -1,0 +1,162 @@
+// The INI store: line rules, what a rewrite looks like, and the loading table's calls.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "cfg_fixture.h"
+#include "inifile.h"
+
+namespace {
+
+std::string Reformat(const std::string& text) {
+    CONFIG_TABLE table;
+    IniParse(table, text);
+    return IniFormat(table);
+}
+
+}  // namespace
+
+TEST(IniStore, LinesAreReadByTheFormatRules) {
+    const std::string longValue(1030, 'a');
+    struct Case {
+        std::string text, want;
+    };
+    const Case cases[] = {
+        // One section whatever the case and the blanks, named as first written.
+        {"[ Volume ]\nA=1\n[volume]\nB=2\n", "[Volume]\nA=1\nB=2\n"},
+        // Blanks before "=" go, blanks after it stay; a comment after a value is value.
+        {"[s]\nRingVol = 3\n", "[s]\nRingVol= 3\n"},
+        {"[s]\nBrightness=7 ; comment\n", "[s]\nBrightness=7 ; comment\n"},
+        // Keys without "=" or cut by ";" before it get an empty value.
+        {"[s]\nContrast\nSat;x=1\n", "[s]\nContrast=\nSat=\n"},
+        // Comments, lines without a key and empty lines are ignored.
+        {"[s]\n;x=1\n#y=2\n  =z\n\n \t \n\tk=v\n", "[s]\nk=v\n"},
+        // A key before any section is dropped; so are keys under an empty section name.
+        {"k=v\n[s]\nj=w\n", "[s]\nj=w\n"},
+        {"[a]\n[]\nk=v\n", "[a]\nk=v\n"},
+        // A repeated key keeps its first place and takes the last spelling and value.
+        {"[s]\nKey=1\nB=0\nkey=2\n", "[s]\nkey=2\nB=0\n"},
+        // Carriage returns of files written elsewhere; a last line without newline; no "]".
+        {"[s]\r\nk=v\r\n", "[s]\nk=v\n"},
+        {"[s] rest\nk=v", "[s]\nk=v\n"},
+        {"[s\nk=v\n", "[s]\nk=v\n"},
+        // A long line is cut, and its rest never becomes a line of its own.
+        {"[s]\nk=" + longValue + "x=1\n", "[s]\nk=" + longValue.substr(0, 256) + "\n"},
+        {"[" + std::string(300, 'b') + "]\n" + std::string(300, 'c') + "=1\n",
+         "[" + std::string(255, 'b') + "]\n" + std::string(254, 'c') + "=1\n"},
+        // Bytes a line cannot hold end it.
+        {std::string("[s]\nk=a\0b\n", 10), "[s]\nk=a\n"},
+        {"[s]\nk=a\rb\n", "[s]\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Reformat(c.text), c.want) << testing::PrintToString(c.text);
+}
+
+TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
+    CONFIG_TABLE table;
+    ASSERT_EQ(IniPut(table, "s", "k", "v"), 1);
+    struct Case {
+        const char *section, *key, *value;
+    };
+    const Case refused[] = {
+        {"", "k", "v"},    {"s", "", "v"},      {"s", "k", "a\nb"}, {"s", "k", "a\r"},
+        {"s", "a=b", "v"}, {"s", "a;b", "v"},   {"s", "[k", "v"},   {"s", " k", "v"},
+        {"a]b", "k", "v"}, {"a\n[b", "k", "v"}, {" s2", "k", "v"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(IniPut(table, c.section, c.key, c.value), 0) << c.section << "/" << c.key << "/" << c.value;
+    // Found by the fuzz target: a NUL would end the line when read back.
+    const std::string_view nul("a\0b", 3);
+    EXPECT_EQ(IniPut(table, nul, "k", "v"), 0);
+    EXPECT_EQ(IniPut(table, "s", nul, "v"), 0);
+    EXPECT_EQ(IniPut(table, "s", "k", nul), 0);
+    EXPECT_EQ(IniFormat(table), "[s]\nk=v\n");
+}
+
+class IniLoader : public CfgTest {
+protected:
+    void TearDown() override { FreeCfgTable(); }
+};
+
+TEST_F(IniLoader, MissingFileIsCreatedInPutOrder) {
+    ASSERT_EQ(CreateCfgTable(), 1);
+    EXPECT_EQ(LoadCfgFile(App("system.cfg").c_str()), 0);
+    EXPECT_EQ(SetCfgValue("B", "y", "2"), 1);
+    EXPECT_EQ(SetValueToCfgTable("A", "x", "1"), 1);
+    EXPECT_EQ(SetCfgValue("b", "Z", "3"), 1);
+    EXPECT_EQ(SetCfgValue("", "k", "v"), 0);
+    EXPECT_EQ(SaveCfgFile(), 1);
+    FreeCfgTable();
+    EXPECT_EQ(Read("system.cfg"), "[B]\ny=2\nZ=3\n[A]\nx=1\n");
+    EXPECT_EQ(Mode("system.cfg"), 0600u);
+}
+
+TEST_F(IniLoader, ReadingNeverRewritesTheFile) {
+    const std::string text = "; settings\n[Volume]\nRingVol = 3\n";
+    Write("system.cfg", text);
+    struct stat before {};
+    stat(App("system.cfg").c_str(), &before);
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(LoadCfgFile(App("system.cfg").c_str()), 1);
+    EXPECT_STREQ(FindCfgValue("volume", "ringvol"), " 3");
+    EXPECT_EQ(AddCfgRecord("Volume", "TalkVol", "2"), 1);  // the loader's own puts leave it clean
+    EXPECT_EQ(SaveCfgFile(), 1);
+    FreeCfgTable();
+    struct stat after {};
+    stat(App("system.cfg").c_str(), &after);
+    EXPECT_EQ(Read("system.cfg"), text);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(IniLoader, LookupsAnswerMissingKeysAndCopyLikeAFixedField) {
+    Write("sys.cfg", "[S]\nfour=1234\n");
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(LoadCfgFile(App("sys.cfg").c_str()), 1);
+    EXPECT_NE(FindCfgSection("s"), nullptr);
+    EXPECT_EQ(FindCfgRecord(FindCfgSection("S"), "FOUR"), FindCfgRecord(FindCfgSection("s"), "four"));
+    EXPECT_EQ(FindCfgRecord(nullptr, "four"), nullptr);
+    EXPECT_STREQ(FindCfgValue("S", "missing"), "");
+    EXPECT_STREQ(FindCfgValue("missing", "four"), "");
+
+    char buf[8];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(GetCfgValue("S", "missing", buf, 4), 1);
+    EXPECT_EQ(std::string(buf, 5), std::string("\0\0\0\0x", 5));
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(GetValueFromCfgTable("S", "four", buf, 4), 1);  // fills the length: no terminator
+    EXPECT_EQ(std::string(buf, 5), "1234x");
+    EXPECT_EQ(GetCfgValue("S", "four", nullptr, 4), 0);
+}
+
+TEST_F(IniLoader, CallsWithoutATableFailSoftly) {
+    FreeCfgTable();
+    char buf[4] = "abc";
+    EXPECT_EQ(LoadCfgFile(App("sys.cfg").c_str()), 0);
+    EXPECT_EQ(FindCfgSection("S"), nullptr);
+    EXPECT_EQ(AddSection("S"), 0);
+    EXPECT_EQ(SetCfgValue("S", "k", "v"), 0);
+    EXPECT_EQ(GetCfgValue("S", "k", buf, 4), 1);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(SaveCfgFile(), 1);
+    DumpCfgTable();
+}
+
+TEST_F(IniLoader, FailedSaveKeepsTheOldFile) {
+    const std::string path = App("nofolder/system.cfg");
+    ASSERT_EQ(CreateCfgTable(), 1);
+    LoadCfgFile(path.c_str());
+    ASSERT_EQ(SetCfgValue("S", "k", "v"), 1);
+    EXPECT_EQ(SaveCfgFile(), 0);
+}
+
+TEST_F(IniLoader, DumpHidesCodes) {
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(SetCfgValue("OutdoorStations", "OutdoorUnlockPwd", "55667788"), 1);
+    ASSERT_EQ(SetCfgValue("Volume", "RingVol", "3"), 1);
+    testing::internal::CaptureStdout();
+    DumpCfgTable();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("55667788"), std::string::npos);
+    EXPECT_NE(out.find("RingVol = 3"), std::string::npos);
+}

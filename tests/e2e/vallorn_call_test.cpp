@@ -1,0 +1,271 @@
+// Vallorn door calls, monitoring and flat rules end to end: the application on a device root,
+// the harness as bus interface and outdoor stations, user commands sent as the windows send
+// them (phone_call), and what the bus, the board switches and the desktop see.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "VallornProtocolAnalyse.h"
+#include "phonecall.h"
+#include "process_runner.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Addr = std::array<std::uint8_t, 2>;
+constexpr Addr kOwn{0x10, 0x01};
+constexpr Addr kDoor1{0x20, 0x01};
+constexpr Addr kDoor2{0x20, 0x02};
+constexpr Addr kCallUnit{0x30, 0x00};
+constexpr Addr kInterface{0x00, 0x00};
+
+CALL_MSG_S Message(const SimBus::Frame& f) {
+    CALL_MSG_S m{};
+    AnalyseBusFrame(f.bytes.data(), &m);
+    return m;
+}
+
+Bytes DataOf(const CALL_MSG_S& m) {
+    return Bytes(m.data.begin(), m.data.begin() + m.len);
+}
+
+class VallornCall : public testing::Test {
+protected:
+    // The station started with its own address 0x10 0x01 (slave flag and default station in
+    // the report's third byte).
+    void Start(std::uint8_t roleByte = 0x01) {
+        app_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"},
+            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
+                                       {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+    }
+
+    void TearDown() override {
+        if (app_) {
+            app_->signal(SIGTERM);
+            app_->wait(5s);
+        }
+    }
+
+    // The next order of that kind the station sends after the one found last, or nothing in time.
+    std::optional<CALL_MSG_S> NextOrder(int order, std::chrono::milliseconds timeout = 3s) {
+        std::optional<CALL_MSG_S> found;
+        bus_.waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                for (std::size_t i = seen_; i < frames.size(); ++i) {
+                    if (frames[i].isAck() || !frames[i].intact()) continue;
+                    const CALL_MSG_S m = Message(frames[i]);
+                    if (m.order == order) {
+                        found = m;
+                        seen_ = i + 1;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
+    // How many orders of that kind the station has sent in all.
+    int Count(int order) const {
+        int n = 0;
+        for (const auto& f : bus_.dataFrames()) n += Message(f).order == order ? 1 : 0;
+        return n;
+    }
+
+    void FromBus(std::uint8_t order, Addr dst, Addr src, std::uint8_t frameid, const Bytes& data = {}) {
+        bus_.send(SimBus::VallornFrame(order, dst, src, frameid, data));
+    }
+
+    // A user command the way the call windows send it.
+    void User(int cmd, int param = 0) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
+
+    // A misc-control switch as the simulated chip keeps it.
+    std::string Switch(const std::string& name) const {
+        std::istringstream in(root_.read("sim/misc_control"));
+        std::string key, value;
+        while (in >> key >> value)
+            if (key == name) return value;
+        return "";
+    }
+    bool WaitSwitch(const std::string& name, const std::string& want) const {
+        for (int i = 0; i < 100 && Switch(name) != want; ++i) std::this_thread::sleep_for(20ms);
+        return Switch(name) == want;
+    }
+
+    // Times the desktop has been told `text` ("msg=288 wParam=3 " ...).
+    int Told(const std::string& text) const {
+        const std::string out = app_->output();
+        int n = 0;
+        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool WaitTold(const std::string& text, int times = 1, std::chrono::milliseconds timeout = 5s) const {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (Told(text) < times && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        return Told(text) >= times;
+    }
+
+    // Rings from outdoor station 1 and answers; the station talks afterwards.
+    void RingAndTalk() {
+        FromBus(1, kOwn, kDoor1, 0x21);
+        ASSERT_TRUE(NextOrder(129).has_value());
+        ASSERT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
+        std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
+        User(CALL_CMD_HOOKOFF);
+        const auto answer = NextOrder(3);
+        ASSERT_TRUE(answer.has_value());
+        FromBus(131, kOwn, kDoor1, answer->frameid);
+        ASSERT_TRUE(WaitSwitch("bus_audio", "1")) << root_.read("sim/misc_control");
+    }
+
+    TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
+    SimBus bus_{false};
+    std::unique_ptr<RunningProgram> app_;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(VallornCall, DoorCallFromRingToIdle) {
+    Start();
+    RingAndTalk();
+    EXPECT_EQ(Switch("bus_video"), "1");
+
+    User(CALL_CMD_UNLOCK, 0);
+    const auto unlock = NextOrder(13);
+    ASSERT_TRUE(unlock.has_value());
+    EXPECT_EQ(unlock->dstaddr, (Addr{0x40, 0x01}));  // the caller's lock
+
+    User(CALL_CMD_HANGUP);
+    const auto hangUp = NextOrder(2);
+    ASSERT_TRUE(hangUp.has_value());
+    EXPECT_EQ(hangUp->dstaddr, kDoor1);
+    EXPECT_EQ(DataOf(*hangUp), Bytes{0});
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitSwitch("bus_audio", "0"));
+    EXPECT_TRUE(WaitSwitch("bus_video", "0"));
+    EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
+}
+
+TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
+    Start();
+    const auto rang = std::chrono::steady_clock::now();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    const auto hangUp = NextOrder(2, 45s);
+    ASSERT_TRUE(hangUp.has_value());
+    const auto after = std::chrono::steady_clock::now() - rang;
+    EXPECT_GE(after, 34s);
+    EXPECT_LE(after, 40s);
+    EXPECT_EQ(DataOf(*hangUp), Bytes{0});
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    EXPECT_TRUE(WaitSwitch("bus_video", "0"));
+}
+
+TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
+    Start();
+    RingAndTalk();
+    User(CALL_CMD_HANGUP);
+    ASSERT_TRUE(NextOrder(2).has_value());
+    // Three sends in all, then the station gives up and is idle.
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ", 1, 6s)) << app_->output();
+    EXPECT_EQ(Count(2), 3);
+    EXPECT_TRUE(WaitSwitch("bus_audio", "0"));
+}
+
+TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
+    Start();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    std::this_thread::sleep_for(1100ms);
+    User(CALL_CMD_HOOKOFF);
+    ASSERT_TRUE(NextOrder(3).has_value());
+    const auto giveUp = NextOrder(2, 6s);
+    ASSERT_TRUE(giveUp.has_value());
+    EXPECT_EQ(DataOf(*giveUp), Bytes{1});  // the final hang-up
+    EXPECT_EQ(Count(3), 3);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+}
+
+TEST_F(VallornCall, BusyStationDoesNotTakeASecondCall) {
+    Start();
+    RingAndTalk();
+    FromBus(1, kOwn, kDoor2, 0x30);
+    EXPECT_FALSE(NextOrder(129, 1s).has_value());
+    EXPECT_EQ(Switch("bus_audio"), "1");  // the talk goes on
+}
+
+TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {
+    Start(0x11);
+    FromBus(1, kOwn, kDoor1, 0x21);
+    EXPECT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
+    EXPECT_FALSE(NextOrder(129, 1s).has_value());
+    // The master's unit answered: this one stops ringing.
+    FromBus(3, kDoor1, kOwn, 0x22);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+}
+
+TEST_F(VallornCall, MonitoringAndStationStepping) {
+    Start();
+    User(CALL_CMD_MONITOR, 4);
+    const auto request = NextOrder(10);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->dstaddr, kCallUnit);
+    EXPECT_EQ(DataOf(*request), (Bytes{4, 0x20, 0x04}));
+    FromBus(138, kOwn, kCallUnit, request->frameid, {0x00});
+    const auto camera = NextOrder(4);
+    ASSERT_TRUE(camera.has_value());
+    EXPECT_EQ(camera->dstaddr, (Addr{0x20, 0x04}));
+    FromBus(132, kOwn, {0x20, 0x04}, camera->frameid);
+    EXPECT_TRUE(WaitSwitch("bus_audio", "1"));
+    EXPECT_TRUE(WaitSwitch("bus_video", "1"));
+    // No picture report within 3 s: the monitor counts as connected anyway.
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=6 lParam=0", 1, 5s)) << app_->output();
+
+    User(CALL_CMD_MONITOR, 5);
+    const auto hangUp = NextOrder(2);
+    ASSERT_TRUE(hangUp.has_value());
+    EXPECT_EQ(hangUp->dstaddr, (Addr{0x20, 0x04}));
+    FromBus(130, kOwn, {0x20, 0x04}, hangUp->frameid);
+    const auto next = NextOrder(10);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(DataOf(*next), (Bytes{4, 0x20, 0x05}));
+}
+
+TEST_F(VallornCall, DoorbellAndLight) {
+    Start();
+    User(CALL_CMD_DOORBELL);
+    const auto bell = NextOrder(17);
+    ASSERT_TRUE(bell.has_value());
+    EXPECT_EQ(bell->dstaddr, kCallUnit);
+    FromBus(145, kOwn, kCallUnit, bell->frameid, {1});
+    EXPECT_TRUE(WaitTold("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
+    User(CALL_CMD_LIGHT);
+    const auto light = NextOrder(9);
+    ASSERT_TRUE(light.has_value());
+    EXPECT_EQ(light->dstaddr, (Addr{0x40, 0x00}));
+}
+
+TEST_F(VallornCall, LockChoiceWhileIdle) {
+    Start();
+    User(CALL_CMD_UNLOCK, 3);
+    const auto unlock = NextOrder(13);
+    ASSERT_TRUE(unlock.has_value());
+    EXPECT_EQ(unlock->dstaddr, (Addr{0x40, 0x02}));
+}
+
+}  // namespace
