@@ -16,6 +16,7 @@
 #include "process_runner.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "udp_listener.h"
 
 using namespace std::chrono_literals;
 
@@ -29,6 +30,7 @@ constexpr Addr2 kRoom7{0x00, 0x01, 0x07};
 class KeltixCall : public testing::Test {
 protected:
     void SetUp() override {
+        UsePrivatePorts();     // the application inherits the offset
         SetSystemProtocol(1);  // the layout of what this test posts
         bus_ = std::make_unique<SimBus>(true);
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});  // indoor 18, master, default station 1

@@ -120,6 +120,7 @@ protected:
     }
 
     TempRoot root;
+    const int ports_ = (UsePrivatePorts(), 0);
     UdpListener uart{UDP_PORT_UARTSND};
     UdpListener call{UDP_PORT_CALL};
 };
