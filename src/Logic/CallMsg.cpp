@@ -204,15 +204,7 @@ void StartCallRinging() {
         SetCallVideoIdx(1);
         SelectVideo(true, false);
         const bool picture = HasPicture();
-        if (picture) {
-            VideoIn_Open();
-            VallornSwitchVideo(1);
-            SetCallVideoShown(0);
-        }
-        NotifyBusScreenState(1);
-        WakeScreenAsync();
-        CloseScreenSaver();
-        SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, caller);
+        AnnounceIncomingCall(picture, caller);
         AddMissedCallRecord(caller);
         if (picture) ShowCallVideo(0, 800);
         Audio_Control(1);
@@ -558,10 +550,7 @@ void OnKey(const CALL_MSG_S& m) {
     } else if (key != 131 && key != 132 && key != 133 && key != 135) {
         return;
     }
-    const std::uintptr_t window = GetPhoneWindow();
-    if (window != 0)
-        CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
-                      static_cast<std::uintptr_t>(key), std::intptr_t{0});
+    ForwardKeyToCallWnd(pressed, key);
     const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING ||
                            state == CALL_HOOKOFF_SENT || state == CALL_RINGING;
     if (key == kSnapshotKey && !pressed && snapState) ManualSnapshot();

@@ -19,6 +19,7 @@ int play_audio_stop(int channel, int priority) VALLORN_PENDING;
 int GetPlayAudioPriority() VALLORN_PENDING;
 int GetPlayChannel() VALLORN_PENDING;
 int SetAudioVolume(int volumeLevel) VALLORN_PENDING;
+int CheckFilePlayTime(const char* path) VALLORN_PENDING;  // milliseconds; -1 unreadable
 
 // Media layer: live video, snapshots, the attribute plane and the video output.
 using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
@@ -39,6 +40,7 @@ int TI_MPI_VO_IsFrozen() VALLORN_PENDING;
 int SetSTBusy(int on) VALLORN_PENDING;
 int GetSTMuteStatus() VALLORN_PENDING;
 int GetSTMicStatus() VALLORN_PENDING;
+int GetSTUnlockStatus() VALLORN_PENDING;
 std::uintptr_t GetSTBarWnd() VALLORN_PENDING;  // g_STBarWnd; 0 until the status bar exists
 
 // GUI: posts a message to a window without waiting.

@@ -2,5 +2,6 @@
 #pragma once
 #include "bus_msg.h"
 
-// Runs the machine once for a message received on the call port.
+// Runs the machine once for a message received on the call port: a bus order, a private
+// sub-order or a user command.
 void DealCallMsgFunEx(CALL_MSG_EX_S* msg);

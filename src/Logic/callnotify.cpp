@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <deque>
+#include <mutex>
+#include <new>
 
 #include "call_pending.h"
 #include "callhistory.h"
@@ -28,21 +30,66 @@ constexpr int kDoorbellPriority = 6;
 constexpr std::size_t kRecordNameMax = 8;
 
 struct CALL_RECORD_JOB {
+    bool modify;  // change the newest record's action; otherwise add a record
     std::int32_t action;
     std::int32_t direction;
     std::int32_t kind;
     std::array<char, kRecordNameMax + 1> name;
 };
 
+// One worker at a time takes the records in the order the call events queued them, so a
+// change never reaches the record of an earlier call.
+struct RecordQueue {
+    std::mutex lock;
+    std::deque<CALL_RECORD_JOB> jobs;
+    bool working = false;
+};
+RecordQueue& recordQueue() {
+    static RecordQueue q;
+    return q;
+}
+
 void* WakeScreenThread(void*) {
     SetScreenSleep(0);
     return nullptr;
 }
 
-void* CallRecordThread(void* arg) {
-    const std::unique_ptr<CALL_RECORD_JOB> job(static_cast<CALL_RECORD_JOB*>(arg));
-    CallHistory_AddRecord(job->action, job->direction, job->kind, job->name.data());
-    return nullptr;
+void* CallRecordThread(void*) {
+    auto& q = recordQueue();
+    for (;;) {
+        CALL_RECORD_JOB job{};
+        {
+            const std::lock_guard guard(q.lock);
+            if (q.jobs.empty()) {
+                q.working = false;
+                return nullptr;
+            }
+            job = q.jobs.front();
+            q.jobs.pop_front();
+        }
+        if (job.modify)
+            CallHistory_ModifyRecord(job.action, "");
+        else
+            CallHistory_AddRecord(job.action, job.direction, job.kind, job.name.data());
+    }
+}
+
+int QueueRecordJob(const CALL_RECORD_JOB& job) {
+    auto& q = recordQueue();
+    const std::lock_guard guard(q.lock);
+    try {
+        q.jobs.push_back(job);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (q.working) return 0;
+    OSA_ThrHndl thread{};
+    const int created = OSA_ThreadCreate(&thread, CallRecordThread, nullptr);
+    if (created == 0)
+        q.working = true;
+    else
+        q.jobs.pop_back();
+    return created;
 }
 
 }  // namespace
@@ -85,6 +132,25 @@ int WakeScreenAsync() {
     return OSA_ThreadCreate(&thread, WakeScreenThread, nullptr);
 }
 
+void AnnounceIncomingCall(bool picture, int caller) {
+    if (picture) {
+        VideoIn_Open();
+        VallornSwitchVideo(1);
+        SetCallVideoShown(0);
+    }
+    NotifyBusScreenState(1);
+    WakeScreenAsync();
+    CloseScreenSaver();
+    SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, caller);
+}
+
+void ForwardKeyToCallWnd(bool pressed, int key) {
+    const std::uintptr_t window = GetPhoneWindow();
+    if (window != 0)
+        CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
+                      static_cast<std::uintptr_t>(key), std::intptr_t{0});
+}
+
 void StopCallPicture() {
     SendMsgToCallWnd(CALLWND_VIDEO_OFF, 0);
     CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
@@ -119,18 +185,11 @@ void StopCallMedia() {
 }
 
 int AddCallRecordAsync(int action, int direction, int kind, const char* text) {
-    std::unique_ptr<CALL_RECORD_JOB> job;
-    try {
-        job = std::make_unique<CALL_RECORD_JOB>();
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    job->action = action;
-    job->direction = direction;
-    job->kind = kind;
-    if (text != nullptr) std::strncpy(job->name.data(), text, kRecordNameMax);
-    OSA_ThrHndl thread{};
-    const int created = OSA_ThreadCreate(&thread, CallRecordThread, job.get());
-    if (created == 0) job.release();  // the worker owns it now
-    return created;
+    CALL_RECORD_JOB job{false, action, direction, kind, {}};
+    if (text != nullptr) std::strncpy(job.name.data(), text, kRecordNameMax);
+    return QueueRecordJob(job);
+}
+
+int ModifyCallRecordAsync(int action) {
+    return QueueRecordJob({true, action, 0, 0, {}});
 }

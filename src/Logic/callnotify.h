@@ -46,12 +46,20 @@ int GetCallerIndex(const std::uint8_t* addr);
 int SnapCallBack(int result, int iNoFreeze, const char* path);
 // Wakes the screen on a detached thread; the create result.
 int WakeScreenAsync();
+// An incoming call wakes the station: the video input (for a call with a picture), the screen,
+// and the desktop, which opens the call window for the caller.
+void AnnounceIncomingCall(bool picture, int caller);
+// A hardware key (pressed or released) to the open call window.
+void ForwardKeyToCallWnd(bool pressed, int key);
 // Ends the picture and sound of a call.
 void StopCallMedia();
 // Its parts: the picture (window told, GUI opaque again, live video off) and the talk audio
 // (a doorbell tone keeps its ring path; playOff also ends the codec's play mark).
 void StopCallPicture();
 void ReleaseCallAudio(bool playOff);
-// Adds a call record on a detached thread (name: at most 8 characters); 0 when the job cannot
-// be made, else the create result.
+// Adds a call record on the record worker (name: at most 8 characters); records are written
+// in the order they were queued. 0 queued behind a running worker or the worker started;
+// else the create result (nothing queued).
 int AddCallRecordAsync(int action, int direction, int kind, const char* text);
+// Changes the action of the newest record, in order with the records queued before it.
+int ModifyCallRecordAsync(int action);

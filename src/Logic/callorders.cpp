@@ -298,15 +298,6 @@ constexpr std::array kGiveUps{
     GiveUp{25, kAnyState, GiveUpCameraSelect},          GiveUp{82, kAnyState, GiveUpExtensionSelect},
 };
 
-int Snapshot(int noFreeze) {
-    std::array<char, 256> name{};
-    MakeFilePath(name.data());
-    s_stSnapState.busy = 1;
-    const int r = snappic != nullptr ? snappic(640, 480, noFreeze, name.data(), SnapCallBack) : -1;
-    if (r == -1) s_stSnapState.busy = 0;
-    return r;
-}
-
 // Automatic unlock, armed at ring start: opens the caller's lock and ends the call.
 void AutoUnlock() {
     if (CallState() != CALL_RINGING) return;  // the call was answered, rejected or ended
@@ -322,7 +313,7 @@ void AutoUnlock() {
 void AutoSnapshot() {
     if (GetEnableSnapshot() != 0 && GetEngineerAutoSnapshotStatus() != 0 && CallState() == CALL_RINGING &&
         s_stSnapState.busy == 0)
-        Snapshot(1);
+        TakeCallSnapshot(1);
 }
 
 void CallLimit() {
@@ -355,6 +346,15 @@ bool PostIfCurrent(int id, std::int32_t current, int code) {
 }
 
 }  // namespace
+
+int TakeCallSnapshot(int noFreeze) {
+    std::array<char, 257> name{};
+    MakeFilePath(name.data());
+    s_stSnapState.busy = 1;
+    const int r = snappic != nullptr ? snappic(640, 480, noFreeze, name.data(), SnapCallBack) : -1;
+    if (r == -1) s_stSnapState.busy = 0;
+    return r;
+}
 
 CALL_ORDER_VARS* CallOrderVars() {
     return &orders().vars;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "VallornProtocolAnalyse.h"
+#include "callorders2.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
@@ -137,8 +138,7 @@ int IsIndoorNumBySoftware() {
 
 void SetLocalAddr2Num(int number) {
     g_strLocalInfo.LocalAddr2[2] = static_cast<std::uint8_t>(number);
-    const std::uint8_t cmd[2] = {INTRA_CMD_SET_INDOOR_NUM, static_cast<std::uint8_t>(number)};
-    SendIntraCmd(cmd, 2);
+    SendIndoorNumIntraCmd(number);
 }
 
 int QueryIndoorStationNum() {

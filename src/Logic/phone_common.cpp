@@ -18,6 +18,7 @@
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
 #include "callmsg2.h"
+#include "callorders2.h"
 #include "cameranum.h"
 #include "main.h"
 #include "osa.h"
@@ -210,7 +211,8 @@ namespace {
 
 // A receive loop of internal messages of the running protocol, each handed to `handle`.
 template <typename Handle>
-void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle) {
+void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle,
+                 void (*afterPass)() = nullptr) {
     const bool keltix = IsKeltixProtocol() != 0;
     const auto dispatch = [&](const Datagram& buf) {
         if (keltix) {
@@ -223,6 +225,7 @@ void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& 
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
     while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
+        if (afterPass != nullptr) afterPass();
     }
 }
 
@@ -241,7 +244,8 @@ struct FrameWriter {
 void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
-    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{});
+    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
+                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
     return nullptr;

@@ -32,6 +32,7 @@ struct RESEND_SLOT_EX {
     int order;
     int key;
     int timer;
+    int fired;  // the retry timer expired and no retry step was made since
 };
 
 // Filing and retries run on the call thread, the retry timers on the timer-list thread.
@@ -175,7 +176,7 @@ int AddToResendArrayEx(const CALL_MSG_EX_S* msg) {
     std::lock_guard lock(a.lock);
     const auto it = std::find_if(a.keltix.begin(), a.keltix.end(), [](const auto& s) { return s.used == 0; });
     if (it == a.keltix.end()) return -1;
-    *it = {1, kTries, *msg, msg->order, KeyOf(*msg), ArmRetryTimer(msg->order, NoRecvEndAck_TimeOutEx)};
+    *it = {1, kTries, *msg, msg->order, KeyOf(*msg), ArmRetryTimer(msg->order, NoRecvEndAck_TimeOutEx), 0};
     return 0;
 }
 
@@ -194,7 +195,10 @@ int RemoveFromResendArrayEx(int order, int key) {
 int ResendFromArrayEx(int order, int key) {
     return RetryStep(
         arrays().keltix, [&](const auto& s) { return Matches(s, order, key); },
-        [](RESEND_SLOT_EX& s) { s.msg.flag7 = 1; },  // a repeat
+        [](RESEND_SLOT_EX& s) {
+            s.msg.flag7 = 1;  // a repeat
+            s.fired = 0;
+        },
         NoRecvEndAck_TimeOutEx);
 }
 
@@ -223,6 +227,14 @@ int GetResendFrameIdEx(int order, int key) {
     return frameId;
 }
 
+int GetExpiredKeyEx(int order) {
+    auto& a = arrays();
+    std::lock_guard lock(a.lock);
+    const auto it = std::find_if(a.keltix.begin(), a.keltix.end(),
+                                 [order](const auto& s) { return s.used != 0 && s.order == order && s.fired != 0; });
+    return it == a.keltix.end() ? -1 : it->key;
+}
+
 int NoRecvEndAck_TimeOut(int id, void* data, int len) {
     {
         auto& a = arrays();
@@ -239,7 +251,9 @@ int NoRecvEndAck_TimeOutEx(int id, void* data, int len) {
     {
         auto& a = arrays();
         std::lock_guard lock(a.lock);
-        if (IndexOfTimer(a.keltix, id) < 0) return 0;
+        const int index = IndexOfTimer(a.keltix, id);
+        if (index < 0) return 0;
+        a.keltix[static_cast<std::size_t>(index)].fired = 1;
     }
     PostTimeout(data, len);
     return 0;

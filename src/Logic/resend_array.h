@@ -23,6 +23,9 @@ int CheckIfHaveCmdIsInSendingEx(int order);        // 1 when the order is pendin
 // Order 1: frame id of the first slot with the key, releasing later duplicates; other orders:
 // frame id of the last slot of the order. -1 when none.
 int GetResendFrameIdEx(int order, int key);
+// The key of the first slot of the order whose retry timer expired since its last send; -1
+// when none (the time-out names only the order, and order 1 has a slot per operation).
+int GetExpiredKeyEx(int order);
 
 // Retry timers of the two arrays (timer-list callbacks; data holds the order). A timer whose
 // slot was freed or refiled meanwhile does nothing; otherwise the call thread gets sub-order

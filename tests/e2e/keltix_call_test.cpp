@@ -1,0 +1,228 @@
+// The Keltix call roads on a device root: the application runs as on the unit, the harness
+// plays the bus interface and the other stations on the bus pseudo-terminal, and the user's
+// commands go to the call thread the way the windows send them (phone_call).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "VallornProtocolAnalyse.h"
+#include "main.h"
+#include "phonecall.h"
+#include "process_runner.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Addr2 = std::array<std::uint8_t, 3>;
+constexpr Addr2 kOwn{0x00, 0x01, 0x12};  // what the bus interface reports below
+constexpr Addr2 kDoor1{0x00, 0x02, 0x01};
+constexpr Addr2 kRoom7{0x00, 0x01, 0x07};
+
+class KeltixCall : public testing::Test {
+protected:
+    void SetUp() override {
+        UsePrivatePorts();     // the application inherits the offset
+        SetSystemProtocol(1);  // the layout of what this test posts
+        bus_ = std::make_unique<SimBus>(true);
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});  // indoor 18, master, default station 1
+        app_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "1"},
+            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+    }
+    void TearDown() override {
+        app_->signal(SIGTERM);
+        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        SetSystemProtocol(0);
+    }
+
+    // A frame of another station to the station.
+    void Send(std::uint8_t order, Addr2 dst, Addr2 src, const Bytes& data, std::uint8_t frameid = 1) {
+        bus_->send(SimBus::KeltixFrame(order, dst, src, frameid, data));
+    }
+
+    // The orders the station put on the bus, decoded.
+    static std::vector<CALL_MSG_EX_S> OrdersIn(const std::vector<SimBus::Frame>& frames, std::uint8_t order) {
+        std::vector<CALL_MSG_EX_S> out;
+        for (const auto& f : frames) {
+            CALL_MSG_EX_S m{};
+            if (!f.isAck() && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr && m.order == order)
+                out.push_back(m);
+        }
+        return out;
+    }
+    std::vector<CALL_MSG_EX_S> Orders(std::uint8_t order) const {
+        return OrdersIn(bus_->dataFrames(), order);
+    }
+    // Waits for the n-th frame of the order (1-based) and gives it.
+    std::optional<CALL_MSG_EX_S> Wait(std::uint8_t order, std::size_t n = 1,
+                                      std::chrono::milliseconds timeout = 3s) const {
+        bus_->waitFor([&](const auto& frames) { return OrdersIn(frames, order).size() >= n; }, timeout);
+        const auto all = Orders(order);
+        if (all.size() < n) return std::nullopt;
+        return all[n - 1];
+    }
+    static Bytes DataOf(const CALL_MSG_EX_S& m) { return Bytes(m.data.begin(), m.data.begin() + m.len); }
+
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+        return app_->waitForOutput(text, timeout);
+    }
+
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+    std::unique_ptr<RunningProgram> app_;
+};
+
+TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
+    const auto ack = Wait(129);
+    ASSERT_TRUE(ack) << app_->output();
+    EXPECT_EQ(ack->dstaddr, kDoor1);
+    EXPECT_EQ(ack->frameid, 5);
+    EXPECT_EQ(DataOf(*ack), (Bytes{0x21, 1, 30, 0x21}));
+    EXPECT_TRUE(Said("[desktop] msg=4049 wParam=1 lParam=1"));
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    const auto answer = Wait(1);
+    ASSERT_TRUE(answer) << app_->output();
+    EXPECT_EQ(DataOf(*answer), (Bytes{0, 0x15, 3, 120, 0x21}));
+    Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
+    std::this_thread::sleep_for(400ms);  // the talk starts
+    EXPECT_EQ(Orders(1).size(), 1u) << "the accepted answer is not repeated";
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_UNLOCK, 0), 0);
+    const auto unlock = Wait(14);
+    ASSERT_TRUE(unlock);
+    EXPECT_EQ(unlock->dstaddr, (Addr2{0, 4, 1}));  // the caller's lock
+    Send(142, kOwn, {0, 4, 1}, {1}, unlock->frameid);
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_HANGUP, 0), 0);
+    const auto hangup = Wait(2);
+    ASSERT_TRUE(hangup);
+    EXPECT_EQ(hangup->dstaddr, kDoor1);
+    Send(130, kOwn, kDoor1, {0}, hangup->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0"));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Orders(2).size(), 1u) << "the acknowledged hang-up is not repeated";
+    EXPECT_EQ(Orders(14).size(), 1u);
+}
+
+TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x11}, 5);
+    ASSERT_TRUE(Wait(129));
+    Send(2, kOwn, kDoor1, {0}, 6);
+    const auto ack = Wait(130);
+    ASSERT_TRUE(ack) << app_->output();
+    EXPECT_EQ(ack->frameid, 6);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0"));
+}
+
+TEST_F(KeltixCall, IntercomOutRingsAtTheCalledStationAndTalks) {
+    ASSERT_EQ(phone_call(0, CALL_CMD_INTERCOM_EX, (1 << 16) | 7), 0);
+    const auto request = Wait(10);
+    ASSERT_TRUE(request) << app_->output();
+    EXPECT_EQ(request->dstaddr, kRoom7);
+    EXPECT_EQ(DataOf(*request), (Bytes{1, 1}));
+    Send(138, kOwn, kRoom7, {1, 1}, request->frameid);
+    const auto call = Wait(1);
+    ASSERT_TRUE(call) << app_->output();
+    EXPECT_EQ(call->dstaddr, kRoom7);
+    EXPECT_EQ(DataOf(*call), (Bytes{0, 1, 1, 30, 0}));
+    Send(129, kOwn, kRoom7, {1, 1, 30, 0}, call->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=8 lParam=0"));
+    Send(1, kOwn, kRoom7, {1, 1, 3, 120, 0}, 9);  // the called station answers
+    const auto ack = Wait(129);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(DataOf(*ack), (Bytes{1, 3, 120, 0}));
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=9 lParam=0"));
+}
+
+TEST_F(KeltixCall, IntercomOutToAStationThatNeverAnswersGivesUp) {
+    ASSERT_EQ(phone_call(0, CALL_CMD_INTERCOM_EX, (1 << 16) | 7), 0);
+    const auto request = Wait(10);
+    ASSERT_TRUE(request);
+    Send(138, kOwn, kRoom7, {1, 1}, request->frameid);
+    ASSERT_TRUE(Wait(1, 3, 5s)) << "three tries of the call operation";
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=8 lParam=1", 5s)) << app_->output();
+    const auto hangup = Wait(2);
+    ASSERT_TRUE(hangup);
+    EXPECT_EQ(DataOf(*hangup), (Bytes{0}));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(Orders(1).size(), 3u);
+}
+
+TEST_F(KeltixCall, IntercomInIsGrantedAndRings) {
+    Send(11, kOwn, kRoom7, {1, 1}, 3);
+    const auto grant = Wait(139);
+    ASSERT_TRUE(grant) << app_->output();
+    EXPECT_EQ(grant->dstaddr, kRoom7);
+    EXPECT_EQ(grant->frameid, 3);
+    EXPECT_EQ(DataOf(*grant), (Bytes{1, 1}));
+    Send(1, kOwn, kRoom7, {0, 1, 1, 30, 0}, 4);
+    ASSERT_TRUE(Wait(129));
+    EXPECT_TRUE(Said("[desktop] msg=4049 wParam=1 lParam=7"));
+}
+
+TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
+    ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR_EX, 1), 0);
+    const auto request = Wait(10);
+    ASSERT_TRUE(request) << app_->output();
+    EXPECT_EQ(request->dstaddr, kDoor1);
+    EXPECT_EQ(DataOf(*request), (Bytes{1, 3}));
+    Send(138, kOwn, kDoor1, {1, 3}, request->frameid);
+    const auto start = Wait(1);
+    ASSERT_TRUE(start) << app_->output();
+    EXPECT_EQ(DataOf(*start), (Bytes{0, 3, 2, 15, 1}));
+    Send(129, kOwn, kDoor1, {0x21, 2, 15, 0x21}, start->frameid);  // picture, two cameras
+    std::this_thread::sleep_for(300ms);
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_CAMERA, 6 | (1 << 8)), 0);  // next camera
+    const auto step = Wait(1, 2);
+    ASSERT_TRUE(step) << app_->output();
+    EXPECT_EQ(DataOf(*step), (Bytes{0, 0, 6, 0, 0x22}));
+    Send(129, kOwn, kDoor1, {0x21, 6, 15, 0x22}, step->frameid);
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR, 1), 0);  // talk while monitoring
+    const auto talk = Wait(1, 3);
+    ASSERT_TRUE(talk) << app_->output();
+    EXPECT_EQ(DataOf(*talk), (Bytes{0, 4, 3, 120, 0x22}));
+    Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x22}, talk->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=6 lParam=0")) << app_->output();
+}
+
+TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
+    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    const auto bell = Wait(32);
+    ASSERT_TRUE(bell) << app_->output();
+    EXPECT_EQ(bell->dstaddr, (Addr2{0, 3, 1}));
+    Send(160, kOwn, {0, 3, 1}, {1, 0, 7, 10}, bell->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_CAMERA, 1), 0);
+    const auto sos = Wait(38);
+    ASSERT_TRUE(sos);
+    EXPECT_EQ(sos->dstaddr, (Addr2{0xFF, 0x11, 0xFF}));
+    Send(166, kOwn, {0, 0x11, 1}, {1}, sos->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=13 lParam=0"));
+}
+
+TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
+    bus_->setAutoAck(true);
+    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    ASSERT_TRUE(Wait(32, 3, 5s)) << app_->output();
+    std::this_thread::sleep_for(1000ms);  // the third try's time runs out
+    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    EXPECT_TRUE(Wait(32, 4, 3s)) << "the doorbell command works again";
+}
+
+}  // namespace
