@@ -173,18 +173,7 @@ void SelectVideo(bool ringStart, bool resetCameraMode) {
 }
 
 void PlayRingTone() {
-    const unsigned kind =
-        cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER;
-    std::array<char, 256> path{};
-    GetCallRingToneFilePath(kind, path.data());
-    const int volume = GetRingVolume();
-    if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
-    Audio_Control(14);
-    const int channel = GetRingtoneRepeatStatus() != 0
-                            ? CallIfPresent(play_audio_loop, path.data(), kRingPriority, volume)
-                            : CallIfPresent(play_audio_once, path.data(), kRingPriority, volume);
-    if (channel >= 0) cs().RingChannel = channel;
-    SetCodecPlayOn();
+    PlayCallRingTone(cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER);
 }
 
 void AddMissedCallRecord(int caller) {

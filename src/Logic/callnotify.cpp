@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kRingPriority = 7;
 constexpr int kDoorbellPriority = 6;
 constexpr std::size_t kRecordNameMax = 8;
 
@@ -174,7 +173,7 @@ void StopCallMedia() {
     StopCallPicture();
     VideoIn_Close();
     SetCallVideoShown(0);
-    CallIfPresent(play_audio_stop, sg_stCallState.RingChannel, kRingPriority);
+    CallIfPresent(play_audio_stop, sg_stCallState.RingChannel, kCallRingPriority);
     sg_stCallState.RingChannel = -1;
     ReleaseCallAudio(false);
     VallornSwitchVideo(0);
@@ -192,4 +191,17 @@ int AddCallRecordAsync(int action, int direction, int kind, const char* text) {
 
 int ModifyCallRecordAsync(int action) {
     return QueueRecordJob({true, action, 0, 0, {}});
+}
+
+void PlayCallRingTone(unsigned kind) {
+    std::array<char, 257> path{};
+    GetCallRingToneFilePath(kind, path.data());
+    const int volume = GetRingVolume();
+    if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
+    Audio_Control(14);
+    const int channel = GetRingtoneRepeatStatus() != 0
+                            ? CallIfPresent(play_audio_loop, path.data(), kCallRingPriority, volume)
+                            : CallIfPresent(play_audio_once, path.data(), kCallRingPriority, volume);
+    if (channel >= 0) sg_stCallState.RingChannel = channel;
+    SetCodecPlayOn();
 }

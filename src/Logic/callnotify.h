@@ -53,6 +53,10 @@ void AnnounceIncomingCall(bool picture, int caller);
 void ForwardKeyToCallWnd(bool pressed, int key);
 // Ends the picture and sound of a call.
 void StopCallMedia();
+// Starts the ring tone of a caller kind (RING_KIND_...) at the ring priority, looped when the
+// ring-repeat setting is on; nothing while the ringer is muted or the ring volume is 0.
+void PlayCallRingTone(unsigned kind);
+constexpr int kCallRingPriority = 7;
 // Its parts: the picture (window told, GUI opaque again, live video off) and the talk audio
 // (a doorbell tone keeps its ring path; playOff also ends the codec's play mark).
 void StopCallPicture();

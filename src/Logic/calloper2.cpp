@@ -520,18 +520,7 @@ unsigned RingKind() {
     return RING_KIND_BUILD;
 }
 
-void PlayRingTone() {
-    std::array<char, 257> path{};
-    GetCallRingToneFilePath(RingKind(), path.data());
-    const int volume = GetRingVolume();
-    if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
-    Audio_Control(14);
-    const int channel = GetRingtoneRepeatStatus() != 0
-                            ? CallIfPresent(play_audio_loop, path.data(), kRingPriority, volume)
-                            : CallIfPresent(play_audio_once, path.data(), kRingPriority, volume);
-    if (channel >= 0) cs().RingChannel = channel;
-    SetCodecPlayOn();
-}
+void PlayRingTone() { PlayCallRingTone(RingKind()); }
 
 }  // namespace
 
