@@ -170,6 +170,11 @@ int ABS_Media_Init() {
 }
 
 void ABS_Media_DeInit() {
+    // No media thread may outlive the layer: a sound, a recording or the live video that
+    // still runs at shut-down ends here.
+    CheckIfhaveAudioPlay();
+    Audio_record_stop();
+    Start_videoOff(0);
     WaitSnapshotDone();
     JpegEnc_DeInit();
     JpegDec_DeInit();

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "autounlock.h"
-#include "call_pending.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"
@@ -18,6 +17,7 @@
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
+#include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
@@ -25,8 +25,10 @@
 #include "phonewin.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 #include "testmode.h"
+#include "video.h"
 
 namespace {
 
@@ -85,14 +87,14 @@ void ArmCallTimer(int ticks) {
 }
 
 void StopRingTone() {
-    CallIfPresent(play_audio_stop, cs().RingChannel, kRingPriority);
+    play_audio_stop(cs().RingChannel, kRingPriority);
     cs().RingChannel = -1;
 }
 
 void EndFreeze() {
     if (s_stSnapState.busy == 0) return;
     s_stSnapState.busy = 0;
-    CallIfPresent(TI_MPI_VO_Unfreeze);
+    TI_MPI_VO_Unfreeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
 }
 
@@ -111,17 +113,17 @@ void EndCall() {
 }
 
 void PictureLevels() {
-    CallIfPresent(SetVideoPictureLevel, 2, GetContrastVal());
-    CallIfPresent(SetVideoPictureLevel, 3, GetSaturationVal());
+    SetVideoPictureLevel(2, GetContrastVal());
+    SetVideoPictureLevel(3, GetSaturationVal());
 }
 
 void ShowCallVideo(int fullX, int fullWidth) {
     if (GetAutoFullscreenStatus() != 0) {
-        CallIfPresent(SetVideoFullScreen, 1);
-        CallIfPresent(Start_videoShow, fullX, 0, fullWidth, 480, 2);
+        SetVideoFullScreen(1);
+        Start_videoShow(fullX, 0, fullWidth, 480, 2);
     } else {
-        CallIfPresent(SetVideoFullScreen, 0);
-        CallIfPresent(Start_videoShow, 6, 42, 480, 360, 2);
+        SetVideoFullScreen(0);
+        Start_videoShow(6, 42, 480, 360, 2);
     }
     PictureLevels();
 }
@@ -173,7 +175,8 @@ void SelectVideo(bool ringStart, bool resetCameraMode) {
 }
 
 void PlayRingTone() {
-    PlayCallRingTone(cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD : RING_KIND_PERIMETER);
+    PlayCallRingTone(cs().PeerAddr[1] == g_strLocalInfo.DefaultOSAddr ? RING_KIND_BUILD
+                                                                      : RING_KIND_PERIMETER);
 }
 
 void AddMissedCallRecord(int caller) {
@@ -209,7 +212,7 @@ void StartCallRinging() {
         StopRingTone();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, caller);
     }
-    CallIfPresent(SetSTBusy, 0);
+    SetSTBusy(0);
     PlayRingTone();
 }
 
@@ -293,7 +296,7 @@ void OnHangUp(const CALL_MSG_S& m) {
     OSA_SleepMs(120);
     StopCallMedia();
     VallornSwitchAudio(0);
-    if (final) CallIfPresent(SetSTBusy, 1);
+    if (final) SetSTBusy(1);
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     EndFreeze();
     EnterIdle();
@@ -303,7 +306,7 @@ void OnAnsweredElsewhere(const CALL_MSG_S& m) {
     if (!FromUs(m) || State() != CALL_RINGING) return;
     KillCallTimers();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    CallIfPresent(SetSTBusy, 1);
+    SetSTBusy(1);
     StopCallMedia();
     EnterIdle();
 }
@@ -376,7 +379,7 @@ void OnHangUpAck(const CALL_MSG_S& m) {
 void StartTalk() {
     VallornSwitchAudio(1);
     OSA_SleepMs(200);
-    if (CallIfPresent(GetPlayAudioPriority) == kSnapshotPriority) CallIfPresent(SetAudioVolume, 14);
+    if (GetPlayAudioPriority() == kSnapshotPriority) SetAudioVolume(14);
     Audio_Control(2);
     SetCodecPlayOn();
     SetCallState(CALL_PREHOOKON);
@@ -414,8 +417,8 @@ void OnCameraAck(const CALL_MSG_S& m) {
     if (HasPicture()) VallornSwitchVideo(1);
     if (talk) VallornSwitchAudio(1);
     if (HasPicture()) {
-        CallIfPresent(SetVideoFullScreen, 0);
-        CallIfPresent(Start_videoShow, 6, 42, 480, 360, 2);
+        SetVideoFullScreen(0);
+        Start_videoShow(6, 42, 480, 360, 2);
         PictureLevels();
         CallTimerKill(&cs().timer_id);
         cs().timer_id = CallTimerSet(VIDEO_CHECK_TICKS, VideoCheck_TimeOut);
@@ -429,7 +432,7 @@ void OnCameraAck(const CALL_MSG_S& m) {
         Audio_Control(2);
         SetCodecPlayOn();
     }
-    if (CallIfPresent(GetSTMicStatus) == 1) MicCtrlOn();
+    if (GetSTMicStatus() == 1) MicCtrlOn();
     RestartTalkVolumeTimer();
 }
 
@@ -471,15 +474,15 @@ void RingDoorbell() {
     const int s = GetCurOSIndex();
     std::array<char, 256> path{};
     GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
-    CallIfPresent(play_audio_stop, cs().SecondChannel, kDoorbellPriority);
+    play_audio_stop(cs().SecondChannel, kDoorbellPriority);
     if (state == CALL_RINGING) StopRingTone();
     const bool talking = state == CALL_PREHOOKON || state == CALL_MONITORING;
     if (!talking || (state == CALL_MONITORING && s >= kFlatStation)) Audio_Control(1);
-    if (CallIfPresent(GetSTMuteStatus) == 0) {
+    if (GetSTMuteStatus() == 0) {
         int volume = GetRingVolume();
         if (state == CALL_PREHOOKON || (state == CALL_MONITORING && s < kFlatStation)) volume = -1;
         if (!talking) Audio_Control(14);
-        cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, volume);
+        cs().SecondChannel = play_audio_once(path.data(), kDoorbellPriority, volume);
     }
     SendMsgToStatusBar(MSG_STDOORBELL_SET, 1);
     WakeScreenAsync();
@@ -519,12 +522,7 @@ bool SnapshotKeyAllowed() {
 
 void ManualSnapshot() {
     CallTimerKill(&cs().AutoSnapTimer);
-    if (s_stSnapState.busy != 0) return;
-    std::array<char, 256> name{};
-    MakeFilePath(name.data());
-    s_stSnapState.busy = 1;
-    const int r = snappic != nullptr ? snappic(640, 480, 0, name.data(), SnapCallBack) : -1;
-    if (r == -1) s_stSnapState.busy = 0;
+    if (s_stSnapState.busy == 0) TakeCallSnapshot(0);
 }
 
 void OnKey(const CALL_MSG_S& m) {
@@ -555,15 +553,15 @@ void OnSnapshotDone(const CALL_MSG_S& m) {
     const int state = State();
     const bool talking = state == CALL_PREHOOKON || state == CALL_MONITORING;
     if (talking && GetCurOSIndex() >= kFlatStation) Audio_Control(1);
-    CallIfPresent(play_audio_once, "./ring/Snapshot.wav", kSnapshotPriority, talking ? 14 : 4);
-    CallIfPresent(TI_MPI_VO_Freeze);
+    play_audio_once("./ring/Snapshot.wav", kSnapshotPriority, talking ? 14 : 4);
+    TI_MPI_VO_Freeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
     s_stSnapState.freezeTimer = CallTimerSet(SNAP_FREEZE_TICKS, SnapLock_TimeOut);
 }
 
 void OnSpeakerClosed(const CALL_MSG_S&) {
     const int state = State();
-    const bool nothingPlays = CallIfPresent(GetPlayChannel) == -1;
+    const bool nothingPlays = GetPlayChannel() == -1;
     if (state == CALL_PREHOOKON || state == CALL_MONITORING) {
         if (GetCurOSIndex() < kFlatStation || state == CALL_PREHOOKON)
             SetCodecPlayOn();
@@ -576,8 +574,8 @@ void OnSpeakerClosed(const CALL_MSG_S&) {
 
 void OnVideoShown(const CALL_MSG_S&) {
     SetCallVideoShown(1);
-    if (CallIfPresent(GetVideoFullScreen) != 0 && GetSystemState() == SYSTEM_IN_CALL) {
-        CallIfPresent(HideOsdRect, 0, 0, 800, 480);
+    if (GetVideoFullScreen() != 0 && GetSystemState() == SYSTEM_IN_CALL) {
+        HideOsdRect(0, 0, 800, 480);
         SendMsgToCallWnd(CALLWND_VIDEO_ON, 0);
         return;
     }
@@ -587,7 +585,7 @@ void OnVideoShown(const CALL_MSG_S&) {
     } else {
         SendMsgToCallWnd(CALLWND_VIDEO_ON, 0);
     }
-    CallIfPresent(HideOsdRect, 6, 42, 480, 360);
+    HideOsdRect(6, 42, 480, 360);
 }
 
 void OnPrivate(const CALL_MSG_S& m) {
@@ -604,7 +602,7 @@ void OnPrivate(const CALL_MSG_S& m) {
             OnKey(m);
             break;
         case PRIV_CALL_FULLSCREEN:
-            phone_call(0, CALL_CMD_FULLSCREEN, CallIfPresent(GetVideoFullScreen) != 0 ? 0 : 1);
+            phone_call(0, CALL_CMD_FULLSCREEN, GetVideoFullScreen() != 0 ? 0 : 1);
             break;
         case PRIV_CALL_TIMEOUT:
             DealWithCallTimeout(m.data[1]);
@@ -727,12 +725,12 @@ void OnMonitorCmd(const CALL_MSG_S& m) {
 }
 
 void OnFullScreenCmd(const CALL_MSG_S& m) {
-    if (m.data[0] == CallIfPresent(GetVideoFullScreen)) return;
-    if (CallIfPresent(TI_MPI_VO_IsFrozen) != 0) {
-        CallIfPresent(TI_MPI_VO_Unfreeze);
+    if (m.data[0] == GetVideoFullScreen()) return;
+    if (TI_MPI_VO_IsFrozen() != 0) {
+        TI_MPI_VO_Unfreeze();
         OSA_SleepMs(10);
     }
-    CallIfPresent(SwitchVideoFullScreen);
+    SwitchVideoFullScreen();
 }
 
 void OnCameraCmd(const CALL_MSG_S& m) {

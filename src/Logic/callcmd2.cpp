@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 
-#include "call_pending.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
@@ -13,13 +12,17 @@
 #include "callsteps2.h"
 #include "calltimers2.h"
 #include "desktop_link.h"
+#include "display.h"
 #include "driverinterface.h"
+#include "mediainterface.h"
 #include "osa.h"
 #include "phone.h"
 #include "phonecall.h"
 #include "phonewin.h"
 #include "resend_array.h"
+#include "statusbar.h"
 #include "systemConfig.h"
+#include "video.h"
 
 namespace {
 
@@ -141,8 +144,8 @@ void OnHangUpCmd(const CALL_MSG_EX_S&) {
     KillCallTimersEx();
     if (state == CALL_HOOKOFF_SENT) RemoveFromResendArrayEx(1, CALL_OPER_ANSWER);
     SetCallState(CALL_HANGUP_SENT);
-    CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
-    CallIfPresent(Start_videoOff, 0);
+    Set_OsdShow(0, 0, 800, 480, 0);
+    Start_videoOff(0);
     StopRingToneEx();
     UnfreezeEx();
     ReleaseCallAudio(false);
@@ -166,8 +169,8 @@ void OnMonitorEx(const CALL_MSG_EX_S& m) {
     } else if ((sys == SYSTEM_MONITOR && state == CALL_MONITOR_VIEW) ||
                (sys == SYSTEM_MONITOR_TALK && state == CALL_MONITORING)) {
         CallTimerKill(&cs().timer_id);
-        CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
-        CallIfPresent(Start_videoOff, 0);
+        Set_OsdShow(0, 0, 800, 480, 0);
+        Start_videoOff(0);
         SetCallVideoShown(0);
         ReleaseCallAudio(true);
         SendOrderEx(2, {0});  // to the station monitored so far
@@ -194,13 +197,13 @@ void OnFullScreen(const CALL_MSG_EX_S& m) {
     if (!InCall() ||
         !CallStateIn({CALL_MONITOR_VIEW, CALL_MONITOR_ACKED, CALL_MONITORING, CALL_RINGING, CALL_HOOKOFF_SENT,
                       CALL_RECORDING, CALL_AUTOHOOKOFF_SENT, CALL_LEAVEMSG_PLAYING, CALL_PREHOOKON}) ||
-        CallIfPresent(GetVideoFullScreen) == m.data[0])
+        GetVideoFullScreen() == m.data[0])
         return;
-    if (CallIfPresent(TI_MPI_VO_IsFrozen) != 0) {
-        CallIfPresent(TI_MPI_VO_Unfreeze);
+    if (TI_MPI_VO_IsFrozen() != 0) {
+        TI_MPI_VO_Unfreeze();
         OSA_SleepMs(10);
     }
-    CallIfPresent(SwitchVideoFullScreen);
+    SwitchVideoFullScreen();
 }
 
 void OnIntercom(const CALL_MSG_EX_S& m) {
@@ -282,22 +285,22 @@ void OnSnapshotDone(const CALL_MSG_EX_S& m) {
         s_stSnapState.busy = 0;
         return;
     }
-    CallIfPresent(play_audio_once, "./ring/Snapshot.wav", kSnapshotPriority, TalkOrMonitor() ? 14 : 4);
-    CallIfPresent(TI_MPI_VO_Freeze);
+    play_audio_once("./ring/Snapshot.wav", kSnapshotPriority, TalkOrMonitor() ? 14 : 4);
+    TI_MPI_VO_Freeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
     s_stSnapState.freezeTimer = CallTimerSet(SNAP_FREEZE_TICKS, SnapLock_TimeOut);
 }
 
 void OnSpeakerClosed(const CALL_MSG_EX_S&) {
     if (CallStateIn({CALL_PREHOOKON, CALL_MONITORING, CALL_MONITOR_VIEW, CALL_RECORDING})) SetCodecPlayOn();
-    if (CallStateIn({CALL_RINGING, CALL_CALLOUT_RINGING, CALL_IDLE}) && CallIfPresent(GetPlayChannel) == -1)
+    if (CallStateIn({CALL_RINGING, CALL_CALLOUT_RINGING, CALL_IDLE}) && GetPlayChannel() == -1)
         Audio_Control(13);
 }
 
 void OnVideoShown(const CALL_MSG_EX_S&) {
     SetCallVideoShown(1);
-    if (CallIfPresent(GetVideoFullScreen) == 1 && GetSystemState() == SYSTEM_IN_CALL) {
-        CallIfPresent(HideOsdRect, 0, 0, 800, 480);
+    if (GetVideoFullScreen() == 1 && GetSystemState() == SYSTEM_IN_CALL) {
+        HideOsdRect(0, 0, 800, 480);
         SendMsgToCallWnd(CALLWND_VIDEO_ON, 0);
         return;
     }
@@ -308,7 +311,7 @@ void OnVideoShown(const CALL_MSG_EX_S&) {
     } else {
         SendMsgToCallWnd(CALLWND_VIDEO_ON, 0);
     }
-    CallIfPresent(HideOsdRect, 6, 42, 480, 360);
+    HideOsdRect(6, 42, 480, 360);
 }
 
 void OnAnswerFailed(const CALL_MSG_EX_S&) {
@@ -316,14 +319,14 @@ void OnAnswerFailed(const CALL_MSG_EX_S&) {
     RemoveFromResendArrayEx(1, CALL_OPER_ANSWER);
     KillCallTimersEx();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    CallIfPresent(SetSTBusy, 1);
+    SetSTBusy(1);
     StopCallMedia();
     VallornSwitchAudio(0);
     EnterIdleEx();
 }
 
 void OnFullScreenKey(const CALL_MSG_EX_S&) {
-    phone_call(0, CALL_CMD_FULLSCREEN, CallIfPresent(GetVideoFullScreen) != 0 ? 0 : 1);
+    phone_call(0, CALL_CMD_FULLSCREEN, GetVideoFullScreen() != 0 ? 0 : 1);
 }
 
 void OnKey(const CALL_MSG_EX_S& m) {

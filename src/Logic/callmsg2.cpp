@@ -6,7 +6,6 @@
 #include <array>
 #include <initializer_list>
 
-#include "call_pending.h"
 #include "callcmd2.h"
 #include "callnotify.h"
 #include "calloper2.h"
@@ -19,11 +18,13 @@
 #include "cfgResource.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
+#include "mediainterface.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -139,7 +140,7 @@ void OnVideoControl(const CALL_MSG_EX_S& m) {
         ShowCallVideoEx(false);
     } else if (m.data[1] == 0) {
         VallornSwitchVideo(0);
-        CallIfPresent(Start_videoOff, 1);
+        Start_videoOff(1);
         VideoIn_Close();
         SetCallVideoShown(0);
     }
@@ -242,20 +243,19 @@ void SecondCall(const CALL_MSG_EX_S& m) {
         StopRingToneEx();
     else if (!overTalk && !CallStateIn({CALL_RECORDING, CALL_LEAVEMSG_PLAYING}))
         Audio_Control(1);
-    CallIfPresent(play_audio_stop, cs().SecondChannel, kDoorbellPriority);
+    play_audio_stop(cs().SecondChannel, kDoorbellPriority);
     std::array<char, 257> path{};
     GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     cs().SecondCallValue = m.data[2];
     CallTimerKill(&cs().SecondCallTimer);
     cs().SecondCallTimer = CallTimerSet(m.data[3] * 10, SecondCall_TimeOutEx);
-    if (CallIfPresent(GetSTMuteStatus) == 0) {
+    if (GetSTMuteStatus() == 0) {
         if (overTalk) {
-            cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, -1);
+            cs().SecondChannel = play_audio_once(path.data(), kDoorbellPriority, -1);
         } else {
             Audio_Control(14);
             const int volume = GetRingVolume();
-            if (volume > 0)
-                cs().SecondChannel = CallIfPresent(play_audio_once, path.data(), kDoorbellPriority, volume);
+            if (volume > 0) cs().SecondChannel = play_audio_once(path.data(), kDoorbellPriority, volume);
         }
     }
     SendMsgToStatusBar(MSG_STDOORBELL_SET, 1);

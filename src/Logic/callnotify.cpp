@@ -9,18 +9,21 @@
 #include <mutex>
 #include <new>
 
-#include "call_pending.h"
 #include "callhistory.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cfgResource.h"
 #include "desktop_link.h"
+#include "display.h"
 #include "driverinterface.h"
+#include "mediainterface.h"
+#include "minigui.h"
 #include "onCfgFile.h"
 #include "osa_thr.h"
 #include "phone_common.h"
 #include "phonewin.h"
 #include "screensaver.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -97,7 +100,7 @@ int SendMsgToCallWnd(int code, std::intptr_t lParam) {
     const auto wParam = static_cast<std::uintptr_t>(code);
     const bool desktopCode = code >= CALLWND_SOS_RESULT && code <= CALLWND_MUTE_STATE;
     const std::uintptr_t window = desktopCode ? 0 : GetPhoneWindow();
-    if (window != 0) return CallIfPresent(SendNotifyMessage, window, MSG_COMMOND_CMD, wParam, lParam);
+    if (window != 0) return SendNotifyMessage(window, MSG_COMMOND_CMD, wParam, lParam);
     return DesktopNotify(MSG_DESKTOP_COMMAND, wParam, lParam);
 }
 
@@ -106,8 +109,8 @@ int SendCmdToDesktop(int code, std::intptr_t lParam) {
 }
 
 void SendMsgToStatusBar(int msg, int value) {
-    const std::uintptr_t bar = CallIfPresent(GetSTBarWnd);
-    if (bar != 0) CallIfPresent(SendNotifyMessage, bar, msg, std::uintptr_t{0}, std::intptr_t{value & 0xFF});
+    const std::uintptr_t bar = GetSTBarWnd();
+    if (bar != 0) SendNotifyMessage(bar, msg, std::uintptr_t{0}, std::intptr_t{value & 0xFF});
 }
 
 int GetCallerIndex(const std::uint8_t* addr) {
@@ -146,23 +149,23 @@ void AnnounceIncomingCall(bool picture, int caller) {
 void ForwardKeyToCallWnd(bool pressed, int key) {
     const std::uintptr_t window = GetPhoneWindow();
     if (window != 0)
-        CallIfPresent(SendNotifyMessage, window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
-                      static_cast<std::uintptr_t>(key), std::intptr_t{0});
+        SendNotifyMessage(window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
+                          static_cast<std::uintptr_t>(key), std::intptr_t{0});
 }
 
 void StopCallPicture() {
     SendMsgToCallWnd(CALLWND_VIDEO_OFF, 0);
-    CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
-    CallIfPresent(Start_videoOff, 0);
+    Set_OsdShow(0, 0, 800, 480, 0);
+    Start_videoOff(0);
 }
 
 void ReleaseCallAudio(bool playOff) {
     SetCodecTalkVolumeFixed();
-    if (CallIfPresent(GetPlayAudioPriority) == kDoorbellPriority) {
+    if (GetPlayAudioPriority() == kDoorbellPriority) {
         // The doorbell tone keeps sounding on the ring path.
         Audio_Control(0);
         Audio_Control(1);
-        CallIfPresent(SetAudioVolume, GetRingVolume());
+        SetAudioVolume(GetRingVolume());
     } else {
         Audio_Control(0);
         if (playOff) SetCodecPlayOff();
@@ -173,7 +176,7 @@ void StopCallMedia() {
     StopCallPicture();
     VideoIn_Close();
     SetCallVideoShown(0);
-    CallIfPresent(play_audio_stop, sg_stCallState.RingChannel, kCallRingPriority);
+    play_audio_stop(sg_stCallState.RingChannel, kCallRingPriority);
     sg_stCallState.RingChannel = -1;
     ReleaseCallAudio(false);
     VallornSwitchVideo(0);
@@ -197,11 +200,11 @@ void PlayCallRingTone(unsigned kind) {
     std::array<char, 257> path{};
     GetCallRingToneFilePath(kind, path.data());
     const int volume = GetRingVolume();
-    if (CallIfPresent(GetSTMuteStatus) != 0 || volume <= 0) return;
+    if (GetSTMuteStatus() != 0 || volume <= 0) return;
     Audio_Control(14);
     const int channel = GetRingtoneRepeatStatus() != 0
-                            ? CallIfPresent(play_audio_loop, path.data(), kCallRingPriority, volume)
-                            : CallIfPresent(play_audio_once, path.data(), kCallRingPriority, volume);
+                            ? play_audio_loop(path.data(), kCallRingPriority, volume)
+                            : play_audio_once(path.data(), kCallRingPriority, volume);
     if (channel >= 0) sg_stCallState.RingChannel = channel;
     SetCodecPlayOn();
 }

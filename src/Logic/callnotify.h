@@ -30,8 +30,6 @@ enum CALLWND_CODE_E : int {
 constexpr int DESKTOP_CMD_INCOMING_CALL = 1;  // lParam caller number
 constexpr int DESKTOP_CMD_OPEN_MONITOR = 21;  // lParam 0
 
-constexpr int MSG_STDOORBELL_SET = 4086;
-
 // A call-window code to the open call window, or to the desktop as MSG_COMMAND when none is
 // open (and always for 13..15); what SendNotifyMessage returns.
 int SendMsgToCallWnd(int code, std::intptr_t lParam);

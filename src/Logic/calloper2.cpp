@@ -8,7 +8,6 @@
 #include <span>
 
 #include "autounlock.h"
-#include "call_pending.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
@@ -16,7 +15,9 @@
 #include "callsteps2.h"
 #include "calltimers2.h"
 #include "cfgResource.h"
+#include "display.h"
 #include "driverinterface.h"
+#include "mediainterface.h"
 #include "osa.h"
 #include "osa_dir.h"
 #include "osa_file.h"
@@ -24,6 +25,7 @@
 #include "phone_common.h"
 #include "resend_array.h"
 #include "screensaver.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 #include "voicemessage.h"
 
@@ -147,8 +149,8 @@ void OnCall(const CALL_MSG_EX_S& m) {
     if (GetCallState() == CALL_MONITOR_ACKED) FreeOperation(CALL_OPER_ANSWER);
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     if (HasCallPicture()) {
-        CallIfPresent(Set_OsdShow, 0, 0, 800, 480, 0);
-        CallIfPresent(Start_videoOff, 0);
+        Set_OsdShow(0, 0, 800, 480, 0);
+        Start_videoOff(0);
     }
     SetCallState(CALL_IDLE);
     Ring();
@@ -162,7 +164,7 @@ void OnCalledAnswered(const CALL_MSG_EX_S& m) {
     SetCallState(CALL_PREHOOKON);
     VallornSwitchAudio(1);
     OSA_SleepMs(200);
-    if (CallIfPresent(GetPlayAudioPriority) == kSnapshotPriority) CallIfPresent(SetAudioVolume, 14);
+    if (GetPlayAudioPriority() == kSnapshotPriority) SetAudioVolume(14);
     SendMsgToCallWnd(CALLWND_CALLOUT_ANSWERED, 0);
     Audio_Control(2);
     SetCodecPlayOn();
@@ -174,7 +176,7 @@ void TakenInFlat() {
     if (GetCallState() == CALL_AUTOHOOKOFF_SENT) FreeOperation(CALL_OPER_ANSWER);
     KillCallTimersEx();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    CallIfPresent(SetSTBusy, 1);
+    SetSTBusy(1);
     StopCallMedia();
     EnterIdleEx();
 }
@@ -358,7 +360,7 @@ void OnAnswerAck(const CALL_MSG_EX_S& m) {
             }
             StartTalkAudioEx();
             SendMsgToCallWnd(CALLWND_MONITOR_RESULT, HasCallPicture() ? 0 : 3);
-            if (CallIfPresent(GetSTMicStatus) == 1)
+            if (GetSTMicStatus() == 1)
                 MicCtrlOn();
             else
                 MicCtrlOff();
@@ -376,7 +378,7 @@ void OnAnswerAck(const CALL_MSG_EX_S& m) {
 
 // Whole seconds of a message (rounded up); an unreadable file counts as one.
 int MessageSeconds(const char* path) {
-    const int ms = CallIfPresent(CheckFilePlayTime, path);
+    const int ms = CheckFilePlayTime(path);
     return ms / 1000 + (ms % 1000 != 0 ? 1 : 0);
 }
 
@@ -405,14 +407,14 @@ void PlayLeaveMessage(const CALL_MSG_EX_S& m) {
     if (s == 0) {
         s = 1;
     } else {
-        const int channel = CallIfPresent(play_audio_once, path.data(), kRingPriority, kLeaveMsgVolume);
+        const int channel = play_audio_once(path.data(), kRingPriority, kLeaveMsgVolume);
         if (channel >= 0) cs().RingChannel = channel;
     }
     RestartTalkVolumeTimer();
     cs().RecordLeft = TALK_LIMIT_TICKS - s * 10;
     cs().timer_id = CallTimerSet(s * 10, AutoRecord_TimeOutEx);
     VallornSwitchAudio(1);
-    if (CallIfPresent(GetPlayAudioPriority) == kSnapshotPriority) CallIfPresent(SetAudioVolume, 14);
+    if (GetPlayAudioPriority() == kSnapshotPriority) SetAudioVolume(14);
     SetCodecPlayOn();
     OSA_SleepMs(100);
     Audio_Control(5);
@@ -520,7 +522,9 @@ unsigned RingKind() {
     return RING_KIND_BUILD;
 }
 
-void PlayRingTone() { PlayCallRingTone(RingKind()); }
+void PlayRingTone() {
+    PlayCallRingTone(RingKind());
+}
 
 }  // namespace
 
@@ -548,6 +552,6 @@ void DoCallInFunEx() {
         StopRingToneEx();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, GetCallerAddrNum());
     }
-    CallIfPresent(SetSTBusy, 0);
+    SetSTBusy(0);
     PlayRingTone();
 }

@@ -8,13 +8,13 @@
 #include <mutex>
 
 #include "CallMsg.h"
-#include "call_pending.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callstate.h"
 #include "cameranum.h"
 #include "cfgResource.h"
 #include "driverinterface.h"
+#include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa.h"
 #include "phone.h"
@@ -22,6 +22,7 @@
 #include "resend_array.h"
 #include "systemConfig.h"
 #include "timerList.h"
+#include "video.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ void CallLimit() {
 }
 
 void FreezeOver() {
-    CallIfPresent(TI_MPI_VO_Unfreeze);
+    TI_MPI_VO_Unfreeze();
     s_stSnapState.busy = 0;
     s_stSnapState.freezeTimer = -1;
 }
@@ -351,7 +352,7 @@ int TakeCallSnapshot(int noFreeze) {
     std::array<char, 257> name{};
     MakeFilePath(name.data());
     s_stSnapState.busy = 1;
-    const int r = snappic != nullptr ? snappic(640, 480, noFreeze, name.data(), SnapCallBack) : -1;
+    const int r = snappic(640, 480, noFreeze, name.data(), SnapCallBack);
     if (r == -1) s_stSnapState.busy = 0;
     return r;
 }

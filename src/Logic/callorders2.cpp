@@ -10,7 +10,6 @@
 #include <span>
 
 #include "blackwhitelist.h"
-#include "call_pending.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -21,6 +20,7 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -389,7 +389,7 @@ void StartDoorLedBlink() {
 void StopDoorLedBlink() {
     if (door().blink.exchange(0) != 1) return;
     OSA_SleepMs(200);  // the blink thread ends
-    if (CallIfPresent(GetSTUnlockStatus) == kTimedUnlock) SetLedOn(kBlinkLed);
+    if (GetSTUnlockStatus() == kTimedUnlock) SetLedOn(kBlinkLed);
 }
 
 void ClearDoorStatus() {

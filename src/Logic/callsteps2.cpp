@@ -4,18 +4,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "call_pending.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "driverinterface.h"
 #include "fct.h"
+#include "mediainterface.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 #include "testmode.h"
+#include "video.h"
 
 namespace {
 
@@ -83,14 +85,14 @@ void ArmCallLimitEx(int ticks) {
 }
 
 void StopRingToneEx() {
-    CallIfPresent(play_audio_stop, cs().RingChannel, kRingPriority);
+    play_audio_stop(cs().RingChannel, kRingPriority);
     cs().RingChannel = -1;
 }
 
 void UnfreezeEx() {
     if (s_stSnapState.busy == 0) return;
     s_stSnapState.busy = 0;
-    CallIfPresent(TI_MPI_VO_Unfreeze);
+    TI_MPI_VO_Unfreeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
 }
 
@@ -105,7 +107,7 @@ void TeardownEx(bool busy) {
     OSA_SleepMs(120);
     StopCallMedia();
     VallornSwitchAudio(0);
-    if (busy) CallIfPresent(SetSTBusy, 1);
+    if (busy) SetSTBusy(1);
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     UnfreezeEx();
     EnterIdleEx();
@@ -135,7 +137,7 @@ void TakeCallInfoEx(std::uint8_t flags, std::uint8_t camera) {
 void StartTalkAudioEx() {
     VallornSwitchAudio(1);
     OSA_SleepMs(200);
-    if (CallIfPresent(GetPlayAudioPriority) == kSnapshotPriority) CallIfPresent(SetAudioVolume, 14);
+    if (GetPlayAudioPriority() == kSnapshotPriority) SetAudioVolume(14);
     Audio_Control(2);
     SetCodecPlayOn();
 }
@@ -154,12 +156,12 @@ void StartTalkEx() {
 void ShowCallVideoEx(bool fullScreen) {
     SetCallVideoFlag(cs().VideoFlag);
     if (fullScreen) {
-        CallIfPresent(SetVideoFullScreen, 1);
-        CallIfPresent(Start_videoShow, 0, 0, 800, 480, 2);
+        SetVideoFullScreen(1);
+        Start_videoShow(0, 0, 800, 480, 2);
     } else {
-        CallIfPresent(SetVideoFullScreen, 0);
-        CallIfPresent(Start_videoShow, 6, 42, 480, 360, 2);
+        SetVideoFullScreen(0);
+        Start_videoShow(6, 42, 480, 360, 2);
     }
-    CallIfPresent(SetVideoPictureLevel, 2, GetContrastVal());
-    CallIfPresent(SetVideoPictureLevel, 3, GetSaturationVal());
+    SetVideoPictureLevel(2, GetContrastVal());
+    SetVideoPictureLevel(3, GetSaturationVal());
 }

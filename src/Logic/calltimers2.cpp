@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "call_pending.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"

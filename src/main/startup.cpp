@@ -9,6 +9,7 @@
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "main.h"
+#include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa.h"
 #include "osa_Time.h"
@@ -19,7 +20,6 @@
 #include "phone_common.h"
 #include "rtc_common.h"
 #include "swrtc.h"
-#include "timerList.h"
 #include "uart.h"
 #include "watchdog.h"
 
@@ -48,8 +48,9 @@ void StartPlatform() {
     OSA_GetUserDir();  // made when missing
     OSA_ThrHndl self = pthread_self();
     OSA_SetThrPri(&self, OSA_GetThrPri(&self) + 1);
+    ABS_Media_Init();  // a failed codec system only fails the later media calls
     InitAudioDevice();
-    init_timer(TIMER_LIST_MAX);
+    ABS_Timer_Init();
 }
 
 void StartServices() {
@@ -75,6 +76,14 @@ void LoadStationData() {
     LoadCameraNumFile();
 }
 
+// The talk path of the codec and the misc-control switches for the bus protocol.
+void SetUpAudioForProtocol() {
+    constexpr int kIdleCodecGain = 25;
+    SetIdleCodecGain(kIdleCodecGain);
+    SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
+    SetMiscProtocol(IsKeltixProtocol() ? 1 : 0);
+}
+
 void ShutDown(Threads& t) {
     DeInitSWRtc();
     OSA_DeinitTimer();
@@ -86,6 +95,8 @@ void ShutDown(Threads& t) {
     OSA_thrJoin(&t.uartRx);
     OSA_thrJoin(&t.uartSnd);
     socket_deinit();
+    // No desktop yet, whose window's end would stop the media layer.
+    ABS_Media_DeInit();
     DeInitMemManage();
 }
 
@@ -110,6 +121,7 @@ int main(int argc, char** argv) {
     StartServices();
     StartThreads(threads);
     LoadStationData();
+    SetUpAudioForProtocol();
 
     // No desktop yet: the station is idle and its phone ready as soon as it has started.
     SetSystemState(SYSTEM_IDLE);

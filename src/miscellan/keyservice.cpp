@@ -1,10 +1,14 @@
 // src/miscellan/keyservice.cpp
 #include "keyservice.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <mutex>
 #include <optional>
+
+#include "pf_root.h"
 
 namespace {
 
@@ -56,4 +60,9 @@ int ClearKeyLongPress(int code) {
     std::lock_guard lock(keys().guard);
     keys().keys[code - KEY_CODE_FIRST].longPressed = false;
     return 1;
+}
+
+int IsSDCardInserted() {
+    // No watcher thread runs yet to keep the flag: the slot is asked directly.
+    return access(PF_Path("/dev/mmcblk0").c_str(), F_OK) == 0 ? 1 : 0;
 }

@@ -1,4 +1,5 @@
-// src/miscellan/keyservice.h — long-press detection of the six station keys (codes 130..135).
+// src/miscellan/keyservice.h — long-press detection of the six station keys (codes 130..135) and
+// the SD-card slot.
 #pragma once
 
 constexpr int KEY_CODE_FIRST = 130;
@@ -12,3 +13,6 @@ void StarKeyLongPress(int code, int type);
 int IsKeyLongPressed(int code);
 // Clears the mark; 1 for a station key, else 0.
 int ClearKeyLongPress(int code);
+
+// 1 while an SD card is in the slot (/dev/mmcblk0 exists), else 0.
+int IsSDCardInserted();

@@ -8,6 +8,10 @@ std::uintptr_t GetDesktopWnd() {
     return 0;
 }
 
+std::uintptr_t GetSTBarWnd() {
+    return 0;
+}
+
 int DesktopNotify(int msg, std::uintptr_t wParam, std::intptr_t lParam) {
     // No desktop yet: the message is only shown, so a tester can follow what the logic asked.
     std::printf("[desktop] msg=%d wParam=%" PRIuPTR " lParam=%" PRIdPTR "\n", msg, wParam, lParam);

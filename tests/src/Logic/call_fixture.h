@@ -13,6 +13,7 @@
 
 #include "CallMsg.h"
 #include "bus_msg.h"
+#include "callnotify.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "phone.h"
@@ -78,8 +79,9 @@ protected:
         Drain();
     }
 
-    // No timer may fire while the process ends.
+    // No timer may fire and no sound or picture may run while the process ends.
     void TearDown() override {
+        StopCallMedia();
         KillCallTimers();
         CallTimerKill(&sg_iCx20707Timer);
         CallTimerKill(&s_stSnapState.freezeTimer);

@@ -11,6 +11,7 @@
 
 #include "bus_msg.h"
 #include "callmsg2.h"
+#include "callnotify.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "main.h"
@@ -72,7 +73,9 @@ protected:
         Drain();
     }
 
+    // No sound or picture of the call may run while the process ends.
     void TearDown() override {
+        StopCallMedia();
         KillCallTimers();
         SetCallState(CALL_IDLE);
         SetSystemProtocol(0);

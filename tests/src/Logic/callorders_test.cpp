@@ -228,11 +228,15 @@ TEST_F(Commands, TalkKeyIsIgnoredInTheFirstSecondOfRinging) {
 
 TEST_F(Commands, KeyTalkGuardExpiresAfterOneSecond) {
     Run(Bus(1, kOwn, kDoor1));
-    const auto posted = call.receive(3s);  // the guard's expiry comes back to the call port
-    ASSERT_TRUE(posted.has_value());
-    const auto m = AsMessage(*posted);
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(DataOf(*m), (Data{PRIV_CALL_TIMEOUT, CALL_TIMEOUT_KEYTALK}));
+    // The guard's expiry comes back to the call port, beside the capture's picture report.
+    std::optional<CALL_MSG_S> timeout;
+    while (!timeout) {
+        const auto posted = call.receive(3s);
+        ASSERT_TRUE(posted.has_value());
+        const auto m = AsMessage(*posted);
+        if (m && m->data[0] == PRIV_CALL_TIMEOUT) timeout = m;
+    }
+    EXPECT_EQ(DataOf(*timeout), (Data{PRIV_CALL_TIMEOUT, CALL_TIMEOUT_KEYTALK}));
 }
 
 class HookOn : public CallMachine {};

@@ -1,0 +1,15 @@
+// src/systemui/statusbar.h — the status bar's icon states, as the threads below the shell set
+// and read them.
+#pragma once
+
+constexpr int MSG_STDOORBELL_SET = 4086;  // lParam 1: the doorbell icon blinks
+constexpr int MSG_STBUSY_SET = 4088;      // lParam 1: the line-busy icon shows for 5 s
+
+// Remaining minutes of the ringer mute; 0 when the ringer is not muted.
+int GetSTMuteStatus();
+// The microphone state of the mute icon: 1 on.
+int GetSTMicStatus();
+// The unlock icon: 0 off, 1 door just unlocked, 3 timed automatic unlock running.
+int GetSTUnlockStatus();
+// Shows (1) or hides (0) the line-busy icon; the busy state now.
+int SetSTBusy(int on);
