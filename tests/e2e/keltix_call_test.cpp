@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
 #include "main.h"
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
+#include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -78,6 +80,8 @@ protected:
         return app_->waitForOutput(text, timeout);
     }
 
+    PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
+
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningProgram> app_;
@@ -115,6 +119,35 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Orders(2).size(), 1u) << "the acknowledged hang-up is not repeated";
     EXPECT_EQ(Orders(14).size(), 1u);
+}
+
+TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
+    ASSERT_TRUE(Wait(129)) << app_->output();
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();  // the door's picture
+    EXPECT_EQ(SimChipValue("misc_control", "video_in"), 1);
+    std::this_thread::sleep_for(1500ms);
+    const PlayedSound ringing = Speaker();
+    EXPECT_TRUE(ringing.valid);
+    EXPECT_GE(ringing.Seconds(), 1.0);
+    EXPECT_GT(ringing.Rms(), 0.01);
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    const auto answer = Wait(1);
+    ASSERT_TRUE(answer) << app_->output();
+    Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1)) << root_.read("sim/misc_control");
+    const double rangFor = Speaker().Seconds();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_NEAR(Speaker().Seconds(), rangFor, 0.05) << "the ring tone goes on while talking";
+
+    ASSERT_EQ(phone_call(0, CALL_CMD_HANGUP, 0), 0);
+    const auto hangup = Wait(2);
+    ASSERT_TRUE(hangup);
+    Send(130, kOwn, kDoor1, {0}, hangup->frameid);
+    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0")) << app_->output();
+    EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
+    EXPECT_TRUE(WaitChipValue("misc_control", "bus_video", 0));
 }
 
 TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {
@@ -223,6 +256,32 @@ TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
     std::this_thread::sleep_for(1000ms);  // the third try's time runs out
     ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
     EXPECT_TRUE(Wait(32, 4, 3s)) << "the doorbell command works again";
+}
+
+TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {
+    // The key-panel light 2 (bit 0x04) blinks while a door of the building reports itself open.
+    const auto blinks = [](const std::vector<BoardRequest>& requests) {
+        int on = 0, off = 0;
+        for (const auto& r : requests) {
+            if (r.chip != "misc_control" || r.request != 0xAF16) continue;
+            on += r.arg == 0x44 ? 1 : 0;
+            off += r.arg == 0x40 ? 1 : 0;
+        }
+        return std::pair{on, off};
+    };
+    BoardTrace trace(root_);
+    Send(38, kOwn, kDoor1, {0, 1, 1}, 7);
+    std::this_thread::sleep_for(1s);
+    const auto [on, off] = blinks(trace.Take());
+    EXPECT_GE(on, 3);
+    EXPECT_GE(off, 3);
+
+    Send(38, kOwn, kDoor1, {0, 1, 0}, 8);
+    std::this_thread::sleep_for(500ms);  // the blink thread ends and leaves the light off
+    trace.Take();
+    EXPECT_EQ(SimChipValue("misc_control", "key_lights").value_or(0) & 0x04, 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(blinks(trace.Take()), (std::pair{0, 0}));
 }
 
 }  // namespace

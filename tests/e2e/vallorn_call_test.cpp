@@ -6,13 +6,14 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
+#include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -92,16 +93,11 @@ protected:
     void User(int cmd, int param = 0) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
 
     // A misc-control switch as the simulated chip keeps it.
-    std::string Switch(const std::string& name) const {
-        std::istringstream in(root_.read("sim/misc_control"));
-        std::string key, value;
-        while (in >> key >> value)
-            if (key == name) return value;
-        return "";
+    static std::optional<std::int64_t> Switch(std::string_view name) {
+        return SimChipValue("misc_control", name);
     }
-    bool WaitSwitch(const std::string& name, const std::string& want) const {
-        for (int i = 0; i < 100 && Switch(name) != want; ++i) std::this_thread::sleep_for(20ms);
-        return Switch(name) == want;
+    static bool WaitSwitch(std::string_view name, std::int64_t want) {
+        return WaitChipValue("misc_control", name, want);
     }
 
     // Times the desktop has been told `text` ("msg=288 wParam=3 " ...).
@@ -128,8 +124,11 @@ protected:
         const auto answer = NextOrder(3);
         ASSERT_TRUE(answer.has_value());
         FromBus(131, kOwn, kDoor1, answer->frameid);
-        ASSERT_TRUE(WaitSwitch("bus_audio", "1")) << root_.read("sim/misc_control");
+        ASSERT_TRUE(WaitSwitch("bus_audio", 1)) << root_.read("sim/misc_control");
     }
+
+    // What the loudspeaker has played since the sound device was last opened.
+    PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
@@ -141,7 +140,7 @@ protected:
 TEST_F(VallornCall, DoorCallFromRingToIdle) {
     Start();
     RingAndTalk();
-    EXPECT_EQ(Switch("bus_video"), "1");
+    EXPECT_EQ(Switch("bus_video"), 1);
 
     User(CALL_CMD_UNLOCK, 0);
     const auto unlock = NextOrder(13);
@@ -155,9 +154,40 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
-    EXPECT_TRUE(WaitSwitch("bus_audio", "0"));
-    EXPECT_TRUE(WaitSwitch("bus_video", "0"));
+    EXPECT_TRUE(WaitSwitch("bus_audio", 0));
+    EXPECT_TRUE(WaitSwitch("bus_video", 0));
     EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
+}
+
+TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
+    Start();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    // The capture finds the door's picture and the call thread tells the window.
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();
+    EXPECT_EQ(Switch("video_in"), 1);
+    std::this_thread::sleep_for(1500ms);
+    const PlayedSound ringing = Speaker();
+    EXPECT_TRUE(ringing.valid);
+    EXPECT_GE(ringing.Seconds(), 1.0);
+    EXPECT_GT(ringing.Rms(), 0.01);  // a tone, not silence
+
+    User(CALL_CMD_HOOKOFF);
+    const auto answer = NextOrder(3);
+    ASSERT_TRUE(answer.has_value());
+    FromBus(131, kOwn, kDoor1, answer->frameid);
+    ASSERT_TRUE(WaitSwitch("bus_audio", 1));
+    // The ring tone stopped: nothing more reaches the loudspeaker while the visitor talks.
+    const double rangFor = Speaker().Seconds();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_NEAR(Speaker().Seconds(), rangFor, 0.05);
+
+    User(CALL_CMD_HANGUP);
+    const auto hangUp = NextOrder(2);
+    ASSERT_TRUE(hangUp.has_value());
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=20 lParam=0")) << app_->output();  // picture off
+    EXPECT_TRUE(WaitSwitch("video_in", 0));
 }
 
 TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
@@ -173,7 +203,7 @@ TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
-    EXPECT_TRUE(WaitSwitch("bus_video", "0"));
+    EXPECT_TRUE(WaitSwitch("bus_video", 0));
 }
 
 TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
@@ -184,7 +214,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     // Three sends in all, then the station gives up and is idle.
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ", 1, 6s)) << app_->output();
     EXPECT_EQ(Count(2), 3);
-    EXPECT_TRUE(WaitSwitch("bus_audio", "0"));
+    EXPECT_TRUE(WaitSwitch("bus_audio", 0));
 }
 
 TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
@@ -206,7 +236,7 @@ TEST_F(VallornCall, BusyStationDoesNotTakeASecondCall) {
     RingAndTalk();
     FromBus(1, kOwn, kDoor2, 0x30);
     EXPECT_FALSE(NextOrder(129, 1s).has_value());
-    EXPECT_EQ(Switch("bus_audio"), "1");  // the talk goes on
+    EXPECT_EQ(Switch("bus_audio"), 1);  // the talk goes on
 }
 
 TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {
@@ -231,8 +261,8 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     ASSERT_TRUE(camera.has_value());
     EXPECT_EQ(camera->dstaddr, (Addr{0x20, 0x04}));
     FromBus(132, kOwn, {0x20, 0x04}, camera->frameid);
-    EXPECT_TRUE(WaitSwitch("bus_audio", "1"));
-    EXPECT_TRUE(WaitSwitch("bus_video", "1"));
+    EXPECT_TRUE(WaitSwitch("bus_audio", 1));
+    EXPECT_TRUE(WaitSwitch("bus_video", 1));
     // No picture report within 3 s: the monitor counts as connected anyway.
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=6 lParam=0", 1, 5s)) << app_->output();
 

@@ -1,13 +1,17 @@
 // tests/harness/board_trace.h — the requests the simulated board chips received, in order,
-// read from the root's sim/board.trace.
+// read from the root's sim/board.trace, and the values the chips keep.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "sim_chip.h"
 #include "temp_root.h"
 
 struct BoardRequest {
@@ -48,3 +52,12 @@ private:
     const TempRoot& root_;
     std::size_t seen_;
 };
+
+// Waits for a value that a chip keeps (a misc-control switch, a codec setting) to become `want`.
+inline bool WaitChipValue(std::string_view chip, std::string_view key, std::int64_t want,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (SimChipValue(chip, key) != want && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return SimChipValue(chip, key) == want;
+}
