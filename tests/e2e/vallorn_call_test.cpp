@@ -231,6 +231,31 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
 }
 
+TEST_F(VallornCall, HandOverPutsTheCallBackToRinging) {
+    Start();
+    RingAndTalk();
+    User(CALL_CMD_TRANSFER);
+    const auto handOver = NextOrder(6);
+    ASSERT_TRUE(handOver.has_value());
+    FromBus(134, kOwn, handOver->dstaddr, handOver->frameid);
+    const auto ringOn = NextOrder(7);
+    ASSERT_TRUE(ringOn.has_value());
+    EXPECT_EQ(ringOn->dstaddr, kDoor1);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=4 lParam=1")) << app_->output();
+    EXPECT_EQ(Count(6), 1);
+}
+
+TEST_F(VallornCall, UnansweredHandOverIsReported) {
+    Start();
+    RingAndTalk();
+    User(CALL_CMD_TRANSFER);
+    ASSERT_TRUE(NextOrder(6).has_value());
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=4 lParam=0", 1, 6s)) << app_->output();
+    EXPECT_EQ(Count(6), 3);
+    EXPECT_EQ(Count(7), 0);
+    EXPECT_EQ(Switch("bus_audio"), 1);  // the talk goes on
+}
+
 TEST_F(VallornCall, BusyStationDoesNotTakeASecondCall) {
     Start();
     RingAndTalk();
