@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "blackwhitelist.h"
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "main.h"
@@ -73,9 +74,11 @@ void StartThreads(Threads& t) {
 void LoadStationData() {
     ClearCameraNum();
     LoadCameraNumFile();
+    BWListInit();
 }
 
 void ShutDown(Threads& t) {
+    BWListDeInit();
     DeInitSWRtc();
     OSA_DeinitTimer();
     CloseWatchDog();
