@@ -120,6 +120,7 @@ int BWListInit() {
         loaded = loaded && LoadList(s.paths[Slot(kind)], s.lists[Slot(kind)]);
     }
     if (!loaded) {
+        std::printf("bwlist: lists not loaded from %s, every room may call in\n", folder.c_str());
         s.lists = {};
         return 0;
     }
