@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "blackwhitelist.h"
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "main.h"
@@ -74,6 +75,7 @@ void StartThreads(Threads& t) {
 void LoadStationData() {
     ClearCameraNum();
     LoadCameraNumFile();
+    BWListInit();
 }
 
 // The talk path of the codec and the misc-control switches for the bus protocol.
@@ -85,6 +87,7 @@ void SetUpAudioForProtocol() {
 }
 
 void ShutDown(Threads& t) {
+    BWListDeInit();
     DeInitSWRtc();
     OSA_DeinitTimer();
     CloseWatchDog();

@@ -28,6 +28,7 @@ using Addr2 = std::array<std::uint8_t, 3>;
 constexpr Addr2 kOwn{0x00, 0x01, 0x12};  // what the bus interface reports below
 constexpr Addr2 kDoor1{0x00, 0x02, 0x01};
 constexpr Addr2 kRoom7{0x00, 0x01, 0x07};
+constexpr Addr2 kRoom8{0x00, 0x01, 0x08};
 
 class KeltixCall : public testing::Test {
 protected:
@@ -282,6 +283,30 @@ TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {
     EXPECT_EQ(SimChipValue("misc_control", "key_lights").value_or(0) & 0x04, 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(blinks(trace.Take()), (std::pair{0, 0}));
+}
+
+// The station as installed with room 7 on its black list.
+class KeltixCallBlackList : public KeltixCall {
+protected:
+    void SetUp() override {
+        const std::string head("\x01\x00\x04\x00", 4);                                 // one entry
+        const std::string room7 = std::string(4, '\0') + "7" + std::string(11, '\0');  // kind 0, "7"
+        root_.write("/usr/mnt/userdata/blackwhitelist/blacklist.dat", head + room7);
+        KeltixCall::SetUp();
+    }
+};
+
+TEST_F(KeltixCallBlackList, BlackListedRoomIsRefusedAndOthersAreGranted) {
+    Send(11, kOwn, kRoom7, {1, 1}, 3);
+    const auto refusal = Wait(139);
+    ASSERT_TRUE(refusal) << app_->output();
+    EXPECT_EQ(refusal->dstaddr, kRoom7);
+    EXPECT_EQ(DataOf(*refusal), (Bytes{0, 1}));
+    Send(11, kOwn, kRoom8, {1, 1}, 4);
+    const auto grant = Wait(139, 2);
+    ASSERT_TRUE(grant) << app_->output();
+    EXPECT_EQ(grant->dstaddr, kRoom8);
+    EXPECT_EQ(DataOf(*grant), (Bytes{1, 1}));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// src/blackwhitelist/blackwhitelist_file.h — the bytes of a list file: a 4-byte header
+// {uint16 count, uint16 header length 4}, then `count` entries of 16 bytes, newest first, all
+// little-endian. Bytes after the last counted entry are ignored.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blackwhitelist.h"
+
+struct BWLIST_FILE_HEAD {
+    std::uint16_t u16Count;    // valid when at most BWLIST_MAX_ITEMS
+    std::uint16_t u16HeadLen;  // always BWLIST_HEAD_SIZE
+};
+
+constexpr std::size_t BWLIST_HEAD_SIZE = 4;
+constexpr std::size_t BWLIST_ITEM_SIZE = sizeof(BWLIST_ITEM);
+constexpr std::size_t BWLIST_FILE_MAX = BWLIST_HEAD_SIZE + BWLIST_MAX_ITEMS * BWLIST_ITEM_SIZE;
+
+// What a file holds. A file that the device or a user placed may be short or damaged: only
+// complete entries with a room of 1..10 characters are taken, in file order.
+struct BWLIST_FILE_CONTENT {
+    bool headerValid = false;  // 4 bytes with a count of at most 32
+    std::vector<BWLIST_ITEM> items;
+    int dropped = 0;  // counted entries that were missing or malformed
+};
+
+BWLIST_FILE_CONTENT BWListParseFile(std::span<const std::uint8_t> bytes);
+// The whole file for these entries (at most BWLIST_MAX_ITEMS).
+std::string BWListFormatFile(std::span<const BWLIST_ITEM> items);
+// The room number of an entry, never reading past its field.
+std::string BWListRoomText(const BWLIST_ITEM& item);
