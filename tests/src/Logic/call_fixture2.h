@@ -18,6 +18,7 @@
 #include "phone.h"
 #include "phonecall.h"
 #include "resend_array.h"
+#include "screensaver.h"
 #include "temp_root.h"
 #include "timerList.h"
 #include "udp_listener.h"
@@ -70,6 +71,9 @@ protected:
         sg_iRecvHookOnFlag = 0;
         sg_iKeyFlag = 0;
         sg_iKeyTalkFlag = 0;
+        // The backlight is on already, so the ring start's screen wake-up (a detached thread)
+        // has nothing to ramp and is over long before the test ends.
+        SetScreenSleep(0);
         Drain();
     }
 
