@@ -231,7 +231,7 @@ bool Feed(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* pi
 // The data of one process call and, while no picture came out, the packets the data-sync
 // function hands over. When it has nothing more, what was gathered ends the picture.
 bool DecodeStream(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* picture, bool& got) {
-    constexpr int kMorePackets = 64;
+    constexpr int kMorePackets = 1024;  // 2 MiB of 2,048-byte packets: more than any picture takes
     if (!Feed(o, data, length, picture, got)) return false;
     for (int round = 0; !got && round < kMorePackets; ++round) {
         XDM_DataSyncDesc desc{};
