@@ -71,6 +71,15 @@ public:
         }
         return packets;
     }
+    // `count` frames of the picture, back to back.
+    Bytes Frames(const VideoFrame& picture, int count) {
+        Bytes all;
+        for (int n = 0; n < count; ++n) {
+            const Bytes frame = Frame(picture);
+            all.insert(all.end(), frame.begin(), frame.end());
+        }
+        return all;
+    }
     VideoFrame Colours(std::uint32_t left, std::uint32_t right) const {
         return TwoColours(w_, h_, left, right);
     }
@@ -80,6 +89,14 @@ private:
     VideoEnc_Handle enc_ = nullptr;
     VideoFrame out_;
 };
+
+// A file test's result, with what it printed.
+int RunPrinting(int (*fileTest)(), std::string& printed) {
+    testing::internal::CaptureStdout();
+    const int result = fileTest();
+    printed = testing::internal::GetCapturedStdout();
+    return result;
+}
 
 void Send(const std::vector<Bytes>& packets) {
     for (const Bytes& p : packets) TI_MPI_VDEC_SendStream(p.data(), static_cast<int>(p.size()));
@@ -250,16 +267,12 @@ TEST_F(VideoFileTest, DecodeFrameTestWritesTheFirstPictureWhole) {
     const Bytes key = stream.Frame(noise);
     ASSERT_GT(key.size(), 25u * 2048);
     Bytes file = key;
-    for (int n = 0; n < 2; ++n) {
-        const Bytes next = stream.Frame(noise);
-        file.insert(file.end(), next.begin(), next.end());
-    }
+    const Bytes more = stream.Frames(noise, 2);
+    file.insert(file.end(), more.begin(), more.end());
     Write("H264ENC_640x480_00", file);
 
-    testing::internal::CaptureStdout();
-    const int tested = Video_DecodeFrameTest();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(tested, 0);
+    std::string printed;
+    ASSERT_EQ(RunPrinting(Video_DecodeFrameTest, printed), 0);
     EXPECT_NE(printed.find("Vdec_getInBufSize(s_hVDec) = 2048\n"), std::string::npos);
     EXPECT_NE(printed.find("Vdec_getOutBufSize(s_hVDec) = 460800\n"), std::string::npos);
     EXPECT_EQ(Video_GetModuleMask(), 0);
@@ -283,18 +296,10 @@ TEST_F(VideoFileTest, DecodeFileTestShowsTheStreamInItsWindowAndGivesItBack) {
     EXPECT_EQ(Video_DecodeFileTest(), -1) << "no stream";
     EXPECT_EQ(AttrAt(200, 200), 7);
     StreamMaker stream(352, 288);
-    const VideoFrame redBlue = stream.Colours(kRed, kBlue);
-    Bytes file;
-    for (int n = 0; n < 5; ++n) {
-        const Bytes frame = stream.Frame(redBlue);
-        file.insert(file.end(), frame.begin(), frame.end());
-    }
-    Write("hisi.h264", file);
+    Write("hisi.h264", stream.Frames(stream.Colours(kRed, kBlue), 5));
 
-    testing::internal::CaptureStdout();
-    const int tested = Video_DecodeFileTest();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(tested, 0);
+    std::string printed;
+    ASSERT_EQ(RunPrinting(Video_DecodeFileTest, printed), 0);
     EXPECT_NE(printed.find("02 baklen = "), std::string::npos);
     EXPECT_TRUE(IsRed(VideoAt(96 + 88, 48 + 144)));
     EXPECT_TRUE(IsBlue(VideoAt(96 + 264, 48 + 144)));
