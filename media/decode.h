@@ -1,4 +1,5 @@
-// media/decode.h — the video decoder instance ("h264dec", "mpeg4dec").
+// media/decode.h — the video decoder instance ("h264dec", "mpeg4dec"), the decoder channel
+// with its workers, decoded video on the display window, and the decoder file tests.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // media/encode.h — the video encoder instance ("h264enc", "mpeg4enc"), the packetiser that
-// cuts an encoded frame into stream packets, and the stream header functions.
+// cuts an encoded frame into stream packets, the stream header functions, the encoder channel
+// and its file test.
 #pragma once
 #include <cstdint>
 

@@ -428,6 +428,16 @@ Display_Handle TI_MPI_VO_GetHandle() {
     return video().display;
 }
 
+namespace {
+
+bool DisplayRunning() {
+    Video& v = video();
+    const std::lock_guard lock(v.tasksLock);
+    return v.tasks[VIDEO_TASK_DISPLAY].thread.joinable();
+}
+
+}  // namespace
+
 int Video_TaskStart(int slot, VIDEO_TASK_FN body) {
     if (slot < 0 || slot >= VIDEO_TASK_COUNT || body == nullptr) return -1;
     Video& v = video();
@@ -457,6 +467,8 @@ int Video_TaskStop(int slot) {
 
 int TI_MPI_VO_Start(int previewType) {
     if (previewType != VIDEO_PREVIEW_TYPE_VI && previewType != VIDEO_PREVIEW_TYPE_VDEC) return -1;
+    // A running preview keeps its freeze and its pending snapshot.
+    if (DisplayRunning()) return -1;
     // A new preview never starts frozen or with a stale snapshot request; done before the thread
     // runs so that a request made right after the start is not cleared away.
     TI_MPI_VO_Unfreeze();
