@@ -51,9 +51,17 @@ struct Window {
 Window WindowOf(OSA_BUFFER_S* b) {
     Window w{};
     OSA_bufferGetDimensions(b, &w.dims);
-    w.phys =
-        OSA_bufferGetPhysPtr(b) + static_cast<std::uint32_t>(w.dims.y * w.dims.lineLength + 2 * w.dims.x);
+    const int bytesPerPixel = ColorSpace_getBpp(OSA_bufferGetColorSpace(b)) / 8;
+    w.phys = OSA_bufferGetPhysPtr(b) +
+             static_cast<std::uint32_t>(w.dims.y * w.dims.lineLength + bytesPerPixel * w.dims.x);
     return w;
+}
+
+// The window's first chroma pair in a 4:2:0 frame, whose chroma plane starts two thirds into
+// the buffer (as the decoder and the frame copier lay it out).
+std::uint32_t ChromaOf(OSA_BUFFER_S* b, const OSA_BUF_DIMS_S& dims) {
+    return OSA_bufferGetPhysPtr(b) +
+           static_cast<std::uint32_t>(OSA_bufferGetSize(b) * 2 / 3 + dims.y / 2 * dims.lineLength + dims.x);
 }
 
 // What one pass reads and writes.
@@ -198,22 +206,26 @@ int Resize_420_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst) {
     if (h == nullptr || src == nullptr || dst == nullptr) return -1;
     const Window s = WindowOf(src), d = WindowOf(dst);
     const int w = s.dims.width, hgt = s.dims.height, dw = d.dims.width, dh = d.dims.height;
-    const Pass luma{w,  hgt, s.dims.lineLength, w + 8, hgt + 10, 0, RSZ_PIX_FMT_PLANE_Y, RSZ_PIX_FMT_NV12,
+    // A UYVY destination takes both planes into its one interleaved picture.
+    const bool toUyvy = OSA_bufferGetColorSpace(dst) == ColorSpace_UYVY;
+    const std::int32_t outFormat = toUyvy ? RSZ_PIX_FMT_UYVY : RSZ_PIX_FMT_NV12;
+    const Pass luma{w,  hgt, s.dims.lineLength, w + 8, hgt + 10, 0, RSZ_PIX_FMT_PLANE_Y, outFormat,
                     dw, dh,  d.dims.lineLength};
-    const RszResize lumaReq{{-1, 0, s.phys, static_cast<std::uint32_t>(w * hgt)},
-                            {-1, 1, d.phys, static_cast<std::uint32_t>(dw * dh)},
-                            {0, 0, 0, 0}};
+    const auto lumaOut = static_cast<std::uint32_t>(toUyvy ? dw * dh * 2 : dw * dh);
+    const RszResize lumaReq{
+        {-1, 0, s.phys, static_cast<std::uint32_t>(w * hgt)}, {-1, 1, d.phys, lumaOut}, {0, 0, 0, 0}};
     if (Run(h, luma, lumaReq) != 0) return -1;
     Pass chroma = luma;
     chroma.inHeight = hgt / 2;
     chroma.lpfr = hgt / 2 + 10;
     chroma.inFormat = RSZ_PIX_FMT_PLANE_C;
     const RszResize chromaReq{
-        {-1, 0, s.phys + static_cast<std::uint32_t>(w * hgt), static_cast<std::uint32_t>(w * hgt / 2)},
-        {-1, 1, d.phys + static_cast<std::uint32_t>(dw * dh), static_cast<std::uint32_t>(dw * dh / 2)},
+        {-1, 0, ChromaOf(src, s.dims), static_cast<std::uint32_t>(w * hgt / 2)},
+        toUyvy ? RszBuffer{-1, 1, d.phys, lumaOut}
+               : RszBuffer{-1, 1, ChromaOf(dst, d.dims), static_cast<std::uint32_t>(dw * dh / 2)},
         {0, 0, 0, 0}};
     if (Run(h, chroma, chromaReq) != 0) return -1;
-    OSA_bufferSetNumBytesUsed(dst, dw * dh * 3 / 2);
+    OSA_bufferSetNumBytesUsed(dst, toUyvy ? dw * dh * 2 : dw * dh * 3 / 2);
     return 0;
 }
 

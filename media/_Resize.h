@@ -20,5 +20,7 @@ int Resize_Config(Resize_Handle h);                      // loads the driver's d
 int Resize_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst, int mode);
 int Resize_deinterlace(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst);
 int Resize_422_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst);
+// A 4:2:0 semi-planar source, plane by plane (its chroma two thirds into the buffer), into a
+// 4:2:0 or a UYVY destination.
 int Resize_420_execute(Resize_Handle h, OSA_BUFFER_S* src, OSA_BUFFER_S* dst);
 int Resize_delete(Resize_Handle h);  // 0; -1 without a resizer

@@ -1,5 +1,7 @@
-// media/decode.h — the video decoder instance ("h264dec", "mpeg4dec").
+// media/decode.h — the video decoder instance ("h264dec", "mpeg4dec"), the decoder channel
+// with its workers, decoded video on the display window, and the decoder file tests.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "encode.h"
@@ -41,3 +43,30 @@ int TI_MPI_VDEC_PutStream(const std::uint8_t* data, int length);  // waits up to
 // Gives the held packet back and takes the next one (waits up to 100 ms); 0 / -1.
 int TI_MPI_VDEC_GetStream(std::uint8_t** data, int* length);
 VideoDec_Handle TI_MPI_VDEC_GetDecoder();  // null while the channel is closed
+
+// The decoder slot's worker: every queued packet decoded into a free output frame, queued full
+// when a picture came out.
+void video_TskVdec2Buf(const std::atomic<int>& stop);
+// The display slot's worker for decoded video: each picture (4:2:0) converted and scaled by the
+// resizer into the display window.
+void video_TskVdecBuf2Vo(const std::atomic<int>& stop);
+
+// Decoded video on the display window: the resizer held, the decoder channel and the video plane
+// opened, both workers started. 0; -1 when a step fails (what it did is undone) or while the
+// video plane or the decoder channel is already open.
+int Video_DecodeShowStart();
+int Video_DecodeShowStop();  // 0; nothing when no decoded video is shown
+
+// The attribute plane without the fill (video visible / GUI opaque inside), and the geometry.
+int Video_OsdHideRect(int x, int y, int w, int h);
+int Video_OsdShowRect(int x, int y, int w, int h);
+void Video_SetWindow(int x, int y, int w, int h);
+
+// Shows the H.264 file "hisi.h264" of the working directory in a 352 x 288 window at 96, 48,
+// one packet every 20 ms. 0, or -1 without the file or when the decoded video cannot start.
+int Video_DecodeFileTest();
+void Video_DecodeFileTest_Stop();  // the window back to GUI, the resizer and the decoded video released
+// Decodes the first picture of "H264ENC_640x480_00" (at most 460,800 bytes, handed to the
+// decoder in packets) and writes it, 640 x 480 4:2:0 semi-planar, to "H264DEC_OUT". 0, or -1
+// without the file, while the decoder channel is open, or when no picture came out.
+int Video_DecodeFrameTest();

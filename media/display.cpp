@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "davinci_video.h"
+#include "media_file.h"
 #include "osa_mem.h"
 #include "pf_dev.h"
 #include "pf_root.h"
@@ -45,11 +46,6 @@ constexpr ScreenSize kScreenSizes[] = {
 constexpr std::uint8_t kAttrGui = 0x77;
 constexpr std::uint8_t kAttrVideo = 0x00;
 constexpr int kPanelWidth = 800, kPanelHeight = 480;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct AttrPlane {
     Display_Handle display = nullptr;

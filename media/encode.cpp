@@ -14,6 +14,7 @@
 #include "codec_engine.h"
 #include "imgcodec.h"
 #include "media_alloc.h"
+#include "media_file.h"
 #include "video.h"
 
 namespace {
@@ -271,9 +272,15 @@ int Video_EncTimeStampStep(int frameRate) {
     return frameRate > 0 ? kTicksPerKiloSecond / frameRate : 0;
 }
 
+int Video_EncChunkLength(const std::uint8_t* data, int pos, int used) {
+    if (used - pos <= kChunkMax) return used - pos;
+    int len = kChunkMax;
+    while (len > 0 && (pos + len + 4 > used || !StartCode4(data + pos + len))) --len;
+    return len > 0 ? len : kChunkMax;
+}
+
 void Video_EncPacketise(OSA_BUFFER_S* frame) {
     if (frame == nullptr) return;
-    const std::uint8_t* data = frame->userAddr;
     const int used = frame->bytesUsed;
     frame->numChunks = 0;
     frame->chunkLen = {};
@@ -283,11 +290,8 @@ void Video_EncPacketise(OSA_BUFFER_S* frame) {
         pos += len;
     };
     if (frame->frameType == IVIDEO_IDR_FRAME && used > kIdrHead) add(kIdrHead);
-    while (used - pos > kChunkMax && frame->numChunks < OSA_BUF_CHUNK_MAX - 1) {
-        int len = kChunkMax;
-        while (len > 0 && (pos + len + 4 > used || !StartCode4(data + pos + len))) --len;
-        add(len > 0 ? len : kChunkMax);
-    }
+    while (used - pos > kChunkMax && frame->numChunks < OSA_BUF_CHUNK_MAX - 1)
+        add(Video_EncChunkLength(frame->userAddr, pos, used));
     if (used > pos) add(used - pos);
 }
 
@@ -366,11 +370,9 @@ constexpr int kWaitMs = 100;
 constexpr int kPictureWidth = 640, kPictureHeight = 480;
 
 struct EncChannel {
-    std::mutex lock;  // open, close, start and stop
+    std::mutex lock;  // open and close against the stream's users
     VideoEnc_Handle encoder = nullptr;
     OSA_BUFTAB_S outTab{};
-    std::thread thread;
-    std::atomic<bool> stop{true};
 };
 EncChannel& encChannel() {
     static EncChannel c;
@@ -378,12 +380,12 @@ EncChannel& encChannel() {
 }
 
 // Encodes every full VI frame into a free output frame, packetised and time-stamped.
-void video_TskVenc2Buf() {
+void video_TskVenc2Buf(const std::atomic<int>& stop) {
     EncChannel& c = encChannel();
     const int step = Video_EncTimeStampStep(g_stVideoConf.frameRate);
     int frameNumber = 0;
     int timeStamp = 0;
-    while (!c.stop) {
+    while (stop.load() == 0) {
         int viId = -1;
         OSA_BUFFER_S* in = Video_ViGetFull(&viId, kWaitMs);
         if (in == nullptr) continue;
@@ -442,25 +444,69 @@ int TI_MPI_VENC_Close() {
     return 0;
 }
 
-int TI_MPI_VENC_Start() {
+namespace {
+
+constexpr const char* kEncodeIn = "H264ENC_IN";
+constexpr const char* kEncodeOut = "H264ENC_OUT";
+
+// Every whole 4:2:0 frame of the input encoded by the channel's encoder and appended to the
+// output. The encoder takes UYVY: the resizer converts each frame first.
+int EncodeFrames(std::FILE* in, std::FILE* out) {
     EncChannel& c = encChannel();
-    const std::lock_guard lock(c.lock);
-    if (c.encoder == nullptr || c.thread.joinable()) return -1;
-    c.stop = false;
-    try {
-        c.thread = std::thread(video_TskVenc2Buf);
-    } catch (const std::system_error&) {
-        c.stop = true;
-        return -1;
+    const VideoFrame raw(Video_BufferCreate(ColorSpace_YUV420PSEMI, kPictureWidth, kPictureHeight, 0));
+    const VideoFrame picture(Video_BufferCreate(ColorSpace_UYVY, kPictureWidth, kPictureHeight, 0));
+    if (raw == nullptr || picture == nullptr) return -1;
+    const auto frameBytes = static_cast<std::size_t>(raw->size);
+    while (std::fread(raw->userAddr, 1, frameBytes, in) == frameBytes) {
+        OSA_bufferSetNumBytesUsed(raw.get(), raw->size);
+        int id = -1;
+        OSA_BUFFER_S* encoded = nullptr;
+        if (TI_MPI_RSZ_Execute(raw.get(), picture.get(), 0) != 0 ||
+            (encoded = Media_bufGetEmpty(&c.outTab, &id, kWaitMs)) == nullptr)
+            return -1;
+        const bool written = Video_EncRun(c.encoder, picture.get(), encoded) == 0 &&
+                             std::fwrite(encoded->userAddr, 1, static_cast<std::size_t>(encoded->bytesUsed),
+                                         out) == static_cast<std::size_t>(encoded->bytesUsed);
+        Media_bufPutEmpty(&c.outTab, id);
+        if (!written) return -1;
     }
     return 0;
 }
 
+}  // namespace
+
+int Video_EncodeFileTest() {
+    // The channel's encoder serves one thread at a time.
+    if (Video_CheckModule(VIDEO_MODULE_VENC) == 0) return -1;
+    const File in(std::fopen(kEncodeIn, "rb"));
+    if (in == nullptr) {
+        std::perror(kEncodeIn);
+        return -1;
+    }
+    Video_SetGeometry(0, 0, kPictureWidth, kPictureHeight);
+    if (TI_MPI_RSZ_Open() != 0) return -1;
+    int result = -1;
+    if (TI_MPI_VENC_Open() == 0) {
+        const File out(std::fopen(kEncodeOut, "wb"));
+        if (out != nullptr) result = EncodeFrames(in.get(), out.get());
+        if (out == nullptr || std::fflush(out.get()) != 0) result = -1;
+        TI_MPI_VENC_Close();
+    }
+    TI_MPI_RSZ_Close();
+    return result;
+}
+
+int TI_MPI_VENC_Start() {
+    if (Video_CheckModule(VIDEO_MODULE_VENC) != 0) return -1;
+    if (Video_TaskStart(VIDEO_TASK_VI2BUF, video_TskVi2Buf) != 0) return -1;
+    if (Video_TaskStart(VIDEO_TASK_VENC, video_TskVenc2Buf) == 0) return 0;
+    Video_TaskStop(VIDEO_TASK_VI2BUF);
+    return -1;
+}
+
 int TI_MPI_VENC_Stop() {
-    EncChannel& c = encChannel();
-    const std::lock_guard lock(c.lock);
-    c.stop = true;
-    if (c.thread.joinable()) c.thread.join();
+    Video_TaskStop(VIDEO_TASK_VENC);
+    Video_TaskStop(VIDEO_TASK_VI2BUF);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // media/encode.h — the video encoder instance ("h264enc", "mpeg4enc"), the packetiser that
-// cuts an encoded frame into stream packets, and the stream header functions.
+// cuts an encoded frame into stream packets, the stream header functions, the encoder channel
+// and its file test.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +41,9 @@ int Video_EncGetOutBufSize(VideoEnc_Handle h);
 // 90,000,000 / frame rate (frames per 1000 s).
 bool Video_EncForcesIdr(int frameNumber);
 int Video_EncTimeStampStep(int frameRate);
+// The length of the stream packet that starts at pos: what is left when that is at most 2,048
+// bytes, else at most 2,048 bytes ending before a 4-byte start code (2,048 without one).
+int Video_EncChunkLength(const std::uint8_t* data, int pos, int used);
 // Cuts the encoded frame into chunks of at most 2,048 bytes ending before a 4-byte start code
 // (an IDR frame's first 128 bytes are a chunk of their own). A stretch without a start code is
 // cut at 2,048 bytes; the 16th chunk takes what is left.
@@ -63,7 +67,8 @@ int TI_MPI_CHK_HEADER(const std::uint8_t* data, int length);  // -1 for another 
 
 // The encoder channel (bit VIDEO_MODULE_VENC): an encoder of the picture's colour space (UYVY:
 // MPEG-4) for 640 x 480, with 3 encoded frames out. The encoder thread takes the full frames of
-// the VI frame table (TI_MPI_VI_PutFrame), so the video input is open first and closed last.
+// the VI frame table (captured ones, scaled by the held resizer, and those of
+// TI_MPI_VI_PutFrame), so the video input is open first and closed last.
 struct VENC_STREAM_S {
     std::uint8_t* data;
     std::int32_t used;
@@ -75,8 +80,14 @@ struct VENC_STREAM_S {
 };
 int TI_MPI_VENC_Open();   // 0 / -1
 int TI_MPI_VENC_Close();  // 0
-int TI_MPI_VENC_Start();  // starts the encoder thread; 0 / -1
-int TI_MPI_VENC_Stop();   // stops and joins it; 0
+// Starts the capture-to-buffer and the encoder threads; 0 / -1 (also while the channel is closed).
+int TI_MPI_VENC_Start();
+int TI_MPI_VENC_Stop();  // stops and joins them, the encoder first; 0
 // The next encoded frame (waits up to 100 ms); 0 / -1. The data stays valid until three more
 // frames were encoded.
 int TI_MPI_VENC_GetStream(VENC_STREAM_S* stream);
+
+// Encodes the 640 x 480 4:2:0 semi-planar frames of "H264ENC_IN" (working directory) with the
+// channel's encoder into "H264ENC_OUT". 0; -1 without the input, while the channel is open, or
+// when a frame fails.
+int Video_EncodeFileTest();

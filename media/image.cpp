@@ -1,6 +1,7 @@
 // media/image.cpp
 #include "image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "codec_engine.h"
 #include "media_alloc.h"
+#include "media_file.h"
 #include "osa_mem.h"
 #include "pf_root.h"
 #include "video.h"
@@ -20,10 +22,6 @@ const IMGENC1_DynamicParams Imagenc1_DynamicParams_DEFAULT = {32, 0, XDM_YUV_420
 namespace {
 
 constexpr int kAlignment = 32;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 struct Decoder {
     std::mutex lock;  // one for the whole run: decodes from every thread are serialised
@@ -54,6 +52,12 @@ XDM1_BufDesc Lay(std::uint8_t* base, std::int32_t count, const std::int32_t* siz
         at += sizes[i];
     }
     return d;
+}
+
+int SumOf(std::int32_t count, const std::int32_t* sizes) {
+    int sum = 0;
+    for (int i = 0; i < std::min(count, XDM_MAX_IO_BUFFERS); ++i) sum += sizes[i];
+    return sum;
 }
 
 template <typename Object>
@@ -216,7 +220,7 @@ std::uint8_t* JpegDec_start(const char* path, int* width, int* height, int optio
     out.size = h->minOutBufSize[0];
     out.userAddr = h->outBuf;
     {
-        std::unique_ptr<std::FILE, FileCloser> f(std::fopen(PF_Path(path).c_str(), "r"));
+        File f(std::fopen(PF_Path(path).c_str(), "r"));
         if (f == nullptr) return nullptr;
         in.bytesUsed =
             static_cast<int>(std::fread(in.userAddr, 1, static_cast<std::size_t>(in.size), f.get()));
@@ -280,12 +284,22 @@ int Imagenc1_delete(Imagenc1_Handle h) {
     return 0;
 }
 
+int Imagenc1_getInBufSize(Imagenc1_Handle h) {
+    return h != nullptr ? SumOf(h->minNumInBufs, h->minInBufSize) : -1;
+}
+
+int Imagenc1_getOutBufSize(Imagenc1_Handle h) {
+    return h != nullptr ? SumOf(h->minNumOutBufs, h->minOutBufSize) : -1;
+}
+
 int Imagenc1_process(Imagenc1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out) {
-    if (h == nullptr || in == nullptr || out == nullptr) return -1;
+    // The codec reads its whole minimum input: a smaller frame would be read past its end.
+    if (h == nullptr || in == nullptr || out == nullptr || in->size < Imagenc1_getInBufSize(h)) return -1;
     const XDM1_BufDesc inBufs = Lay(in->userAddr, h->minNumInBufs, h->minInBufSize);
     XDM1_BufDesc outBufs{};
     outBufs.numBufs = h->minNumOutBufs;
-    outBufs.descs[0] = {out->userAddr, h->minOutBufSize[0]};
+    // Never more room than the output frame has.
+    outBufs.descs[0] = {out->userAddr, std::min(out->size, h->minOutBufSize[0])};
     IJPEGENC_InArgs inArgs{};
     inArgs.imgencInArgs.size = sizeof inArgs;
     inArgs.ringBufStart = in->userAddr;
@@ -327,9 +341,7 @@ int JpegEnc_start(int /*width*/, int /*height*/, OSA_BUFFER_S* in, OSA_BUFFER_S*
     out->size = h->minOutBufSize[0];
     out->userAddr = OSA_cmemAlloc(out->size, kAlignment);
     if (out->userAddr == nullptr) return -1;
-    int need = 0;
-    for (int i = 0; i < h->minNumInBufs && i < XDM_MAX_IO_BUFFERS; ++i) need += h->minInBufSize[i];
-    if (in->size < need || Imagenc1_process(h, in, out) != 0) {
+    if (Imagenc1_process(h, in, out) != 0) {
         OSA_cmemFree(out->userAddr);
         out->userAddr = nullptr;
         return -1;

@@ -43,7 +43,11 @@ int Imagdec1_process(Imagdec1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out,
 Imagenc1_Handle Imagenc1_create(Engine_Handle engine, const char* name, const IMGENC1_Params* params,
                                 const IMGENC1_DynamicParams* dynParams);
 int Imagenc1_delete(Imagenc1_Handle h);
-int Imagenc1_process(Imagenc1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out);  // used bytes: the JPEG
+// Encodes the input frame (at least the codec's minimum input) into the output frame, within
+// its size; its used bytes become the JPEG's length. 0, or -1.
+int Imagenc1_process(Imagenc1_Handle h, OSA_BUFFER_S* in, OSA_BUFFER_S* out);
+int Imagenc1_getInBufSize(Imagenc1_Handle h);   // sum of the minimum input sizes; -1 for none
+int Imagenc1_getOutBufSize(Imagenc1_Handle h);  // sum of the minimum output sizes; -1 for none
 
 // The process-wide decoder; -1 while a video encoder or decoder channel is open.
 int JpegDec_Init(int maxWidth, int maxHeight);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "driverinterface.h"
+#include "media_file.h"
 #include "sound_oss.h"
 #include "systemConfig.h"
 
@@ -21,11 +22,6 @@ std::optional<VolumePair> VolumeForLevel(int level, bool atStart);
 // The output for a sound in a given format (WAV files bring their own); same rules as
 // ABS_Audio_AO_Open.
 int OpenAudioOutput(int volumeLevel, int sampleRate, int channels);
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Returns once a snapshot that is grabbing, encoding or writing has finished with the encoder.
 void WaitSnapshotDone();

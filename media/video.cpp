@@ -14,6 +14,7 @@
 #include "_Framecopy.h"
 #include "_Resize.h"
 #include "capture.h"
+#include "decode.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ struct WindowFill {
 };
 constexpr WindowFill kWindowFills[] = {{1024, 600, 1024, 768, 84}, {800, 480, 800, 600, 60}};
 
-enum TaskSlot { kSlotCapture, kSlotDisplay, kSlotEncoder, kSlotDecoder, kSlotCount };
-
 struct Task {
     std::thread thread;
     std::atomic<int> stop{1};
@@ -66,7 +65,8 @@ struct Video {
     std::mutex viTabLock;
     OSA_BUFTAB_S viTab{};
 
-    std::array<Task, kSlotCount> tasks;
+    std::mutex tasksLock;  // starts and stops of the worker slots
+    std::array<Task, VIDEO_TASK_COUNT> tasks;
 
     std::mutex freezeLock;
     int frozen = 0;
@@ -116,33 +116,25 @@ void SetDims(OSA_BUFFER_S* buf, int x, int y, int w, int h, int lineLength) {
     OSA_bufferSetDimensions(buf, &d);
 }
 
-// One captured frame into the display window: scaled into the work frame, its shown part
-// copied to the window's place in a display buffer.
+// One captured frame into the display window: scaled into the work frame, whose shown part
+// goes to the window.
 void ShowFrame(OSA_BUFFER_S* captured, OSA_BUFFER_S* work, Framecopy_Handle copier, bool& configured) {
-    Video& v = video();
-    OSA_BUFFER_S* out = nullptr;
-    if (Display_get(v.display, &out) != 0) return;
-    if (!configured) configured = Framecopy_config(copier, work, out) == 0;
-    int x = 0, y = 0, w = 0, h = 0, lineLength = 0;
-    Video_GetDisplayRect(&x, &y, &w, &h, &lineLength);
-    WindowFill fill{w, h, w, h, 0};
+    VIDEO_AREA_S window{};
+    Video_GetDisplayRect(&window.x, &window.y, &window.width, &window.height, &window.lineLength);
+    WindowFill fill{window.width, window.height, window.width, window.height, 0};
     for (const WindowFill& f : kWindowFills)
-        if (f.winW == w && f.winH == h) fill = f;
+        if (f.winW == window.width && f.winH == window.height) fill = f;
     const int workLine = ColorSpace_getLineLength(fill.scaleW, ColorSpace_UYVY);
     SetDims(work, 0, 0, fill.scaleW, fill.scaleH, workLine);
     OSA_bufferSetSize(work, ColorSpace_getFrameSize(fill.scaleW, fill.scaleH, ColorSpace_UYVY));
     TI_MPI_RSZ_Execute(captured, work, 1);
-    SetDims(work, 0, fill.showY, w, h, workLine);
-    OSA_BUF_DIMS_S d{};
-    OSA_bufferGetDimensions(out, &d);
-    SetDims(out, x, y, w, h, d.lineLength);
-    Framecopy_execute(copier, work, out);
-    Display_put(v.display, out);
+    SetDims(work, 0, fill.showY, window.width, window.height, workLine);
+    Video_ShowInWindow(work, window, copier, &configured);
 }
 
 // The live preview: every captured frame, unless frozen or wanted by a snapshot, goes to the
 // display window.
-void video_TskViBuf2Vo() {
+void video_TskViBuf2Vo(const std::atomic<int>& stop) {
     Video& v = video();
     OSA_BUFFER_S* work = Video_BufferCreate(ColorSpace_UYVY, kWorkWidth, kWorkHeight, 0);
     Framecopy_Handle copier = Framecopy_create();
@@ -152,7 +144,7 @@ void video_TskViBuf2Vo() {
         return;
     }
     bool configured = false;
-    while (v.tasks[kSlotDisplay].stop.load() == 0) {
+    while (stop.load() == 0) {
         fd_set set;
         FD_ZERO(&set);
         OSA_BUFFER_S* captured = nullptr;
@@ -344,6 +336,25 @@ void Video_ViPutEmpty(int id) {
     if (ViTableOpen()) Media_bufPutEmpty(&video().viTab, id);
 }
 
+void video_TskVi2Buf(const std::atomic<int>& stop) {
+    Video& v = video();
+    if (!ViTableOpen()) return;
+    while (stop.load() == 0) {
+        fd_set set;
+        FD_ZERO(&set);
+        OSA_BUFFER_S* captured = nullptr;
+        if (CaptureFd_Select(v.capture, &set) != 0 || Capture_get(v.capture, &captured) != 0) continue;
+        int id = -1;
+        OSA_BUFFER_S* buf = Media_bufGetEmpty(&v.viTab, &id, kViWaitMs);
+        // Only a picture the resizer wrote is handed on; the captured frame always goes back.
+        if (buf != nullptr && TI_MPI_RSZ_Execute(captured, buf, 1) == 0)
+            Media_bufPutFull(&v.viTab, id);
+        else if (buf != nullptr)
+            Media_bufPutEmpty(&v.viTab, id);
+        Capture_put(v.capture, captured);
+    }
+}
+
 int TI_MPI_VI_SetControl(int kind, int value) {
     if (Video_CheckModule(VIDEO_MODULE_VI) != 0) return -1;
     return Capture_setControl(video().capture, kind, value);
@@ -417,17 +428,25 @@ Display_Handle TI_MPI_VO_GetHandle() {
     return video().display;
 }
 
-int TI_MPI_VO_Start(int previewType) {
-    if (previewType != VIDEO_PREVIEW_TYPE_VI) return -1;
-    Task& t = video().tasks[kSlotDisplay];
+namespace {
+
+bool DisplayRunning() {
+    Video& v = video();
+    const std::lock_guard lock(v.tasksLock);
+    return v.tasks[VIDEO_TASK_DISPLAY].thread.joinable();
+}
+
+}  // namespace
+
+int Video_TaskStart(int slot, VIDEO_TASK_FN body) {
+    if (slot < 0 || slot >= VIDEO_TASK_COUNT || body == nullptr) return -1;
+    Video& v = video();
+    const std::lock_guard lock(v.tasksLock);
+    Task& t = v.tasks[static_cast<std::size_t>(slot)];
     if (t.thread.joinable()) return -1;
-    // A new preview never starts frozen or with a stale snapshot request; done before the thread
-    // runs so that a request made right after the start is not cleared away.
-    TI_MPI_VO_Unfreeze();
-    clr_GetVidataFlag();
     t.stop = 0;
     try {
-        t.thread = std::thread(video_TskViBuf2Vo);
+        t.thread = std::thread(body, std::cref(t.stop));
     } catch (const std::system_error&) {
         t.stop = 1;
         return -1;
@@ -435,18 +454,63 @@ int TI_MPI_VO_Start(int previewType) {
     return 0;
 }
 
-int TI_MPI_VO_Stop(int previewType) {
-    if (previewType != VIDEO_PREVIEW_TYPE_VI) return -1;
-    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======001");
-    Task& t = video().tasks[kSlotDisplay];
+int Video_TaskStop(int slot) {
+    if (slot < 0 || slot >= VIDEO_TASK_COUNT) return -1;
+    Video& v = video();
+    const std::lock_guard lock(v.tasksLock);
+    Task& t = v.tasks[static_cast<std::size_t>(slot)];
     t.stop = 1;
-    int result = -1;
-    if (t.thread.joinable() && t.thread.get_id() != std::this_thread::get_id()) {
-        t.thread.join();
-        result = 0;
+    if (!t.thread.joinable() || t.thread.get_id() == std::this_thread::get_id()) return -1;
+    t.thread.join();
+    return 0;
+}
+
+int TI_MPI_VO_Start(int previewType) {
+    if (previewType != VIDEO_PREVIEW_TYPE_VI && previewType != VIDEO_PREVIEW_TYPE_VDEC) return -1;
+    // A running preview keeps its freeze and its pending snapshot.
+    if (DisplayRunning()) return -1;
+    // A new preview never starts frozen or with a stale snapshot request; done before the thread
+    // runs so that a request made right after the start is not cleared away.
+    TI_MPI_VO_Unfreeze();
+    if (previewType == VIDEO_PREVIEW_TYPE_VI) {
+        clr_GetVidataFlag();
+        return Video_TaskStart(VIDEO_TASK_DISPLAY, video_TskViBuf2Vo);
     }
-    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======002");
+    if (Video_TaskStart(VIDEO_TASK_VDEC, video_TskVdec2Buf) != 0) return -1;
+    if (Video_TaskStart(VIDEO_TASK_DISPLAY, video_TskVdecBuf2Vo) == 0) return 0;
+    Video_TaskStop(VIDEO_TASK_VDEC);
+    return -1;
+}
+
+int TI_MPI_VO_Stop(int previewType) {
+    if (previewType == VIDEO_PREVIEW_TYPE_VI) {
+        std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======001");
+        const int result = Video_TaskStop(VIDEO_TASK_DISPLAY);
+        std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======002");
+        return result;
+    }
+    if (previewType != VIDEO_PREVIEW_TYPE_VDEC) return -1;
+    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======004");
+    Video_TaskStop(VIDEO_TASK_DISPLAY);
+    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======005");
+    const int result = Video_TaskStop(VIDEO_TASK_VDEC);
+    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======006");
     return result;
+}
+
+int Video_ShowInWindow(OSA_BUFFER_S* src, const VIDEO_AREA_S& window, Framecopy_Handle copier,
+                       bool* configured) {
+    Video& v = video();
+    OSA_BUFFER_S* out = nullptr;
+    if (src == nullptr || configured == nullptr || Display_get(v.display, &out) != 0) return -1;
+    if (!*configured) *configured = Framecopy_config(copier, src, out) == 0;
+    OSA_BUF_DIMS_S d{};
+    OSA_bufferGetDimensions(out, &d);
+    if (d.width != window.width || d.height != window.height) _Z6200_blackFill(out);
+    SetDims(out, window.x, window.y, window.width, window.height, d.lineLength);
+    const int copied = Framecopy_execute(copier, src, out);
+    Display_put(v.display, out);
+    return copied;
 }
 
 void TI_MPI_VO_Freeze() {
@@ -502,17 +566,17 @@ OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size
     return OSA_bufferCreate(size != 0 ? size : ColorSpace_getFrameSize(width, height, colorSpace), &attrs);
 }
 
-int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size) {
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size, int colorSpace) {
     if (tab == nullptr) return -1;
     *tab = {};
     tab->numBuf = count;
     tab->bufSize = size;
     tab->memType = 2;  // contiguous
     Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
-    attrs.colorSpace = ColorSpace_UYVY;
+    attrs.colorSpace = colorSpace;
     attrs.width = kPictureWidth;
     attrs.height = kPictureHeight;
-    attrs.lineLength = kPictureWidth * 2;
+    attrs.lineLength = ColorSpace_getLineLength(kPictureWidth, colorSpace);
     if (Media_bufAlloc(tab, &attrs) == 0) return 0;
     *tab = {};
     return -1;

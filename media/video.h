@@ -2,6 +2,10 @@
 // shared resizer, the capture input (VI) and display output (VO), the live preview thread, the
 // snapshot hand-over, the freeze of the shown picture and the black backup frame.
 #pragma once
+#include <atomic>
+#include <memory>
+
+#include "_Framecopy.h"
 #include "display.h"
 #include "osa_buf.h"
 
@@ -50,11 +54,31 @@ void Video_ViPutEmpty(int id);
 // Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes).
 int TI_MPI_VI_GetData(OSA_BUFFER_S* buf);
 
+// The module's worker slots, one thread each; a worker runs until its stop flag turns 1.
+constexpr int VIDEO_TASK_VI2BUF = 0;   // captured frames into the VI frame table
+constexpr int VIDEO_TASK_DISPLAY = 1;  // the live or the decoded preview
+constexpr int VIDEO_TASK_VENC = 2;
+constexpr int VIDEO_TASK_VDEC = 3;
+constexpr int VIDEO_TASK_COUNT = 4;
+using VIDEO_TASK_FN = void (*)(const std::atomic<int>& stop);
+int Video_TaskStart(int slot, VIDEO_TASK_FN body);  // 0; -1 while the slot runs or without a thread
+int Video_TaskStop(int slot);  // stops and joins; 0, -1 when nothing ran (or from the worker itself)
+
+// Each captured frame scaled (one field) into a free buffer of the VI frame table, queued full.
+void video_TskVi2Buf(const std::atomic<int>& stop);
+
 int TI_MPI_VO_Open();
 int TI_MPI_VO_Close();
 Display_Handle TI_MPI_VO_GetHandle();
+// Starts the preview's threads: the display slot's, and for decoded video the decoder slot's
+// too. 0; -1 for another type, while the display slot runs, or without a thread.
 int TI_MPI_VO_Start(int previewType);
 int TI_MPI_VO_Stop(int previewType);  // joins: never from the display thread itself
+// Copies the source's window to the display window's place in one display buffer and shows it;
+// a buffer last used for a window of another size is blacked first. The copier is configured
+// on its first use. 0, -1 when no display buffer came or the copy failed.
+int Video_ShowInWindow(OSA_BUFFER_S* src, const VIDEO_AREA_S& window, Framecopy_Handle copier,
+                       bool* configured);
 void TI_MPI_VO_Freeze();
 void TI_MPI_VO_Unfreeze();
 int TI_MPI_VO_IsFrozen();
@@ -65,10 +89,14 @@ void TI_MPI_Free_DisplayBak();
 
 // A contiguous frame buffer; size 0 means the frame size of the colour space.
 OSA_BUFFER_S* Video_BufferCreate(int colorSpace, int width, int height, int size);
-// A table of `count` contiguous buffers of `size` bytes holding 640 x 480 UYVY pictures, all on
-// the empty queue; 0, or -1 (the table cleared).
-int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size);
+// A table of `count` contiguous buffers of `size` bytes holding 640 x 480 pictures of the colour
+// space, all on the empty queue; 0, or -1 (the table cleared).
+int Video_PictureTableAlloc(OSA_BUFTAB_S* tab, int count, int size, int colorSpace = ColorSpace_UYVY);
 void Video_BufferDelete(OSA_BUFFER_S* buf);
+struct VideoBufferDeleter {
+    void operator()(OSA_BUFFER_S* buf) const { Video_BufferDelete(buf); }
+};
+using VideoFrame = std::unique_ptr<OSA_BUFFER_S, VideoBufferDeleter>;
 
 int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 for an unknown code
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imgcodec.h"
 #include "instance_table.h"
@@ -27,6 +28,7 @@ struct VideoCodecObject {
     bool opened = false;
     XDM_DataSyncGetFxn getData = nullptr;
     XDM_DataSyncHandle getDataHandle = nullptr;
+    std::vector<std::uint8_t> pending;  // H.264: the NAL unit whose end has not been seen yet
     struct ContextFree {
         void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
     };
@@ -114,6 +116,8 @@ bool OpenDecoder(VideoCodecObject& o) {
     if (o.ctx == nullptr) return false;
     o.ctx->thread_count = 1;
     o.ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // Slices arrive one by one: a picture ends when all its macroblocks are decoded.
+    if (o.h264) o.ctx->flags2 |= AV_CODEC_FLAG2_CHUNKS;
     o.opened = avcodec_open2(o.ctx.get(), codec, nullptr) == 0;
     return o.opened;
 }
@@ -176,6 +180,70 @@ bool StoreDecoded(const AVFrame* f, XDM1_BufDesc* out, IVIDEO1_BufDesc* display)
     display->framePitch = w;
     display->bufDesc[0] = {luma, w * h};
     display->bufDesc[1] = {chroma, w * h / 2};
+    return true;
+}
+
+// Hands one unit of stream data to the decoder; the newest picture that came out is kept in
+// `picture`.
+bool SendUnit(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* picture, bool& got) {
+    if (length <= 0) return true;
+    Packet pkt(av_packet_alloc());
+    Frame out(av_frame_alloc());
+    if (pkt == nullptr || out == nullptr || av_new_packet(pkt.get(), length) != 0) return false;
+    std::memcpy(pkt->data, data, static_cast<std::size_t>(length));
+    const int sent = avcodec_send_packet(o.ctx.get(), pkt.get());
+    if (sent != 0 && sent != AVERROR(EAGAIN)) return false;
+    while (avcodec_receive_frame(o.ctx.get(), out.get()) == 0) {
+        av_frame_unref(picture);
+        av_frame_move_ref(picture, out.get());
+        got = true;
+    }
+    return true;
+}
+
+// Where the NAL unit after the one starting at `from` starts (its start code, with the zero
+// byte of a 4-byte code); npos when the data holds no further start code.
+std::size_t NextUnit(const std::vector<std::uint8_t>& b, std::size_t from) {
+    constexpr std::uint8_t kCode[] = {0, 0, 1};
+    if (b.size() < from + 3) return std::string_view::npos;
+    const auto at = std::search(b.begin() + static_cast<std::ptrdiff_t>(from + 3), b.end(), kCode, kCode + 3);
+    if (at == b.end()) return std::string_view::npos;
+    auto pos = static_cast<std::size_t>(at - b.begin());
+    if (pos > from + 3 && b[pos - 1] == 0) --pos;
+    return pos;
+}
+
+// Gathers H.264 data in pieces of any size and decodes every NAL unit whose end it has seen.
+bool Feed(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* picture, bool& got) {
+    std::vector<std::uint8_t>& b = o.pending;
+    b.insert(b.end(), data, data + length);
+    std::size_t start = 0;
+    bool ok = true;
+    for (std::size_t next = NextUnit(b, start); ok && next != std::string_view::npos;
+         next = NextUnit(b, start)) {
+        ok = SendUnit(o, b.data() + start, static_cast<int>(next - start), picture, got);
+        start = next;
+    }
+    b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(start));
+    return ok;
+}
+
+// The data of one process call and, while no picture came out, the packets the data-sync
+// function hands over. When it has nothing more, what was gathered ends the picture.
+bool DecodeStream(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* picture, bool& got) {
+    constexpr int kMorePackets = 1024;  // 2 MiB of 2,048-byte packets: more than any picture takes
+    if (!Feed(o, data, length, picture, got)) return false;
+    for (int round = 0; !got && round < kMorePackets; ++round) {
+        XDM_DataSyncDesc desc{};
+        desc.size = sizeof desc;
+        if (o.getData == nullptr || o.getData(o.getDataHandle, &desc) != 0 || desc.baseAddr == nullptr ||
+            desc.blockSizes <= 0) {
+            const std::vector<std::uint8_t> last = std::move(o.pending);
+            o.pending.clear();
+            return SendUnit(o, last.data(), static_cast<int>(last.size()), picture, got);
+        }
+        if (!Feed(o, desc.baseAddr, desc.blockSizes, picture, got)) return false;
+    }
     return true;
 }
 
@@ -314,41 +382,22 @@ std::int32_t VIDDEC2_process(VIDDEC2_Handle h, const XDM1_BufDesc* inBufs, XDM1_
         outArgs == nullptr || inBufs->numBufs < 1 || inArgs->numBytes < 0 ||
         inArgs->numBytes > inBufs->descs[0].bufSize)
         return XDM_EFAIL;
-    AVCodecContext* c = h->ctx.get();
-    Packet pkt(av_packet_alloc());
-    Frame f(av_frame_alloc());
-    if (pkt == nullptr || f == nullptr) return XDM_EFAIL;
+    Frame picture(av_frame_alloc());
+    if (picture == nullptr) return XDM_EFAIL;
     outArgs->displayBufs = {};
     outArgs->bytesConsumed = inArgs->numBytes;
     outArgs->outputID = 0;
+    bool got = false;
     const std::uint8_t* data = inBufs->descs[0].buf;
-    int length = inArgs->numBytes;
-    // A picture split over several packets: the codec asks for the rest through the data sync.
-    constexpr int kMorePackets = 64;
-    for (int round = 0; round <= kMorePackets; ++round) {
-        if (length > 0) {
-            if (av_new_packet(pkt.get(), length) != 0) return XDM_EFAIL;
-            std::memcpy(pkt->data, data, static_cast<std::size_t>(length));
-            const int sent = avcodec_send_packet(c, pkt.get());
-            av_packet_unref(pkt.get());
-            if (sent != 0 && sent != AVERROR(EAGAIN)) return XDM_EFAIL;
-        }
-        const int got = avcodec_receive_frame(c, f.get());
-        if (got == 0) {
-            if (f->width > h->maxWidth || f->height > h->maxHeight ||
-                !StoreDecoded(f.get(), outBufs, &outArgs->displayBufs))
-                return XDM_EFAIL;
-            outArgs->outputID = inArgs->inputID;
-            return XDM_EOK;
-        }
-        if (got != AVERROR(EAGAIN) || h->getData == nullptr) break;
-        XDM_DataSyncDesc desc{};
-        desc.size = sizeof desc;
-        if (h->getData(h->getDataHandle, &desc) != 0 || desc.baseAddr == nullptr) break;
-        data = desc.baseAddr;
-        length = desc.blockSizes;
-    }
+    const bool decoded = h->h264 ? DecodeStream(*h, data, inArgs->numBytes, picture.get(), got)
+                                 : SendUnit(*h, data, inArgs->numBytes, picture.get(), got);
+    if (!decoded) return XDM_EFAIL;
     // Data taken without a picture yet: not an error, no picture shown.
+    if (!got) return XDM_EOK;
+    if (picture->width > h->maxWidth || picture->height > h->maxHeight ||
+        !StoreDecoded(picture.get(), outBufs, &outArgs->displayBufs))
+        return XDM_EFAIL;
+    outArgs->outputID = inArgs->inputID;
     return XDM_EOK;
 }
 

@@ -7,7 +7,9 @@
 // semi-planar pictures and limits its slices to the size its extension asks (2000 bytes by
 // default); the MPEG-4 encoder takes 4:2:2 interleaved (UYVY) pictures. Both write elementary
 // streams with their headers in front of every key frame. The decoders give 4:2:0
-// semi-planar pictures.
+// semi-planar pictures. The H.264 decoder, like the unit's, takes its stream in pieces of any
+// size: a picture comes out once all its slices are decoded, and while one is incomplete the
+// data-sync function is asked for more; when that has nothing, what came ends the picture.
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 // Single shot: the configuration block says what to read (size, line period, format) and what
 // to write; a resize request gives the physical addresses. The input window is scaled to the
 // output window in software; in field mode (the line period is two lines) only every second
-// line is read, which de-interlaces a captured frame. Continuous mode only keeps its block.
+// line is read, which de-interlaces a captured frame. The planes of a 4:2:0 frame are read one
+// at a time and written into a 4:2:0 or a UYVY frame. Continuous mode only keeps its block.
 #include <array>
 #include <cstring>
 
@@ -109,10 +110,10 @@ private:
             errno = EINVAL;
             return -1;
         }
-        // Chroma planes have half the lines of their luma.
-        const int outLines = outFmt == RSZ_PIX_FMT_NV12 && inFmt == RSZ_PIX_FMT_UYVY ? outH * 3 / 2
-                             : inFmt == RSZ_PIX_FMT_PLANE_C                          ? outH / 2
-                                                                                     : outH;
+        // Chroma planes have half the lines of their luma; into UYVY they are doubled again.
+        const int outLines = outFmt == RSZ_PIX_FMT_NV12 && inFmt == RSZ_PIX_FMT_UYVY      ? outH * 3 / 2
+                             : outFmt == RSZ_PIX_FMT_NV12 && inFmt == RSZ_PIX_FMT_PLANE_C ? outH / 2
+                                                                                          : outH;
         const std::size_t inSpan = static_cast<std::size_t>(inH - 1) * inPitch + inW * BytesPerPixel(inFmt);
         const std::size_t outSpan =
             static_cast<std::size_t>(outLines - 1) * outPitch + outW * BytesPerPixel(outFmt);
@@ -131,6 +132,11 @@ private:
         } else if (inFmt == RSZ_PIX_FMT_PLANE_C && outFmt == RSZ_PIX_FMT_NV12) {
             for (int c = 0; c < 2; ++c)
                 PixScaleComp({in + c, inW / 2, inH, 2, inPitch}, {out + c, outW / 2, outH / 2, 2, outPitch});
+        } else if (inFmt == RSZ_PIX_FMT_PLANE_Y && outFmt == RSZ_PIX_FMT_UYVY) {
+            PixScaleComp({in, inW, inH, 1, inPitch}, {out + 1, outW, outH, 2, outPitch});
+        } else if (inFmt == RSZ_PIX_FMT_PLANE_C && outFmt == RSZ_PIX_FMT_UYVY) {
+            for (int c = 0; c < 2; ++c)
+                PixScaleComp({in + c, inW / 2, inH, 2, inPitch}, {out + 2 * c, outW / 2, outH, 4, outPitch});
         } else {
             errno = EINVAL;
             return -1;

@@ -230,7 +230,13 @@ TEST_F(VideoCodec, DecoderChannelQueuesPacketsOfAStreamThatStartsWithItsHeader) 
     EXPECT_EQ(TI_MPI_VDEC_Close(), 0);
 }
 
-class EncoderChannel : public LiveVideoTest {};
+class EncoderChannel : public LiveVideoTest {
+protected:
+    void TearDown() override {
+        TI_MPI_VENC_Close();  // its threads stop before the media layer goes
+        LiveVideoTest::TearDown();
+    }
+};
 
 TEST_F(EncoderChannel, EncodesPutFramesWithTimeStampsAndForcedKeyFrames) {
     CameraOn();
@@ -257,6 +263,38 @@ TEST_F(EncoderChannel, EncodesPutFramesWithTimeStampsAndForcedKeyFrames) {
     EXPECT_EQ(Video_CheckModule(VIDEO_MODULE_VENC), -1);
     EXPECT_EQ(TI_MPI_VENC_GetStream(&none), -1);
     ABS_Video_VI_Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EncoderChannel, CapturedFramesReachTheEncoderWhileTheResizerIsHeld) {
+    EXPECT_EQ(TI_MPI_VENC_Start(), -1) << "the channel is closed";
+    CameraOn();
+    Video_SetGeometry(0, 0, 640, 480);
+    ASSERT_EQ(ABS_Video_VRsz_Open(), 0);
+    ASSERT_EQ(ABS_Video_VI_Open(), 0);
+    ASSERT_EQ(TI_MPI_VENC_Open(), 0);
+    ASSERT_EQ(TI_MPI_VENC_Start(), 0);
+    EXPECT_EQ(TI_MPI_VENC_Start(), -1) << "already running";
+    int last = 0;
+    for (int n = 0; n < 5; ++n) {
+        VENC_STREAM_S s{};
+        ASSERT_TRUE(WaitFor([&s] { return TI_MPI_VENC_GetStream(&s) == 0; }, std::chrono::seconds(5))) << n;
+        EXPECT_GT(s.used, 0);
+        EXPECT_GT(s.timeStamp, last);
+        last = s.timeStamp;
+    }
+    EXPECT_EQ(TI_MPI_VENC_Stop(), 0);
+    // What was encoded before the stop drains; then nothing more comes.
+    VENC_STREAM_S s{};
+    for (int n = 0; n < 4 && TI_MPI_VENC_GetStream(&s) == 0; ++n) {
+    }
+    EXPECT_EQ(TI_MPI_VENC_GetStream(&s), -1);
+    EXPECT_EQ(TI_MPI_VENC_Close(), 0);
+    ABS_Video_VI_Close();
+    ABS_Video_VRsz_Close();
 }
 
 }  // namespace

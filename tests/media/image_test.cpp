@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "Ienc.h"
+#include "capture.h"
 #include "codec_engine.h"
+#include "jpeg_uyvy.h"
 #include "video.h"
 #include "video_fixture.h"
 #include "video_pixels.h"
@@ -104,6 +107,63 @@ TEST_F(ImageTest, TheEncoderRefusesAShortInput) {
     JpegEnc_DeInit();
     OSA_BUFFER_S in{};
     EXPECT_EQ(JpegEnc_start(640, 480, &in, &out), -1) << "no encoder";
+}
+
+TEST_F(ImageTest, TheStillImageEncoderTakesTheWindowOfAFrame) {
+    const IENC_REQ_S req{6, -1, 640, 480, ColorSpace_UYVY};
+    EXPECT_EQ(Ienc_create(nullptr, "jpegenc", &req), nullptr);
+    EXPECT_EQ(Ienc_create(Media_GetEngine(), "jpegdec", &req), nullptr);
+    Ienc_Handle h = Ienc_create(Media_GetEngine(), "jpegenc", &req);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(Ienc_getVisaHandle(h), nullptr);
+    EXPECT_EQ(Ienc_getInBufSize(h), 614400);
+
+    // The test picture drawn 48 lines down a black frame of 576 lines, where the window says.
+    OSA_BUFFER_S* frame = UyvyFrame(640, 576, 0x10801080);
+    std::uint8_t* window = frame->userAddr + 48 * 1280;
+    PixDrawTestPicture(window, 640, 480, 1280, 3, "DOOR 1");
+    const OSA_BUF_DIMS_S inside{0, 48, 640, 480, 1280};
+    OSA_bufferSetDimensions(frame, &inside);
+    OSA_BUFFER_S* out = Video_BufferCreate(ColorSpace_UYVY, 640, 480, Ienc_getOutBufSize(h));
+    ASSERT_EQ(Ienc_process(h, frame, out), 0);
+    std::vector<std::uint8_t> decoded(614400);
+    JpegUyvyDecoder dec;
+    const auto got =
+        dec.decode({out->userAddr, static_cast<std::size_t>(out->bytesUsed)}, JpegScale{1, 1}, decoded);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->width, 640);
+    EXPECT_EQ(got->height, 480);
+    double diff = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 1280; ++x) diff += std::abs(decoded[y * 1280 + x] - window[y * 1280 + x]);
+    EXPECT_LT(diff / 614400, 6.0);
+
+    // An output without room for the picture, and a window past the frame's end, are refused.
+    OSA_BUFFER_S* tiny = Video_BufferCreate(ColorSpace_UYVY, 16, 16, 0);
+    EXPECT_EQ(Ienc_process(h, frame, tiny), -1);
+    const OSA_BUF_DIMS_S pastTheEnd{0, 97, 640, 480, 1280};
+    OSA_bufferSetDimensions(frame, &pastTheEnd);
+    EXPECT_EQ(Ienc_process(h, frame, out), -1);
+    OSA_bufferDelete(tiny);
+    OSA_bufferDelete(out);
+    OSA_bufferDelete(frame);
+    EXPECT_EQ(Ienc_delete(h), 0);
+    EXPECT_EQ(Ienc_delete(nullptr), 0);
+}
+
+TEST_F(ImageTest, TheImageEncoderChannelIsMadeOnceForTheStandardsFullPicture) {
+    SetVideoStdNtsc(0);
+    Init_VideoStd();
+    EXPECT_EQ(TI_MPI_IENC_GetHandle(), nullptr);
+    ASSERT_EQ(TI_MPI_IENC_Open(), 0);
+    Ienc_Handle h = TI_MPI_IENC_GetHandle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(TI_MPI_IENC_Open(), 0);
+    EXPECT_EQ(TI_MPI_IENC_GetHandle(), h);
+    EXPECT_EQ(Ienc_getInBufSize(h), 720 * 576 * 2);
+    EXPECT_EQ(TI_MPI_IENC_Close(), 0);
+    EXPECT_EQ(TI_MPI_IENC_GetHandle(), nullptr);
+    EXPECT_EQ(TI_MPI_IENC_Close(), 0);
 }
 
 TEST_F(VideoTest, WithoutAnEngineNoDecoderIsMade) {

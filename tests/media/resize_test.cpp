@@ -122,6 +122,35 @@ TEST_F(ResizeTest, SemiPlanarPicturesScaleLumaAndChroma) {
     OSA_bufferDelete(src);
 }
 
+TEST_F(ResizeTest, DecodedPicturesConvertIntoUyvyWhileTheyScale) {
+    // A 352 x 288 decoded picture in a 640 x 480 decoder frame: luma from the start at its own
+    // pitch, chroma two thirds into the buffer. Left half one colour, right half another.
+    struct Yuv {
+        std::uint8_t y, u, v;
+        std::uint32_t Pair() const { return u | y << 8 | v << 16 | static_cast<std::uint32_t>(y) << 24; }
+    };
+    const Yuv left{200, 60, 180}, right{50, 190, 70};
+    OSA_BUFFER_S* src = Video_BufferCreate(ColorSpace_YUV420PSEMI, 640, 480, 0);
+    std::uint8_t* chroma = src->userAddr + src->size * 2 / 3;
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 352; ++x) {
+            const Yuv& c = x < 176 ? left : right;
+            src->userAddr[y * 352 + x] = c.y;
+            if (y % 2 == 0) chroma[y / 2 * 352 + x] = x % 2 == 0 ? c.u : c.v;
+        }
+    const OSA_BUF_DIMS_S picture{0, 0, 352, 288, 352};
+    OSA_bufferSetDimensions(src, &picture);
+    for (const int width : {352, 480}) {
+        OSA_BUFFER_S* dst = UyvyFrame(width, width * 3 / 4, 0);
+        EXPECT_EQ(Resize_execute(rsz, src, dst, 0), 0) << width;
+        EXPECT_EQ(OSA_bufferGetNumBytesUsed(dst), width * width * 3 / 4 * 2) << width;
+        EXPECT_EQ(PairAt(dst, width / 4, width * 3 / 8), left.Pair()) << width;
+        EXPECT_EQ(PairAt(dst, width * 3 / 4, width * 3 / 4 - 1), right.Pair()) << width;
+        OSA_bufferDelete(dst);
+    }
+    OSA_bufferDelete(src);
+}
+
 TEST_F(ResizeTest, AFrameOutsideContiguousMemoryIsRefusedByTheDriver) {
     OSA_BUFFER_S* src = UyvyFrame(64, 64, 0x10801080);
     OSA_BUFFER_S heap{};

@@ -178,6 +178,15 @@ TEST_F(PreviewTest, SnapshotsAreServedUnlessFrozen) {
     OSA_bufferDelete(snap);
 }
 
+TEST_F(PreviewTest, ARefusedStartLeavesTheRunningPreviewAlone) {
+    Start(6, 42, 480, 360);
+    TI_MPI_VO_Freeze();
+    EXPECT_EQ(TI_MPI_VO_Start(VIDEO_PREVIEW_TYPE_VI), -1);
+    EXPECT_EQ(TI_MPI_VO_Start(VIDEO_PREVIEW_TYPE_VDEC), -1);
+    EXPECT_EQ(TI_MPI_VO_IsFrozen(), 1);
+    EXPECT_EQ(TI_MPI_VO_Start(2), -1);
+}
+
 TEST_F(PreviewTest, FrozenPreviewKeepsItsLastPicture) {
     RawCamera(0);
     Start(6, 42, 480, 360);
