@@ -21,6 +21,7 @@
 #include "swrtc.h"
 #include "timerList.h"
 #include "uart.h"
+#include "voicemessage.h"
 #include "watchdog.h"
 
 namespace {
@@ -73,6 +74,7 @@ void StartThreads(Threads& t) {
 void LoadStationData() {
     ClearCameraNum();
     LoadCameraNumFile();
+    if (IsKeltixProtocol()) VMInit();  // the Vallorn protocol has no voice messages
 }
 
 void ShutDown(Threads& t) {

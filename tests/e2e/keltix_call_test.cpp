@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,12 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Orders(2).size(), 1u) << "the acknowledged hang-up is not repeated";
     EXPECT_EQ(Orders(14).size(), 1u);
+}
+
+TEST_F(KeltixCall, StartUpLoadsTheVoiceMessagesAndMakesTheirEmptyList) {
+    const std::string list = "/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat";
+    ASSERT_TRUE(std::filesystem::exists(root_.path(list)));
+    EXPECT_EQ(root_.read(list), "");
 }
 
 TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {
