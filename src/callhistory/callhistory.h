@@ -107,29 +107,29 @@ int MakeCallHis4Ui(int mode);  // 0 before init
 int CallHistoryGetTotal();     // rows of the UI list; 0 before init
 int CallHistoryClearUi();      // empties the UI list; 1
 
-// Row accessors: 0 (or the value given) for a row outside 0..99, not below the row count,
-// naming no record, a null out-argument, or before init.
+// Row accessors: 0 (or the value given) for a row outside 0..99 or naming no record, a null
+// out-argument, or before init.
 int CallHistoryGetMisc(int row, DATE_TIME_S* dateTime, int* action, int* direction, int* read);
 int CallHistoryGetEntry(int row, std::uint32_t* entryType, char* name);  // name: 9 bytes
-// The record's snapshot count, 0 when it is not 0..3; -1 for a bad row or before init.
+// The record's snapshot count (0..3); -1 for a bad row or before init.
 int CallHistoryGetSnapshotNum(int row);
 // 1 and the full path of snapshot n (path: 257 bytes); else 0 and an empty text (the path is
 // left alone for a row outside 0..99, n above 2 or a null path).
 int CallHisGetSnapshotFile(int row, int n, char* path);
-// The full path of the record's voice recording in a static buffer; "" for an empty row or no
-// recording; null for a row outside 0..99 or not below the row count, or before init.
+// The full path of the record's voice recording in a static buffer; "" when it has none; null
+// for a bad row or before init.
 const char* CallHistoryQueryVoice(int row);
-// Marks the row's record seen, tells the status bar and saves; 0 for a bad or empty row.
+// Marks the row's record seen, tells the status bar and saves; 0 for a bad row.
 int CallHistorySetRead(int row);
 // Marks every record of the UI list seen, tells the status bar and saves; 0 before init.
 int CallHistorySetAllRead();
 
-// Counts; the three "Total" counts of missed calls and intercoms are -1 before init.
-int CallHistoryGetNewTotal();        // unread records
-int CallHistoryMissCallTotal();      // unread missed incoming calls with a snapshot
-int CallHistoryMissInterComTotal();  // unread missed incoming intercoms
-int CallHistoryInterComTotal();      // intercom records
-int CallHistoryGetSnapshotTotal();   // snapshots of all records; 0 before init
+// Counts of the records.
+int CallHistoryGetNewTotal();        // unread; 0 before init
+int CallHistoryMissCallTotal();      // unread missed incoming calls with a snapshot; -1 before init
+int CallHistoryMissInterComTotal();  // unread missed incoming intercoms; -1 before init
+int CallHistoryInterComTotal();      // intercoms; -1 before init
+int CallHistoryGetSnapshotTotal();   // snapshots; 0 before init
 // Writes the full path of every snapshot file that exists into at most `capacity` entries,
 // newest record first; how many, or -1 for null.
 int GetImageList(char (*list)[CALLHISTORY_PATH_LEN], int capacity);
