@@ -17,6 +17,7 @@
 
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
+#include "callhistory.h"
 #include "callmsg2.h"
 #include "callorders2.h"
 #include "cameranum.h"
@@ -244,10 +245,12 @@ struct FrameWriter {
 void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
+    CallHistoryInit();
     MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
                 IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    CallHistoryDeInit();
     return nullptr;
 }
 

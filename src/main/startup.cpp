@@ -22,6 +22,7 @@
 #include "rtc_common.h"
 #include "swrtc.h"
 #include "uart.h"
+#include "voicemessage.h"
 #include "watchdog.h"
 
 namespace {
@@ -76,6 +77,7 @@ void LoadStationData() {
     ClearCameraNum();
     LoadCameraNumFile();
     BWListInit();
+    if (IsKeltixProtocol()) VMInit();  // the Vallorn protocol has no voice messages
 }
 
 // The talk path of the codec and the misc-control switches for the bus protocol.

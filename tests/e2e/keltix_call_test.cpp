@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,6 +150,12 @@ TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0")) << app_->output();
     EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
     EXPECT_TRUE(WaitChipValue("misc_control", "bus_video", 0));
+}
+
+TEST_F(KeltixCall, StartUpLoadsTheVoiceMessagesAndMakesTheirEmptyList) {
+    const std::string list = "/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat";
+    ASSERT_TRUE(std::filesystem::exists(root_.path(list)));
+    EXPECT_EQ(root_.read(list), "");
 }
 
 TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {

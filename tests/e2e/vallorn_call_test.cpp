@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <thread>
@@ -313,6 +314,29 @@ TEST_F(VallornCall, DoorbellAndLight) {
     const auto light = NextOrder(9);
     ASSERT_TRUE(light.has_value());
     EXPECT_EQ(light->dstaddr, (Addr{0x40, 0x00}));
+}
+
+TEST_F(VallornCall, AnAnsweredCallThatOpenedTheDoorIsKeptInTheCallHistory) {
+    const std::string history = "/usr/mnt/userdata/call_history_list.dat";
+    Start();
+    EXPECT_FALSE(
+        std::filesystem::exists(root_.path("/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat")))
+        << "the Vallorn protocol has no voice messages";
+    RingAndTalk();
+    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(NextOrder(13).has_value());
+
+    constexpr std::size_t kActionAt = 8 + 4;
+    std::string file;
+    for (int i = 0; i < 250 && (file.size() < 8 + 142 || file[kActionAt] != 3); ++i) {
+        std::this_thread::sleep_for(20ms);
+        file = root_.read(history);
+    }
+    ASSERT_EQ(file.size(), 8u + 142) << app_->output();
+    EXPECT_EQ(file.substr(0, 8), std::string("HC\x01\xB0\x01\x00\x08\x00", 8));
+    // Unread, unlocked, incoming, from outdoor station "1".
+    EXPECT_EQ(file.substr(8, 16), std::string("\0\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(file.substr(8 + 16, 9), std::string("1\0\0\0\0\0\0\0\0", 9));
 }
 
 TEST_F(VallornCall, LockChoiceWhileIdle) {

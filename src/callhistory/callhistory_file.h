@@ -1,0 +1,34 @@
+// src/callhistory/callhistory_file.h — the bytes of the list files: the 8-byte LIST_FILE_HEAD
+// {"HC", kind, uint16 count, uint16 8}, and for "call_history_list.dat" `count` records of 142
+// bytes behind it, newest first, all little-endian. Bytes after the last counted record are
+// ignored.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "callhistory.h"
+
+constexpr std::size_t CALLHISTORY_FILE_MAX = LIST_FILE_HEAD_SIZE + CALLHISTORY_MAX * CALLHISTORY_ITEM_SIZE;
+
+// The header when 8 bytes are there, the mark matches and the count is at most `limit`.
+std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes, std::uint16_t limit);
+void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head);
+
+// What a call-history file holds. The file lives on the flash and may be cut short or
+// damaged: only complete, well-formed records are taken (actions, directions and kinds in
+// range, at most 3 snapshots, every text terminated within its field, media names that stay
+// inside their folder), in file order.
+struct CALLHISTORY_FILE_CONTENT {
+    bool headerValid = false;
+    std::vector<CALLHISTORY_ITEM> items;
+    int dropped = 0;  // counted records that were missing or malformed
+};
+
+CALLHISTORY_FILE_CONTENT CallHistoryParseFile(std::span<const std::uint8_t> bytes);
+// The whole file for these records (at most CALLHISTORY_MAX).
+std::string CallHistoryFormatFile(std::span<const CALLHISTORY_ITEM> items);
+// The 142 file bytes of one record.
+std::string CallHistoryFormatItem(const CALLHISTORY_ITEM& item);

@@ -1,0 +1,38 @@
+// src/callhistory/record_files.cpp
+#include "record_files.h"
+
+#include <sys/types.h>
+
+#include <cstdio>
+
+#include "osa_file.h"
+#include "pf_atomic_file.h"
+#include "pf_root.h"
+
+namespace {
+
+constexpr mode_t kFileMode = 0644;
+constexpr const char* kDamagedSuffix = ".bad";
+
+}  // namespace
+
+std::optional<std::size_t> RecordFileRead(const std::string& path, std::span<std::uint8_t> buffer) {
+    int length = 0;
+    if (OSA_ReadWholeFile(path.c_str(), buffer.data(), static_cast<int>(buffer.size()), &length) != 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(length);
+}
+
+bool RecordFileWrite(const std::string& path, std::string_view bytes) {
+    if (PF_WriteFileAtomic(PF_Path(path), bytes, kFileMode)) return true;
+    std::printf("records: %s not written\n", path.c_str());
+    return false;
+}
+
+void RecordFileKeepDamaged(const std::string& path) {
+    const std::string copy = path + kDamagedSuffix;
+    if (OSA_FileCopy(path.c_str(), copy.c_str()) == 1)
+        std::printf("records: %s is damaged, kept as %s\n", path.c_str(), copy.c_str());
+    else
+        std::printf("records: %s is damaged, no copy could be kept\n", path.c_str());
+}
