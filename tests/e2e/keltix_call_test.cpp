@@ -14,6 +14,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
 #include "main.h"
+#include "phone_common.h"
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
@@ -156,6 +157,36 @@ TEST_F(KeltixCall, StartUpLoadsTheVoiceMessagesAndMakesTheirEmptyList) {
     const std::string list = "/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat";
     ASSERT_TRUE(std::filesystem::exists(root_.path(list)));
     EXPECT_EQ(root_.read(list), "");
+}
+
+TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
+    ASSERT_TRUE(Wait(129)) << app_->output();
+    ASSERT_TRUE(Said("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();
+    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    const auto answer = Wait(1);
+    ASSERT_TRUE(answer) << app_->output();
+    Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1));
+    const std::size_t before = root_.list("/usr/mnt/userdata/photo/snapshot").size();
+    std::filesystem::remove(root_.path("sim/speaker.wav"));  // what the ring tone left
+
+    for (std::uint8_t pressed : {1, 0}) {
+        const std::array<std::uint8_t, 3> key{PRIV_PHONE_KEY, pressed, 134};
+        ASSERT_EQ(SendPrivateMsgToCallThr(key), 0);
+    }
+    std::vector<std::string> shots;
+    for (int i = 0; i < 100 && shots.size() <= before; ++i) {
+        std::this_thread::sleep_for(50ms);
+        shots = root_.list("/usr/mnt/userdata/photo/snapshot");
+    }
+    // An automatic snapshot of the ringing may still land beside it; only the key's freezes
+    // the picture and sounds the shutter once the file is on the card.
+    ASSERT_GT(shots.size(), before) << app_->output();
+    std::this_thread::sleep_for(600ms);
+    const PlayedSound shutter = Speaker();
+    EXPECT_TRUE(shutter.valid);
+    EXPECT_GT(shutter.Rms(), 0.01);
 }
 
 TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {

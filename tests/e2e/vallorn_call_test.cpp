@@ -11,6 +11,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
+#include "mediainterface.h"
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
@@ -337,6 +338,38 @@ TEST_F(VallornCall, AnAnsweredCallThatOpenedTheDoorIsKeptInTheCallHistory) {
     // Unread, unlocked, incoming, from outdoor station "1".
     EXPECT_EQ(file.substr(8, 16), std::string("\0\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(file.substr(8 + 16, 9), std::string("1\0\0\0\0\0\0\0\0", 9));
+}
+
+TEST_F(VallornCall, UnansweredCallKeepsThreeSnapshotsOfTheVisitor) {
+    Start();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    // Taken 1 s, 3 s and 5 s into the ringing, while the door's picture is shown.
+    const auto shots = [&] {
+        std::vector<std::string> jpegs;
+        for (const auto& f : root_.list("/usr/mnt/userdata/photo/snapshot"))
+            if (f.ends_with(".jpg")) jpegs.push_back(f);
+        return jpegs;
+    };
+    for (int i = 0; i < 100 && shots().size() < 3; ++i) std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(2500ms);  // a fourth would have come by now
+    ASSERT_EQ(shots().size(), 3u) << app_->output();
+    for (const auto& shot : shots()) {
+        const std::string jpeg = root_.read(shot);
+        int width = 0, height = 0;
+        EXPECT_EQ(GetJPEGSizeFromMemory(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                        static_cast<int>(jpeg.size()), &width, &height),
+                  1)
+            << shot;
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+    }
+    // The missed call's record holds all three.
+    constexpr std::size_t kSnapshotCountAt = 8 + 45;
+    const std::string history = root_.read("/usr/mnt/userdata/call_history_list.dat");
+    ASSERT_GE(history.size(), 8u + 142);
+    EXPECT_EQ(history[8 + 4], 5) << "missed";
+    EXPECT_EQ(history[kSnapshotCountAt], 3);
 }
 
 TEST_F(VallornCall, LockChoiceWhileIdle) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,8 @@ TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions) {
     std::string templ = (fs::temp_directory_path() / "vallorn-root-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = templ;
-    std::vector<std::string> argv = {std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin", VALLORN_BIN_DIR};
+    std::vector<std::string> argv = {std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin",
+                                     VALLORN_BIN_DIR};
     argv.insert(argv.end(), mkrootOptions.begin(), mkrootOptions.end());
     argv.push_back(dir_);
     const ProgramResult r = RunProgram(argv, {}, 30000);
@@ -53,4 +55,13 @@ void TempRoot::write(std::string_view p, std::string_view bytes) const {
     const fs::path target = path(p);
     fs::create_directories(target.parent_path());
     std::ofstream(target, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> TempRoot::list(std::string_view folder) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path(folder), ec))
+        if (entry.is_regular_file()) out.push_back((fs::path(folder) / entry.path().filename()).string());
+    std::sort(out.begin(), out.end());
+    return out;
 }

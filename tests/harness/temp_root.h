@@ -16,8 +16,10 @@ public:
     const std::string& dir() const { return dir_; }
     // The host path of a unit path ("/usr/app/system.cfg") or of a root-relative one ("sim/x").
     std::string path(std::string_view p) const;
-    std::string read(std::string_view p) const;            // whole file, "" when missing
+    std::string read(std::string_view p) const;                    // whole file, "" when missing
     void write(std::string_view p, std::string_view bytes) const;  // creates parent folders
+    // The unit paths of the files in a folder, sorted; none when it does not exist.
+    std::vector<std::string> list(std::string_view folder) const;
 
 private:
     std::string dir_;
