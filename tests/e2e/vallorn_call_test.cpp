@@ -208,6 +208,21 @@ TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
 }
 
+TEST_F(VallornCall, TalkEndsAtItsLimit) {
+    Start();
+    RingAndTalk();
+    const auto talking = std::chrono::steady_clock::now();
+    const auto hangUp = NextOrder(2, 140s);
+    ASSERT_TRUE(hangUp.has_value()) << app_->output();
+    const auto after = std::chrono::steady_clock::now() - talking;
+    EXPECT_GE(after, 121s);
+    EXPECT_LE(after, 128s);
+    EXPECT_EQ(hangUp->dstaddr, kDoor1);
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitSwitch("bus_audio", 0));
+}
+
 TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     Start();
     RingAndTalk();
