@@ -1,8 +1,6 @@
 // src/blackwhitelist/blackwhitelist.cpp
 #include "blackwhitelist.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,15 +13,13 @@
 
 #include "blackwhitelist_file.h"
 #include "osa_dir.h"
-#include "osa_file.h"
-#include "pf_atomic_file.h"
 #include "pf_root.h"
+#include "record_files.h"
 
 namespace {
 
 constexpr const char* kFolder = "blackwhitelist/";
 constexpr std::array<const char*, 2> kFileNames = {"blacklist.dat", "whitelist.dat"};  // by kind
-constexpr mode_t kFileMode = 0644;
 constexpr std::size_t kQueryMax = 9;  // longest room text that is looked up or handed out
 
 using List = std::vector<BWLIST_ITEM>;
@@ -65,30 +61,28 @@ bool Listed(const List& list, const char* room) {
                        [value](const BWLIST_ITEM& item) { return RoomValue(BWListRoomText(item)) == value; });
 }
 
-// Replaced whole, so that a power cut leaves the old or the new list, never a torn one.
 bool WriteList(const std::string& path, const List& list) {
-    if (PF_WriteFileAtomic(PF_Path(path), BWListFormatFile(list), kFileMode)) return true;
-    std::printf("bwlist: %s not written\n", path.c_str());
-    return false;
+    return RecordFileWrite(path, BWListFormatFile(list));
 }
 
-// Loads one list; a missing file is made empty. A damaged file is left as it is (it may be
-// all the user has) and yields what it holds intact; false when it cannot be read or made.
+// Loads one list; a missing file is made empty. A damaged file yields what it holds intact and
+// is kept aside before the next change rewrites it; false when it cannot be read or made.
 bool LoadList(const std::string& path, List& list) {
     list.clear();
     std::error_code ec;
     if (!std::filesystem::exists(PF_Path(path), ec)) return !ec && WriteList(path, list);
     std::array<std::uint8_t, BWLIST_FILE_MAX> bytes{};
-    int count = 0;
-    if (OSA_ReadWholeFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), &count) != 0) {
+    const auto count = RecordFileRead(path, bytes);
+    if (!count) {
         std::printf("bwlist: %s cannot be read\n", path.c_str());
         return false;
     }
-    BWLIST_FILE_CONTENT content = BWListParseFile(std::span(bytes).first(static_cast<std::size_t>(count)));
+    BWLIST_FILE_CONTENT content = BWListParseFile(std::span(bytes).first(*count));
     if (!content.headerValid)
         std::printf("bwlist: %s has a bad header, the list starts empty\n", path.c_str());
     if (content.dropped > 0)
         std::printf("bwlist: %s: %d damaged entries skipped\n", path.c_str(), content.dropped);
+    if (!content.headerValid || content.dropped > 0) RecordFileKeepDamaged(path);
     list = std::move(content.items);
     return true;
 }

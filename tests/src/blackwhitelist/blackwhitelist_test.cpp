@@ -236,6 +236,9 @@ TEST_F(BWStore, DamagedFileLoadsWhatIsIntactAndIsLeftAsItIs) {
     EXPECT_EQ(BWListAllowCallIn("0"), 0);
     EXPECT_EQ(File(TYPE_BLACKLIST), badHeader);
     EXPECT_EQ(File(TYPE_WHITELIST), cutShort);
+    // A copy stays for a technician once the next change has rewritten the file.
+    EXPECT_EQ(root_.read(FileOf(TYPE_BLACKLIST) + ".bad"), badHeader);
+    EXPECT_EQ(root_.read(FileOf(TYPE_WHITELIST) + ".bad"), cutShort);
     // The next change writes what memory holds.
     ASSERT_EQ(BWList_AddOne(TYPE_WHITELIST, "8"), 1);
     EXPECT_EQ(File(TYPE_WHITELIST), Head(3) + Entry(1, "8") + Entry(1, "5") + Entry(1, "6"));
