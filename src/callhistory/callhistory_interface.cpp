@@ -20,7 +20,7 @@
 #include "osa_file.h"
 #include "record_codec.h"
 #include "record_files.h"
-#include "statusbar_message.h"
+#include "statusbar.h"
 #include "watchdog.h"
 
 namespace {

@@ -4,6 +4,10 @@
 
 constexpr int MSG_STDOORBELL_SET = 4086;  // lParam 1: the doorbell icon blinks
 constexpr int MSG_STBUSY_SET = 4088;      // lParam 1: the line-busy icon shows for 5 s
+constexpr int MSG_STMESSAGE_SET = 4082;   // wParam category, lParam its new-message count
+constexpr int ST_MESSAGE_CATEGORIES = 6;
+constexpr int ST_MESSAGE_MISSED_CALLS = 0;
+constexpr int ST_MESSAGE_VOICE = 3;
 
 // Remaining minutes of the ringer mute; 0 when the ringer is not muted.
 int GetSTMuteStatus();
@@ -13,3 +17,9 @@ int GetSTMicStatus();
 int GetSTUnlockStatus();
 // Shows (1) or hides (0) the line-busy icon; the busy state now.
 int SetSTBusy(int on);
+
+// Gives the status bar the new count of one category (0..5; any other category only makes it
+// look at its counts again). Never waits.
+void SetSTMessage(int category, int count);
+// The new-message flag: 1 while the counts add up to at least 1 (the icon blinks), else 0.
+int GetSTMessageStatus();

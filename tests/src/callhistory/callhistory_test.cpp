@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "callhistory_bytes.h"
-#include "statusbar_message.h"
+#include "statusbar.h"
 #include "temp_root.h"
 
 namespace {
