@@ -1,7 +1,7 @@
 // src/systemui/statusbar.cpp — until the desktop creates the status bar there is no window and
 // no icon changes: the states keep their start values, and a busy request is only shown, so a
 // tester can follow what the logic asked. The message counts and the new-message flag are kept
-// here, by the rules the window's MSG_STMESSAGE_SET handler follows.
+// here, by the rules the window follows when it is told a new count.
 #include "statusbar.h"
 
 #include <array>

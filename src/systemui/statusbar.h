@@ -4,10 +4,8 @@
 
 constexpr int MSG_STDOORBELL_SET = 4086;  // lParam 1: the doorbell icon blinks
 constexpr int MSG_STBUSY_SET = 4088;      // lParam 1: the line-busy icon shows for 5 s
-constexpr int MSG_STMESSAGE_SET = 4082;   // wParam category, lParam its new-message count
 constexpr int ST_MESSAGE_CATEGORIES = 6;
 constexpr int ST_MESSAGE_MISSED_CALLS = 0;
-constexpr int ST_MESSAGE_VOICE = 3;
 
 // Remaining minutes of the ringer mute; 0 when the ringer is not muted.
 int GetSTMuteStatus();
