@@ -226,8 +226,11 @@ int CreateCfgTable() {
 int LoadCfgFile(const char* path) {
     Loader& l = loader();
     l.gFilename.assign(Str(path));
-    if (!l.g_stConfigTable || path == nullptr || IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) != 1) {
-        std::printf("open file error\n");
+    const int read =
+        l.g_stConfigTable && path != nullptr ? IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) : -1;
+    if (read != 1) {
+        // A file not there yet is a first start, whose defaults the callers write: no error.
+        if (read != 0) std::printf("open file error\n");
         return 0;
     }
     return 1;
