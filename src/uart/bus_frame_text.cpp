@@ -104,6 +104,32 @@ std::string OrderText(std::uint8_t order, std::span<const std::uint8_t> data, bo
 
 }  // namespace
 
+std::optional<BusFrameFields> ReadBusFrame(std::span<const std::uint8_t> frame, bool keltix) {
+    const std::size_t head = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    if (frame.size() < head + 1 || frame[1] != BUS_KIND_DATA ||
+        frame.size() != head + (frame[2] & BUS_LEN_MASK) + 1)
+        return std::nullopt;
+    BusFrameFields f;
+    if (keltix) {
+        CALL_MSG_EX_S m{};
+        AnalyseBusFrameEx(frame.data(), &m);
+        f.order = m.order;
+        f.frameid = m.frameid;
+        f.src = m.srcaddr;
+        f.dst = m.dstaddr;
+        f.data.assign(m.data.begin(), m.data.begin() + m.len);
+    } else {
+        CALL_MSG_S m{};
+        AnalyseBusFrame(frame.data(), &m);
+        f.order = m.order;
+        f.frameid = m.frameid;
+        f.src = {m.srcaddr[0], m.srcaddr[1], 0};
+        f.dst = {m.dstaddr[0], m.dstaddr[1], 0};
+        f.data.assign(m.data.begin(), m.data.begin() + m.len);
+    }
+    return f;
+}
+
 std::string BusOrderName(std::uint8_t order, bool keltix) {
     const char* name = Find(Orders(keltix), order);
     return name != nullptr ? name : "order " + std::to_string(order);
@@ -128,33 +154,14 @@ std::string DescribeBusFrame(std::span<const std::uint8_t> frame, bool keltix) {
         return "ack of " + Named(Find(Orders(keltix), frame[2]), frame[2], "order") +
                (intact ? "" : ", broken");
     }
-    const std::size_t head = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
-    if (frame.size() < head + 1 || frame.size() != head + (frame[2] & BUS_LEN_MASK) + 1)
-        return "broken frame: " + Bytes(frame, false);
-    std::array<std::uint8_t, 3> src{}, dst{};
-    std::uint8_t order = 0, frameid = 0;
-    std::span<const std::uint8_t> data = frame.subspan(head, frame.size() - head - 1);
-    if (keltix) {
-        CALL_MSG_EX_S m{};
-        AnalyseBusFrameEx(frame.data(), &m);
-        order = m.order;
-        frameid = m.frameid;
-        src = m.srcaddr;
-        dst = m.dstaddr;
-    } else {
-        CALL_MSG_S m{};
-        AnalyseBusFrame(frame.data(), &m);
-        order = m.order;
-        frameid = m.frameid;
-        std::copy(m.srcaddr.begin(), m.srcaddr.end(), src.begin());
-        std::copy(m.dstaddr.begin(), m.dstaddr.end(), dst.begin());
-    }
+    const auto f = ReadBusFrame(frame, keltix);
+    if (!f) return "broken frame: " + Bytes(frame, false);
     const std::size_t width = keltix ? 3 : 2;
-    std::string text = OrderText(order, data, keltix) + " " +
-                       BusAddrName(std::span<const std::uint8_t>(src.data(), width), keltix) + " -> " +
-                       BusAddrName(std::span<const std::uint8_t>(dst.data(), width), keltix) + ", id " +
-                       Hex(frameid);
-    if (!data.empty()) text += ", data " + Bytes(data, IsSecretOrder(order) != 0);
+    std::string text = OrderText(f->order, f->data, keltix) + " " +
+                       BusAddrName(std::span<const std::uint8_t>(f->src.data(), width), keltix) + " -> " +
+                       BusAddrName(std::span<const std::uint8_t>(f->dst.data(), width), keltix) + ", id " +
+                       Hex(f->frameid);
+    if (!f->data.empty()) text += ", data " + Bytes(f->data, IsSecretOrder(f->order) != 0);
     if (CalcCheckByte(frame.size() - 1, frame.data()) != frame.back()) text += ", broken";
     return text;
 }

@@ -22,16 +22,14 @@ struct Seen {
 
 Seen Read(const PeerBytes& frame, bool keltix) {
     EXPECT_EQ(CalcCheckByte(frame.size() - 1, frame.data()), frame.back());
-    if (keltix) {
-        CALL_MSG_EX_S m{};
-        AnalyseBusFrameEx(frame.data(), &m);
-        return {m.order, Bytes(m.srcaddr.begin(), m.srcaddr.end()), Bytes(m.dstaddr.begin(), m.dstaddr.end()),
-                m.frameid, Bytes(m.data.begin(), m.data.begin() + m.len)};
+    const auto f = ReadBusFrame(frame, keltix);
+    if (!f) {
+        ADD_FAILURE() << "no data frame";
+        return {};
     }
-    CALL_MSG_S m{};
-    AnalyseBusFrame(frame.data(), &m);
-    return {m.order, Bytes(m.srcaddr.begin(), m.srcaddr.end()), Bytes(m.dstaddr.begin(), m.dstaddr.end()),
-            m.frameid, Bytes(m.data.begin(), m.data.begin() + m.len)};
+    const auto width = static_cast<std::ptrdiff_t>(keltix ? 3 : 2);
+    return {f->order, Bytes(f->src.begin(), f->src.begin() + width),
+            Bytes(f->dst.begin(), f->dst.begin() + width), f->frameid, f->data};
 }
 
 std::string Describe(const PeerAction& a, bool keltix) {

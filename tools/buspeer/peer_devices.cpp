@@ -187,26 +187,12 @@ PeerAction PeerDevices::Command(std::string_view line) {
 }
 
 PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
-    const std::size_t head = keltix_ ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
-    if (frame.size() < head + 1 || frame[1] != BUS_KIND_DATA) return {};
-    std::uint8_t order = 0, frameid = 0;
-    Addr dst{};
-    PeerBytes data;
-    if (keltix_) {
-        CALL_MSG_EX_S m{};
-        AnalyseBusFrameEx(frame.data(), &m);
-        order = m.order;
-        frameid = m.frameid;
-        dst = m.dstaddr;
-        data.assign(m.data.begin(), m.data.begin() + m.len);
-    } else {
-        CALL_MSG_S m{};
-        AnalyseBusFrame(frame.data(), &m);
-        order = m.order;
-        frameid = m.frameid;
-        dst = {m.dstaddr[0], m.dstaddr[1], 0};
-        data.assign(m.data.begin(), m.data.begin() + m.len);
-    }
+    auto f = ReadBusFrame(frame, keltix_);
+    if (!f) return {};
+    const std::uint8_t order = f->order;
+    const std::uint8_t frameid = f->frameid;
+    const Addr dst = f->dst;
+    PeerBytes& data = f->data;
     data.resize(std::max<std::size_t>(data.size(), 5), 0);  // short data reads as zeros
 
     PeerAction a;
