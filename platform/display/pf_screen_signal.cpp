@@ -2,6 +2,7 @@
 #include "pf_screen_signal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -62,7 +63,12 @@ void Install() {
         signal(SIGUSR1, SIG_IGN);  // no picture, but the program lives
         return;
     }
+    // The writer takes no signal: the program's own (a stop it waits for) must not end up here.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     s.writer = std::thread(WriteOnRequest, s.wake[0]);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     s.wakeWrite = s.wake[1];
     struct sigaction sa {};
     sa.sa_handler = OnSigusr1;

@@ -106,6 +106,19 @@ TEST_P(Station, ScreenSignalWritesTheScreenAndNeverStopsTheStation) {
     // Still running: TearDown stops it with exit status 0.
 }
 
+// Ctrl-C in scripts/run reaches the station, and the script's stop follows: the second signal
+// arrives while the station shuts down, and must not end it on the way.
+TEST_P(Station, StopSignalDuringTheShutDownLetsItFinish) {
+    Start();
+    app_->signal(SIGUSR1);  // its screenshot helper runs
+    app_->signal(SIGINT);
+    ASSERT_TRUE(app_->waitForOutput("stopping on signal", 5s)) << app_->output();
+    app_->signal(SIGTERM);
+    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_NE(app_->output().find("stopped"), std::string::npos) << app_->output();
+    app_.reset();
+}
+
 TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
     Start({{"VALLORN_VERBOSE", "1"}});  // the frame log
     const Bytes call = CallOrder(1);
