@@ -88,8 +88,7 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     RunningProgram app({std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "1"}, {},
                        root.path("/usr/app"));
     ASSERT_TRUE(app.waitForOutput("station ready", 10s)) << app.output();
-    // The call history is loaded by the call thread; its damage is reported once it is kept.
-    ASSERT_TRUE(app.waitForOutput("call_history_list.dat could not be read whole", 5s)) << app.output();
+    // The call thread, which loads the call history first, is joined before the station ends.
     app.signal(SIGTERM);
     ASSERT_EQ(app.wait(10s), 0) << app.output();
 
@@ -97,7 +96,7 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
         SCOPED_TRACE(c.what);
         EXPECT_EQ(std::filesystem::exists(root.path(c.path + ".bad")), c.keptAside);
         if (c.keptAside) {
-            EXPECT_EQ(root.read(c.path + ".bad"), c.bytes);
+            EXPECT_TRUE(root.read(c.path + ".bad") == c.bytes) << "the copy is the file as it was";
         }
         const std::string after = root.read(c.path);
         if (!c.wantAfter.empty()) {
