@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("VALLORN_GUI", "headless", 1);
     Devices& d = devices();
     if (InitGUI(0, nullptr) != 0) std::abort();
+    // The layer's threads end before its state goes at the fuzzer's exit.
+    std::atexit([] { TerminateGUI(0); });
     d.main = guitest::MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
     d.touch = open(d.root.path("/dev/input/event0").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     d.keys = open(d.root.path("/dev/input/event1").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
