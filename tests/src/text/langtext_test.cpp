@@ -41,25 +41,22 @@ protected:
     static void SetUpTestSuite() {
         root_ = new TempRoot;
         SetSystemProtocol(0);
-        // Position p of the language list names slot p; the last position names slot 37.
-        std::string limits = "[LANGUAGE]\nLanguageCount=37\nLanguageDefaultIndex=1\n";
-        for (int pos = 0; pos < 36; ++pos)
-            limits += "LanguageIndex" + std::to_string(pos) + "=" + std::to_string(pos) + "\n";
-        limits += "LanguageIndex36=37\n";
-        root_->write("/usr/app/sys_vorn.cfg", limits);
-        CfgInit();
+        LoadLanguageList(LANG_SLOT_COUNT - 1);
     }
     static void TearDownTestSuite() {
         delete root_;
         root_ = nullptr;
     }
-    // Every slot but 36 is reached by the position of its own number.
-    static void UseSlot(int slot) { ASSERT_EQ(SetLanguageStatusNoSave(slot == 37 ? 36 : slot), 1) << slot; }
-    static std::vector<int> ReachableSlots() {
-        std::vector<int> slots;
-        for (int s = 0; s < 36; ++s) slots.push_back(s);
-        return slots;
+    // A list of 37 positions where position p names slot p, except the last, which names `last`.
+    static void LoadLanguageList(int last) {
+        std::string limits = "[LANGUAGE]\nLanguageCount=37\nLanguageDefaultIndex=1\n";
+        for (int pos = 0; pos < LANG_SLOT_COUNT; ++pos)
+            limits += "LanguageIndex" + std::to_string(pos) + "=" +
+                      std::to_string(pos == LANG_SLOT_COUNT - 1 ? last : pos) + "\n";
+        root_->write("/usr/app/sys_vorn.cfg", limits);
+        CfgInit();
     }
+    static void UseSlot(int slot) { ASSERT_EQ(SetLanguageStatusNoSave(slot), 1) << slot; }
 
 private:
     static TempRoot* root_;
@@ -105,7 +102,7 @@ TEST_F(LangText, EnglishTextsKeepTheirBlanksLettersAndFormats) {
 }
 
 TEST_F(LangText, EveryTableHoldsOnlyWholeCharactersOfTheBasicPlane) {
-    for (int slot : ReachableSlots()) {
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
         UseSlot(slot);
         for (int id = 0; id < LANG_TEXT_COUNT; ++id) {
             const std::string_view text = GetText(id);
@@ -122,7 +119,7 @@ TEST_F(LangText, LanguageNamesReadAlikeInEverySlotAndUntranslatedSlotsHoldNothin
     EXPECT_EQ(names[0], "简体中文");
     EXPECT_EQ(names[3], "\uFE94\uFEF4\uFE91\uFEAE\uFECC\uFEDF\uFE8D");
     EXPECT_EQ(names[36], "Vietnamese");
-    for (int slot : ReachableSlots()) {
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
         UseSlot(slot);
         EXPECT_STREQ(GetText(238), "English") << slot;
         EXPECT_STREQ(GetText(175), "") << slot;
@@ -141,7 +138,7 @@ TEST_F(LangText, LanguageNamesReadAlikeInEverySlotAndUntranslatedSlotsHoldNothin
 }
 
 TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
-    for (int slot : ReachableSlots()) {
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
         if (!IsTranslated(slot)) continue;
         UseSlot(slot);
         const bool keepsPreparing = slot == 0 || slot == 1 || slot == 3;
@@ -153,9 +150,11 @@ TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
 }
 
 TEST_F(LangText, ASlotBeyondTheTablesAndAnUnknownIdGiveTheEmptyText) {
-    UseSlot(37);
-    EXPECT_EQ(GetLanguageSlot(), 37);
-    for (int id = 0; id < LANG_TEXT_COUNT; ++id) ASSERT_STREQ(GetText(id), "") << id;
+    LoadLanguageList(LANG_SLOT_COUNT);
+    UseSlot(LANG_SLOT_COUNT - 1);
+    EXPECT_EQ(GetLanguageSlot(), LANG_SLOT_COUNT);
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) EXPECT_STREQ(GetText(id), "") << id;
+    LoadLanguageList(LANG_SLOT_COUNT - 1);
     UseSlot(1);
     for (int id : {-1, LANG_TEXT_COUNT, 100000}) {
         ASSERT_NE(GetText(id), nullptr);
