@@ -14,6 +14,7 @@ constexpr std::size_t kMaxPartChars = 255;
 constexpr std::int64_t kRawMax = 4095;
 constexpr unsigned kRecordGapMs = 5;
 constexpr unsigned kTapRestMs = 180;
+constexpr unsigned kStartPauseMs = 2000;
 
 std::int32_t ReadValue(std::string_view value, std::FILE* trace) {
     std::int64_t n = 0;
@@ -107,7 +108,7 @@ bool TouchMonkeyTap(const MonkeyPorts& ports, const TestConfig& config) {
 }
 
 int RunTouchMonkey(const MonkeyPorts& ports, const std::string& configPath) {
-    ports.sleepMs(2000);
+    ports.sleepMs(kStartPauseMs);
     std::fputs("\n >>>>>>>>>>>>>> begin TP monkey test... <<<<<<<<<<<<<<<<< \n", stderr);
     const TestConfig config = ReadTestConfig(configPath);
     for (const TouchZone& z : config.zones)
