@@ -350,7 +350,8 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     if (pipe2(report, O_CLOEXEC) != 0) return false;
     const pid_t middle = fork();
     if (middle == 0) {
-        if (fork() != 0) _exit(0);
+        const pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 127 : 0);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -359,7 +360,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
         if (null >= 0) dup2(null, 0);
         execve(program.c_str(), args.data(), environ);
         const int err = errno;
-        if (write(report[1], &err, sizeof err) < 0) _exit(127);
+        [[maybe_unused]] const auto told = write(report[1], &err, sizeof err);
         _exit(127);
     }
     close(report[1]);
