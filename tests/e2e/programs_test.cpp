@@ -35,6 +35,8 @@ TEST(Programs, RefuseARootThatIsNoFolder) {
         {kBin + "/codec_regget", "0x0001"},
         {kBin + "/codec_regset", "0x0001", "0x02"},
         {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"},
+        {kBin + "/_keymonkey"},
+        {kBin + "/_touchmonkey"},
     };
     for (const auto& argv : programs) ExpectRefusal(argv, file, "is not a folder");
 }
