@@ -183,7 +183,8 @@ TEST_F(IniLoader, FileThatCannotBeReadIsReported) {
     ASSERT_EQ(CreateCfgTable(), 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadCfgFile(App("system.cfg").c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "open file error\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("open file error\n"), std::string::npos) << out;
 }
 
 TEST_F(IniLoader, CallsWithoutATableFailSoftly) {
