@@ -46,7 +46,8 @@ TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
         ASSERT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << p;
     }
-    for (const char* p : {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
+    for (const char* p :
+         {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
         EXPECT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
     EXPECT_NE(stat(root.path("/dev/fm2010").c_str(), &st), 0);
     EXPECT_NE(stat(root.path("/dev/mmcblk0").c_str(), &st), 0);
@@ -96,4 +97,22 @@ TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporary) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path("/opt/store")))
         ++entries;
     EXPECT_EQ(entries, 1) << "data.cfg and nothing else";
+}
+
+TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {
+    TempRoot root;
+    std::filesystem::create_directories(root.path("/opt/store"));
+    const std::string file = root.path("/opt/store/state");
+    ASSERT_TRUE(PF_RewriteFileInPlace(file, "a much longer first text\n", 0640));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_EQ(before.st_mode & 0777, 0640u);
+    for (const char* text : {"short\n", "", "longer than short\n"}) {
+        ASSERT_TRUE(PF_RewriteFileInPlace(file, text, 0644));
+        EXPECT_EQ(root.read("/opt/store/state"), text);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+    EXPECT_FALSE(PF_RewriteFileInPlace(root.path("/no/such/folder/x"), "x", 0644));
 }
