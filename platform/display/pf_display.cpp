@@ -114,20 +114,21 @@ void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, c
 __m128i Load(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
-void Store(void* p, __m128i v) {
-    _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
 
-void CopyRgb(const std::uint32_t* from, std::uint32_t* to, int pixels) {
-    const __m128i mask = _mm_set1_epi32(static_cast<int>(kRgbMask));
+// Copies pixels with their top bytes cleared; built for the widest vectors the machine has,
+// since an all-GUI screen is mostly this copy.
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+__attribute__((target_clones("avx2", "default"))) void CopyRgb(const std::uint32_t* from, std::uint32_t* to,
+                                                               int pixels) {
     int i = 0;
     for (; i + 16 <= pixels; i += 16) {
-        const __m128i a = Load(from + i), b = Load(from + i + 4), c = Load(from + i + 8),
-                      d = Load(from + i + 12);
-        Store(to + i, _mm_and_si128(a, mask));
-        Store(to + i + 4, _mm_and_si128(b, mask));
-        Store(to + i + 8, _mm_and_si128(c, mask));
-        Store(to + i + 12, _mm_and_si128(d, mask));
+        Pixels8 a, b;
+        std::memcpy(&a, from + i, sizeof a);
+        std::memcpy(&b, from + i + 8, sizeof b);
+        a &= kRgbMask;
+        b &= kRgbMask;
+        std::memcpy(to + i, &a, sizeof a);
+        std::memcpy(to + i + 8, &b, sizeof b);
     }
     for (; i < pixels; ++i) to[i] = from[i] & kRgbMask;
 }
