@@ -28,8 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration kTick = std::chrono::milliseconds(TIMER_TICK_MS);
 
 struct TIMER_NODE_S {
-    int id = 0;  // generation * TIMER_LIST_MAX + slot + 1 while armed
-    int count = 0;
+    int id = 0;                // generation * TIMER_LIST_MAX + slot + 1 while armed
     std::int64_t dueTick = 0;  // the tick of the list's clock on which it fires
     TIMER_LIST_CALLBACK callback = nullptr;
     DataCopy data;
@@ -48,9 +47,8 @@ struct Firing {
     int len;
 };
 
-// The ticks are counted from `origin`, set anew whenever the first timer is armed into an
-// empty list: the thread sleeps until the next tick that has a timer due and, with nothing
-// armed, until a timer is armed, instead of waking on every tick.
+// The ticks keep their 100 ms beat from `origin` on, but the thread wakes only on a tick that
+// has a timer due and, with nothing armed, not at all until a timer is armed.
 struct TimerList {
     std::mutex lock;
     std::condition_variable wake;
@@ -59,7 +57,7 @@ struct TimerList {
     int maxNum = 0;
     bool stop = false;
     bool rescheduled = false;  // a timer was armed that is due before the thread's wait ends
-    Clock::time_point origin;
+    const Clock::time_point origin = Clock::now();
     std::thread thread;  // sig_func
 
     std::int64_t TickAt(Clock::time_point t) const { return (t - origin) / kTick; }
@@ -88,7 +86,6 @@ TimerList& timerList() {
 
 void Disarm(TimerList& t, TIMER_NODE_S& node) {
     node.id = 0;
-    node.count = 0;
     node.dueTick = 0;
     node.callback = nullptr;
     node.data.reset();
@@ -157,13 +154,10 @@ int add_timer(int count, TIMER_LIST_CALLBACK callback, const void* data, int len
             MemCopy(node.data.get(), data, len);
             node.len = len;
         }
-        const Clock::time_point now = Clock::now();
-        if (t.num == 0) t.origin = now;
         const auto nextBefore = t.NextDue();
         node.callback = callback;
-        node.count = count;
         // Due on the count-th tick after the one under way, as a tick counter would see it.
-        node.dueTick = t.TickAt(now) + count;
+        node.dueTick = t.TickAt(Clock::now()) + count;
         node.inUse = true;
         node.generation = (node.generation + 1) % kGenerations;
         node.id = node.generation * TIMER_LIST_MAX + i + 1;
