@@ -27,8 +27,16 @@ Planes& planes() {
 
 constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
 
-int LevelOfNibble(int nibble) {
+// Levels above 7 count as opaque.
+constexpr int LevelOfNibble(int nibble) {
     return std::min<int>(nibble, PF_BLEND_OPAQUE);
+}
+// The left pixel of a pair lives in the high nibble.
+constexpr int LeftLevel(int byte) {
+    return LevelOfNibble(byte >> 4);
+}
+constexpr int RightLevel(int byte) {
+    return LevelOfNibble(byte & 0x0F);
 }
 
 // What an attribute byte asks of its two pixels.
@@ -36,10 +44,10 @@ enum class Mix : std::uint8_t { Video, Gui, Blend };
 constexpr std::array<Mix, 256> kMixOfByte = [] {
     std::array<Mix, 256> mix{};
     for (int b = 0; b < 256; ++b) {
-        const int hi = std::min(b >> 4, 7), lo = std::min(b & 0x0F, 7);
-        mix[static_cast<std::size_t>(b)] = hi == 0 && lo == 0   ? Mix::Video
-                                           : hi == 7 && lo == 7 ? Mix::Gui
-                                                                : Mix::Blend;
+        const int left = LeftLevel(b), right = RightLevel(b);
+        mix[static_cast<std::size_t>(b)] = left == 0 && right == 0                               ? Mix::Video
+                                           : left == PF_BLEND_OPAQUE && right == PF_BLEND_OPAQUE ? Mix::Gui
+                                                                                                 : Mix::Blend;
     }
     return mix;
 }();
@@ -63,7 +71,7 @@ struct BlendWeights {
 constexpr std::array<BlendWeights, 256> kWeightsOfByte = [] {
     std::array<BlendWeights, 256> w{};
     for (int b = 0; b < 256; ++b) {
-        const int level[2] = {std::min(b >> 4, 7), std::min(b & 0x0F, 7)};
+        const int level[2] = {LeftLevel(b), RightLevel(b)};
         for (int lane = 0; lane < 8; ++lane) {
             const bool colour = lane % 4 != 3;
             const int l = level[lane / 4];
@@ -76,6 +84,9 @@ constexpr std::array<BlendWeights, 256> kWeightsOfByte = [] {
     return w;
 }();
 
+__m128i Load(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
 __m128i LoadWeights(const std::array<std::uint16_t, 8>& w) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(w.data()));
 }
@@ -94,8 +105,7 @@ void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, c
     const __m128i zero = _mm_setzero_si128();
     int b = 0;
     for (; b + 2 <= bytes; b += 2) {
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gui + 2 * b));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(video + 2 * b));
+        const __m128i g = Load(gui + 2 * b), v = Load(video + 2 * b);
         const __m128i left =
             BlendLanes(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(v, zero), kWeightsOfByte[attr[b]]);
         const __m128i right =
@@ -109,10 +119,6 @@ void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, c
             BlendLanes(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(v, zero), kWeightsOfByte[attr[b]]);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * b), _mm_packus_epi16(pair, zero));
     }
-}
-
-__m128i Load(const void* p) {
-    return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
 // Copies pixels with their top bytes cleared; built for the widest vectors the machine has,
@@ -189,8 +195,7 @@ std::mutex& PF_DisplayMutex() {
 int PF_AttrLevel(int x, int y) {
     if (x < 0 || y < 0 || x >= PF_SCREEN_WIDTH || y >= PF_SCREEN_HEIGHT) return PF_BLEND_OPAQUE;
     const std::uint8_t byte = planes().attr[y * PF_ATTR_LINE_BYTES + x / 2];
-    // The left pixel of a pair lives in the high nibble; levels above 7 count as opaque.
-    return LevelOfNibble((x % 2 == 0) ? (byte >> 4) : (byte & 0x0F));
+    return (x % 2 == 0) ? LeftLevel(byte) : RightLevel(byte);
 }
 
 namespace {
