@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,25 +44,11 @@ Transport& transport() {
     return t;
 }
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
 // A bound receive socket, or 0 (printed) when it cannot be made.
 int BindReceiver(int port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = BindLocalUdp(port, false);
     if (fd < 0) {
         std::perror("socket_init");
-        return 0;
-    }
-    const sockaddr_in a = Loopback(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-        std::perror("error :\n");
-        close(fd);
         return 0;
     }
     return fd;
@@ -129,6 +116,27 @@ int LocalUdpPort(int unitPort) {
     return shift > 0 && shift <= 60000 ? unitPort + static_cast<int>(shift) : unitPort;
 }
 
+sockaddr_in LocalUdpAddress(int unitPort) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(unitPort)));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int BindLocalUdp(int unitPort, bool nonBlocking) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    if (fd < 0) return -1;
+    const sockaddr_in a = LocalUdpAddress(unitPort);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 int socket_init() {
     auto& t = transport();
     std::uint64_t v;
@@ -172,7 +180,7 @@ int socket_send(int port, const void* bytes, int length) {
         std::perror("socket send create error!");
         return -1;
     }
-    const sockaddr_in to = Loopback(port);
+    const sockaddr_in to = LocalUdpAddress(port);
     const ssize_t n = sendto(fd, bytes, static_cast<std::size_t>(length), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
     close(fd);
@@ -246,8 +254,9 @@ void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
     CallHistoryInit();
-    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
-                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
+    MessageLoop(
+        t.s_iRecvSockfdCall, 2, 5, CallMachine{},
+        IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
     CallHistoryDeInit();

@@ -4,6 +4,8 @@
 // Port 5160 (phone thread) carries bus frames in their wire layout; 5161 (call thread) and
 // 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h).
 #pragma once
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <span>
 
@@ -13,6 +15,11 @@
 // VALLORN_PORT_OFFSET (1..60000) when that is set, so that several simulated units on one
 // host keep apart (the unit never sets it).
 int LocalUdpPort(int unitPort);
+// 127.0.0.1 on the local port of a unit port.
+sockaddr_in LocalUdpAddress(int unitPort);
+// A UDP socket (close-on-exec; non-blocking when asked) bound to LocalUdpAddress(unitPort);
+// -1 with errno set when it cannot be made.
+int BindLocalUdp(int unitPort, bool nonBlocking);
 
 // Creates and binds the three receive sockets (127.0.0.1 only) and seeds the frame-id
 // generator. 0 when all three are bound; -1 (printed with perror) otherwise.

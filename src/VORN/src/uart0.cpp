@@ -1,0 +1,454 @@
+// src/VORN/src/uart0.cpp
+#include "uart0.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "desktop_link.h"
+#include "osa_thr.h"
+#include "pf_console.h"
+#include "pf_dev.h"
+#include "phone_common.h"
+#include "vorn_frame.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRxPriority = 50;
+constexpr int kTxPriority = 49;
+constexpr int kStack = 64 * 1024;
+constexpr int kAttempts = 4;
+constexpr std::size_t kReadChunk = 10;
+constexpr std::size_t kQueueLimit = 512;
+constexpr auto kAckWait = 100ms;
+constexpr auto kBusyPause = 100ms;
+constexpr auto kReadRequestPause = 1500ms;
+constexpr auto kErrorPause = 100ms;
+constexpr auto kIdleWait = 5s;
+
+struct Command {
+    std::uint8_t type = 0;
+    std::uint8_t length = 0;
+    std::array<std::uint8_t, VORN_CMD_MAX_PAYLOAD> payload{};
+
+    std::span<const std::uint8_t> bytes() const { return {payload.data(), length}; }
+    // Reads are paced and give way to every other command.
+    bool isRead() const {
+        const std::uint8_t c = length > 0 ? payload[0] : 0;
+        return type == VORN_FRAME_CHANNEL && length > 0 && (c == 0x01 || c == 0x11 || c == 0x21 || c == 0x31);
+    }
+};
+
+struct Link {
+    std::mutex writeLock;  // every write, so an answer byte never lands inside a frame
+    int fd = -1;           // uart0_fd: -1 while the port is closed
+    std::atomic<bool> rxRun{false};
+    std::atomic<bool> txRun{false};
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the link stops
+    OSA_ThrHndl rx{};
+    OSA_ThrHndl tx{};
+
+    // The attempt on the line: the sequence number it awaits and the kind of its answer,
+    // both reset before the frame is written.
+    std::mutex ackLock;
+    std::condition_variable ackCv;
+    int gSeqNum = -1;
+    int gAckType = -1;
+
+    std::atomic<int> queueSock{-1};
+    std::atomic<int> taskSock{-1};
+    std::uint8_t sendSeq = 0xFF;  // send thread only; the first command gets 0
+    std::atomic<int> cfgState{VORN_CFG_STARTING};
+};
+
+Link& link() {
+    static Link l;
+    return l;
+}
+
+void LogFrame(const char* direction, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() == 1 && !PF_Verbose()) return;  // acknowledgement bytes only for those who ask
+    std::string line = std::string("[home] ") + direction;
+    char hex[4];
+    for (const std::uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02x", b);
+        line += hex;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);  // one call: lines of two threads never mix
+    std::fflush(stdout);
+}
+
+// Waits until fd is readable (true), the link stops or the time runs out (false).
+bool WaitReadable(int fd, Clock::duration timeout) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {link().wakeFd, POLLIN, 0}};
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    if (poll(p, 2, static_cast<int>(std::max<long>(ms, 0))) <= 0) return false;
+    return (p[1].revents & POLLIN) == 0 && (p[0].revents & POLLIN) != 0;
+}
+
+// A datagram of our own socket: from 127.0.0.1 and the socket's own port.
+int ReceiveOwn(int sock, int unitPort, std::uint8_t* buf, std::size_t size) {
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    const ssize_t n = recvfrom(sock, buf, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) return -1;
+    const sockaddr_in own = LocalUdpAddress(unitPort);
+    const bool ours = from.sin_family == AF_INET && from.sin_addr.s_addr == own.sin_addr.s_addr &&
+                      from.sin_port == own.sin_port;
+    return ours ? static_cast<int>(n) : 0;
+}
+
+int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data, std::size_t n,
+            std::size_t packetLen) {
+    const int fd = sock;
+    if (data == nullptr || n >= packetLen || fd < 0) return -1;
+    std::array<std::uint8_t, VORN_RECV_PACKET_LEN> packet{};
+    std::copy_n(data, n, packet.begin());
+    const sockaddr_in to = LocalUdpAddress(unitPort);
+    const ssize_t sent =
+        sendto(fd, packet.data(), packetLen, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == static_cast<ssize_t>(packetLen) ? 0 : -1;
+}
+
+int OpenUart0() {
+    const int fd = PF_DevOpen("/dev/ttyS0", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    fcntl(fd, F_SETFL, 0);  // blocking from now on
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        t = termios{};  // nothing of the previous settings stays
+        cfsetispeed(&t, B57600);
+        cfsetospeed(&t, B57600);
+        t.c_cflag |= CS8 | PARENB | CREAD | CLOCAL;  // 8 bits, even parity, 1 stop bit, no flow control
+        t.c_iflag |= INPCK;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 1;
+        tcflush(fd, TCIOFLUSH);
+        if (tcsetattr(fd, TCSANOW, &t) == 0) return fd;
+    }
+    const int err = errno;
+    PF_DevClose(fd);
+    errno = err;
+    return -1;
+}
+
+// ---- receive side ----
+
+void Uart0SendAck(std::uint8_t control, int kind) {
+    const std::uint8_t ack = VORNAckByte(control, kind);
+    SendDataByUart0(&ack, 1);
+}
+
+// An acknowledgement byte counts for the attempt on the line when its high bits are clear and
+// its sequence number is the awaited one; the first such byte decides the attempt.
+void Uart0OnAck(std::uint8_t byte, int kind) {
+    auto& l = link();
+    std::lock_guard lock(l.ackLock);
+    if ((byte & 0xC0) != 0 || ((byte >> 3) & 7) != l.gSeqNum || l.gAckType != -1) return;
+    l.gAckType = kind;
+    l.ackCv.notify_all();
+}
+
+void OnReceived(const VornFrameAssembler::Event& e, int fd) {
+    using Event = VornFrameAssembler::Event;
+    if (e.kind == Event::Ack) {
+        LogFrame("recv", e.bytes);
+        Uart0OnAck(e.bytes[0], e.ackKind);
+        return;
+    }
+    LogFrame(e.kind == Event::Frame ? "recv" : "recv (bad CRC)", e.bytes);
+    if (e.kind == Event::BadFrame) {
+        Uart0SendAck(e.bytes[0], VORN_ACK_NACK);
+        tcflush(fd, TCIFLUSH);
+        return;
+    }
+    Uart0SendAck(e.bytes[0], VORN_ACK_OK);
+    SendDataToVORNTask(e.bytes.data(), static_cast<int>(e.bytes.size()));
+}
+
+void* Uart0RecvThread(void*) {
+    auto& l = link();
+    const int fd = l.fd;
+    VornFrameAssembler assembler(true);
+    bool failing = false;  // one line per run of failed reads
+    while (l.rxRun) {
+        if (!WaitReadable(fd, kIdleWait)) continue;
+        std::array<std::uint8_t, kReadChunk> buf;
+        const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
+        if (n <= 0) {
+            if (!failing)
+                std::fprintf(stderr, "Unexpect error...: %s\n", n == 0 ? "no data" : std::strerror(errno));
+            failing = true;
+            WaitReadable(l.wakeFd, kErrorPause);  // a hung-up line stays readable: no busy loop
+            continue;
+        }
+        failing = false;
+        assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), Clock::now(),
+                       [fd](const VornFrameAssembler::Event& e) { OnReceived(e, fd); });
+    }
+    return nullptr;
+}
+
+// ---- send side ----
+
+using Queue = std::deque<Command>;
+
+// Takes every datagram waiting on the send queue into `queue`.
+void Drain(Queue& queue) {
+    auto& l = link();
+    for (;;) {
+        std::array<std::uint8_t, VORN_CMD_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
+        const int n = ReceiveOwn(l.queueSock, UART0_SEND_PORT, buf.data(), buf.size());
+        if (n < 0) return;
+        const std::size_t length = static_cast<std::size_t>(buf[1] << 8 | buf[2]);
+        if (static_cast<std::size_t>(n) != VORN_CMD_PACKET_LEN || length > VORN_CMD_MAX_PAYLOAD || buf[0] > 3)
+            continue;
+        if (queue.size() >= kQueueLimit) {
+            std::printf("[home] send queue full: command of type %u dropped\n", buf[0]);
+            continue;
+        }
+        Command c;
+        c.type = buf[0];
+        c.length = static_cast<std::uint8_t>(length);
+        std::copy_n(buf.begin() + 3, length, c.payload.begin());
+        queue.push_back(c);
+    }
+}
+
+// Collects queued commands until the deadline (or, with untilAny, until one is there).
+void Collect(Queue& queue, Clock::time_point deadline, bool untilAny) {
+    auto& l = link();
+    while (l.txRun) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        if (WaitReadable(l.queueSock, left)) Drain(queue);
+        if (untilAny && !queue.empty()) return;
+    }
+}
+
+// The next command: the first one that is not a read, else the first read.
+Command TakeNext(Queue& queue) {
+    auto it = std::find_if(queue.begin(), queue.end(), [](const Command& c) { return !c.isRead(); });
+    if (it == queue.end()) it = queue.begin();
+    const Command c = *it;
+    queue.erase(it);
+    return c;
+}
+
+// One attempt: true when the module acknowledged this very write.
+bool Uart0SendFrame(int retry, int seq, const Command& c, Queue& queue) {
+    auto& l = link();
+    const auto frame = BuildVORNFrame(VORNControlByte(retry, seq, c.type), c.bytes());
+    {
+        std::lock_guard lock(l.ackLock);
+        l.gSeqNum = seq;
+        l.gAckType = -1;
+    }
+    const auto deadline = Clock::now() + kAckWait;
+    int kind = -1;
+    if (SendDataByUart0(frame.data(), static_cast<std::uint16_t>(frame.size())) == 1) {
+        LogFrame("sent", frame);
+        std::unique_lock lock(l.ackLock);
+        l.ackCv.wait_until(lock, deadline, [&] { return l.gAckType != -1 || !l.txRun; });
+        kind = l.gAckType;
+        l.gSeqNum = -1;
+    }
+    if (kind == VORN_ACK_BUSY) Collect(queue, Clock::now() + kBusyPause, false);
+    return kind == VORN_ACK_OK;
+}
+
+void SendCommand(const Command& c, Queue& queue) {
+    auto& l = link();
+    l.sendSeq = static_cast<std::uint8_t>(l.sendSeq + 1);
+    if (l.sendSeq > 7) l.sendSeq = 0;
+    for (int retry = kAttempts - 1; retry >= 0 && l.txRun; --retry) {
+        const bool ok = Uart0SendFrame(retry, l.sendSeq, c, queue);
+        if (c.isRead()) Collect(queue, Clock::now() + kReadRequestPause, false);
+        if (ok) return;
+    }
+    if (l.txRun) DesktopNotify(MSG_VORN_LINK_FAIL, 0, 0);
+}
+
+void* Uart0SendProcess(void*) {
+    auto& l = link();
+    Queue queue;
+    while (l.txRun) {
+        if (queue.empty()) Collect(queue, Clock::now() + kIdleWait, true);
+        if (!queue.empty() && l.txRun) SendCommand(TakeNext(queue), queue);
+    }
+    return nullptr;
+}
+
+void CloseSocket(std::atomic<int>& sock) {
+    const int fd = sock.exchange(-1);
+    if (fd >= 0) close(fd);
+}
+
+void ClosePort() {
+    auto& l = link();
+    std::lock_guard lock(l.writeLock);
+    if (l.fd >= 0) PF_DevClose(l.fd);
+    l.fd = -1;
+}
+
+int StartThread(OSA_ThrHndl& h, std::atomic<bool>& run, OSA_ThrEntryFunc entry, int priority,
+                const char* what) {
+    run = true;
+    const int rc = OSA_thrCreate(&h, entry, priority, kStack, nullptr);
+    if (rc == 0) return 0;
+    run = false;
+    h = {};
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(rc));
+    return -1;
+}
+
+// Writes the bytes under the write lock, keeping it `hold` longer; 1 when all were written.
+int WriteLocked(const std::uint8_t* data, std::uint16_t length, std::chrono::microseconds hold) {
+    if (data == nullptr || length == 0) return 0;
+    auto& l = link();
+    std::lock_guard lock(l.writeLock);
+    if (l.fd < 0) return 0;
+    const bool whole = PF_DevWrite(l.fd, data, length) == length;
+    if (hold.count() > 0) std::this_thread::sleep_for(hold);
+    return whole ? 1 : 0;
+}
+
+}  // namespace
+
+int StartUart0() {
+    const int rc = InitUart0();
+    if (rc == -1) std::exit(255);
+    if (rc != 0) std::exit(1);
+    return 0;
+}
+
+int InitUart0() {
+    auto& l = link();
+    {
+        std::lock_guard lock(l.writeLock);
+        if (l.fd >= 0) return 0;
+    }
+    const int fd = OpenUart0();
+    if (fd < 0) {
+        std::perror("cannot open /dev/ttyS0");
+        return -1;
+    }
+    {
+        std::lock_guard lock(l.writeLock);
+        l.fd = fd;
+    }
+    l.queueSock = BindLocalUdp(UART0_SEND_PORT, true);
+    if (l.queueSock < 0) {
+        std::perror("InitUart0Socket");
+        ClosePort();
+        return -2;
+    }
+    std::uint64_t v;
+    while (read(l.wakeFd, &v, sizeof v) > 0) {
+    }
+    l.sendSeq = 0xFF;
+    if (StartThread(l.rx, l.rxRun, Uart0RecvThread, kRxPriority, "Create Uart0RecvThread error!") != 0 ||
+        StartThread(l.tx, l.txRun, Uart0SendProcess, kTxPriority, "Create Uart0SendThread error!") != 0) {
+        DeInitUart0();
+        return -2;
+    }
+    return 0;
+}
+
+void DeInitUart0() {
+    auto& l = link();
+    {
+        std::lock_guard lock(l.writeLock);
+        if (l.fd < 0) return;
+    }
+    l.rxRun = false;
+    {
+        std::lock_guard lock(l.ackLock);
+        l.txRun = false;
+    }
+    l.ackCv.notify_all();
+    const std::uint64_t one = 1;
+    if (write(l.wakeFd, &one, sizeof one) < 0) std::perror("DeInitUart0");
+    for (OSA_ThrHndl* h : {&l.rx, &l.tx}) {
+        if (*h != OSA_ThrHndl{}) OSA_thrJoin(h);
+        *h = {};
+    }
+    CloseSocket(l.queueSock);
+    ClosePort();
+}
+
+int SendDataToUart0Queue(const std::uint8_t* data, int n) {
+    if (n < 0) return -1;
+    return SendOwn(link().queueSock, UART0_SEND_PORT, data, static_cast<std::size_t>(n), VORN_CMD_PACKET_LEN);
+}
+
+int InitVORNSocket() {
+    CloseVORNSocket();
+    const int fd = BindLocalUdp(VORN_RECV_PORT, true);
+    if (fd < 0) {
+        std::perror("InitVORNSocket");
+        return -1;
+    }
+    link().taskSock = fd;
+    return 0;
+}
+
+void CloseVORNSocket() {
+    CloseSocket(link().taskSock);
+}
+
+int SendDataToVORNTask(const std::uint8_t* data, int n) {
+    if (n < 0) return -1;
+    return SendOwn(link().taskSock, VORN_RECV_PORT, data, static_cast<std::size_t>(n), VORN_RECV_PACKET_LEN);
+}
+
+int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs) {
+    const int fd = link().taskSock;
+    if (fd < 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return 0;
+    std::array<std::uint8_t, VORN_RECV_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
+    const int n = ReceiveOwn(fd, VORN_RECV_PORT, buf.data(), buf.size());
+    if (n != static_cast<int>(VORN_RECV_PACKET_LEN)) return 0;
+    std::copy_n(buf.begin(), VORN_RECV_PACKET_LEN, out);
+    return n;
+}
+
+int SendDataByUart0(const std::uint8_t* data, std::uint16_t length) {
+    return WriteLocked(data, length, {});
+}
+
+int SendDataByUart0WithSleep(const std::uint8_t* data, std::uint16_t length) {
+    return WriteLocked(data, length, 200us);
+}
+
+void SetVORNCfgState(int state) {
+    link().cfgState = state;
+}
+
+int GetVORNCfgState() {
+    return link().cfgState;
+}

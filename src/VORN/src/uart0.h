@@ -1,0 +1,60 @@
+// src/VORN/src/uart0.h — the home-automation serial link on /dev/ttyS0: the port, the receive
+// thread that checks and answers the module's frames and hands them to the receive task, the
+// send thread that frames the queued commands and waits for their acknowledgements, and the
+// configuration state of the link.
+//
+// Commands reach the send thread as 64-byte datagrams on the send-queue port (5166) and frames
+// reach the receive task as 512-byte datagrams on its port (5168). Both sockets are bound to
+// 127.0.0.1 and take a datagram only when it was sent through themselves (from 127.0.0.1 and
+// their own port), so no other process can queue a command or forge a frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int UART0_SEND_PORT = 5166;
+constexpr int VORN_RECV_PORT = 5168;
+constexpr std::size_t VORN_CMD_PACKET_LEN = 64;  // type, length (big-endian), payload, zeros
+constexpr std::size_t VORN_CMD_MAX_PAYLOAD = 60;
+constexpr std::size_t VORN_RECV_PACKET_LEN = 512;  // the frame, then zeros
+constexpr int MSG_VORN_LINK_FAIL = 9062;           // to the desktop: a command failed four times
+
+constexpr int VORN_CFG_STARTING = 0;
+constexpr int VORN_CFG_DOWNLOAD = 1;
+constexpr int VORN_CFG_RUNNING = 2;
+
+// Brings the link up (InitUart0) at application start-up; ends the process with status 255
+// when the port cannot be opened and with 1 when a socket or thread cannot be made. 0.
+int StartUart0();
+// Opens and configures the port, binds the send queue, starts the receive thread (SCHED_FIFO
+// 50) and the send thread (49), both with 64 KB stacks. 0 when up (or already up); -1 when the
+// port cannot be opened, -2 when the queue socket or a thread cannot be made (printed; nothing
+// is left open).
+int InitUart0();
+// Stops both threads (run flags and a wake-up; nothing is cancelled), joins them and closes
+// the port and the send queue. Nothing when the link is down.
+void DeInitUart0();
+
+// Queues one command: n bytes (type, length high, length low, payload) padded to 64. 0 when the
+// datagram went out whole; -1 for missing data, n of 64 or more, or the link down.
+int SendDataToUart0Queue(const std::uint8_t* data, int n);
+
+// The receive task's socket (port 5168): 0 when bound, -1 (printed) otherwise. The receive
+// task makes it before it waits on it.
+int InitVORNSocket();
+void CloseVORNSocket();
+// Forwards one checked frame to the receive task, padded to 512 bytes. 0 when the datagram
+// went out whole; -1 for missing data, n of 512 or more, or no receive-task socket.
+int SendDataToVORNTask(const std::uint8_t* data, int n);
+// Waits up to timeoutMs for the next frame datagram. 512 with the datagram in `out`; 0 when none
+// came (or one of another size or sender, which is dropped); -1 without a receive-task socket.
+int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs);
+
+// Writes the bytes to the port under the write lock. 1 when all were written; 0 for missing
+// data, length 0 or the port not open.
+int SendDataByUart0(const std::uint8_t* data, std::uint16_t length);
+// The same, holding the write lock 200 us longer.
+int SendDataByUart0WithSleep(const std::uint8_t* data, std::uint16_t length);
+
+// The configuration state: VORN_CFG_STARTING (initial), _DOWNLOAD or _RUNNING.
+void SetVORNCfgState(int state);
+int GetVORNCfgState();

@@ -1,0 +1,6 @@
+// src/VORN/src/vorn_pages.cpp — no weather page yet: nothing to refresh.
+#include "vorn_pages.h"
+
+int UpdateVORNWeatherPage(int) {
+    return 1;
+}

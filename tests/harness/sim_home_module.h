@@ -1,0 +1,106 @@
+// tests/harness/sim_home_module.h — the home-automation interface module at the far end of
+// /dev/ttyS0, played by a test or by ha_peer.
+//
+// It links a pseudo-terminal as /dev/ttyS0 in the current device root, records what the
+// station writes (its frames, its acknowledgement bytes and the raw bytes, with their times),
+// answers every frame of the station by a script (ACK unless told otherwise), and sends the
+// module's own frames, built here with their CRC, or broken on purpose.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_pair.h"
+
+class SimHomeModule {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    using Clock = std::chrono::steady_clock;
+
+    // How the module answers one frame of the station.
+    enum class Answer {
+        Ack,
+        Nack,
+        Busy,
+        WrongSequence,  // an ACK carrying the next sequence number
+        HighBits,       // an ACK with bits 7-6 set
+        Silence,
+    };
+
+    struct Record {
+        Bytes bytes;
+        Clock::time_point at;
+    };
+
+    explicit SimHomeModule(Answer usual = Answer::Ack);
+    ~SimHomeModule();
+    SimHomeModule(const SimHomeModule&) = delete;
+    SimHomeModule& operator=(const SimHomeModule&) = delete;
+
+    // The answers to the station's next frames, in order; the usual answer after them.
+    void script(const std::vector<Answer>& answers);
+    // Called on the module's thread for each frame ("recv") and answer ("sent") of the station's
+    // link, e.g. to show them.
+    void watch(std::function<void(const char* direction, const Bytes& bytes)> watcher);
+
+    // Raw bytes to the station.
+    void send(const Bytes& bytes);
+
+    std::vector<Record> frames() const;   // the station's frames, CRC good or not
+    std::vector<Record> acks() const;     // the station's acknowledgement bytes
+    std::vector<Record> answers() const;  // the answers this module gave, with their times
+    Bytes raw() const;                    // everything the station wrote
+    void clear();
+
+    // Waits until pred(frames(), acks()) holds; false when the time ran out first.
+    bool waitFor(const std::function<bool(const std::vector<Record>&, const std::vector<Record>&)>& pred,
+                 std::chrono::milliseconds timeout) const;
+
+    // The module's frames: control byte of retry 3 with the sequence number and type.
+    static Bytes Frame(std::uint8_t type, const Bytes& payload, int seq = 0);
+    static Bytes SystemFrame(const Bytes& payload, int seq = 0) { return Frame(0, payload, seq); }
+    // A configuration package in a channel frame (command byte 0x00).
+    static Bytes ConfigFrame(const Bytes& package, int seq = 0);
+    static Bytes StatusFrame(const Bytes& payload, int seq = 0) { return Frame(1, payload, seq); }
+    static Bytes SecurityFrame(const Bytes& payload, int seq = 0) { return Frame(2, payload, seq); }
+    // The frame with its CRC spoiled.
+    static Bytes Broken(Bytes frame);
+
+    // A configuration package: channel, channel-ID field, device type and variant, and for the
+    // named channels (packages 0..15) the name and the option bytes at their places.
+    struct Package {
+        std::uint8_t channel = 0;
+        std::uint16_t idField = 1144;  // channel ID 1120 with configuration version 24
+        std::uint16_t type = 48;
+        std::uint16_t variant = 0;
+        std::string name;
+        std::vector<std::pair<std::size_t, std::uint8_t>> at;  // further bytes at their offsets
+        Bytes bytes() const;
+    };
+
+private:
+    void run();
+    void onFrame(const Bytes& frame);
+    void answer(std::uint8_t control);
+
+    PtyPair pty_;
+    std::atomic<bool> stop_{false};
+    const Answer usual_;
+    mutable std::mutex guard_;
+    mutable std::condition_variable changed_;
+    std::deque<Answer> script_;
+    std::vector<Record> frames_;
+    std::vector<Record> acks_;
+    std::vector<Record> answers_;
+    Bytes raw_;
+    std::function<void(const char*, const Bytes&)> watcher_;
+    std::mutex writeLock_;
+    std::thread reader_;
+};
