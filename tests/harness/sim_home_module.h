@@ -50,6 +50,8 @@ public:
     // link, e.g. to show them.
     void watch(std::function<void(const char* direction, const Bytes& bytes)> watcher);
 
+    const std::string& slavePath() const { return pty_.slavePath(); }
+
     // Raw bytes to the station.
     void send(const Bytes& bytes);
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "phone_common.h"
+#include "uart0.h"
 
 UdpListener::UdpListener(int port) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -64,7 +65,8 @@ void UsePrivatePorts() {
     // from its own, and passes over one whose ports another program (a test of another
     // checkout, a running station) holds.
     constexpr int kSteps = 5000;
-    constexpr int kUnitPorts[] = {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND};
+    constexpr int kUnitPorts[] = {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND, UART0_SEND_PORT,
+                                  VORN_RECV_PORT};
     const int first = getpid() % kSteps;
     int offset = 0;
     for (int i = 0; i < kSteps; ++i) {

@@ -1,0 +1,319 @@
+// The serial link against the simulated home-automation module on a pseudo-terminal.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "phone_common.h"
+#include "sim_home_module.h"
+#include "temp_root.h"
+#include "uart0.h"
+#include "udp_listener.h"
+#include "vorn_frame.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Bytes = SimHomeModule::Bytes;
+using Answer = SimHomeModule::Answer;
+using Records = std::vector<SimHomeModule::Record>;
+
+const Bytes kInfoRecord = {0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41};
+const Bytes kLightRecord = {0x01, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01};
+const Bytes kReadRecord = {0x01, 0x00, 0x03, 0x11, 0x03, 0x0C};
+const std::string kLinkFail = "[desktop] msg=9062 wParam=0 lParam=0";
+
+Bytes Payload(const Bytes& record) {
+    return Bytes(record.begin() + 3, record.end());
+}
+
+class HomeLink : public testing::Test {
+protected:
+    void SetUp() override { Start(Answer::Ack); }
+    void TearDown() override {
+        DeInitUart0();
+        CloseVORNSocket();
+    }
+
+    void Start(Answer usual) {
+        DeInitUart0();
+        module_ = std::make_unique<SimHomeModule>(usual);
+        ASSERT_EQ(InitVORNSocket(), 0);
+        ASSERT_EQ(InitUart0(), 0);
+    }
+
+    static int Queue(const Bytes& record) {
+        return SendDataToUart0Queue(record.data(), static_cast<int>(record.size()));
+    }
+
+    bool WaitFrames(std::size_t n, std::chrono::milliseconds timeout = 3s) const {
+        return module_->waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
+    }
+    bool WaitAcks(std::size_t n, std::chrono::milliseconds timeout = 2s) const {
+        return module_->waitFor([n](const Records&, const Records& a) { return a.size() >= n; }, timeout);
+    }
+    Bytes Frame(std::size_t i) const { return module_->frames().at(i).bytes; }
+    std::chrono::milliseconds Gap(std::size_t a, std::size_t b) const {
+        const auto f = module_->frames();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(f.at(b).at - f.at(a).at);
+    }
+
+    // The next datagram on the receive task's socket.
+    static Bytes Forwarded(int timeoutMs = 2000) {
+        std::uint8_t buf[VORN_RECV_PACKET_LEN];
+        if (ReceiveVORNPacket(buf, timeoutMs) != static_cast<int>(VORN_RECV_PACKET_LEN)) return {};
+        return Bytes(buf, buf + VORN_RECV_PACKET_LEN);
+    }
+    static Bytes Padded(const Bytes& frame) {
+        Bytes p(VORN_RECV_PACKET_LEN, 0);
+        std::copy(frame.begin(), frame.end(), p.begin());
+        return p;
+    }
+
+    TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);
+    std::unique_ptr<SimHomeModule> module_;
+};
+
+TEST_F(HomeLink, PortIsSetUpRawAt57600) {
+    const int fd = open(module_->slavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    EXPECT_EQ(cfgetispeed(&t), B57600);
+    EXPECT_EQ(cfgetospeed(&t), B57600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+    EXPECT_NE(t.c_iflag & INPCK, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(t.c_cc[VTIME], 1);
+}
+
+TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesTheNextSequence) {
+    module_->script({Answer::Silence, Answer::Silence, Answer::Silence, Answer::Silence});
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Queue(kInfoRecord), 0);
+    ASSERT_TRUE(WaitFrames(4));
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(5));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::uint8_t controls[] = {0xC0, 0x80, 0x40, 0x00};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(Frame(i), BuildVORNFrame(controls[i], Payload(kInfoRecord)));
+    EXPECT_EQ(Frame(0), (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
+    EXPECT_EQ(Frame(3), (Bytes{0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0x7A, 0x88}));
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_GE(Gap(i - 1, i), 90ms) << i;  // the module notes times within a few ms
+    const auto failAt = out.find(kLinkFail);
+    ASSERT_NE(failAt, std::string::npos) << out;
+    EXPECT_EQ(out.find(kLinkFail, failAt + 1), std::string::npos);
+    EXPECT_EQ(Frame(4), (Bytes{0xC9, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01, 0x04, 0x72}));
+}
+
+TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
+    // NACK: the next attempt at once; BUSY: after a pause; an ACK of another sequence number or
+    // with its high bits set: the attempt times out.
+    module_->script({Answer::Nack, Answer::Busy, Answer::WrongSequence, Answer::HighBits});
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(4));
+    ASSERT_EQ(Queue(kLightRecord), 0);  // acknowledged at its first attempt
+    ASSERT_TRUE(WaitFrames(5));
+    EXPECT_FALSE(WaitFrames(6, 300ms));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
+    EXPECT_LT(Gap(0, 1), Gap(1, 2));  // the NACK's retry does not wait like the BUSY one
+    EXPECT_GE(Gap(1, 2), 90ms);
+    EXPECT_GE(Gap(2, 3), 90ms);
+    EXPECT_EQ(Frame(3)[0], 0x01);
+    EXPECT_EQ(Frame(4)[0], 0xC9);
+
+    module_->clear();
+    module_->script({Answer::Nack});
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_FALSE(WaitFrames(3, 300ms));
+    EXPECT_EQ(Frame(0)[0], 0xD1);
+    EXPECT_EQ(Frame(1)[0], 0x91);
+}
+
+TEST_F(HomeLink, SequenceNumbersRunZeroToSevenAndAgain) {
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_EQ(Frame(0), (Bytes{0xC1, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01, 0x97, 0xDF}));
+    for (int i = 1; i < 9; ++i) ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(9));
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ((Frame(i)[0] >> 3) & 7, static_cast<int>(i % 8)) << i;
+    EXPECT_FALSE(WaitFrames(10, 200ms));  // each acknowledged once, sent once
+}
+
+TEST_F(HomeLink, ReadRequestsArePacedAndGiveWayToCommands) {
+    ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_EQ(Frame(0), (Bytes{0xC1, 0x00, 0x03, 0x11, 0x03, 0x0C, 0xB1, 0xFE}));
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_GE(Gap(0, 1), 1450ms);  // acknowledged at once, yet the line stays quiet
+
+    // A light queued while the first of five reads is on the line goes out next.
+    module_->clear();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(Frame(1)[3], 0x10);
+    ASSERT_TRUE(WaitFrames(3));
+    EXPECT_EQ(Frame(2)[3], 0x11);
+}
+
+TEST_F(HomeLink, FailedReadHoldsTheLineForItsFourPacedAttempts) {
+    module_->script({Answer::Silence, Answer::Silence, Answer::Silence, Answer::Silence});
+    ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(5, 10s));
+    EXPECT_GE(Gap(0, 4), 6300ms);
+    EXPECT_EQ(Frame(3)[0], 0x01);
+    EXPECT_EQ(Frame(4)[3], 0x10);
+}
+
+TEST_F(HomeLink, QueueTakesOnlyWholeCommandsOfItsOwnSender) {
+    Bytes longest(63, 0);
+    longest[0] = 1;
+    longest[2] = 60;
+    EXPECT_EQ(Queue(longest), 0);
+    EXPECT_EQ(Queue(Bytes(64, 0)), -1);
+    EXPECT_EQ(SendDataToUart0Queue(nullptr, 3), -1);
+    ASSERT_TRUE(WaitFrames(1));
+    EXPECT_EQ(Frame(0).size(), 65u);
+
+    Bytes tooLong = longest;
+    tooLong[2] = 61;
+    EXPECT_EQ(Queue(tooLong), 0);  // queued, but never framed
+    Bytes packet(VORN_CMD_PACKET_LEN, 0);
+    std::copy(kLightRecord.begin(), kLightRecord.end(), packet.begin());
+    for (std::size_t size :
+         {VORN_CMD_PACKET_LEN, std::size_t{10}}) {  // another sender: dropped whatever its size
+        const sockaddr_in to = LocalUdpAddress(UART0_SEND_PORT);
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_EQ(sendto(fd, packet.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(size));
+        close(fd);
+    }
+    EXPECT_FALSE(WaitFrames(2, 300ms));
+    ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(Frame(1), BuildVORNFrame(0xC9, Payload(kReadRecord)));  // sequence 1: nothing else was sent
+}
+
+TEST_F(HomeLink, ModuleFramesAreAnsweredAndForwarded) {
+    const Bytes system = {0xC0, 0x00, 0x01, 0x20, 0xAA, 0xE7};
+    const Bytes channel = {0xE9, 0x00, 0x04, 0x00, 0x03, 0x02, 0xC8, 0xC5, 0x2D};
+    struct Case {
+        Bytes frame;
+        std::uint8_t answer;
+    };
+    const Case cases[] = {{system, 0x07}, {channel, 0x2F}, {system, 0x07}};  // a repeat too
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        module_->send(c.frame);
+        ASSERT_TRUE(WaitAcks(++n));
+        EXPECT_EQ(module_->acks().back().bytes, Bytes{c.answer});
+        EXPECT_EQ(Forwarded(), Padded(c.frame));
+    }
+}
+
+TEST_F(HomeLink, BrokenFrameIsRefusedAndWhatFollowsItUnreadIsDropped) {
+    Bytes burst = {0xC0, 0x00, 0x01, 0x20, 0xAA, 0xE6};
+    const Bytes good = {0xC0, 0x00, 0x01, 0x20, 0xAA, 0xE7};
+    burst.insert(burst.end(), good.begin(), good.end());
+    module_->send(burst);
+    ASSERT_TRUE(WaitAcks(1));
+    EXPECT_EQ(module_->acks()[0].bytes, Bytes{0x06});
+    EXPECT_FALSE(WaitAcks(2, 300ms));
+    EXPECT_EQ(Forwarded(300), Bytes{});
+    module_->send(good);
+    ASSERT_TRUE(WaitAcks(2));
+    EXPECT_EQ(module_->acks()[1].bytes, Bytes{0x07});
+    EXPECT_EQ(Forwarded(), Padded(good));
+}
+
+// Sends the case's bytes, then after a pause a frame of sequence 5 (answered 2F); the number
+// of answers the station gave.
+std::size_t AnswersBeforeNext(SimHomeModule& module, const Bytes& bytes) {
+    module.clear();
+    module.send(bytes);
+    std::this_thread::sleep_for(150ms);  // a frame cut short is dropped by now
+    module.send(SimHomeModule::Frame(0, {0x21}, 5));
+    const bool next = module.waitFor(
+        [](const Records&, const Records& a) { return !a.empty() && a.back().bytes == Bytes{0x2F}; }, 2s);
+    return next ? module.acks().size() - 1 : 99;
+}
+
+TEST_F(HomeLink, FrameLengthsAndStrayBytes) {
+    Bytes twoInOneRead = SimHomeModule::Frame(0, {0x20}, 1);
+    const Bytes zeroControl = BuildVORNFrame(0x00, Bytes{0x20});
+    twoInOneRead.insert(twoInOneRead.end(), zeroControl.begin(), zeroControl.end());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t answers;
+    };
+    const Case cases[] = {
+        {"502 payload bytes", SimHomeModule::Frame(1, Bytes(502, 0x11)), 1},
+        {"503 payload bytes", SimHomeModule::Frame(1, Bytes(503, 0x11)), 0},
+        {"no payload", SimHomeModule::Frame(1, {}), 0},
+        {"an idle read starting with 00", zeroControl, 0},
+        {"00 later in a read", twoInOneRead, 2},
+        {"a byte with 4 in its low bits", {0x04}, 0},
+        {"a frame cut short", Bytes(zeroControl.begin(), zeroControl.begin() + 4), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnswersBeforeNext(*module_, c.bytes), c.answers) << c.what;
+}
+
+TEST_F(HomeLink, FrameSplitAcrossReadsIsAssembled) {
+    const Bytes f = SimHomeModule::Frame(1, {0x00, 0x03, 0x02, 0xC8}, 5);
+    module_->send(Bytes(f.begin(), f.begin() + 3));
+    std::this_thread::sleep_for(20ms);
+    module_->send(Bytes(f.begin() + 3, f.end()));
+    ASSERT_TRUE(WaitAcks(1));
+    EXPECT_EQ(module_->acks()[0].bytes, Bytes{0x2F});
+    EXPECT_EQ(Forwarded(), Padded(f));
+}
+
+TEST_F(HomeLink, HungUpLineIsReportedOnceAndStopsCleanly) {
+    testing::internal::CaptureStderr();
+    module_.reset();  // the module's end of the line goes away
+    std::this_thread::sleep_for(400ms);
+    DeInitUart0();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto at = err.find("Unexpect error...");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("Unexpect error...", at + 1), std::string::npos) << err;
+    EXPECT_EQ(SendDataByUart0(kLightRecord.data(), 1), 0);  // the port is closed
+    EXPECT_EQ(Queue(kLightRecord), -1);
+}
+
+TEST(HomeLinkStart, MissingPortIsReportedAndNothingStarts) {
+    TempRoot root;
+    UsePrivatePorts();
+    EXPECT_EQ(InitUart0(), -1);
+    EXPECT_EQ(SendDataToUart0Queue(kLightRecord.data(), 7), -1);
+    EXPECT_EQ(SendDataToVORNTask(kLightRecord.data(), 7), -1);  // no receive-task socket either
+    DeInitUart0();
+}
+
+}  // namespace
