@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charset.h"
+#include "langtable.h"
 #include "main.h"
 #include "onCfgFile.h"
 #include "systemConfig.h"
@@ -146,6 +147,20 @@ TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
         EXPECT_EQ(*GetText(568) != '\0', slot != kSlovak) << slot;
         EXPECT_EQ(*GetText(579) != '\0', slot != kSlovak) << slot;
         EXPECT_STRNE(GetText(236), "") << slot;
+    }
+}
+
+TEST_F(LangText, EveryTranslatedTableKeepsTheRulesTheBuildChecked) {
+    std::vector<std::string> english;
+    UseSlot(LANG_SLOT_ENGLISH);
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) english.emplace_back(GetText(id));
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        if (!IsTranslated(slot)) continue;
+        UseSlot(slot);
+        std::vector<std::string> texts;
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) texts.emplace_back(GetText(id));
+        const auto fault = CheckLangTable(slot, texts, english);
+        EXPECT_FALSE(fault) << "slot " << slot << ", text " << fault->id << ": " << fault->reason;
     }
 }
 
