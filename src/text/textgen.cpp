@@ -47,6 +47,7 @@ struct LanguageFile {
 constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
+    {12, "german_texts.txt"},
 };
 
 // One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII

@@ -194,15 +194,18 @@ TEST(LangTableRules, StoredArabicKeepsAConversionOneLeftToRightWord) {
 TEST(LangTableBuild, ABrokenDataFileStopsTheBuildWithSlotTextAndWhy) {
     ScratchDir dir;
     CopyDataFiles(dir.path);
-    std::string english = ReadFile(dir.path / "english_texts.txt");
-    english.insert(english.find("\nReset\n") + 1, "\xC3");  // text 22
-    std::ofstream(dir.path / "english_texts.txt", std::ios::binary) << english;
+    const fs::path german = dir.path / "german_texts.txt";
+    std::string texts = ReadFile(german);
+    const std::size_t zone = texts.find("Zone %s.");  // in text 558
+    ASSERT_NE(zone, std::string::npos);
+    texts[zone + 6] = 'd';
+    std::ofstream(german, std::ios::binary) << texts;
     const ProgramResult r =
         RunProgram({TEXTGEN_PATH, "tables", dir.path.string(), (dir.path / "out.inc").string()});
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(r.output,
-              "textgen: slot 1 (english_texts.txt), text 22: is not UTF-8 of the Basic Multilingual Plane at "
-              "byte 0\n");
+    EXPECT_EQ(
+        r.output,
+        "textgen: slot 12 (german_texts.txt), text 558: holds the conversions %d, not %s as in English\n");
     EXPECT_FALSE(fs::exists(dir.path / "out.inc"));
 }
 
