@@ -49,6 +49,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
+    {32, "spanish_texts.txt"},
 };
 
 // One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII
