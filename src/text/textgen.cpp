@@ -49,6 +49,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
+    {17, "italian_texts.txt"},
     {32, "spanish_texts.txt"},
 };
 
