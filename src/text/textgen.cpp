@@ -53,6 +53,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {17, "italian_texts.txt"},
     {27, "portuguese_texts.txt"},
     {32, "spanish_texts.txt"},
+    {33, "swedish_texts.txt"},
 };
 
 // One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII
