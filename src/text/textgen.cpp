@@ -48,6 +48,7 @@ constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
     {7, "dutch_texts.txt"},
+    {8, "danish_texts.txt"},
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
     {17, "italian_texts.txt"},
