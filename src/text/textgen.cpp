@@ -52,6 +52,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
     {17, "italian_texts.txt"},
+    {23, "norwegian_texts.txt"},
     {27, "portuguese_texts.txt"},
     {32, "spanish_texts.txt"},
     {33, "swedish_texts.txt"},
