@@ -49,6 +49,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
     {7, "dutch_texts.txt"},
     {8, "danish_texts.txt"},
+    {10, "finnish_texts.txt"},
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
     {17, "italian_texts.txt"},
