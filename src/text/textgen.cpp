@@ -54,6 +54,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {12, "german_texts.txt"},
     {17, "italian_texts.txt"},
     {23, "norwegian_texts.txt"},
+    {26, "polish_texts.txt"},
     {27, "portuguese_texts.txt"},
     {32, "spanish_texts.txt"},
     {33, "swedish_texts.txt"},
