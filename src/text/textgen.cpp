@@ -47,6 +47,7 @@ struct LanguageFile {
 constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
     kEnglishFile,
+    {6, "czech_texts.txt"},
     {7, "dutch_texts.txt"},
     {8, "danish_texts.txt"},
     {10, "finnish_texts.txt"},
