@@ -57,6 +57,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {23, "norwegian_texts.txt"},
     {26, "polish_texts.txt"},
     {27, "portuguese_texts.txt"},
+    {29, "russian_texts.txt"},
     {30, "slovak_texts.txt"},
     {32, "spanish_texts.txt"},
     {33, "swedish_texts.txt"},
