@@ -53,6 +53,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {10, "finnish_texts.txt"},
     {11, "french_texts.txt"},
     {12, "german_texts.txt"},
+    {13, "greek_texts.txt"},
     {17, "italian_texts.txt"},
     {23, "norwegian_texts.txt"},
     {26, "polish_texts.txt"},
