@@ -62,6 +62,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {30, "slovak_texts.txt"},
     {32, "spanish_texts.txt"},
     {33, "swedish_texts.txt"},
+    {35, "turkish_texts.txt"},
 };
 
 // One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII
