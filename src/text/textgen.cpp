@@ -46,6 +46,7 @@ struct LanguageFile {
 };
 constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
+    {0, "chinese_texts.txt"},
     kEnglishFile,
     {6, "czech_texts.txt"},
     {7, "dutch_texts.txt"},
