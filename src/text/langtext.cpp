@@ -34,28 +34,11 @@ constexpr LANG_TEXT_TABLE Untranslated() {
 }
 constexpr LANG_TEXT_TABLE kUntranslated = Untranslated();
 
-// Slots whose translation is still to come show English, with the empty texts their table has.
-constexpr bool kAwaitsTranslation[LANG_SLOT_COUNT] = {
-    true, true,  false, true,  false, false, true,  true,  true,  false, true,  true,  true,
-    true, false, false, false, true,  false, false, false, false, false, true,  false, false,
-    true, true,  false, true,  true,  false, true,  true,  false, true,  false,
-};
-constexpr auto kStandIns = [] {
-    std::array<LANG_TEXT_TABLE, LANG_SLOT_COUNT> all{};
-    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
-        all[slot] = kEnglish;
-        for (int id = 0; id < LANG_TEXT_COUNT; ++id)
-            if (IsEmptyInTranslatedTable(slot, id)) all[slot][id] = "";
-    }
-    return all;
-}();
-
 constexpr std::array<const LANG_TEXT_TABLE*, LANG_SLOT_COUNT> Slots() {
     std::array<const LANG_TEXT_TABLE*, LANG_SLOT_COUNT> s{};
     for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
-        s[slot] = Translated(slot);
-        if (s[slot] != nullptr) continue;
-        s[slot] = kAwaitsTranslation[slot] ? &kStandIns[slot] : &kUntranslated;
+        const LANG_TEXT_TABLE* own = Translated(slot);
+        s[slot] = own != nullptr ? own : &kUntranslated;
     }
     return s;
 }

@@ -46,8 +46,9 @@ struct LanguageFile {
 };
 constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
-    {0, "chinese_texts.txt"},
+    {LANG_SLOT_CHINESE, "chinese_texts.txt"},
     kEnglishFile,
+    {LANG_SLOT_ARABIC, "arabic_texts.txt"},
     {6, "czech_texts.txt"},
     {7, "dutch_texts.txt"},
     {8, "danish_texts.txt"},
@@ -60,7 +61,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {26, "polish_texts.txt"},
     {27, "portuguese_texts.txt"},
     {29, "russian_texts.txt"},
-    {30, "slovak_texts.txt"},
+    {LANG_SLOT_SLOVAK, "slovak_texts.txt"},
     {32, "spanish_texts.txt"},
     {33, "swedish_texts.txt"},
     {35, "turkish_texts.txt"},

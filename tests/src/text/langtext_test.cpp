@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kUntranslatedSlot = 2;
-constexpr int kSlovak = 30;
+constexpr int kRussian = 29;
 
 // The data file's texts, with "\n" read as the line feed it stands for.
 std::vector<std::string> DataFileTexts() {
@@ -144,10 +144,34 @@ TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
         UseSlot(slot);
         const bool keepsPreparing = slot == 0 || slot == 1 || slot == 3;
         EXPECT_EQ(*GetText(570) != '\0', keepsPreparing) << slot;
-        EXPECT_EQ(*GetText(568) != '\0', slot != kSlovak) << slot;
-        EXPECT_EQ(*GetText(579) != '\0', slot != kSlovak) << slot;
+        EXPECT_EQ(*GetText(568) != '\0', slot != LANG_SLOT_SLOVAK) << slot;
+        EXPECT_EQ(*GetText(579) != '\0', slot != LANG_SLOT_SLOVAK) << slot;
         EXPECT_STRNE(GetText(236), "") << slot;
+        if (slot != LANG_SLOT_ENGLISH) {
+            EXPECT_STRNE(GetText(236), "Language") << "slot " << slot << " answers with its own table";
+        }
     }
+}
+
+TEST_F(LangText, ArabicIsStoredShapedInVisualOrder) {
+    UseSlot(LANG_SLOT_ARABIC);
+    EXPECT_EQ(std::string_view(GetText(452)).substr(0, 1), ":");       // "Ring Tone Volume:"
+    EXPECT_EQ(std::string_view(GetText(524)).substr(0, 3), "\u2026");  // "System startup…"
+    EXPECT_EQ(std::string_view(GetText(558)).substr(0, 1), ".");       // the sentence ends leftmost
+    // "... Zone %s. Call ...": the zone's full stop stands left of the conversion, which stays whole.
+    EXPECT_NE(std::string_view(GetText(558)).find(".%s "), std::string_view::npos);
+    // The keyboard's letters stay as typed, not shaped.
+    EXPECT_EQ(std::string_view(GetText(LANG_LAYER_SMALL_ID)).substr(0, 4), "\u0627\u0628");
+}
+
+TEST_F(LangText, TheKeyboardLettersAreTheLanguages) {
+    UseSlot(LANG_SLOT_ENGLISH);
+    const std::string englishCapitals = GetText(LANG_LAYER_CAPITALS_ID);
+    UseSlot(kRussian);
+    EXPECT_STREQ(GetText(LANG_LAYER_CAPITALS_ID), "ЙЦУКЕНГШЩЗХФЫВАПРОЛДЖЭЯЧСМИТЬБЮ");
+    EXPECT_STREQ(GetText(LANG_LAYER_SMALL_ID), "йцукенгшщзхфывапролджэячсмитьбю");
+    UseSlot(LANG_SLOT_CHINESE);  // no letters of its own: the English ones
+    EXPECT_EQ(GetText(LANG_LAYER_CAPITALS_ID), englishCapitals);
 }
 
 TEST_F(LangText, EveryTranslatedTableKeepsTheRulesTheBuildChecked) {
