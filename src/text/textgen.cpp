@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,19 @@ std::string Where(const LanguageFile& language, int id) {
     return id < 0 ? where : where + ", text " + std::to_string(id);
 }
 
+// Turns logical-order Arabic texts into their stored form; the keyboard letters stay as they
+// are. The id of a text longer than the shaping reads, if any.
+std::optional<int> StoreShaped(std::vector<std::string>& texts) {
+    for (std::size_t id = 0; id < texts.size(); ++id) {
+        if (id == LANG_LAYER_CAPITALS_ID || id == LANG_LAYER_SMALL_ID) continue;
+        std::size_t units = 0;
+        for (std::size_t i = 0; i < texts[id].size(); ++units) Utf8NextUnit(texts[id], i);
+        if (units > ARABIC_MAX_UNITS) return static_cast<int>(id);
+        texts[id] = StoredArabicText(texts[id]);
+    }
+    return std::nullopt;
+}
+
 // Reads, checks and compiles every translated table into one list of {slot, texts} entries.
 int Tables(const std::string& sourceDir, const char* outPath) {
     std::vector<std::string> english;
@@ -125,14 +139,8 @@ int Tables(const std::string& sourceDir, const char* outPath) {
         std::vector<std::string> texts;
         if (!ReadTexts(sourceDir + "/" + language.name, texts, why)) return Fail(why);
         if (language.slot == LANG_SLOT_ARABIC)
-            for (std::size_t id = 0; id < texts.size(); ++id) {
-                if (id == LANG_LAYER_CAPITALS_ID || id == LANG_LAYER_SMALL_ID) continue;  // letters, not text
-                std::size_t units = 0;
-                for (std::size_t i = 0; i < texts[id].size(); ++units) Utf8NextUnit(texts[id], i);
-                if (units > ARABIC_MAX_UNITS)
-                    return Fail(Where(language, static_cast<int>(id)) + ": too long to shape");
-                texts[id] = StoredArabicText(texts[id]);
-            }
+            if (const auto tooLong = StoreShaped(texts))
+                return Fail(Where(language, *tooLong) + ": too long to shape");
         if (const auto fault = CheckLangTable(language.slot, texts, english))
             return Fail(Where(language, fault->id) + ": " + fault->reason);
         out += "{" + std::to_string(language.slot) + ", {\n";
