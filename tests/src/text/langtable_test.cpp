@@ -13,6 +13,7 @@
 
 #include "arabic.h"
 #include "charset.h"
+#include "english_data_file.h"
 #include "process_runner.h"
 
 namespace fs = std::filesystem;
@@ -26,20 +27,9 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The English data file's texts, with "\n" read as the line feed it stands for.
-std::vector<std::string> EnglishTexts() {
-    std::ifstream in(std::string(VALLORN_SOURCE_DIR) + "/src/text/english_texts.txt", std::ios::binary);
-    std::vector<std::string> texts;
-    for (std::string line; std::getline(in, line);) {
-        for (std::size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n");
-        texts.push_back(line);
-    }
-    return texts;
-}
-
 // English standing in for the table of `slot`, with that slot's empty texts: it keeps the rules.
 std::vector<std::string> SoundTable(int slot) {
-    std::vector<std::string> texts = EnglishTexts();
+    std::vector<std::string> texts = EnglishDataFileTexts();
     for (int id = 0; id < LANG_TEXT_COUNT; ++id)
         if (IsEmptyInTranslatedTable(slot, id)) texts[id].clear();
     return texts;
@@ -65,7 +55,7 @@ void CopyDataFiles(const fs::path& dir) {
 }  // namespace
 
 TEST(LangTableRules, SoundTablesPass) {
-    const auto english = EnglishTexts();
+    const auto english = EnglishDataFileTexts();
     ASSERT_EQ(english.size(), static_cast<std::size_t>(LANG_TEXT_COUNT));
     for (int slot : {LANG_SLOT_CHINESE, LANG_SLOT_ENGLISH, LANG_SLOT_ARABIC, kGerman, LANG_SLOT_SLOVAK}) {
         const auto fault = CheckLangTable(slot, SoundTable(slot), english);
@@ -132,7 +122,7 @@ TEST(LangTableRules, ABrokenTableIsCaughtWithItsTextAndWhy) {
         {"unshaped Arabic", LANG_SLOT_ARABIC, [](Table& t) { t[188] = "\u0627\u0644\u0644\u063A\u0629"; },
          188, "holds an Arabic letter that is not in its presentation form"},
     };
-    const auto english = EnglishTexts();
+    const auto english = EnglishDataFileTexts();
     for (const Case& c : cases) {
         Table table = SoundTable(c.slot);
         c.breakIt(table);
@@ -153,7 +143,7 @@ TEST(LangTableRules, TheKeyboardLettersOfArabicAreLettersNotText) {
         letters.append(bytes, Utf8PutUnit(u, bytes));
     }
     table[LANG_LAYER_CAPITALS_ID] = table[LANG_LAYER_SMALL_ID] = letters;
-    const auto fault = CheckLangTable(LANG_SLOT_ARABIC, table, EnglishTexts());
+    const auto fault = CheckLangTable(LANG_SLOT_ARABIC, table, EnglishDataFileTexts());
     EXPECT_FALSE(fault) << fault->id << " " << fault->reason;
 }
 

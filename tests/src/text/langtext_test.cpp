@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "charset.h"
+#include "english_data_file.h"
 #include "langtable.h"
 #include "main.h"
 #include "onCfgFile.h"
@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kUntranslatedSlot = 2;
 constexpr int kRussian = 29;
-
-// The data file's texts, with "\n" read as the line feed it stands for.
-std::vector<std::string> DataFileTexts() {
-    std::ifstream in(std::string(VALLORN_SOURCE_DIR) + "/src/text/english_texts.txt", std::ios::binary);
-    std::vector<std::string> texts;
-    for (std::string line; std::getline(in, line);) {
-        for (std::size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n");
-        texts.push_back(line);
-    }
-    return texts;
-}
 
 bool IsTranslated(int slot) {
     for (int s : {0, 1, 3, 6, 7, 8, 10, 11, 12, 13, 17, 23, 26, 27, 29, 30, 32, 33, 35})
@@ -67,7 +56,7 @@ TempRoot* LangText::root_ = nullptr;
 }  // namespace
 
 TEST_F(LangText, EveryCompiledEnglishTextEqualsItsDataFileLine) {
-    const auto texts = DataFileTexts();
+    const auto texts = EnglishDataFileTexts();
     ASSERT_EQ(texts.size(), static_cast<std::size_t>(LANG_TEXT_COUNT));
     UseSlot(1);
     for (int id = 0; id < LANG_TEXT_COUNT; ++id) EXPECT_EQ(GetText(id), texts[id]) << id;
