@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,30 @@ TEST_F(LangText, TheKeyboardLettersAreTheLanguages) {
     EXPECT_EQ(GetText(LANG_LAYER_CAPITALS_ID), englishCapitals);
 }
 
+TEST_F(LangText, EveryLanguageOfTheKeltixListAnswersFromItsOwnTranslatedTable) {
+    // Under Vallorn this fixture's list names slot p at position p: each slot's whole table.
+    std::vector<std::vector<std::string>> tables(LANG_SLOT_COUNT);
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        UseSlot(slot);
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) tables[slot].emplace_back(GetText(id));
+    }
+    SetSystemProtocol(1);
+    CfgInit();
+    const int offered[] = {1, 7, 17, 11, 0, 32, 27, 29, 26, 6, 10, 33, 23, 30};
+    for (int position = 0; position < static_cast<int>(std::size(offered)); ++position) {
+        const int slot = offered[position];
+        UseSlot(position);
+        EXPECT_EQ(GetLanguageSlot(), slot) << position;
+        EXPECT_TRUE(IsTranslated(slot)) << slot;
+        std::vector<std::string> texts;
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) texts.emplace_back(GetText(id));
+        EXPECT_TRUE(texts == tables[slot])
+            << "position " << position << " does not answer from slot " << slot;
+    }
+    SetSystemProtocol(0);
+    LoadLanguageList(LANG_SLOT_COUNT - 1);
+}
+
 TEST_F(LangText, EveryTranslatedTableKeepsTheRulesTheBuildChecked) {
     std::vector<std::string> english;
     UseSlot(LANG_SLOT_ENGLISH);
@@ -196,6 +221,8 @@ TEST_F(LangText, TheNextLookupAfterALanguageChangeAnswersFromTheNewTable) {
     UseSlot(kUntranslatedSlot);
     EXPECT_EQ(GetLanguageSlot(), kUntranslatedSlot);
     EXPECT_STREQ(GetText(1), "");
+    UseSlot(kRussian);
+    EXPECT_STREQ(GetText(1), "Тест кнопок");
     UseSlot(1);
     EXPECT_STREQ(GetText(1), "Key Test");
 }
