@@ -24,6 +24,7 @@
 #include "rtc_common.h"
 #include "swrtc.h"
 #include "uart.h"
+#include "uart0.h"
 #include "voicemessage.h"
 #include "watchdog.h"
 
@@ -101,6 +102,7 @@ void ShutDown(Threads& t) {
     StopBusLink();
     OSA_thrJoin(&t.uartRx);
     OSA_thrJoin(&t.uartSnd);
+    DeInitUart0();
     socket_deinit();
     // No desktop yet, whose window's end would stop the media layer.
     ABS_Media_DeInit();
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
     CfgInit();
     StartServices();
     StartThreads(threads);
+    StartUart0();  // ends the station when the home-automation port is missing
     LoadStationData();
     SetUpAudioForProtocol();
 

@@ -27,6 +27,9 @@ protected:
         if (keltix()) peerArgs.push_back("--keltix");
         peer_ = std::make_unique<RunningProgram>(peerArgs, std::map<std::string, std::string>{}, "", true);
         ASSERT_TRUE(peer_->waitForOutput("\"help\" lists the commands", 10s)) << peer_->output();
+        home_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer"});
+        ASSERT_TRUE(home_->waitForOutput("home-automation module on", 10s)) << home_->output();
         station_ = std::make_unique<RunningProgram>(
             std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
                                      keltix() ? "1" : "0"},
@@ -48,6 +51,7 @@ protected:
 
     TempRoot root_;
     std::unique_ptr<RunningProgram> peer_;
+    std::unique_ptr<RunningProgram> home_;
     std::unique_ptr<RunningProgram> station_;
 };
 

@@ -18,6 +18,7 @@
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
+#include "sim_home_module.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -86,6 +87,7 @@ protected:
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
+    SimHomeModule home_;  // a quiet module: the station needs its port
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningProgram> app_;
 };

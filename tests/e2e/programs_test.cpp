@@ -35,6 +35,7 @@ TEST(Programs, RefuseARootThatIsNoFolder) {
         {kBin + "/codec_regget", "0x0001"},
         {kBin + "/codec_regset", "0x0001", "0x02"},
         {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"},
+        {std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer"},
         {kBin + "/_keymonkey"},
         {kBin + "/_touchmonkey"},
     };

@@ -17,6 +17,7 @@
 #include "process_runner.h"
 #include "screenshot.h"
 #include "sim_bus.h"
+#include "sim_home_module.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -75,6 +76,7 @@ protected:
     bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
 
     TempRoot root_;
+    SimHomeModule home_;  // a quiet module: the station needs its port
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningProgram> app_;
 };
@@ -212,7 +214,26 @@ TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     EXPECT_EQ(app_->output().find("[call] order=6"), std::string::npos);
 }
 
+TEST_P(Station, AnswersTheHomeAutomationModulesFrames) {
+    Start();
+    home_.send(SimHomeModule::SystemFrame({0x20}));  // C0 00 01 20 AA E7
+    home_.send(SimHomeModule::Broken(SimHomeModule::SystemFrame({0x20}, 1)));
+    ASSERT_TRUE(home_.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, 3s));
+    EXPECT_EQ(home_.acks()[0].bytes, Bytes{0x07});
+    EXPECT_EQ(home_.acks()[1].bytes, Bytes{0x0E});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Station, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+TEST(StationStart, EndsWithoutTheHomeAutomationPort) {
+    TempRoot root;
+    UsePrivatePorts();
+    SimBus bus(false);
+    const ProgramResult r = RunProgram({std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"}, {},
+                                       10000, root.path("/usr/app"));
+    EXPECT_EQ(r.exitCode, 255) << r.output;
+    EXPECT_NE(r.output.find("cannot open /dev/ttyS0"), std::string::npos) << r.output;
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "process_runner.h"
 #include "record_bytes.h"
 #include "sim_bus.h"
+#include "sim_home_module.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -57,6 +58,7 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     UsePrivatePorts();
     TempRoot root;
     SimBus bus(true);
+    SimHomeModule home;  // a quiet module: the station needs its port
     std::string padding;
     while (padding.size() <= (1u << 20)) padding += "; " + std::string(100, '-') + "\n";
 

@@ -16,6 +16,7 @@
 #include "phonecall.h"
 #include "process_runner.h"
 #include "sim_bus.h"
+#include "sim_home_module.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -141,6 +142,7 @@ protected:
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
+    SimHomeModule home_;                        // a quiet module: the station needs its port
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
     SimBus bus_{false};
     std::unique_ptr<RunningProgram> app_;
