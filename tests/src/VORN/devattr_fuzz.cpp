@@ -1,6 +1,8 @@
 // Random files into the device-attribute loader: every whole file gives a model the file
 // writes back unchanged, whatever it held.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "vorn_devattr_file.h"
 

@@ -1,5 +1,6 @@
 // Random byte streams, cut into reads with pauses between them, into the link's receive
 // machine: every frame it gives has its declared length and a good CRC, or is reported broken.
+#include <algorithm>
 #include <cstdlib>
 
 #include "vorn_frame.h"
