@@ -144,7 +144,7 @@ TEST_F(GuiControls, EachKindInItsStatesMatchesItsPicture) {
     SendMessage(combo, CB_SETCURSEL, 1, 0);
     UpdateWindow(page, TRUE);
     Settle();
-    ExpectPicture("controls", Screen(0, 0, 800, 420), 800, 420, 24, 600);
+    ExpectPicture(GUI_REF_DIR "/controls", Screen(0, 0, 800, 420), 800, 420, 24, 600);
 }
 
 TEST_F(GuiControls, ListViewRowOperationsKeepOrderSelectionAndCells) {
@@ -357,8 +357,8 @@ TEST_F(GuiControls, SoftKeypadTypesIntoTheFocusedEdit) {
     ShowWindow(pad, SW_SHOW);
     Settle();
     EXPECT_EQ(g_status, 1) << "the keypad told that it shows";
-    ExpectPicture("softkeypad", Screen(0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT), SOFTKEYPAD_WIDTH,
-                  SOFTKEYPAD_HEIGHT, 24, 300);
+    ExpectPicture(GUI_REF_DIR "/softkeypad", Screen(0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT),
+                  SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT, 24, 300);
     g_tones = 0;
     SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 0));  // q
     SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(2, 0));  // shift

@@ -132,7 +132,7 @@ TEST_F(GuiDraw, ShapesAndClippedFillsMatchTheirPicture) {
     SetPenWidth(m.hdc, 5);
     SetBrushColor(m.hdc, 0xFF22364D);
     RoundRect(m.hdc, 230, 100, 300, 170, 35, 35);
-    ExpectPicture("shapes", m.px(), m.w, m.h);
+    ExpectPicture(GUI_REF_DIR "/shapes", m.px(), m.w, m.h);
 }
 
 TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
@@ -167,7 +167,7 @@ TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
     DeleteMemDC(dim);
     // A stretched copy of the top-left corner.
     StretchBlt(m.hdc, 8, 8, 32, 24, m.hdc, 220, 60, 96, 48, 0);
-    ExpectPicture("bitmaps", m.px(), m.w, m.h);
+    ExpectPicture(GUI_REF_DIR "/bitmaps", m.px(), m.w, m.h);
     UnloadBitmap(&alpha);
     UnloadBitmap(&diamond);
 }
@@ -204,7 +204,7 @@ TEST_F(GuiDraw, TextInSizesAndScriptsMatchesItsPicture) {
     DrawText(m.hdc, "A text longer than its box", -1, &clipped, DT_SINGLELINE);
     SelectFont(m.hdc, nullptr);
     DestroyLogFont(f);
-    ExpectPicture("text", m.px(), m.w, m.h, 24, 400);
+    ExpectPicture(GUI_REF_DIR "/text", m.px(), m.w, m.h, 24, 400);
 }
 
 TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
