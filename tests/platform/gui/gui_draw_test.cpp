@@ -136,16 +136,16 @@ TEST_F(GuiDraw, ShapesAndClippedFillsMatchTheirPicture) {
 }
 
 TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
-    root.write("/usr/app/res/alpha.png", RgbaPng(Gradient(64, 48, true), 64, 48));
-    root.write("/usr/app/res/diamond.bmp", DiamondBmp(40));
+    root.write("/tmp/pictures/alpha.png", RgbaPng(Gradient(64, 48, true), 64, 48));
+    root.write("/tmp/pictures/diamond.bmp", DiamondBmp(40));
     MemDc m(320, 200);
     // A checker board shows what lies under translucent pixels.
     SetBrushColor(m.hdc, 0xFFC0C0C0);
     for (int y = 0; y < 200; y += 16)
         for (int x = (y / 16 % 2) * 16; x < 320; x += 32) FillBox(m.hdc, x, y, 16, 16);
     BITMAP alpha{}, diamond{};
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &alpha, "/usr/app/res/alpha.png"), ERR_BMP_OK);
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &diamond, "/usr/app/res/diamond.bmp"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &alpha, "/tmp/pictures/alpha.png"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &diamond, "/tmp/pictures/diamond.bmp"), ERR_BMP_OK);
     EXPECT_EQ(alpha.bmType, BMP_TYPE_ALPHA);
     FillBoxWithBitmap(m.hdc, 8, 8, 0, 0, &alpha);        // natural size, per-pixel alpha
     FillBoxWithBitmap(m.hdc, 80, 8, 128, 96, &alpha);    // stretched
@@ -249,8 +249,8 @@ TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
     }
     EXPECT_EQ(m.px(), before);
     BITMAP missing{};
-    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/usr/app/res/none.png"), ERR_BMP_FILEIO);
-    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/usr/app/res/none.png"), ERR_BMP_ERROR_SOURCE);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/tmp/pictures/none.png"), ERR_BMP_FILEIO);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/tmp/pictures/none.png"), ERR_BMP_ERROR_SOURCE);
     EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 0, 0, nullptr));
 }
 
