@@ -7,13 +7,13 @@ constexpr int TIMER_BUTTON_PUSH = 20052;  // the long-press timer of each button
 
 // The creation record, filled by name; the caller may reuse it once the create function returns.
 struct ZEL_BUTTONINI {
-    int textid;               // kept for GetBTTextID; the caption is given below
-    const char* caption;      // the window caption
-    DWORD style;              // WS_CHILD | WS_VISIBLE, with WS_DISABLED to start disabled
-    int textformat;           // DT_* flags for a caption that fits (37: centred on one line)
-    const char* bgbmpfile;    // a private normal background; null: the skin's
-    const char* fgbmpfile;    // a private icon; null: the skin's
-    ZEL_PRESSPROC pressproc;  // called on every accepted press; null: none
+    int textid = 0;                     // kept for GetBTTextID; the caption is given below
+    const char* caption = nullptr;      // the window caption
+    DWORD style = 0;                    // WS_CHILD | WS_VISIBLE, with WS_DISABLED to start disabled
+    int textformat = 0;                 // DT_* flags for a caption that fits (37: centred on one line)
+    const char* bgbmpfile = nullptr;    // a private normal background; null: the skin's
+    const char* fgbmpfile = nullptr;    // a private icon; null: the skin's
+    ZEL_PRESSPROC pressproc = nullptr;  // called on every accepted press; null: none
 };
 
 struct ZEL_BUTTONUI {

@@ -18,10 +18,10 @@ constexpr int MSG_CB_SETBKPICTUREDIS = 3236;  // wParam: disabled background fil
 
 // The creation record, filled by name.
 struct ZEL_CHECKBUTTONINI {
-    int state;                // 1 checked
-    int enabled;              // 0: drawn disabled, taps ignored
-    int textid;               // the caption is GetText(textid), fetched once
-    ZEL_PRESSPROC pressproc;  // called after every toggle by a tap; null: none
+    int state = 0;                      // 1 checked
+    int enabled = 0;                    // 0: drawn disabled, taps ignored
+    int textid = 0;                     // the caption is GetText(textid), fetched once
+    ZEL_PRESSPROC pressproc = nullptr;  // called after every toggle by a tap; null: none
 };
 
 // Indexes of the state icons.

@@ -9,19 +9,19 @@ constexpr int IDC_DIALOGWIN_BUTTON_CANCEL = 11102;
 constexpr int IDC_DIALOGWIN_PROGRESS = 11103;
 
 struct ZEL_MESSAGEBOXINI {
-    int winid;                  // the box's id in the window list (a pop window)
-    const char* title;          // required, not empty; copied
-    const char* text;           // may be null for kinds 0 to 7, 11 and 12; copied
-    int kind;                   // 0..12: icon, title-strip colour, body colour, text placement
-    int buttons;                // button set 0..9: the children and the result of a time-out
-    int autoclose;              // 0 never; 3 a visible countdown of `seconds`; other: once after `seconds`
-    const char* btntext1;       // the single button, or the left one of a pair
-    const char* btntext2;       // the right button of a pair
-    int seconds;                // for `autoclose` and for the progress bar of set 7
-    RECT rect;                  // the box on the screen before cascading
-    ZEL_PRESSPROC pressproc;    // handed to the buttons and the bar
-    int (*playproc)(HWND box);  // called once when the box is set up; null: none
-    int (*stopproc)(HWND box);  // called when the box is destroyed, if playproc gave 0 or more
+    int winid = 0;                // the box's id in the window list (a pop window)
+    const char* title = nullptr;  // required, not empty; copied
+    const char* text = nullptr;   // may be null for kinds 0 to 7, 11 and 12; copied
+    int kind = 0;                 // 0..12: icon, title-strip colour, body colour, text placement
+    int buttons = 0;              // button set 0..9: the children and the result of a time-out
+    int autoclose = 0;            // 0 never; 3 a visible countdown of `seconds`; other: once after `seconds`
+    const char* btntext1 = nullptr;       // the single button, or the left one of a pair
+    const char* btntext2 = nullptr;       // the right button of a pair
+    int seconds = 0;                      // for `autoclose` and for the progress bar of set 7
+    RECT rect = {};                       // the box on the screen before cascading
+    ZEL_PRESSPROC pressproc = nullptr;    // handed to the buttons and the bar
+    int (*playproc)(HWND box) = nullptr;  // called once when the box is set up; null: none
+    int (*stopproc)(HWND box) = nullptr;  // called when the box is destroyed, if playproc gave 0 or more
 };
 
 // The per-window record of an open box, its window's additional data.

@@ -23,15 +23,15 @@ constexpr unsigned ZEL_PB_TICK_MS = 100;
 
 // The creation record, filled by name. Bad values are repaired and written back into it.
 struct ZEL_PROGRESSBARINI {
-    int kind;                 // 0 bar; 1 caption band and elapsed time; 2 also min and max labels
-    int unit;                 // 0 time mode (milliseconds, 100 a tick); other: plain mode
-    int min;                  // below 0: 0
-    int max;                  // below 1: 100; min not below max: 0 and 100
-    int pos;                  // outside min..max: min
-    int step;                 // below 1 or not below max - min: 1
-    int textid;               // caption by text id; 0: the text below
-    const char* text;         // copied
-    ZEL_PRESSPROC pressproc;  // kept, never called
+    int kind = 0;                       // 0 bar; 1 caption band and elapsed time; 2 also min and max labels
+    int unit = 0;                       // 0 time mode (milliseconds, 100 a tick); other: plain mode
+    int min = 0;                        // below 0: 0
+    int max = 0;                        // below 1: 100; min not below max: 0 and 100
+    int pos = 0;                        // outside min..max: min
+    int step = 0;                       // below 1 or not below max - min: 1
+    int textid = 0;                     // caption by text id; 0: the text below
+    const char* text = nullptr;         // copied
+    ZEL_PRESSPROC pressproc = nullptr;  // kept, never called
 };
 
 // The pictures and colours of one look (enabled or disabled).

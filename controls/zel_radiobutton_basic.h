@@ -18,13 +18,12 @@ constexpr int ZEL_RADIO_GROUP_SIZE = 64;  // a group name of at most 63 bytes an
 
 // The creation record, filled by name.
 struct ZEL_RADIOBUTTONINI {
-    int state;
-    int enabled;
-    int textid;
-    ZEL_PRESSPROC pressproc;
-    const char* group;                 // null: no group
-    int siblings[ZEL_RADIO_SIBLINGS];  // ids of the group's other radio buttons under the same parent; 0:
-                                       // empty
+    int state = 0;
+    int enabled = 0;
+    int textid = 0;
+    ZEL_PRESSPROC pressproc = nullptr;
+    const char* group = nullptr;            // null: no group
+    int siblings[ZEL_RADIO_SIBLINGS] = {};  // the group's other radio buttons (ids under the parent); 0: none
 };
 
 // The per-window record (pRadioButton). Its paint callback receives the first member, the

@@ -21,11 +21,11 @@ constexpr int ZEL_SB_ITEMS = 7;
 
 // The creation record, filled by name.
 struct ZEL_SELECTBOXINI {
-    DWORD style;                // WS_CHILD | WS_VISIBLE; WS_DISABLED creates the box disabled
-    int cursel;                 // the current item; one outside the items gives 0
-    int dropup;                 // 0: the list opens downwards
-    int textids[ZEL_SB_ITEMS];  // the items' text ids; the first 0 ends the list
-    ZEL_PRESSPROC pressproc;    // called on every press
+    DWORD style = 0;                    // WS_CHILD | WS_VISIBLE; WS_DISABLED creates the box disabled
+    int cursel = 0;                     // the current item; one outside the items gives 0
+    int dropup = 0;                     // 0: the list opens downwards
+    int textids[ZEL_SB_ITEMS] = {};     // the items' text ids; the first 0 ends the list
+    ZEL_PRESSPROC pressproc = nullptr;  // called on every press
 };
 
 // The pictures and colours of one look (enabled or disabled).
