@@ -251,6 +251,7 @@ TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
     BITMAP missing{};
     EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/tmp/pictures/none.png"), ERR_BMP_FILEIO);
     EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/tmp/pictures/none.png"), ERR_BMP_ERROR_SOURCE);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/tmp"), ERR_BMP_FILEIO) << "a folder is no picture";
     EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 0, 0, nullptr));
 }
 
