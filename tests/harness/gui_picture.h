@@ -31,6 +31,15 @@ inline std::vector<std::uint32_t> Pixels(HDC hdc, int w, int h) {
     return px;
 }
 
+// The GUI plane's w x h area at (x, y): what the windows drew there.
+inline std::vector<std::uint32_t> GuiPlanePixels(int x, int y, int w, int h) {
+    std::vector<std::uint32_t> px;
+    const auto gui = PF_GuiPlane();
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) px.push_back(gui[r * PF_SCREEN_WIDTH + c] & 0xFFFFFF);
+    return px;
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
