@@ -29,19 +29,19 @@ const std::array<ZEL_SKINROW, 11> kSkin = {{
     {"textcolordis", &buttonDefault.textcolordis, 0x7E98B3},
 }};
 
-void Init(HWND hwnd, ZEL_BUTTON* b, const ZEL_BUTTONINI* ini) {
+void Init(HWND hwnd, ZEL_BUTTON* b, const ZEL_BUTTONINI& ini) {
     const ZEL_BUTTONDEFAULT& d = buttonDefault;
-    b->textid = ini->textid;
-    ZEL_PushInit(&b->push, GetWindowStyle(hwnd), ini->pressproc);
+    b->textid = ini.textid;
+    ZEL_PushInit(&b->push, GetWindowStyle(hwnd), ini.pressproc);
     b->topline = 1;
-    b->textformat = ini->textformat;
+    b->textformat = ini.textformat;
     ZEL_BUTTONUI& ui = b->ui;
-    if (ini->bgbmpfile != nullptr)
-        ZEL_SlotLoad(&ui.bgbmp, ini->bgbmpfile);
+    if (ini.bgbmpfile != nullptr)
+        ZEL_SlotLoad(&ui.bgbmp, ini.bgbmpfile);
     else
         ZEL_SlotSet(&ui.bgbmp, d.bgbmp.bmp);
-    if (ini->fgbmpfile != nullptr)
-        ZEL_SlotLoad(&ui.fgbmp, ini->fgbmpfile);
+    if (ini.fgbmpfile != nullptr)
+        ZEL_SlotLoad(&ui.fgbmp, ini.fgbmpfile);
     else
         ZEL_SlotSet(&ui.fgbmp, d.fgbmp.bmp);
     ZEL_SlotSet(&ui.bgbmpdis, d.bgbmpdis.bmp);
@@ -56,9 +56,10 @@ void Init(HWND hwnd, ZEL_BUTTON* b, const ZEL_BUTTONINI* ini) {
     GetClientRect(hwnd, &b->rc);
 }
 
-void Release(ZEL_BUTTON* b) {
+void Release(HWND hwnd, ZEL_BUTTON* b) {
     for (ZEL_BMPSLOT* slot : {&b->ui.bgbmp, &b->ui.fgbmp, &b->ui.bgbmpdis, &b->ui.fgbmpdis})
         ZEL_SlotRelease(slot);
+    ZEL_PushDestroy(hwnd, TIMER_BUTTON_PUSH);
 }
 
 struct Look {
@@ -153,6 +154,13 @@ bool OwnMessage(HWND hwnd, ZEL_BUTTON* b, int msg, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+LRESULT Message(HWND hwnd, ZEL_BUTTON* b, int msg, WPARAM wParam, LPARAM lParam) {
+    if (OwnMessage(hwnd, b, msg, wParam, lParam)) return 0;
+    LRESULT result = 0;
+    if (ZEL_PushMessage(hwnd, &b->push, TIMER_BUTTON_PUSH, msg, wParam, lParam, &result)) return result;
+    return DefaultControlProc(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 BOOL RegisterZELButtonControl() {
@@ -169,26 +177,12 @@ HWND CreateZELButtonWindow(HWND parent, int id, const RECT* rc, const ZEL_BUTTON
 }
 
 LRESULT ZELButtonProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        static constexpr ZEL_BUTTONINI kNone{};
-        const auto* ini = ZEL_Record<const ZEL_BUTTONINI>(hwnd);
-        auto* b = ZEL_NewRecord<ZEL_BUTTON>();
-        Init(hwnd, b, ini != nullptr ? ini : &kNone);
-        ZEL_AttachRecord(hwnd, b);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    auto* b = ZEL_Record<ZEL_BUTTON>(hwnd);
-    if (b == nullptr) return 0;
-    if (msg == MSG_DESTROY) {
-        Release(b);
-        ZEL_PushDestroy(hwnd, TIMER_BUTTON_PUSH);
-        ZEL_FreeRecord(hwnd, b);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    if (OwnMessage(hwnd, b, msg, wParam, lParam)) return 0;
-    LRESULT result = 0;
-    if (ZEL_PushMessage(hwnd, &b->push, TIMER_BUTTON_PUSH, msg, wParam, lParam, &result)) return result;
-    return DefaultControlProc(hwnd, msg, wParam, lParam);
+    static constexpr ZEL_RECORDLIFE<ZEL_BUTTON, const ZEL_BUTTONINI> kLife = {
+        .init = Init,
+        .release = Release,
+        .handle = Message,
+    };
+    return ZEL_RecordProc(kLife, hwnd, msg, wParam, lParam);
 }
 
 void ZEL_Button_UIInit(int style) {

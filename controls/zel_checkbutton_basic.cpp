@@ -78,6 +78,18 @@ void SetColour(gal_pixel* field, WPARAM colour) {
     if (colour != 0) *field = static_cast<gal_pixel>(colour);
 }
 
+LRESULT Message(HWND hwnd, CHECKBUTTONDATA_DETAIL* c, int msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MSG_LBUTTONDOWN) {
+        if (!c->enabled) return 0;
+        c->state = 1 - c->state;
+        ZEL_ChoiceTapped(hwnd, c);
+        return DefaultControlProc(hwnd, msg, wParam, lParam);
+    }
+    LRESULT result = 0;
+    if (ZEL_ChoiceMessage(hwnd, c, kCheckKind, msg, wParam, lParam, &result)) return result;
+    return DefaultControlProc(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 void ZEL_ChoiceInit(HWND hwnd, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHECKBUTTONINI& ini,
@@ -125,8 +137,7 @@ bool ZEL_ChoiceMessage(HWND hwnd, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHOICEKIN
             *result = DefaultControlProc(hwnd, msg, wParam, lParam);
             return true;
         case MSG_SETTEXT:
-            SetWindowCaption(hwnd, reinterpret_cast<const char*>(lParam));
-            ZEL_Redraw(hwnd);
+            ZEL_SetCaption(hwnd, lParam);
             return true;
         default:
             break;
@@ -207,32 +218,13 @@ HWND CreateCheckButtonWindow(HWND parent, int id, const RECT* rc, const ZEL_CHEC
 }
 
 LRESULT CheckButtonProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        static constexpr ZEL_CHECKBUTTONINI kNone{};
-        const auto* ini = ZEL_Record<const ZEL_CHECKBUTTONINI>(hwnd);
-        auto* c = ZEL_NewRecord<CHECKBUTTONDATA_DETAIL>();
-        ZEL_ChoiceInit(hwnd, c, ini != nullptr ? *ini : kNone, checkbuttonDefault);
-        ZEL_AttachRecord(hwnd, c);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    auto* c = ZEL_Record<CHECKBUTTONDATA_DETAIL>(hwnd);
-    if (c == nullptr) return 0;
-    switch (msg) {
-        case MSG_DESTROY:
-            ZEL_ChoiceRelease(c);
-            ZEL_FreeRecord(hwnd, c);
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        case MSG_LBUTTONDOWN:
-            if (!c->enabled) return 0;
-            c->state = 1 - c->state;
-            ZEL_ChoiceTapped(hwnd, c);
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        default: {
-            LRESULT result = 0;
-            if (ZEL_ChoiceMessage(hwnd, c, kCheckKind, msg, wParam, lParam, &result)) return result;
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        }
-    }
+    static constexpr ZEL_RECORDLIFE<CHECKBUTTONDATA_DETAIL, const ZEL_CHECKBUTTONINI> kLife = {
+        .init = [](HWND h, CHECKBUTTONDATA_DETAIL* c,
+                   const ZEL_CHECKBUTTONINI& ini) { ZEL_ChoiceInit(h, c, ini, checkbuttonDefault); },
+        .release = [](HWND, CHECKBUTTONDATA_DETAIL* c) { ZEL_ChoiceRelease(c); },
+        .handle = Message,
+    };
+    return ZEL_RecordProc(kLife, hwnd, msg, wParam, lParam);
 }
 
 void ZEL_CheckButton_UIInit(int style) {

@@ -289,8 +289,7 @@ bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wPa
             return true;
         }
         case MSG_SETTEXT:
-            SetWindowCaption(hwnd, reinterpret_cast<const char*>(lParam));
-            ZEL_Redraw(hwnd);
+            ZEL_SetCaption(hwnd, lParam);
             return true;
         case MSG_FONTCHANGED:
             ZEL_Redraw(hwnd);
@@ -353,6 +352,11 @@ void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT form
 
 void ZEL_Redraw(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ZEL_SetCaption(HWND hwnd, LPARAM text) {
+    SetWindowCaption(hwnd, reinterpret_cast<const char*>(text));
+    ZEL_Redraw(hwnd);
 }
 
 bool ZEL_ValidDialog(HWND hDlg) {

@@ -90,6 +90,35 @@ void ZEL_AttachRecord(HWND hwnd, void* record);
 // MSG_DESTROY: the window forgets its record, which is freed.
 void ZEL_FreeRecord(HWND hwnd, void* record);
 
+// What a kind does around its record's life.
+template <class Record, class Ini>
+struct ZEL_RECORDLIFE {
+    void (*init)(HWND hwnd, Record* record, Ini& ini);  // from the creation record, at MSG_CREATE
+    void (*release)(HWND hwnd, Record* record);         // its bitmaps, timers, capture, at MSG_DESTROY
+    LRESULT (*handle)(HWND hwnd, Record* record, int msg, WPARAM wParam, LPARAM lParam);
+};
+// The frame of a kind's window procedure: MSG_CREATE makes the record from the creation record
+// (an empty one when none came), MSG_DESTROY releases and frees it, and every other message goes
+// to `handle`, or is answered with 0 while there is no record.
+template <class Record, class Ini>
+LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int msg, WPARAM wParam,
+                       LPARAM lParam, const std::source_location& where = std::source_location::current()) {
+    if (msg == MSG_CREATE) {
+        Ini none{};
+        Ini* ini = ZEL_Record<Ini>(hwnd);
+        auto* record = ZEL_NewRecord<Record>(where);
+        life.init(hwnd, record, ini != nullptr ? *ini : none);
+        ZEL_AttachRecord(hwnd, record);
+        return DefaultControlProc(hwnd, msg, wParam, lParam);
+    }
+    auto* record = ZEL_Record<Record>(hwnd);
+    if (record == nullptr) return 0;
+    if (msg != MSG_DESTROY) return life.handle(hwnd, record, msg, wParam, lParam);
+    life.release(hwnd, record);
+    ZEL_FreeRecord(hwnd, record);
+    return DefaultControlProc(hwnd, msg, wParam, lParam);
+}
+
 // ---- texts ----------------------------------------------------------------------------------------------
 // Copies src into dst (size bytes with the terminator), cut at a character boundary when it is
 // too long; a null src gives the empty text.
@@ -180,6 +209,8 @@ void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour);
 // centred lines starting where two lines would be centred. Nothing for an empty caption.
 void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour);
 void ZEL_Redraw(HWND hwnd);
+// MSG_SETTEXT: the caption becomes the text, and the control is drawn again.
+void ZEL_SetCaption(HWND hwnd, LPARAM text);
 
 // ---- setters
 // -----------------------------------------------------------------------------------------------------

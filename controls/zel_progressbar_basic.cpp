@@ -394,25 +394,20 @@ HWND CreateZELProgressBarWindow(HWND parent, int id, const RECT* rc, ZEL_PROGRES
 }
 
 LRESULT ZELProgressBarProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        ZEL_PROGRESSBARINI none{};
-        auto* ini = ZEL_Record<ZEL_PROGRESSBARINI>(hwnd);
-        if (ini == nullptr) ini = &none;
-        Repair(*ini);
-        auto* pb = ZEL_NewRecord<ZEL_PROGRESSBAR>();
-        Init(hwnd, pb, *ini);
-        ZEL_AttachRecord(hwnd, pb);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    auto* pb = ZEL_Record<ZEL_PROGRESSBAR>(hwnd);
-    if (pb == nullptr) return 0;
-    if (msg == MSG_DESTROY) {
-        StopTimer(pb);
-        SetCaption(pb, nullptr);
-        ZEL_FreeRecord(hwnd, pb);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    return Message(hwnd, pb, msg, wParam, lParam);
+    static constexpr ZEL_RECORDLIFE<ZEL_PROGRESSBAR, ZEL_PROGRESSBARINI> kLife = {
+        .init =
+            [](HWND h, ZEL_PROGRESSBAR* pb, ZEL_PROGRESSBARINI& ini) {
+                Repair(ini);
+                Init(h, pb, ini);
+            },
+        .release =
+            [](HWND, ZEL_PROGRESSBAR* pb) {
+                StopTimer(pb);
+                SetCaption(pb, nullptr);
+            },
+        .handle = Message,
+    };
+    return ZEL_RecordProc(kLife, hwnd, msg, wParam, lParam);
 }
 
 void ZEL_ProgressBar_UIInit(int style) {

@@ -47,6 +47,19 @@ void SwitchOffGroup(HWND hwnd, const RADIOBUTTONDATA_DETAIL* r) {
     }
 }
 
+LRESULT Message(HWND hwnd, RADIOBUTTONDATA_DETAIL* r, int msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MSG_LBUTTONDOWN) {
+        if (!r->box.enabled || r->box.state) return 0;
+        r->box.state = 1;
+        SwitchOffGroup(hwnd, r);
+        ZEL_ChoiceTapped(hwnd, &r->box);
+        return DefaultControlProc(hwnd, msg, wParam, lParam);
+    }
+    LRESULT result = 0;
+    if (ZEL_ChoiceMessage(hwnd, &r->box, kRadioKind, msg, wParam, lParam, &result)) return result;
+    return DefaultControlProc(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 BOOL RegisterRadioButtonControl() {
@@ -63,33 +76,12 @@ HWND CreateRadioButtonWindow(HWND parent, int id, const RECT* rc, const ZEL_RADI
 }
 
 LRESULT RadioButtonProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        static constexpr ZEL_RADIOBUTTONINI kNone{};
-        const auto* ini = ZEL_Record<const ZEL_RADIOBUTTONINI>(hwnd);
-        auto* r = ZEL_NewRecord<RADIOBUTTONDATA_DETAIL>();
-        Init(hwnd, r, ini != nullptr ? *ini : kNone);
-        ZEL_AttachRecord(hwnd, r);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    auto* r = ZEL_Record<RADIOBUTTONDATA_DETAIL>(hwnd);
-    if (r == nullptr) return 0;
-    switch (msg) {
-        case MSG_DESTROY:
-            ZEL_ChoiceRelease(&r->box);
-            ZEL_FreeRecord(hwnd, r);
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        case MSG_LBUTTONDOWN:
-            if (!r->box.enabled || r->box.state) return 0;
-            r->box.state = 1;
-            SwitchOffGroup(hwnd, r);
-            ZEL_ChoiceTapped(hwnd, &r->box);
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        default: {
-            LRESULT result = 0;
-            if (ZEL_ChoiceMessage(hwnd, &r->box, kRadioKind, msg, wParam, lParam, &result)) return result;
-            return DefaultControlProc(hwnd, msg, wParam, lParam);
-        }
-    }
+    static constexpr ZEL_RECORDLIFE<RADIOBUTTONDATA_DETAIL, const ZEL_RADIOBUTTONINI> kLife = {
+        .init = Init,
+        .release = [](HWND, RADIOBUTTONDATA_DETAIL* r) { ZEL_ChoiceRelease(&r->box); },
+        .handle = Message,
+    };
+    return ZEL_RecordProc(kLife, hwnd, msg, wParam, lParam);
 }
 
 void Radio_Button_UIInit(int style) {

@@ -308,23 +308,16 @@ HWND CreateSelectBoxButtonWindow(HWND parent, int id, const RECT* rc, const ZEL_
 }
 
 LRESULT SelectBoxButtonProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == MSG_CREATE) {
-        static constexpr ZEL_SELECTBOXINI kNone{};
-        const auto* ini = ZEL_Record<const ZEL_SELECTBOXINI>(hwnd);
-        auto* sb = ZEL_NewRecord<ZEL_SELECTBOX>();
-        Init(hwnd, sb, ini != nullptr ? *ini : kNone);
-        ZEL_AttachRecord(hwnd, sb);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    auto* sb = ZEL_Record<ZEL_SELECTBOX>(hwnd);
-    if (sb == nullptr) return 0;
-    if (msg == MSG_DESTROY) {
-        KillTimer(hwnd, TIMER_SELECTBOX_CLOSE);
-        ZEL_FreeRecord(hwnd, sb);
-        CLDeleteWindow(hwnd);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
-    }
-    return Message(hwnd, sb, msg, wParam, lParam);
+    static constexpr ZEL_RECORDLIFE<ZEL_SELECTBOX, const ZEL_SELECTBOXINI> kLife = {
+        .init = Init,
+        .release =
+            [](HWND h, ZEL_SELECTBOX*) {
+                KillTimer(h, TIMER_SELECTBOX_CLOSE);
+                CLDeleteWindow(h);
+            },
+        .handle = Message,
+    };
+    return ZEL_RecordProc(kLife, hwnd, msg, wParam, lParam);
 }
 
 void ZEL_Selectbox_UIInit(int style) {

@@ -10,6 +10,7 @@ using namespace controlstest;
 namespace {
 
 constexpr RECT kScene = {0, 0, 640, 440};
+constexpr int kEmptyText = 175;
 
 class Skin : public ControlTest {
 protected:
@@ -18,33 +19,51 @@ protected:
             .caption = caption, .style = WS_CHILD | WS_VISIBLE | extra, .textformat = 37};
         return Styled(CreateZELButtonWindow(page, id, &r, &ini));
     }
-    // One control of each kind in each look at rest, and a pressed button.
-    void Scene() {
-        Button(1, {20, 20, 200, 80}, "OK");
-        const HWND pressed = Button(2, {220, 20, 400, 80}, "Save");
-        Button(3, {420, 20, 600, 80}, "Off", WS_DISABLED);
-        Button(4, {20, 100, 240, 160}, "Release the second lock of the door");
-        const ZEL_CHECKBUTTONINI on = {.state = 1, .enabled = 1, .textid = 163};
-        const ZEL_CHECKBUTTONINI off = {.state = 0, .enabled = 0, .textid = 165};
-        const ZEL_RADIOBUTTONINI radioOn = {.state = 1, .enabled = 1, .textid = 178};
-        const ZEL_RADIOBUTTONINI radioOff = {.state = 0, .enabled = 0, .textid = 179};
+    // One control of each kind in each look at rest, and a pressed button; without texts, the
+    // scene holds only shapes and pictures.
+    void Scene(bool texts = true) {
+        const auto text = [&](const char* t) { return texts ? t : ""; };
+        const auto id = [&](int textid) { return texts ? textid : kEmptyText; };
+        Button(1, {20, 20, 200, 80}, text("OK"));
+        const HWND pressed = Button(2, {220, 20, 400, 80}, text("Save"));
+        Button(3, {420, 20, 600, 80}, text("Off"), WS_DISABLED);
+        Button(4, {20, 100, 240, 160}, text("Release the second lock of the door"));
+        const ZEL_CHECKBUTTONINI on = {.state = 1, .enabled = 1, .textid = id(163)};
+        const ZEL_CHECKBUTTONINI off = {.state = 0, .enabled = 0, .textid = id(165)};
+        const ZEL_RADIOBUTTONINI radioOn = {.state = 1, .enabled = 1, .textid = id(178)};
+        const ZEL_RADIOBUTTONINI radioOff = {.state = 0, .enabled = 0, .textid = id(179)};
         const RECT c1{20, 180, 300, 220}, c2{20, 230, 300, 270}, r1{320, 180, 600, 220},
             r2{320, 230, 600, 270};
         Styled(CreateCheckButtonWindow(page, 5, &c1, &on));
         Styled(CreateCheckButtonWindow(page, 6, &c2, &off));
         Styled(CreateRadioButtonWindow(page, 7, &r1, &radioOn));
         Styled(CreateRadioButtonWindow(page, 8, &r2, &radioOff));
-        const ZEL_SELECTBOXINI down = {.style = WS_CHILD | WS_VISIBLE, .textids = {178, 179}};
+        const ZEL_SELECTBOXINI down = {.style = WS_CHILD | WS_VISIBLE, .textids = {id(178), id(179)}};
         const ZEL_SELECTBOXINI dis = {
-            .style = WS_CHILD | WS_VISIBLE | WS_DISABLED, .dropup = 1, .textids = {160}};
+            .style = WS_CHILD | WS_VISIBLE | WS_DISABLED, .dropup = 1, .textids = {id(160)}};
         const RECT s1{20, 290, 300, 340}, s2{320, 290, 600, 340};
         Styled(CreateSelectBoxButtonWindow(page, 9, &s1, &down));
         Styled(CreateSelectBoxButtonWindow(page, 10, &s2, &dis));
-        ZEL_PROGRESSBARINI bar = {.kind = 1, .unit = 0, .min = 0, .max = 60000, .pos = 30000, .textid = 429};
+        // Without texts in plain mode: no time label either.
+        ZEL_PROGRESSBARINI bar = {
+            .kind = 1, .unit = texts ? 0 : 1, .min = 0, .max = 60000, .pos = 30000, .textid = id(429)};
         const RECT p{20, 360, 600, 430};
         Styled(CreateZELProgressBarWindow(page, 11, &p, &bar));
         SendMessage(pressed, MSG_LBUTTONDOWN, 0, MAKE_POS_LPARAM(5, 5));
         Settle();
+    }
+    // The scene without texts, exactly, then with its texts, within a tolerance for anti-aliased
+    // glyphs; the page keeps the second.
+    void ExpectScenes(const std::string& name) {
+        const std::string ref = std::string(CONTROLS_REF_DIR) + "/" + name;
+        Scene(false);
+        guitest::ExpectPicture(ref + "_shapes", Shot(), kScene.right, kScene.bottom);
+        DestroyAllControls(page);
+        ReleaseCapture();
+        InvalidateRect(page, nullptr, TRUE);
+        Settle();
+        Scene(true);
+        guitest::ExpectPicture(ref, Shot(), kScene.right, kScene.bottom, 24, 400);
     }
     static std::vector<std::uint32_t> Shot() {
         return guitest::GuiPlanePixels(kScene.left, kScene.top, kScene.right - kScene.left,
@@ -60,17 +79,13 @@ protected:
 }  // namespace
 
 TEST_F(Skin, TheShippedSkinDrawsEveryKindInEachLookAsItsPictureShows) {
-    Scene();
-    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/shipped_skin", Shot(), kScene.right,
-                           kScene.bottom, 24, 400);
+    ExpectScenes("shipped_skin");
 }
 
 TEST_F(Skin, WithoutPicturesEveryKindDrawsItsDefaultColours) {
     const SkinFile colours("");
     LoadSkins(0);
-    Scene();
-    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/colour_skin", Shot(), kScene.right,
-                           kScene.bottom, 24, 400);
+    ExpectScenes("colour_skin");
     // Normal, pressed and disabled button: fill, top line, caption.
     EXPECT_EQ(At(30, 70), 0x091A4Eu);
     EXPECT_EQ(At(30, 20), 0x032463u);
