@@ -60,7 +60,7 @@ void ReleasePicture(ZEL_SKINPICTURE& p) {
 void LoadPicture(ZEL_SKINPICTURE& p, const char* file) {
     ZEL_CopyText(p.file, sizeof p.file, file);
     if (p.file[0] == '\0') return;
-    auto* bmp = static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), std::source_location::current()));
+    auto* bmp = static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), ZEL_Here()));
     if (LoadBitmapFromFile(HDC_SCREEN, bmp, p.file) != ERR_BMP_OK) {
         UnloadBitmap(bmp);
         ZEL_Free(bmp);
@@ -100,16 +100,16 @@ HWND ZEL_CreateControl(const ZEL_CONTROLCLASS& cls, HWND parent, int id, const R
                           rc->bottom - rc->top, parent, reinterpret_cast<DWORD>(record));
 }
 
-void ZEL_OutOfMemory(const std::source_location& where) {
-    std::string_view file = where.file_name();
+void ZEL_OutOfMemory(ZEL_WHERE where) {
+    std::string_view file = where.file;
     file = file.substr(file.find_last_of('/') + 1);
     file = file.substr(0, file.find('.'));
     std::fprintf(stderr, "%.*s:%u: %s: Assertion `memory' failed.\n", static_cast<int>(file.size()),
-                 file.data(), static_cast<unsigned>(where.line()), where.function_name());
+                 file.data(), where.line, where.function);
     std::abort();
 }
 
-void* ZEL_Alloc(std::size_t size, const std::source_location& where) {
+void* ZEL_Alloc(std::size_t size, ZEL_WHERE where) {
     void* block = MemMalloc(static_cast<int>(size));
     if (block == nullptr) ZEL_OutOfMemory(where);
     MemSet(block, 0, static_cast<int>(size));
@@ -146,7 +146,7 @@ void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp) {
     slot->bmp = bmp;
 }
 
-void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, const std::source_location& where) {
+void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where) {
     if (file == nullptr) return;
     if (slot->owned) {
         UnloadBitmap(slot->bmp);

@@ -8,7 +8,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -62,16 +61,26 @@ HWND ZEL_CreateControl(const ZEL_CONTROLCLASS& cls, HWND parent, int id, const R
                        const char* caption, DWORD style, DWORD exStyle);
 
 // ---- the per-window record ------------------------------------------------------------------------------
+// A place in the source: as a default argument, that of the caller.
+struct ZEL_WHERE {
+    const char* file;
+    unsigned line;
+    const char* function;
+};
+inline ZEL_WHERE ZEL_Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                          const char* function = __builtin_FUNCTION()) {
+    return {file, line, function};
+}
 // Stops the program naming the control's source file, the line and the function: memory for a
 // record or a bitmap is exhausted.
-[[noreturn]] void ZEL_OutOfMemory(const std::source_location& where);
+[[noreturn]] void ZEL_OutOfMemory(ZEL_WHERE where);
 // A zero-filled block from the tracked allocator; never null (ZEL_OutOfMemory instead).
-void* ZEL_Alloc(std::size_t size, const std::source_location& where);
+void* ZEL_Alloc(std::size_t size, ZEL_WHERE where);
 void ZEL_Free(void* block);
 
 // A new record, zero-filled; records hold plain values only (ints, pixels, pointers, arrays).
 template <class T>
-T* ZEL_NewRecord(const std::source_location& where = std::source_location::current()) {
+T* ZEL_NewRecord(ZEL_WHERE where = ZEL_Here()) {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
     return static_cast<T*>(ZEL_Alloc(sizeof(T), where));
 }
@@ -102,7 +111,7 @@ struct ZEL_RECORDLIFE {
 // to `handle`, or is answered with 0 while there is no record.
 template <class Record, class Ini>
 LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int msg, WPARAM wParam,
-                       LPARAM lParam, const std::source_location& where = std::source_location::current()) {
+                       LPARAM lParam, ZEL_WHERE where = ZEL_Here()) {
     if (msg == MSG_CREATE) {
         Ini none{};
         Ini* ini = ZEL_Record<Ini>(hwnd);
@@ -137,8 +146,7 @@ void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp);
 // Loads the file as the slot's private bitmap: a private bitmap's record is reused, a shared or
 // borrowed one left alone. A file that does not load leaves an empty bitmap that draws nothing.
 // A null file changes nothing.
-void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file,
-                  const std::source_location& where = std::source_location::current());
+void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where = ZEL_Here());
 // Frees a private bitmap; the slot is empty afterwards.
 void ZEL_SlotRelease(ZEL_BMPSLOT* slot);
 

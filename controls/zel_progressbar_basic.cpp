@@ -97,7 +97,7 @@ const ZEL_PROGRESSLOOK& LookOf(const ZEL_PROGRESSBAR* pb) {
 char* CopyOf(const char* text) {
     if (text == nullptr || text[0] == '\0') return nullptr;
     const std::size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(ZEL_Alloc(n, std::source_location::current()));
+    auto* copy = static_cast<char*>(ZEL_Alloc(n, ZEL_Here()));
     std::memcpy(copy, text, n);
     return copy;
 }

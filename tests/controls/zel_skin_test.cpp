@@ -172,3 +172,8 @@ TEST_F(Skin, EveryStyleOfTheShippedSkinFindsItsPictures) {
     EXPECT_EQ(buttonDefault.bgbmp.bmp, nullptr);
     EXPECT_EQ(buttonDefault.bgbmp.file[0], '\0');
 }
+
+TEST(ControlFramework, ExhaustedMemoryStopsTheProgramNamingTheSourceLineAndFunction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ZEL_OutOfMemory(ZEL_Here()), "zel_skin_test:[0-9]+: .*TestBody.*Assertion");
+}
