@@ -256,9 +256,9 @@ TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
 }
 
 TEST_F(GuiDraw, AStaleOrCopiedBitmapRecordNeverFreesTwice) {
-    root.write("/usr/app/res/d.bmp", DiamondBmp(8));
+    root.write("/tmp/pictures/d.bmp", DiamondBmp(8));
     BITMAP a{};
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &a, "/usr/app/res/d.bmp"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &a, "/tmp/pictures/d.bmp"), ERR_BMP_OK);
     BITMAP copy = a;
     UnloadBitmap(&a);
     MemDc m(8, 8);
