@@ -150,10 +150,9 @@ void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where = ZEL_Her
 // Frees a private bitmap; the slot is empty afterwards.
 void ZEL_SlotRelease(ZEL_BMPSLOT* slot);
 
-// ---- skins
-// ------------------------------------------------------------------------------------------------- One
-// picture of a kind's skin record, shared by its controls; bmp is null when the key is missing or the picture
-// does not load, and the kind draws with colours instead.
+// ---- skins -----------------------------------------------------------------------------------------
+// One picture of a kind's skin record, shared by its controls; bmp is null when the key is missing or the
+// picture does not load, and the kind draws with colours instead.
 struct ZEL_SKINPICTURE {
     char file[ZEL_FILE_SIZE];
     BITMAP* bmp;
@@ -205,9 +204,8 @@ bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wPa
 // MSG_DESTROY: the long-press timer stops and the control leaves the capture list.
 void ZEL_PushDestroy(HWND hwnd, int timerId);
 
-// ---- drawing
-// ------------------------------------------------------------------------------------------------- The
-// bitmap stretched over the rectangle, or without one the colour filled over it.
+// ---- drawing ---------------------------------------------------------------------------------------
+// The bitmap stretched over the rectangle, or without one the colour filled over it.
 void ZEL_FillBack(HDC hdc, const RECT& rc, const BITMAP* bmp, gal_pixel colour);
 // An icon centred in w x h; along an axis where it is larger than the control it covers it.
 void ZEL_DrawIcon(HDC hdc, int w, int h, const BITMAP* icon);
@@ -220,8 +218,7 @@ void ZEL_Redraw(HWND hwnd);
 // MSG_SETTEXT: the caption becomes the text, and the control is drawn again.
 void ZEL_SetCaption(HWND hwnd, LPARAM text);
 
-// ---- setters
-// -----------------------------------------------------------------------------------------------------
+// ---- setters ---------------------------------------------------------------------------------------
 bool ZEL_ValidDialog(HWND hDlg);
 // The push button's convention: 1 for a dialog handle of 0 or HWND_INVALID (nothing sent), else
 // 0, the message sent when the item exists.

@@ -271,7 +271,7 @@ LRESULT Message(HWND hwnd, ZEL_SELECTBOX* sb, int msg, WPARAM wParam, LPARAM lPa
         case MSG_SB_GETTEXTID:
             return validItem ? sb->textids[item] : -1;
         case MSG_SB_SETCOUNT:
-            sb->count = static_cast<int>(std::min<WPARAM>(wParam, ZEL_SB_ITEMS));
+            sb->count = static_cast<int>(std::clamp<std::intptr_t>(item, 0, ZEL_SB_ITEMS));
             sb->openrc = OpenRect(sb);
             ZEL_Redraw(hwnd);
             return sb->count;
@@ -341,7 +341,7 @@ int SetSBTextID(HWND hDlg, int id, int index, int textid) {
 }
 
 int SetSBCount(HWND hDlg, int id, int count) {
-    return ZEL_SetItem(hDlg, id, MSG_SB_SETCOUNT, static_cast<WPARAM>(count < 0 ? 0 : count), 0);
+    return ZEL_SetItem(hDlg, id, MSG_SB_SETCOUNT, static_cast<WPARAM>(count), 0);
 }
 
 int GetSBTextID(HWND hDlg, int id, int index) {

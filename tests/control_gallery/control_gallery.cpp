@@ -129,11 +129,12 @@ void OpenListsPage() {
 
 void ProgressPage() {
     Progress(50, {40, 30, 760, 70}, {.kind = 0, .unit = 1, .min = 0, .max = 100, .pos = 40, .step = 1});
-    Progress(51, {40, 90, 760, 180}, {.kind = 1, .unit = 0, .min = 0, .max = 60000, .pos = 15000, .textid = 429});
+    Progress(51, {40, 90, 760, 180},
+             {.kind = 1, .unit = 0, .min = 0, .max = 60000, .pos = 15000, .textid = 429});
     Progress(IDC_TIMEBAR, {40, 200, 760, 290},
              {.kind = 2, .unit = 0, .min = 0, .max = 60000, .pos = 45000, .textid = 428});
-    Progress(52, {40, 310, 560, 390}, {.kind = 1, .unit = 1, .min = 0, .max = 100, .pos = 70, .step = 5,
-                                       .text = "Copying snapshots"});
+    Progress(52, {40, 310, 560, 390},
+             {.kind = 1, .unit = 1, .min = 0, .max = 100, .pos = 70, .step = 5, .text = "Copying snapshots"});
     Button(IDC_RUN, {600, 320, 760, 380}, "Run");
 }
 
@@ -142,7 +143,7 @@ struct Page {
     void (*build)();
 };
 constexpr Page kPages[] = {
-    {"Buttons", ButtonsPage}, {"Choices", ChoicesPage}, {"Select", SelectPage},
+    {"Buttons", ButtonsPage},      {"Choices", ChoicesPage},   {"Select", SelectPage},
     {"Open lists", OpenListsPage}, {"Progress", ProgressPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
@@ -162,7 +163,8 @@ void PageRow(HWND main) {
     constexpr int width = 150, gap = 8, top = 416, bottom = 472;
     for (int i = 0; i < kPageCount; ++i) {
         const RECT r{gap + i * (width + gap), top, gap + i * (width + gap) + width, bottom};
-        const ZEL_BUTTONINI ini = {.caption = kPages[i].title, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
+        const ZEL_BUTTONINI ini = {
+            .caption = kPages[i].title, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
         SetWindowFont(CreateZELButtonWindow(main, IDC_PAGE_FIRST + i, &r, &ini), gallery().font);
     }
 }

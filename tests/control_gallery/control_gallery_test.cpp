@@ -40,7 +40,8 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
             ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), x, y));
             ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
         }
-        ASSERT_TRUE(gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s)) << gallery.output();
+        ASSERT_TRUE(gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
+            << gallery.output();
         const Screenshot shot = Shoot(root, gallery);
         ASSERT_EQ(shot.width, 800) << gallery.output();
         guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/" + pages[page], shot.pixels, shot.width,

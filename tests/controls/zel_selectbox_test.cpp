@@ -144,12 +144,19 @@ TEST_F(SelectBox, MessagesHoldTheirArgumentsToTheItems) {
         LRESULT result;
     };
     const Case cases[] = {
-        {MSG_SB_SETCURSEL, 0, 1, 0},    {MSG_SB_SETCURSEL, 0, 9, 1},
-        {MSG_SB_GETCURSEL, 0, 0, 0},    {MSG_SB_SETCURSEL, 0, 1, 0},
-        {MSG_SB_SETCURSEL, 0, -1, 1},   {MSG_SB_SETTEXTID, 1, 0, -1},
-        {MSG_SB_SETTEXTID, 7, 177, -1}, {MSG_SB_SETTEXTID, static_cast<WPARAM>(-1), 177, -1},
-        {MSG_SB_SETTEXTID, 2, 177, 0},  {MSG_SB_GETTEXTID, 2, 0, 177},
-        {MSG_SB_GETTEXTID, 7, 0, -1},   {MSG_SB_SETCOUNT, 12, 0, 7},
+        {MSG_SB_SETCURSEL, 0, 1, 0},
+        {MSG_SB_SETCURSEL, 0, 9, 1},
+        {MSG_SB_GETCURSEL, 0, 0, 0},
+        {MSG_SB_SETCURSEL, 0, 1, 0},
+        {MSG_SB_SETCURSEL, 0, -1, 1},
+        {MSG_SB_SETTEXTID, 1, 0, -1},
+        {MSG_SB_SETTEXTID, 7, 177, -1},
+        {MSG_SB_SETTEXTID, static_cast<WPARAM>(-1), 177, -1},
+        {MSG_SB_SETTEXTID, 2, 177, 0},
+        {MSG_SB_GETTEXTID, 2, 0, 177},
+        {MSG_SB_GETTEXTID, 7, 0, -1},
+        {MSG_SB_SETCOUNT, 12, 0, 7},
+        {MSG_SB_SETCOUNT, static_cast<WPARAM>(-2), 0, 0},
         {MSG_SB_SETCOUNT, 3, 0, 3},
     };
     for (const Case& c : cases)

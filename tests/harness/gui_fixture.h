@@ -3,7 +3,6 @@
 // with a generous bound.
 #pragma once
 #include <gtest/gtest.h>
-
 #include <linux/input.h>
 
 #include <atomic>
