@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "minigui.h"
+#include "onCfgFile.h"
 #include "osa_Time.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
@@ -239,6 +240,7 @@ int StyleOption(int argc, const char* argv[]) {
 
 int main(int argc, const char* argv[]) {
     if (InitGUI(argc, argv) != 0) return 1;
+    CfgInit();  // the root's settings: the texts come in its language
     OSA_InitTimer();
     LoadSkins(StyleOption(argc, argv));
     Gallery& g = gallery();

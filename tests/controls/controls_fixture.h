@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "onCfgFile.h"
 #include "temp_root.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
@@ -19,9 +20,12 @@
 namespace controlstest {
 
 // One root for the program: the application folder, where "default.cfg" and the pictures are
-// found, is fixed once the first file is looked up.
+// found, is fixed once the first file is looked up. Its settings are loaded, so that the texts
+// come in the language a new root has.
 inline TempRoot& Root() {
     static TempRoot root;
+    static const bool settings = (CfgInit(), true);
+    (void)settings;
     return root;
 }
 
