@@ -9,7 +9,6 @@ constexpr int MSG_DESKTOP_KEYUP = 18;    // hardware key released
 constexpr int MSG_DESKTOP_COMMAND = 288;
 constexpr int MSG_COMMOND_CMD = 4049;       // call events
 constexpr int MSG_PHONE2DSK_NEWWIN = 4059;  // window-open answer of the phone thread
-constexpr int MSG_STOPAUDIO_NOTIFY = 3482;  // a sound of the pages ended, wParam 1
 
 // The desktop main window's handle; 0 before the desktop exists.
 std::uintptr_t GetDesktopWnd();
