@@ -83,6 +83,15 @@ bool OnlyHeld(const Keys& k, std::initializer_list<int> wanted) {
     return true;
 }
 
+// Counts a second while exactly the combination's keys are held long; true on the second that
+// completes it, when the count starts over. Released keys keep the seconds counted. Under the
+// lock.
+bool CombinationDue(const Keys& k, int& counted, int seconds, std::initializer_list<int> combination) {
+    if (!OnlyHeld(k, combination) || ++counted < seconds) return false;
+    counted = 0;
+    return true;
+}
+
 }  // namespace
 
 void ResetKeyPress() {
@@ -155,9 +164,7 @@ int DoSpecKeyRestore() {
     auto& k = keys();
     {
         std::lock_guard lock(k.guard);
-        if (!OnlyHeld(k, {KEY_TALK, KEY_SETTINGS})) return 0;
-        if (++k.restoreSeconds < kRestoreSeconds) return 0;
-        k.restoreSeconds = 0;
+        if (!CombinationDue(k, k.restoreSeconds, kRestoreSeconds, {KEY_TALK, KEY_SETTINGS})) return 0;
     }
     return BroadcastMsg2MainWin(MSG_SPECKEY_RESTORE, kRestoreWParam, 0);
 }
@@ -166,9 +173,9 @@ int DoEngineerMode() {
     auto& k = keys();
     {
         std::lock_guard lock(k.guard);
-        if (!OnlyHeld(k, {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND})) return 0;
-        if (++k.engineerSeconds < kEngineerSeconds) return 0;
-        k.engineerSeconds = 0;
+        if (!CombinationDue(k, k.engineerSeconds, kEngineerSeconds,
+                            {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND}))
+            return 0;
         // The keys start over: their releases are plain releases.
         for (int key : {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND}) {
             KeyEntry& e = k.entries[*IndexOf(key)];

@@ -67,26 +67,27 @@ std::string TimeText(const DATE_TIME_S& dt) {
     return text;
 }
 
+// The date formats of the settings: the text and which field stands first, second and third.
+enum DateField { kYear, kMonth, kDay };
+struct DateFormat {
+    const char* text;
+    std::array<DateField, 3> order;
+};
+constexpr std::array<DateFormat, 4> kDateFormats = {{
+    {"%04d/%02d/%02d", {kYear, kMonth, kDay}},
+    {"%02d/%02d/%04d", {kMonth, kDay, kYear}},
+    {"%02d.%02d.%04d", {kDay, kMonth, kYear}},
+    {"%02d-%02d-%04d", {kMonth, kDay, kYear}},
+}};
+
 // The date as the settings ask; empty for a format outside 0..3.
 std::string DateText(const DATE_TIME_S& dt) {
-    char text[32] = "";
-    const int y = dt.u16Year, m = dt.u16Month, d = dt.u16Day;
-    switch (GetDateFormatVal()) {
-        case 0:
-            std::snprintf(text, sizeof text, "%04d/%02d/%02d", y, m, d);
-            break;
-        case 1:
-            std::snprintf(text, sizeof text, "%02d/%02d/%04d", m, d, y);
-            break;
-        case 2:
-            std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
-            break;
-        case 3:
-            std::snprintf(text, sizeof text, "%02d-%02d-%04d", m, d, y);
-            break;
-        default:
-            break;
-    }
+    const int format = GetDateFormatVal();
+    if (format < 0 || format >= static_cast<int>(kDateFormats.size())) return {};
+    const DateFormat& f = kDateFormats[static_cast<std::size_t>(format)];
+    const std::array<int, 3> fields = {dt.u16Year, dt.u16Month, dt.u16Day};
+    char text[32];
+    std::snprintf(text, sizeof text, f.text, fields[f.order[0]], fields[f.order[1]], fields[f.order[2]]);
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui_fixture.h"
 #include "miscellan.h"
 
 namespace {
@@ -58,21 +59,12 @@ int VirtualKill(int id) {
 constexpr KEY_TIMER_OPS kVirtualOps{VirtualSet, VirtualKill};
 constexpr int kAllKeys[] = {KEY_TALK, KEY_UNLOCK, KEY_HARDMUTE, KEY_OPENLIGHT, KEY_SNAPSHOT, KEY_SETTINGS};
 
-HWND MakeTarget() {
-    MAINWINCREATE ci{};
-    ci.spCaption = "";
-    ci.MainWindowProc = DefaultMainWinProc;
-    ci.rx = 10;
-    ci.by = 10;
-    return CreateMainWindow(&ci);
-}
-
 class KeyPress : public testing::Test {
 protected:
     void SetUp() override {
         g_timers = &timers;
         SetKeyTimerOps(&kVirtualOps);
-        target = MakeTarget();
+        target = guitest::MakeMain(DefaultMainWinProc, {0, 0, 10, 10});
         SetBroadcastMainWin(target);
         // Every key idle, no mark, the counters at 0.
         for (int key : kAllKeys) {
@@ -85,8 +77,7 @@ protected:
     void TearDown() override {
         for (int key : kAllKeys) StarKeyLongPress(key, 0);
         SetKeyTimerOps(nullptr);
-        DestroyMainWindow(target);
-        MainWindowThreadCleanup(target);
+        guitest::Close(target);
         g_timers = nullptr;
     }
     // The messages of `id` posted to the target since the last look.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "gui_fixture.h"
 #include "main.h"
 #include "osa_dir.h"
 #include "phone_common.h"
@@ -29,18 +30,10 @@ TempRoot& Root() {
     return root;
 }
 
-HWND MakeTarget() {
-    MAINWINCREATE ci{};
-    ci.spCaption = "";
-    ci.MainWindowProc = DefaultMainWinProc;
-    ci.rx = 10;
-    ci.by = 10;
-    return CreateMainWindow(&ci);
-}
+using guitest::Close;
 
-void Close(HWND h) {
-    DestroyMainWindow(h);
-    MainWindowThreadCleanup(h);
+HWND MakeTarget() {
+    return guitest::MakeMain(DefaultMainWinProc, {0, 0, 10, 10});
 }
 
 TEST(Broadcast, PostsToTheMainWindowKeptAsTarget) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "gui_fixture.h"
 #include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
@@ -207,15 +208,7 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
         {7, PLAY_PRIO_ALARMCLOCK, true, 2.0}, {9, PLAY_PRIO_ALARMCLOCK, true, 2.0},
         {3, PLAY_PRIO_NONE, false, 0.6},      {12, PLAY_PRIO_NONE, false, 0.6},
     };
-    HWND box = 0;
-    {
-        MAINWINCREATE ci{};
-        ci.spCaption = "";
-        ci.MainWindowProc = DefaultMainWinProc;
-        ci.rx = 100;
-        ci.by = 100;
-        box = CreateMainWindow(&ci);
-    }
+    const HWND box = guitest::MakeMain(DefaultMainWinProc, {177, 27, 623, 271});
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
         ClearSpeaker();
@@ -253,8 +246,7 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
     EXPECT_EQ(MessageBoxStopProc(box), 0);
     EXPECT_EQ(MessageBoxPlayProc(HWND_INVALID), -1);
     EXPECT_EQ(MessageBoxStopProc(0), 0);
-    DestroyMainWindow(box);
-    MainWindowThreadCleanup(box);
+    guitest::Close(box);
 }
 
 TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
@@ -279,12 +271,7 @@ TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
 }
 
 TEST_F(UiServices, APageOpeningSilencesTheTouchToneOnce) {
-    MAINWINCREATE ci{};
-    ci.spCaption = "";
-    ci.MainWindowProc = DefaultMainWinProc;
-    ci.rx = 800;
-    ci.by = 420;
-    const HWND page = CreateMainWindow(&ci);
+    const HWND page = guitest::MakeMain(DefaultMainWinProc);
     ASSERT_EQ(SetTouchToneStatus(1), 1);
     SuspendKeyTone(page);
     EXPECT_EQ(GetTouchToneStatus(), 0);
@@ -295,8 +282,7 @@ TEST_F(UiServices, APageOpeningSilencesTheTouchToneOnce) {
     ASSERT_EQ(SetTouchToneStatus(0), 1);
     ResumeKeyTone(page);  // nothing left to restore
     EXPECT_EQ(GetTouchToneStatus(), 0);
-    DestroyMainWindow(page);
-    MainWindowThreadCleanup(page);
+    guitest::Close(page);
 }
 
 TEST(TitleBuffer, ComesBackCleared) {
@@ -307,12 +293,7 @@ TEST(TitleBuffer, ComesBackCleared) {
 }
 
 TEST(SoftKeypad, ShowsAndHidesForAnEditField) {
-    MAINWINCREATE ci{};
-    ci.spCaption = "";
-    ci.MainWindowProc = DefaultMainWinProc;
-    ci.rx = 800;
-    ci.by = 420;
-    const HWND page = CreateMainWindow(&ci);
+    const HWND page = guitest::MakeMain(DefaultMainWinProc);
     const HWND edit =
         CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE, WS_EX_NONE, 5, 10, 10, 200, 40, page, 0);
     EXPECT_EQ(ShowIME(0, 1, 0, 0), 0);
@@ -322,8 +303,7 @@ TEST(SoftKeypad, ShowsAndHidesForAnEditField) {
     EXPECT_EQ(GetFocusChild(page), edit);
     EXPECT_EQ(ShowIME(edit, 0, 101, 192), 1);
     EXPECT_EQ(notify_ime_status(1), 1);
-    DestroyMainWindow(page);
-    MainWindowThreadCleanup(page);
+    guitest::Close(page);
 }
 
 TEST(CountUCStr, CountsCharactersWithinTheGivenLength) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "gui_fixture.h"
+
 namespace {
 
 class WindowList : public testing::Test {
@@ -114,22 +116,10 @@ TEST_F(WindowList, LookupsTellKindsApart) {
     EXPECT_EQ(WLGetPopWindowCount(), 2);
 }
 
-LRESULT CountingProc(HWND h, int msg, WPARAM w, LPARAM l) {
-    return DefaultMainWinProc(h, msg, w, l);
-}
+using guitest::Close;
 
 HWND MakeWindow() {
-    MAINWINCREATE ci{};
-    ci.spCaption = "";
-    ci.MainWindowProc = CountingProc;
-    ci.rx = 100;
-    ci.by = 100;
-    return CreateMainWindow(&ci);
-}
-
-void Close(HWND h) {
-    DestroyMainWindow(h);
-    MainWindowThreadCleanup(h);
+    return guitest::MakeMain(DefaultMainWinProc, {0, 0, 100, 100});
 }
 
 TEST_F(WindowList, BroadcastReachesPagesOnly) {
