@@ -11,9 +11,9 @@
 #include "cfgResource.h"
 #include "charset.h"
 #include "driverinterface.h"
+#include "langtext.h"
 #include "mediainterface.h"
 #include "phone.h"
-#include "sysCfgLimits.h"
 #include "systemConfig.h"
 #include "zel_messagebox.h"
 
@@ -275,7 +275,7 @@ int ShowIME(HWND target, int show, int x, int y) {
         mgiEnableSoftKeypad(TRUE);
         SetFocusChild(target);
         // Slot 0, English, starts on the letters; other languages on digits and signs.
-        initSoftKeypad(GetLanguageIndex(static_cast<unsigned>(GetLanguageStatus())) == 0 ? 1 : 0);
+        initSoftKeypad(GetLanguageSlot() == 0 ? 1 : 0);
         MoveWindow(s.keypad, x, y, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT, TRUE);
         ShowWindow(s.keypad, SW_SHOW);
     } else {
