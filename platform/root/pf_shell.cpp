@@ -122,7 +122,7 @@ std::vector<pid_t> SystemProcesses(const std::string& name) {
 
 int SignalNumber(std::string_view opt) {
     static const std::map<std::string_view, int> names = {
-        {"HUP", SIGHUP},   {"INT", SIGINT},   {"KILL", SIGKILL}, {"TERM", SIGTERM},
+        {"HUP", SIGHUP}, {"INT", SIGINT}, {"KILL", SIGKILL}, {"TERM", SIGTERM},
         {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"STOP", SIGSTOP}, {"CONT", SIGCONT}};
     if (opt.substr(0, 3) == "SIG") opt.remove_prefix(3);
     if (auto it = names.find(opt); it != names.end()) return it->second;
@@ -197,8 +197,7 @@ Outcome NandWriteCommand(const std::vector<std::string>& argv) {
     for (std::size_t i = 1; i < argv.size(); ++i)
         if (argv[i].empty() || argv[i][0] != '-') words.push_back(argv[i]);
     if (words.size() != 2) return {1, "nandwrite: usage: nandwrite [-p] device file\n"};
-    if (access(PF_Path(words[0]).c_str(), F_OK) != 0)
-        return {1, "nandwrite: " + words[0] + ": no such device\n"};
+    if (access(PF_Path(words[0]).c_str(), F_OK) != 0) return {1, "nandwrite: " + words[0] + ": no such device\n"};
     const std::string image = PartitionImage(words[0]);
     std::error_code ec;
     fs::create_directories(fs::path(image).parent_path(), ec);
@@ -221,8 +220,7 @@ Outcome MountCommand(const std::vector<std::string>& argv) {
     }
     if (words.size() != 2) return {1, "mount: usage: mount -t type device dir\n"};
     if (SimMount(words[0], words[1]) != 0)
-        return {32, "mount: mounting " + words[0] + " on " + words[1] + " failed: " + std::strerror(errno) +
-                        "\n"};
+        return {32, "mount: mounting " + words[0] + " on " + words[1] + " failed: " + std::strerror(errno) + "\n"};
     return {};
 }
 
@@ -246,11 +244,7 @@ const std::map<std::string, SimCommand>& SimCommands() {
         {"umount", UmountCommand},
         {"flash_eraseall", FlashEraseCommand},
         {"nandwrite", NandWriteCommand},
-        {"sync",
-         [](const std::vector<std::string>&) {
-             sync();
-             return Outcome{};
-         }},
+        {"sync", [](const std::vector<std::string>&) { sync(); return Outcome{}; }},
     };
     return table;
 }
@@ -307,8 +301,7 @@ bool PF_ShellStart(const std::vector<std::string>& argv, PF_Child* child) {
     }
     if (PF_RootDir().empty()) return Spawn(argv, child);
     const auto& sims = SimCommands();
-    if (auto it = sims.find(BaseName(argv[0])); it != sims.end())
-        return StartInProcess(it->second(argv), child);
+    if (auto it = sims.find(BaseName(argv[0])); it != sims.end()) return StartInProcess(it->second(argv), child);
     std::vector<std::string> mapped;
     for (const auto& a : argv) mapped.push_back(!a.empty() && a[0] == '/' ? PF_Path(a) : a);
     return Spawn(mapped, child);
