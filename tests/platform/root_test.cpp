@@ -126,3 +126,21 @@ TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
     EXPECT_FALSE(PF_KeepFileAside(root.path("/usr/app/missing.cfg")));
     EXPECT_FALSE(PF_KeepFileAside(""));
 }
+
+TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {
+    TempRoot root;
+    std::filesystem::create_directories(root.path("/opt/store"));
+    const std::string file = root.path("/opt/store/state");
+    ASSERT_TRUE(PF_RewriteFileInPlace(file, "a much longer first text\n", 0640));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_EQ(before.st_mode & 0777, 0640u);
+    for (const char* text : {"short\n", "", "longer than short\n"}) {
+        ASSERT_TRUE(PF_RewriteFileInPlace(file, text, 0644));
+        EXPECT_EQ(root.read("/opt/store/state"), text);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+    EXPECT_FALSE(PF_RewriteFileInPlace(root.path("/no/such/folder/x"), "x", 0644));
+}
