@@ -13,6 +13,8 @@
 
 #include "minigui.h"
 #include "miscellan.h"
+#include "pf_root.h"
+#include "pf_screen_signal.h"
 
 namespace {
 
@@ -60,7 +62,9 @@ void StopWatchingStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
     StartWatchingStopSignals();
+    PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs
     const char** args = const_cast<const char**>(argv);
     if (InitGUI(argc, args) != 0) {
         StopWatchingStopSignals();

@@ -124,9 +124,9 @@ BoxSound BoxSoundOf(int kind) {
     }
 }
 
-ZEL_MESSAGEBOXINI* BoxRecord(HWND box) {
+ZEL_MESSAGEBOX* BoxRecord(HWND box) {
     if (!IsValidWindow(box)) return nullptr;
-    return reinterpret_cast<ZEL_MESSAGEBOXINI*>(GetWindowAdditionalData(box));
+    return reinterpret_cast<ZEL_MESSAGEBOX*>(GetWindowAdditionalData(box));
 }
 
 }  // namespace
@@ -241,7 +241,7 @@ char* GetTitleBuffer() {
 }
 
 int MessageBoxPlayProc(HWND box) {
-    ZEL_MESSAGEBOXINI* record = BoxRecord(box);
+    ZEL_MESSAGEBOX* record = BoxRecord(box);
     if (record == nullptr) return -1;
     const BoxSound sound = BoxSoundOf(record->kind);
     const int channel =
@@ -252,7 +252,7 @@ int MessageBoxPlayProc(HWND box) {
 }
 
 int MessageBoxStopProc(HWND box) {
-    ZEL_MESSAGEBOXINI* record = BoxRecord(box);
+    ZEL_MESSAGEBOX* record = BoxRecord(box);
     if (record == nullptr) return 0;
     record->playresult = -1;
     return 1;

@@ -13,6 +13,7 @@
 #include "pf_clock.h"
 #include "process_runner.h"
 #include "temp_root.h"
+#include "udp_listener.h"
 
 using namespace std::chrono_literals;
 
@@ -26,16 +27,17 @@ struct Station {
     std::unique_ptr<RunningProgram> app;
 };
 
-Station Start(const std::vector<std::string>& args, int slot) {
+// Each station holds its ports once it prints the priority line: the next one then finds
+// ports of its own.
+Station Start(const std::vector<std::string>& args) {
     Station s;
     s.root = std::make_unique<TempRoot>();
+    UsePrivatePorts();
     std::vector<std::string> argv = {kApp};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string offset = std::to_string(10 * (100 + (getpid() % 200) * 10 + slot));
     s.app = std::make_unique<RunningProgram>(
-        argv,
-        std::map<std::string, std::string>{{"VALLORN_ROOT", s.root->dir()}, {"VALLORN_PORT_OFFSET", offset}},
-        s.root->path("/usr/app"));
+        argv, std::map<std::string, std::string>{{"VALLORN_ROOT", s.root->dir()}}, s.root->path("/usr/app"));
+    EXPECT_TRUE(s.app->waitForOutput("newprio=", 10s)) << s.app->output();
     return s;
 }
 
@@ -57,8 +59,7 @@ TEST(StartUp, TheFirstArgumentChoosesTheProtocolAndAStopSignalEndsTheRunCleanly)
     for (std::size_t first = 0; first < cases.size(); first += kSideBySide) {
         std::vector<Station> stations;
         const std::size_t end = std::min(cases.size(), first + kSideBySide);
-        for (std::size_t i = first; i < end; ++i)
-            stations.push_back(Start(cases[i].args, static_cast<int>(i)));
+        for (std::size_t i = first; i < end; ++i) stations.push_back(Start(cases[i].args));
         for (std::size_t i = first; i < end; ++i) {
             const Case& c = cases[i];
             RunningProgram& app = *stations[i - first].app;
@@ -102,6 +103,7 @@ TEST(StartUp, AClockBefore2011IsSetTo2011) {
     tm.tm_mday = 15;
     tm.tm_hour = 12;
     ASSERT_EQ(PF_SetTime(timegm(&tm)), 0);
+    UsePrivatePorts();
     RunningProgram app({kApp, "0"}, {}, root.path("/usr/app"));
     ASSERT_TRUE(app.waitForOutput("newprio=", 10s)) << app.output();
     std::tm now{};

@@ -212,7 +212,7 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
         ClearSpeaker();
-        ZEL_MESSAGEBOXINI record{};
+        ZEL_MESSAGEBOX record{};
         record.kind = c.kind;
         record.playresult = 99;
         SetWindowAdditionalData(box, reinterpret_cast<DWORD>(&record));
@@ -235,7 +235,7 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
     }
     // A sound the rule refuses is stored as -1.
     SetSystemState(SYSTEM_IN_CALL);
-    ZEL_MESSAGEBOXINI notice{};
+    ZEL_MESSAGEBOX notice{};
     notice.kind = 4;
     SetWindowAdditionalData(box, reinterpret_cast<DWORD>(&notice));
     EXPECT_EQ(MessageBoxPlayProc(box), -1);
