@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "bus_threads.h"
 #include "gui_fixture.h"
 #include "main.h"
 #include "osa_dir.h"
@@ -212,18 +213,14 @@ protected:
         UsePrivatePorts();
         SetSystemProtocol(GetParam() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(GetParam());
-        ASSERT_EQ(socket_init(), 0);
-        for (auto entry : {StartUartRxMain, StartUartSndMain}) threads_.emplace_back(entry, nullptr);
+        ASSERT_TRUE(link_.start({StartUartRxMain, StartUartSndMain}));
     }
     void TearDown() override {
-        socket_stop();
-        StopBusLink();
-        for (auto& t : threads_) t.join();
-        socket_deinit();
+        link_.stop();
         SetSystemProtocol(0);
     }
     std::unique_ptr<SimBus> bus_;
-    std::vector<std::thread> threads_;
+    BusThreads link_;
 };
 
 TEST_P(Reboot, TheRequestReachesTheBusInterfaceAsTheLetterE) {
