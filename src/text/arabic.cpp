@@ -1,10 +1,11 @@
 // src/text/arabic.cpp — shaping logical-order Arabic into the stored visual form.
+#include "arabic.h"
+
 #include <algorithm>
 #include <iterator>
 #include <span>
 #include <vector>
 
-#include "bidi_internal.h"
 #include "charset.h"
 
 const std::uint16_t ArbicPosition[ARABIC_FORM_ROWS][4] = {

@@ -1,7 +1,8 @@
 // src/text/textgen.cpp — build step writing the text module's generated tables.
 //
-//   textgen english IN OUT  the English texts (one per line, "\n" for a line feed) as the
-//                           string literals of the English table
+//   textgen tables DIR OUT  the language tables from their data files in DIR, each checked
+//                           against the English one; a broken table stops the build with its
+//                           slot, text id and what is wrong
 //   textgen gb2312 OUT      the GB2312 hanzi tables, taken from the C library's iconv
 //
 // Any doubt about the input fails the build rather than producing a wrong table.
@@ -13,12 +14,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "arabic.h"
 #include "charset.h"
-#include "langtext.h"
+#include "langtable.h"
 
 namespace {
 
@@ -36,47 +39,114 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
-// One text as a C++ string literal. Bytes outside printable ASCII are octal escapes (three
-// digits, so a following digit never joins them); "\n" in the data is the line feed.
-bool Literal(const std::string& text, std::string& out) {
-    for (std::size_t i = 0; i < text.size();)
-        if (Utf8NextUnit(text, i) == UCS2_REPLACEMENT) return false;  // the texts are BMP UTF-8
-    out += '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\\') {
-            if (i + 1 >= text.size() || text[i + 1] != 'n') return false;  // no other backslash
+// The translated slots and their data files: one text per line, in text id order, "\n" for a
+// line feed. Arabic is written in logical order and stored shaped.
+struct LanguageFile {
+    int slot;
+    const char* name;
+};
+constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
+constexpr LanguageFile kLanguageFiles[] = {
+    {LANG_SLOT_CHINESE, "chinese_texts.txt"},
+    kEnglishFile,
+    {LANG_SLOT_ARABIC, "arabic_texts.txt"},
+    {6, "czech_texts.txt"},
+    {7, "dutch_texts.txt"},
+    {8, "danish_texts.txt"},
+    {10, "finnish_texts.txt"},
+    {11, "french_texts.txt"},
+    {12, "german_texts.txt"},
+    {13, "greek_texts.txt"},
+    {17, "italian_texts.txt"},
+    {23, "norwegian_texts.txt"},
+    {26, "polish_texts.txt"},
+    {27, "portuguese_texts.txt"},
+    {29, "russian_texts.txt"},
+    {LANG_SLOT_SLOVAK, "slovak_texts.txt"},
+    {32, "spanish_texts.txt"},
+    {33, "swedish_texts.txt"},
+    {35, "turkish_texts.txt"},
+};
+
+// One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII
+// are octal escapes (three digits, so a following digit never joins them).
+std::string Literal(std::string_view text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
             out += "\\n";
-            ++i;
         } else if (c == '"') {
             out += "\\\"";
         } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
+            out += ch;
         } else {
             char esc[5];
             std::snprintf(esc, sizeof esc, "\\%03o", c);
             out += esc;
         }
     }
-    out += '"';
+    return out + '"';
+}
+
+bool ReadTexts(const std::string& path, std::vector<std::string>& texts, std::string& why) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        why = "cannot read " + path;
+        return false;
+    }
+    const std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (all.empty() || all.back() != '\n') {
+        why = path + " must end with a line feed";
+        return false;
+    }
+    std::istringstream split(all);
+    for (std::string line; std::getline(split, line);) {
+        for (std::size_t at = 0; (at = line.find("\\n", at)) != std::string::npos; ++at)
+            line.replace(at, 2, "\n");
+        texts.push_back(line);
+    }
     return true;
 }
 
-int English(const char* in, const char* outPath) {
-    std::ifstream file(in, std::ios::binary);
-    if (!file) return Fail(std::string("cannot read ") + in);
-    const std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (all.empty() || all.back() != '\n') return Fail("the text file must end with a line feed");
-    std::vector<std::string> lines;
-    std::istringstream split(all);
-    for (std::string line; std::getline(split, line);) lines.push_back(line);
-    if (static_cast<int>(lines.size()) != LANG_TEXT_COUNT)
-        return Fail("expected " + std::to_string(LANG_TEXT_COUNT) + " texts, found " +
-                    std::to_string(lines.size()));
-    std::string out = "// Generated from the English text file by textgen: do not edit.\n";
-    for (std::size_t id = 0; id < lines.size(); ++id) {
-        if (!Literal(lines[id], out)) return Fail("text " + std::to_string(id) + " is not plain BMP UTF-8");
-        out += ",  // " + std::to_string(id) + "\n";
+std::string Where(const LanguageFile& language, int id) {
+    std::string where = "slot " + std::to_string(language.slot) + " (" + language.name + ")";
+    return id < 0 ? where : where + ", text " + std::to_string(id);
+}
+
+// Turns logical-order Arabic texts into their stored form; the keyboard letters stay as they
+// are. The id of a text longer than the shaping reads, if any.
+std::optional<int> StoreShaped(std::vector<std::string>& texts) {
+    for (std::size_t id = 0; id < texts.size(); ++id) {
+        if (id == LANG_LAYER_CAPITALS_ID || id == LANG_LAYER_SMALL_ID) continue;
+        std::size_t units = 0;
+        for (std::size_t i = 0; i < texts[id].size(); ++units) Utf8NextUnit(texts[id], i);
+        if (units > ARABIC_MAX_UNITS) return static_cast<int>(id);
+        texts[id] = StoredArabicText(texts[id]);
+    }
+    return std::nullopt;
+}
+
+// Reads, checks and compiles every translated table into one list of {slot, texts} entries.
+int Tables(const std::string& sourceDir, const char* outPath) {
+    std::vector<std::string> english;
+    std::string why;
+    if (!ReadTexts(sourceDir + "/" + kEnglishFile.name, english, why)) return Fail(why);
+    if (const auto fault = CheckLangTable(LANG_SLOT_ENGLISH, english, english))  // the measure of the others
+        return Fail(Where(kEnglishFile, fault->id) + ": " + fault->reason);
+    std::string out = "// Generated by textgen from the language data files: do not edit.\n";
+    for (const LanguageFile& language : kLanguageFiles) {
+        std::vector<std::string> texts;
+        if (!ReadTexts(sourceDir + "/" + language.name, texts, why)) return Fail(why);
+        if (language.slot == LANG_SLOT_ARABIC)
+            if (const auto tooLong = StoreShaped(texts))
+                return Fail(Where(language, *tooLong) + ": too long to shape");
+        if (const auto fault = CheckLangTable(language.slot, texts, english))
+            return Fail(Where(language, fault->id) + ": " + fault->reason);
+        out += "{" + std::to_string(language.slot) + ", {\n";
+        for (std::size_t id = 0; id < texts.size(); ++id)
+            out += Literal(texts[id]) + ",  // " + std::to_string(id) + "\n";
+        out += "}},\n";
     }
     return WriteIfChanged(outPath, out) ? 0 : Fail(std::string("cannot write ") + outPath);
 }
@@ -139,7 +209,7 @@ int Gb2312(const char* outPath) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "english" && argc == 4) return English(argv[2], argv[3]);
+    if (mode == "tables" && argc == 4) return Tables(argv[2], argv[3]);
     if (mode == "gb2312" && argc == 3) return Gb2312(argv[2]);
-    return Fail("usage: textgen english IN OUT | textgen gb2312 OUT");
+    return Fail("usage: textgen tables DIR OUT | textgen gb2312 OUT");
 }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "charset.h"
+#include "english_data_file.h"
+#include "langtable.h"
 #include "main.h"
 #include "onCfgFile.h"
 #include "systemConfig.h"
@@ -17,18 +19,7 @@
 namespace {
 
 constexpr int kUntranslatedSlot = 2;
-constexpr int kSlovak = 30;
-
-// The data file's texts, with "\n" read as the line feed it stands for.
-std::vector<std::string> DataFileTexts() {
-    std::ifstream in(std::string(VALLORN_SOURCE_DIR) + "/src/text/english_texts.txt", std::ios::binary);
-    std::vector<std::string> texts;
-    for (std::string line; std::getline(in, line);) {
-        for (std::size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n");
-        texts.push_back(line);
-    }
-    return texts;
-}
+constexpr int kRussian = 29;
 
 bool IsTranslated(int slot) {
     for (int s : {0, 1, 3, 6, 7, 8, 10, 11, 12, 13, 17, 23, 26, 27, 29, 30, 32, 33, 35})
@@ -66,7 +57,7 @@ TempRoot* LangText::root_ = nullptr;
 }  // namespace
 
 TEST_F(LangText, EveryCompiledEnglishTextEqualsItsDataFileLine) {
-    const auto texts = DataFileTexts();
+    const auto texts = EnglishDataFileTexts();
     ASSERT_EQ(texts.size(), static_cast<std::size_t>(LANG_TEXT_COUNT));
     UseSlot(1);
     for (int id = 0; id < LANG_TEXT_COUNT; ++id) EXPECT_EQ(GetText(id), texts[id]) << id;
@@ -143,9 +134,71 @@ TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
         UseSlot(slot);
         const bool keepsPreparing = slot == 0 || slot == 1 || slot == 3;
         EXPECT_EQ(*GetText(570) != '\0', keepsPreparing) << slot;
-        EXPECT_EQ(*GetText(568) != '\0', slot != kSlovak) << slot;
-        EXPECT_EQ(*GetText(579) != '\0', slot != kSlovak) << slot;
+        EXPECT_EQ(*GetText(568) != '\0', slot != LANG_SLOT_SLOVAK) << slot;
+        EXPECT_EQ(*GetText(579) != '\0', slot != LANG_SLOT_SLOVAK) << slot;
         EXPECT_STRNE(GetText(236), "") << slot;
+        if (slot != LANG_SLOT_ENGLISH) {
+            EXPECT_STRNE(GetText(236), "Language") << "slot " << slot << " answers with its own table";
+        }
+    }
+}
+
+TEST_F(LangText, ArabicIsStoredShapedInVisualOrder) {
+    UseSlot(LANG_SLOT_ARABIC);
+    EXPECT_EQ(std::string_view(GetText(452)).substr(0, 1), ":");       // "Ring Tone Volume:"
+    EXPECT_EQ(std::string_view(GetText(524)).substr(0, 3), "\u2026");  // "System startup…"
+    EXPECT_EQ(std::string_view(GetText(558)).substr(0, 1), ".");       // the sentence ends leftmost
+    // "... Zone %s. Call ...": the zone's full stop stands left of the conversion, which stays whole.
+    EXPECT_NE(std::string_view(GetText(558)).find(".%s "), std::string_view::npos);
+    // The keyboard's letters stay as typed, not shaped.
+    EXPECT_EQ(std::string_view(GetText(LANG_LAYER_SMALL_ID)).substr(0, 4), "\u0627\u0628");
+}
+
+TEST_F(LangText, TheKeyboardLettersAreTheLanguages) {
+    UseSlot(LANG_SLOT_ENGLISH);
+    const std::string englishCapitals = GetText(LANG_LAYER_CAPITALS_ID);
+    UseSlot(kRussian);
+    EXPECT_STREQ(GetText(LANG_LAYER_CAPITALS_ID), "ЙЦУКЕНГШЩЗХФЫВАПРОЛДЖЭЯЧСМИТЬБЮ");
+    EXPECT_STREQ(GetText(LANG_LAYER_SMALL_ID), "йцукенгшщзхфывапролджэячсмитьбю");
+    UseSlot(LANG_SLOT_CHINESE);  // no letters of its own: the English ones
+    EXPECT_EQ(GetText(LANG_LAYER_CAPITALS_ID), englishCapitals);
+}
+
+TEST_F(LangText, EveryLanguageOfTheKeltixListAnswersFromItsOwnTranslatedTable) {
+    // Under Vallorn this fixture's list names slot p at position p: each slot's whole table.
+    std::vector<std::vector<std::string>> tables(LANG_SLOT_COUNT);
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        UseSlot(slot);
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) tables[slot].emplace_back(GetText(id));
+    }
+    SetSystemProtocol(1);
+    CfgInit();
+    const int offered[] = {1, 7, 17, 11, 0, 32, 27, 29, 26, 6, 10, 33, 23, 30};
+    for (int position = 0; position < static_cast<int>(std::size(offered)); ++position) {
+        const int slot = offered[position];
+        UseSlot(position);
+        EXPECT_EQ(GetLanguageSlot(), slot) << position;
+        EXPECT_TRUE(IsTranslated(slot)) << slot;
+        std::vector<std::string> texts;
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) texts.emplace_back(GetText(id));
+        EXPECT_TRUE(texts == tables[slot])
+            << "position " << position << " does not answer from slot " << slot;
+    }
+    SetSystemProtocol(0);
+    LoadLanguageList(LANG_SLOT_COUNT - 1);
+}
+
+TEST_F(LangText, EveryTranslatedTableKeepsTheRulesTheBuildChecked) {
+    std::vector<std::string> english;
+    UseSlot(LANG_SLOT_ENGLISH);
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) english.emplace_back(GetText(id));
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        if (!IsTranslated(slot)) continue;
+        UseSlot(slot);
+        std::vector<std::string> texts;
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) texts.emplace_back(GetText(id));
+        const auto fault = CheckLangTable(slot, texts, english);
+        EXPECT_FALSE(fault) << "slot " << slot << ", text " << fault->id << ": " << fault->reason;
     }
 }
 
@@ -168,6 +221,8 @@ TEST_F(LangText, TheNextLookupAfterALanguageChangeAnswersFromTheNewTable) {
     UseSlot(kUntranslatedSlot);
     EXPECT_EQ(GetLanguageSlot(), kUntranslatedSlot);
     EXPECT_STREQ(GetText(1), "");
+    UseSlot(kRussian);
+    EXPECT_STREQ(GetText(1), "Тест кнопок");
     UseSlot(1);
     EXPECT_STREQ(GetText(1), "Key Test");
 }
