@@ -5,6 +5,7 @@
 // not know is treated as empty, so a stale or copied record never frees twice.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -91,7 +92,11 @@ int LoadBitmapFromFile(HDC hdc, PBITMAP pBitmap, const char* spFileName) {
     if (pBitmap == nullptr) return ERR_BMP_ERROR_SOURCE;
     *pBitmap = BITMAP{};
     if (spFileName == nullptr || spFileName[0] == '\0') return ERR_BMP_FILEIO;
-    std::ifstream in(PF_Path(spFileName), std::ios::binary);
+    const std::string path = PF_Path(spFileName);
+    // A folder (or a device) opens like a file but cannot be read as one.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return ERR_BMP_FILEIO;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return ERR_BMP_FILEIO;
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.empty()) return ERR_BMP_CANT_READ;

@@ -50,14 +50,6 @@ protected:
     void Settle() {
         Drain(page, [](const MSG&) { return true; });
     }
-    // The GUI plane's w x h area at (x, y).
-    static std::vector<std::uint32_t> Screen(int x, int y, int w, int h) {
-        std::vector<std::uint32_t> px;
-        auto gui = PF_GuiPlane();
-        for (int r = y; r < y + h; ++r)
-            for (int c = x; c < x + w; ++c) px.push_back(gui[r * PF_SCREEN_WIDTH + c] & 0xFFFFFF);
-        return px;
-    }
     std::vector<int> Codes() const {
         std::vector<int> c;
         for (const Note& n : notes) c.push_back(n.code);
@@ -144,7 +136,7 @@ TEST_F(GuiControls, EachKindInItsStatesMatchesItsPicture) {
     SendMessage(combo, CB_SETCURSEL, 1, 0);
     UpdateWindow(page, TRUE);
     Settle();
-    ExpectPicture("controls", Screen(0, 0, 800, 420), 800, 420, 24, 600);
+    ExpectPicture(GUI_REF_DIR "/controls", GuiPlanePixels(0, 0, 800, 420), 800, 420, 24, 600);
 }
 
 TEST_F(GuiControls, ListViewRowOperationsKeepOrderSelectionAndCells) {
@@ -271,11 +263,11 @@ TEST_F(GuiControls, PasswordEditKeepsTheDigitsButNeverDrawsThem) {
     EXPECT_STREQ(buf, "4711");
     UpdateWindow(page, TRUE);
     // What shows is four marks, the same as a typed "****" shows.
-    const auto secret = Screen(0, 0, 200, 40);
+    const auto secret = GuiPlanePixels(0, 0, 200, 40);
     ExcludeWindowStyle(e, ES_PASSWORD);
     SetWindowText(e, "****");
     UpdateWindow(page, TRUE);
-    EXPECT_EQ(Screen(0, 0, 200, 40), secret);
+    EXPECT_EQ(GuiPlanePixels(0, 0, 200, 40), secret);
     EXPECT_NE(secret, std::vector<std::uint32_t>(secret.size(), secret[0])) << "something was drawn";
 }
 
@@ -357,8 +349,8 @@ TEST_F(GuiControls, SoftKeypadTypesIntoTheFocusedEdit) {
     ShowWindow(pad, SW_SHOW);
     Settle();
     EXPECT_EQ(g_status, 1) << "the keypad told that it shows";
-    ExpectPicture("softkeypad", Screen(0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT), SOFTKEYPAD_WIDTH,
-                  SOFTKEYPAD_HEIGHT, 24, 300);
+    ExpectPicture(GUI_REF_DIR "/softkeypad", GuiPlanePixels(0, 170, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT),
+                  SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT, 24, 300);
     g_tones = 0;
     SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(0, 0));  // q
     SendMessage(pad, MSG_LBUTTONDOWN, 0, KeyAt(2, 0));  // shift

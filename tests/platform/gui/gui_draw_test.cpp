@@ -132,20 +132,20 @@ TEST_F(GuiDraw, ShapesAndClippedFillsMatchTheirPicture) {
     SetPenWidth(m.hdc, 5);
     SetBrushColor(m.hdc, 0xFF22364D);
     RoundRect(m.hdc, 230, 100, 300, 170, 35, 35);
-    ExpectPicture("shapes", m.px(), m.w, m.h);
+    ExpectPicture(GUI_REF_DIR "/shapes", m.px(), m.w, m.h);
 }
 
 TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
-    root.write("/usr/app/res/alpha.png", RgbaPng(Gradient(64, 48, true), 64, 48));
-    root.write("/usr/app/res/diamond.bmp", DiamondBmp(40));
+    root.write("/tmp/pictures/alpha.png", RgbaPng(Gradient(64, 48, true), 64, 48));
+    root.write("/tmp/pictures/diamond.bmp", DiamondBmp(40));
     MemDc m(320, 200);
     // A checker board shows what lies under translucent pixels.
     SetBrushColor(m.hdc, 0xFFC0C0C0);
     for (int y = 0; y < 200; y += 16)
         for (int x = (y / 16 % 2) * 16; x < 320; x += 32) FillBox(m.hdc, x, y, 16, 16);
     BITMAP alpha{}, diamond{};
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &alpha, "/usr/app/res/alpha.png"), ERR_BMP_OK);
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &diamond, "/usr/app/res/diamond.bmp"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &alpha, "/tmp/pictures/alpha.png"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &diamond, "/tmp/pictures/diamond.bmp"), ERR_BMP_OK);
     EXPECT_EQ(alpha.bmType, BMP_TYPE_ALPHA);
     FillBoxWithBitmap(m.hdc, 8, 8, 0, 0, &alpha);        // natural size, per-pixel alpha
     FillBoxWithBitmap(m.hdc, 80, 8, 128, 96, &alpha);    // stretched
@@ -167,7 +167,7 @@ TEST_F(GuiDraw, BitmapsWithKeyAlphaAndStretchMatchTheirPicture) {
     DeleteMemDC(dim);
     // A stretched copy of the top-left corner.
     StretchBlt(m.hdc, 8, 8, 32, 24, m.hdc, 220, 60, 96, 48, 0);
-    ExpectPicture("bitmaps", m.px(), m.w, m.h);
+    ExpectPicture(GUI_REF_DIR "/bitmaps", m.px(), m.w, m.h);
     UnloadBitmap(&alpha);
     UnloadBitmap(&diamond);
 }
@@ -204,7 +204,7 @@ TEST_F(GuiDraw, TextInSizesAndScriptsMatchesItsPicture) {
     DrawText(m.hdc, "A text longer than its box", -1, &clipped, DT_SINGLELINE);
     SelectFont(m.hdc, nullptr);
     DestroyLogFont(f);
-    ExpectPicture("text", m.px(), m.w, m.h, 24, 400);
+    ExpectPicture(GUI_REF_DIR "/text", m.px(), m.w, m.h, 24, 400);
 }
 
 TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
@@ -249,15 +249,16 @@ TEST_F(GuiDraw, PicturesThatDoNotLoadLeaveAnEmptyBitmapThatDrawsNothing) {
     }
     EXPECT_EQ(m.px(), before);
     BITMAP missing{};
-    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/usr/app/res/none.png"), ERR_BMP_FILEIO);
-    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/usr/app/res/none.png"), ERR_BMP_ERROR_SOURCE);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/tmp/pictures/none.png"), ERR_BMP_FILEIO);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, nullptr, "/tmp/pictures/none.png"), ERR_BMP_ERROR_SOURCE);
+    EXPECT_EQ(LoadBitmapFromFile(HDC_SCREEN, &missing, "/tmp"), ERR_BMP_FILEIO) << "a folder is no picture";
     EXPECT_FALSE(FillBoxWithBitmap(m.hdc, 0, 0, 0, 0, nullptr));
 }
 
 TEST_F(GuiDraw, AStaleOrCopiedBitmapRecordNeverFreesTwice) {
-    root.write("/usr/app/res/d.bmp", DiamondBmp(8));
+    root.write("/tmp/pictures/d.bmp", DiamondBmp(8));
     BITMAP a{};
-    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &a, "/usr/app/res/d.bmp"), ERR_BMP_OK);
+    ASSERT_EQ(LoadBitmapFromFile(HDC_SCREEN, &a, "/tmp/pictures/d.bmp"), ERR_BMP_OK);
     BITMAP copy = a;
     UnloadBitmap(&a);
     MemDc m(8, 8);

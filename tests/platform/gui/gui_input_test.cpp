@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "gui_calibration.h"
 #include "gui_fixture.h"
 #include "input_events.h"
 #include "pf_display.h"
@@ -41,16 +40,9 @@ protected:
         TerminateGUI(0);
     }
     void Tap(int x, int y, bool release = true) {
-        const POINT raw = gui::FactoryRawPoint({x, y});
-        ASSERT_TRUE(WriteInputEvents(root.path("/dev/input/event0"), {{EV_ABS, ABS_X, raw.x},
-                                                                      {EV_ABS, ABS_Y, raw.y},
-                                                                      {EV_ABS, ABS_PRESSURE, 255},
-                                                                      {EV_KEY, BTN_TOUCH, 1},
-                                                                      {EV_SYN, SYN_REPORT, 0}}));
+        ASSERT_TRUE(PenDown(root.path("/dev/input/event0"), x, y));
         if (release) {
-            ASSERT_TRUE(WriteInputEvents(
-                root.path("/dev/input/event0"),
-                {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}, {EV_SYN, SYN_REPORT, 0}}));
+            ASSERT_TRUE(PenUp(root.path("/dev/input/event0")));
         }
     }
     TempRoot root;

@@ -314,7 +314,7 @@ TEST_F(Bidi, ATableTextLooksAsStored) {
     Rectangle(c.hdc, 190, 50, 350, 140);
     RECT label{190, 50, 350, 140};
     DrawTextBidi(c.hdc, kRingToneVolume.c_str(), -1, &label, DT_RIGHT | DT_VCENTER);
-    ExpectPicture("arabic_table_text", c.px(), c.w, c.h, 24, 200);
+    ExpectPicture(GUI_REF_DIR "/arabic_table_text", c.px(), c.w, c.h, 24, 200);
 }
 
 TEST_F(Bidi, ALogicalOrderNameLooksShaped) {
@@ -328,5 +328,5 @@ TEST_F(Bidi, ALogicalOrderNameLooksShaped) {
     DrawTextBidi(c.hdc,
                  "\u0633\u062A\u0627\u0626\u0631 \u063A\u0631\u0641\u0629 \u0627\u0644\u0646\u0648\u0645", -1,
                  &two, DT_CENTER | DT_VCENTER);
-    ExpectPicture("arabic_logical_name", c.px(), c.w, c.h, 24, 200);
+    ExpectPicture(GUI_REF_DIR "/arabic_logical_name", c.px(), c.w, c.h, 24, 200);
 }

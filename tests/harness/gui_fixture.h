@@ -1,13 +1,18 @@
-// tests/platform/gui/gui_fixture.h — what the layer's tests share: a virtual clock, windows
-// made in one line, and waiting for a message with a generous bound.
+// tests/harness/gui_fixture.h — what tests on the windowing layer share: a virtual clock,
+// windows made in one line, pen events written into the touch device, and waiting for a message
+// with a generous bound.
 #pragma once
 #include <gtest/gtest.h>
+#include <linux/input.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 
+#include "gui_calibration.h"
+#include "input_events.h"
 #include "minigui.h"
 
 namespace guitest {
@@ -54,6 +59,21 @@ inline DLGTEMPLATE Template(RECT r, DWORD add = 0) {
 inline void Close(HWND h) {
     DestroyMainWindow(h);
     MainWindowThreadCleanup(h);
+}
+
+// The touch panel reporting a press at the screen point (what its factory calibration maps
+// there), and the pen's lift; written into the touch FIFO of the root. False when not written.
+inline bool PenDown(const std::string& touchFifo, int x, int y) {
+    const POINT raw = gui::FactoryRawPoint({x, y});
+    return WriteInputEvents(touchFifo, {{EV_ABS, ABS_X, raw.x},
+                                        {EV_ABS, ABS_Y, raw.y},
+                                        {EV_ABS, ABS_PRESSURE, 255},
+                                        {EV_KEY, BTN_TOUCH, 1},
+                                        {EV_SYN, SYN_REPORT, 0}});
+}
+inline bool PenUp(const std::string& touchFifo) {
+    return WriteInputEvents(touchFifo,
+                            {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}, {EV_SYN, SYN_REPORT, 0}});
 }
 
 // The next message of this thread's queue that `want` accepts, dispatching the others;

@@ -1,8 +1,8 @@
-// tests/platform/gui/gui_picture.h — reference pictures: a scene drawn into a memory DC is
-// compared with a PNG kept in ref/ (looked at by a person before it was kept).
+// tests/harness/gui_picture.h — reference pictures: a scene drawn by the windowing layer is
+// compared with a PNG kept beside its test (looked at by a person before it was kept).
 //
 // VALLORN_UPDATE_REFS=1 writes the references anew instead of comparing. A scene that differs
-// is written next to the test program as <name>.actual.png.
+// is written into the test's working folder as <name>.actual.png.
 #pragma once
 #include <gtest/gtest.h>
 #include <png.h>
@@ -31,6 +31,15 @@ inline std::vector<std::uint32_t> Pixels(HDC hdc, int w, int h) {
     return px;
 }
 
+// The GUI plane's w x h area at (x, y): what the windows drew there.
+inline std::vector<std::uint32_t> GuiPlanePixels(int x, int y, int w, int h) {
+    std::vector<std::uint32_t> px;
+    const auto gui = PF_GuiPlane();
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) px.push_back(gui[r * PF_SCREEN_WIDTH + c] & 0xFFFFFF);
+    return px;
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -55,11 +64,12 @@ inline std::string RgbaPng(const std::vector<std::uint32_t>& argb, int w, int h)
     return out;
 }
 
-// Compares with ref/<name>.png: every channel within `tolerance`, and at most `maxOff` pixels
+// Compares with <refBase>.png: every channel within `tolerance`, and at most `maxOff` pixels
 // beyond it (anti-aliased text may shift by a grey level between FreeType builds).
-inline void ExpectPicture(const std::string& name, const std::vector<std::uint32_t>& px, int w, int h,
+inline void ExpectPicture(const std::string& refBase, const std::vector<std::uint32_t>& px, int w, int h,
                           int tolerance = 0, int maxOff = 0) {
-    const std::string ref = std::string(GUI_REF_DIR) + "/" + name + ".png";
+    const std::string ref = refBase + ".png";
+    const std::string name = refBase.substr(refBase.find_last_of('/') + 1);
     if (const char* u = std::getenv("VALLORN_UPDATE_REFS"); u != nullptr && std::string(u) == "1") {
         WriteFile(ref, PF_EncodePng(px, w, h));
         return;

@@ -1,0 +1,382 @@
+// controls/zel_control.cpp
+#include "zel_control.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "bidi.h"
+#include "cfgResource.h"
+#include "osa_mem.h"
+#include "winlist.h"
+
+namespace {
+
+constexpr LRESULT kDlgcPushButton = 0x200;
+constexpr int kMsgNoKeyboard = 80;  // answered like the keys: the controls take no keyboard input
+constexpr std::int64_t kMaxColour = 0xFFFFFFFF;
+constexpr std::int64_t kMaxNumber = 9999;  // skin numbers have at most four digits
+constexpr std::size_t kValueSize = 256;
+
+bool Given(const char* s) {
+    return s != nullptr && s[0] != '\0';
+}
+
+void Notify(HWND hwnd, int code) {
+    NotifyParentEx(hwnd, GetDlgCtrlID(hwnd), code, 0);
+}
+
+// A whole number in C notation, blanks around it allowed; nothing for anything else.
+std::optional<std::int64_t> ParseNumber(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 0);
+    if (end == text || errno != 0) return std::nullopt;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return std::nullopt;
+    return v;
+}
+
+std::int64_t NumberOr(const char* text, std::int64_t max, std::int64_t def) {
+    const auto v = ParseNumber(text);
+    return v.has_value() && *v >= 0 && *v <= max ? *v : def;
+}
+
+void ReleasePicture(ZEL_SKINPICTURE& p) {
+    if (p.bmp != nullptr) {
+        UnloadBitmap(p.bmp);
+        ZEL_Free(p.bmp);
+    }
+    p.bmp = nullptr;
+    p.file[0] = '\0';
+}
+
+// A picture that does not load is dropped, so that the kind draws its colours.
+void LoadPicture(ZEL_SKINPICTURE& p, const char* file) {
+    ZEL_CopyText(p.file, sizeof p.file, file);
+    if (p.file[0] == '\0') return;
+    auto* bmp = static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), ZEL_Here()));
+    if (LoadBitmapFromFile(HDC_SCREEN, bmp, p.file) != ERR_BMP_OK) {
+        UnloadBitmap(bmp);
+        ZEL_Free(bmp);
+        return;
+    }
+    p.bmp = bmp;
+}
+
+// Leaves the push-type states a press had set up: timer, capture.
+void EndPress(HWND hwnd, ZEL_PUSH* push, int timerId) {
+    KillTimer(hwnd, timerId);
+    CLDeleteWindow(hwnd);
+    push->state = ZELBST_NORMAL;
+}
+
+}  // namespace
+
+BOOL ZEL_RegisterClass(const ZEL_CONTROLCLASS& cls) {
+    WNDCLASS wc{};
+    wc.spClassName = cls.name;
+    wc.dwStyle = WS_NONE;
+    wc.dwExStyle = WS_EX_TRANSPARENT;
+    wc.hCursor = GetSystemCursor(IDC_ARROW);
+    wc.iBkColor = cls.whiteBackground ? PIXEL_lightwhite : RGB2Pixel(HDC_SCREEN, 3, 36, 99);
+    wc.WinProc = cls.proc;
+    return RegisterWindowClass(&wc);
+}
+
+BOOL ZEL_UnregisterClass(const ZEL_CONTROLCLASS& cls) {
+    return UnregisterWindowClass(cls.name);
+}
+
+HWND ZEL_CreateControl(const ZEL_CONTROLCLASS& cls, HWND parent, int id, const RECT* rc, const void* record,
+                       const char* caption, DWORD style, DWORD exStyle) {
+    if (!ZEL_ValidDialog(parent) || rc == nullptr || record == nullptr) return HWND_INVALID;
+    return CreateWindowEx(cls.name, caption, style, exStyle, id, rc->left, rc->top, rc->right - rc->left,
+                          rc->bottom - rc->top, parent, reinterpret_cast<DWORD>(record));
+}
+
+void ZEL_OutOfMemory(ZEL_WHERE where) {
+    std::string_view file = where.file;
+    file = file.substr(file.find_last_of('/') + 1);
+    file = file.substr(0, file.find('.'));
+    std::fprintf(stderr, "%.*s:%u: %s: Assertion `memory' failed.\n", static_cast<int>(file.size()),
+                 file.data(), where.line, where.function);
+    std::abort();
+}
+
+void* ZEL_Alloc(std::size_t size, ZEL_WHERE where) {
+    void* block = MemMalloc(static_cast<int>(size));
+    if (block == nullptr) ZEL_OutOfMemory(where);
+    MemSet(block, 0, static_cast<int>(size));
+    return block;
+}
+
+void ZEL_Free(void* block) {
+    MemFree(block);
+}
+
+void ZEL_AttachRecord(HWND hwnd, void* record) {
+    SetWindowAdditionalData(hwnd, reinterpret_cast<DWORD>(record));
+}
+
+void ZEL_FreeRecord(HWND hwnd, void* record) {
+    SetWindowAdditionalData(hwnd, 0);
+    ZEL_Free(record);
+}
+
+void ZEL_CopyText(char* dst, std::size_t size, const char* src) {
+    if (size == 0) return;
+    std::size_t n = src == nullptr ? 0 : std::strlen(src);
+    if (n >= size) {
+        n = size - 1;
+        // The first byte left out continues a character: that character goes as a whole.
+        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
+    }
+    if (n > 0) std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp) {
+    ZEL_SlotRelease(slot);
+    slot->bmp = bmp;
+}
+
+void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where) {
+    if (file == nullptr) return;
+    if (slot->owned) {
+        UnloadBitmap(slot->bmp);
+    } else {
+        slot->bmp = static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), where));
+        slot->owned = 1;
+    }
+    ZEL_CopyText(slot->file, sizeof slot->file, file);
+    LoadBitmapFromFile(HDC_SCREEN, slot->bmp, slot->file);
+}
+
+void ZEL_SlotRelease(ZEL_BMPSLOT* slot) {
+    if (slot->owned) {
+        UnloadBitmap(slot->bmp);
+        ZEL_Free(slot->bmp);
+    }
+    slot->bmp = nullptr;
+    slot->owned = 0;
+    slot->file[0] = '\0';
+}
+
+void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<const ZEL_SKINROW> rows) {
+    ZEL_UnloadSkin(rows);
+    if (style < 0 || style > 9) style = 0;
+    for (const ZEL_SKINROW& row : rows) {
+        char key[kValueSize];
+        std::snprintf(key, sizeof key, "%s%s", prefix, row.key);
+        char value[kValueSize] = {};
+        GetValueFromDefaultCfg(section, GetStyleKeyName(key, style), value, sizeof value);
+        if (auto* picture = std::get_if<ZEL_SKINPICTURE*>(&row.field)) {
+            LoadPicture(**picture, value);
+        } else if (auto* colour = std::get_if<gal_pixel*>(&row.field)) {
+            **colour = static_cast<gal_pixel>(NumberOr(value, kMaxColour, row.def));
+        } else {
+            *std::get<int*>(row.field) = static_cast<int>(NumberOr(value, kMaxNumber, row.def));
+        }
+    }
+}
+
+void ZEL_UnloadSkin(std::span<const ZEL_SKINROW> rows) {
+    for (const ZEL_SKINROW& row : rows)
+        if (auto* picture = std::get_if<ZEL_SKINPICTURE*>(&row.field)) ReleasePicture(**picture);
+}
+
+bool ZEL_TakePress(std::uint64_t* touchMs, std::uint64_t debounceMs) {
+    const std::uint64_t now = GUI_NowMs();
+    const bool accepted = now - *touchMs >= debounceMs;
+    *touchMs = now;
+    return accepted;
+}
+
+void ZEL_NoteTouch(std::uint64_t* touchMs) {
+    *touchMs = GUI_NowMs();
+}
+
+bool ZEL_InsideClient(HWND hwnd, LPARAM screenPos) {
+    int x = LOSWORD(screenPos), y = HISWORD(screenPos);
+    ScreenToClient(hwnd, &x, &y);
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+}
+
+void ZEL_KeepEnabledStyle(HWND hwnd, bool enable) {
+    if (enable)
+        ExcludeWindowStyle(hwnd, WS_DISABLED);
+    else
+        IncludeWindowStyle(hwnd, WS_DISABLED);
+}
+
+int ZEL_LongPressTicks(WPARAM seconds) {
+    constexpr WPARAM kTicksPerSecond = 100;
+    constexpr WPARAM kMaxSeconds = 24 * 3600;  // far beyond any hold, and no overflow
+    if (seconds == 0) return ZEL_DEFAULT_LONGPRESS_TICKS;
+    return static_cast<int>(std::min(seconds, kMaxSeconds) * kTicksPerSecond);
+}
+
+void ZEL_PushInit(ZEL_PUSH* push, DWORD style, ZEL_PRESSPROC pressproc) {
+    push->state = (style & WS_DISABLED) ? ZELBST_DISABLED : ZELBST_NORMAL;
+    push->longpress = 0;
+    push->longpressticks = ZEL_DEFAULT_LONGPRESS_TICKS;
+    push->longfired = 0;
+    push->touchms = 0;
+    push->pressproc = pressproc;
+}
+
+bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wParam, LPARAM lParam,
+                     LRESULT* result) {
+    *result = 0;
+    switch (msg) {
+        case MSG_LBUTTONDOWN:
+            if (!ZEL_TakePress(&push->touchms, ZEL_DEBOUNCE_MS) || push->state != ZELBST_NORMAL) return true;
+            CLAddWindow(hwnd, static_cast<int>(GetDlgCtrlID(hwnd)), ZEL_CONTROL_CAPTURE);
+            push->state = ZELBST_PRESSED;
+            push->longfired = 0;
+            ZEL_Redraw(hwnd);
+            if (push->longpress) SetTimer(hwnd, timerId, static_cast<unsigned>(push->longpressticks));
+            if (push->pressproc != nullptr) push->pressproc();
+            return true;
+        case MSG_LBUTTONUP: {
+            ZEL_NoteTouch(&push->touchms);
+            if (push->state == ZELBST_NORMAL) {
+                *result = DefaultControlProc(hwnd, msg, wParam, lParam);
+                return true;
+            }
+            if (push->state == ZELBST_DISABLED) {
+                CLDeleteWindow(hwnd);
+                return true;
+            }
+            EndPress(hwnd, push, timerId);
+            ZEL_Redraw(hwnd);
+            if (!push->longfired && ZEL_InsideClient(hwnd, lParam)) Notify(hwnd, ZELBN_CLICKED);
+            return true;
+        }
+        case MSG_TIMER:
+            if (static_cast<int>(wParam) != timerId) return false;
+            KillTimer(hwnd, timerId);
+            if (push->state == ZELBST_PRESSED) {
+                push->longfired = 1;
+                Notify(hwnd, ZELBN_LONGPRESS);
+            }
+            return true;
+        case MSG_KILLFOCUS:
+            if (push->state == ZELBST_PRESSED) {
+                EndPress(hwnd, push, timerId);
+                ZEL_Redraw(hwnd);
+            }
+            CLDeleteWindow(hwnd);
+            return true;
+        case MSG_ENABLE: {
+            const bool enable = wParam != 0;
+            if (enable == (push->state != ZELBST_DISABLED) && push->state != ZELBST_PRESSED) return true;
+            // A held control lets go of its press: no long press, no capture left behind.
+            if (push->state == ZELBST_PRESSED) KillTimer(hwnd, timerId);
+            if (enable) EndPress(hwnd, push, timerId);
+            push->state = enable ? ZELBST_NORMAL : ZELBST_DISABLED;
+            ZEL_KeepEnabledStyle(hwnd, enable);
+            ZEL_Redraw(hwnd);
+            *result = DefaultControlProc(hwnd, msg, wParam, lParam);
+            return true;
+        }
+        case MSG_SETTEXT:
+            ZEL_SetCaption(hwnd, lParam);
+            return true;
+        case MSG_FONTCHANGED:
+            ZEL_Redraw(hwnd);
+            return true;
+        case MSG_GETDLGCODE:
+            *result = kDlgcPushButton;
+            return true;
+        case MSG_KEYDOWN:
+        case MSG_KEYUP:
+        case MSG_SETFOCUS:
+        case kMsgNoKeyboard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ZEL_PushDestroy(HWND hwnd, int timerId) {
+    KillTimer(hwnd, timerId);
+    CLDeleteWindow(hwnd);
+}
+
+void ZEL_FillBack(HDC hdc, const RECT& rc, const BITMAP* bmp, gal_pixel colour) {
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (bmp != nullptr) {
+        FillBoxWithBitmap(hdc, rc.left, rc.top, w, h, bmp);
+        return;
+    }
+    SetBrushColor(hdc, colour);
+    FillBox(hdc, rc.left, rc.top, w, h);
+}
+
+void ZEL_DrawIcon(HDC hdc, int w, int h, const BITMAP* icon) {
+    if (icon == nullptr) return;
+    const int iw = static_cast<int>(icon->bmWidth), ih = static_cast<int>(icon->bmHeight);
+    const int x = w < iw ? 0 : (w - iw) / 2, y = h < ih ? 0 : (h - ih) / 2;
+    FillBoxWithBitmap(hdc, x, y, w < iw ? w : iw, h < ih ? h : ih, icon);
+}
+
+void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour) {
+    SetPenColor(hdc, colour);
+    MoveTo(hdc, 0, 0);
+    LineTo(hdc, w, 0);
+}
+
+void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour) {
+    if (!Given(caption)) return;
+    SetBkMode(hdc, BM_TRANSPARENT);
+    SetTextColor(hdc, colour);
+    SIZE size{};
+    GetTextExtent(hdc, caption, -1, &size);
+    RECT r = rc;
+    if (rc.right - rc.left < size.cx) {
+        r.top = rc.top + (rc.bottom - rc.top - 2 * size.cy) / 2;
+        DrawTextBidi(hdc, caption, -1, &r, DT_CENTER | DT_WORDBREAK);
+    } else {
+        DrawTextBidi(hdc, caption, -1, &r, format);
+    }
+}
+
+void ZEL_Redraw(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ZEL_SetCaption(HWND hwnd, LPARAM text) {
+    SetWindowCaption(hwnd, reinterpret_cast<const char*>(text));
+    ZEL_Redraw(hwnd);
+}
+
+bool ZEL_ValidDialog(HWND hDlg) {
+    return hDlg != 0 && hDlg != HWND_INVALID;
+}
+
+int ZEL_SetItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam) {
+    if (!ZEL_ValidDialog(hDlg)) return 1;
+    if (const HWND item = GetDlgItem(hDlg, id); item != 0) SendMessage(item, msg, wParam, lParam);
+    return 0;
+}
+
+int ZEL_SendItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam) {
+    const HWND item = ZEL_ValidDialog(hDlg) ? GetDlgItem(hDlg, id) : 0;
+    if (item == 0) return 0;
+    SendMessage(item, msg, wParam, lParam);
+    return 1;
+}
+
+LRESULT ZEL_AskItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam, LRESULT failure) {
+    const HWND item = ZEL_ValidDialog(hDlg) ? GetDlgItem(hDlg, id) : 0;
+    return item == 0 ? failure : SendMessage(item, msg, wParam, lParam);
+}

@@ -1,0 +1,173 @@
+// tests/controls/controls_fixture.h — a page on the windowing layer with every control kind
+// registered and the shipped skins loaded: pen events go through the touch device on the
+// virtual clock, and what the page hears is recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui_fixture.h"
+#include "onCfgFile.h"
+#include "temp_root.h"
+#include "zel_button_basic.h"
+#include "zel_checkbutton_basic.h"
+#include "zel_progressbar_basic.h"
+#include "zel_radiobutton_basic.h"
+#include "zel_selectbox_basic.h"
+
+namespace controlstest {
+
+// One root for the program: the application folder, where "default.cfg" and the pictures are
+// found, is fixed once the first file is looked up. Its settings are loaded, so that the texts
+// come in the language a new root has.
+inline TempRoot& Root() {
+    static TempRoot root;
+    static const bool settings = (CfgInit(), true);
+    (void)settings;
+    return root;
+}
+
+// What the page heard: MSG_COMMAND and the select box's change message.
+struct Heard {
+    int msg;
+    int id;
+    int code;
+    LPARAM lParam;
+    bool operator==(const Heard&) const = default;
+};
+inline std::vector<Heard>& HeardLog() {
+    static std::vector<Heard> log;
+    return log;
+}
+inline int& Presses() {
+    static int n = 0;
+    return n;
+}
+inline void CountPress() {
+    ++Presses();
+}
+
+inline LRESULT PageProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_COMMAND) HeardLog().push_back({msg, LOWORD(w), HIWORD(w), l});
+    if (msg == MSG_SB_CURSELCHANGED) HeardLog().push_back({msg, static_cast<int>(w), 0, l});
+    return DefaultMainWinProc(h, msg, w, l);
+}
+
+inline void LoadSkins(int style) {
+    ZEL_Button_UIInit(style);
+    ZEL_CheckButton_UIInit(style);
+    Radio_Button_UIInit(style);
+    ZEL_Selectbox_UIInit(style);
+    ZEL_ProgressBar_UIInit(style);
+}
+
+inline void UnloadSkins() {
+    ZEL_ProgressBar_UIDeInit();
+    ZEL_Selectbox_UIDeInit();
+    Radio_Button_UIDeInit();
+    ZEL_CheckButton_UIDeInit();
+    ZEL_Button_UIDeInit();
+}
+
+class ControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Root();
+        setenv("VALLORN_GUI", "headless", 1);
+        ASSERT_EQ(InitGUI(0, nullptr), 0);
+        GUI_SetClock(guitest::FakeNow);
+        LoadSkins(0);
+        RegisterZELButtonControl();
+        RegisterCheckButtonControl();
+        RegisterRadioButtonControl();
+        RegisterSelectboxButtonControl();
+        RegisterZELProgressBarControl();
+        HeardLog().clear();
+        Presses() = 0;
+        font = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 20, 0);
+        page = guitest::MakeMain(PageProc, {0, 0, 800, 480});
+        ASSERT_NE(page, HWND_INVALID);
+    }
+    void TearDown() override {
+        guitest::Close(page);
+        DestroyLogFont(font);
+        UnregisterZELProgressBarControl();
+        UnregisterSelectboxButtonControl();
+        UnregisterRadioButtonControl();
+        UnregisterCheckButtonControl();
+        UnregisterZELButtonControl();
+        UnloadSkins();
+        ReleaseCapture();
+        GUI_SetClock(nullptr);
+        TerminateGUI(0);
+    }
+
+    // Dispatches what is ready: notifications, paints, due timers.
+    void Settle() {
+        guitest::Drain(page, [](const MSG&) { return true; });
+    }
+    // Moves the virtual clock in 10 ms steps, so that timers fire in order.
+    void Hold(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            guitest::Advance(std::min(10, ms - t));
+            Settle();
+        }
+    }
+    // The pen through the touch device: pressed at a screen point, moved while pressed, lifted.
+    void Down(int x, int y) {
+        ASSERT_TRUE(guitest::PenDown(Touch(), x, y));
+        Deliver(MSG_LBUTTONDOWN);
+    }
+    void Move(int x, int y) {
+        ASSERT_TRUE(guitest::PenDown(Touch(), x, y));
+        Deliver(MSG_MOUSEMOVE);
+    }
+    void Up() {
+        ASSERT_TRUE(guitest::PenUp(Touch()));
+        Deliver(MSG_LBUTTONUP);
+    }
+    void Tap(int x, int y) {
+        Down(x, y);
+        Up();
+    }
+    // The notification codes heard from the control with the id, in order.
+    std::vector<int> Codes(int id) const {
+        std::vector<int> codes;
+        for (const Heard& h : HeardLog())
+            if (h.msg == MSG_COMMAND && h.id == id) codes.push_back(h.code);
+        return codes;
+    }
+    HWND Styled(HWND h) {
+        if (h != HWND_INVALID) SetWindowFont(h, font);
+        return h;
+    }
+
+    HWND page = 0;
+    PLOGFONT font = nullptr;
+
+private:
+    static std::string Touch() { return Root().path("/dev/input/event0"); }
+    void Deliver(int msg) {
+        MSG m = guitest::WaitFor(page, [msg](const MSG& x) { return x.message == msg; });
+        ASSERT_EQ(m.message, msg) << "the pen event did not arrive";
+        DispatchMessage(&m);
+        Settle();
+    }
+};
+
+// A skin file for the next UIInit; the shipped one comes back at the end of the test.
+class SkinFile {
+public:
+    explicit SkinFile(const std::string& text) { Root().write("/usr/app/default.cfg", text); }
+    ~SkinFile() {
+        std::filesystem::copy_file(std::string(VALLORN_SOURCE_DIR) + "/config/default.cfg",
+                                   Root().path("/usr/app/default.cfg"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    SkinFile(const SkinFile&) = delete;
+    SkinFile& operator=(const SkinFile&) = delete;
+};
+
+}  // namespace controlstest

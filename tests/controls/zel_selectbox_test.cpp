@@ -1,0 +1,209 @@
+// The select box: its geometry, opening and choosing through the touch device, closing by
+// itself on the virtual clock, its messages and enabling.
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+
+using namespace controlstest;
+
+namespace {
+
+constexpr int kId = 40;
+constexpr RECT kDown = {100, 256, 400, 316};  // three items below: open to 496
+constexpr RECT kUp = {400, 376, 700, 436};    // three items above: open from 196
+
+class SelectBox : public ControlTest {
+protected:
+    HWND Make(RECT r, int dropup, int cursel = 0, std::vector<int> items = {178, 179, 427}, DWORD extra = 0) {
+        ZEL_SELECTBOXINI ini = {.style = WS_CHILD | WS_VISIBLE | extra,
+                                .cursel = cursel,
+                                .dropup = dropup,
+                                .pressproc = CountPress};
+        for (std::size_t i = 0; i < items.size(); ++i) ini.textids[i] = items[i];
+        return Styled(CreateSelectBoxButtonWindow(page, kId, &r, &ini));
+    }
+    static ZEL_SELECTBOX* Data(HWND h) { return ZEL_Record<ZEL_SELECTBOX>(h); }
+    static RECT Where(HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return r;
+    }
+    static int Middle(const RECT& r) { return (r.left + r.right) / 2; }
+    void Open(HWND box) {
+        const RECT r = Where(box);
+        Tap(Middle(r), (r.top + r.bottom) / 2);
+        ASSERT_EQ(Data(box)->mode, SB_MODE_OPEN);
+    }
+    std::vector<Heard> Changes() const { return HeardLog(); }
+};
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+TEST_F(SelectBox, ADownwardBoxOpensBelowAndRowsFollowThePen) {
+    const HWND box = Make(kDown, 0);
+    EXPECT_EQ(Data(box)->count, 3);
+    Open(box);
+    EXPECT_TRUE(Same(Where(box), {100, 256, 400, 496}));
+    EXPECT_EQ(Data(box)->hover, 1);
+    struct Case {
+        int y;  // client y of the open box
+        int row;
+    };
+    for (const Case& c :
+         {Case{0, 0}, {1, 0}, {60, 0}, {61, 1}, {120, 1}, {121, 2}, {180, 2}, {181, 3}, {240, 3}})
+        EXPECT_EQ(GetSBItemFromPoint(Data(box), c.y), c.row) << c.y;
+}
+
+TEST_F(SelectBox, AnUpwardBoxOpensAboveWithTheCurrentItemHighlighted) {
+    const HWND box = Make(kUp, 1, 1);
+    Open(box);
+    EXPECT_TRUE(Same(Where(box), {400, 196, 700, 436}));
+    EXPECT_EQ(Data(box)->hover, -2);
+    struct Case {
+        int y;
+        int row;
+    };
+    // From the top: item 2, item 1, item 0, the box row.
+    for (const Case& c : {Case{0, -3}, {1, -3}, {59, -3}, {60, -3}, {61, -2}, {180, -1}, {181, 0}, {240, 0}})
+        EXPECT_EQ(GetSBItemFromPoint(Data(box), c.y), c.row) << c.y;
+    // A press on the top row, lifted anywhere, takes item 2.
+    Down(500, 210);
+    Up();
+    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
+    EXPECT_TRUE(Same(Where(box), kUp));
+}
+
+TEST_F(SelectBox, APressedItemLiftedOutsideIsTakenAndBothNotificationsFollowInOrder) {
+    const HWND box = Make(kDown, 0);
+    Open(box);
+    Down(250, 460);  // item 2
+    Move(700, 100);
+    Up();
+    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
+    EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
+    EXPECT_TRUE(Same(Where(box), kDown));
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_EQ(Changes(), (std::vector<Heard>{{MSG_COMMAND, kId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
+                                             {MSG_SB_CURSELCHANGED, kId, 0, 0}}));
+    EXPECT_EQ(Presses(), 2);
+}
+
+TEST_F(SelectBox, ReleasingOnTheBoxRowKeepsTheChoiceSilently) {
+    const HWND box = Make(kDown, 0, 1);
+    Open(box);
+    Tap(250, 280);
+    EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
+    EXPECT_EQ(GetSBCurSelect(page, kId), 1);
+    EXPECT_TRUE(Changes().empty());
+}
+
+TEST_F(SelectBox, APressAndReleaseOutsideTheClosedBoxOpensNothing) {
+    const HWND box = Make(kDown, 0);
+    Down(250, 286);
+    EXPECT_EQ(GetCapture(), box);
+    Move(700, 100);
+    Up();
+    EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
+    EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST_F(SelectBox, TheListClosesItselfAfterFiveSeconds) {
+    struct Case {
+        bool pressItem;
+        int cursel;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
+        const HWND box = Make(kDown, 0);
+        HeardLog().clear();
+        Open(box);
+        if (c.pressItem) Down(250, 400);  // item 1, pen kept down
+        Hold(4990);
+        EXPECT_EQ(Data(box)->mode, SB_MODE_OPEN);
+        Hold(10);
+        EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
+        EXPECT_TRUE(Same(Where(box), kDown));
+        EXPECT_EQ(GetSBCurSelect(page, kId), c.cursel);
+        EXPECT_EQ(Changes().size(), c.pressItem ? 2u : 0u);
+        if (c.pressItem) Up();
+        DestroyWindow(box);
+    }
+}
+
+TEST_F(SelectBox, MessagesHoldTheirArgumentsToTheItems) {
+    const HWND box = Make(kDown, 0, 5, {178, 179, 0, 427});
+    EXPECT_EQ(Data(box)->count, 2) << "the first 0 ends the list";
+    EXPECT_EQ(Data(box)->cursel, 0) << "a creation index not below the count";
+    struct Case {
+        int msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+    };
+    const Case cases[] = {
+        {MSG_SB_SETCURSEL, 0, 1, 0},
+        {MSG_SB_SETCURSEL, 0, 9, 1},
+        {MSG_SB_GETCURSEL, 0, 0, 0},
+        {MSG_SB_SETCURSEL, 0, 1, 0},
+        {MSG_SB_SETCURSEL, 0, -1, 1},
+        {MSG_SB_SETTEXTID, 1, 0, -1},
+        {MSG_SB_SETTEXTID, 7, 177, -1},
+        {MSG_SB_SETTEXTID, static_cast<WPARAM>(-1), 177, -1},
+        {MSG_SB_SETTEXTID, 2, 177, 0},
+        {MSG_SB_GETTEXTID, 2, 0, 177},
+        {MSG_SB_GETTEXTID, 7, 0, -1},
+        {MSG_SB_SETCOUNT, 12, 0, 7},
+        {MSG_SB_SETCOUNT, static_cast<WPARAM>(-2), 0, 0},
+        {MSG_SB_SETCOUNT, 3, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendMessage(box, c.msg, c.wParam, c.lParam), c.result)
+            << c.msg << " " << static_cast<long>(c.wParam) << " " << c.lParam;
+    EXPECT_EQ(Data(box)->openrc.bottom, 316 + 3 * 60);
+    EXPECT_TRUE(Changes().empty()) << "setting the index tells nobody";
+}
+
+TEST_F(SelectBox, ADisabledBoxIgnoresThePenAndDisablingAnOpenOneClosesItQuietly) {
+    const HWND box = Make(kDown, 0, 0, {178, 179, 427}, WS_DISABLED);
+    EXPECT_EQ(Data(box)->mode, SB_MODE_DISABLED);
+    // Enabled by the message alone, as a page may send it.
+    EXPECT_EQ(SendMessage(box, MSG_ENABLE, 1, 0), 0);
+    EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
+    Open(box);
+    Down(250, 400);
+    EXPECT_EQ(SendMessage(box, MSG_ENABLE, 0, 0), 0);
+    EXPECT_EQ(Data(box)->mode, SB_MODE_DISABLED);
+    EXPECT_TRUE(Same(Where(box), kDown));
+    Up();
+    EXPECT_EQ(GetSBCurSelect(page, kId), 0);
+    EXPECT_TRUE(Changes().empty());
+    EXPECT_EQ(GetCapture(), 0u);
+    // Disabled: its own pen handling refuses, whatever reaches it.
+    SendMessage(box, MSG_LBUTTONDOWN, 0, MAKE_POS_LPARAM(10, 10));
+    SendMessage(box, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(10, 10));
+    EXPECT_EQ(Data(box)->mode, SB_MODE_DISABLED);
+    EXPECT_EQ(SendMessage(box, MSG_ENABLE, 0, 0), 0) << "already disabled";
+}
+
+TEST_F(SelectBox, SettersAndGettersOfABadDialogOrAMissingItem) {
+    Make(kDown, 0, 1);
+    EXPECT_EQ(SetSBCurSelect(HWND_INVALID, kId, 0), 1);
+    EXPECT_EQ(GetSBCurSelect(0, kId), -1);
+    EXPECT_EQ(GetSBCurSelect(page, 99), -1);
+    EXPECT_EQ(GetSBTextID(page, 99, 0), -1);
+    EXPECT_EQ(SetSBPaintProc(page, kId, nullptr), 1);
+    EXPECT_EQ(SetSBCurSelect(page, kId, 2), 0);
+    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
+    EXPECT_EQ(SetSBTextID(page, kId, 0, 160), 0);
+    EXPECT_EQ(GetSBTextID(page, kId, 0), 160);
+    EXPECT_EQ(SetSBCount(page, kId, -3), 0);
+    EXPECT_EQ(SendMessage(GetDlgItem(page, kId), MSG_SB_SETCOUNT, 2, 0), 2);
+    const RECT r{0, 0, 10, 10};
+    const ZEL_SELECTBOXINI ini{};
+    EXPECT_EQ(CreateSelectBoxButtonWindow(HWND_INVALID, 1, &r, &ini), HWND_INVALID);
+    EXPECT_EQ(CreateSelectBoxButtonWindow(page, 1, nullptr, &ini), HWND_INVALID);
+    EXPECT_EQ(CreateSelectBoxButtonWindow(page, 1, &r, nullptr), HWND_INVALID);
+}
