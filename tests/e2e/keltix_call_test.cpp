@@ -17,8 +17,8 @@
 #include "phone_common.h"
 #include "phonecall.h"
 #include "process_runner.h"
+#include "running_station.h"
 #include "sim_bus.h"
-#include "sim_home_module.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -40,9 +40,8 @@ protected:
         SetSystemProtocol(1);  // the layout of what this test posts
         bus_ = std::make_unique<SimBus>(true);
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});  // indoor 18, master, default station 1
-        app_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "1"},
-            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"1"},
+                                                std::map<std::string, std::string>{}, root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
         ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
     }
@@ -87,9 +86,8 @@ protected:
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
-    SimHomeModule home_;  // a quiet module: the station needs its port
     std::unique_ptr<SimBus> bus_;
-    std::unique_ptr<RunningProgram> app_;
+    std::unique_ptr<RunningStation> app_;
 };
 
 TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {

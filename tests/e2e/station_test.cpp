@@ -15,9 +15,9 @@
 #include "newwin.h"
 #include "phone_common.h"
 #include "process_runner.h"
+#include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
-#include "sim_home_module.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -44,10 +44,8 @@ protected:
     }
 
     void Start(const std::map<std::string, std::string>& env = {}) {
-        app_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
-                                     keltix() ? "1" : "0"},
-            env, root_.path("/usr/app"));
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env,
+                                                root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
     }
 
@@ -76,9 +74,8 @@ protected:
     bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
 
     TempRoot root_;
-    SimHomeModule home_;  // a quiet module: the station needs its port
     std::unique_ptr<SimBus> bus_;
-    std::unique_ptr<RunningProgram> app_;
+    std::unique_ptr<RunningStation> app_;
 };
 
 TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
@@ -216,11 +213,12 @@ TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
 
 TEST_P(Station, AnswersTheHomeAutomationModulesFrames) {
     Start();
-    home_.send(SimHomeModule::SystemFrame({0x20}));  // C0 00 01 20 AA E7
-    home_.send(SimHomeModule::Broken(SimHomeModule::SystemFrame({0x20}, 1)));
-    ASSERT_TRUE(home_.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, 3s));
-    EXPECT_EQ(home_.acks()[0].bytes, Bytes{0x07});
-    EXPECT_EQ(home_.acks()[1].bytes, Bytes{0x0E});
+    SimHomeModule& home = app_->home();
+    home.send(SimHomeModule::SystemFrame({0x20}));  // C0 00 01 20 AA E7
+    home.send(SimHomeModule::Broken(SimHomeModule::SystemFrame({0x20}, 1)));
+    ASSERT_TRUE(home.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, 3s));
+    EXPECT_EQ(home.acks()[0].bytes, Bytes{0x07});
+    EXPECT_EQ(home.acks()[1].bytes, Bytes{0x0E});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Station, testing::Bool(),
@@ -230,8 +228,7 @@ TEST(StationStart, EndsWithoutTheHomeAutomationPort) {
     TempRoot root;
     UsePrivatePorts();
     SimBus bus(false);
-    const ProgramResult r = RunProgram({std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"}, {},
-                                       10000, root.path("/usr/app"));
+    const ProgramResult r = RunProgram({StationProgram(), "0"}, {}, 10000, root.path("/usr/app"));
     EXPECT_EQ(r.exitCode, 255) << r.output;
     EXPECT_NE(r.output.find("cannot open /dev/ttyS0"), std::string::npos) << r.output;
 }

@@ -11,8 +11,8 @@
 
 #include "process_runner.h"
 #include "record_bytes.h"
+#include "running_station.h"
 #include "sim_bus.h"
-#include "sim_home_module.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -58,7 +58,6 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     UsePrivatePorts();
     TempRoot root;
     SimBus bus(true);
-    SimHomeModule home;  // a quiet module: the station needs its port
     std::string padding;
     while (padding.size() <= (1u << 20)) padding += "; " + std::string(100, '-') + "\n";
 
@@ -87,8 +86,7 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     };
     for (const Case& c : cases) root.write(c.path, c.bytes);
 
-    RunningProgram app({std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "1"}, {},
-                       root.path("/usr/app"));
+    RunningStation app({"1"}, {}, root.path("/usr/app"));
     ASSERT_TRUE(app.waitForOutput("station ready", 10s)) << app.output();
     // The call thread, which loads the call history first, is joined before the station ends.
     app.signal(SIGTERM);

@@ -15,8 +15,8 @@
 #include "mediainterface.h"
 #include "phonecall.h"
 #include "process_runner.h"
+#include "running_station.h"
 #include "sim_bus.h"
-#include "sim_home_module.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -47,9 +47,7 @@ protected:
     // The station started with its own address 0x10 0x01 (slave flag and default station in
     // the report's third byte).
     void Start(std::uint8_t roleByte = 0x01, const std::map<std::string, std::string>& env = {}) {
-        app_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"}, env,
-            root_.path("/usr/app"));
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"}, env, root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
@@ -142,10 +140,9 @@ protected:
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
-    SimHomeModule home_;                        // a quiet module: the station needs its port
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
     SimBus bus_{false};
-    std::unique_ptr<RunningProgram> app_;
+    std::unique_ptr<RunningStation> app_;
     std::size_t seen_ = 0;
 };
 

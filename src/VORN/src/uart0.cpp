@@ -340,9 +340,11 @@ int WriteLocked(const std::uint8_t* data, std::uint16_t length, std::chrono::mic
 
 int StartUart0() {
     const int rc = InitUart0();
-    if (rc == -1) std::exit(255);
-    if (rc != 0) std::exit(1);
-    return 0;
+    if (rc == 0) return 0;
+    // The GUI layer's and the bus link's threads run already: the process ends without tearing
+    // down static objects under them.
+    std::fflush(nullptr);
+    std::_Exit(rc == -1 ? 255 : 1);
 }
 
 int InitUart0() {

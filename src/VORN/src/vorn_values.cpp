@@ -10,6 +10,7 @@
 
 #include "vorn_float16.h"
 #include "vorn_pages.h"
+#include "winlist.h"
 
 namespace {
 
@@ -137,6 +138,11 @@ const char* Copy(Text which) {
     return copies[which].data();
 }
 
+// A unit change reaches the weather page only while it is open.
+void RefreshOpenWeatherPage(int datapoint) {
+    if (HWND page = WLFindWindowByID(IDW_WEATHER)) UpdateVORNWeatherPage(page, datapoint, 0);
+}
+
 }  // namespace
 
 void SetVORNWeatherTemperature(int value) {
@@ -235,7 +241,7 @@ void SetVORNTempFahrenheit(int flag) {
         values().fahrenheit = flag;
         FormatTemperature();
     }
-    UpdateVORNWeatherPage(kTemperatureDatapoint);
+    RefreshOpenWeatherPage(kTemperatureDatapoint);
 }
 
 int IsVORNTempFahrenheit() {
@@ -250,5 +256,5 @@ void SetVORNWindUnit(int unit) {
         values().windUnit = unit;
         FormatWind();
     }
-    UpdateVORNWeatherPage(kWindDatapoint);
+    RefreshOpenWeatherPage(kWindDatapoint);
 }

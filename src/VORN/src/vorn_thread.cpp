@@ -1,0 +1,9 @@
+// src/VORN/src/vorn_thread.cpp — the receive task in its least form until it is built: no
+// task runs.
+#include "vorn_thread.h"
+
+int StartVORNRecvThread() {
+    return 0;
+}
+
+void WaitVORNRecvThread() {}

@@ -1,0 +1,35 @@
+// tests/harness/running_station.h — the station's program started from a test, with the
+// home-automation module it needs on /dev/ttyS0.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+#include "sim_home_module.h"
+
+std::string StationProgram();  // the station's program in this build
+
+namespace station_detail {
+// A base of its own, so that the module is linked before the program starts and stays until
+// the program has ended.
+struct WithHomeModule {
+    SimHomeModule quietModule;
+};
+}  // namespace station_detail
+
+// The station started on the current device root with `args` (the protocol first), beside a
+// quiet module: it acknowledges the station's frames and sends nothing on its own.
+class RunningStation : private station_detail::WithHomeModule, public RunningProgram {
+public:
+    explicit RunningStation(const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env = {},
+                            const std::string& workDir = {});
+
+    SimHomeModule& home() { return quietModule; }
+};
+
+// Runs the station to its end beside a quiet module (see RunProgram).
+ProgramResult RunStation(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
+                         const std::string& workDir = {});
