@@ -16,7 +16,8 @@ PtyPair::PtyPair() {
     char name[256] = {};
     termios raw{};
     cfmakeraw(&raw);
-    if (openpty(&master_, &slaveKeeper_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+    if (openpty(&master_, &slaveKeeper_, name, &raw, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slaveKeeper_, F_SETFD, FD_CLOEXEC);
     slavePath_ = name;
@@ -47,7 +48,8 @@ std::vector<std::uint8_t> PtyPair::read(std::size_t n, std::chrono::milliseconds
     std::vector<std::uint8_t> got;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got.size() < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -57,4 +59,32 @@ std::vector<std::uint8_t> PtyPair::read(std::size_t n, std::chrono::milliseconds
         got.insert(got.end(), buf, buf + r);
     }
     return got;
+}
+
+PeerLine::PeerLine(const std::string& unitPath, OnRead onRead) : onRead_(std::move(onRead)) {
+    pty_.linkAs(unitPath);
+    reader_ = std::thread([this] { run(); });
+}
+
+PeerLine::~PeerLine() {
+    stop_ = true;
+    reader_.join();
+}
+
+void PeerLine::send(const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(writeLock_);
+    pty_.write(bytes);
+}
+
+void PeerLine::run() {
+    constexpr int kPollMs = 20;  // how soon the thread sees the stop
+    while (!stop_) {
+        pollfd p{pty_.master(), POLLIN, 0};
+        if (poll(&p, 1, kPollMs) <= 0) continue;
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+        if (n <= 0) continue;
+        onRead_(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
+                std::chrono::steady_clock::now());
+    }
 }

@@ -1,26 +1,18 @@
 // tests/harness/sim_bus.cpp
 #include "sim_bus.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-
-#include "VallornProtocolAnalyse.h"
 
 bool SimBus::Frame::intact() const {
     return bytes.size() >= 2 && CalcCheckByte(bytes.size() - 1, bytes.data()) == bytes.back();
 }
 
-SimBus::SimBus(bool keltix) : keltix_(keltix) {
-    pty_.linkAs("/dev/ttyS1");
-    reader_ = std::thread([this] { run(); });
-}
+SimBus::SimBus(bool keltix)
+    : keltix_(keltix),
+      assembler_(keltix),
+      line_("/dev/ttyS1", [this](std::span<const std::uint8_t> bytes, auto) { onRead(bytes); }) {}
 
-SimBus::~SimBus() {
-    stop_ = true;
-    reader_.join();
-}
+SimBus::~SimBus() = default;
 
 void SimBus::setOwnAddressReport(const Bytes& report) {
     std::lock_guard lock(guard_);
@@ -28,8 +20,7 @@ void SimBus::setOwnAddressReport(const Bytes& report) {
 }
 
 void SimBus::send(const Bytes& bytes) {
-    std::lock_guard lock(writeLock_);
-    pty_.write(bytes);
+    line_.send(bytes);
 }
 
 namespace {
@@ -77,8 +68,7 @@ Bytes SimBus::Ack(const Bytes& frame) {
 }
 
 std::vector<SimBus::Frame> SimBus::frames() const {
-    std::lock_guard lock(guard_);
-    return frames_;
+    return recorded_.list(kFrames);
 }
 
 std::vector<SimBus::Frame> SimBus::dataFrames() const {
@@ -94,49 +84,40 @@ std::vector<SimBus::Frame> SimBus::acks() const {
 }
 
 std::vector<SimBus::Frame> SimBus::acksSent() const {
-    std::lock_guard lock(guard_);
-    return acksSent_;
+    return recorded_.list(kAcksSent);
 }
 
 Bytes SimBus::raw() const {
-    std::lock_guard lock(guard_);
-    return raw_;
+    return recorded_.raw();
 }
 
 void SimBus::clear() {
-    std::lock_guard lock(guard_);
-    frames_.clear();
-    acksSent_.clear();
-    raw_.clear();
+    recorded_.clear();
 }
 
 bool SimBus::waitFor(const std::function<bool(const std::vector<Frame>&)>& pred,
                      std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(guard_);
-    return changed_.wait_for(lock, timeout, [&] { return pred(frames_); });
+    return recorded_.waitFor([&](const auto& lists, const Bytes&) { return pred(lists[kFrames]); }, timeout);
 }
 
 bool SimBus::waitForRaw(const std::function<bool(const Bytes&)>& pred,
                         std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(guard_);
-    return changed_.wait_for(lock, timeout, [&] { return pred(raw_); });
+    return recorded_.waitFor([&](const auto&, const Bytes& raw) { return pred(raw); }, timeout);
 }
 
 void SimBus::onFrame(const Bytes& frame) {
     const Frame f{frame, std::chrono::steady_clock::now()};
+    recorded_.add(kFrames, f);
     std::optional<Bytes> report;
     {
         std::lock_guard lock(guard_);
-        frames_.push_back(f);
         report = ownAddress_;
     }
-    changed_.notify_all();
     if (f.isAck() || !f.intact()) return;
     if (autoAck_) {
         const Bytes ack = Ack(frame);
         send(ack);
-        std::lock_guard lock(guard_);
-        acksSent_.push_back({ack, std::chrono::steady_clock::now()});
+        recorded_.add(kAcksSent, {ack, std::chrono::steady_clock::now()});
     }
     const std::size_t head = keltix_ ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
     const bool query =
@@ -148,21 +129,8 @@ void SimBus::onFrame(const Bytes& frame) {
                  : VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, data));
 }
 
-void SimBus::run() {
-    BusFrameAssembler assembler(keltix_);
-    while (!stop_) {
-        pollfd p{pty_.master(), POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
-        std::uint8_t buf[512];
-        const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
-        if (n <= 0) continue;
-        {
-            std::lock_guard lock(guard_);
-            raw_.insert(raw_.end(), buf, buf + n);
-        }
-        changed_.notify_all();
-        assembler.Feed(
-            std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
-            [this](std::span<const std::uint8_t> frame) { onFrame(Bytes(frame.begin(), frame.end())); });
-    }
+void SimBus::onRead(std::span<const std::uint8_t> bytes) {
+    recorded_.addRaw(bytes.data(), bytes.size());
+    assembler_.Feed(
+        bytes, [this](std::span<const std::uint8_t> frame) { onFrame(Bytes(frame.begin(), frame.end())); });
 }

@@ -8,14 +8,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <span>
 #include <vector>
 
+#include "VallornProtocolAnalyse.h"
+#include "peer_recorder.h"
 #include "pty_pair.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -65,19 +66,15 @@ public:
     bool waitForRaw(const std::function<bool(const Bytes&)>& pred, std::chrono::milliseconds timeout) const;
 
 private:
-    void run();
+    void onRead(std::span<const std::uint8_t> bytes);
     void onFrame(const Bytes& frame);
 
     const bool keltix_;
-    PtyPair pty_;
+    BusFrameAssembler assembler_;  // the reader thread's alone
     std::atomic<bool> autoAck_{true};
-    std::atomic<bool> stop_{false};
-    mutable std::mutex guard_;
-    mutable std::condition_variable changed_;
-    std::vector<Frame> frames_;
-    std::vector<Frame> acksSent_;
-    Bytes raw_;
+    enum Recorded : std::size_t { kFrames, kAcksSent, kLists };
+    PeerRecorder<Frame, kLists> recorded_;
+    mutable std::mutex guard_;  // the own-address report
     std::optional<Bytes> ownAddress_;
-    std::mutex writeLock_;
-    std::thread reader_;
+    PeerLine line_;
 };

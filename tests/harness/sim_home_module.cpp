@@ -1,22 +1,14 @@
 // tests/harness/sim_home_module.cpp
 #include "sim_home_module.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 
-#include "vorn_frame.h"
+SimHomeModule::SimHomeModule(Answer usual)
+    : usual_(usual), line_("/dev/ttyS0", [this](std::span<const std::uint8_t> bytes, Clock::time_point at) {
+          onRead(bytes, at);
+      }) {}
 
-SimHomeModule::SimHomeModule(Answer usual) : usual_(usual) {
-    pty_.linkAs("/dev/ttyS0");
-    reader_ = std::thread([this] { run(); });
-}
-
-SimHomeModule::~SimHomeModule() {
-    stop_ = true;
-    reader_.join();
-}
+SimHomeModule::~SimHomeModule() = default;
 
 void SimHomeModule::script(const std::vector<Answer>& answers) {
     std::lock_guard lock(guard_);
@@ -29,43 +21,34 @@ void SimHomeModule::watch(std::function<void(const char*, const Bytes&)> watcher
 }
 
 void SimHomeModule::send(const Bytes& bytes) {
-    std::lock_guard lock(writeLock_);
-    pty_.write(bytes);
+    line_.send(bytes);
 }
 
 std::vector<SimHomeModule::Record> SimHomeModule::frames() const {
-    std::lock_guard lock(guard_);
-    return frames_;
+    return recorded_.list(kFrames);
 }
 
 std::vector<SimHomeModule::Record> SimHomeModule::acks() const {
-    std::lock_guard lock(guard_);
-    return acks_;
+    return recorded_.list(kAcks);
 }
 
 std::vector<SimHomeModule::Record> SimHomeModule::answers() const {
-    std::lock_guard lock(guard_);
-    return answers_;
+    return recorded_.list(kAnswers);
 }
 
 SimHomeModule::Bytes SimHomeModule::raw() const {
-    std::lock_guard lock(guard_);
-    return raw_;
+    return recorded_.raw();
 }
 
 void SimHomeModule::clear() {
-    std::lock_guard lock(guard_);
-    frames_.clear();
-    acks_.clear();
-    answers_.clear();
-    raw_.clear();
+    recorded_.clear();
 }
 
 bool SimHomeModule::waitFor(
     const std::function<bool(const std::vector<Record>&, const std::vector<Record>&)>& pred,
     std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(guard_);
-    return changed_.wait_for(lock, timeout, [&] { return pred(frames_, acks_); });
+    return recorded_.waitFor(
+        [&](const auto& lists, const Bytes&) { return pred(lists[kFrames], lists[kAcks]); }, timeout);
 }
 
 SimHomeModule::Bytes SimHomeModule::Frame(std::uint8_t type, const Bytes& payload, int seq) {
@@ -128,48 +111,26 @@ void SimHomeModule::answer(std::uint8_t control) {
     }
     const Bytes ack(1, byte);
     send(ack);
-    {
-        std::lock_guard lock(guard_);
-        answers_.push_back({ack, Clock::now()});
-    }
+    recorded_.add(kAnswers, {ack, Clock::now()});
     if (watcher) watcher("sent", ack);
 }
 
 void SimHomeModule::onFrame(const Bytes& frame) {
+    recorded_.add(kFrames, {frame, Clock::now()});
     std::function<void(const char*, const Bytes&)> watcher;
     {
         std::lock_guard lock(guard_);
-        frames_.push_back({frame, Clock::now()});
         watcher = watcher_;
     }
-    changed_.notify_all();
     if (watcher) watcher("recv", frame);
     if (VORNCheckCrc(frame.data(), frame.size()) != 0) answer(frame[0]);
 }
 
-void SimHomeModule::run() {
-    VornFrameAssembler assembler(false);
-    while (!stop_) {
-        pollfd p{pty_.master(), POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
-        std::uint8_t buf[512];
-        const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
-        if (n <= 0) continue;
-        const auto now = Clock::now();
-        {
-            std::lock_guard lock(guard_);
-            raw_.insert(raw_.end(), buf, buf + n);
-        }
-        changed_.notify_all();
-        assembler.Feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), now,
-                       [&](const VornFrameAssembler::Event& e) {
-                           const Bytes bytes(e.bytes.begin(), e.bytes.end());
-                           if (e.kind != VornFrameAssembler::Event::Ack) return onFrame(bytes);
-                           {
-                               std::lock_guard lock(guard_);
-                               acks_.push_back({bytes, now});
-                           }
-                           changed_.notify_all();
-                       });
-    }
+void SimHomeModule::onRead(std::span<const std::uint8_t> bytes, Clock::time_point at) {
+    recorded_.addRaw(bytes.data(), bytes.size());
+    assembler_.Feed(bytes, at, [&](const VornFrameAssembler::Event& e) {
+        const Bytes received(e.bytes.begin(), e.bytes.end());
+        if (e.kind != VornFrameAssembler::Event::Ack) return onFrame(received);
+        recorded_.add(kAcks, {received, at});
+    });
 }

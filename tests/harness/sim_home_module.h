@@ -6,18 +6,18 @@
 // answers every frame of the station by a script (ACK unless told otherwise), and sends the
 // module's own frames, built here with their CRC, or broken on purpose.
 #pragma once
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "peer_recorder.h"
 #include "pty_pair.h"
+#include "vorn_frame.h"
 
 class SimHomeModule {
 public:
@@ -50,7 +50,7 @@ public:
     // link, e.g. to show them.
     void watch(std::function<void(const char* direction, const Bytes& bytes)> watcher);
 
-    const std::string& slavePath() const { return pty_.slavePath(); }
+    const std::string& slavePath() const { return line_.slavePath(); }
 
     // Raw bytes to the station.
     void send(const Bytes& bytes);
@@ -88,21 +88,16 @@ public:
     };
 
 private:
-    void run();
+    void onRead(std::span<const std::uint8_t> bytes, Clock::time_point at);
     void onFrame(const Bytes& frame);
     void answer(std::uint8_t control);
 
-    PtyPair pty_;
-    std::atomic<bool> stop_{false};
     const Answer usual_;
-    mutable std::mutex guard_;
-    mutable std::condition_variable changed_;
+    VornFrameAssembler assembler_{false};  // the reader thread's alone
+    enum Recorded : std::size_t { kFrames, kAcks, kAnswers, kLists };
+    PeerRecorder<Record, kLists> recorded_;
+    mutable std::mutex guard_;  // the script and the watcher
     std::deque<Answer> script_;
-    std::vector<Record> frames_;
-    std::vector<Record> acks_;
-    std::vector<Record> answers_;
-    Bytes raw_;
     std::function<void(const char*, const Bytes&)> watcher_;
-    std::mutex writeLock_;
-    std::thread reader_;
+    PeerLine line_;
 };
