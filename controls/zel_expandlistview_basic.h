@@ -34,14 +34,14 @@ constexpr int ZEL_EXLV_VALUEWIDTH = 162;
 constexpr int ZEL_EXLV_COLUMNS = 445;  // a new value column width leaves this much for the name
 
 struct ZEL_EXLISTVIEWINI {
-    int kind;  // EXLV_KIND_*; any other draws nothing
-    int reserved1;
-    BITMAP* openbmp;   // mark of an open group
-    BITMAP* closebmp;  // mark of a closed group
-    int sorted;        // 1: by ascending id and key
-    int ownerselect;   // non-zero: a touch only notifies; the parent chooses with MSG_EXLV_SELECTELEMENT
-    ZEL_PRESSPROC clickproc;  // after every touch on a row
-    int reserved2;
+    int kind = 0;  // EXLV_KIND_*; any other draws nothing
+    int reserved1 = 0;
+    BITMAP* openbmp = nullptr;   // mark of an open group
+    BITMAP* closebmp = nullptr;  // mark of a closed group
+    int sorted = 0;              // 1: by ascending id and key
+    int ownerselect = 0;  // non-zero: a touch only notifies; the parent chooses with MSG_EXLV_SELECTELEMENT
+    ZEL_PRESSPROC clickproc = nullptr;  // after every touch on a row
+    int reserved2 = 0;
 };
 
 // The skin of all expandable lists (section EXPANDEDLISTVIEW, prefix exlv_): colours only.

@@ -24,10 +24,10 @@ constexpr int MSG_LV_SELECTSHOWROW = LVM_CHOOSEITEM;        // wParam: row index
 constexpr int ZEL_LV_TEXT_SIZE = 256;  // a cell text of at most 255 bytes and its terminator
 
 struct ZEL_LISTVIEWINI {
-    int first;  // kept, not used
-    int kind;   // a negative value is set to 0
-    int reserved[3];
-    ZEL_PRESSPROC clickproc;  // after a touch that selects a cell's row
+    int first = 0;  // kept, not used
+    int kind = 0;   // a negative value is set to 0
+    int reserved[3] = {};
+    ZEL_PRESSPROC clickproc = nullptr;  // after a touch that selects a cell's row
 };
 
 struct ZEL_LISTVIEW_COLUMW {

@@ -18,9 +18,9 @@ constexpr int NOTE_ARROW_PREV = 1;
 constexpr int NOTE_ARROW_NEXT = 2;
 
 struct ZEL_NOTEINI {
-    int first;  // kept, not used
-    const char* caption;
-    ZEL_PRESSPROC pressproc;  // on every accepted arrow press
+    int first = 0;  // kept, not used
+    const char* caption = nullptr;
+    ZEL_PRESSPROC pressproc = nullptr;  // on every accepted arrow press
 };
 
 struct ZEL_NOTE;

@@ -32,11 +32,11 @@ constexpr int SCB_PAGEDOWN = 3;
 constexpr int SCB_BUTTONS = 4;
 
 struct ZEL_SCROLLBARINI {
-    int total_item;
-    int page_item;
-    int cur_item;   // the list's current item: it becomes the last visible one
-    int twobutton;  // 1: the line buttons only
-    ZEL_PRESSPROC pressproc;
+    int total_item = 0;
+    int page_item = 0;
+    int cur_item = 0;   // the list's current item: it becomes the last visible one
+    int twobutton = 0;  // 1: the line buttons only
+    ZEL_PRESSPROC pressproc = nullptr;
 };
 
 // The pictures and colours of a look; the thumb pieces come as a frame drawn over a piece.
