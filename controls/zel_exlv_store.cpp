@@ -333,6 +333,13 @@ void EXLV_GetLastFirstRow(const ZEL_EXLISTVIEW* lv, int* element, int* issub, in
 }
 
 int EXLV_ClampFirstRow(ZEL_EXLISTVIEW* lv) {
+    // A sub-element row that is gone (its element closed, or it was removed) gives way to its
+    // element's row, so that the list never starts at a row that does not exist.
+    if (lv->firstissub && !FirstRow(lv) && EXLV_GetElement(lv, lv->firstelement) != nullptr) {
+        SetFirst(lv, ElementRow(EXLV_GetElement(lv, lv->firstelement), lv->firstelement));
+        EXLV_ClampFirstRow(lv);
+        return 0;
+    }
     const Row greatest = Greatest(lv);
     if (FirstOrder(lv) <= greatest.Order()) return 1;
     SetFirst(lv, greatest);
