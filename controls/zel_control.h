@@ -128,6 +128,22 @@ LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int m
     return DefaultControlProc(hwnd, msg, wParam, lParam);
 }
 
+// ---- chains of records linked by prev and next ------------------------------------------------------
+template <class Node>
+int ZEL_ChainLength(const Node* n) {
+    int count = 0;
+    for (; n != nullptr; n = n->next) ++count;
+    return count;
+}
+template <class Node>
+void ZEL_ChainUnlink(Node*& head, Node* node) {
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        head = node->next;
+    if (node->next != nullptr) node->next->prev = node->prev;
+}
+
 // ---- texts ----------------------------------------------------------------------------------------------
 // Copies src into dst (size bytes with the terminator), cut at a character boundary when it is
 // too long; a null src gives the empty text.

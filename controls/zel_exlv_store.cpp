@@ -125,31 +125,9 @@ void Link(Node*& head, Node* node, bool sorted, Key key) {
         head = node;
 }
 
-template <class Node>
-void Unlink(Node*& head, Node* node) {
-    if (node->prev != nullptr)
-        node->prev->next = node->next;
-    else
-        head = node->next;
-    if (node->next != nullptr) node->next->prev = node->prev;
-}
-
-template <class Node>
-int Length(const Node* n) {
-    int count = 0;
-    for (; n != nullptr; n = n->next) ++count;
-    return count;
-}
-
-void CopyLook(ZEL_EXLV_ELEMENT* to, const ZEL_EXLV_ELEMENT* from) {
-    to->height = from->height;
-    to->iconbmp = from->iconbmp;
-    to->statebmp = from->statebmp;
-    ZEL_CopyText(to->name, sizeof to->name, from->name);
-    ZEL_CopyText(to->text, sizeof to->text, from->text);
-}
-
-void CopyLook(ZEL_EXLV_SUBELEMENT* to, const ZEL_EXLV_SUBELEMENT* from) {
+// What an update takes over of an element or a sub-element record.
+template <class Record>
+void CopyLook(Record* to, const Record* from) {
     to->height = from->height;
     to->iconbmp = from->iconbmp;
     to->statebmp = from->statebmp;
@@ -171,7 +149,7 @@ ZEL_EXLV_ELEMENT* EXLV_AddElement(ZEL_EXLISTVIEW* lv, const ZEL_EXLV_ELEMENT* re
     el->flag = rec->flag;
     CopyLook(el, rec);
     Link(lv->head, el, lv->sorted == 1, [](const ZEL_EXLV_ELEMENT* n) { return n->id; });
-    lv->count = Length(lv->head);
+    lv->count = ZEL_ChainLength(lv->head);
     return el;
 }
 
@@ -187,7 +165,7 @@ ZEL_EXLV_SUBELEMENT* EXLV_AddSubElement(ZEL_EXLISTVIEW* lv, const ZEL_EXLV_SUBEL
         Link(el->subhead, sub, lv->sorted == 1, [](const ZEL_EXLV_SUBELEMENT* n) { return n->key; });
     }
     CopyLook(sub, rec);
-    el->subcount = Length(el->subhead);
+    el->subcount = ZEL_ChainLength(el->subhead);
     return sub;
 }
 
@@ -196,7 +174,7 @@ int EXLV_DeleteElement(ZEL_EXLISTVIEW* lv, int id) {
     ZEL_EXLV_ELEMENT* el = EXLV_FindElement(lv, id, &found);
     if (!found) return 0;
     EXLV_ClearSubElements(lv, el);  // never leaves sub-elements behind unreachable
-    Unlink(lv->head, el);
+    ZEL_ChainUnlink(lv->head, el);
     ZEL_Free(el);
     --lv->count;
     return 1;
@@ -207,7 +185,7 @@ int EXLV_DeleteSubElement(ZEL_EXLISTVIEW* lv, int id, int key) {
     ZEL_EXLV_SUBELEMENT* sub = EXLV_FindSubElement(lv, id, key, &found);
     if (!found) return 0;
     ZEL_EXLV_ELEMENT* el = EXLV_FindElement(lv, id, &found);
-    Unlink(el->subhead, sub);
+    ZEL_ChainUnlink(el->subhead, sub);
     ZEL_Free(sub);
     --el->subcount;
     return 1;
@@ -238,7 +216,7 @@ int EXLV_DeleteAllElements(ZEL_EXLISTVIEW* lv) {
 }
 
 int EXLV_CountElements(const ZEL_EXLISTVIEW* lv) {
-    return Length(lv->head);
+    return ZEL_ChainLength(lv->head);
 }
 
 ZEL_EXLV_ELEMENT* EXLV_FindElement(const ZEL_EXLISTVIEW* lv, int id, int* found) {

@@ -76,13 +76,6 @@ void Release(HWND hwnd, ZEL_LISTVIEW* lv) {
 }
 
 template <class Node>
-int Length(const Node* n) {
-    int count = 0;
-    for (; n != nullptr; n = n->next) ++count;
-    return count;
-}
-
-template <class Node>
 Node* Last(Node* n) {
     while (n != nullptr && n->next != nullptr) n = n->next;
     return n;
@@ -96,15 +89,6 @@ void Append(Node*& head, Node* node) {
         last->next = node;
     else
         head = node;
-}
-
-template <class Node>
-void Unlink(Node*& head, Node* node) {
-    if (node->prev != nullptr)
-        node->prev->next = node->next;
-    else
-        head = node->next;
-    if (node->next != nullptr) node->next->prev = node->prev;
 }
 
 ZEL_LISTVIEW_ROWH* RowAt(const ZEL_LISTVIEW* lv, int index) {
@@ -128,7 +112,7 @@ ZEL_LISTVIEW_ROWH* AddRow(ZEL_LISTVIEW* lv, const LVITEM* item) {
     const ZEL_LISTVIEW_ROWH* last = Last(lv->rowhead);
     row->y = last != nullptr ? last->y + last->height : 0;
     Append(lv->rowhead, row);
-    lv->rowcount = Length(lv->rowhead);
+    lv->rowcount = ZEL_ChainLength(lv->rowhead);
     return row;
 }
 
@@ -140,7 +124,7 @@ void AddColumn(ZEL_LISTVIEW* lv, const LVCOLUMN* column) {
     const ZEL_LISTVIEW_COLUMW* last = Last(lv->colhead);
     col->x = last != nullptr ? last->x + last->width : 0;
     Append(lv->colhead, col);
-    lv->colcount = Length(lv->colhead);
+    lv->colcount = ZEL_ChainLength(lv->colhead);
 }
 
 void DeleteRow(ZEL_LISTVIEW* lv, int index) {
@@ -150,7 +134,7 @@ void DeleteRow(ZEL_LISTVIEW* lv, int index) {
         --r->nItem;
         r->y -= row->height;
     }
-    Unlink(lv->rowhead, row);
+    ZEL_ChainUnlink(lv->rowhead, row);
     ZEL_Free(row);
     --lv->rowcount;
 }
@@ -163,7 +147,7 @@ void DeleteColumn(ZEL_LISTVIEW* lv, int index) {
         --c->nCols;
         c->x -= col->width;
     }
-    Unlink(lv->colhead, col);
+    ZEL_ChainUnlink(lv->colhead, col);
     ZEL_Free(col);
     --lv->colcount;
 }
@@ -364,9 +348,9 @@ LRESULT Message(HWND hwnd, ZEL_LISTVIEW* lv, int msg, WPARAM wParam, LPARAM lPar
             DeleteColumn(lv, static_cast<int>(lParam));
             return 0;
         case MSG_LV_GETROWCOUNT:
-            return Length(lv->rowhead);
+            return ZEL_ChainLength(lv->rowhead);
         case MSG_LV_GETCOLUMNCOUNT:
-            return Length(lv->colhead);
+            return ZEL_ChainLength(lv->colhead);
         case MSG_LV_GETSELECTEDROW:
             return reinterpret_cast<LRESULT>(RowAt(lv, lv->selected));
         case LVM_DELALLITEM:
