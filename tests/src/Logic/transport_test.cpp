@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "callhistory.h"
+#include "callnotify.h"
 #include "main.h"
 #include "phone.h"
 #include "phone_common.h"
@@ -239,8 +242,67 @@ TEST_P(Transport, StopEndsEveryLoopPromptly) {
     threads_.clear();
 }
 
+// The threads of this process, by id.
+std::set<std::string> ThreadIds() {
+    std::set<std::string> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(e.path().filename().string());
+    return ids;
+}
+
+// Every record queued during the call is written before the call thread (and with it the
+// call history) ends, and no worker of the call logic is left running.
+TEST_P(Transport, NoWorkerOfTheCallLogicOutlivesTheCallThread) {
+    // Once the call thread has opened the call history, each record below is a real write.
+    int written = 0;
+    for (int i = 0; i < 100 && written == 0; ++i) {
+        written = CallHistory_AddRecord(5, 0, 0, "01");
+        if (written == 0) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(written, 1);
+    const auto before = ThreadIds();
+    constexpr int kQueued = 60;
+    for (int i = 0; i < kQueued; ++i) AddCallRecordAsync(5, 0, 0, "01");
+    WakeScreenAsync();
+    socket_stop();
+    StopBusLink();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    std::vector<std::string> left;
+    const auto now = ThreadIds();
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(left));
+    EXPECT_TRUE(left.empty()) << left.size() << " thread(s) started since still run";
+    ASSERT_EQ(CallHistoryInit(), 1);
+    EXPECT_EQ(CallHistoryGetNewTotal(), 1 + kQueued);
+    CallHistoryDeInit();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// The start-up asks for the own address while the phone thread, which takes the answer, may
+// not run yet: the answer must still reach the question.
+TEST(TransportStart, OwnAddressQueryBeforeThePhoneThreadRuns) {
+    UsePrivatePorts();
+    TempRoot root;
+    for (const bool keltix : {false, true}) {
+        SetSystemProtocol(keltix ? 1 : 0);
+        SimBus bus(keltix);
+        bus.setOwnAddressReport({0x10, 0x12, 0x01});
+        ASSERT_EQ(socket_init(), 0);
+        std::thread rx(StartUartRxMain, nullptr), snd(StartUartSndMain, nullptr);
+        auto number = std::async(std::launch::async, QueryIndoorStationNum);
+        std::this_thread::sleep_for(100ms);  // well inside the 600 ms the query waits
+        std::thread phone(StartRoomStateMain, nullptr);
+        EXPECT_EQ(number.get(), keltix ? 0x12 : 12) << keltix;  // Vallorn reads the byte as BCD
+        socket_stop();
+        StopBusLink();
+        for (auto* t : {&rx, &snd, &phone}) t->join();
+        socket_deinit();
+        UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+    }
+    SetSystemProtocol(0);
+}
 
 TEST(TransportStart, TakenPortFailsTheStart) {
     UsePrivatePorts();
