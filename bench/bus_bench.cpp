@@ -1,13 +1,17 @@
-// Frame parsing of both protocols, and the acknowledgement round trip of the bus link on a
-// pseudo-terminal whose far end acknowledges at once.
+// Frame parsing of both protocols, the round trip of the station's own frames to a far end
+// that acknowledges at once, and the station's acknowledgement of a frame beside a bare echo
+// over a pseudo-terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -134,5 +138,121 @@ void BM_AckRoundTrip(benchmark::State& state) {
     close(devNull);
 }
 BENCHMARK(BM_AckRoundTrip)->Arg(0)->Arg(63)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A raw pseudo-terminal pair, its slave set up as the station sets up its port.
+struct RawPty {
+    RawPty() {
+        termios raw{};
+        cfmakeraw(&raw);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 254;
+        char name[256];
+        openpty(&master, &slave, name, &raw, nullptr);
+        path = name;
+    }
+    ~RawPty() {
+        close(master);
+        close(slave);
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+// Writes the frame to the master and waits for the five bytes that answer it; the time taken.
+std::chrono::nanoseconds RoundTrip(int master, const BusFrameBuf& frame, std::size_t len) {
+    const auto start = std::chrono::steady_clock::now();
+    if (write(master, frame.data(), len) != static_cast<ssize_t>(len)) return {};
+    std::uint8_t answer[BUS_ACK_LEN];
+    for (std::size_t got = 0; got < sizeof answer;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0) return {};
+        const ssize_t n = read(master, answer + got, sizeof answer - got);
+        if (n <= 0) return {};
+        got += static_cast<std::size_t>(n);
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The station's receive thread takes a data frame and acknowledges it; beside it, on a pty of
+// its own, a bare thread answers each frame with five bytes the moment its bytes are read. Both
+// round trips alternate in one run; the counters give their medians and the ratio.
+void BM_AckBesideBareEcho(benchmark::State& state) {
+    SetSystemProtocol(0);
+    std::fflush(stdout);
+    const int savedOut = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);  // the frame log comes after the acknowledgement, but still costs
+    {
+        char dir[] = "/tmp/vallorn-bench-XXXXXX";
+        const std::string root = mkdtemp(dir);
+        std::filesystem::create_directories(root + "/dev");
+        RawPty station, bare;
+        std::filesystem::create_symlink(station.path, root + "/dev/ttyS1");
+        setenv("VALLORN_ROOT", root.c_str(), 1);
+        setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 5000)).c_str(), 1);
+        std::thread rx([] { StartUartRxMain(nullptr); });
+
+        CALL_MSG_S m{};
+        m.order = 3;
+        m.len = 2;
+        BusFrameBuf frame;
+        const std::size_t len = BuildBusFrame(m, {0x20, 0x01}, frame);
+        std::atomic<bool> stop{false};
+        std::thread echo([&] {
+            const BusAck ack = BuildBusAck(frame[3], frame[len - 1]);
+            std::uint8_t buf[UDP_MAX_DATAGRAM];
+            std::size_t have = 0;
+            while (!stop) {
+                fd_set rd;
+                FD_ZERO(&rd);
+                FD_SET(bare.slave, &rd);
+                timeval tv{0, 100000};
+                if (select(bare.slave + 1, &rd, nullptr, nullptr, &tv) <= 0) continue;
+                const ssize_t n = read(bare.slave, buf, sizeof buf);
+                if (n <= 0) continue;
+                have += static_cast<std::size_t>(n);
+                if (have < len) continue;
+                have = 0;
+                if (write(bare.slave, ack.data(), ack.size()) < 0) return;
+            }
+        });
+        // The link is up once it answers.
+        for (int i = 0; i < 100 && RoundTrip(station.master, frame, len).count() == 0; ++i) {
+        }
+
+        std::vector<std::chrono::nanoseconds> acked, echoed;
+        bool stationFirst = true;  // taking turns: the first trip after the pause finds things cold
+        for (auto _ : state) {
+            if (stationFirst) acked.push_back(RoundTrip(station.master, frame, len));
+            echoed.push_back(RoundTrip(bare.master, frame, len));
+            if (!stationFirst) acked.push_back(RoundTrip(station.master, frame, len));
+            stationFirst = !stationFirst;
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the log and forward end
+            state.ResumeTiming();
+        }
+        stop = true;
+        echo.join();
+        StopBusLink();
+        rx.join();
+        std::filesystem::remove_all(root);
+
+        const double ack = static_cast<double>(Median(acked).count()) / 1000.0;
+        const double bareEcho = static_cast<double>(Median(echoed).count()) / 1000.0;
+        state.counters["ack_p50_us"] = ack;
+        state.counters["echo_p50_us"] = bareEcho;
+        state.counters["ratio"] = bareEcho > 0 ? ack / bareEcho : 0;
+    }
+    std::fflush(stdout);
+    dup2(savedOut, 1);
+    close(savedOut);
+    close(devNull);
+}
+BENCHMARK(BM_AckBesideBareEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The local transport of the call control: addresses, frame ids, posting and the receive loops.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -240,6 +244,42 @@ TEST_P(Transport, StopEndsEveryLoopPromptly) {
         ASSERT_EQ(joined.wait_for(2s), std::future_status::ready);
     }
     threads_.clear();
+}
+
+// A datagram from a local socket that is not the station's, to one of its ports.
+void SendFromOutside(int port, const std::vector<std::uint8_t>& bytes) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+// Another local process can neither put an order on the bus nor pose as the bus interface.
+TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
+    std::vector<std::uint8_t> order(keltix() ? sizeof(CALL_MSG_EX_S) : sizeof(CALL_MSG_S), 0);
+    order[keltix() ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)] = 13;  // a door-open
+    const Bytes report =
+        keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01})
+                 : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01});
+    testing::internal::CaptureStdout();
+    SendFromOutside(UDP_PORT_UARTSND, order);
+    SendFromOutside(UDP_PORT_PHONE, report);
+    EXPECT_FALSE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 500ms));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetLocalIndoorNum(), 0);
+    EXPECT_NE(said.find("dropped, not from the station"), std::string::npos) << said;
+
+    ASSERT_EQ(socket_send_uart(order.data(), static_cast<int>(order.size())), 0);
+    EXPECT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 3s));
+    ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
+    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 // The threads of this process, by id.
