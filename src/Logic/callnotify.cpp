@@ -52,6 +52,11 @@ struct Workers {
     std::thread records;
     std::deque<CALL_RECORD_JOB> jobs;
     bool writing = false;
+
+    ~Workers() {  // a program that never ran the call thread's end
+        if (wake.joinable()) wake.join();
+        if (records.joinable()) records.join();
+    }
 };
 Workers& workers() {
     static Workers w;

@@ -344,6 +344,12 @@ bool PostIfCurrent(int id, const std::int32_t* field, int code) {
     return OnCurrentTimer(id, field, [code] { NotifyCallThrTimeout(code); });
 }
 
+// A callback's trace line, with the id kept in its field.
+void TraceTimer(const char* callback, int id, const char* fieldName, const std::int32_t* field) {
+    const std::lock_guard lock(orders().timerLock);
+    std::printf("callmsg %s funtion  000 id=%d %s=%d\n", callback, id, fieldName, *field);
+}
+
 int SetTimerLocked(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
     if (*field > 0) del_timer(*field);
     *field = add_timer(ticks, callback, nullptr, 0);
@@ -435,20 +441,13 @@ int NotifyCallThrTimeout(int code) {
 }
 
 int Timeout_Callfn(int id, void*, int) {
-    {
-        const std::lock_guard lock(orders().timerLock);
-        std::printf("callmsg timeout timeout funtion  000 id=%d sg_stCallState.timer_id=%d\n", id,
-                    sg_stCallState.timer_id);
-    }
+    TraceTimer("timeout timeout", id, "sg_stCallState.timer_id", &sg_stCallState.timer_id);
     PostIfCurrent(id, &sg_stCallState.timer_id, CALL_TIMEOUT_CALL);
     return 0;
 }
 
 int TimeOut_KeyTalk(int id, void*, int) {
-    {
-        const std::lock_guard lock(orders().timerLock);
-        std::printf("callmsg TimeOut_KeyTalk funtion  000 id=%d sg_iKeyTalkTimer=%d\n", id, sg_iKeyTalkTimer);
-    }
+    TraceTimer("TimeOut_KeyTalk", id, "sg_iKeyTalkTimer", &sg_iKeyTalkTimer);
     OnCurrentTimer(id, &sg_iKeyTalkTimer, [] {
         NotifyCallThrTimeout(CALL_TIMEOUT_KEYTALK);
         sg_iKeyTalkTimer = 0;
@@ -457,11 +456,7 @@ int TimeOut_KeyTalk(int id, void*, int) {
 }
 
 int TimeOut_Cx20707Test(int id, void*, int) {
-    {
-        const std::lock_guard lock(orders().timerLock);
-        std::printf("callmsg TimeOut_Cx20707Test funtion  000 id=%d sg_iCx20707Timer=%d\n", id,
-                    sg_iCx20707Timer);
-    }
+    TraceTimer("TimeOut_Cx20707Test", id, "sg_iCx20707Timer", &sg_iCx20707Timer);
     OnCurrentTimer(id, &sg_iCx20707Timer, [] {
         NotifyCallThrTimeout(CALL_TIMEOUT_TALKVOL);
         sg_iCx20707Timer = 0;

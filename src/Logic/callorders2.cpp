@@ -52,6 +52,11 @@ struct DoorStatus {
     std::array<DoorSlot, DOOR_STATUS_SLOTS> slots{};
     std::atomic<int> blink{0};  // polled by the blink thread
     std::thread blinkThread;    // started and stopped on the call thread
+
+    ~DoorStatus() {  // a program that never ran the call thread's end
+        blink = 0;
+        if (blinkThread.joinable()) blinkThread.join();
+    }
 };
 DoorStatus& door() {
     static DoorStatus d;

@@ -80,8 +80,9 @@ struct Sender {
 
     Sender() {
         const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = Loopback(0);
-        a.sin_port = 0;  // any free port
+        sockaddr_in a{};  // 127.0.0.1, any free port
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
         if (s < 0 || bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
             getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
@@ -314,9 +315,9 @@ void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
     CallHistoryInit();
-    MessageLoop(
-        t.s_iRecvSockfdCall, CallCommandOrKey, 2, 5, CallMachine{},
-        IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
+    // After every pass under Keltix: an open door stops blinking after 10 h.
+    MessageLoop(t.s_iRecvSockfdCall, CallCommandOrKey, 2, 5, CallMachine{},
+                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
     // Nothing the call logic started outlives its thread: no timer of it fires any more, and
@@ -331,8 +332,8 @@ void* StartRoomCallMain(void*) {
 
 void* StartUartSndMain(void*) {
     auto& t = transport();
-    MessageLoop(t.s_iRecvSockfdUart, nullptr, 0, 3,
-                FrameWriter{});  // the send thread does not report to the watchdog
+    // Only the station's own messages go onto the bus; the thread does not report to the watchdog.
+    MessageLoop(t.s_iRecvSockfdUart, nullptr, 0, 3, FrameWriter{});
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
     return nullptr;
