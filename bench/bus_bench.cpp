@@ -52,7 +52,6 @@ void BM_AssembleAndAnalyse(benchmark::State& state) {
     BusFrameAssembler assembler(keltix);
     for (auto _ : state) {
         assembler.Feed(stream, [keltix](std::span<const std::uint8_t> f) {
-            if (CalcCheckByte(f.size() - 1, f.data()) != f.back()) return;
             if (keltix) {
                 CALL_MSG_EX_S m;
                 benchmark::DoNotOptimize(AnalyseBusFrameEx(f.data(), &m));

@@ -67,7 +67,7 @@ protected:
         bus_.waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
                 for (std::size_t i = seen_; i < frames.size(); ++i) {
-                    if (frames[i].isAck() || !frames[i].intact()) continue;
+                    if (frames[i].isAck()) continue;
                     const CALL_MSG_S m = Message(frames[i]);
                     if (m.order == order) {
                         found = m;

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
         const ssize_t n = ready > 0 ? read(master, buf, sizeof buf) : -1;
         if (n <= 0) continue;
         assembler.Feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), [&](auto frame) {
-            if (frame.size() == BUS_ACK_LEN || CalcCheckByte(frame.size() - 1, frame.data()) != frame.back())
-                return;
+            if (frame.size() == BUS_ACK_LEN) return;
             const BusAck ack = BuildBusAck(frame[3], frame.back());
             WriteAll(master, ack);
             const std::size_t data = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
