@@ -23,10 +23,11 @@ function(vallorn_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
-# vallorn_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
-# A libFuzzer target (sanitizer preset only); CTest runs it briefly over its corpus.
+# vallorn_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])
+# A libFuzzer target (sanitizer preset only); CTest runs it briefly over its corpus: 20000
+# inputs, or RUNS for a target whose inputs are slow (files written, threads woken).
 function(vallorn_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
     if(NOT VALLORN_FUZZ)
         return()
     endif()
@@ -38,7 +39,11 @@ function(vallorn_fuzzer name)
     if(ARG_CORPUS)
         set(corpus ${ARG_CORPUS})
     endif()
-    add_test(NAME fuzz.${name} COMMAND ${name} -runs=20000 -max_len=4096 ${corpus})
+    set(runs 20000)
+    if(ARG_RUNS)
+        set(runs ${ARG_RUNS})
+    endif()
+    add_test(NAME fuzz.${name} COMMAND ${name} -runs=${runs} -max_len=4096 ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
 

@@ -54,19 +54,23 @@ bool HasAny(std::string_view s, std::string_view chars) {
     return s.find_first_of(chars) != s.npos;
 }
 
+// Control bytes (tabs aside) are no text of an INI file: a line holding one is not ours.
+bool HasControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+}
+
 // Names and values the parser would read back differently are refused, so that no value can
 // smuggle a line of its own into the file.
-using namespace std::string_view_literals;
-constexpr std::string_view kLineBreakers = "\r\n\0"sv;
 bool SectionWritable(std::string_view s) {
-    return !HasAny(s, kLineBreakers) && !HasAny(s, "];#") && !IsBlank(s.front()) && !IsBlank(s.back());
+    return !HasControl(s) && !HasAny(s, "];#") && !IsBlank(s.front()) && !IsBlank(s.back());
 }
 bool KeyWritable(std::string_view k) {
-    return !HasAny(k, kLineBreakers) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
+    return !HasControl(k) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
            !IsBlank(k.back());
 }
 bool ValueWritable(std::string_view v) {
-    return !HasAny(v, kLineBreakers);
+    return !HasControl(v);
 }
 
 std::string_view Cut(std::string_view s, std::size_t max) {
@@ -77,28 +81,31 @@ std::string_view Str(const char* s) {
     return s == nullptr ? std::string_view{} : std::string_view{s};
 }
 
-void ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
+// Adds one line; false when something of it was left out.
+bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
+    bool whole = line.size() <= INI_LINE_MAX;
     line = Cut(line, INI_LINE_MAX);
-    if (const auto nul = line.find('\0'); nul != line.npos) line = line.substr(0, nul);
+    if (const auto nul = line.find('\0'); nul != line.npos) {
+        line = line.substr(0, nul);
+        whole = false;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '=') return;
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '=') return whole;
     if (line.front() == '[') {
         line.remove_prefix(1);
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-        const std::string_view name =
-            Cut(TrimEnd(line.substr(0, line.find_first_of("];#"))), INI_SECTION_MAX);
-        if (name.empty()) return;
-        current.assign(name);
-        IniAddSection(table, current);
-        return;
+        const std::string_view name = TrimEnd(line.substr(0, line.find_first_of("];#")));
+        if (name.empty()) return whole;
+        current.assign(Cut(name, INI_SECTION_MAX));
+        return IniAddSection(table, current) == 1 && whole && name.size() <= INI_SECTION_MAX;
     }
     const auto end = line.find_first_of("=;#");
-    const std::string_view key = Cut(TrimEnd(line.substr(0, end)), INI_KEY_MAX);
-    const std::string_view value = (end != line.npos && line[end] == '=')
-                                       ? Cut(line.substr(end + 1), INI_VALUE_MAX)
-                                       : std::string_view{};
-    IniPut(table, current, key, value);
+    const std::string_view key = TrimEnd(line.substr(0, end));
+    const std::string_view value =
+        (end != line.npos && line[end] == '=') ? line.substr(end + 1) : std::string_view{};
+    return IniPut(table, current, Cut(key, INI_KEY_MAX), Cut(value, INI_VALUE_MAX)) == 1 && whole &&
+           key.size() <= INI_KEY_MAX && value.size() <= INI_VALUE_MAX;
 }
 
 struct Fd {
@@ -166,13 +173,15 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
     return 1;
 }
 
-void IniParse(CONFIG_TABLE& table, std::string_view text) {
+bool IniParse(CONFIG_TABLE& table, std::string_view text) {
     std::string current;
+    bool whole = true;
     while (!text.empty()) {
         const auto nl = text.find('\n');
-        ParseLine(table, current, text.substr(0, nl));
+        whole = ParseLine(table, current, text.substr(0, nl)) && whole;
         text.remove_prefix(nl == text.npos ? text.size() : nl + 1);
     }
+    return whole;
 }
 
 std::string IniFormat(const CONFIG_TABLE& table) {
@@ -184,20 +193,29 @@ std::string IniFormat(const CONFIG_TABLE& table) {
     return out;
 }
 
-int IniReadFile(const std::string& path, CONFIG_TABLE& table) {
+int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
     const Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return errno == ENOENT ? 0 : -1;
     std::string text;
     char chunk[4096];
+    bool cut = false;
     for (;;) {
         const ssize_t n = read(file.fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
         text.append(chunk, static_cast<std::size_t>(n));
-        if (text.size() > INI_FILE_MAX) return -1;
+        if (text.size() > INI_FILE_MAX) {
+            // The line that runs over the limit is left out with the rest.
+            text.resize(INI_FILE_MAX);
+            const auto lastLine = text.rfind('\n');
+            text.resize(lastLine == text.npos ? 0 : lastLine + 1);
+            cut = true;
+            break;
+        }
     }
-    IniParse(table, text);
+    const bool parsedWhole = IniParse(table, text);
+    if (whole != nullptr) *whole = parsedWhole && !cut;
     return 1;
 }
 
@@ -226,7 +244,19 @@ int CreateCfgTable() {
 int LoadCfgFile(const char* path) {
     Loader& l = loader();
     l.gFilename.assign(Str(path));
-    if (!l.g_stConfigTable || path == nullptr || IniReadFile(PF_Path(l.gFilename), *l.g_stConfigTable) != 1) {
+    if (!l.g_stConfigTable || path == nullptr) {
+        std::printf("open file error\n");
+        return 0;
+    }
+    const std::string host = PF_Path(l.gFilename);
+    bool whole = true;
+    const int read = IniReadFile(host, *l.g_stConfigTable, &whole);
+    if (read != 0 && (read < 0 || !whole)) {
+        // What could not be read is not lost when the file is written anew below.
+        PF_KeepFileAside(host);
+        l.bModified = true;
+    }
+    if (read != 1) {
         std::printf("open file error\n");
         return 0;
     }

@@ -19,7 +19,7 @@ constexpr std::size_t INI_LINE_MAX = 1023;    // longer lines are cut here, the 
 constexpr std::size_t INI_SECTION_MAX = 255;  // longer names are cut
 constexpr std::size_t INI_KEY_MAX = 254;
 constexpr std::size_t INI_VALUE_MAX = 256;
-constexpr std::size_t INI_FILE_MAX = 1 << 20;  // a bigger file is not an INI file of ours
+constexpr std::size_t INI_FILE_MAX = 1 << 20;  // of a bigger file, only this much is read
 
 struct RECORD {
     std::string key;
@@ -42,21 +42,29 @@ int IniAddSection(CONFIG_TABLE& table, std::string_view name);  // 1 (also when 
 // Puts a key, creating its section; an existing key takes the new written form and value.
 // 1, or 0 for an empty or unwritable name/value (one the file format could not read back).
 int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, std::string_view value);
-void IniParse(CONFIG_TABLE& table, std::string_view text);  // adds every line of the text
-std::string IniFormat(const CONFIG_TABLE& table);           // "[s]\n" and "k=v\n" lines
-// Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable or too big.
-int IniReadFile(const std::string& path, CONFIG_TABLE& table);
+// Adds every line of the text. True when every line was read whole; false when something of
+// it was left out: a line cut at a length limit or at a NUL, a line with other control bytes,
+// a key before any section.
+bool IniParse(CONFIG_TABLE& table, std::string_view text);
+std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
+// Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable. A
+// file over INI_FILE_MAX is read key by key from its first INI_FILE_MAX bytes (a line cut
+// there is left out). `whole`, when given, tells whether all of the file was read: a caller
+// that replaces a file that was not keeps it aside first (PF_KeepFileAside).
+int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole = nullptr);
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
 // How many writes this process has made; a parse kept from before a write may be stale.
 std::uint64_t IniWriteCount();
 
 // The loading table of the configuration store. Calling order: CreateCfgTable, LoadCfgFile,
 // lookups and puts, SaveCfgFile, FreeCfgTable. Without a table every call fails softly.
-int CreateCfgTable();                                      // 1, or 0 when memory is exhausted
-int LoadCfgFile(const char* path);                         // 1, or 0 when the file cannot be opened
-SECTION* FindCfgSection(const char* name);                 // null when missing
-int AddSection(const char* name);                          // 1, or 0 for an empty name
-RECORD* FindCfgRecord(SECTION* section, const char* key);  // null when missing
+int CreateCfgTable();  // 1, or 0 when memory is exhausted
+// 1, or 0 when the file cannot be opened. A file that was not read whole is kept aside and
+// marked to be rewritten with what could be read.
+int LoadCfgFile(const char* path);
+SECTION* FindCfgSection(const char* name);                                  // null when missing
+int AddSection(const char* name);                                           // 1, or 0 for an empty name
+RECORD* FindCfgRecord(SECTION* section, const char* key);                   // null when missing
 int AddCfgRecord(const char* section, const char* key, const char* value);  // 1, or 0
 const char* FindCfgValue(const char* section, const char* key);             // "" when missing
 int GetCfgValue(const char* section, const char* key, char* buf, int len);  // 1, or 0 for a null buffer

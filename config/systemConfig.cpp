@@ -231,10 +231,10 @@ int SetReplacing(Field f, int value) {
     return written;
 }
 
-// Bounded setters take the range the load accepts; negative values never pass.
+// Bounded setters take the range the load accepts (no upper bound below the lower one, as for
+// an empty language list); negative values never pass.
 int SetBounded(Field f, int value) {
-    const SettingKey& s = kSettings[f];
-    if (value < 0 || value < s.lo() || value > s.hi()) return 0;
+    if (value < 0 || !InRange(f, value)) return 0;
     return SetReplacing(f, value);
 }
 
@@ -355,7 +355,7 @@ BOUNDED_SETTING(GetCallRingToneVal, SetCallRingToneVal, ui32RingToneCallRing)
 int GetAutoDoorUnlockStatus() { return GetCustomVersionFlag() || Get(bEngineerAutoUnlock) == 0 ? 0 : Get(bAutoDoorUnlock); }
 int SetAutoDoorUnlockStatus(int on) { return SetSwitch(bAutoDoorUnlock, on); }
 int SetLanguageStatusNoSave(int pos) {
-    if (pos < 0 || pos > GetLanguageCount() - 1) return 0;
+    if (pos < 0 || !InRange(ui32Language, pos)) return 0;
     Store(ui32Language, pos);
     return 1;
 }

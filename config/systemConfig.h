@@ -73,7 +73,7 @@ int SetTimeFormatVal(int format);  // negative: the default format
 int GetDateFormatVal();
 int SetDateFormatVal(int format);  // negative: the default format
 int GetLanguageStatus();
-int SetLanguageStatus(int pos);        // bounded 0..LanguageCount-1
+int SetLanguageStatus(int pos);        // bounded 0..LanguageCount-1 (no upper bound for 0 languages)
 int SetLanguageStatusNoSave(int pos);  // the same, in memory only; 1 or 0
 int GetBuildRingToneVal();
 int SetBuildRingToneVal(int tone);  // bounded 0..BuildToneCount-1

@@ -46,7 +46,7 @@ int ABS_Timer_Kill(int id);                                      // 0, or -1
 
 // Tone and sound playback on channel 0. Kinds by name: ".mp3", ".wav", anything else raw
 // G.711 A-law. 0 (the channel) when the sound started, -3 when its priority is not above the
-// one that plays, -1 otherwise.
+// one that plays, -1 otherwise (also while the loopback owns the loudspeaker).
 int play_audio(const char* path, int repeat, int priority, int volumeLevel);
 int play_audio_once(const char* path, int priority, int volumeLevel);
 int play_audio_loop(const char* path, int priority, int volumeLevel);
@@ -66,6 +66,7 @@ int Audio_record_start(const char* path);    // 0, or -1
 int Audio_record_stop();                     // 0
 void ABS_Audio_RecordFile(std::FILE* file);  // the recording thread; closes the file
 int IsAudioRecording();
+// The loopback stops what plays and owns the loudspeaker until it is stopped.
 int Audio_loopback_start();
 int Audio_loopback_stop();
 

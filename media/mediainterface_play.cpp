@@ -51,6 +51,7 @@ struct Player {
     std::array<PlayChannel, 2> channels;
     int g_iPlayChannel = 0;
     std::atomic<int> s_iPlayPriority{0};
+    bool loopbackOwnsOutput = false;
     // Auto-close threads still running (they are detached).
     std::mutex closersGuard;
     std::condition_variable closersDone;
@@ -95,8 +96,8 @@ File OpenForReading(const std::string& unitPath) {
     return File(std::fopen(PF_Path(unitPath).c_str(), "rb"));
 }
 
-// Where the samples of a WAV file lie and in what format; the whole file at the default
-// format when its header cannot be read.
+// Where the samples of a WAV file lie and in what format: the default format for samples of
+// another kind than 16-bit PCM, the whole file when no samples' chunk is found.
 struct WavLayout {
     long offset = 0;
     long end = -1;  // -1: up to the end of the file
@@ -109,13 +110,15 @@ WavLayout ReadWavLayout(std::FILE* f) {
     std::rewind(f);
     head.resize(std::fread(head.data(), 1, head.size(), f));
     WavLayout layout;
+    // The data chunk's own length bounds what is played (a short file ends earlier anyway).
+    if (const auto data = WavFindData(head)) {
+        layout.offset = data->offset;
+        layout.end = static_cast<long>(data->offset) + static_cast<long>(data->bytes);
+    }
     const auto info = WavParse(head);
     if (!info || info->format.bitsPerSample != 16) return layout;
-    layout.offset = info->dataOffset;
     layout.rate = static_cast<int>(info->format.sampleRate);
     layout.channels = info->format.channels;
-    // The data chunk's own length bounds what is played (a short file ends earlier anyway).
-    layout.end = static_cast<long>(info->dataOffset) + static_cast<long>(info->dataBytes);
     return layout;
 }
 
@@ -289,6 +292,7 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
     if (path == nullptr) return -1;
     Player& p = player();
     std::lock_guard lock(p.playMutex);
+    if (p.loopbackOwnsOutput) return -1;
     if (priority != PLAY_PRIO_NONE) {
         if (p.s_iPlayPriority >= priority) return -3;
         if (p.s_iPlayPriority == PLAY_PRIO_PREVIEW) BroadcastStopAudioNotify(1);
@@ -385,6 +389,21 @@ int CheckIfhaveAudioPlay() {
         for (int ch = 0; ch < 2; ++ch)
             play_audio_stop(ch, p.channels[static_cast<std::size_t>(ch)].iPriority);
     return 0;
+}
+
+void ClaimOutputForLoopback() {
+    Player& p = player();
+    {
+        std::lock_guard lock(p.playMutex);
+        p.loopbackOwnsOutput = true;
+    }
+    CheckIfhaveAudioPlay();
+}
+
+void ReleaseOutputFromLoopback() {
+    Player& p = player();
+    std::lock_guard lock(p.playMutex);
+    p.loopbackOwnsOutput = false;
 }
 
 int AllocPlayChannel() {

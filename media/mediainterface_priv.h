@@ -23,6 +23,11 @@ std::optional<VolumePair> VolumeForLevel(int level, bool atStart);
 // ABS_Audio_AO_Open.
 int OpenAudioOutput(int volumeLevel, int sampleRate, int channels);
 
+// The loopback owns the loudspeaker while it runs: the claim stops what plays and makes every
+// play request fail (-1) until the release, so that no sound takes or closes its output.
+void ClaimOutputForLoopback();
+void ReleaseOutputFromLoopback();
+
 // Returns once a snapshot that is grabbing, encoding or writing has finished with the encoder.
 void WaitSnapshotDone();
 

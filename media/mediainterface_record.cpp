@@ -57,7 +57,7 @@ int Audio_record_start(const char* path) {
     Recorder& r = recorder();
     std::lock_guard lock(r.recordMutex);
     if (r.uiFlags & 1U) return -1;
-    File file(std::fopen(PF_Path(path).c_str(), "w+"));
+    File file(OpenPrivateFile(PF_Path(path)));
     if (!file) return -1;
     r.uiFlags |= 1U;
     r.iRunning = 1;
@@ -115,6 +115,7 @@ int IsAudioRecording() {
 }
 
 int Audio_loopback_start() {
+    ClaimOutputForLoopback();
     ABS_Audio_AI_Open(AUDIO_PT_G711A);
     ABS_Audio_AO_Open(AUDIO_PT_G711A, kLoopbackVolumeLevel);
     return TI_MPI_AO_Start(AUDIO_PREVIEW_AI_TO_AO);
@@ -123,5 +124,7 @@ int Audio_loopback_start() {
 int Audio_loopback_stop() {
     TI_MPI_AO_Stop(AUDIO_PREVIEW_AI_TO_AO);
     ABS_Audio_AI_Close();
-    return ABS_Audio_AO_Close();
+    const int closed = ABS_Audio_AO_Close();
+    ReleaseOutputFromLoopback();
+    return closed;
 }

@@ -100,15 +100,17 @@ using Cmem = std::unique_ptr<std::uint8_t, CmemBlock>;
 
 // Writes the JPEG next to `path` and renames it into place once every byte is on disk, so that
 // a failed write never leaves a truncated picture under the name. Freezes the display (unless
-// told not to) once the file could be created, before the bytes go out.
+// told not to) once the file could be created, before the bytes go out; a snapshot that then
+// fails lets the display go on, since nobody releases a freeze for a picture never taken.
 int WriteSnapshot(const SnapParam& p, const OSA_BUFFER_S& jpeg) {
     std::puts("snappic 0003");
     if (p.path[0] == '\0') return SNAP_RESULT_FAILED;
     const std::string target = PF_Path(p.path.data());
     const std::string part = target + ".part";
-    File file(std::fopen(part.c_str(), "w+"));
+    File file(OpenPrivateFile(part));
     if (file == nullptr) return SNAP_RESULT_FAILED;
-    if (p.iNoFreeze == 0) TI_MPI_VO_Freeze();
+    const bool freeze = p.iNoFreeze == 0;
+    if (freeze) TI_MPI_VO_Freeze();
     OSA_SleepMs(10);
     const auto length = static_cast<std::size_t>(OSA_bufferGetNumBytesUsed(const_cast<OSA_BUFFER_S*>(&jpeg)));
     const bool written = length > 0 && std::fwrite(jpeg.userAddr, 1, length, file.get()) == length &&
@@ -117,6 +119,7 @@ int WriteSnapshot(const SnapParam& p, const OSA_BUFFER_S& jpeg) {
     const bool closed = std::fclose(file.release()) == 0;
     if (written && closed && std::rename(part.c_str(), target.c_str()) == 0) return SNAP_RESULT_WRITTEN;
     std::remove(part.c_str());
+    if (freeze) TI_MPI_VO_Unfreeze();
     return SNAP_RESULT_FAILED;
 }
 

@@ -2,7 +2,6 @@
 #include "osa_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -12,9 +11,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "osa.h"
 #include "osa_dir.h"
@@ -39,18 +40,29 @@ DiskBytes FromStatfs(const struct statfs& s) {
     return {static_cast<std::uint64_t>(s.f_blocks) * bsize, static_cast<std::uint64_t>(s.f_bfree) * bsize};
 }
 
-// Free counts of flash file systems lag behind buffered writes until they are synced.
-std::optional<DiskBytes> QueryPath(const std::string& hostPath) {
-    sync();
-    struct statfs s {};
-    if (statfs(hostPath.c_str(), &s) != 0) return std::nullopt;
-    return FromStatfs(s);
-}
-
+// Free counts of flash file systems lag behind buffered writes until they are synced; only the
+// volume asked about is synced, never every volume of the machine.
 std::optional<DiskBytes> QueryFd(int fd) {
     if (fd < 0 || syncfs(fd) != 0) return std::nullopt;
     struct statfs s {};
     if (fstatfs(fd, &s) != 0) return std::nullopt;
+    return FromStatfs(s);
+}
+
+std::optional<DiskBytes> QueryPath(const std::string& hostPath) {
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+    // Only files and folders are opened for the sync: opening a device may act on it.
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            const auto d = QueryFd(fd);
+            close(fd);
+            if (d) return d;
+        }
+    }
+    struct statfs s {};
+    if (statfs(hostPath.c_str(), &s) != 0) return std::nullopt;
     return FromStatfs(s);
 }
 
@@ -126,29 +138,23 @@ std::string JoinWords(const std::vector<std::string>& argv) {
     return line;
 }
 
-// Echoes the command's output until it ends or stays silent for `silenceSec`.
-void EchoUntilSilent(int fd, int silenceSec) {
+// Echoes the command's output until it ends or stays silent for `silenceSec`; after a silence
+// what it still writes is read and dropped, so that a talkative command never blocks on a full
+// pipe. Returns once the command has ended, whatever children it left holding the output.
+void EchoUntilSilentThenDrop(PF_Child* child, int silenceSec) {
     char buf[200];
+    const int silenceMs = std::min(silenceSec, INT_MAX / 1000) * 1000;
+    long n;
     for (;;) {
         std::fflush(stdout);
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, std::min(silenceSec, INT_MAX / 1000) * 1000);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return;
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        n = PF_ShellRead(child, buf, sizeof buf, silenceMs);
+        if (n <= 0) break;
         if (std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n))
             std::printf("fputs error to pipe");
     }
-}
-
-// Reads what is left so that a talkative command never blocks on a full pipe.
-void Drain(int fd) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-    }
+    if (n < 0 && errno == ETIMEDOUT)
+        while (PF_ShellRead(child, buf, sizeof buf, -1) > 0) {
+        }
 }
 
 }  // namespace
@@ -347,8 +353,7 @@ int OSA_ExecShellCmd(const std::vector<std::string>& argv, int timeoutSec) {
         err = errno;
         std::printf("popen %s failed, errno(%d)\n", line.c_str(), err);
     } else {
-        EchoUntilSilent(child.outFd, timeoutSec < 1 ? 2 : timeoutSec);
-        Drain(child.outFd);
+        EchoUntilSilentThenDrop(&child, timeoutSec < 1 ? 2 : timeoutSec);
         const int status = PF_ShellWait(&child);
         err = errno;
         result = status == 0 ? 0 : -1;
@@ -357,6 +362,41 @@ int OSA_ExecShellCmd(const std::vector<std::string>& argv, int timeoutSec) {
     if (result == -1) std::printf("\nsystem call cmd:[%s] failed. errno(%d)\n", line.c_str(), err);
     std::fflush(stdout);
     return result;
+}
+
+int OSA_ExecShellCmdBackground(const std::vector<std::string>& argv) {
+    const std::string line = JoinWords(argv);
+    std::printf("\n\n\nstarting (%s) in the background\n", line.c_str());
+    const bool started = PF_ShellStartBackground(argv);
+    if (!started) std::printf("\nsystem call cmd:[%s] failed. errno(%d)\n", line.c_str(), errno);
+    std::fflush(stdout);
+    return started ? 0 : -1;
+}
+
+int OSA_CopyDirEntries(const char* fromDir, const char* toDir, int timeoutSec) {
+    if (!IsNonEmpty(fromDir) || !IsNonEmpty(toDir)) return -1;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PF_Path(fromDir), ec)) {
+        std::string name = entry.path().filename();
+        if (name[0] != '.') names.push_back(std::move(name));  // as "*" matches them
+    }
+    if (ec) return -1;
+    std::sort(names.begin(), names.end());
+    std::string from = fromDir;
+    if (from.back() != '/') from += '/';
+    int result = 0;
+    for (const auto& name : names)
+        if (OSA_ExecShellCmd({"cp", "-a", from + name, toDir}, timeoutSec) != 0) result = -1;
+    return result;
+}
+
+int OSA_SourceShellScript(const char* script, const std::vector<std::string>& args, int timeoutSec) {
+    if (!IsNonEmpty(script)) return -1;
+    // The script's path and arguments are positional parameters, never text of the line.
+    std::vector<std::string> argv = {"sh", "-c", ". \"$0\"", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return OSA_ExecShellCmd(argv, timeoutSec);
 }
 
 int OSA_DumpProcInfo() {

@@ -1,4 +1,5 @@
-// ring/make_tones.cpp — synthesises the station's tones into a folder (run by the build).
+// ring/make_tones.cpp — synthesises the station's tones, and the factory tests' test tone, into
+// their folders (run by the build).
 //
 // Ring tones (the selectable ones) start and end in silence so that they loop without a
 // click; system sounds are short.
@@ -243,18 +244,36 @@ const std::vector<Tone>& Tones() {
     return tones;
 }
 
+// The factory tests' sounds, beside the test programs.
+const std::vector<Tone>& TestTones() {
+    static const std::vector<Tone> tones = {
+        {"1k-16k16bit.wav", 1,
+         [] {  // 1 kHz for 5 s: a whole number of periods, so that its loop runs on evenly
+             Track t(5.0);
+             t.Held(
+                 0.0, 5.0, [](double) { return 1000.0; }, 0.5);
+             return t.Finish(0.5);
+         }},
+    };
+    return tones;
+}
+
+bool WriteAll(const std::string& dir, const std::vector<Tone>& tones) {
+    for (const Tone& tone : tones) {
+        if (!Write(dir + "/" + tone.name, tone.make(), tone.channels)) {
+            std::fprintf(stderr, "make_tones: cannot write %s\n", tone.name);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_tones DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_tones RING_DIR TEST_DIR\n");
         return 2;
     }
-    for (const Tone& tone : Tones()) {
-        if (!Write(std::string(argv[1]) + "/" + tone.name, tone.make(), tone.channels)) {
-            std::fprintf(stderr, "make_tones: cannot write %s\n", tone.name);
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAll(argv[1], Tones()) && WriteAll(argv[2], TestTones()) ? 0 : 1;
 }

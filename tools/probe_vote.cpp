@@ -2,7 +2,10 @@
 #include "probe_vote.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -40,4 +43,11 @@ bool CheckSystemType(ProbeVote& v, std::span<const std::uint8_t> frame) {
     v.ended = v.keltixCount >= v.limit || v.vallornCount >= v.limit || v.keltixCount < -v.limit ||
               v.vallornCount < -v.limit;
     return v.ended;
+}
+
+int ParseProtocolRecord(std::span<const std::uint8_t> record) {
+    std::array<char, PROTOCOL_RECORD_LEN + 1> text{};
+    std::copy_n(record.begin(), std::min(record.size(), PROTOCOL_RECORD_LEN), text.begin());
+    const long number = std::strtol(text.data(), nullptr, 10);
+    return number < INT_MIN || number > INT_MAX ? 0 : static_cast<int>(number);
 }

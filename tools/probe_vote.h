@@ -1,4 +1,4 @@
-// tools/probe_vote.h — the protocol probe's frame parser and vote.
+// tools/probe_vote.h — the protocol probe's frame parser and vote, and its stored record.
 //
 // Both keep the bus interface's long-standing behaviour: a data frame of either form is
 // collected to (length AND 0x3F) + 12 bytes, and a frame start must lie within one read.
@@ -57,3 +57,10 @@ struct ProbeVote {
 
 // Counts one intact data frame; true when the vote ends with it. After the end nothing changes.
 bool CheckSystemType(ProbeVote& vote, std::span<const std::uint8_t> frame);
+
+// The stored protocol "./.__protocol": a 32-byte record, the system type as decimal text with
+// NUL bytes after it.
+constexpr std::size_t PROTOCOL_RECORD_LEN = 32;
+// The number the record's leading decimal text gives, read as atoi reads it from at most the
+// record's 32 bytes (0 for none, and for a number too big for an int).
+int ParseProtocolRecord(std::span<const std::uint8_t> record);

@@ -39,7 +39,6 @@ constexpr std::array<std::uint8_t, 11> kProbeA = {0x55, 0xFF, 0x01, 0x00, 0x00, 
 constexpr std::array<std::uint8_t, 13> kProbeB = {0x55, 0xFF, 0x41, 0x00, 0x00, 0x00, 0x00,
                                                   0x00, 0x00, 0x00, 0x00, 0x01, 0x80};
 constexpr const char* kProtocolFile = "./.__protocol";
-constexpr std::size_t kProtocolRecord = 32;
 constexpr std::size_t kReadChunk = 8;
 
 struct Probe {
@@ -197,17 +196,18 @@ void DeInitUart() {
 int ReadSystemProtocolVersion() {
     FILE* f = std::fopen(kProtocolFile, "rb");
     if (f == nullptr) return -1;
-    std::array<char, kProtocolRecord + 1> text{};
-    const std::size_t n = std::fread(text.data(), 1, kProtocolRecord, f);
+    std::array<std::uint8_t, PROTOCOL_RECORD_LEN> record{};
+    const std::size_t n = std::fread(record.data(), 1, record.size(), f);
     std::fclose(f);
-    text[n] = '\0';
-    std::printf("\n(%s, %d). strVersion(%s).\n", __func__, __LINE__, text.data());
-    return std::atoi(text.data());
+    const std::string text(reinterpret_cast<const char*>(record.data()),
+                           strnlen(reinterpret_cast<const char*>(record.data()), n));
+    std::printf("\n(%s, %d). strVersion(%s).\n", __func__, __LINE__, text.c_str());
+    return ParseProtocolRecord(std::span(record).first(n));
 }
 
 // Replaces "./.__protocol" with the 32-byte record of the type; 1 written, -1 when it cannot.
 int WriteSystemProtocolVersion(int type) {
-    std::array<char, kProtocolRecord> record{};
+    std::array<char, PROTOCOL_RECORD_LEN> record{};
     std::snprintf(record.data(), record.size(), "%d", type);
     if (!PF_WriteFileAtomic(kProtocolFile, std::string_view(record.data(), record.size()), 0644)) return -1;
     std::printf("\n(%s, %d). strVersion(%s). sz(%d)\n", __func__, __LINE__, record.data(), 1);

@@ -41,32 +41,61 @@ std::array<std::uint8_t, kWavHeaderBytes> WavMakeHeader(const WavFormat& format,
     return h;
 }
 
-std::optional<WavInfo> WavParse(std::span<const std::uint8_t> file) {
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-        std::memcmp(file.data() + 8, "WAVE", 4) != 0)
-        return std::nullopt;
-    std::optional<WavFormat> format;
+namespace {
+
+bool IsRiffWave(std::span<const std::uint8_t> file) {
+    return file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
+           std::memcmp(file.data() + 8, "WAVE", 4) == 0;
+}
+
+// Calls `each(id, body, size)` for the chunks in order (body: the offset of the chunk's
+// contents), until it returns false or the chunks run out of bytes.
+template <typename Each>
+void ForEachChunk(std::span<const std::uint8_t> file, Each each) {
     std::size_t pos = 12;
     while (file.size() - pos >= 8) {
         const std::uint8_t* chunk = file.data() + pos;
         const std::uint32_t size = Get32(chunk + 4);
         const std::size_t body = pos + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16 || file.size() - body < 16) return std::nullopt;
-            const std::uint8_t* f = file.data() + body;
-            WavFormat w{Get32(f + 4), Get16(f + 2), Get16(f + 14)};
-            if (Get16(f) != kFormatPcm || (w.channels != 1 && w.channels != 2) || w.sampleRate == 0 ||
-                (w.bitsPerSample != 8 && w.bitsPerSample != 16))
-                return std::nullopt;
-            format = w;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!format) return std::nullopt;
-            return WavInfo{*format, static_cast<std::uint32_t>(body), size};
-        }
+        if (!each(chunk, body, size)) return;
         // Chunks are padded to an even length.
         const std::size_t next = body + size + (size & 1U);
-        if (next <= pos || next > file.size()) return std::nullopt;
+        if (next <= pos || next > file.size()) return;
         pos = next;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WavInfo> WavParse(std::span<const std::uint8_t> file) {
+    if (!IsRiffWave(file)) return std::nullopt;
+    std::optional<WavFormat> format;
+    std::optional<WavInfo> info;
+    ForEachChunk(file, [&](const std::uint8_t* id, std::size_t body, std::uint32_t size) {
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            if (size < 16 || file.size() - body < 16) return false;
+            const std::uint8_t* f = file.data() + body;
+            const WavFormat w{Get32(f + 4), Get16(f + 2), Get16(f + 14)};
+            if (Get16(f) != kFormatPcm || (w.channels != 1 && w.channels != 2) || w.sampleRate == 0 ||
+                (w.bitsPerSample != 8 && w.bitsPerSample != 16))
+                return false;
+            format = w;
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (format) info = WavInfo{*format, static_cast<std::uint32_t>(body), size};
+            return false;
+        }
+        return true;
+    });
+    return info;
+}
+
+std::optional<WavChunk> WavFindData(std::span<const std::uint8_t> file) {
+    if (!IsRiffWave(file)) return std::nullopt;
+    std::optional<WavChunk> data;
+    ForEachChunk(file, [&](const std::uint8_t* id, std::size_t body, std::uint32_t size) {
+        if (std::memcmp(id, "data", 4) != 0) return true;
+        data = WavChunk{static_cast<std::uint32_t>(body), size};
+        return false;
+    });
+    return data;
 }

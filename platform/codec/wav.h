@@ -1,4 +1,4 @@
-// platform/codec/wav.h — the RIFF/WAVE container of 16-bit PCM sound files.
+// platform/codec/wav.h — the RIFF/WAVE container of PCM sound files.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,3 +26,12 @@ std::array<std::uint8_t, kWavHeaderBytes> WavMakeHeader(const WavFormat& format,
 // "data" chunk): uncompressed PCM only, 1 or 2 channels, 8 or 16 bits. Nothing when the
 // bytes are not such a file.
 std::optional<WavInfo> WavParse(std::span<const std::uint8_t> file);
+
+struct WavChunk {
+    std::uint32_t offset;  // first byte of the chunk's contents
+    std::uint32_t bytes;   // what the chunk declares (a cut file holds fewer)
+};
+
+// Where the samples of a RIFF/WAVE file of any format lie, from its first bytes (up to the
+// "data" chunk); nothing when no "data" chunk is found.
+std::optional<WavChunk> WavFindData(std::span<const std::uint8_t> file);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "inifile.h"
+#include "pf_atomic_file.h"
 #include "pf_root.h"
 
 namespace {
@@ -114,12 +115,15 @@ int SetValueToEtcFile(const char* pEtcFile, const char* pSection, const char* pK
     const std::string path = PF_Path(pEtcFile);
     const std::lock_guard<std::mutex> lock(etcFiles().writer);
     CONFIG_TABLE table;
+    bool whole = true;
     // An unreadable file is left alone rather than replaced by one holding this key only.
-    if (IniReadFile(path, table) < 0) return ETC_FILEIOFAILED;
+    if (IniReadFile(path, table, &whole) < 0) return ETC_FILEIOFAILED;
     const std::string before = IniFormat(table);
     if (!IniPut(table, pSection, pKey, pValue)) return ETC_INVALIDOBJ;
     if (IniFormat(table) == before && access(path.c_str(), F_OK) == 0) return ETC_OK;
     struct stat st {};
     const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
+    // What could not be read of the file is not lost with it.
+    if (!whole) PF_KeepFileAside(path);
     return IniWriteFile(path, table, mode) ? ETC_OK : ETC_FILEIOFAILED;
 }

@@ -20,5 +20,6 @@ int GetValueFromEtcFile(const char* pEtcFile, const char* pSection, const char* 
 // The value as a decimal int (blanks around it allowed); ETC_INTCONV when it is not one.
 int GetIntValueFromEtcFile(const char* pEtcFile, const char* pSection, const char* pKey, int* value);
 // Puts the key (creating the file and the section when missing) and rewrites the file; a file
-// that would not change is not rewritten. A new file gets mode 0600, an existing one keeps its mode.
+// that would not change is not rewritten. A new file gets mode 0600, an existing one keeps its
+// mode; one that was not read whole (too big, damaged lines) is kept aside first.
 int SetValueToEtcFile(const char* pEtcFile, const char* pSection, const char* pKey, const char* pValue);

@@ -5,9 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
+
+constexpr mode_t kKeptMode = 0600;  // settings and records hold codes and personal data
+constexpr std::array<const char*, 3> kKeptSuffixes = {".bad", ".bad.1", ".bad.2"};
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -19,6 +31,17 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+bool CopyAll(int from, int to) {
+    std::array<char, 64 * 1024> buf;
+    for (;;) {
+        const ssize_t n = read(from, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(to, std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
+    }
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -43,5 +66,34 @@ bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t 
         return false;
     }
     SyncFolderOf(path);
+    return true;
+}
+
+bool PF_KeepFileAside(const std::string& path) {
+    if (path.empty()) return false;
+    std::string tmp = path + kKeptSuffixes[0] + ".tmpXXXXXX";
+    bool copied = false;
+    {
+        const Fd in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+        const Fd out{in.fd < 0 ? -1 : mkostemp(tmp.data(), O_CLOEXEC)};
+        copied =
+            out.fd >= 0 && fchmod(out.fd, kKeptMode) == 0 && CopyAll(in.fd, out.fd) && fsync(out.fd) == 0;
+        if (!copied && out.fd >= 0) unlink(tmp.c_str());
+    }
+    // A file that cannot be read is moved aside itself: its owner is about to write a new one.
+    const std::string& from = copied ? tmp : path;
+    // The oldest copy goes; a missing one leaves a gap that the next copy fills.
+    const std::string kept = path + kKeptSuffixes[0];
+    if (access(from.c_str(), F_OK) == 0) {
+        for (std::size_t i = kKeptSuffixes.size() - 1; i > 0; --i)
+            rename((path + kKeptSuffixes[i - 1]).c_str(), (path + kKeptSuffixes[i]).c_str());
+    }
+    if (rename(from.c_str(), kept.c_str()) != 0) {
+        if (copied) unlink(tmp.c_str());
+        std::printf("%s could not be read whole, and it could not be kept aside\n", path.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    std::printf("%s could not be read whole, kept as %s\n", path.c_str(), kept.c_str());
     return true;
 }

@@ -1,5 +1,5 @@
 // platform/root/pf_atomic_file.h — replacing a stored file so that a power cut leaves the old
-// or the new file, never a torn one.
+// or the new file, never a torn one; and keeping a damaged one before it is replaced.
 #pragma once
 #include <sys/types.h>
 
@@ -10,3 +10,10 @@
 // and syncs the folder. `path` is a host path (already mapped). True when all of it worked;
 // on failure the old file is untouched and no temporary file stays behind.
 bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode);
+
+// Keeps a copy of a stored file that its owner could not read whole and is about to replace,
+// so that what it held is still there for a service technician: the copy becomes
+// `path`.bad (mode 0600), the two kept before it move to `path`.bad.1 and `path`.bad.2, and an
+// older one goes; a file that cannot be read at all is moved there itself. `path` is a host
+// path. True when it was kept (one log line either way).
+bool PF_KeepFileAside(const std::string& path);

@@ -7,14 +7,16 @@
 
 // Call-window codes: wParam of MSG_COMMOND_CMD to the open call window.
 enum CALLWND_CODE_E : int {
-    CALLWND_NEW_CALLER = 2,      // lParam caller number
-    CALLWND_CLOSE = 3,           // the call ended
-    CALLWND_RINGING = 4,         // 1 back to ringing (hand-over); 0 hand-over not answered
-    CALLWND_MONITOR_STATE = 5,   // Keltix monitor request state
+    CALLWND_NEW_CALLER = 2,     // lParam caller number
+    CALLWND_CLOSE = 3,          // the call ended
+    CALLWND_RINGING = 4,        // 1 back to ringing (hand-over); 0 hand-over not answered
+    CALLWND_MONITOR_STATE = 5,  // Keltix monitor request state
+    CALLWND_MONITOR_RESULT_EX = CALLWND_MONITOR_STATE,  // the call windows' name for it
     CALLWND_MONITOR_RESULT = 6,  // 0 connected, 3 without picture, 1 refused / no answer, 2 refused
     CALLWND_VIDEO_ON = 7,
-    CALLWND_CALLOUT_RESULT = 8,    // Keltix intercom result
-    CALLWND_CALLOUT_ANSWERED = 9,  // Keltix: the called station answered
+    CALLWND_CALLOUT_RESULT = 8,                       // Keltix intercom result
+    CALLWND_CALLOUT_ANSWERED = 9,                     // Keltix: the called station answered
+    CALLWND_CALLOUT_TALK = CALLWND_CALLOUT_ANSWERED,  // the call windows' name for it
     CALLWND_LEAVEMSG_PLAY = 11,
     CALLWND_LEAVEMSG_RECORD = 12,
     CALLWND_SOS_RESULT = 13,  // 13..15 go to the desktop as MSG_COMMAND

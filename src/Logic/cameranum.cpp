@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kCameraFile = "./.__cameranum";
 constexpr const char* kSafetyFile = "./.__safety";
+constexpr mode_t kCameraFileMode = 0644;
+constexpr mode_t kSafetyFileMode = 0600;  // the key that guards the door-open order
 constexpr int kGroups = 5;
 constexpr int kCamerasChanged = 22;  // desktop code: a station's camera list changed
 
@@ -56,21 +58,21 @@ std::string_view View(std::span<const std::uint8_t> bytes) {
 }
 
 // Loads up to dst.size() bytes; the file is created from dst when missing or empty.
-int LoadFile(const char* path, std::span<std::uint8_t> dst) {
+int LoadFile(const char* path, std::span<std::uint8_t> dst, mode_t mode) {
     std::lock_guard lock(cameras().fileLock);
     std::ifstream in(path, std::ios::binary);
     if (in) {
         in.read(reinterpret_cast<char*>(dst.data()), static_cast<std::streamsize>(dst.size()));
         if (in.gcount() > 0) return 0;
     }
-    return PF_WriteFileAtomic(path, View(dst), 0644) ? 2 : 1;
+    return PF_WriteFileAtomic(path, View(dst), mode) ? 2 : 1;
 }
 
 // Rewrites an existing file.
-int SaveFile(const char* path, std::span<const std::uint8_t> src) {
+int SaveFile(const char* path, std::span<const std::uint8_t> src, mode_t mode) {
     std::lock_guard lock(cameras().fileLock);
     if (!Exists(path)) return 1;
-    return PF_WriteFileAtomic(path, View(src), 0644) ? 0 : 2;
+    return PF_WriteFileAtomic(path, View(src), mode) ? 0 : 2;
 }
 
 }  // namespace
@@ -84,11 +86,11 @@ void ClearCameraNum() {
 }
 
 int LoadCameraNumFile() {
-    return LoadFile(kCameraFile, cameras().table);
+    return LoadFile(kCameraFile, cameras().table, kCameraFileMode);
 }
 
 int SaveCameraNumFile() {
-    return SaveFile(kCameraFile, cameras().table);
+    return SaveFile(kCameraFile, cameras().table, kCameraFileMode);
 }
 
 void SetStationCameraNum(int station, int count) {
@@ -180,11 +182,11 @@ void SaveCameraReport(const CALL_MSG_S& m) {
 }
 
 int ReadUnlockSafetyKey() {
-    return LoadFile(kSafetyFile, cameras().key);
+    return LoadFile(kSafetyFile, cameras().key, kSafetyFileMode);
 }
 
 int WriteUnlockSafetyKey() {
-    return SaveFile(kSafetyFile, cameras().key);
+    return SaveFile(kSafetyFile, cameras().key, kSafetyFileMode);
 }
 
 int SaveUnlockSafetyKey(const std::uint8_t* data, int len) {

@@ -13,6 +13,7 @@
 
 #include "blackwhitelist_file.h"
 #include "osa_dir.h"
+#include "pf_atomic_file.h"
 #include "pf_root.h"
 #include "record_files.h"
 
@@ -65,13 +66,13 @@ bool WriteList(const std::string& path, const List& list) {
     return RecordFileWrite(path, BWListFormatFile(list));
 }
 
-// Loads one list; a missing file is made empty. A damaged file yields what it holds intact and
-// is kept aside before the next change rewrites it; false when it cannot be read or made.
+// Loads one list; a missing file is made empty. A damaged file yields what it holds intact;
+// false when it cannot be read or made.
 bool LoadList(const std::string& path, List& list) {
     list.clear();
     std::error_code ec;
     if (!std::filesystem::exists(PF_Path(path), ec)) return !ec && WriteList(path, list);
-    std::array<std::uint8_t, BWLIST_FILE_MAX> bytes{};
+    std::array<std::uint8_t, BWLIST_FILE_MAX + 1> bytes{};  // a longer file shows as one
     const auto count = RecordFileRead(path, bytes);
     if (!count) {
         std::printf("bwlist: %s cannot be read\n", path.c_str());
@@ -82,8 +83,11 @@ bool LoadList(const std::string& path, List& list) {
         std::printf("bwlist: %s has a bad header, the list starts empty\n", path.c_str());
     if (content.dropped > 0)
         std::printf("bwlist: %s: %d damaged entries skipped\n", path.c_str(), content.dropped);
-    if (!content.headerValid || content.dropped > 0) RecordFileKeepDamaged(path);
     list = std::move(content.items);
+    if (content.headerValid && content.countAgrees && content.dropped == 0) return true;
+    // An empty file gets its header; a damaged one is kept aside and rewritten with what it
+    // held intact (nothing, behind a bad header).
+    if (*count == 0 || PF_KeepFileAside(PF_Path(path))) WriteList(path, list);
     return true;
 }
 

@@ -1,8 +1,6 @@
 // src/blackwhitelist/blackwhitelist_file.cpp
 #include "blackwhitelist_file.h"
 
-#include <algorithm>
-
 #include "record_codec.h"
 
 namespace {
@@ -31,12 +29,12 @@ BWLIST_FILE_CONTENT BWListParseFile(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < BWLIST_HEAD_SIZE) return content;
     RecordReader r(bytes);
     const BWLIST_FILE_HEAD head{r.U16(), r.U16()};
-    if (head.u16Count > BWLIST_MAX_ITEMS) return content;
+    if (head.u16HeadLen != BWLIST_HEAD_SIZE) return content;
     content.headerValid = true;
-    const std::size_t complete = (bytes.size() - BWLIST_HEAD_SIZE) / BWLIST_ITEM_SIZE;
-    const std::size_t present = std::min<std::size_t>(head.u16Count, complete);
-    content.dropped = head.u16Count - static_cast<int>(present);
-    for (std::size_t i = 0; i < present; ++i) {
+    const RecordSpan span = RecordsBehindHeader(bytes.size(), BWLIST_HEAD_SIZE, BWLIST_ITEM_SIZE,
+                                                head.u16Count, BWLIST_MAX_ITEMS);
+    content.countAgrees = span.countAgrees;
+    for (std::size_t i = 0; i < span.records; ++i) {
         const BWLIST_ITEM item =
             ItemAt(bytes.subspan(BWLIST_HEAD_SIZE + i * BWLIST_ITEM_SIZE, BWLIST_ITEM_SIZE));
         if (RoomIsValid(item))

@@ -58,7 +58,7 @@ void ItemAppend(std::string& out, const CALLHISTORY_ITEM& item) {
 
 }  // namespace
 
-std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes, std::uint16_t limit) {
+std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < LIST_FILE_HEAD_SIZE) return std::nullopt;
     RecordReader r(bytes);
     LIST_FILE_HEAD head{};
@@ -66,7 +66,7 @@ std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> by
     r.Bytes(head.au8Kind, sizeof head.au8Kind);
     head.u16Count = r.U16();
     head.u16HeadLen = r.U16();
-    if (head.u16Mark != LIST_FILE_MARK || head.u16Count > limit) return std::nullopt;
+    if (head.u16Mark != LIST_FILE_MARK) return std::nullopt;
     return head;
 }
 
@@ -80,13 +80,13 @@ void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head) {
 
 CALLHISTORY_FILE_CONTENT CallHistoryParseFile(std::span<const std::uint8_t> bytes) {
     CALLHISTORY_FILE_CONTENT content;
-    const auto head = ListFileHeadParse(bytes, CALLHISTORY_MAX);
+    const auto head = ListFileHeadParse(bytes);
     if (!head) return content;
     content.headerValid = true;
-    const std::size_t complete = (bytes.size() - LIST_FILE_HEAD_SIZE) / CALLHISTORY_ITEM_SIZE;
-    const std::size_t present = std::min<std::size_t>(head->u16Count, complete);
-    content.dropped = head->u16Count - static_cast<int>(present);
-    for (std::size_t i = 0; i < present; ++i) {
+    const RecordSpan span = RecordsBehindHeader(bytes.size(), LIST_FILE_HEAD_SIZE, CALLHISTORY_ITEM_SIZE,
+                                                head->u16Count, CALLHISTORY_MAX);
+    content.countAgrees = span.countAgrees;
+    for (std::size_t i = 0; i < span.records; ++i) {
         const CALLHISTORY_ITEM item =
             ItemAt(bytes.subspan(LIST_FILE_HEAD_SIZE + i * CALLHISTORY_ITEM_SIZE, CALLHISTORY_ITEM_SIZE));
         if (IsWellFormed(item))

@@ -1,7 +1,7 @@
 // src/callhistory/callhistory_file.h — the bytes of the list files: the 8-byte LIST_FILE_HEAD
 // {"HC", kind, uint16 count, uint16 8}, and for "call_history_list.dat" `count` records of 142
 // bytes behind it, newest first, all little-endian. Bytes after the last counted record are
-// ignored.
+// a sign of damage.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,18 +13,21 @@
 
 constexpr std::size_t CALLHISTORY_FILE_MAX = LIST_FILE_HEAD_SIZE + CALLHISTORY_MAX * CALLHISTORY_ITEM_SIZE;
 
-// The header when 8 bytes are there, the mark matches and the count is at most `limit`.
-std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes, std::uint16_t limit);
+// The header when 8 bytes are there and the mark matches; its count is checked against the
+// file's length by the reader of the records (RecordsBehindHeader).
+std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes);
 void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head);
 
 // What a call-history file holds. The file lives on the flash and may be cut short or
-// damaged: only complete, well-formed records are taken (actions, directions and kinds in
+// damaged: behind a header with the mark, the whole records the file holds are taken, at most
+// 100, whatever the count says, when they are well-formed (actions, directions and kinds in
 // range, at most 3 snapshots, every text terminated within its field, media names that stay
 // inside their folder), in file order.
 struct CALLHISTORY_FILE_CONTENT {
     bool headerValid = false;
+    bool countAgrees = true;  // the count matched the file's length
     std::vector<CALLHISTORY_ITEM> items;
-    int dropped = 0;  // counted records that were missing or malformed
+    int dropped = 0;  // whole records that were malformed
 };
 
 CALLHISTORY_FILE_CONTENT CallHistoryParseFile(std::span<const std::uint8_t> bytes);

@@ -18,6 +18,8 @@
 #include "osa.h"
 #include "osa_dir.h"
 #include "osa_file.h"
+#include "pf_atomic_file.h"
+#include "pf_root.h"
 #include "record_codec.h"
 #include "record_files.h"
 #include "statusbar.h"
@@ -144,8 +146,7 @@ int WriteFile(const Store& s) {
     return RecordFileWrite(s.path, CallHistoryFormatFile(records)) ? 1 : 0;
 }
 
-// Loads the file into the empty table; a missing file is made. A damaged file is kept aside
-// before anything is written over it.
+// Loads the file into the empty table; a missing file is made.
 bool LoadFile(Store& s) {
     const bool exists = OSA_FileIsExist(s.path.c_str()) == 1;
     const int fd = OSA_FileOpen(s.path.c_str(), exists ? OSA_FILE_OPEN_EXISTING : OSA_FILE_OPEN_ALWAYS,
@@ -155,17 +156,20 @@ bool LoadFile(Store& s) {
         return false;
     }
     OSA_FileClose(fd);
-    std::array<std::uint8_t, CALLHISTORY_FILE_MAX> bytes{};
+    std::array<std::uint8_t, CALLHISTORY_FILE_MAX + 1> bytes{};  // a longer file shows as one
     const auto length = RecordFileRead(s.path, bytes);
     if (!length) {
         std::printf("callhistory: %s cannot be read\n", s.path.c_str());
         return false;
     }
     const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(std::span(bytes).first(*length));
-    if (*length > 0 && (!content.headerValid || content.dropped > 0)) RecordFileKeepDamaged(s.path);
+    const bool intact = content.headerValid && content.countAgrees && content.dropped == 0;
     std::copy(content.items.begin(), content.items.end(), s.table.begin());
     s.count = static_cast<int>(content.items.size());
-    if (!content.headerValid) WriteFile(s);  // a fresh, empty header
+    if (intact) return true;
+    // A new file gets its header; a damaged one is kept aside and rewritten with what it held
+    // intact (nothing, behind a bad mark).
+    if (*length == 0 || PF_KeepFileAside(PF_Path(s.path))) WriteFile(s);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // src/callhistory/record_codec.h — reading and writing the little-endian record files of the
 // call records, field by field, and the checks their stored texts must pass.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,4 +84,18 @@ inline bool FieldIsTerminated(const char* field, std::size_t size) {
 // A name that stays inside the folder it is joined to: not empty, no '/', not "." or "..".
 inline bool IsPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The records of a list file behind its header. The header's count is a check, not the truth:
+// a flipped count byte must not cost the records that are there, so the whole records the
+// file holds are taken (at most `limit`), and the count only tells whether the file is intact.
+struct RecordSpan {
+    std::size_t records;  // whole records to read behind the header
+    bool countAgrees;     // the count names exactly the records the file's length holds
+};
+inline RecordSpan RecordsBehindHeader(std::size_t fileSize, std::size_t headSize, std::size_t itemSize,
+                                      std::size_t count, std::size_t limit) {
+    const std::size_t body = fileSize > headSize ? fileSize - headSize : 0;
+    const std::size_t whole = body / itemSize;
+    return {std::min(whole, limit), count == whole && body % itemSize == 0 && whole <= limit};
 }

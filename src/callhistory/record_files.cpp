@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr mode_t kFileMode = 0644;
-constexpr const char* kDamagedSuffix = ".bad";
+constexpr mode_t kFileMode = 0600;  // calls, rooms and messages of the household
 
 }  // namespace
 
@@ -27,12 +26,4 @@ bool RecordFileWrite(const std::string& path, std::string_view bytes) {
     if (PF_WriteFileAtomic(PF_Path(path), bytes, kFileMode)) return true;
     std::printf("records: %s not written\n", path.c_str());
     return false;
-}
-
-void RecordFileKeepDamaged(const std::string& path) {
-    const std::string copy = path + kDamagedSuffix;
-    if (OSA_FileCopy(path.c_str(), copy.c_str()) == 1)
-        std::printf("records: %s is damaged, kept as %s\n", path.c_str(), copy.c_str());
-    else
-        std::printf("records: %s is damaged, no copy could be kept\n", path.c_str());
 }

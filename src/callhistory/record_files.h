@@ -1,5 +1,5 @@
-// src/callhistory/record_files.h — the record stores' files on the flash: read whole, replaced
-// whole, and a damaged one kept aside before anything is written over it.
+// src/callhistory/record_files.h — the record stores' files on the flash: read whole and
+// replaced whole. A damaged one is kept aside (PF_KeepFileAside) before it is written over.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,3 @@ std::optional<std::size_t> RecordFileRead(const std::string& path, std::span<std
 // Replaces the file so that a power cut leaves the old or the new one; false (with a log line)
 // when it cannot be written.
 bool RecordFileWrite(const std::string& path, std::string_view bytes);
-// Copies a file that did not load whole to `path` + ".bad", so that what could not be read is
-// still there for a service technician after the store rewrites the file.
-void RecordFileKeepDamaged(const std::string& path);

@@ -56,7 +56,7 @@ VOICEMESSAGE_FILE_CONTENT VoiceMessageParseFile(std::span<const std::uint8_t> by
             ++content.dropped;
         }
     }
-    if (records < VOICEMESSAGE_MAX && bytes.size() % VOICEMESSAGE_ITEM_SIZE != 0) ++content.dropped;
+    if (bytes.size() != records * VOICEMESSAGE_ITEM_SIZE) ++content.dropped;  // a cut-off or surplus tail
     return content;
 }
 

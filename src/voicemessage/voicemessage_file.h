@@ -22,7 +22,7 @@ bool VoiceMessagePathIsIn(std::string_view folder, std::string_view path);
 // order, with flag 1 and no links.
 struct VOICEMESSAGE_FILE_CONTENT {
     std::vector<VOICEMESSAGE_ITEM> items;
-    int dropped = 0;  // records (or a cut-off tail) that were not taken
+    int dropped = 0;  // records (or a cut-off or surplus tail) that were not taken
 };
 
 VOICEMESSAGE_FILE_CONTENT VoiceMessageParseFile(std::span<const std::uint8_t> bytes, std::string_view folder);

@@ -240,6 +240,12 @@ TEST_F(CfgTest, LimitsFileEdgeCases) {
     EXPECT_EQ(GetLanguageCount(), 0);
     EXPECT_EQ(GetLanguageIndex(0), 0);
     EXPECT_EQ(GetLanguageStatus(), 50);  // an empty language list bounds nothing
+    // ... neither for the setters, which take what the load takes.
+    EXPECT_EQ(SetLanguageStatus(60), 1);
+    EXPECT_EQ(ValueIn(Read("system.cfg"), "LanguageSetting", "switch"), "60");
+    EXPECT_EQ(SetLanguageStatusNoSave(70), 1);
+    EXPECT_EQ(GetLanguageStatus(), 70);
+    EXPECT_EQ(SetLanguageStatus(-1), 0);
     EXPECT_EQ(GetRingRepeatDefault(), 0);
     EXPECT_EQ(GetRingVolMin(), 1);
     EXPECT_EQ(SetRingVolume(-1), 0);
@@ -328,4 +334,58 @@ TEST_F(CfgTest, AnOldReadableSettingsFileIsClosedToOthers) {
     chmod(App("system.cfg").c_str(), 0644);
     CfgInit();
     EXPECT_EQ(Mode("system.cfg"), 0600u);
+}
+
+// A settings file that could not be read whole is kept aside before it is replaced, and what
+// could be read of it stays.
+TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
+    const std::string settings = "[Volume]\nRingVol=5\n[OutdoorStations]\nOutdoorUnlockPwd=4321\n";
+    std::string padding;
+    while (padding.size() <= INI_FILE_MAX) padding += "; " + std::string(100, '-') + "\n";
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 251);
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* code;
+        int ringVolume;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"intact", settings, "4321", 5, false},
+        {"oversized", settings + padding + "[Volume]\nTalkVol=1\n", "4321", 5, true},
+        {"binary garbage inside", "[Volume]\nRingVol=5\n" + garbage + "\n" + settings.substr(19), "4321", 5,
+         true},
+        {"binary garbage only", garbage, "90817263", 3, true},
+        {"cut inside a key: a shorter file", settings.substr(0, settings.size() - 12), "90817263", 5, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::filesystem::remove(App("system.cfg.bad"));
+        Write("system.cfg", c.file);
+        CfgInit();
+        EXPECT_STREQ(GetOutDoorUnlockPwd(), c.code) << c.what;
+        EXPECT_EQ(GetRingVolume(), c.ringVolume) << c.what;
+        EXPECT_EQ(std::filesystem::exists(App("system.cfg.bad")), c.keptAside) << c.what;
+        if (c.keptAside) {
+            EXPECT_EQ(Read("system.cfg.bad"), c.file) << c.what;
+            EXPECT_EQ(Mode("system.cfg.bad"), 0600u) << c.what;
+        }
+        EXPECT_LT(Read("system.cfg").size(), 4096u) << c.what;
+        std::filesystem::remove(App("system.cfg.bad"));
+    }
+}
+
+TEST_F(CfgTest, ASettingWrittenIntoAnOversizedFileKeepsTheFileAside) {
+    CfgInit();
+    std::string text = "[Volume]\nRingVol=4\n";
+    while (text.size() <= INI_FILE_MAX) text += "; " + std::string(100, '-') + "\n";
+    Write("system.cfg", text);
+    char buf[8] = {};
+    EXPECT_EQ(GetValueFromSystemCfg("Volume", "RingVol", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "4");
+    EXPECT_EQ(SetRingVolume(2), 1);
+    EXPECT_EQ(Read("system.cfg"), "[Volume]\nRingVol=2\n");
+    EXPECT_EQ(Read("system.cfg.bad"), text);
+    std::filesystem::remove(App("system.cfg.bad"));
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cfg_fixture.h"
@@ -53,6 +54,28 @@ TEST(IniStore, LinesAreReadByTheFormatRules) {
     for (const auto& c : cases) EXPECT_EQ(Reformat(c.text), c.want) << testing::PrintToString(c.text);
 }
 
+TEST(IniStore, ParseTellsWhetherEveryLineWasReadWhole) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"keys, comments and blank lines", "[s]\nk=v\n;c\n#d\n\n  \n", true},
+        {"carriage returns and a key without value", "[s]\r\nk=v\r\nContrast\n", true},
+        {"a value cut at its limit", "[s]\nk=" + std::string(257, 'a') + "\n", false},
+        {"a line cut at its limit", "[s]\n;" + std::string(1100, 'a') + "\n", false},
+        {"a section name cut", "[" + std::string(256, 'b') + "]\n", false},
+        {"a NUL", std::string("[s]\nk=a\0b\n", 10), false},
+        {"another control byte", "[s]\nk=a\x01\x02\n", false},
+        {"a key before any section", "k=v\n[s]\n", false},
+    };
+    for (const auto& c : cases) {
+        CONFIG_TABLE table;
+        EXPECT_EQ(IniParse(table, c.text), c.whole) << c.what;
+    }
+}
+
 TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
     CONFIG_TABLE table;
     ASSERT_EQ(IniPut(table, "s", "k", "v"), 1);
@@ -60,9 +83,9 @@ TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
         const char *section, *key, *value;
     };
     const Case refused[] = {
-        {"", "k", "v"},    {"s", "", "v"},      {"s", "k", "a\nb"}, {"s", "k", "a\r"},
-        {"s", "a=b", "v"}, {"s", "a;b", "v"},   {"s", "[k", "v"},   {"s", " k", "v"},
-        {"a]b", "k", "v"}, {"a\n[b", "k", "v"}, {" s2", "k", "v"},
+        {"", "k", "v"},    {"s", "", "v"},      {"s", "k", "a\nb"},  {"s", "k", "a\r"}, {"s", "a=b", "v"},
+        {"s", "a;b", "v"}, {"s", "[k", "v"},    {"s", " k", "v"},    {"a]b", "k", "v"}, {"a\n[b", "k", "v"},
+        {" s2", "k", "v"}, {"s", "k", "a\x01"}, {"s", "k\x1b", "v"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(IniPut(table, c.section, c.key, c.value), 0) << c.section << "/" << c.key << "/" << c.value;
@@ -107,6 +130,30 @@ TEST_F(IniLoader, ReadingNeverRewritesTheFile) {
     stat(App("system.cfg").c_str(), &after);
     EXPECT_EQ(Read("system.cfg"), text);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(IniLoader, AnOversizedFileIsReadKeyByKeyFromItsFirstMebibyte) {
+    std::string text = "[Volume]\nRingVol=4\n";
+    while (text.size() < INI_FILE_MAX - 10) text += "; padding " + std::string(80, '.') + "\n";
+    text += "[Cut]\nacross=the limit\n[Late]\nk=v\n";
+    Write("system.cfg", text);
+    CONFIG_TABLE table;
+    bool whole = true;
+    ASSERT_EQ(IniReadFile(App("system.cfg"), table, &whole), 1);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(IniFindRecord(IniFindSection(table, "Volume"), "RingVol")->value, "4");
+    EXPECT_EQ(IniFindSection(table, "Cut"), nullptr) << "a line cut at the limit is left out";
+    EXPECT_EQ(IniFindSection(table, "Late"), nullptr);
+
+    // The loader keeps the file aside and writes what it could read.
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(LoadCfgFile(App("system.cfg").c_str()), 1);
+    EXPECT_STREQ(FindCfgValue("Volume", "RingVol"), "4");
+    EXPECT_EQ(SaveCfgFile(), 1);
+    FreeCfgTable();
+    EXPECT_EQ(Read("system.cfg"), "[Volume]\nRingVol=4\n");
+    EXPECT_EQ(Read("system.cfg.bad"), text);
+    std::filesystem::remove(App("system.cfg.bad"));
 }
 
 TEST_F(IniLoader, LookupsAnswerMissingKeysAndCopyLikeAFixedField) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -147,7 +148,7 @@ TEST_F(LiveVideo, SnapshotDuringLiveVideoWritesADecodableJpeg) {
     EXPECT_EQ(GetJPEGSize(path.c_str(), &w, &h), 1);
     struct stat st {};
     ASSERT_EQ(stat(root.path(path).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a picture of who stood at the door
     EXPECT_FALSE(std::ifstream(root.path(path + ".part")).good());
 }
 
@@ -161,10 +162,13 @@ TEST_F(LiveVideo, SnapshotFailuresCallBackWithThreeAndLeaveNoFile) {
         {"no live video", false, "/usr/mnt/userdata/a.jpg"},
         {"folder missing", true, "/usr/mnt/userdata/missing/b.jpg"},
         {"no path", true, ""},
+        // Made and frozen, then refused where the picture should go.
+        {"a folder in the picture's place", true, "/usr/mnt/userdata/taken.jpg"},
     };
     CameraOn();
     TI_MPI_VO_Unfreeze();  // as the call logic leaves it after an earlier snapshot
     root.write("/usr/mnt/userdata/.keep", "");
+    std::filesystem::create_directories(root.path("/usr/mnt/userdata/taken.jpg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.video) {
@@ -181,7 +185,8 @@ TEST_F(LiveVideo, SnapshotFailuresCallBackWithThreeAndLeaveNoFile) {
         EXPECT_EQ(GetSnapResult(), SNAP_RESULT_FAILED);
         EXPECT_EQ(TI_MPI_VO_IsFrozen(), 0);  // the display stays live
         if (!c.path.empty()) {
-            EXPECT_FALSE(std::ifstream(root.path(c.path)).good());
+            EXPECT_FALSE(std::filesystem::is_regular_file(root.path(c.path)));
+            EXPECT_FALSE(std::filesystem::exists(root.path(c.path + ".part")));
         }
         Start_videoOff(0);
     }

@@ -173,6 +173,22 @@ TEST_F(Playback, AMissingFileEndsAtOnceAndFreesTheChannel) {
     EXPECT_EQ(play_audio_stop(2, 4), -1);
 }
 
+TEST_F(Playback, AWavFileOfAnotherSampleFormatPlaysFromItsFirstSampleNeverItsHeader) {
+    for (const std::uint16_t bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        // Silent samples: whatever the player makes of them, the header would not be silence.
+        const std::string samples(9600, '\0');
+        const auto header = WavMakeHeader({8000, 1, bits}, static_cast<std::uint32_t>(samples.size()));
+        const std::string file = std::string(header.begin(), header.end()) + samples;
+        ASSERT_EQ(play_audio_once(Put("/tmp/other.wav", file).c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+        ASSERT_TRUE(WaitIdle());
+        const PlayedSound played = Speaker();
+        ASSERT_TRUE(played.valid);
+        ASSERT_FALSE(played.samples.empty());
+        EXPECT_EQ(played.Rms(), 0.0);
+    }
+}
+
 TEST_F(Playback, TheTonesOfTheToneTablePlay) {
     // Where the configuration store finds them: the ring tones and the system sounds.
     for (int index : {0, 1, 2, 3, 4, 5, 100, 102, 104, 105, 106, 107, 108, 109, 110}) {
@@ -186,6 +202,16 @@ TEST_F(Playback, TheTonesOfTheToneTablePlay) {
         EXPECT_EQ(played.format.sampleRate, 16000U);
         EXPECT_GT(played.Rms(), 0.02);
     }
+}
+
+TEST_F(Playback, TheFactoryTestToneIsOneKilohertz) {
+    ASSERT_EQ(play_audio_loop("/usr/app/test/1k-16k16bit.wav", PLAY_PRIO_PREVIEW, 3), 0);
+    ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.3; }, 3000ms));
+    ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
+    const PlayedSound played = Speaker();
+    EXPECT_EQ(played.format.sampleRate, 16000U);
+    EXPECT_EQ(played.format.channels, 1);
+    EXPECT_NEAR(played.Frequency(), 1000, 10);
 }
 
 }  // namespace

@@ -77,4 +77,23 @@ TEST_F(Recording, TheLoopbackPlaysTheMicrophone) {
     EXPECT_EQ(SimMixerLoad().volumeLeft, 66);
 }
 
+TEST_F(Recording, TheLoopbackOwnsTheLoudspeakerWhileItRuns) {
+    Put("/sim/microphone.wav", WavBytes({8000, 1, 2.0, 440, 0.5}));
+    const std::string ring = Put("/tmp/ring.wav", WavBytes({16000, 1, 3.0, 1000, 0.5}));
+    // What plays when the loopback starts makes way for it.
+    ASSERT_EQ(play_audio_loop(ring.c_str(), PLAY_PRIO_RING, 3), 0);
+    ASSERT_EQ(Audio_loopback_start(), 0);
+    EXPECT_EQ(GetPlayChannel(), -1);
+    // No sound takes (or, ending, closes) the loopback's output while it runs.
+    EXPECT_EQ(play_audio_once(ring.c_str(), PLAY_PRIO_ALARM, 3), -1);
+    EXPECT_EQ(GetPlayChannel(), -1);
+    EXPECT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.5; }, 5000ms));
+    EXPECT_EQ(Audio_loopback_stop(), 0);
+    const PlayedSound played = Speaker();
+    EXPECT_EQ(played.format.sampleRate, 8000U);
+    EXPECT_NEAR(played.Frequency(), 440, 20);
+    // Once it has stopped, sounds play again.
+    EXPECT_EQ(play_audio_once(ring.c_str(), PLAY_PRIO_ALARM, 3), 0);
+}
+
 }  // namespace

@@ -3,11 +3,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -318,6 +321,87 @@ TEST_F(ExecShellCmd, AfterTheSilenceItStillWaitsForTheEnd) {
 TEST_F(ExecShellCmd, ALotOfOutputAfterTheSilenceNeverBlocksTheCommand) {
     EXPECT_EQ(Run({"sh", "-c", "seq 1 100000; sleep 3; seq 1 300000"}, 1), 0);
     EXPECT_NE(output.find("\n100000\n"), std::string::npos);
+}
+
+// Whether a process still runs (a zombie counts as ended).
+bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+// Reads the pid a command wrote into a file of the root, once it is there.
+pid_t PidIn(const TempRoot& root, const std::string& unitPath) {
+    std::string text;
+    for (int i = 0; i < 500 && (text = root.read(unitPath)).find('\n') == std::string::npos; ++i)
+        usleep(10 * 1000);
+    return static_cast<pid_t>(std::atoi(text.c_str()));
+}
+
+TEST_F(ExecShellCmd, ReturnsWhenTheCommandEndsNotWhenItsOutputDoes) {
+    // The command leaves a child in the background that holds its output open.
+    const std::string pidFile = root.path("/tmp/child.pid");
+    ASSERT_EQ(Run({"sh", "-c", "sleep 30 & echo $! > \"$0\"; echo started", pidFile}, 0), 0);
+    EXPECT_NE(output.find("started\n"), std::string::npos);
+    const pid_t child = PidIn(root, "/tmp/child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(Alive(child)) << "the runner was back before the child ended";
+    kill(child, SIGKILL);
+}
+
+TEST_F(ExecShellCmd, ABackgroundStartReturnsAtOnceAndTheProgramRunsOnItsOwn) {
+    const std::string script = root.path("/usr/app/test/worker");
+    root.write("/usr/app/test/worker", "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 30\n");
+    chmod(script.c_str(), 0755);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(OSA_ExecShellCmdBackground({"/usr/app/test/worker", "/tmp/worker.pid"}), 0);
+    output = testing::internal::GetCapturedStdout();
+    const pid_t worker = PidIn(root, "/tmp/worker.pid");
+    ASSERT_GT(worker, 0);
+    EXPECT_TRUE(Alive(worker));
+    // Never a child of the caller to reap, and stopped by SIGTERM as a killall would.
+    EXPECT_EQ(waitpid(worker, nullptr, WNOHANG), -1);
+    ASSERT_EQ(kill(worker, SIGTERM), 0);
+    for (int i = 0; i < 500 && Alive(worker); ++i) usleep(10 * 1000);
+    EXPECT_FALSE(Alive(worker)) << "the stop signal is not blocked in the started program";
+
+    EXPECT_EQ(OSA_ExecShellCmdBackground({"/usr/app/test/no-such-program"}), -1);
+    EXPECT_EQ(OSA_ExecShellCmdBackground({}), -1);
+}
+
+TEST_F(ExecShellCmd, AFoldersEntriesAreCopiedOneByOne) {
+    root.write("/tmp/.update_logo/.llogo_zel/logo.bin", "LOGO");
+    root.write("/tmp/.update_logo/.llogo_zel/fonts/a.ttf", "FONT");
+    root.write("/tmp/.update_logo/.llogo_zel/.hidden", "not copied, as * leaves it");
+    root.write("/tmp/.update_logo/.llogo_zel/x; touch pwned", "a name, never shell text");
+    root.write("/opt/dm365/drivers/old.ko", "kept");
+    EXPECT_EQ(OSA_CopyDirEntries("/tmp/.update_logo/.llogo_zel", "/opt/dm365/drivers/", 0), 0);
+    EXPECT_EQ(root.read("/opt/dm365/drivers/logo.bin"), "LOGO");
+    EXPECT_EQ(root.read("/opt/dm365/drivers/fonts/a.ttf"), "FONT");
+    EXPECT_EQ(root.read("/opt/dm365/drivers/x; touch pwned"), "a name, never shell text");
+    EXPECT_EQ(root.read("/opt/dm365/drivers/old.ko"), "kept");
+    EXPECT_FALSE(Exists(root.path("/opt/dm365/drivers/.hidden")));
+    EXPECT_FALSE(Exists("pwned"));
+    EXPECT_EQ(OSA_CopyDirEntries("/tmp/no-such-folder", "/opt/dm365/drivers/", 0), -1);
+    EXPECT_EQ(OSA_CopyDirEntries("/tmp/.update_logo/.llogo_zel", "/no/such/folder/", 0), -1);
+}
+
+TEST_F(ExecShellCmd, TheUpdateScriptGetsItsTwoArgumentsAsWords) {
+    // The script runs on the host: what it writes goes into the root by hand.
+    root.write("/etc/init.d/runtimeUpdate.sh",
+               "printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" > \"$VALLORN_ROOT/tmp/args\"\n");
+    const std::string dir = "/vfat/my pkgs; touch pwned";
+    const std::string file = "KTV52_$(touch pwned2)_update.img";
+    testing::internal::CaptureStdout();
+    const int rc = OSA_SourceShellScript("/etc/init.d/runtimeUpdate.sh", {dir, file}, 0);
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << output;
+    EXPECT_EQ(root.read("/tmp/args"), "2|" + root.path(dir) + "|" + file + "\n");
+    EXPECT_FALSE(Exists("pwned"));
+    EXPECT_FALSE(Exists("pwned2"));
+    EXPECT_FALSE(Exists(root.path("/vfat/my pkgs")));
 }
 
 TEST_F(ExecShellCmd, DumpProcInfoShowsMemoryAndThreads) {

@@ -46,7 +46,8 @@ TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
         ASSERT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << p;
     }
-    for (const char* p : {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
+    for (const char* p :
+         {"/dev/rtc", "/dev/watchdog", "/dev/cx20707", "/usr/app", "/usr/mnt", "/vfat", "/sim/clock"})
         EXPECT_EQ(stat(root.path(p).c_str(), &st), 0) << p;
     EXPECT_NE(stat(root.path("/dev/fm2010").c_str(), &st), 0);
     EXPECT_NE(stat(root.path("/dev/mmcblk0").c_str(), &st), 0);
@@ -96,4 +97,32 @@ TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporary) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path("/opt/store")))
         ++entries;
     EXPECT_EQ(entries, 1) << "data.cfg and nothing else";
+}
+
+TEST(AtomicFile, ADamagedFileIsCopiedAsideAndTheLastThreeCopiesStay) {
+    TempRoot root;
+    const std::string file = root.path("/usr/app/system.cfg");
+    for (const char* version : {"one", "two", "three", "four"}) {
+        root.write("/usr/app/system.cfg", version);
+        ASSERT_TRUE(PF_KeepFileAside(file)) << version;
+        EXPECT_EQ(root.read("/usr/app/system.cfg"), version) << "the file itself stays until replaced";
+    }
+    EXPECT_EQ(root.read("/usr/app/system.cfg.bad"), "four");
+    EXPECT_EQ(root.read("/usr/app/system.cfg.bad.1"), "three");
+    EXPECT_EQ(root.read("/usr/app/system.cfg.bad.2"), "two");
+    EXPECT_FALSE(std::filesystem::exists(root.path("/usr/app/system.cfg.bad.3")));
+    struct stat st {};
+    ASSERT_EQ(stat((file + ".bad").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "copies of settings hold codes";
+}
+
+TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
+    TempRoot root;
+    // A folder where the file should be cannot be read as one: it is moved aside whole.
+    std::filesystem::create_directories(root.path("/usr/app/system.cfg/inner"));
+    EXPECT_TRUE(PF_KeepFileAside(root.path("/usr/app/system.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/usr/app/system.cfg")));
+    EXPECT_TRUE(std::filesystem::is_directory(root.path("/usr/app/system.cfg.bad/inner")));
+    EXPECT_FALSE(PF_KeepFileAside(root.path("/usr/app/missing.cfg")));
+    EXPECT_FALSE(PF_KeepFileAside(""));
 }

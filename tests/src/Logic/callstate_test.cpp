@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "callnotify.h"
 #include "main.h"
 
 namespace {
+
+// The call windows name two of the codes their own way; both names are the same code.
+static_assert(CALLWND_MONITOR_RESULT_EX == 5 && CALLWND_MONITOR_STATE == 5);
+static_assert(CALLWND_CALLOUT_TALK == 9 && CALLWND_CALLOUT_ANSWERED == 9);
 
 class CallState : public testing::Test {
 protected:

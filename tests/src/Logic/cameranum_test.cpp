@@ -160,6 +160,7 @@ TEST_F(Cameras, SafetyKeyIsRewrittenOnlyWhenANewThreeByteKeyArrives) {
     EXPECT_EQ(File(".__safety"), "\xA1\xB2\xC3");
     struct stat before {};
     stat(".__safety", &before);
+    EXPECT_EQ(before.st_mode & 0777, 0600u) << "the key is for the station's eyes only";
     EXPECT_EQ(SaveUnlockSafetyKey(key, 3), 1);  // the same key again
     struct stat after {};
     stat(".__safety", &after);

@@ -29,33 +29,47 @@ TEST(BWListFile, DamagedFilesYieldOnlyTheirIntactEntries) {
         std::string bytes;
         bool headerValid;
         std::vector<std::string> rooms;
+        bool countAgrees;
         int dropped;
     };
     const std::string twelve = "123456789012";
     const Case cases[] = {
-        {"empty file", "", false, {}, 0},
-        {"short header", Head(1).substr(0, 3), false, {}, 0},
-        {"count above 32", Head(33) + Entry(0, "7"), false, {}, 0},
-        {"count far above 32", Head(0xFFFF) + Entry(0, "7"), false, {}, 0},
-        {"no entries", Head(0), true, {}, 0},
-        {"two entries", Head(2) + Entry(0, "7") + Entry(0, "101"), true, {"7", "101"}, 0},
-        {"left-overs after the count", Head(1) + Entry(0, "7") + Entry(0, "8"), true, {"7"}, 0},
+        {"empty file", "", false, {}, true, 0},
+        {"short header", Head(1).substr(0, 3), false, {}, true, 0},
+        {"header length not 4: not a list file",
+         std::string("\x01\x00\x09\x00", 4) + Entry(0, "7"),
+         false,
+         {},
+         true,
+         0},
+        {"no entries", Head(0), true, {}, true, 0},
+        {"two entries", Head(2) + Entry(0, "7") + Entry(0, "101"), true, {"7", "101"}, true, 0},
+        // A count that disagrees with the length: the whole entries there are taken.
+        {"count above 32", Head(33) + Entry(0, "7"), true, {"7"}, false, 0},
+        {"count far above 32", Head(0xFFFF) + Entry(0, "7"), true, {"7"}, false, 0},
+        {"an entry after the counted one",
+         Head(1) + Entry(0, "7") + Entry(0, "8"),
+         true,
+         {"7", "8"},
+         false,
+         0},
         {"last entry cut short",
          Head(3) + Entry(0, "7") + Entry(0, "8") + Entry(0, "9").substr(0, 10),
          true,
          {"7", "8"},
-         1},
-        {"count beyond the file", Head(32) + Entry(0, "7"), true, {"7"}, 31},
-        {"blank entry", Head(3) + Entry(0, "7") + Entry(0, "") + Entry(0, "9"), true, {"7", "9"}, 1},
-        {"room of 11 characters", Head(2) + Entry(0, "12345678901") + Entry(0, "9"), true, {"9"}, 1},
-        {"room fills its field", Head(2) + Entry(0, twelve) + Entry(0, "9"), true, {"9"}, 1},
-        {"room of 10 characters", Head(1) + Entry(1, "1234567890"), true, {"1234567890"}, 0},
-        {"header length not 4", std::string("\x01\x00\x09\x00", 4) + Entry(0, "7"), true, {"7"}, 0},
+         false,
+         0},
+        {"count beyond the file", Head(32) + Entry(0, "7"), true, {"7"}, false, 0},
+        {"blank entry", Head(3) + Entry(0, "7") + Entry(0, "") + Entry(0, "9"), true, {"7", "9"}, true, 1},
+        {"room of 11 characters", Head(2) + Entry(0, "12345678901") + Entry(0, "9"), true, {"9"}, true, 1},
+        {"room fills its field", Head(2) + Entry(0, twelve) + Entry(0, "9"), true, {"9"}, true, 1},
+        {"room of 10 characters", Head(1) + Entry(1, "1234567890"), true, {"1234567890"}, true, 0},
     };
     for (const auto& c : cases) {
         const BWLIST_FILE_CONTENT got = BWListParseFile(Bytes(c.bytes));
         EXPECT_EQ(got.headerValid, c.headerValid) << c.what;
         EXPECT_EQ(Rooms(got), c.rooms) << c.what;
+        EXPECT_EQ(got.countAgrees, c.countAgrees) << c.what;
         EXPECT_EQ(got.dropped, c.dropped) << c.what;
     }
 }

@@ -224,25 +224,23 @@ TEST_F(BWStore, PlacedWhiteListTakesEffect) {
     EXPECT_EQ(File(TYPE_BLACKLIST), kEmptyFile);
 }
 
-TEST_F(BWStore, DamagedFileLoadsWhatIsIntactAndIsLeftAsItIs) {
-    const std::string badHeader = Head(33) + Entry(0, "7");
+TEST_F(BWStore, DamagedFileLoadsWhatIsIntactIsKeptAsideAndRewritten) {
+    const std::string flippedCount = Head(33) + Entry(0, "7");
     const std::string cutShort = Head(3) + Entry(1, "5") + Entry(1, "6") + Entry(1, "7").substr(0, 9);
-    Place(TYPE_BLACKLIST, badHeader);
+    Place(TYPE_BLACKLIST, flippedCount);
     Place(TYPE_WHITELIST, cutShort);
     ASSERT_EQ(BWListInit(), 1);
-    EXPECT_EQ(BWListGetTotal(TYPE_BLACKLIST), 0);
+    EXPECT_EQ(Rooms(TYPE_BLACKLIST), (std::vector<std::string>{"7"}));
     EXPECT_EQ(Rooms(TYPE_WHITELIST), (std::vector<std::string>{"5", "6"}));
     // A room that the cut entry would have zero-filled to "" never passes as room 0.
     EXPECT_EQ(BWListAllowCallIn("0"), 0);
-    EXPECT_EQ(File(TYPE_BLACKLIST), badHeader);
-    EXPECT_EQ(File(TYPE_WHITELIST), cutShort);
-    // A copy stays for a technician once the next change has rewritten the file.
-    EXPECT_EQ(root_.read(FileOf(TYPE_BLACKLIST) + ".bad"), badHeader);
+    // A copy stays for a technician, and the file holds what was intact.
+    EXPECT_EQ(root_.read(FileOf(TYPE_BLACKLIST) + ".bad"), flippedCount);
     EXPECT_EQ(root_.read(FileOf(TYPE_WHITELIST) + ".bad"), cutShort);
-    // The next change writes what memory holds.
+    EXPECT_EQ(File(TYPE_BLACKLIST), Head(1) + Entry(0, "7"));
+    EXPECT_EQ(File(TYPE_WHITELIST), Head(2) + Entry(1, "5") + Entry(1, "6"));
     ASSERT_EQ(BWList_AddOne(TYPE_WHITELIST, "8"), 1);
     EXPECT_EQ(File(TYPE_WHITELIST), Head(3) + Entry(1, "8") + Entry(1, "5") + Entry(1, "6"));
-    EXPECT_EQ(File(TYPE_BLACKLIST), badHeader);
 }
 
 TEST_F(BWStore, SaveRewritesTheFileFromMemory) {

@@ -25,23 +25,21 @@ const chtest::Record kDoorCall{
     0, 5, 0, 0, "1", {2024, 2, 29, 23, 59, 58, DAY_THURSDAY}, 2, {"a.jpg", "b.jpg", ""}, "v.g711"};
 const chtest::Record kUnlock{1, 3, 1, 0, "2", {2011, 1, 1, 0, 0, 0, DAY_SATURDAY}, 0, {}, ""};
 
-TEST(ListFileHead, IsValidOnlyWithEightBytesTheMarkAndACountWithinTheLimit) {
+TEST(ListFileHead, IsValidWithEightBytesAndTheMark) {
     struct Case {
         const char* what;
         std::string bytes;
-        std::uint16_t limit;
         bool valid;
     };
     const Case cases[] = {
-        {"at the limit", chtest::Head(100), 100, true},
-        {"above the limit", chtest::Head(101), 100, false},
-        {"address list limit", chtest::Head(33), 32, false},
-        {"wrong mark", chtest::Head(1, "CH"), 100, false},
-        {"seven bytes", chtest::Head(1).substr(0, 7), 100, false},
-        {"kind and length are not checked", std::string("HC\x05\xC0\x02\x00\x00\x00", 8), 100, true},
+        {"at the limit", chtest::Head(100), true},
+        {"a count above the limit is checked against the file's length", chtest::Head(101), true},
+        {"wrong mark", chtest::Head(1, "CH"), false},
+        {"seven bytes", chtest::Head(1).substr(0, 7), false},
+        {"kind and length are not checked", std::string("HC\x05\xC0\x02\x00\x00\x00", 8), true},
     };
     for (const Case& c : cases) {
-        const auto head = ListFileHeadParse(Span(c.bytes), c.limit);
+        const auto head = ListFileHeadParse(Span(c.bytes));
         EXPECT_EQ(head.has_value(), c.valid) << c.what;
     }
 }
@@ -75,22 +73,28 @@ TEST(CallHistoryFile, DamagedFilesYieldTheirIntactRecordsInOrder) {
         const char* what;
         std::string file;
         std::string kept;  // the records taken, as file bytes
+        bool countAgrees;
         int dropped;
     };
     const Case cases[] = {
-        {"bytes after the counted records", chtest::Head(2) + door + unlock + unlock, door + unlock, 0},
-        {"cut inside the second record", chtest::Head(2) + door + unlock.substr(0, 100), door, 1},
-        {"count above what is there", chtest::Head(5) + door + unlock, door + unlock, 3},
-        {"action 8", damaged([](auto& r) { r.action = 8; }), unlock, 1},
-        {"direction 3", damaged([](auto& r) { r.direction = 3; }), unlock, 1},
-        {"entry type 7", damaged([](auto& r) { r.entry = 7; }), unlock, 1},
-        {"four snapshots", damaged([](auto& r) { r.snapshots = 4; }), unlock, 1},
-        {"name without its NUL", damaged([](auto& r) { r.name = "123456789"; }), unlock, 1},
+        // A count that disagrees with the length: the whole records there are taken.
+        {"a record after the counted ones", chtest::Head(2) + door + unlock + unlock, door + unlock + unlock,
+         false, 0},
+        {"cut inside the second record", chtest::Head(2) + door + unlock.substr(0, 100), door, false, 0},
+        {"count above what is there", chtest::Head(5) + door + unlock, door + unlock, false, 0},
+        {"count below what is there", chtest::Head(1) + door + unlock, door + unlock, false, 0},
+        {"count above the limit", chtest::Head(0x0102) + door + unlock, door + unlock, false, 0},
+        {"action 8", damaged([](auto& r) { r.action = 8; }), unlock, true, 1},
+        {"direction 3", damaged([](auto& r) { r.direction = 3; }), unlock, true, 1},
+        {"entry type 7", damaged([](auto& r) { r.entry = 7; }), unlock, true, 1},
+        {"four snapshots", damaged([](auto& r) { r.snapshots = 4; }), unlock, true, 1},
+        {"name without its NUL", damaged([](auto& r) { r.name = "123456789"; }), unlock, true, 1},
         {"snapshot name leaving its folder", damaged([](auto& r) { r.snapshot[0] = "../../../app/x"; }),
-         unlock, 1},
-        {"snapshot name ..", damaged([](auto& r) { r.snapshot[1] = ".."; }), unlock, 1},
-        {"voice name leaving its folder", damaged([](auto& r) { r.voice = "/usr/app/x"; }), unlock, 1},
-        {"voice name without its NUL", damaged([](auto& r) { r.voice = std::string(24, 'v'); }), unlock, 1},
+         unlock, true, 1},
+        {"snapshot name ..", damaged([](auto& r) { r.snapshot[1] = ".."; }), unlock, true, 1},
+        {"voice name leaving its folder", damaged([](auto& r) { r.voice = "/usr/app/x"; }), unlock, true, 1},
+        {"voice name without its NUL", damaged([](auto& r) { r.voice = std::string(24, 'v'); }), unlock, true,
+         1},
         {"an unused snapshot slot is not looked at", damaged([](auto& r) { r.snapshot[2] = "../x"; }),
          chtest::Bytes([] {
              chtest::Record r = kDoorCall;
@@ -98,20 +102,28 @@ TEST(CallHistoryFile, DamagedFilesYieldTheirIntactRecordsInOrder) {
              return r;
          }()) +
              unlock,
-         0},
+         true, 0},
     };
     for (const Case& c : cases) {
         const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(Span(c.file));
         EXPECT_TRUE(content.headerValid) << c.what;
         EXPECT_EQ(ItemBytes(content), c.kept) << c.what;
+        EXPECT_EQ(content.countAgrees, c.countAgrees) << c.what;
         EXPECT_EQ(content.dropped, c.dropped) << c.what;
     }
 }
 
+TEST(CallHistoryFile, NoMoreThanAHundredRecordsAreTaken) {
+    std::string file = chtest::Head(100);
+    for (int i = 0; i < 101; ++i) file += chtest::Bytes(kUnlock);
+    const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(Span(file));
+    EXPECT_EQ(content.items.size(), 100u);
+    EXPECT_FALSE(content.countAgrees);
+}
+
 TEST(CallHistoryFile, ABadHeaderYieldsNothing) {
     for (const std::string& file :
-         {chtest::Head(101) + chtest::Bytes(kUnlock), chtest::Head(1, "hc") + chtest::Bytes(kUnlock),
-          chtest::Head(1).substr(0, 5), std::string()}) {
+         {chtest::Head(1, "hc") + chtest::Bytes(kUnlock), chtest::Head(1).substr(0, 5), std::string()}) {
         const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(Span(file));
         EXPECT_FALSE(content.headerValid);
         EXPECT_TRUE(content.items.empty());

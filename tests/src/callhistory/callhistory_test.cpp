@@ -97,6 +97,9 @@ TEST_F(CallHistoryStore, TheFileIsTheHeaderAndTheRecordsByteForByte) {
     EXPECT_EQ(File(), chtest::Head(2) + chtest::Bytes(dialled) + chtest::Bytes(missed));
     EXPECT_EQ(Record(1), chtest::Bytes(missed));
     EXPECT_GE(DateOfRow(0).u16Year, 2011);
+    EXPECT_EQ(std::filesystem::status(root_.path(kFile)).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "who called, and when, is the household's business";
 }
 
 TEST_F(CallHistoryStore, RecordsComeBackUnchangedAfterDeInitAndInit) {
@@ -304,8 +307,7 @@ TEST_F(CallHistoryStore, TheIntercomListHoldsOnlyIntercomRecordsAndMarksOnlyThem
 
 TEST_F(CallHistoryStore, ADamagedHeaderGivesAnEmptyHistoryAFreshHeaderAndKeepsTheOldFile) {
     const std::string record = chtest::Bytes({0, 5, 0, 0, "1", {2020, 1, 2, 3, 4, 5, DAY_MONDAY}, 0, {}, ""});
-    const std::string cases[] = {chtest::Head(101) + record, chtest::Head(1, "HD") + record,
-                                 chtest::Head(1).substr(0, 5)};
+    const std::string cases[] = {chtest::Head(1, "HD") + record, chtest::Head(1).substr(0, 5)};
     for (const std::string& damaged : cases) {
         CallHistoryDeInit();
         root_.write(kFile, damaged);
@@ -331,9 +333,26 @@ TEST_F(CallHistoryStore, ADamagedRecordAreaKeepsEveryIntactRecordAndTheOldFile) 
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(root_.read(kFile + ".bad"), damaged);
-    EXPECT_EQ(File(), damaged);  // rewritten only by the next change
+    EXPECT_EQ(File(), chtest::Head(2) + chtest::Bytes(good) + chtest::Bytes(older));
     ASSERT_EQ(CallHistory_AddRecord(1, 0, 0, "4"), 1);
     EXPECT_EQ(File().substr(8 + 142), chtest::Bytes(good) + chtest::Bytes(older));
+}
+
+TEST_F(CallHistoryStore, AFlippedCountByteCostsNoRecord) {
+    chtest::Record one{0, 5, 0, 0, "1", {2020, 1, 2, 3, 4, 5, DAY_MONDAY}, 0, {}, ""};
+    chtest::Record two = one;
+    two.name = "2";
+    const std::string records = chtest::Bytes(one) + chtest::Bytes(two);
+    for (const std::uint16_t count : {0x0102, 0x4002, 1, 0}) {
+        SCOPED_TRACE(count);
+        CallHistoryDeInit();
+        const std::string damaged = chtest::Head(count) + records;
+        root_.write(kFile, damaged);
+        ASSERT_EQ(CallHistoryInit(), 1);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(root_.read(kFile + ".bad"), damaged);
+        EXPECT_EQ(File(), chtest::Head(2) + records);
+    }
 }
 
 TEST_F(CallHistoryStore, StoredNamesThatWouldLeaveTheirFolderAreNeverFollowed) {

@@ -231,6 +231,7 @@ TEST_F(VoiceMessages, ADamagedListFileYieldsItsIntactMessagesInOrderAndIsKeptAsi
     ASSERT_EQ(VMInit(), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(root_.read(kList + ".bad"), damaged);
+    EXPECT_EQ(root_.read(kList), record(kFolder + "a.g711") + record(kFolder + "b.g711"));
 
     // The slots and links are whole: adding fills a free slot and the order holds.
     Add("c");

@@ -1,0 +1,173 @@
+// The language tables: the compiled English texts against their data file, and which table
+// answers for each language setting.
+#include "langtext.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "main.h"
+#include "onCfgFile.h"
+#include "systemConfig.h"
+#include "temp_root.h"
+
+namespace {
+
+constexpr int kUntranslatedSlot = 2;
+constexpr int kSlovak = 30;
+
+// The data file's texts, with "\n" read as the line feed it stands for.
+std::vector<std::string> DataFileTexts() {
+    std::ifstream in(std::string(VALLORN_SOURCE_DIR) + "/src/text/english_texts.txt", std::ios::binary);
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        for (std::size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n");
+        texts.push_back(line);
+    }
+    return texts;
+}
+
+bool IsTranslated(int slot) {
+    for (int s : {0, 1, 3, 6, 7, 8, 10, 11, 12, 13, 17, 23, 26, 27, 29, 30, 32, 33, 35})
+        if (s == slot) return true;
+    return false;
+}
+
+class LangText : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new TempRoot;
+        SetSystemProtocol(0);
+        LoadLanguageList(LANG_SLOT_COUNT - 1);
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    // A list of 37 positions where position p names slot p, except the last, which names `last`.
+    static void LoadLanguageList(int last) {
+        std::string limits = "[LANGUAGE]\nLanguageCount=37\nLanguageDefaultIndex=1\n";
+        for (int pos = 0; pos < LANG_SLOT_COUNT; ++pos)
+            limits += "LanguageIndex" + std::to_string(pos) + "=" +
+                      std::to_string(pos == LANG_SLOT_COUNT - 1 ? last : pos) + "\n";
+        root_->write("/usr/app/sys_vorn.cfg", limits);
+        CfgInit();
+    }
+    static void UseSlot(int slot) { ASSERT_EQ(SetLanguageStatusNoSave(slot), 1) << slot; }
+
+private:
+    static TempRoot* root_;
+};
+TempRoot* LangText::root_ = nullptr;
+
+}  // namespace
+
+TEST_F(LangText, EveryCompiledEnglishTextEqualsItsDataFileLine) {
+    const auto texts = DataFileTexts();
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(LANG_TEXT_COUNT));
+    UseSlot(1);
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) EXPECT_EQ(GetText(id), texts[id]) << id;
+}
+
+TEST_F(LangText, EnglishTextsKeepTheirBlanksLettersAndFormats) {
+    UseSlot(1);
+    EXPECT_STREQ(GetText(0), "Engineering Test Mode ");
+    EXPECT_STREQ(GetText(25), "Check whether color of the correspond  icon change,");
+    EXPECT_STREQ(GetText(524), "System startup\u2026");
+    EXPECT_STREQ(GetText(86), "Screen click test failed.\n");
+    EXPECT_STREQ(GetText(175), "");
+    // The full keyboard's second layer: 31 letters of two bytes each.
+    for (int id : {430, 431}) {
+        const std::string_view layer = GetText(id);
+        int letters = 0;
+        for (std::size_t i = 0; i < layer.size(); ++letters) {
+            const std::size_t at = i;
+            EXPECT_NE(Utf8NextUnit(layer, i), UCS2_REPLACEMENT);
+            EXPECT_EQ(i - at, 2u) << id << " letter " << letters;
+        }
+        EXPECT_EQ(letters, 31) << id;
+    }
+    // Format texts: one %s in 558..562 and no conversion anywhere else.
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) {
+        const std::string text = GetText(id);
+        const bool format = id >= 558 && id <= 562;
+        EXPECT_EQ(text.find('%'), format ? text.find("%s") : std::string::npos) << id;
+        if (format) {
+            EXPECT_EQ(text.find('%', text.find("%s") + 1), std::string::npos) << id;
+        }
+    }
+}
+
+TEST_F(LangText, EveryTableHoldsOnlyWholeCharactersOfTheBasicPlane) {
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        UseSlot(slot);
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) {
+            const std::string_view text = GetText(id);
+            for (std::size_t i = 0; i < text.size();)
+                ASSERT_NE(Utf8NextUnit(text, i), UCS2_REPLACEMENT) << "slot " << slot << " text " << id;
+        }
+    }
+}
+
+TEST_F(LangText, LanguageNamesReadAlikeInEverySlotAndUntranslatedSlotsHoldNothingElse) {
+    UseSlot(1);
+    std::vector<std::string> names;
+    for (int k = 0; k < LANG_SLOT_COUNT; ++k) names.push_back(GetText(LANG_NAME_FIRST_ID + k));
+    EXPECT_EQ(names[0], "简体中文");
+    EXPECT_EQ(names[3], "\uFE94\uFEF4\uFE91\uFEAE\uFECC\uFEDF\uFE8D");
+    EXPECT_EQ(names[36], "Vietnamese");
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        UseSlot(slot);
+        EXPECT_STREQ(GetText(238), "English") << slot;
+        EXPECT_STREQ(GetText(175), "") << slot;
+        for (int k = 0; k < LANG_SLOT_COUNT; ++k)
+            EXPECT_EQ(GetText(LANG_NAME_FIRST_ID + k), names[k]) << slot;
+        int nonEmpty = 0;
+        for (int id = 0; id < LANG_TEXT_COUNT; ++id) nonEmpty += *GetText(id) != '\0';
+        if (!IsTranslated(slot)) {
+            EXPECT_EQ(nonEmpty, LANG_SLOT_COUNT) << slot;
+        }
+    }
+    UseSlot(kUntranslatedSlot);
+    EXPECT_STREQ(GetText(245), "Danish");
+    EXPECT_STREQ(GetText(188), "");
+    EXPECT_STREQ(GetText(236), "");
+}
+
+TEST_F(LangText, TranslatedSlotsLeaveTheirFixedTextsEmpty) {
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        if (!IsTranslated(slot)) continue;
+        UseSlot(slot);
+        const bool keepsPreparing = slot == 0 || slot == 1 || slot == 3;
+        EXPECT_EQ(*GetText(570) != '\0', keepsPreparing) << slot;
+        EXPECT_EQ(*GetText(568) != '\0', slot != kSlovak) << slot;
+        EXPECT_EQ(*GetText(579) != '\0', slot != kSlovak) << slot;
+        EXPECT_STRNE(GetText(236), "") << slot;
+    }
+}
+
+TEST_F(LangText, ASlotBeyondTheTablesAndAnUnknownIdGiveTheEmptyText) {
+    LoadLanguageList(LANG_SLOT_COUNT);
+    UseSlot(LANG_SLOT_COUNT - 1);
+    EXPECT_EQ(GetLanguageSlot(), LANG_SLOT_COUNT);
+    for (int id = 0; id < LANG_TEXT_COUNT; ++id) EXPECT_STREQ(GetText(id), "") << id;
+    LoadLanguageList(LANG_SLOT_COUNT - 1);
+    UseSlot(1);
+    for (int id : {-1, LANG_TEXT_COUNT, 100000}) {
+        ASSERT_NE(GetText(id), nullptr);
+        EXPECT_STREQ(GetText(id), "") << id;
+    }
+}
+
+TEST_F(LangText, TheNextLookupAfterALanguageChangeAnswersFromTheNewTable) {
+    UseSlot(1);
+    EXPECT_STREQ(GetText(1), "Key Test");
+    UseSlot(kUntranslatedSlot);
+    EXPECT_EQ(GetLanguageSlot(), kUntranslatedSlot);
+    EXPECT_STREQ(GetText(1), "");
+    UseSlot(1);
+    EXPECT_STREQ(GetText(1), "Key Test");
+}
