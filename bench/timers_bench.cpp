@@ -9,6 +9,7 @@
 #include "osa_Time.h"
 #include "osa_msgbox.h"
 #include "osa_thr.h"
+#include "side_by_side.h"
 #include "timerList.h"
 
 namespace {
@@ -65,13 +66,16 @@ void BM_TimerListArmAndFire(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerListArmAndFire)->Iterations(5)->UseRealTime();
 
-// An OSA timer starts and stops a thread of its own.
-void BM_OsaTimerSetAndKill(benchmark::State& state) {
+// An OSA timer starts and stops a thread of its own: beside a bare thread started and joined,
+// the least that a thread per timer costs.
+void BM_OsaTimerSetAndKillBesideThread(benchmark::State& state) {
     OSA_InitTimer();
-    for (auto _ : state) OSA_KillTimer(OSA_SetTimer(60000, 0, OsaNever, 0, 0));
+    SideBySide(
+        state, [] { OSA_KillTimer(OSA_SetTimer(60000, 0, OsaNever, 0, 0)); },
+        [] { std::thread([] {}).join(); });
     OSA_DeinitTimer();
 }
-BENCHMARK(BM_OsaTimerSetAndKill)->UseRealTime();
+BENCHMARK(BM_OsaTimerSetAndKillBesideThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A one-shot OSA timer of interval 0: thread start to callback.
 void BM_OsaTimerSetAndFire(benchmark::State& state) {

@@ -9,18 +9,16 @@ function(vallorn_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# vallorn_test(NAME LABEL label SOURCES ... [DEPS ...] [RESOURCE_LOCK lock])
-# A GoogleTest program whose cases become CTest tests carrying the label.
+# vallorn_test(NAME LABEL label SOURCES ... [DEPS ...])
+# A GoogleTest program whose cases become CTest tests carrying the label. Every case runs in a
+# process of its own, on a device root and local ports of its own (TempRoot,
+# UsePrivatePorts), so that CTest runs them all side by side.
 function(vallorn_test name)
-    cmake_parse_arguments(ARG "" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
-    set(props LABELS ${ARG_LABEL})
-    if(ARG_RESOURCE_LOCK)
-        list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-    endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # vallorn_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])

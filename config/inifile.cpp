@@ -257,7 +257,8 @@ int LoadCfgFile(const char* path) {
         l.bModified = true;
     }
     if (read != 1) {
-        std::printf("open file error\n");
+        // A file not there yet is a first start, whose defaults the callers write: no error.
+        if (read != 0) std::printf("open file error\n");
         return 0;
     }
     return 1;

@@ -331,8 +331,8 @@ int InitAudioDevice() {
             std::puts("\n========== FM2010  ================= ");
             b.deviceFlag = 0;
         } else {
+            // No echo canceller is how the codec board is told, not a fault.
             std::puts("\n========== CX20707 ================= ");
-            std::fputs("Unable to fm2010 device\n", stderr);
             b.deviceFlag = 1;
         }
     }

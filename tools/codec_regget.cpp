@@ -4,8 +4,10 @@
 
 #include "board_ioctl.h"
 #include "codec_reg.h"
+#include "pf_root.h"
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
     if (argc != 2) {
         std::puts("\nInput format should be  \"codec_regget 0xXXXX(addr)\", please check!");
         return kCodecRegFailed;

@@ -4,8 +4,10 @@
 
 #include "board_ioctl.h"
 #include "codec_reg.h"
+#include "pf_root.h"
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
     if (argc != 3) {
         std::puts("\nInput format should be  \"codec_regset 0xXXXX(addr) 0xXX(val) \", please check!");
         return kCodecRegFailed;

@@ -4,8 +4,10 @@
 
 #include "key_monkey.h"
 #include "osa.h"
+#include "pf_root.h"
 
 int main() {
+    PF_RequireRoot();
     OSA_SleepMs(1000);
     const int fd = OpenMonkeyDevice(kKeyDevice);
     if (fd < 0) {

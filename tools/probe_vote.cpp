@@ -22,6 +22,7 @@ void CountEvidence(ProbeVote& v, int type, int& mine, int& other, const char* ot
     if (v.iSystemType == otherType) {
         std::printf("\n(%s, %d). FATAL Error. the previous system type is %s.\n", "CheckSystemType", line,
                     otherName);
+        std::fflush(stdout);  // seen at once, not when the vote ends
         other = 0;
         mine = 1;
     } else {

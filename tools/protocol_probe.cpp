@@ -24,6 +24,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "pf_atomic_file.h"
+#include "pf_console.h"
 #include "pf_dev.h"
 #include "pf_root.h"
 #include "pf_shell.h"
@@ -64,6 +65,7 @@ void SleepUs(long us) {
 }
 
 void DumpUartFrame(std::span<const std::uint8_t> frame, bool received) {
+    if (!PF_Verbose()) return;
     const std::string line = std::string(received ? "\nuartrecv" : "\nuartsend") + " data(" +
                              (frame.size() < 10 ? "0" : "") + std::to_string(frame.size()) + "): [ " +
                              FormatFrameBytes(frame, BUS_FRAME_HEAD) + "]\n";
@@ -118,8 +120,11 @@ void UartRecvProcess() {
         FD_SET(p.fd, &rd);
         timeval tv{0, 500000};
         if (select(p.fd + 1, &rd, nullptr, nullptr, &tv) <= 0) {
-            std::printf("\n(%s, %d). rCnt(%d).\n", "UartRecvProcess", __LINE__, ++silent);
-            std::fflush(stdout);
+            ++silent;
+            if (PF_Verbose()) {
+                std::printf("\n(%s, %d). rCnt(%d).\n", "UartRecvProcess", __LINE__, silent);
+                std::fflush(stdout);
+            }
             continue;
         }
         silent = 0;
@@ -241,6 +246,7 @@ void StartApplication(const char* protocolArg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
     auto& p = probe();
     if (argc > 1) p.vote.limit = std::atoi(argv[1]);
     std::printf("\n(%s, %d). MAX Try Count(%d).\n", "main", __LINE__, p.vote.limit);

@@ -1,6 +1,6 @@
 // The video path's hot spots, each beside its reference: JPEG to and from UYVY against
 // libjpeg-turbo called directly on planes, UYVY to RGB against libjpeg-turbo's own YUV
-// conversion, and the composed screen against a per-pixel floating-point blend.
+// conversion.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -9,6 +9,7 @@
 
 #include "jpeg_uyvy.h"
 #include "pf_display.h"
+#include "side_by_side.h"
 #include "video_pixels.h"
 
 namespace {
@@ -68,26 +69,27 @@ void BM_JpegEncodeTurboPlanes(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegEncodeTurboPlanes)->Unit(benchmark::kMillisecond);
 
-void BM_JpegDecodeUyvy(benchmark::State& state) {
+// A snapshot decoded into UYVY beside libjpeg-turbo's own decode of it into planes.
+void BM_JpegDecodeUyvyBesidePlanes(benchmark::State& state) {
     const auto jpeg = Jpeg();
     std::vector<std::uint8_t> out(kW * kH * 2);
     JpegUyvyDecoder dec;
-    for (auto _ : state) benchmark::DoNotOptimize(dec.decode(jpeg, {1, 1}, out));
-}
-BENCHMARK(BM_JpegDecodeUyvy)->Unit(benchmark::kMillisecond);
-
-void BM_JpegDecodeTurboPlanes(benchmark::State& state) {
-    const auto jpeg = Jpeg();
     std::vector<std::uint8_t> y(kW * kH), u(kW * kH / 2), v(kW * kH / 2);
     std::array<unsigned char*, 3> p = {y.data(), u.data(), v.data()};
     std::array<int, 3> strides = {kW, kW / 2, kW / 2};
     tjhandle h = tjInitDecompress();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
+    SideBySide(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(dec.decode(jpeg, {1, 1}, out));
+        },
+        [&] {
+            benchmark::DoNotOptimize(
+                tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
+        });
     tjDestroy(h);
 }
-BENCHMARK(BM_JpegDecodeTurboPlanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecodeUyvyBesidePlanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UyvyToXrgbScreen(benchmark::State& state) {
     const auto pic = Picture(PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
@@ -115,33 +117,5 @@ void BM_UyvyToRgbxTurbo(benchmark::State& state) {
     tjDestroy(h);
 }
 BENCHMARK(BM_UyvyToRgbxTurbo)->Unit(benchmark::kMicrosecond);
-
-void BM_ComposeScreen(benchmark::State& state) {
-    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), 0x35);
-    for (auto _ : state) benchmark::DoNotOptimize(PF_ComposeScreen());
-}
-BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
-
-// The same mix written as the formula, pixel by pixel in floating point.
-void BM_ComposeScreenReference(benchmark::State& state) {
-    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), 0x35);
-    const auto gui = PF_GuiPlane(), video = PF_VideoPlane();
-    const auto attr = PF_AttrPlane();
-    for (auto _ : state) {
-        std::vector<std::uint32_t> out(PF_SCREEN_PIXELS);
-        for (int i = 0; i < PF_SCREEN_PIXELS; ++i) {
-            const std::uint8_t b = attr[static_cast<std::size_t>(i / 2)];
-            const double a = ((i % 2 == 0) ? (b >> 4) : (b & 0x0F)) / 7.0;
-            std::uint32_t px = 0;
-            for (int s = 0; s <= 16; s += 8)
-                px |= static_cast<std::uint32_t>(((gui[i] >> s) & 0xFF) * a +
-                                                 ((video[i] >> s) & 0xFF) * (1 - a))
-                      << s;
-            out[static_cast<std::size_t>(i)] = px;
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(BM_ComposeScreenReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -57,10 +57,12 @@ SimValues Load(std::string_view chip) {
     return values;
 }
 
+// The chip's file is rewritten in place: its readers take the sim/ lock, as its writer does,
+// and registers need not outlive a power cut.
 bool Save(std::string_view chip, const SimValues& values) {
     std::string text;
     for (const auto& [key, value] : values) text += key + " " + std::to_string(value) + "\n";
-    return PF_WriteFileAtomic(PF_SimPath(chip), text, 0644);
+    return PF_RewriteFileInPlace(PF_SimPath(chip), text, 0644);
 }
 
 std::string Hex(unsigned long v) {

@@ -34,6 +34,56 @@ struct Planes {
     }
 };
 
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+Bytes16 Load16(const std::uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store16(std::uint8_t* p, Bytes16 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+// The first (Low) or last (High) eight bytes of a and b, interleaved a0 b0 a1 b1 ...
+Bytes16 ZipLow(Bytes16 a, Bytes16 b) {
+    return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+Bytes16 ZipHigh(Bytes16 a, Bytes16 b) {
+    return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+
+// One line of `width` pixels from the planes into UYVY; an odd width gains a copy of its last
+// column. Chroma planes hold a sample per pixel pair, or per pixel with `fullChroma` (then the
+// pair takes the rounded mean of its two).
+void InterleaveUyvyRow(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
+                       bool fullChroma, std::uint8_t* out) {
+    const int pairs = (width + 1) / 2, last = width - 1;
+    int p = 0;
+    // Sixteen whole pairs at a time: U and V zipped into UV, then UV zipped with Y.
+    for (; !fullChroma && 2 * p + 32 <= width; p += 16) {
+        const Bytes16 uvLow = ZipLow(Load16(u + p), Load16(v + p));
+        const Bytes16 uvHigh = ZipHigh(Load16(u + p), Load16(v + p));
+        const Bytes16 yLow = Load16(y + 2 * p), yHigh = Load16(y + 2 * p + 16);
+        std::uint8_t* o = out + 4 * p;
+        Store16(o, ZipLow(uvLow, yLow));
+        Store16(o + 16, ZipHigh(uvLow, yLow));
+        Store16(o + 32, ZipLow(uvHigh, yHigh));
+        Store16(o + 48, ZipHigh(uvHigh, yHigh));
+    }
+    for (; p < pairs; ++p) {
+        const int x0 = 2 * p, x1 = std::min(2 * p + 1, last);
+        if (fullChroma) {
+            out[4 * p] = static_cast<std::uint8_t>((u[x0] + u[x1] + 1) / 2);
+            out[4 * p + 2] = static_cast<std::uint8_t>((v[x0] + v[x1] + 1) / 2);
+        } else {
+            out[4 * p] = u[p];
+            out[4 * p + 2] = v[p];
+        }
+        out[4 * p + 1] = y[x0];
+        out[4 * p + 3] = y[x1];
+    }
+}
+
 struct OptionScale {
     int option;
     JpegScale scale;
@@ -137,25 +187,11 @@ std::optional<JpegDecoded> JpegUyvyDecoder::decode(std::span<const std::uint8_t>
         return std::nullopt;
     const bool fullChroma = subsamp == TJSAMP_444;
     const int chromaRowShift = subsamp == TJSAMP_420 ? 1 : 0;
-    const int last = sw - 1;
     for (int r = 0; r < sh; ++r) {
-        const std::uint8_t* y = planes[0] + static_cast<std::ptrdiff_t>(r) * s.planes.width[0];
         const std::ptrdiff_t cr = static_cast<std::ptrdiff_t>(r >> chromaRowShift);
-        const std::uint8_t* u = planes[1] + cr * s.planes.width[1];
-        const std::uint8_t* v = planes[2] + cr * s.planes.width[2];
-        std::uint8_t* o = out.data() + static_cast<std::ptrdiff_t>(r) * outW * 2;
-        for (int p = 0; p < outW / 2; ++p) {
-            const int x0 = 2 * p, x1 = std::min(2 * p + 1, last);
-            if (fullChroma) {
-                o[4 * p] = static_cast<std::uint8_t>((u[x0] + u[x1] + 1) / 2);
-                o[4 * p + 2] = static_cast<std::uint8_t>((v[x0] + v[x1] + 1) / 2);
-            } else {
-                o[4 * p] = u[p];
-                o[4 * p + 2] = v[p];
-            }
-            o[4 * p + 1] = y[x0];
-            o[4 * p + 3] = y[x1];
-        }
+        InterleaveUyvyRow(planes[0] + static_cast<std::ptrdiff_t>(r) * s.planes.width[0],
+                          planes[1] + cr * s.planes.width[1], planes[2] + cr * s.planes.width[2], sw,
+                          fullChroma, out.data() + static_cast<std::ptrdiff_t>(r) * outW * 2);
     }
     const JpegChroma chroma = subsamp == TJSAMP_420   ? JpegChroma::k420
                               : subsamp == TJSAMP_422 ? JpegChroma::k422

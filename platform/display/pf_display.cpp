@@ -1,10 +1,13 @@
 // platform/display/pf_display.cpp — plane storage and composition.
 #include "pf_display.h"
 
+#include <emmintrin.h>
 #include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "pf_atomic_file.h"
@@ -22,17 +25,157 @@ Planes& planes() {
     return p;
 }
 
-std::uint32_t Blend(std::uint32_t gui, std::uint32_t video, int level) {
-    if (level >= PF_BLEND_OPAQUE) return gui & 0xFFFFFF;
-    if (level <= 0) return video & 0xFFFFFF;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int g = (gui >> shift) & 0xFF;
-        const int v = (video >> shift) & 0xFF;
-        out |= static_cast<std::uint32_t>((g * level + v * (PF_BLEND_OPAQUE - level)) / PF_BLEND_OPAQUE)
-               << shift;
+constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
+
+// Levels above 7 count as opaque.
+constexpr int LevelOfNibble(int nibble) {
+    return std::min<int>(nibble, PF_BLEND_OPAQUE);
+}
+// The left pixel of a pair lives in the high nibble.
+constexpr int LeftLevel(int byte) {
+    return LevelOfNibble(byte >> 4);
+}
+constexpr int RightLevel(int byte) {
+    return LevelOfNibble(byte & 0x0F);
+}
+
+// What an attribute byte asks of its two pixels.
+enum class Mix : std::uint8_t { Video, Gui, Blend };
+constexpr std::array<Mix, 256> kMixOfByte = [] {
+    std::array<Mix, 256> mix{};
+    for (int b = 0; b < 256; ++b) {
+        const int left = LeftLevel(b), right = RightLevel(b);
+        mix[static_cast<std::size_t>(b)] = left == 0 && right == 0                               ? Mix::Video
+                                           : left == PF_BLEND_OPAQUE && right == PF_BLEND_OPAQUE ? Mix::Gui
+                                                                                                 : Mix::Blend;
     }
-    return out;
+    return mix;
+}();
+
+// x / 7 as the high half of x * 9363: exact for every sum a blend can make (at most 255 * 7).
+constexpr std::uint32_t kDiv7Mul = 9363;
+constexpr bool Div7IsExact() {
+    for (std::uint32_t x = 0; x <= 255 * PF_BLEND_OPAQUE; ++x)
+        if ((x * kDiv7Mul) >> 16 != x / PF_BLEND_OPAQUE) return false;
+    return true;
+}
+static_assert(Div7IsExact());
+
+// Per attribute byte, the weights of the GUI and of the video in the eight 16-bit lanes of its
+// two pixels (blue, green, red, top byte; left pixel first). The top bytes weigh nothing, so
+// they come out 0.
+struct BlendWeights {
+    alignas(16) std::array<std::uint16_t, 8> gui;
+    alignas(16) std::array<std::uint16_t, 8> video;
+};
+constexpr std::array<BlendWeights, 256> kWeightsOfByte = [] {
+    std::array<BlendWeights, 256> w{};
+    for (int b = 0; b < 256; ++b) {
+        const int level[2] = {LeftLevel(b), RightLevel(b)};
+        for (int lane = 0; lane < 8; ++lane) {
+            const bool colour = lane % 4 != 3;
+            const int l = level[lane / 4];
+            w[static_cast<std::size_t>(b)].gui[static_cast<std::size_t>(lane)] =
+                static_cast<std::uint16_t>(colour ? l : 0);
+            w[static_cast<std::size_t>(b)].video[static_cast<std::size_t>(lane)] =
+                static_cast<std::uint16_t>(colour ? PF_BLEND_OPAQUE - l : 0);
+        }
+    }
+    return w;
+}();
+
+__m128i Load(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+__m128i LoadWeights(const std::array<std::uint16_t, 8>& w) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(w.data()));
+}
+
+// Eight lanes of two pixels blended by their weights: gui * wg + video * wv, then / 7.
+__m128i BlendLanes(__m128i gui, __m128i video, const BlendWeights& w) {
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(gui, LoadWeights(w.gui)), _mm_mullo_epi16(video, LoadWeights(w.video)));
+    return _mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(kDiv7Mul)));
+}
+
+// out = gui * level / 7 + video * (7 - level) / 7 per colour, for the two pixels of each
+// attribute byte; four pixels a step.
+void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, const std::uint32_t* video,
+                std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int b = 0;
+    for (; b + 2 <= bytes; b += 2) {
+        const __m128i g = Load(gui + 2 * b), v = Load(video + 2 * b);
+        const __m128i left =
+            BlendLanes(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(v, zero), kWeightsOfByte[attr[b]]);
+        const __m128i right =
+            BlendLanes(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(v, zero), kWeightsOfByte[attr[b + 1]]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * b), _mm_packus_epi16(left, right));
+    }
+    if (b < bytes) {
+        const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gui + 2 * b));
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(video + 2 * b));
+        const __m128i pair =
+            BlendLanes(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(v, zero), kWeightsOfByte[attr[b]]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * b), _mm_packus_epi16(pair, zero));
+    }
+}
+
+// Copies pixels with their top bytes cleared; built for the widest vectors the machine has,
+// since an all-GUI screen is mostly this copy.
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+__attribute__((target_clones("avx2", "default"))) void CopyRgb(const std::uint32_t* from, std::uint32_t* to,
+                                                               int pixels) {
+    int i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        Pixels8 a, b;
+        std::memcpy(&a, from + i, sizeof a);
+        std::memcpy(&b, from + i + 8, sizeof b);
+        a &= kRgbMask;
+        b &= kRgbMask;
+        std::memcpy(to + i, &a, sizeof a);
+        std::memcpy(to + i + 8, &b, sizeof b);
+    }
+    for (; i < pixels; ++i) to[i] = from[i] & kRgbMask;
+}
+
+// The end of the run from `begin` of bytes that ask of their pixels what `first` (the byte at
+// `begin`) asks; runs of one repeated byte (the usual screen) are passed over sixteen bytes or
+// more at a time.
+int RunEnd(const std::uint8_t* line, int begin, int end, std::uint8_t first) {
+    const Mix mix = kMixOfByte[first];
+    const __m128i repeated = _mm_set1_epi8(static_cast<char>(first));
+    const auto same16 = [&](int at) { return _mm_cmpeq_epi8(Load(line + at), repeated); };
+    int e = begin + 1;
+    while (e + 64 <= end &&
+           _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same16(e), same16(e + 16)),
+                                           _mm_and_si128(same16(e + 32), same16(e + 48)))) == 0xFFFF)
+        e += 64;
+    while (e < end) {
+        if (e + 16 <= end) {
+            const auto same = static_cast<unsigned>(_mm_movemask_epi8(same16(e)));
+            if (same == 0xFFFF) {
+                e += 16;
+                continue;
+            }
+            e += std::countr_one(same);
+        }
+        if (kMixOfByte[line[e]] != mix) break;
+        ++e;
+    }
+    return e;
+}
+
+// What composing keeps for blending after the lock: the attribute lines that blend and the
+// video under blended pixels. One per composing thread.
+struct BlendSources {
+    std::array<std::uint8_t, PF_ATTR_BYTES> attr;
+    std::array<std::uint32_t, PF_SCREEN_PIXELS> video;
+    std::array<bool, PF_SCREEN_HEIGHT> lineBlends;
+};
+BlendSources& blendSources() {
+    thread_local const auto sources = std::make_unique_for_overwrite<BlendSources>();
+    return *sources;
 }
 }  // namespace
 
@@ -52,21 +195,76 @@ std::mutex& PF_DisplayMutex() {
 int PF_AttrLevel(int x, int y) {
     if (x < 0 || y < 0 || x >= PF_SCREEN_WIDTH || y >= PF_SCREEN_HEIGHT) return PF_BLEND_OPAQUE;
     const std::uint8_t byte = planes().attr[y * PF_ATTR_LINE_BYTES + x / 2];
-    // The left pixel of a pair lives in the high nibble; levels above 7 count as opaque.
-    const int level = (x % 2 == 0) ? (byte >> 4) : (byte & 0x0F);
-    return std::min<int>(level, PF_BLEND_OPAQUE);
+    return (x % 2 == 0) ? LeftLevel(byte) : RightLevel(byte);
+}
+
+namespace {
+// Copies line y's runs while the planes are locked: opaque and transparent runs straight to the
+// output, a blended run its GUI pixels there and its video pixels aside. A line with blended
+// pixels is walked again from a copy of its attribute bytes, which the blending walk after the
+// lock reads too: a writer that maps the plane may change it meanwhile. True when it blends.
+bool CopyLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out, BlendSources& src) {
+    const std::uint8_t* line = p.attr.data() + y * PF_ATTR_LINE_BYTES;
+    std::uint8_t* kept = src.attr.data() + y * PF_ATTR_LINE_BYTES;
+    bool blends = false;
+    for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
+        const std::uint8_t byte = line[b];
+        const Mix mix = kMixOfByte[byte];
+        if (mix == Mix::Blend && !blends) {
+            std::memcpy(kept, line, PF_ATTR_LINE_BYTES);
+            line = kept;
+            blends = true;
+            b = 0;
+            continue;
+        }
+        const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, byte);
+        const int first = y * PF_SCREEN_WIDTH + 2 * b, pixels = 2 * (e - b);
+        switch (mix) {
+            case Mix::Gui:
+                CopyRgb(p.gui.data() + first, out.data() + first, pixels);
+                break;
+            case Mix::Video:
+                CopyRgb(p.video.data() + first, out.data() + first, pixels);
+                break;
+            case Mix::Blend:
+                std::memcpy(out.data() + first, p.gui.data() + first, pixels * sizeof(std::uint32_t));
+                std::memcpy(src.video.data() + first, p.video.data() + first, pixels * sizeof(std::uint32_t));
+                break;
+        }
+        b = e;
+    }
+    return blends;
+}
+
+// Blends line y's blended runs, from what CopyLine kept.
+void BlendLine(int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out, const BlendSources& src) {
+    const std::uint8_t* line = src.attr.data() + y * PF_ATTR_LINE_BYTES;
+    for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
+        const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, line[b]);
+        if (kMixOfByte[line[b]] == Mix::Blend) {
+            const int first = y * PF_SCREEN_WIDTH + 2 * b;
+            BlendPairs(line + b, e - b, out.data() + first, src.video.data() + first, out.data() + first);
+        }
+        b = e;
+    }
+}
+}  // namespace
+
+void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
+    auto& p = planes();
+    BlendSources& src = blendSources();
+    {
+        std::lock_guard lock(p.guard);
+        for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
+            src.lineBlends[static_cast<std::size_t>(y)] = CopyLine(p, y, out, src);
+    }
+    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
+        if (src.lineBlends[static_cast<std::size_t>(y)]) BlendLine(y, out, src);
 }
 
 std::vector<std::uint32_t> PF_ComposeScreen() {
     std::vector<std::uint32_t> out(PF_SCREEN_PIXELS);
-    auto& p = planes();
-    std::lock_guard lock(p.guard);
-    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < PF_SCREEN_WIDTH; ++x) {
-            const int i = y * PF_SCREEN_WIDTH + x;
-            out[i] = Blend(p.gui[i], p.video[i], PF_AttrLevel(x, y));
-        }
-    }
+    PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS>(out.data(), PF_SCREEN_PIXELS));
     return out;
 }
 

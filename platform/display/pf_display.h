@@ -33,7 +33,10 @@ std::mutex& PF_DisplayMutex();
 // Blend level (0..7) of one screen pixel; 7 outside the screen.
 int PF_AttrLevel(int x, int y);
 
-// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888.
+// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888
+// with the top byte 0. The first form composes into `out` and allocates nothing after a
+// thread's first call (for a picture made again and again); the second returns a new one.
+void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out);
 std::vector<std::uint32_t> PF_ComposeScreen();
 
 // PNG (8-bit RGB) of an 800 x 480 XRGB picture; empty on failure.

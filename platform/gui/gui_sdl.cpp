@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,14 +140,15 @@ void Run(std::promise<bool>& ready) {
     const bool ok = texture != nullptr;
     if (!ok) std::fprintf(stderr, "gui: no SDL window: %s\n", SDL_GetError());
     ready.set_value(ok);
+    const auto screen = std::make_unique<std::array<std::uint32_t, PF_SCREEN_PIXELS>>();
     while (ok && s.running) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, kFrameMs)) {
             do HandleEvent(s, e);
             while (SDL_PollEvent(&e));
         }
-        const auto screen = PF_ComposeScreen();
-        SDL_UpdateTexture(texture, nullptr, screen.data(), PF_SCREEN_WIDTH * 4);
+        PF_ComposeScreen(*screen);
+        SDL_UpdateTexture(texture, nullptr, screen->data(), PF_SCREEN_WIDTH * 4);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         if (s.screenshot.exchange(false)) Screenshot(renderer);

@@ -97,3 +97,10 @@ bool PF_KeepFileAside(const std::string& path) {
     std::printf("%s could not be read whole, kept as %s\n", path.c_str(), kept.c_str());
     return true;
 }
+
+bool PF_RewriteFileInPlace(const std::string& path, std::string_view bytes, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    return close(fd) == 0 && ok;
+}

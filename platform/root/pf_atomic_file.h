@@ -1,5 +1,6 @@
 // platform/root/pf_atomic_file.h — replacing a stored file so that a power cut leaves the old
-// or the new file, never a torn one; and keeping a damaged one before it is replaced.
+// or the new file, never a torn one; keeping a damaged one before it is replaced; and
+// rewriting state that needs no such care.
 #pragma once
 #include <sys/types.h>
 
@@ -17,3 +18,8 @@ bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t 
 // older one goes; a file that cannot be read at all is moved there itself. `path` is a host
 // path. True when it was kept (one log line either way).
 bool PF_KeepFileAside(const std::string& path);
+// Writes the bytes over the start of `path` (made with `mode` when missing) and cuts it to
+// their length, without syncing: for state whose readers take a lock of their own and that a
+// power cut may lose, rewritten often. Unlike a replacement, it frees no blocks while the file
+// does not shrink, and freeing them can wait for the disk. True when all of it worked.
+bool PF_RewriteFileInPlace(const std::string& path, std::string_view bytes, mode_t mode);

@@ -1,9 +1,12 @@
 // platform/root/pf_root.cpp
 #include "pf_root.h"
 
+#include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -52,4 +55,22 @@ std::string PF_AppDir() {
     const auto slash = exe.rfind('/');
     if (slash == std::string::npos) return {};
     return exe.substr(0, slash + 1);
+}
+
+void PF_RequireRoot() {
+#ifndef PF_UNIT_BUILD
+    const std::string root = PF_RootDir();
+    struct stat st {};
+    if (!root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    const char* name = program_invocation_short_name;
+    if (root.empty())
+        std::fprintf(stderr, "%s: VALLORN_ROOT is not set, and this machine is not the unit.\n", name);
+    else
+        std::fprintf(stderr, "%s: VALLORN_ROOT=%s is not a folder.\n", name, root.c_str());
+    std::fprintf(stderr,
+                 "%s: make a device root with scripts/mkroot DIR and run with VALLORN_ROOT=DIR "
+                 "(scripts/run does both).\n",
+                 name);
+    std::exit(2);
+#endif
 }

@@ -20,3 +20,9 @@ std::string PF_SimPath(std::string_view name);
 // The application's folder with a trailing "/": "<root>/usr/app/" under a root, else the
 // folder of /proc/self/exe; "" when it cannot be found.
 std::string PF_AppDir();
+
+// Called first by every program: when VALLORN_ROOT is not set, or names no folder, prints why
+// and how to make a root, and ends the program with status 2. Without a root the unit's paths
+// are this machine's own devices and folders (its watchdog, its /usr), so only a build for the
+// unit itself (the CMake option VALLORN_UNIT_BUILD) runs without one.
+void PF_RequireRoot();

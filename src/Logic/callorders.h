@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "bus_msg.h"
+#include "calllimits.h"
 
 // Time-out codes of PRIV_CALL_TIMEOUT (data[1]); a retry expiry posts the order itself.
 enum CALL_TIMEOUT_E : int {
@@ -21,9 +22,6 @@ enum CALL_TIMEOUT_E : int {
 };
 
 // Durations in timer-list ticks (100 ms).
-constexpr int RING_LIMIT_TICKS = 350;
-constexpr int TALK_LIMIT_TICKS = 1230;
-constexpr int MONITOR_LIMIT_TICKS = 1230;
 constexpr int VIDEO_CHECK_TICKS = 30;
 constexpr int KEY_TALK_TICKS = 10;
 constexpr int AUTO_UNLOCK_TICKS = 50;

@@ -9,16 +9,14 @@
 #pragma once
 #include <cstdint>
 
+#include "calllimits.h"
+
 // Time-out codes of the Keltix call beside those of callorders.h.
 enum CALL_TIMEOUT_EX_E : int {
     CALL_TIMEOUT_AUTOHOOKOFF = 167,
     CALL_TIMEOUT_AUTORECORD = 168,
     CALL_TIMEOUT_TRANSFER = 169,
 };
-
-// Durations in timer-list ticks (100 ms).
-constexpr int MONITOR_VIEW_TICKS = 180;
-constexpr int AUTO_HOOKOFF_TICKS = 100;
 
 // Timer callbacks (id, copy of the argument, its length); 0.
 int VideoCheck_TimeOutEx(int id, void* data, int len);

@@ -17,6 +17,8 @@
 #include "osa_dir.h"
 #include "osa_mem.h"
 #include "osa_thr.h"
+#include "pf_root.h"
+#include "pf_screen_signal.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "rtc_common.h"
@@ -108,6 +110,8 @@ void ShutDown(Threads& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
+    PF_WriteScreenOnSignal();  // until the GUI answers the screenshot signal itself
     SetSystemProtocol(argc > 1 ? std::atoi(argv[1]) : 0);
     std::printf("\nThe current system protocol is %s.\n", IsKeltixProtocol() ? "Keltix" : "Vallorn");
     std::printf("Build time: %s %s\n", __DATE__, __TIME__);

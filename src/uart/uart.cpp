@@ -14,13 +14,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_text.h"
 #include "main.h"
 #include "osa_Time.h"
+#include "pf_console.h"
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
@@ -136,6 +139,14 @@ void RefuseLongMessage(int len) {
 }  // namespace
 
 void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes) {
+    if (!PF_Verbose()) {  // one readable line per data frame; the bytes only for those who ask
+        if (bytes.size() == BUS_ACK_LEN) return;
+        const bool received = std::strcmp(direction, "uartrecv") == 0;
+        std::printf("[bus] %s %s\n", received ? "recv" : "sent",
+                    DescribeBusFrame(bytes, IsKeltixProtocol() != 0).c_str());
+        std::fflush(stdout);
+        return;
+    }
     char head[64];
     std::snprintf(head, sizeof head, "\n[time =%u],%s data(%02d): [ ", static_cast<unsigned>(GetTimeValEx()),
                   direction, static_cast<int>(bytes.size()));

@@ -104,7 +104,9 @@ protected:
 
 TEST_F(IniLoader, MissingFileIsCreatedInPutOrder) {
     ASSERT_EQ(CreateCfgTable(), 1);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(LoadCfgFile(App("system.cfg").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a first start is no error";
     EXPECT_EQ(SetCfgValue("B", "y", "2"), 1);
     EXPECT_EQ(SetValueToCfgTable("A", "x", "1"), 1);
     EXPECT_EQ(SetCfgValue("b", "Z", "3"), 1);
@@ -174,6 +176,15 @@ TEST_F(IniLoader, LookupsAnswerMissingKeysAndCopyLikeAFixedField) {
     EXPECT_EQ(GetValueFromCfgTable("S", "four", buf, 4), 1);  // fills the length: no terminator
     EXPECT_EQ(std::string(buf, 5), "1234x");
     EXPECT_EQ(GetCfgValue("S", "four", nullptr, 4), 0);
+}
+
+TEST_F(IniLoader, FileThatCannotBeReadIsReported) {
+    std::filesystem::create_directories(App("system.cfg"));  // there, but no file to read
+    ASSERT_EQ(CreateCfgTable(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadCfgFile(App("system.cfg").c_str()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("open file error\n"), std::string::npos) << out;
 }
 
 TEST_F(IniLoader, CallsWithoutATableFailSoftly) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "newwin.h"
 #include "phone_common.h"
 #include "process_runner.h"
+#include "screenshot.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -40,11 +42,11 @@ protected:
         SetSystemProtocol(0);
     }
 
-    void Start() {
+    void Start(const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningProgram>(
             std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
                                      keltix() ? "1" : "0"},
-            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+            env, root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
     }
 
@@ -90,8 +92,35 @@ TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     app_.reset();
 }
 
-TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
+TEST_P(Station, ScreenSignalWritesTheScreenAndNeverStopsTheStation) {
     Start();
+    for (int round = 0; round < 2; ++round) {  // again after a first picture
+        std::filesystem::remove(root_.path("sim/screen.png"));
+        app_->signal(SIGUSR1);
+        Screenshot shot;
+        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(shot.width, 800);
+        EXPECT_EQ(shot.height, 480);
+    }
+    // Still running: TearDown stops it with exit status 0.
+}
+
+// Ctrl-C in scripts/run reaches the station, and the script's stop follows: the second signal
+// arrives while the station shuts down, and must not end it on the way.
+TEST_P(Station, StopSignalDuringTheShutDownLetsItFinish) {
+    Start();
+    app_->signal(SIGUSR1);  // its screenshot helper runs
+    app_->signal(SIGINT);
+    ASSERT_TRUE(app_->waitForOutput("stopping on signal", 5s)) << app_->output();
+    app_->signal(SIGTERM);
+    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_NE(app_->output().find("stopped"), std::string::npos) << app_->output();
+    app_.reset();
+}
+
+TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
+    Start({{"VALLORN_VERBOSE", "1"}});  // the frame log
     const Bytes call = CallOrder(1);
     bus_->send(call);
     ASSERT_TRUE(WaitAcks(call, 1));

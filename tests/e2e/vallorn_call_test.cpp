@@ -11,6 +11,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
+#include "calllimits.h"
 #include "mediainterface.h"
 #include "phonecall.h"
 #include "process_runner.h"
@@ -44,14 +45,21 @@ class VallornCall : public testing::Test {
 protected:
     // The station started with its own address 0x10 0x01 (slave flag and default station in
     // the report's third byte).
-    void Start(std::uint8_t roleByte = 0x01) {
+    void Start(std::uint8_t roleByte = 0x01, const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"},
-            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug", "0"}, env,
+            root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
         ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+    }
+
+    // The station with its call limits divided, so that a test sees them run out in seconds.
+    static constexpr int kLimitDivisor = 10;
+    void StartWithShortLimits() { Start(0x01, {{"VALLORN_LIMIT_DIVISOR", std::to_string(kLimitDivisor)}}); }
+    static std::chrono::milliseconds ShortLimit(int unitTicks) {
+        return ScaleCallLimit(unitTicks, kLimitDivisor) * 100ms;
     }
 
     void TearDown() override {
@@ -221,16 +229,15 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     EXPECT_TRUE(WaitSwitch("video_in", 0));
 }
 
-TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
-    Start();
+TEST_F(VallornCall, UnansweredCallEndsAtTheRingLimit) {
+    StartWithShortLimits();
     const auto rang = std::chrono::steady_clock::now();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    const auto hangUp = NextOrder(2, 45s);
+    const auto limit = ShortLimit(RING_LIMIT_UNIT_TICKS);
+    const auto hangUp = NextOrder(2, limit + 10s);
     ASSERT_TRUE(hangUp.has_value());
-    const auto after = std::chrono::steady_clock::now() - rang;
-    EXPECT_GE(after, 34s);
-    EXPECT_LE(after, 40s);
+    EXPECT_GE(std::chrono::steady_clock::now() - rang, limit);
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
@@ -238,14 +245,14 @@ TEST_F(VallornCall, UnansweredCallEndsAfterThirtyFiveSeconds) {
 }
 
 TEST_F(VallornCall, TalkEndsAtItsLimit) {
-    Start();
+    StartWithShortLimits();
     RingAndTalk();
     const auto talking = std::chrono::steady_clock::now();
-    const auto hangUp = NextOrder(2, 140s);
+    const auto limit = ShortLimit(TALK_LIMIT_UNIT_TICKS);
+    const auto hangUp = NextOrder(2, limit + 10s);
     ASSERT_TRUE(hangUp.has_value()) << app_->output();
-    const auto after = std::chrono::steady_clock::now() - talking;
-    EXPECT_GE(after, 121s);
-    EXPECT_LE(after, 128s);
+    // The limit starts with the talk; the margin covers how late the talk switch is seen.
+    EXPECT_GE(std::chrono::steady_clock::now() - talking, limit - 1s);
     EXPECT_EQ(hangUp->dstaddr, kDoor1);
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();

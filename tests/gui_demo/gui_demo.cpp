@@ -6,6 +6,7 @@
 
 #include "minigui.h"
 #include "pf_display.h"
+#include "pf_root.h"
 
 namespace {
 constexpr int IDC_DEMO_BUTTON = 100;
@@ -103,6 +104,7 @@ void ShowVideo() {
 }  // namespace
 
 int main(int argc, const char* argv[]) {
+    PF_RequireRoot();
     if (InitGUI(argc, argv) != 0) return 1;
     WNDCLASS cls{};
     cls.spClassName = "demobutton";

@@ -10,10 +10,13 @@
 
 extern char** environ;
 
-RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                               const std::string& workDir) {
+RunningProgram::RunningProgram(const std::vector<std::string>& argv,
+                               const std::map<std::string, std::string>& env, const std::string& workDir,
+                               bool withInput) {
     int fds[2];
-    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot start program");
+    int input[2] = {-1, -1};
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0 || (withInput && pipe2(input, O_CLOEXEC) != 0))
+        throw std::runtime_error("cannot start program");
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var(*e);
@@ -31,14 +34,18 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::
     if (pid_ == 0) {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
-        const int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, 0);
+        const int stdinFrom = withInput ? input[0] : open("/dev/null", O_RDONLY);
+        if (stdinFrom >= 0) dup2(stdinFrom, 0);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
     out_ = fds[0];
+    if (withInput) {
+        close(input[0]);
+        in_ = input[1];
+    }
     reader_ = std::thread([this] {
         char buf[4096];
         ssize_t n;
@@ -56,6 +63,7 @@ RunningProgram::~RunningProgram() {
     }
     if (reader_.joinable()) reader_.join();
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
 }
 
 std::string RunningProgram::output() const {
@@ -70,6 +78,16 @@ bool RunningProgram::waitForOutput(const std::string& text, std::chrono::millise
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return output().find(text) != std::string::npos;
+}
+
+bool RunningProgram::type(const std::string& text) const {
+    std::size_t done = 0;
+    while (in_ >= 0 && done < text.size()) {
+        const ssize_t n = write(in_, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return in_ >= 0;
 }
 
 void RunningProgram::signal(int sig) const {

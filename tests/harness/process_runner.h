@@ -9,17 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "harness_paths.h"
+
 struct ProgramResult {
     int exitCode = -1;   // 128 + signal for a program ended by a signal; -1 when it did not end in time
     std::string output;  // standard output and error, interleaved
 };
 
 // Starts a program in the background with the environment of this process (VALLORN_ROOT
-// included) plus `env`, in `workDir` when given, and collects its output.
+// included) plus `env`, in `workDir` when given, and collects its output. Its standard input is
+// empty, or with `withInput` a pipe that type() writes to.
 class RunningProgram {
 public:
     RunningProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-                   const std::string& workDir = {});
+                   const std::string& workDir = {}, bool withInput = false);
     ~RunningProgram();  // ends the program (SIGKILL) if it still runs
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -29,12 +32,15 @@ public:
     // Waits until the output contains `text`; false when the time ran out first.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
     void signal(int sig) const;
+    // Writes to the program's standard input (started `withInput`); false when it is closed.
+    bool type(const std::string& text) const;
     // Waits for the program to end; its exit code, or -1 when it still runs after `timeout`.
     int wait(std::chrono::milliseconds timeout);
 
 private:
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     int exitCode_ = -1;
     bool ended_ = false;
     mutable std::mutex guard_;
@@ -43,5 +49,6 @@ private:
 };
 
 // Runs a program to its end (killing it after timeoutMs) and returns its exit code and output.
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-                         int timeoutMs = 10000, const std::string& workDir = {});
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
+                         const std::string& workDir = {});

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "harness_paths.h"
+
 // Makes a root with scripts/mkroot in a new temporary folder, points VALLORN_ROOT at it for
 // this process (and the programs it starts), and removes it again at the end of the test.
 class TempRoot {

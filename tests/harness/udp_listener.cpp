@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -40,8 +42,36 @@ std::optional<std::vector<std::uint8_t>> UdpListener::receive(std::chrono::milli
     return buf;
 }
 
+namespace {
+
+// Whether nothing on this host holds the local port of a unit port right now.
+bool PortFree(int unitPort, int offset) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(unitPort + offset));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return free;
+}
+
+}  // namespace
+
 void UsePrivatePorts() {
-    // Steps of 10 keep the three ports of two offsets apart.
-    const std::string offset = std::to_string(10 * (100 + getpid() % 5000));
-    setenv("VALLORN_PORT_OFFSET", offset.c_str(), 1);
+    // Offsets step by 10 so that the ports of two offsets never meet; each test process starts
+    // from its own, and passes over one whose ports another program (a test of another
+    // checkout, a running station) holds.
+    constexpr int kSteps = 5000;
+    constexpr int kUnitPorts[] = {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND};
+    const int first = getpid() % kSteps;
+    int offset = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        offset = 10 * (100 + (first + i) % kSteps);
+        if (std::all_of(std::begin(kUnitPorts), std::end(kUnitPorts),
+                        [&](int p) { return PortFree(p, offset); }))
+            break;
+    }
+    setenv("VALLORN_PORT_OFFSET", std::to_string(offset).c_str(), 1);
 }

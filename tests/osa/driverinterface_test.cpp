@@ -258,13 +258,9 @@ TEST(AudioControl, StartUpDetectsTheBoardAndReallyAppliesIdle) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(GetAudioDeviceFlag(), c.flag);
         EXPECT_EQ(trace.Take(), c.want) << testing::PrintToString(c.board);
-        if (c.flag == 1) {
-            EXPECT_EQ(out, "\n========== CX20707 ================= \n");
-            EXPECT_EQ(err, "Unable to fm2010 device\n");
-        } else {
-            EXPECT_EQ(out, "\n========== FM2010  ================= \n");
-            EXPECT_EQ(err, "");
-        }
+        EXPECT_EQ(out, c.flag == 1 ? "\n========== CX20707 ================= \n"
+                                   : "\n========== FM2010  ================= \n");
+        EXPECT_EQ(err, "") << "the board without an echo canceller is no error";
     }
 }
 

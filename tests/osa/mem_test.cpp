@@ -1,8 +1,10 @@
 // Tracked memory: the table of live blocks, the guarded copy and fill, the RAM figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,31 @@ TEST(MemMalloc, FullTableRefusesAndAFreedEntryIsReused) {
     ASSERT_NE(blocks[100], nullptr);
     EXPECT_EQ(MemMalloc(8), nullptr);
     for (void* p : blocks) MemFree(p);
+}
+
+// Blocks allocated and released in random order, up to a full table and back: every live
+// block stays releasable and the table holds exactly its 2048 blocks at the end.
+TEST(MemMalloc, ReleasesInAnyOrderKeepEveryLiveBlockTracked) {
+    InitMemManage();
+    std::mt19937 random(7);
+    std::vector<void*> live;
+    for (int step = 0; step < 30000; ++step) {
+        const bool allocate = live.empty() || (live.size() < 2048 && random() % 5 < 3);
+        if (allocate) {
+            void* p = MemMalloc(1 + static_cast<int>(random() % 64));
+            ASSERT_NE(p, nullptr) << "step " << step << ", " << live.size() << " live";
+            live.push_back(p);
+        } else {
+            const std::size_t i = random() % live.size();
+            MemFree(live[i]);
+            live[i] = live.back();
+            live.pop_back();
+        }
+    }
+    while (live.size() < 2048) live.push_back(MemMalloc(8));
+    EXPECT_EQ(std::count(live.begin(), live.end(), nullptr), 0);
+    EXPECT_EQ(MemMalloc(8), nullptr);
+    for (void* p : live) MemFree(p);
 }
 
 TEST(MemFreeDeathTest, ReleasingABlockTwiceOrAForeignOneStopsTheProgram) {

@@ -77,6 +77,17 @@ TEST_F(TimerList, CountIsInTicksOfAHundredMilliseconds) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);  // (count - 1) ticks at least
 }
 
+TEST_F(TimerList, TimersFireInTheOrderOfTheirTicksAndSlots) {
+    // Counts far enough apart that arming across a tick's turn cannot reorder them.
+    std::vector<int> ids;
+    for (int count : {7, 1, 4, 1}) ids.push_back(add_timer(count, Record, nullptr, 0));
+    ASSERT_TRUE(Eventually([] { return FiredCount() == 4; }));
+    std::lock_guard lock(gGuard);
+    std::vector<int> order;
+    for (const Fired& f : gFired) order.push_back(f.id);
+    EXPECT_EQ(order, (std::vector<int>{ids[1], ids[3], ids[2], ids[0]}));
+}
+
 TEST_F(TimerList, LimitIsTheGivenMaximum) {
     for (int max : {3, TIMER_LIST_MAX}) {
         ASSERT_EQ(init_timer(max), 0);

@@ -8,6 +8,7 @@
 #include "pf_atomic_file.h"
 #include "pf_clock.h"
 #include "pf_root.h"
+#include "process_runner.h"
 #include "temp_root.h"
 
 TEST(DeviceRoot, UnitPathsMapIntoTheRootAndOthersStay) {
@@ -56,6 +57,34 @@ TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
     EXPECT_EQ(stat(fm.path("/dev/fm2010").c_str(), &st), 0);
     EXPECT_NE(stat(fm.path("/dev/cx20707").c_str(), &st), 0);
     EXPECT_EQ(stat(fm.path("/dev/mmcblk0").c_str(), &st), 0);
+}
+
+// scripts/run keeps its root: made again, it keeps the stored state and takes the board and
+// card the options say.
+TEST(DeviceRoot, MkrootAgainKeepsTheStateAndSwitchesBoardAndCard) {
+    TempRoot root;
+    root.write("/usr/app/system.cfg", "[A]\nx=1\n");
+    root.write("sim/clock", "5000000\n");
+    const auto mkroot = [&](std::vector<std::string> options) {
+        std::vector<std::string> argv = {std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin",
+                                         VALLORN_BIN_DIR};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(root.dir());
+        return RunProgram(argv).exitCode;
+    };
+    const auto exists = [&](const char* p) { return std::filesystem::exists(root.path(p)); };
+
+    ASSERT_EQ(mkroot({"--fm2010", "--sdcard"}), 0);
+    EXPECT_TRUE(exists("/dev/fm2010"));
+    EXPECT_FALSE(exists("/dev/cx20707"));
+    EXPECT_TRUE(exists("/dev/mmcblk0p1"));
+    ASSERT_EQ(mkroot({}), 0);
+    EXPECT_TRUE(exists("/dev/cx20707"));
+    EXPECT_FALSE(exists("/dev/fm2010"));
+    EXPECT_FALSE(exists("/dev/mmcblk0"));
+    EXPECT_EQ(root.read("/usr/app/system.cfg"), "[A]\nx=1\n");
+    EXPECT_EQ(root.read("sim/clock"), "5000000\n");
+    EXPECT_TRUE(exists("/usr/app/DM365_VallornIndoor_debug"));
 }
 
 TEST(VirtualClock, SettingTheClockMovesOnlyTheRootsClock) {
@@ -125,4 +154,22 @@ TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
     EXPECT_TRUE(std::filesystem::is_directory(root.path("/usr/app/system.cfg.bad/inner")));
     EXPECT_FALSE(PF_KeepFileAside(root.path("/usr/app/missing.cfg")));
     EXPECT_FALSE(PF_KeepFileAside(""));
+}
+
+TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {
+    TempRoot root;
+    std::filesystem::create_directories(root.path("/opt/store"));
+    const std::string file = root.path("/opt/store/state");
+    ASSERT_TRUE(PF_RewriteFileInPlace(file, "a much longer first text\n", 0640));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_EQ(before.st_mode & 0777, 0640u);
+    for (const char* text : {"short\n", "", "longer than short\n"}) {
+        ASSERT_TRUE(PF_RewriteFileInPlace(file, text, 0644));
+        EXPECT_EQ(root.read("/opt/store/state"), text);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+    EXPECT_FALSE(PF_RewriteFileInPlace(root.path("/no/such/folder/x"), "x", 0644));
 }

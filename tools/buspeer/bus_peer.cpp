@@ -1,9 +1,12 @@
-// tools/buspeer/bus_peer.cpp — a stand-in for the bus interface at the far end of /dev/ttyS1,
-// for running the station by hand on a device root (scripts/run).
+// tools/buspeer/bus_peer.cpp — the bus at the far end of /dev/ttyS1, for running the station by
+// hand on a device root (scripts/run).
 //
-// It links a pseudo-terminal as /dev/ttyS1 in the root, acknowledges every intact data frame
-// the station writes and answers the own-address query. With --announce it also sends frames of
-// a few frames of its protocol at the start, so that protocol_probe can decide.
+// It links a pseudo-terminal as /dev/ttyS1 in the root, plays the bus interface (acknowledges
+// every intact data frame of the station, answers the own-address query) and the other devices
+// on the bus (PeerDevices), which the commands typed on its standard input drive. Every data
+// frame sent and received is shown as one readable line; with VALLORN_VERBOSE=1 the
+// acknowledgements too. With --announce it first sends a few frames of its protocol, so that
+// protocol_probe can decide.
 //
 // Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root)
 #include <fcntl.h>
@@ -20,14 +23,15 @@
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_text.h"
+#include "peer_devices.h"
+#include "pf_console.h"
 #include "pf_root.h"
 
 namespace {
 
 constexpr int kAnnounceMs = 300;
 constexpr int kAnnounceFrames = 10;
-constexpr std::uint8_t kQueryIndoorNum = 1;
-constexpr std::uint8_t kOwnAddrReport = 129;
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -35,36 +39,56 @@ void Stop(int) {
     g_stop = 1;
 }
 
-void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n <= 0) return;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-}
+class Peer {
+public:
+    Peer(int master, bool keltix) : master_(master), keltix_(keltix), devices_(keltix), assembler_(keltix) {}
 
-// A CMD_PRIVATE frame from the bus interface with these data bytes.
-std::span<const std::uint8_t> PrivateFrame(bool keltix, std::span<const std::uint8_t> data,
-                                           BusFrameBuf& out) {
-    std::size_t len;
-    if (keltix) {
-        CALL_MSG_EX_S m{};
-        m.flag6 = 1;  // the bus interface's own frames carry it
-        m.len = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), m.data.begin());
-        len = BuildBusFrameEx(m, {}, out);
-    } else {
-        CALL_MSG_S m{};
-        m.len = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), m.data.begin());
-        len = BuildBusFrame(m, {}, out);
+    void Send(std::span<const std::uint8_t> frame) {
+        Show("sent", frame);
+        while (!frame.empty()) {
+            const ssize_t n = write(master_, frame.data(), frame.size());
+            if (n <= 0) return;
+            frame = frame.subspan(static_cast<std::size_t>(n));
+        }
     }
-    return {out.data(), len};
-}
+
+    void Do(const PeerAction& a) {
+        for (const auto& f : a.frames) Send(f);
+        if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
+        std::fflush(stdout);
+        if (a.quit) g_stop = 1;
+    }
+
+    void Announce() { Send(devices_.ProbeFrame()); }
+
+    void OnCommand(const std::string& line) { Do(devices_.Command(line)); }
+
+    void OnBytes(std::span<const std::uint8_t> bytes) {
+        assembler_.Feed(bytes, [this](std::span<const std::uint8_t> frame) {
+            Show("recv", frame);
+            if (frame.size() == BUS_ACK_LEN) return;
+            Send(BuildBusAck(frame[3], frame.back()));
+            Do(devices_.OnStationFrame(frame));
+        });
+    }
+
+private:
+    void Show(const char* direction, std::span<const std::uint8_t> frame) const {
+        if (frame.size() == BUS_ACK_LEN && !PF_Verbose()) return;
+        std::printf("peer: %s %s\n", direction, DescribeBusFrame(frame, keltix_).c_str());
+        std::fflush(stdout);
+    }
+
+    const int master_;
+    const bool keltix_;
+    PeerDevices devices_;
+    BusFrameAssembler assembler_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    PF_RequireRoot();
     bool keltix = false;
     bool announce = false;
     for (int i = 1; i < argc; ++i) {
@@ -89,36 +113,40 @@ int main(int argc, char** argv) {
     }
     signal(SIGINT, Stop);
     signal(SIGTERM, Stop);
-    std::printf("bus_peer: %s bus interface on %s\n", keltix ? "Keltix" : "Vallorn", link.c_str());
+    std::printf("bus_peer: %s bus on %s; \"help\" lists the commands\n", keltix ? "Keltix" : "Vallorn",
+                link.c_str());
     std::fflush(stdout);
 
-    // Vallorn: indoor station 01, master, default outdoor station 1; Keltix: type 1, number 1.
-    const std::uint8_t report[4] = {kOwnAddrReport, 0x10, 0x01, 0x01};
-    const std::uint8_t probeData[1] = {0x01};
-    BusFrameAssembler assembler(keltix);
-    BusFrameBuf out;
+    Peer peer(master, keltix);
     int announced = announce ? 0 : kAnnounceFrames;
+    bool input = true;  // standard input may end (a script, /dev/null): the bus goes on
+    std::string line;
     while (!g_stop) {
-        pollfd p{master, POLLIN, 0};
-        const int ready = poll(&p, 1, kAnnounceMs);
-        if (ready == 0) {
-            if (announced < kAnnounceFrames) {
-                WriteAll(master, PrivateFrame(keltix, probeData, out));
-                ++announced;
-            }
-            continue;
+        pollfd p[2] = {{master, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
+        const int ready = poll(p, 2, kAnnounceMs);
+        if (ready == 0 && announced < kAnnounceFrames) {
+            peer.Announce();
+            ++announced;
         }
-        std::uint8_t buf[256];
-        const ssize_t n = ready > 0 ? read(master, buf, sizeof buf) : -1;
-        if (n <= 0) continue;
-        assembler.Feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), [&](auto frame) {
-            if (frame.size() == BUS_ACK_LEN) return;
-            const BusAck ack = BuildBusAck(frame[3], frame.back());
-            WriteAll(master, ack);
-            const std::size_t data = keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
-            if (frame[3] == CMD_PRIVATE && frame.size() > data + 1 && frame[data] == kQueryIndoorNum)
-                WriteAll(master, PrivateFrame(keltix, report, out));
-        });
+        if (ready <= 0) continue;
+        if ((p[0].revents & POLLIN) != 0) {
+            std::uint8_t buf[256];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) peer.OnBytes(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+        }
+        if ((p[1].revents & (POLLIN | POLLHUP)) != 0) {
+            char buf[256];
+            const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) input = false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\n') {
+                    line += buf[i];
+                    continue;
+                }
+                peer.OnCommand(line);
+                line.clear();
+            }
+        }
     }
     std::filesystem::remove(link, ec);
     close(slave);

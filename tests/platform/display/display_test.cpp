@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "pf_display.h"
 
@@ -37,6 +38,43 @@ TEST(DisplayPlanes, BlendLevelsMixGuiOverVideo) {
     }
     EXPECT_EQ(PF_AttrLevel(-1, 0), PF_BLEND_OPAQUE);
     EXPECT_EQ(PF_AttrLevel(800, 0), PF_BLEND_OPAQUE);
+}
+
+// Screens of runs of every kind (opaque, transparent, blended, pairs at two levels, nibbles
+// above 7) at every offset and length, on random pixels whose top bytes are set: each
+// composed pixel is the formula's, whatever the runs around it.
+TEST(DisplayPlanes, EveryComposedPixelIsTheMixOfItsLevel) {
+    std::mt19937 random(20240611);
+    const std::uint8_t kinds[] = {0x77, 0x00, 0x33, 0x35, 0x70, 0x07, 0x9F, 0xF0, 0x16};
+    auto gui = PF_GuiPlane(), video = PF_VideoPlane();
+    auto attr = PF_AttrPlane();
+    for (int round = 0; round < 4; ++round) {
+        for (std::uint32_t& px : gui) px = random();
+        for (std::uint32_t& px : video) px = random();
+        for (std::size_t b = 0; b < attr.size();) {
+            const std::uint8_t byte =
+                round == 3 ? static_cast<std::uint8_t>(random()) : kinds[random() % std::size(kinds)];
+            const std::size_t run = std::min<std::size_t>(1 + random() % 90, attr.size() - b);
+            std::fill_n(attr.begin() + static_cast<std::ptrdiff_t>(b), run, byte);
+            b += run;
+        }
+        const auto screen = PF_ComposeScreen();
+        int wrong = 0;
+        for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PF_SCREEN_WIDTH; ++x) {
+                const int i = y * PF_SCREEN_WIDTH + x, level = PF_AttrLevel(x, y);
+                std::uint32_t want = 0;
+                for (int shift = 0; shift <= 16; shift += 8)
+                    want |=
+                        (((gui[i] >> shift & 0xFF) * level + (video[i] >> shift & 0xFF) * (7 - level)) / 7)
+                        << shift;
+                if (screen[static_cast<std::size_t>(i)] != want && ++wrong <= 5)
+                    ADD_FAILURE() << "round " << round << " at " << x << "," << y << ": " << std::hex
+                                  << screen[static_cast<std::size_t>(i)] << " not " << want;
+            }
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+    std::fill(attr.begin(), attr.end(), PF_BLEND_OPAQUE * 0x11);
 }
 
 TEST(DisplayPlanes, PngOfThePictureRefusesBadSizes) {

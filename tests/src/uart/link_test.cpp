@@ -295,6 +295,7 @@ TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
 }
 
 TEST_P(BusLink, FrameLogLines) {
+    setenv("VALLORN_VERBOSE", "1", 1);
     testing::internal::CaptureStdout();
     const Bytes secret = keltix()
                              ? SimBus::KeltixFrame(0x31, {0, 0x10, 1}, {0, 0x10, 2}, 0, {0x01, 0xAB, 0xCD})
@@ -313,6 +314,23 @@ TEST_P(BusLink, FrameLogLines) {
     EXPECT_NE(out.find("\n[time ="), std::string::npos);
     EXPECT_NE(out.find("],uartsend data(05): [ 55 aa 31 "), std::string::npos) << out;
     EXPECT_EQ(out.find("ab cd"), std::string::npos);
+    unsetenv("VALLORN_VERBOSE");
+}
+
+TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
+    testing::internal::CaptureStdout();
+    const Bytes secret = keltix() ? SimBus::KeltixFrame(14, {0, 1, 1}, {0, 1, 2}, 7, {0x01, 0xAB, 0xCD})
+                                  : SimBus::VallornFrame(13, {0x10, 1}, {0x10, 2}, 7, {0x01, 0xAB, 0xCD});
+    bus_->send(secret);
+    ASSERT_TRUE(phone_.receive(2s));
+    ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 2s));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[bus] recv unlock (" + std::to_string(secret[3]) +
+                       ") indoor station 2 -> indoor station 1, id 07, data ** ** **\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("[time ="), std::string::npos) << "no byte dump";
+    EXPECT_EQ(out.find("ack of"), std::string::npos) << "no line for the acknowledgement";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(),

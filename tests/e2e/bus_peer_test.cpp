@@ -1,0 +1,105 @@
+// The station driven as a person drives it with scripts/run: bus_peer on the bus, commands typed
+// on its standard input, and what the station then does (its console, its loudspeaker).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "process_runner.h"
+#include "sound_files.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class DrivenStation : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+
+    void SetUp() override {
+        UsePrivatePorts();  // both programs inherit them
+        std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"};
+        if (keltix()) peerArgs.push_back("--keltix");
+        peer_ = std::make_unique<RunningProgram>(peerArgs, std::map<std::string, std::string>{}, "", true);
+        ASSERT_TRUE(peer_->waitForOutput("\"help\" lists the commands", 10s)) << peer_->output();
+        station_ = std::make_unique<RunningProgram>(
+            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
+                                     keltix() ? "1" : "0"},
+            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        ASSERT_TRUE(station_->waitForOutput("station ready", 10s)) << station_->output();
+        ASSERT_TRUE(station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", 5s))
+            << station_->output() << peer_->output();
+    }
+    void TearDown() override {
+        station_->signal(SIGTERM);
+        EXPECT_EQ(station_->wait(10s), 0) << station_->output();
+        peer_->signal(SIGTERM);
+        EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
+    }
+
+    bool StationSays(const std::string& text) const { return station_->waitForOutput(text, 5s); }
+    bool PeerSays(const std::string& text) const { return peer_->waitForOutput(text, 5s); }
+    double SpeakerSeconds() const { return ReadPlayedSound(root_.path("sim/speaker.wav")).Seconds(); }
+
+    TempRoot root_;
+    std::unique_ptr<RunningProgram> peer_;
+    std::unique_ptr<RunningProgram> station_;
+};
+
+TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    EXPECT_TRUE(StationSays("[bus] recv call (1) door station 1 -> indoor station 1"))
+        << station_->output() << peer_->output();
+    EXPECT_TRUE(PeerSays("peer: recv call acknowledged (129) indoor station 1 -> door station 1"))
+        << peer_->output();
+    // The ring tone plays on: what the loudspeaker played grows.
+    double rang = 0;
+    for (int i = 0; i < 100 && (rang = SpeakerSeconds()) < 0.5; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_GE(rang, 0.5) << station_->output();
+    for (int i = 0; i < 100 && SpeakerSeconds() <= rang; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_GT(SpeakerSeconds(), rang);
+
+    ASSERT_TRUE(peer_->type("hangup\n"));
+    EXPECT_TRUE(StationSays("[bus] recv hang up (2) door station 1 -> indoor station 1"))
+        << station_->output();
+    EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+    EXPECT_EQ(station_->output().find("[time ="), std::string::npos) << "no frame dump unless verbose";
+}
+
+TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
+    ASSERT_TRUE(peer_->type("doorbell\n"));
+    EXPECT_TRUE(StationSays("[bus] recv doorbell (3) bus interface -> bus interface")) << station_->output();
+    EXPECT_TRUE(StationSays(keltix() ? "[bus] recv second call answered (160)"
+                                     : "[bus] recv doorbell answered (145)"))
+        << station_->output() << peer_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=4049 wParam=21 lParam=0")) << station_->output();  // its monitor
+    for (int i = 0; i < 100 && SpeakerSeconds() < 0.3; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_GE(SpeakerSeconds(), 0.3) << "the doorbell tone";
+}
+
+TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
+    ASSERT_TRUE(peer_->type("flat 7\n"));
+    if (keltix()) {  // the station grants the flat's request first
+        EXPECT_TRUE(PeerSays("peer: recv call request answered (139)")) << peer_->output();
+    }
+    EXPECT_TRUE(StationSays("[bus] recv call (1) indoor station 7 -> indoor station 1"))
+        << station_->output();
+    // Under Vallorn a caller that is no door station shows as door station 1.
+    EXPECT_TRUE(StationSays(keltix() ? "[desktop] msg=4049 wParam=1 lParam=7"
+                                     : "[desktop] msg=4049 wParam=1 lParam=1"))
+        << station_->output();
+    ASSERT_TRUE(peer_->type("hangup\n"));
+    EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace

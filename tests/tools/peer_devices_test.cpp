@@ -1,0 +1,240 @@
+// The devices the bus peer plays: what its commands put on the bus and how the played devices
+// answer the station's orders, in both protocols. Frames are read back with the station's own
+// frame code.
+#include "peer_devices.h"
+
+#include <gtest/gtest.h>
+
+#include "VallornProtocolAnalyse.h"
+#include "bus_frame_text.h"
+#include "sim_bus.h"
+
+namespace {
+
+// A frame as the tests compare it: order, source, destination, frame id, data.
+struct Seen {
+    std::uint8_t order;
+    Bytes src, dst;
+    std::uint8_t frameid;
+    Bytes data;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen Read(const PeerBytes& frame, bool keltix) {
+    EXPECT_EQ(CalcCheckByte(frame.size() - 1, frame.data()), frame.back());
+    const auto f = ReadBusFrame(frame, keltix);
+    if (!f) {
+        ADD_FAILURE() << "no data frame";
+        return {};
+    }
+    const auto width = static_cast<std::ptrdiff_t>(keltix ? 3 : 2);
+    return {f->order, Bytes(f->src.begin(), f->src.begin() + width),
+            Bytes(f->dst.begin(), f->dst.begin() + width), f->frameid, f->data};
+}
+
+std::string Describe(const PeerAction& a, bool keltix) {
+    std::string text;
+    for (const auto& f : a.frames) text += DescribeBusFrame(f, keltix) + "\n";
+    return text + a.text;
+}
+
+const Bytes kOwnV{0x10, 0x01};
+const Bytes kOwnK{0x00, 0x01, 0x01};
+
+TEST(PeerDevices, CommandsPutTheirDevicesFramesOnTheBus) {
+    struct Case {
+        bool keltix;
+        const char* command;
+        std::uint8_t order;
+        Bytes src, data;
+    };
+    const Case cases[] = {
+        {false, "ring 2", 1, {0x20, 0x02}, {}},
+        {true, "ring 4", 1, {0x00, 0x02, 0x04}, {0x20, 0x15, 1, 30, 0x11}},
+        {false, "flat 7", 1, {0x10, 0x07}, {1}},           // no picture
+        {true, "flat 7", 11, {0x00, 0x01, 0x07}, {1, 1}},  // asks first
+        {false, " doorbell \r", 0, {0x00, 0x00}, {PRIV_CALL_DOORBELL}},
+        {true, "doorbell", 0, {0x00, 0x00, 0x00}, {PRIV_CALL_DOORBELL}},
+    };
+    for (const auto& c : cases) {
+        PeerDevices peer(c.keltix);
+        const PeerAction a = peer.Command(c.command);
+        ASSERT_EQ(a.frames.size(), 1u) << c.command;
+        const Seen s = Read(a.frames[0], c.keltix);
+        EXPECT_EQ(s.order, c.order) << c.command;
+        EXPECT_EQ(s.src, c.src) << c.command;
+        EXPECT_EQ(s.data, c.data) << c.command;
+        if (c.order != CMD_PRIVATE) {
+            EXPECT_EQ(s.dst, c.keltix ? kOwnK : kOwnV) << c.command;
+        }
+    }
+}
+
+TEST(PeerDevices, WrongCommandsSayWhyAndSendNothing) {
+    for (const bool keltix : {false, true}) {
+        PeerDevices peer(keltix);
+        for (const char* line : {"ring", "ring 5", "ring 0", "ring x", "flat 1", "flat 300", "hangup",
+                                 "answer", "door open", "dance"}) {
+            const PeerAction a = peer.Command(line);
+            EXPECT_TRUE(a.frames.empty()) << line;
+            EXPECT_FALSE(a.text.empty()) << line;
+            EXPECT_FALSE(a.quit) << line;
+        }
+        EXPECT_TRUE(peer.Command("").frames.empty());
+        EXPECT_NE(peer.Command("help").text.find("ring N"), std::string::npos);
+        EXPECT_TRUE(peer.Command("quit").quit);
+    }
+}
+
+TEST(PeerDevices, HangUpComesFromTheCallerOnce) {
+    for (const bool keltix : {false, true}) {
+        PeerDevices peer(keltix);
+        peer.Command("ring 3");
+        const PeerAction a = peer.Command("hangup");
+        ASSERT_EQ(a.frames.size(), 1u);
+        const Seen s = Read(a.frames[0], keltix);
+        EXPECT_EQ(s.order, 2);
+        EXPECT_EQ(s.src, keltix ? Bytes({0, 2, 3}) : Bytes({0x20, 3}));
+        EXPECT_EQ(s.data, Bytes{0});
+        EXPECT_TRUE(peer.Command("hangup").frames.empty()) << "the call is over";
+    }
+}
+
+// The station's orders to played devices, each answered from the addressed device with the
+// order's frame id.
+TEST(PeerDevices, PlayedDevicesAnswerTheStationsOrders) {
+    struct Case {
+        bool keltix;
+        PeerBytes frame;  // the station's
+        std::optional<Seen> want;
+    };
+    using F = SimBus;
+    const Case cases[] = {
+        // Vallorn: answer, hang-up, camera, unlock, doorbell request, own address.
+        {false, F::VallornFrame(3, {0x20, 1}, {0x10, 1}, 9, {}), Seen{131, {0x20, 1}, kOwnV, 9, {}}},
+        {false, F::VallornFrame(2, {0x20, 1}, {0x10, 1}, 9, {0}), Seen{130, {0x20, 1}, kOwnV, 9, {}}},
+        {false, F::VallornFrame(2, {0x20, 1}, {0x10, 1}, 9, {1}), std::nullopt},  // the last word
+        {false, F::VallornFrame(4, {0x20, 2}, {0x10, 1}, 4, {1}), Seen{132, {0x20, 2}, kOwnV, 4, {}}},
+        {false, F::VallornFrame(10, {0x30, 0}, {0x10, 1}, 5, {4, 0x20, 2}),
+         Seen{138, {0x30, 0}, kOwnV, 5, {0}}},
+        {false, F::VallornFrame(13, {0x40, 1}, {0x10, 1}, 6, {0, 0, 0}), Seen{141, {0x40, 1}, kOwnV, 6, {}}},
+        {false, F::VallornFrame(17, {0x30, 0}, {0x10, 1}, 7, {5}), Seen{145, {0x30, 0}, kOwnV, 7, {1}}},
+        {false, F::VallornFrame(0, {0, 0}, {0, 0}, 0, {INTRA_CMD_QUERY_INDOOR_NUM}),
+         Seen{0, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}}},
+        {false, F::VallornFrame(129, {0x20, 1}, {0x10, 1}, 9, {0}), std::nullopt},
+        // Keltix: answer, monitor start, request, hang-up, unlock, second call, SOS, own address.
+        {true, F::KeltixFrame(1, {0, 2, 1}, {0, 1, 1}, 8, {0, 0x15, 3, 120, 0x21}),
+         Seen{129, {0, 2, 1}, kOwnK, 8, {1, 3, 120, 0x21}}},
+        {true, F::KeltixFrame(1, {0, 2, 1}, {0, 1, 1}, 8, {0, 3, 2, 15, 1}),
+         Seen{129, {0, 2, 1}, kOwnK, 8, {0x21, 2, 15, 0x11}}},
+        {true, F::KeltixFrame(10, {0, 0x11, 0xFF}, {0, 1, 1}, 3, {1, 1}),
+         Seen{138, {0, 0x11, 1}, kOwnK, 3, {1, 1}}},
+        {true, F::KeltixFrame(2, {0, 2, 1}, {0, 1, 1}, 4, {0}), Seen{130, {0, 2, 1}, kOwnK, 4, {0}}},
+        {true, F::KeltixFrame(14, {0, 4, 1}, {0, 1, 1}, 5, {0x10, 1, 2}),
+         Seen{142, {0, 4, 1}, kOwnK, 5, {1}}},
+        {true, F::KeltixFrame(32, {0, 3, 1}, {0, 1, 1}, 6, {0, 0, 5, 2}),
+         Seen{160, {0, 3, 1}, kOwnK, 6, {1, 0, 7, 10}}},
+        {true, F::KeltixFrame(38, {0xFF, 0x11, 0xFF}, {0, 0, 0}, 7, {2, 0}),
+         Seen{166, {0, 0x11, 1}, kOwnK, 7, {1}}},
+        {true, F::KeltixFrame(0, {0, 0, 0}, {0, 0, 0}, 0, {INTRA_CMD_QUERY_INDOOR_NUM}, 0, 1),
+         Seen{0, {0, 0, 0}, {0, 0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}}},
+    };
+    for (const auto& c : cases) {
+        PeerDevices peer(c.keltix);
+        const PeerAction a = peer.OnStationFrame(c.frame);
+        const std::string what = DescribeBusFrame(c.frame, c.keltix);
+        if (!c.want) {
+            EXPECT_TRUE(a.frames.empty()) << what;
+            continue;
+        }
+        ASSERT_EQ(a.frames.size(), 1u) << what;
+        EXPECT_EQ(Read(a.frames[0], c.keltix), *c.want) << what << " answered " << Describe(a, c.keltix);
+    }
+}
+
+TEST(PeerDevices, IgnoredDoorOpenIsOnlyShown) {
+    for (const bool keltix : {false, true}) {
+        PeerDevices peer(keltix);
+        peer.Command("door ignore");
+        const PeerBytes unlock = keltix ? SimBus::KeltixFrame(14, {0, 4, 2}, {0, 1, 1}, 5, {0x20, 0, 0})
+                                        : SimBus::VallornFrame(13, {0x40, 2}, {0x10, 1}, 5, {0, 0, 0});
+        const PeerAction ignored = peer.OnStationFrame(unlock);
+        EXPECT_TRUE(ignored.frames.empty());
+        EXPECT_NE(ignored.text.find("lock 2 ignores"), std::string::npos) << ignored.text;
+        peer.Command("door answer");
+        EXPECT_EQ(peer.OnStationFrame(unlock).frames.size(), 1u);
+    }
+}
+
+// The station calls the guard unit: the request is granted, the call rings there, and the
+// person answers as the guard unit.
+TEST(PeerDevices, GuardUnitAnswersTheStationsCall) {
+    PeerDevices peer(true);
+    ASSERT_EQ(
+        peer.OnStationFrame(SimBus::KeltixFrame(10, {0, 0x11, 0xFF}, {0, 1, 1}, 3, {1, 1})).frames.size(),
+        1u);
+    const PeerAction rings =
+        peer.OnStationFrame(SimBus::KeltixFrame(1, {0, 0x11, 1}, {0, 1, 1}, 4, {0, 1, 1, 30, 0}));
+    ASSERT_EQ(rings.frames.size(), 1u);
+    EXPECT_EQ(Read(rings.frames[0], true), (Seen{129, {0, 0x11, 1}, kOwnK, 4, {1, 1, 30, 0}}));
+    EXPECT_NE(rings.text.find("guard unit 1 rings"), std::string::npos) << rings.text;
+
+    const PeerAction answer = peer.Command("answer");
+    ASSERT_EQ(answer.frames.size(), 1u);
+    const Seen s = Read(answer.frames[0], true);
+    EXPECT_EQ(s.order, 1);
+    EXPECT_EQ(s.src, (Bytes{0, 0x11, 1}));
+    EXPECT_EQ(s.data, (Bytes{1, 1, 3, 120, 0}));
+    EXPECT_TRUE(peer.Command("answer").frames.empty()) << "answered once";
+    EXPECT_EQ(Read(peer.Command("hangup").frames.at(0), true).src, (Bytes{0, 0x11, 1}));
+}
+
+TEST(PeerDevices, FlatCallsOnceTheStationGrantsItsRequest) {
+    PeerDevices peer(true);
+    peer.Command("flat 7");
+    const PeerAction granted = peer.OnStationFrame(SimBus::KeltixFrame(139, {0, 1, 7}, {0, 1, 1}, 1, {1, 1}));
+    ASSERT_EQ(granted.frames.size(), 1u);
+    const Seen call = Read(granted.frames[0], true);
+    EXPECT_EQ(call.order, 1);
+    EXPECT_EQ(call.src, (Bytes{0, 1, 7}));
+    EXPECT_EQ(call.data, (Bytes{0, 1, 1, 30, 0}));
+
+    peer.Command("flat 8");
+    const PeerAction refused = peer.OnStationFrame(SimBus::KeltixFrame(139, {0, 1, 8}, {0, 1, 1}, 2, {0, 1}));
+    EXPECT_TRUE(refused.frames.empty());
+    EXPECT_NE(refused.text.find("refuses indoor station 8"), std::string::npos) << refused.text;
+    EXPECT_TRUE(peer.Command("hangup").frames.empty()) << "no call after a refusal";
+}
+
+TEST(BusFrameText, OneReadableLinePerFrame) {
+    struct Case {
+        bool keltix;
+        PeerBytes frame;
+        const char* want;
+    };
+    const Case cases[] = {
+        {false, SimBus::VallornFrame(1, {0x10, 1}, {0x20, 2}, 0x21, {}),
+         "call (1) door station 2 -> indoor station 1, id 21"},
+        {true, SimBus::KeltixFrame(1, {0, 1, 1}, {0, 2, 1}, 5, {0x20, 0x15, 1, 30, 0x11}),
+         "call (1) door station 1 -> indoor station 1, id 05, data 20 15 01 1e 11"},
+        {true, SimBus::KeltixFrame(129, {0, 2, 1}, {0, 1, 1}, 5, {0x21, 3, 120, 0x11}),
+         "answer acknowledged (129) indoor station 1 -> door station 1, id 05, data 21 03 78 11"},
+        {true, SimBus::KeltixFrame(38, {0xFF, 0x11, 0xFF}, {0, 1, 1}, 2, {2, 0}),
+         "door status or SOS (38) indoor station 1 -> all guard units, id 02, data 02 00"},
+        {false, SimBus::VallornFrame(13, {0x40, 1}, {0x10, 1}, 3, {7, 8, 9}),
+         "unlock (13) indoor station 1 -> lock 1, id 03, data ** ** **"},
+        {false, SimBus::VallornFrame(0, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 1, 1}),
+         "own address (129) bus interface -> bus interface, id 00, data 81 10 01 01"},
+        {false, SimBus::VallornFrame(99, {0x70, 1}, {0x10, 1}, 3, {}),
+         "order 99 indoor station 1 -> address 70 01, id 03"},
+        {false, SimBus::Ack(SimBus::VallornFrame(2, {0x10, 1}, {0x20, 1}, 3, {0})), "ack of hang up (2)"},
+        {false, {0x55, 0xFF, 0x05, 1, 2}, "broken frame: 55 ff 05 01 02"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeBusFrame(c.frame, c.keltix), c.want);
+    PeerBytes damaged = SimBus::VallornFrame(2, {0x10, 1}, {0x20, 1}, 3, {0});
+    damaged.back() ^= 1;
+    EXPECT_EQ(DescribeBusFrame(damaged, false),
+              "hang up (2) door station 1 -> indoor station 1, id 03, data 00, broken");
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// tools/buspeer/peer_devices.cpp
+#include "peer_devices.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "VallornProtocolAnalyse.h"
+#include "bus_frame_text.h"
+
+namespace {
+
+constexpr int kDoorStations = 4;
+constexpr std::uint8_t kGroup = 0xFF;
+constexpr std::uint8_t kRoleMaster = 0x01;  // master unit of its flat, default door station 1
+
+// Keltix call operations (data[2] of order 1) and what the played devices put in their call data.
+constexpr std::uint8_t kOperCall = 1;
+constexpr std::uint8_t kOperMonitor = 2;
+constexpr std::uint8_t kOperAnswer = 3;
+constexpr std::uint8_t kPictureOneCamera = 0x11;  // one camera, the first selected
+constexpr std::uint8_t kHasPicture = 0x20;
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const auto start = line.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) break;
+        line.remove_prefix(start);
+        const auto end = std::min(line.find_first_of(" \t\r\n"), line.size());
+        words.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+    return words;
+}
+
+std::optional<int> Number(std::string_view word) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
+    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return n;
+}
+
+PeerAction Say(std::string text) {
+    PeerAction a;
+    a.text = std::move(text);
+    return a;
+}
+
+}  // namespace
+
+PeerDevices::PeerDevices(bool keltix, std::uint8_t ownNumber)
+    : keltix_(keltix), own_(keltix ? Addr{0x00, 0x01, ownNumber} : Addr{0x10, ownNumber, 0x00}) {}
+
+std::string PeerDevices::Help() {
+    return "commands:\n"
+           "  ring N          door station N (1-4) calls the station\n"
+           "  flat N          the indoor station of flat N calls the station\n"
+           "  hangup          the device in the call hangs up (or refuses the station's call)\n"
+           "  answer          the guard unit or flat the station calls answers (Keltix)\n"
+           "  doorbell        the flat's doorbell rings\n"
+           "  door answer     locks answer the station's door-open orders (the default)\n"
+           "  door ignore     locks ignore them, as a lock out of reach would\n"
+           "  help            this list\n"
+           "  quit            stops the peer\n";
+}
+
+PeerDevices::Addr PeerDevices::Device(Kind kind, std::uint8_t number) const {
+    const std::uint8_t type = kind == Kind::Indoor ? 1 : 2;
+    return keltix_ ? Addr{0, type, number} : Addr{static_cast<std::uint8_t>(type << 4), number, 0};
+}
+
+std::string PeerDevices::Name(const Addr& a) const {
+    return BusAddrName(std::span<const std::uint8_t>(a.data(), keltix_ ? 3 : 2), keltix_);
+}
+
+PeerBytes PeerDevices::Frame(std::uint8_t order, const Addr& src, const Addr& dst, std::uint8_t frameid,
+                             const PeerBytes& data) const {
+    BusFrameBuf out;
+    std::size_t len = 0;
+    if (keltix_) {
+        CALL_MSG_EX_S m{};
+        m.order = order;
+        m.dstaddr = dst;
+        m.frameid = frameid;
+        m.len = static_cast<std::uint8_t>(data.size());
+        m.flag6 = order == CMD_PRIVATE ? 1 : 0;  // the bus interface's own frames carry it
+        std::copy(data.begin(), data.end(), m.data.begin());
+        len = BuildBusFrameEx(m, src, out);
+    } else {
+        CALL_MSG_S m{};
+        m.order = order;
+        m.dstaddr = {dst[0], dst[1]};
+        m.frameid = frameid;
+        m.len = static_cast<std::uint8_t>(data.size());
+        std::copy(data.begin(), data.end(), m.data.begin());
+        len = BuildBusFrame(m, {src[0], src[1]}, out);
+    }
+    return PeerBytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(len));
+}
+
+PeerBytes PeerDevices::Private(const PeerBytes& data) const {
+    return Frame(CMD_PRIVATE, {}, {}, 0, data);
+}
+
+PeerBytes PeerDevices::ProbeFrame() const {
+    return Private({INTRA_CMD_QUERY_INDOOR_NUM});
+}
+
+PeerBytes PeerDevices::Order(std::uint8_t order, const Addr& src, const PeerBytes& data) {
+    const std::uint8_t frameid = nextFrameId_;
+    nextFrameId_ = static_cast<std::uint8_t>(nextFrameId_ % 254 + 1);
+    return Frame(order, src, own_, frameid, data);
+}
+
+PeerAction PeerDevices::Ring(int door) {
+    if (door < 1 || door > kDoorStations) return Say("usage: ring N, the door station 1 to 4\n");
+    party_ = Device(Kind::Door, static_cast<std::uint8_t>(door));
+    calledRings_ = false;
+    PeerAction a;
+    // Vallorn: no camera data means a picture; Keltix: a door call with a picture from one camera.
+    a.frames.push_back(keltix_ ? Order(1, *party_, {kHasPicture, 0x15, kOperCall, 30, kPictureOneCamera})
+                               : Order(1, *party_, {}));
+    return a;
+}
+
+PeerAction PeerDevices::FlatCall(int flat) {
+    const std::uint8_t ownNumber = keltix_ ? own_[2] : own_[1];
+    if (flat < 1 || flat > 254 || flat == ownNumber)
+        return Say("usage: flat N, another flat's number: 1 to 254 but not " + std::to_string(ownNumber) +
+                   "\n");
+    party_ = Device(Kind::Indoor, static_cast<std::uint8_t>(flat));
+    calledRings_ = false;
+    PeerAction a;
+    // Keltix asks first (order 11) and calls once the station grants it; Vallorn calls at once,
+    // without a picture.
+    a.frames.push_back(keltix_ ? Order(11, *party_, {1, 1}) : Order(1, *party_, {1}));
+    return a;
+}
+
+PeerAction PeerDevices::HangUp() {
+    if (!party_) return Say("hangup: no device is in a call with the station\n");
+    PeerAction a;
+    a.frames.push_back(Order(2, *party_, {0}));
+    party_.reset();
+    calledRings_ = false;
+    return a;
+}
+
+PeerAction PeerDevices::Answer() {
+    if (!keltix_) return Say("answer: the Vallorn station calls no one, so nothing waits for an answer\n");
+    if (!party_ || !calledRings_)
+        return Say("answer: nothing rings; the station calls the guard unit or another flat first\n");
+    calledRings_ = false;
+    PeerAction a;
+    a.frames.push_back(Order(1, *party_, {1, 1, kOperAnswer, 120, 0}));
+    return a;
+}
+
+PeerAction PeerDevices::Doorbell() {
+    PeerAction a;
+    a.frames.push_back(Private({PRIV_CALL_DOORBELL}));
+    return a;
+}
+
+PeerAction PeerDevices::Command(std::string_view line) {
+    const auto words = Words(line);
+    if (words.empty()) return {};
+    const std::string_view verb = words[0];
+    const int number = words.size() == 2 ? Number(words[1]).value_or(-1) : -1;
+    if (verb == "help" || verb == "?") return Say(Help());
+    if (verb == "quit" || verb == "exit") {
+        PeerAction a;
+        a.quit = true;
+        return a;
+    }
+    if (verb == "ring") return Ring(number);
+    if (verb == "flat") return FlatCall(number);
+    if (verb == "hangup" && words.size() == 1) return HangUp();
+    if (verb == "answer" && words.size() == 1) return Answer();
+    if (verb == "doorbell" && words.size() == 1) return Doorbell();
+    if (verb == "door" && words.size() == 2 && (words[1] == "answer" || words[1] == "ignore")) {
+        answerUnlock_ = words[1] == "answer";
+        return Say(answerUnlock_ ? "locks answer door-open orders\n" : "locks ignore door-open orders\n");
+    }
+    return Say("unknown command \"" + std::string(line.substr(0, line.find_last_not_of("\r\n") + 1)) +
+               "\"; help lists the commands\n");
+}
+
+PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
+    auto f = ReadBusFrame(frame, keltix_);
+    if (!f) return {};
+    const std::uint8_t order = f->order;
+    const std::uint8_t frameid = f->frameid;
+    const Addr dst = f->dst;
+    PeerBytes& data = f->data;
+    data.resize(std::max<std::size_t>(data.size(), 5), 0);  // short data reads as zeros
+
+    PeerAction a;
+    const auto reply = [&](std::uint8_t answerOrder, const Addr& from, const PeerBytes& bytes) {
+        a.frames.push_back(Frame(answerOrder, from, own_, frameid, bytes));
+    };
+    if (order == CMD_PRIVATE) {
+        if (data[0] == INTRA_CMD_QUERY_INDOOR_NUM)
+            a.frames.push_back(
+                Private({PRIV_PHONE_LOCALADDR, 0x10, keltix_ ? own_[2] : own_[1], kRoleMaster}));
+        return a;
+    }
+    const auto unlock = [&](std::uint8_t answerOrder, const PeerBytes& bytes) {
+        if (answerUnlock_)
+            reply(answerOrder, dst, bytes);
+        else
+            a.text = Name(dst) + " ignores the door-open order (door answer: it answers again)\n";
+    };
+    const auto hangUp = [&](std::uint8_t answerOrder, const PeerBytes& bytes) {
+        if (party_ == dst) party_.reset();
+        calledRings_ = false;
+        if (data[0] == 0) reply(answerOrder, dst, bytes);  // 1: the station's last word, unanswered
+    };
+
+    if (!keltix_) {
+        switch (order) {
+            case 2:
+                hangUp(130, {});
+                break;
+            case 3:  // the station answers the door station
+            case 4:  // and asks a monitored one for its picture
+                reply(order == 3 ? 131 : 132, dst, {});
+                break;
+            case 10:  // monitoring: the call unit grants it, the station then talks to the door
+                party_ = Addr{data[1], data[2], 0};
+                reply(138, dst, {0});
+                break;
+            case 13:
+                unlock(141, {});
+                break;
+            case 17:
+                reply(145, dst, {1});
+                break;
+            default:
+                break;
+        }
+        return a;
+    }
+
+    // A whole group was addressed: its first device answers.
+    const Addr device = dst[2] == kGroup ? Addr{0, dst[1], 1} : dst;
+    switch (order) {
+        case 1:
+            if (data[2] == kOperCall) {  // the station calls the device the request went to
+                party_ = device;
+                calledRings_ = true;
+                a.text = Name(device) + " rings: \"answer\" takes the call, \"hangup\" refuses it\n";
+            }
+            if (data[2] == kOperMonitor) party_ = device;
+            if (data[2] == kOperCall || data[2] == kOperAnswer)
+                reply(129, device, {static_cast<std::uint8_t>(data[0] | 1), data[2], data[3], data[4]});
+            if (data[2] == kOperMonitor)
+                reply(129, device, {kHasPicture | 1, kOperMonitor, data[3], kPictureOneCamera});
+            break;
+        case 2:
+            hangUp(130, {0});
+            break;
+        case 10:  // a call or monitor request: granted
+            reply(138, device, {static_cast<std::uint8_t>(data[0] | 1), data[1]});
+            break;
+        case 14:
+            unlock(142, {1});
+            break;
+        case 32:  // the second-call unit rings the flat's doorbell
+            reply(160, device, {1, 0, 7, 10});
+            break;
+        case 38:
+            if (dst[1] == 0x11) reply(166, device, {1});  // SOS to the guard units
+            break;
+        case 139:  // the station's answer to a flat's call request
+            if (!party_) break;
+            if ((data[0] & 1) != 0) {
+                a.frames.push_back(Order(1, *party_, {0, 1, kOperCall, 30, 0}));
+            } else {
+                a.text = "the station refuses " + Name(*party_) + "\n";
+                party_.reset();
+            }
+            break;
+        default:
+            break;
+    }
+    return a;
+}
