@@ -10,11 +10,14 @@ namespace {
 void LogRefusalOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::fprintf(stderr, "real-time priority refused by this machine: threads run with the default policy\n");
+        std::fprintf(stderr,
+                     "real-time priority refused by this machine: threads run with the default policy\n");
     });
 }
 
-bool IsRealTime(int policy) { return policy == SCHED_FIFO || policy == SCHED_RR; }
+bool IsRealTime(int policy) {
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}
 
 }  // namespace
 
