@@ -294,8 +294,21 @@ TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
     UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
-TEST_P(BusLink, FrameLogLines) {
-    setenv("VALLORN_VERBOSE", "1", 1);
+// The frame log in full; the environment changes only while the link is down, for its
+// threads read it.
+class VerboseBusLink : public BusLink {
+protected:
+    void SetUp() override {
+        setenv("VALLORN_VERBOSE", "1", 1);
+        BusLink::SetUp();
+    }
+    void TearDown() override {
+        BusLink::TearDown();
+        unsetenv("VALLORN_VERBOSE");
+    }
+};
+
+TEST_P(VerboseBusLink, FrameLogLines) {
     testing::internal::CaptureStdout();
     const Bytes secret = keltix()
                              ? SimBus::KeltixFrame(0x31, {0, 0x10, 1}, {0, 0x10, 2}, 0, {0x01, 0xAB, 0xCD})
@@ -314,7 +327,6 @@ TEST_P(BusLink, FrameLogLines) {
     EXPECT_NE(out.find("\n[time ="), std::string::npos);
     EXPECT_NE(out.find("],uartsend data(05): [ 55 aa 31 "), std::string::npos) << out;
     EXPECT_EQ(out.find("ab cd"), std::string::npos);
-    unsetenv("VALLORN_VERBOSE");
 }
 
 TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
@@ -334,6 +346,8 @@ TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+INSTANTIATE_TEST_SUITE_P(BothProtocols, VerboseBusLink, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 TEST(BusLinkClosed, WritesBeforeThePortOpensAreRefused) {
