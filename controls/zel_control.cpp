@@ -258,7 +258,8 @@ void ZEL_ForwardPen(HWND dlg, int msg, LPARAM screenPos, std::span<const HWND> c
         if (msg == MSG_LBUTTONDOWN) {
             SendMessage(child, msg, ZEL_PEN_LEFTKEY, inChild);
         } else {
-            const bool screen = std::find(screenRelease.begin(), screenRelease.end(), child) != screenRelease.end();
+            const bool screen =
+                std::find(screenRelease.begin(), screenRelease.end(), child) != screenRelease.end();
             SendMessage(child, msg, 0, screen ? screenPos : inChild);
         }
         return;

@@ -173,9 +173,9 @@ struct ZEL_SKINROW {
     bool bare = false;  // the key is read without the style digit (font sizes, geometry)
 };
 // Fills the fields from the section of "default.cfg": each key is prefix + key + the style digit
-// (a style outside 0..9 reads style 0), or without it for a bare row. Colours are numbers in C notation (0x.., decimal or octal)
-// of 0..0xFFFFFFFF, numbers 0..9999; anything else gives the row's default. Pictures loaded
-// before are released first.
+// (a style outside 0..9 reads style 0), or without it for a bare row. Colours are numbers in C notation
+// (0x.., decimal or octal) of 0..0xFFFFFFFF, numbers 0..9999; anything else gives the row's default. Pictures
+// loaded before are released first.
 void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<const ZEL_SKINROW> rows);
 // One picture of a skin from a fixed file; released first. A file that does not load leaves none.
 void ZEL_LoadSkinPicture(ZEL_SKINPICTURE* picture, const char* file);

@@ -20,7 +20,7 @@ struct ZEL_KEYS {
     RECT client;
     ZEL_BMPSLOT bg;  // a file name: a private background the kind owns
     gal_pixel bgcolor, highlight;
-    HDC memdc;   // the background as painted; HDC_INVALID without a background picture
+    HDC memdc;    // the background as painted; HDC_INVALID without a background picture
     int pressed;  // the key the pen went down on, or ZEL_NO_KEY
 };
 

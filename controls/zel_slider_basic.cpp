@@ -83,13 +83,16 @@ int ValueAt(const ZEL_SLIDER* sl, int x) {
     const int travel = Travel(sl);
     if (travel == 0 || x <= ZEL_SLIDER_MARGIN) return sl->min;
     if (x >= sl->width - ZEL_SLIDER_MARGIN) return sl->max;
-    return sl->min + static_cast<int>(static_cast<long long>(x - ZEL_SLIDER_MARGIN) * (sl->max - sl->min) / travel);
+    return sl->min +
+           static_cast<int>(static_cast<long long>(x - ZEL_SLIDER_MARGIN) * (sl->max - sl->min) / travel);
 }
 
 RECT HandleRect(const ZEL_SLIDER* sl) {
     const int travel = Travel(sl);
     const int left =
-        travel == 0 ? 0 : static_cast<int>(static_cast<long long>(sl->value - sl->min) * travel / (sl->max - sl->min));
+        travel == 0
+            ? 0
+            : static_cast<int>(static_cast<long long>(sl->value - sl->min) * travel / (sl->max - sl->min));
     return {left, 0, left + ZEL_SLIDER_HANDLE_W, ZEL_SLIDER_HANDLE_H};
 }
 
@@ -233,7 +236,8 @@ LRESULT Message(HWND hwnd, ZEL_SLIDER* sl, int msg, WPARAM wParam, LPARAM lParam
                 if (sl->state != SLD_STATE_FLAT) {
                     if (sl->pressproc != nullptr) sl->pressproc();
                     ApplyPending(hwnd, sl);
-                    if (!IsTimerInstalled(hwnd, TIMER_SLIDER_DELAY)) SetTimer(hwnd, TIMER_SLIDER_DELAY, kDelayTicks);
+                    if (!IsTimerInstalled(hwnd, TIMER_SLIDER_DELAY))
+                        SetTimer(hwnd, TIMER_SLIDER_DELAY, kDelayTicks);
                 }
             }
             return DefaultControlProc(hwnd, msg, wParam, lParam);
@@ -366,7 +370,8 @@ int SetSLDBKColor(HWND hDlg, int id, gal_pixel color) {
 }
 
 int SetSLDBitmap(HWND hDlg, int id, BITMAP* bar, BITMAP* fill) {
-    return ZEL_SetItem(hDlg, id, MSG_SLD_SETBITMAP, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(fill));
+    return ZEL_SetItem(hDlg, id, MSG_SLD_SETBITMAP, reinterpret_cast<WPARAM>(bar),
+                       reinterpret_cast<LPARAM>(fill));
 }
 
 int SetSLDBKPicture(HWND hDlg, int id, const char* path) {
@@ -382,7 +387,8 @@ int SetSLDFont(HWND hDlg, int id, int small, int big) {
 }
 
 int SetSLDRange(HWND hDlg, int id, int min, int max) {
-    return ZEL_SetItem(hDlg, id, MSG_SLD_SETRANGE, static_cast<WPARAM>(min < 0 ? 0 : min), max < min ? 100 : max);
+    return ZEL_SetItem(hDlg, id, MSG_SLD_SETRANGE, static_cast<WPARAM>(min < 0 ? 0 : min),
+                       max < min ? 100 : max);
 }
 
 int SetSLDStep(HWND hDlg, int id, int step) {

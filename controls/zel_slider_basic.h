@@ -39,16 +39,16 @@ using ZEL_SLIDERVALUEPROC = void (*)(HWND hwnd, ZEL_SLIDER* data, int zero);
 
 // The creation record, filled by name; the slider corrects it in place.
 struct ZEL_SLIDERINI {
-    int layout = 0;               // kept, no effect
-    int kind = 0;                 // 0: the value is classified at creation; negative: 0
-    int min = 0;                  // negative: 0
-    int max = 0;                  // negative: 100; min above max gives 0..100
-    int pos = 0;                  // held to min..max
-    int step = 0;                 // below 1 or beyond max - min: 1 (kept only)
-    const char* text = nullptr;   // copied when not empty
+    int layout = 0;              // kept, no effect
+    int kind = 0;                // 0: the value is classified at creation; negative: 0
+    int min = 0;                 // negative: 0
+    int max = 0;                 // negative: 100; min above max gives 0..100
+    int pos = 0;                 // held to min..max
+    int step = 0;                // below 1 or beyond max - min: 1 (kept only)
+    const char* text = nullptr;  // copied when not empty
     std::uint16_t reserved16[6] = {};
     std::uint32_t reserved32 = 0;
-    ZEL_PRESSPROC pressproc = nullptr;      // every accepted press
+    ZEL_PRESSPROC pressproc = nullptr;        // every accepted press
     ZEL_SLIDERVALUEPROC valueproc = nullptr;  // callers install it with SetSLDValueProc
 };
 
@@ -109,4 +109,4 @@ int SetSLDValue(HWND hDlg, int id, int value);
 int SetSLDText(HWND hDlg, int id, const char* text);
 int SetSLDPaintProc(HWND hDlg, int id, ZEL_SLIDERPAINTPROC proc);  // also 1 for a null callback
 int SetSLDValueProc(HWND hDlg, int id, ZEL_SLIDERVALUEPROC proc);  // also 1 for a null callback
-int StopSLDMove(HWND hDlg, int id, int ignored);                     // posted
+int StopSLDMove(HWND hDlg, int id, int ignored);                   // posted

@@ -126,8 +126,8 @@ void DrawKey(HWND hwnd, HDC hdc, SOFTKEYBOARD_EX* kb, int k, bool pressed) {
     SetBkMode(hdc, BM_TRANSPARENT);
     SetTextColor(hdc, PIXEL_lightwhite);
     SelectFont(hdc, GetWindowFont(hwnd));
-    DrawTextEx2(hdc, label.data(), static_cast<int>(label.size()), &r, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                nullptr);
+    DrawTextEx2(hdc, label.data(), static_cast<int>(label.size()), &r, 0,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE, nullptr);
 }
 
 void Paint(HWND hwnd, HDC hdc, SOFTKEYBOARD_EX* kb) {

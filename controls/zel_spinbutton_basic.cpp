@@ -67,9 +67,10 @@ struct FieldLayout {
     std::array<const char*, ZEL_SPB_FIELDS> before;  // the template's text before each field
 };
 
-constexpr FieldLayout kTimeSec = {3, {Part::kHour, Part::kMinute, Part::kSecond}, {":", "'"}, "00:00'00",
-                                  {"", "00:", "00:00'"}};
-constexpr FieldLayout kTime = {2, {Part::kHour, Part::kMinute, Part::kSecond}, {":", ""}, "00:00", {"", "00:", ""}};
+constexpr FieldLayout kTimeSec = {
+    3, {Part::kHour, Part::kMinute, Part::kSecond}, {":", "'"}, "00:00'00", {"", "00:", "00:00'"}};
+constexpr FieldLayout kTime = {
+    2, {Part::kHour, Part::kMinute, Part::kSecond}, {":", ""}, "00:00", {"", "00:", ""}};
 constexpr std::array<FieldLayout, 3> kDates = {{
     {3, {Part::kYear, Part::kMonth, Part::kDay}, {"/", "/"}, "0000/00/00", {"", "0000/", "0000/00/"}},
     {3, {Part::kMonth, Part::kDay, Part::kYear}, {"/", "/"}, "00/00/0000", {"", "00/", "00/00/"}},
@@ -213,7 +214,8 @@ void Correct(ZEL_SPINBUTTONINI& ini) {
         ini.max = 100;
     }
     ini.pos = std::clamp(ini.pos, ini.min, ini.max);
-    if (ini.step < 1 || static_cast<long long>(ini.step) > static_cast<long long>(ini.max) - ini.min) ini.step = 1;
+    if (ini.step < 1 || static_cast<long long>(ini.step) > static_cast<long long>(ini.max) - ini.min)
+        ini.step = 1;
 }
 
 void Classify(ZEL_SPINBUTTON* sp) {
@@ -253,13 +255,17 @@ bool StepNumber(ZEL_SPINBUTTON* sp, int button) {
             return false;
         }
         // Without stops the value wraps only from the end itself, so a step never leaves the range.
-        sp->pos = sp->stopAtEnds == 0 && pos <= sp->min ? sp->max : static_cast<int>(std::max(pos - step, static_cast<long long>(sp->min)));
+        sp->pos = sp->stopAtEnds == 0 && pos <= sp->min
+                      ? sp->max
+                      : static_cast<int>(std::max(pos - step, static_cast<long long>(sp->min)));
     } else {
         if (sp->stopAtEnds != 0 && pos >= sp->max) {
             sp->pos = sp->max;
             return false;
         }
-        sp->pos = sp->stopAtEnds == 0 && pos >= sp->max ? sp->min : static_cast<int>(std::min(pos + step, static_cast<long long>(sp->max)));
+        sp->pos = sp->stopAtEnds == 0 && pos >= sp->max
+                      ? sp->min
+                      : static_cast<int>(std::min(pos + step, static_cast<long long>(sp->max)));
     }
     return true;
 }
@@ -452,7 +458,8 @@ void DrawFields(HDC hdc, const ZEL_SPINBUTTON* sp) {
     TextLook(hdc, sp);
     for (int i = 0; i < f.count; ++i) DrawField(hdc, sp, i);
     for (int i = 0; i + 1 < f.count; ++i) {
-        RECT r = {sp->fieldRect[i].right, sp->fieldRect[0].top, sp->fieldRect[i + 1].left, sp->fieldRect[0].bottom};
+        RECT r = {sp->fieldRect[i].right, sp->fieldRect[0].top, sp->fieldRect[i + 1].left,
+                  sp->fieldRect[0].bottom};
         DrawTextBidi(hdc, f.separators[static_cast<std::size_t>(i)], -1, &r, kCentred);
     }
     DrawMarker(hdc, sp, sp->field);
@@ -502,7 +509,8 @@ void Paint(HWND hwnd, ZEL_SPINBUTTON* sp) {
     if (!sp->disabled) {
         ZEL_FillBack(hdc, sp->client, sp->bgbmp, sp->bgcolor);
         ZEL_DrawTopLine(hdc, sp->width, sp->linecolor);
-        if (sp->pressed != 0) ZEL_FillBack(hdc, sp->buttonRect[sp->pressed - 1], nullptr, sp->bgcolorhighlight);
+        if (sp->pressed != 0)
+            ZEL_FillBack(hdc, sp->buttonRect[sp->pressed - 1], nullptr, sp->bgcolorhighlight);
         for (int b = 0; b < 2; ++b)
             DrawImage(hdc, sp->imageRect[b], Blocks(sp->state, b) ? sp->btnbmpdis[b] : sp->btnbmp[b]);
     } else {
@@ -801,7 +809,8 @@ int SetSPBFont(HWND hDlg, int id, int small, int big) {
 }
 
 int SetSPBRange(HWND hDlg, int id, int min, int max) {
-    return ZEL_SetItem(hDlg, id, MSG_SPB_SETRANGE, static_cast<WPARAM>(min < 0 ? 0 : min), max < min ? 100 : max);
+    return ZEL_SetItem(hDlg, id, MSG_SPB_SETRANGE, static_cast<WPARAM>(min < 0 ? 0 : min),
+                       max < min ? 100 : max);
 }
 
 int SetSPBStep(HWND hDlg, int id, int step) {

@@ -9,20 +9,20 @@
 #include "osa_Time.h"
 #include "zel_control.h"
 
-constexpr int MSG_SPB_SETRANGE = 3248;        // wParam min, lParam max
-constexpr int MSG_SPB_SETSTEP = 3249;         // wParam step
-constexpr int MSG_SPB_SETPOS = 3250;          // wParam value; no callback
-constexpr int MSG_SPB_SETTEXT = 3251;         // lParam text of kind 4, copied; shown at the next step
-constexpr int MSG_SPB_SETBKCOLOR = 3252;      // lParam colour
-constexpr int MSG_SPB_SETDATAFORMAT = 3253;   // lParam date order 0..2; others refused
-constexpr int MSG_SPB_SETPAINTPROC = 3254;    // lParam paint callback
-constexpr int MSG_SPB_SETBUTTONUPPROC = 3255; // lParam step callback
-constexpr int MSG_SPB_GETPOS = 3256;          // returns the value
-constexpr int MSG_SPB_GETTIME = 3257;         // returns the address of the control's date and time
-constexpr int MSG_SPB_SETTIME = 3258;         // lParam DATE_TIME_S*: its six fields, weekday not
-constexpr int MSG_SPB_CLICKBTN = 3259;        // wParam button 0 or 1: one step as a tap
-constexpr int MSG_SPB_SETLOOP = 3260;         // wParam: 0 wraps at the ends, else stops there
-constexpr int MSG_SPB_SETFONT = 3261;         // wParam small, lParam big size; below 1 keeps the font
+constexpr int MSG_SPB_SETRANGE = 3248;         // wParam min, lParam max
+constexpr int MSG_SPB_SETSTEP = 3249;          // wParam step
+constexpr int MSG_SPB_SETPOS = 3250;           // wParam value; no callback
+constexpr int MSG_SPB_SETTEXT = 3251;          // lParam text of kind 4, copied; shown at the next step
+constexpr int MSG_SPB_SETBKCOLOR = 3252;       // lParam colour
+constexpr int MSG_SPB_SETDATAFORMAT = 3253;    // lParam date order 0..2; others refused
+constexpr int MSG_SPB_SETPAINTPROC = 3254;     // lParam paint callback
+constexpr int MSG_SPB_SETBUTTONUPPROC = 3255;  // lParam step callback
+constexpr int MSG_SPB_GETPOS = 3256;           // returns the value
+constexpr int MSG_SPB_GETTIME = 3257;          // returns the address of the control's date and time
+constexpr int MSG_SPB_SETTIME = 3258;          // lParam DATE_TIME_S*: its six fields, weekday not
+constexpr int MSG_SPB_CLICKBTN = 3259;         // wParam button 0 or 1: one step as a tap
+constexpr int MSG_SPB_SETLOOP = 3260;          // wParam: 0 wraps at the ends, else stops there
+constexpr int MSG_SPB_SETFONT = 3261;          // wParam small, lParam big size; below 1 keeps the font
 
 constexpr int TIMER_SPINBUTTON_DOWN = 20055;    // 1 s after a press: start repeating
 constexpr int TIMER_SPINBUTTON_REPEAT = 20056;  // every 200 ms while held
@@ -47,13 +47,13 @@ using ZEL_SPINBUTTONUPPROC = void (*)(HWND hwnd, ZEL_SPINBUTTON* data, int butto
 
 // The creation record, filled by name; the spin box corrects it in place.
 struct ZEL_SPINBUTTONINI {
-    int layout = 0;           // 0: small font, buttons at both ends; else big font, buttons below
-    int kind = 0;             // SPB_KIND_*; negative: 0
-    int min = 0;              // kind 2: 0 or less gives 2010; others: negative gives 0
-    int max = 0;              // kind 2: 0 or less gives 2038; others: negative gives 100; min above max: 0..100
-    int pos = 0;              // held to min..max
-    int step = 0;             // below 1 or beyond max - min: 1
-    int stopAtEnds = 0;       // 0: wraps from an end; else stops there
+    int layout = 0;      // 0: small font, buttons at both ends; else big font, buttons below
+    int kind = 0;        // SPB_KIND_*; negative: 0
+    int min = 0;         // kind 2: 0 or less gives 2010; others: negative gives 0
+    int max = 0;         // kind 2: 0 or less gives 2038; others: negative gives 100; min above max: 0..100
+    int pos = 0;         // held to min..max
+    int step = 0;        // below 1 or beyond max - min: 1
+    int stopAtEnds = 0;  // 0: wraps from an end; else stops there
     const char* text = nullptr;  // kind 4, copied when not empty
     DATE_TIME_S datetime = {};   // kinds 1 to 3
     ZEL_PRESSPROC pressproc = nullptr;
@@ -63,8 +63,8 @@ struct ZEL_SPINBUTTONINI {
 // The per-window record, handed to the callbacks.
 struct ZEL_SPINBUTTON {
     int kind, min, max, pos, step;
-    int state;     // SPB_STATE_*
-    int pressed;   // 0 none, 1 button 0 held, 2 button 1 held
+    int state;    // SPB_STATE_*
+    int pressed;  // 0 none, 1 button 0 held, 2 button 1 held
     int disabled;
     int stopAtEnds;
     char* text;
@@ -113,8 +113,8 @@ void ZEL_SpinButton_UIDeInit();
 int GetDaysOfMonth(int year, int month);
 
 // Setters: 1 for a dialog handle of 0 or HWND_INVALID, else 0 (sent when the item exists).
-int GetSPBPos(HWND hDlg, int id);                  // -1 for a bad handle or a missing item
-DATE_TIME_S* GetSPBTime(HWND hDlg, int id);        // null for a bad handle or a missing item
+int GetSPBPos(HWND hDlg, int id);            // -1 for a bad handle or a missing item
+DATE_TIME_S* GetSPBTime(HWND hDlg, int id);  // null for a bad handle or a missing item
 int SetSPBTime(HWND hDlg, int id, const DATE_TIME_S* time);
 int SetSPBBKColor(HWND hDlg, int id, gal_pixel color);
 int SetSPBFont(HWND hDlg, int id, int small, int big);
