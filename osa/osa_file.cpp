@@ -2,6 +2,7 @@
 #include "osa_file.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "osa.h"
 #include "osa_dir.h"
@@ -155,6 +158,33 @@ void EchoUntilSilentThenDrop(PF_Child* child, int silenceSec) {
     if (n < 0 && errno == ETIMEDOUT)
         while (PF_ShellRead(child, buf, sizeof buf, -1) > 0) {
         }
+}
+
+// mount(2) takes the generic words of an option text as flags; only the rest is the file
+// system's.
+struct MountArgs {
+    unsigned long flags = 0;
+    std::string data;
+};
+
+MountArgs SplitMountOptions(std::string_view options) {
+    static constexpr std::pair<std::string_view, unsigned long> kFlags[] = {
+        {"ro", MS_RDONLY}, {"nosuid", MS_NOSUID}, {"nodev", MS_NODEV}, {"noexec", MS_NOEXEC}};
+    MountArgs args;
+    while (!options.empty()) {
+        const auto comma = options.find(',');
+        const std::string_view word = options.substr(0, comma);
+        options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
+        const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                       [&](const auto& f) { return f.first == word; });
+        if (flag != std::end(kFlags)) {
+            args.flags |= flag->second;
+        } else if (!word.empty()) {
+            if (!args.data.empty()) args.data += ',';
+            args.data += word;
+        }
+    }
+    return args;
 }
 
 }  // namespace
@@ -331,7 +361,8 @@ int OSA_MountVFatEx(const char* device, int mount, const char* options) {
     if (mount == 0) return OSA_UMountVFat();
     const std::string vfat = OSA_GetVFAT();
     if (vfat.empty()) return 0;
-    return PF_Mount(device, vfat, "vfat", 0, options == nullptr ? "" : options) == 0 ? 1 : 0;
+    const MountArgs args = SplitMountOptions(options == nullptr ? "" : options);
+    return PF_Mount(device, vfat, "vfat", args.flags, args.data) == 0 ? 1 : 0;
 }
 
 int OSA_MountVFat(const char* device, int mount) {

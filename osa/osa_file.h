@@ -37,6 +37,8 @@ int OSA_WriteWholeFile(const char* path, const void* data, int len);      // 0, 
 // Byte counts in 32 bits, saturated at 0xFFFFFFFF for larger volumes.
 int OSA_GetDiskInfo(const char* path, std::uint32_t* total, std::uint32_t* used, std::uint32_t* free);
 int OSA_GetDiskInfoEx(int fd, std::uint32_t* total, std::uint32_t* used, std::uint32_t* free);
+// The words ro, nosuid, nodev and noexec of the option text become mount flags; the rest goes
+// to the file system.
 int OSA_MountVFatEx(const char* device, int mount, const char* options);  // 1, or 0
 int OSA_MountVFat(const char* device, int mount);                         // 1, or 0
 int OSA_UMountVFat();                                                     // 1, or 0

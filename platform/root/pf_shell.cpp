@@ -76,6 +76,9 @@ int SimMount(const std::string& device, const std::string& target) {
     const auto mp = MountPointOf(target);
     if (!mp) return Fail(EINVAL);
     if (access(PF_Path(device).c_str(), F_OK) != 0) return Fail(ENODEV);
+    // A card whose file system the unit cannot read.
+    if (mp->unitTarget == "/vfat" && access(PF_SimPath("sdcard.unmountable").c_str(), F_OK) == 0)
+        return Fail(EINVAL);
     const std::string where = PF_Path(mp->unitTarget);
     if (IsSymlink(where)) return Fail(EBUSY);
     std::error_code ec;

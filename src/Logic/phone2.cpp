@@ -9,7 +9,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "desktop_link.h"
 #include "fct.h"
-#include "keyservice.h"
+#include "miscellan.h"
 #include "newwin.h"
 #include "osa_thr.h"
 #include "phone.h"

@@ -64,3 +64,6 @@ int QueryMainPCBVer(char* out) {
     std::memcpy(out, v.reply.data(), v.reply.size());
     return 1;
 }
+
+// The model and version texts come with the version pages; nothing to fill before them.
+void AppVerInit() {}

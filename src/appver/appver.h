@@ -9,3 +9,5 @@ int QueryVerStub(const char* text, int length);
 // Fills out (25 bytes) with the main board's record, asking the bus interface and waiting up
 // to 600 ms while none is stored; 1, or 0 for null or no answer (out then holds 25 '/').
 int QueryMainPCBVer(char* out);
+// Fills the model and version texts of the active protocol.
+void AppVerInit();

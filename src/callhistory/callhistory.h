@@ -97,6 +97,10 @@ int MakeFilePath(char* buffer);
 // the name, or 0 when it does not fit `size` with its NUL.
 int __AutoMakeFileName(char* name, std::size_t size, const char* extension);
 
+// The page's default thumbnail and decoder state, loaded at start-up and released at the end.
+void CallHistoryUIInit();
+void CallHistoryUIDeInit();
+
 // Rewrites the file from the table; 0 before init or when it cannot be written.
 int CallHistorySave2File();
 // Sends the number of unseen missed calls to the status bar (category 0).

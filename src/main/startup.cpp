@@ -1,43 +1,62 @@
-// src/main/startup.cpp — the indoor-station application: start-up in the station's order, then
-// waiting for SIGINT or SIGTERM, then shut-down in the reverse order.
+// src/main/startup.cpp — the application's start-up in its fixed order on the main thread, the
+// desktop's loop, and the shut-down once that loop has ended.
 #include <pthread.h>
-#include <signal.h>
+#include <sched.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "DictionaryCfg.h"
+#include "appver.h"
+#include "autounlock.h"
 #include "blackwhitelist.h"
+#include "bootscreen.h"
+#include "callhistory.h"
 #include "cameranum.h"
+#include "desktop.h"
 #include "driverinterface.h"
+#include "intercom.h"
 #include "main.h"
 #include "mediainterface.h"
+#include "minigui.h"
+#include "miscellan.h"
+#include "monitor.h"
 #include "onCfgFile.h"
 #include "osa.h"
 #include "osa_Time.h"
 #include "osa_dir.h"
+#include "osa_file.h"
 #include "osa_mem.h"
 #include "osa_thr.h"
-#include "pf_root.h"
-#include "pf_screen_signal.h"
-#include "phone.h"
 #include "phone_common.h"
+#include "relay.h"
 #include "rtc_common.h"
+#include "settings.h"
 #include "swrtc.h"
+#include "systemConfig.h"
 #include "uart.h"
+#include "uart0.h"
+#include "uiservices.h"
 #include "voicemessage.h"
+#include "vorn_thread.h"
 #include "watchdog.h"
 
 namespace {
 
+constexpr std::uint16_t kEarliestYear = 2011;
 constexpr int kUartStack = 64 * 1024;
 constexpr int kUartRxPriority = 50;
 constexpr int kUartSndPriority = 49;
-constexpr std::uint16_t kEarliestYear = 2011;
+constexpr unsigned kHomeAutomationPauseMs = 3000;
+constexpr int kKeyLightOutput = 4;
+constexpr int kIdleCodecGain = 25;
 
-struct Threads {
+// Kept for the shut-down: the two bus threads of the thread service, the phone and call threads.
+struct BusThreads {
     OSA_ThrHndl uartRx{};
-    OSA_ThrHndl phone{};
-    OSA_ThrHndl call{};
+    pthread_t phone{};
+    pthread_t call{};
     OSA_ThrHndl uartSnd{};
 };
 
@@ -46,104 +65,141 @@ struct Threads {
     std::exit(1);
 }
 
-void StartPlatform() {
-    InitMemManage();
-    SetDefaultSysDateTime(kEarliestYear);
-    OSA_GetUserDir();  // made when missing
-    OSA_ThrHndl self = pthread_self();
-    OSA_SetThrPri(&self, OSA_GetThrPri(&self) + 1);
-    ABS_Media_Init();  // a failed codec system only fails the later media calls
-    InitAudioDevice();
-    ABS_Timer_Init();
+void ReadProtocol(int argc, const char* argv[]) {
+    if (argc >= 2) SetSystemProtocol(std::atoi(argv[1]));
+    std::puts(IsKeltixProtocol() ? "\nThe current system protocol is Keltix."
+                                 : "\nThe current system protocol is Vallorn.");
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n Build at: %s %s \n", __DATE__, __TIME__);
+    std::printf("\n Build at: %s %s \n", __DATE__, __TIME__);
+    std::fflush(stdout);
 }
 
-void StartServices() {
+void StartPlatform() {
+    InitMemManage();
+    ShowCursor(FALSE);
+    SetDefaultSysDateTime(kEarliestYear);
+    OSA_GetWorkDir();  // every relative path of the station starts here from now on
+    OSA_GetUserDir();
+    OSA_GetVFAT();
+    OSA_ThrHndl self{};
+    if (OSA_GetSelfThrHandle(&self)) OSA_SetThrPri(&self, OSA_GetThrPri(&self) + 1);
+    ABS_Media_Init();
+    InitAudioDevice();
+    ABS_Timer_Init();
+    // Without its ports the bus link cannot work at all.
     if (socket_init() != 0) StartFailed("socket_init");
+    std::printf("-----------------------------------------newprio=%d\n", sched_get_priority_max(SCHED_FIFO));
+    std::fflush(stdout);
     StartWatchDogEx(WATCHDOG_MASK_DEFAULT);
     OSA_InitTimer();
     InitSWRtc(SWRtcCallBack, SWRtcAlarmCallBack);
 }
 
-void StartThreads(Threads& t) {
+void StartBusThreads(BusThreads& t) {
     if (OSA_thrCreate(&t.uartRx, StartUartRxMain, kUartRxPriority, kUartStack, nullptr) != 0)
-        StartFailed("Create pthread error!");
+        StartFailed("Create pthread error!\n");
     if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0)
-        StartFailed("Create pthread error!");
+        StartFailed("Create pthread error!\n");
     if (pthread_create(&t.call, nullptr, StartRoomCallMain, nullptr) != 0)
-        StartFailed("Create call pthread error!");
+        StartFailed("Create call pthread error!\n");
     if (OSA_thrCreate(&t.uartSnd, StartUartSndMain, kUartSndPriority, kUartStack, nullptr) != 0)
-        StartFailed("Create pthread error!");
+        StartFailed("Create pthread error!\n");
 }
 
-void LoadStationData() {
+void StartHomeAutomation() {
+    StartUart0();
+    StartVORNRecvThread();
+    DictionaryCfgInit();
+    OSA_SleepMs(kHomeAutomationPauseMs);
+}
+
+// A missing system.cfg, or a first start, makes the desktop ask for the language first.
+void CheckFirstBoot() {
+    if (!OSA_FileIsExist("system.cfg") || IsFirstBoot()) SetLanguageReset(1);
+}
+
+void StartSettings() {
+    CfgInit();
+    if (GetKeyLightStatus() == 1)
+        SetLedOn(kKeyLightOutput);
+    else
+        SetLedOff(kKeyLightOutput);
+    SetLcdBrightness(static_cast<std::int16_t>(GetBrightnessVal()));
+}
+
+void LoadStores() {
+    InitMisce();
+    CallOutInit();
+    RelayInit();
+    MonitorInit();
     ClearCameraNum();
     LoadCameraNumFile();
+    AutoUnlockTCRegister();
+    TCInit();
+    AutoUnlockReadCfg();
     BWListInit();
+    UIInit();
     if (IsKeltixProtocol()) VMInit();  // the Vallorn protocol has no voice messages
+    CallHistoryUIInit();
+    LoadLanguageSettingBmp();
 }
 
-// The talk path of the codec and the misc-control switches for the bus protocol.
+// The codec's talk path and the misc-control switches for the bus protocol.
 void SetUpAudioForProtocol() {
-    constexpr int kIdleCodecGain = 25;
     SetIdleCodecGain(kIdleCodecGain);
     SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
     SetMiscProtocol(IsKeltixProtocol() ? 1 : 0);
 }
 
-void ShutDown(Threads& t) {
+void ShutDown(BusThreads& t) {
+    CallHistoryUIDeInit();
+    UIDeInit();
+    UnloadLanguageSettingBmp();
+    CallOutDeInit();
+    RelayDeInit();  // the monitor list stays open
+    TCDeInit();
     BWListDeInit();
     DeInitSWRtc();
     OSA_DeinitTimer();
-    CloseWatchDog();
+    // The phone and call threads end when their sockets close; nothing is cancelled.
     socket_stop();
     OSA_thrJoin(&t.phone);
     OSA_thrJoin(&t.call);
     StopBusLink();
     OSA_thrJoin(&t.uartRx);
     OSA_thrJoin(&t.uartSnd);
+    CloseWatchDog();
     socket_deinit();
-    // No desktop yet, whose window's end would stop the media layer.
-    ABS_Media_DeInit();
+    DeInitUart0();
+    WaitVORNRecvThread();
+    DictionaryCfgDeInit();
+    DeInitMisce();
+    DeInitFont();
     DeInitMemManage();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    PF_RequireRoot();
-    PF_WriteScreenOnSignal();  // until the GUI answers the screenshot signal itself
-    SetSystemProtocol(argc > 1 ? std::atoi(argv[1]) : 0);
-    std::printf("\nThe current system protocol is %s.\n", IsKeltixProtocol() ? "Keltix" : "Vallorn");
-    std::printf("Build time: %s %s\n", __DATE__, __TIME__);
-    std::fflush(stdout);
-
-    // Every thread inherits the blocked stop signals; only sigwait below takes them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
-    Threads threads;
+int MiniGUIMain(int argc, const char* argv[]) {
+    ReadProtocol(argc, argv);
     StartPlatform();
-    CfgInit();
-    StartServices();
-    StartThreads(threads);
-    LoadStationData();
+    BusThreads threads;
+    StartBusThreads(threads);
+    AppVerInit();
+    StartHomeAutomation();
+    InitFont();
+    UIPreInit();
+    BootScreen();
+    CheckFirstBoot();
+    StartSettings();
+    LoadStores();
     SetUpAudioForProtocol();
 
-    // No desktop yet: the station is idle and its phone ready as soon as it has started.
-    SetSystemState(SYSTEM_IDLE);
-    SetPhoneReadyFlag(1);
-    // The desktop asks for the own address at its start; without it, start-up does.
-    QueryIndoorStationNum();
-    std::printf("station ready\n");
-    std::fflush(stdout);
+    DesktopMainLoop();
 
-    int sig = 0;
-    sigwait(&stop, &sig);
-    std::printf("stopping on signal %d\n", sig);
     ShutDown(threads);
     std::printf("stopped\n");
+    std::fflush(stdout);
     return 0;
 }

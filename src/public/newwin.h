@@ -1,15 +1,25 @@
-// src/public/newwin.h — window-open requests: the request record and the registry of window
-// functions a request may name.
+// src/public/newwin.h — window-open requests: every page, the status-bar menu and most pop
+// windows are opened by asking the phone thread, which lets the request through or refuses
+// it by the system state; the desktop then opens the window on the GUI thread.
 //
-// A request names its window function by a small id from this registry, never by address:
-// addresses do not travel between threads as data. The desktop maps the id back to the function.
+// A request names its window function by an id of the registry below, never by address: an
+// address in a datagram would let any sender make the GUI thread jump anywhere. The desktop
+// maps the id back and checks that the function may open under that window id and kind.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-// Window-function ids. 0 is no function (a refused request).
+#include "minigui.h"
+
+constexpr int MSG_PHONE2DSK_NEWWIN = 4059;  // the phone thread's answer to the desktop
+
+// A window function opens its window on the host, runs it modally and returns when it closed;
+// its result is not used.
+using NEWWIN_FUNC = int (*)(HWND hosting, int wparam, int pos);
+
+// Window-function ids. 0 is no function: a refused request.
 enum WINDOW_FUNC_ID : std::uint32_t {
     WINFUNC_NONE = 0,
     WINFUNC_MANUALCALL,
@@ -23,8 +33,16 @@ enum WINDOW_FUNC_ID : std::uint32_t {
     WINFUNC_VOICEMESSAGE,
     WINFUNC_TESTMODE,
     WINFUNC_ENGINEERSETTING,
-    WINFUNC_STATUSBAR_ICON,
-    WINFUNC_STATUSBAR_POPMENU,
+    WINFUNC_SYSINFO,
+    WINFUNC_CALLHISTORY,
+    WINFUNC_WEATHER,
+    WINFUNC_WINDOWSTATUS,
+    WINFUNC_ENERGY,
+    WINFUNC_CLEANSCREEN,
+    WINFUNC_STPOPMENU,
+    WINFUNC_TIMESETTING,
+    WINFUNC_VOLUMESETTING,
+    WINFUNC_AUTOUNLOCK,
     WINFUNC_POPWIN_SOS,
     WINFUNC_POPWIN_SDCARDOUT,
     WINFUNC_POPWIN_SYSTEMBUSY,
@@ -33,13 +51,21 @@ enum WINDOW_FUNC_ID : std::uint32_t {
     WINFUNC_SNAPCOPY,
     WINFUNC_POPWIN_RESETFACTORY,
     WINFUNC_POPWIN_TIMEERROR,
+    WINFUNC_POPWIN_CAMERAINFO,
+    WINFUNC_ALERT,
+    WINFUNC_POPWIN_VERSION,
     WINFUNC_COUNT
 };
 
-// 1 for an id of a window function, else 0 (WINFUNC_NONE included).
+// 1 for the id of a registered window function, else 0 (WINFUNC_NONE included).
 int IsWindowFunctionId(std::uint32_t id);
+// The id of a registered function; WINFUNC_NONE for any other.
+std::uint32_t WindowFunctionId(NEWWIN_FUNC function);
+// The function of a granted request when it may open under that window id and kind; null for
+// an unknown id or a window id or kind the function is not registered for.
+NEWWIN_FUNC WindowFunctionFor(std::uint32_t id, int winid, int wintype);
 
-// The 8-byte request: pos, window type, window id, parameter, function id (little-endian).
+// The 8-byte request: pos, window kind, window id, parameter, function id (low byte first).
 struct NEWWIN_SENDDATA {
     std::uint8_t pos;
     std::uint8_t wintype;
@@ -52,5 +78,49 @@ constexpr std::size_t NEWWIN_SENDDATA_LEN = 8;
 std::array<std::uint8_t, NEWWIN_SENDDATA_LEN> SerializeNewWinRequest(const NEWWIN_SENDDATA& req);
 // Nothing when fewer than 8 bytes are given.
 std::optional<NEWWIN_SENDDATA> ParseNewWinRequest(std::span<const std::uint8_t> bytes);
-// pos << 24 | wintype << 16 | winid << 8 | wparam.
+// pos << 24 | wintype << 16 | winid << 8 | wparam: the answer's lParam.
 std::uint32_t PackNewWinRequest(const NEWWIN_SENDDATA& req);
+
+// Asks the phone thread to let the desktop open the window; pos, wintype, winid and wparam
+// travel as their low bytes. 1 when the request was sent; 0 for an unregistered function, a
+// manual call while the engineer switch "surveillance" is off, or a failed send. Any thread.
+int RequestNewWindow(NEWWIN_FUNC function, int pos, int wintype, int winid, int wparam);
+// Sends the request to the phone thread; 1 when it went out whole, 0 for null or a failed send.
+int Desktop2PhoneThread(const NEWWIN_SENDDATA* req);
+// The phone thread's answer: MSG_PHONE2DSK_NEWWIN to the desktop, wParam the function id (0:
+// refused), lParam the packed request. 1 when posted or while there is no desktop, else 0.
+int PhoneThread2Desktop(std::uint32_t function, std::uint32_t packed);
+
+// The window functions that may be requested; each subsystem defines its own.
+int ManualCall(HWND hosting, int wparam, int pos);
+int ManualCall2(HWND hosting, int wparam, int pos);
+int CallOutWindow(HWND hosting, int wparam, int pos);
+int MonitorViewWindow(HWND hosting, int wparam, int pos);
+int IntercomWindow(HWND hosting, int wparam, int pos);
+int RelayUi(HWND hosting, int wparam, int pos);
+int ScreenSaver(HWND hosting, int wparam, int pos);
+int Settings(HWND hosting, int wparam, int pos);
+int VoiceMessage(HWND hosting, int wparam, int pos);
+int TestMode(HWND hosting, int wparam, int pos);
+int EngineerSetting(HWND hosting, int wparam, int pos);
+int SystemInformation(HWND hosting, int wparam, int pos);
+int CallHistory(HWND hosting, int wparam, int pos);
+int WeatherInfoWindow(HWND hosting, int wparam, int pos);
+int WindowInfoWindow(HWND hosting, int wparam, int pos);
+int KestroInfoWindow(HWND hosting, int wparam, int pos);
+int PopWin_CleanScreen(HWND hosting, int wparam, int pos);
+int STPopMenu(HWND hosting, int wparam, int pos);
+int TimeSettingWindow(HWND hosting, int wparam, int pos);
+int VolumeSettingWindow(HWND hosting, int wparam, int pos);
+int AutoUnlockWindow(HWND hosting, int wparam, int pos);
+int PopWin_SOS(HWND hosting, int wparam, int pos);
+int PopWin_SdcardOut(HWND hosting, int wparam, int pos);
+int PopWin_SystemBusy(HWND hosting, int wparam, int pos);
+int PopWin_Please_Wait(HWND hosting, int wparam, int pos);
+int PopWin_PhoneErrorNotice(HWND hosting, int wparam, int pos);
+int SnapCopyWindow(HWND hosting, int wparam, int pos);
+int PopWin_ResetFactory(HWND hosting, int wparam, int pos);
+int PopWin_TimeError(HWND hosting, int wparam, int pos);
+int PopWin_Camera_Info(HWND hosting, int wparam, int pos);
+int AlertDialog(HWND hosting, int wparam, int pos);
+int PopWin_Version(HWND hosting, int wparam, int pos);

@@ -24,6 +24,10 @@ Messages& messages() {
 
 }  // namespace
 
+HWND GetSTBarWnd() {
+    return 0;
+}
+
 int GetSTMuteStatus() {
     return 0;
 }

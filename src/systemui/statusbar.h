@@ -1,12 +1,15 @@
 // src/systemui/statusbar.h — the status bar's icon states, as the threads below the shell set
 // and read them.
 #pragma once
+#include "minigui.h"
 
 constexpr int MSG_STDOORBELL_SET = 4086;  // lParam 1: the doorbell icon blinks
 constexpr int MSG_STBUSY_SET = 4088;      // lParam 1: the line-busy icon shows for 5 s
 constexpr int ST_MESSAGE_CATEGORIES = 6;
 constexpr int ST_MESSAGE_MISSED_CALLS = 0;
 
+// The status bar window (g_STBarWnd); 0 until it exists.
+HWND GetSTBarWnd();
 // Remaining minutes of the ringer mute; 0 when the ringer is not muted.
 int GetSTMuteStatus();
 // The microphone state of the mute icon: 1 on.

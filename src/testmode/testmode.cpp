@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "newwin.h"
+
 namespace {
 
 std::atomic<int>& pcbaTestState() {
@@ -39,4 +41,8 @@ int DealRdw18PcbaTest(const CALL_MSG_S*) {
 }
 int DealRdw18PcbaTestEx(const CALL_MSG_EX_S*) {
     return -1;
+}
+
+int TestMode(HWND, int, int) {
+    return 0;
 }

@@ -1,7 +1,21 @@
-// src/systemui/phoneui/phonewin.cpp — no call window exists yet, so none is ever open and the
-// call logic's codes reach the desktop.
+// src/systemui/phoneui/phonewin.cpp — no call window exists yet: none is ever open, the call
+// logic's codes reach the desktop, and the requested call windows open nothing.
 #include "phonewin.h"
 
+#include "newwin.h"
+
 std::uintptr_t GetPhoneWindow() {
+    return 0;
+}
+
+int ManualCall(HWND, int, int) {
+    return 0;
+}
+
+int ManualCall2(HWND, int, int) {
+    return 0;
+}
+
+int CallOutWindow(HWND, int, int) {
     return 0;
 }

@@ -314,6 +314,7 @@ TEST(OwnAddressKeltix, ReportWithoutANumberTakesTheConfiguredOneAndTellsTheBusIn
 
 TEST(OwnAddressKeltix, LongPressedKeyReachesTheDesktopMarkedOnce) {
     TempRoot root;
+    OSA_InitTimer();  // the long-press time runs on the OSA timer service
     SetSystemProtocol(1);
     SetSystemState(SYSTEM_IDLE);
     const auto key = [](int type, int code) {
@@ -331,6 +332,7 @@ TEST(OwnAddressKeltix, LongPressedKeyReachesTheDesktopMarkedOnce) {
     EXPECT_EQ(key(0, 131), (std::vector<DesktopMsg>{{18, 131, 0}}));
     SetSystemState(SYSTEM_BLOCKED);
     SetSystemProtocol(0);
+    OSA_DeinitTimer();
 }
 
 TEST(SystemState, IdleClearsTheNewCallFlag) {

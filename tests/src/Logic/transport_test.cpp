@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "bus_threads.h"
 #include "main.h"
 #include "phone.h"
 #include "phone_common.h"
@@ -136,22 +137,17 @@ protected:
         UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
-        ASSERT_EQ(socket_init(), 0);
-        for (auto entry : {StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain})
-            threads_.emplace_back(entry, nullptr);
+        ASSERT_TRUE(link_.start({StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain}));
     }
 
     void TearDown() override {
-        socket_stop();
-        StopBusLink();
-        for (auto& t : threads_) t.join();
-        socket_deinit();
+        link_.stop();
         SetSystemProtocol(0);
     }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
-    std::vector<std::thread> threads_;
+    BusThreads link_;
 };
 
 TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
@@ -232,11 +228,10 @@ TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
 TEST_P(Transport, StopEndsEveryLoopPromptly) {
     socket_stop();
     StopBusLink();
-    for (auto& t : threads_) {
+    for (auto& t : link_.threads()) {
         auto joined = std::async(std::launch::async, [&t] { t.join(); });
         ASSERT_EQ(joined.wait_for(2s), std::future_status::ready);
     }
-    threads_.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),

@@ -1,0 +1,22 @@
+// src/main/protocol.cpp — the bus protocol the application was started for.
+#include "main.h"
+
+namespace {
+
+struct Protocol {
+    int g_iSystemProtocol = 0;
+};
+Protocol& protocol() {
+    static Protocol p;
+    return p;
+}
+
+}  // namespace
+
+int IsKeltixProtocol() {
+    return protocol().g_iSystemProtocol == 1 ? 1 : 0;
+}
+
+void SetSystemProtocol(int value) {
+    protocol().g_iSystemProtocol = value;
+}

@@ -1,0 +1,5 @@
+// src/settings/settings.h — the settings pages, as the start-up sees them.
+#pragma once
+
+void LoadLanguageSettingBmp();  // the language icon
+void UnloadLanguageSettingBmp();

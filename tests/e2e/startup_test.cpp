@@ -1,0 +1,119 @@
+// The application's start-up and shut-down on device roots: the protocol its first argument
+// chooses, what it prints, the clock it corrects, the key device it needs, and the stop signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf_clock.h"
+#include "process_runner.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kApp = std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug";
+
+// A root of its own and ports of its own: several stations start side by side.
+struct Station {
+    std::unique_ptr<TempRoot> root;
+    std::unique_ptr<RunningProgram> app;
+};
+
+// Each station holds its ports once it prints the priority line: the next one then finds
+// ports of its own.
+Station Start(const std::vector<std::string>& args) {
+    Station s;
+    s.root = std::make_unique<TempRoot>();
+    UsePrivatePorts();
+    std::vector<std::string> argv = {kApp};
+    argv.insert(argv.end(), args.begin(), args.end());
+    s.app = std::make_unique<RunningProgram>(
+        argv, std::map<std::string, std::string>{{"VALLORN_ROOT", s.root->dir()}}, s.root->path("/usr/app"));
+    EXPECT_TRUE(s.app->waitForOutput("newprio=", 10s)) << s.app->output();
+    return s;
+}
+
+// Roots restore the environment in the reverse order of their making.
+void StopAll(std::vector<Station>& stations) {
+    while (!stations.empty()) stations.pop_back();
+}
+
+TEST(StartUp, TheFirstArgumentChoosesTheProtocolAndAStopSignalEndsTheRunCleanly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool keltix;
+    };
+    const std::vector<Case> cases = {
+        {{}, false},   {{"0"}, false}, {{"2"}, false}, {{"abc"}, false}, {{""}, false},
+        {{"1"}, true}, {{"+1"}, true}, {{"01"}, true}, {{"1x"}, true},   {{" 1"}, true},
+    };
+    constexpr std::size_t kSideBySide = 10;
+    for (std::size_t first = 0; first < cases.size(); first += kSideBySide) {
+        std::vector<Station> stations;
+        const std::size_t end = std::min(cases.size(), first + kSideBySide);
+        for (std::size_t i = first; i < end; ++i) stations.push_back(Start(cases[i].args));
+        for (std::size_t i = first; i < end; ++i) {
+            const Case& c = cases[i];
+            RunningProgram& app = *stations[i - first].app;
+            const std::string name = c.args.empty() ? "(none)" : "'" + c.args[0] + "'";
+            const std::string line =
+                std::string("The current system protocol is ") + (c.keltix ? "Keltix." : "Vallorn.");
+            ASSERT_TRUE(app.waitForOutput(line, 10s)) << name << app.output();
+            // Stopped while it still starts (in its 3 s pause) or once it is up.
+            if (i % 2 == 0) {
+                ASSERT_TRUE(app.waitForOutput("station ready", 10s)) << name << app.output();
+            }
+            app.signal(i % 3 == 0 ? SIGINT : SIGTERM);
+            EXPECT_EQ(app.wait(15s), 0) << name << app.output();
+            const std::string out = app.output();
+            EXPECT_EQ(out.find(c.keltix ? "Vallorn." : "Keltix."), std::string::npos) << name;
+            const std::string build = std::string("\n Build at: ") + __DATE__ + " ";
+            const auto firstBuild = out.find(build);
+            ASSERT_NE(firstBuild, std::string::npos) << name << out;
+            EXPECT_NE(out.find(build, firstBuild + 1), std::string::npos) << name << out;  // both streams
+            EXPECT_NE(out.find("-----------------------------------------newprio="), std::string::npos)
+                << name;
+            EXPECT_NE(out.find("stopped"), std::string::npos) << name;
+        }
+        StopAll(stations);
+    }
+}
+
+TEST(StartUp, WithoutTheKeyDeviceTheProgramEndsWithStatusOne) {
+    TempRoot root;
+    std::filesystem::remove(root.path("/dev/input/event1"));
+    const ProgramResult r = RunProgram({kApp, "0"}, {}, 20000, root.path("/usr/app"));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("Unable to open /dev/input/event1"), std::string::npos) << r.output;
+}
+
+TEST(StartUp, AClockBefore2011IsSetTo2011) {
+    TempRoot root;
+    std::tm tm{};
+    tm.tm_year = 2010 - 1900;
+    tm.tm_mon = 5;
+    tm.tm_mday = 15;
+    tm.tm_hour = 12;
+    ASSERT_EQ(PF_SetTime(timegm(&tm)), 0);
+    UsePrivatePorts();
+    RunningProgram app({kApp, "0"}, {}, root.path("/usr/app"));
+    ASSERT_TRUE(app.waitForOutput("newprio=", 10s)) << app.output();
+    std::tm now{};
+    const std::time_t t = PF_Time();
+    gmtime_r(&t, &now);
+    EXPECT_EQ(now.tm_year + 1900, 2011);
+    EXPECT_EQ(now.tm_mon, 5);
+    EXPECT_EQ(now.tm_mday, 15);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(15s), 0) << app.output();
+}
+
+}  // namespace

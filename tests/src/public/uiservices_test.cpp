@@ -1,0 +1,331 @@
+// The shared UI services: fonts, the title bar's pixels, date and time texts in every format,
+// the sound rule and the message box's sounds as they reach the loudspeaker, the touch tone,
+// the touch-tone suspension, the title buffer, the soft keypad and the character counter.
+#include "uiservices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "gui_fixture.h"
+#include "mediainterface.h"
+#include "onCfgFile.h"
+#include "osa_dir.h"
+#include "phone.h"
+#include "sound_files.h"
+#include "systemConfig.h"
+#include "temp_root.h"
+#include "zel_messagebox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One root for the program: the application's folder is found once.
+TempRoot& Root() {
+    static TempRoot root;
+    return root;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class UiServices : public testing::Test {
+protected:
+    void SetUp() override {
+        Root();
+        std::filesystem::remove(Root().path("/usr/app/system.cfg"));
+        ASSERT_STRNE(OSA_GetWorkDir(), "");  // the relative tone paths start here
+        CfgInit();
+        SetSystemState(SYSTEM_IDLE);
+    }
+    void TearDown() override { SetSystemState(SYSTEM_IDLE); }
+};
+
+TEST_F(UiServices, NineFontsAndNothingOutsideThem) {
+    InitFont();
+    for (int i = 0; i < FONT_COUNT; ++i) EXPECT_NE(GetFont(i), nullptr) << i;
+    EXPECT_EQ(GetFont(3)->size, 18);
+    EXPECT_EQ(GetFont(8)->size, 60);
+    const PLOGFONT kept = GetFont(0);
+    InitFont();  // made fonts are kept
+    EXPECT_EQ(GetFont(0), kept);
+    EXPECT_EQ(GetFont(9), nullptr);
+    EXPECT_EQ(GetFont(-1), nullptr);
+    DeInitFont();
+    EXPECT_EQ(GetFont(0), nullptr);
+}
+
+TEST_F(UiServices, TheTitleBarFillsItsBandAndUnderlinesAfterTheTitle) {
+    InitFont();
+    const HDC dc = CreateCompatibleDCEx(HDC_SCREEN, 800, 60);
+    ASSERT_NE(dc, HDC_INVALID);
+    SetBrushColor(dc, RGB2Pixel(dc, 255, 0, 255));
+    FillBox(dc, 0, 0, 800, 60);
+    DrawTitleBar(dc, "Settings > Volume");
+    SIZE extent{};
+    GetTextExtent(dc, "Settings > Volume", -1, &extent);
+    ASSERT_GT(extent.cx, 50);
+    const gal_pixel band = RGB2Pixel(dc, 14, 22, 50);
+    const gal_pixel line = RGB2Pixel(dc, 64, 89, 133);
+    const auto rgb = [dc](int x, int y) { return GetPixel(dc, x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(0, 0), band & 0xFFFFFF);
+    EXPECT_EQ(rgb(799, 33), band & 0xFFFFFF);
+    EXPECT_EQ(rgb(400, 34), RGB2Pixel(dc, 255, 0, 255) & 0xFFFFFF);  // below the band: untouched
+    EXPECT_EQ(rgb(799, 25), line & 0xFFFFFF);
+    EXPECT_EQ(rgb(extent.cx + 10, 25), line & 0xFFFFFF);
+    EXPECT_NE(rgb(extent.cx + 8, 25), line & 0xFFFFFF);
+    int white = 0;  // the title is drawn in white from (6, 7)
+    for (int y = 7; y < 27; ++y)
+        for (int x = 6; x < 6 + extent.cx; ++x) white += rgb(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(rgb(3, 15), band & 0xFFFFFF);
+    DeleteMemDC(dc);
+    DeInitFont();
+}
+
+TEST_F(UiServices, DatesAndTimesFollowTheSettings) {
+    struct Case {
+        int dateFormat, timeFormat;
+        DATE_TIME_S dt;
+        const char* date;
+        const char* time;
+    };
+    const Case cases[] = {
+        {0, 0, {2021, 12, 14, 0, 5, 0, DAY_TUESDAY}, "2021/12/14", "00:05"},
+        {1, 0, {2021, 12, 14, 13, 30, 0, DAY_TUESDAY}, "12/14/2021", "13:30"},
+        {2, 2, {2021, 12, 14, 0, 5, 0, DAY_TUESDAY}, "14.12.2021", "12:05 am"},
+        {2, 1, {2021, 12, 14, 13, 30, 0, DAY_TUESDAY}, "14.12.2021", "01:30 pm"},
+        {3, 1, {2021, 12, 14, 12, 0, 0, DAY_TUESDAY}, "12-14-2021", "12:00 pm"},
+        {3, 2, {2021, 12, 14, 11, 59, 0, DAY_TUESDAY}, "12-14-2021", "11:59 am"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetDateFormatVal(c.dateFormat), 1);
+        ASSERT_EQ(SetTimeFormatVal(c.timeFormat), 1);
+        char date[DATE_TEXT_SIZE] = "";
+        char time[TIME_TEXT_SIZE] = "";
+        ASSERT_EQ(FormatDateTime(&c.dt, date, time), 0);
+        EXPECT_STREQ(date, c.date);
+        EXPECT_STREQ(time, c.time);
+    }
+    char time[TIME_TEXT_SIZE] = "x";
+    EXPECT_EQ(FormatDateTime(nullptr, nullptr, time), -1);
+    EXPECT_EQ(FormatDateTime(&cases[0].dt, nullptr, nullptr), -1);
+    ASSERT_EQ(SetTimeFormatVal(0), 1);
+    EXPECT_EQ(FormatDateTime(&cases[0].dt, nullptr, time), 0);
+    EXPECT_STREQ(time, "00:05");
+}
+
+TEST_F(UiServices, AMinuteOutOfRangeBecomesZeroInTheRecord) {
+    ASSERT_EQ(SetDateFormatVal(2), 1);
+    ASSERT_EQ(SetTimeFormatVal(0), 1);
+    DATE_TIME_S dt{2021, 12, 14, 9, 75, 0, DAY_TUESDAY};
+    char out[DATETIME_TEXT_SIZE];
+    ASSERT_EQ(FormatDateTimeNew(&dt, out), 0);
+    EXPECT_STREQ(out, "14.12.2021 09:00");
+    EXPECT_EQ(dt.u16Minute, 0);
+    dt.u16Minute = 60;
+    char time[TIME_TEXT_SIZE];
+    ASSERT_EQ(FormatTime(&dt, time), 0);
+    EXPECT_STREQ(time, "09:00");
+    EXPECT_EQ(FormatDateTimeNew(&dt, nullptr), -1);
+    EXPECT_EQ(FormatTime(nullptr, time), -1);
+    // A damaged record never writes past the buffers.
+    DATE_TIME_S wild{65535, 65535, 65535, 65535, 59, 0, DAY_MONDAY};
+    char date[DATE_TEXT_SIZE + 4];
+    std::memset(date, 'z', sizeof date);
+    ASSERT_EQ(FormatDateTime(&wild, date, nullptr), 0);
+    EXPECT_EQ(std::strlen(date), static_cast<std::size_t>(DATE_TEXT_SIZE - 1));
+    EXPECT_EQ(date[DATE_TEXT_SIZE], 'z');
+}
+
+// The loudspeaker's side: the media layer runs on the root.
+class Sounds : public UiServices {
+protected:
+    void SetUp() override {
+        UiServices::SetUp();
+        ASSERT_EQ(ABS_Media_Init(), 0);
+        Root().write("/usr/app/click.wav", WavBytes({16000, 1, 0.1, 1000, 0.5}));
+    }
+    void TearDown() override {
+        CheckIfhaveAudioPlay();
+        ABS_Media_DeInit();
+        UiServices::TearDown();
+    }
+    static void ClearSpeaker() { std::filesystem::remove(Root().path("sim/speaker.wav")); }
+    static PlayedSound Speaker() { return ReadPlayedSound(Root().path("sim/speaker.wav")); }
+    static bool WaitIdle() {
+        return WaitFor([] { return GetPlayChannel() == -1; }, 5s);
+    }
+};
+
+TEST_F(Sounds, DuringACallOnlySnapshotAndRingSoundsPlay) {
+    struct Case {
+        int state, priority;
+        bool plays;
+    };
+    const Case cases[] = {
+        {SYSTEM_IDLE, PLAY_PRIO_NONE, true},         {SYSTEM_IDLE, PLAY_PRIO_TOUCH, true},
+        {SYSTEM_STATE_5, PLAY_PRIO_NONE, true},      {SYSTEM_PRE_CALL, PLAY_PRIO_NONE, true},
+        {SYSTEM_IN_CALL, PLAY_PRIO_NONE, false},     {SYSTEM_IN_CALL, PLAY_PRIO_TOUCH, false},
+        {SYSTEM_MONITOR, PLAY_PRIO_ALARM, false},    {SYSTEM_MONITOR_TALK, PLAY_PRIO_PREVIEW, false},
+        {SYSTEM_IN_CALL, PLAY_PRIO_SNAPSHOT, true},  {SYSTEM_MONITOR, 3, true},
+        {SYSTEM_MONITOR_TALK, PLAY_PRIO_RING, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " priority " << c.priority);
+        ClearSpeaker();
+        SetSystemState(c.state);
+        const int channel = Local_Play_audio(0, "./click.wav", c.priority, 3);
+        EXPECT_EQ(channel >= 0, c.plays);
+        ASSERT_TRUE(WaitIdle());
+        const PlayedSound played = Speaker();
+        EXPECT_EQ(played.valid && played.Seconds() > 0.05, c.plays);
+    }
+}
+
+TEST_F(Sounds, MessageBoxesSoundByKind) {
+    struct Case {
+        int kind;
+        int priority;
+        bool loops;
+        double seconds;  // of the tone file
+    };
+    const Case cases[] = {
+        {0, PLAY_PRIO_ALARM, true, 3.0},      {1, PLAY_PRIO_NONE, false, 0.7},
+        {2, PLAY_PRIO_NONE, false, 0.7},      {6, PLAY_PRIO_NONE, false, 0.7},
+        {7, PLAY_PRIO_ALARMCLOCK, true, 2.0}, {9, PLAY_PRIO_ALARMCLOCK, true, 2.0},
+        {3, PLAY_PRIO_NONE, false, 0.6},      {12, PLAY_PRIO_NONE, false, 0.6},
+    };
+    const HWND box = guitest::MakeMain(DefaultMainWinProc, {177, 27, 623, 271});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        ClearSpeaker();
+        ZEL_MESSAGEBOX record{};
+        record.kind = c.kind;
+        record.playresult = 99;
+        SetWindowAdditionalData(box, reinterpret_cast<DWORD>(&record));
+        const int channel = MessageBoxPlayProc(box);
+        ASSERT_GE(channel, 0);
+        EXPECT_EQ(record.playresult, channel);
+        EXPECT_EQ(record.playprio, c.priority);
+        if (c.loops) {
+            EXPECT_EQ(GetPlayAudioPriority(), c.priority);
+            ASSERT_EQ(play_audio_stop(record.playresult, record.playprio), 0);
+        }
+        ASSERT_TRUE(WaitIdle());
+        const PlayedSound played = Speaker();
+        ASSERT_TRUE(played.valid);
+        if (!c.loops) {
+            EXPECT_NEAR(played.Seconds(), c.seconds, 0.1);
+        }
+        EXPECT_EQ(MessageBoxStopProc(box), 1);
+        EXPECT_EQ(record.playresult, -1);
+    }
+    // A sound the rule refuses is stored as -1.
+    SetSystemState(SYSTEM_IN_CALL);
+    ZEL_MESSAGEBOX notice{};
+    notice.kind = 4;
+    SetWindowAdditionalData(box, reinterpret_cast<DWORD>(&notice));
+    EXPECT_EQ(MessageBoxPlayProc(box), -1);
+    EXPECT_EQ(notice.playresult, -1);
+    // Windows without a record, and no window.
+    SetWindowAdditionalData(box, 0);
+    EXPECT_EQ(MessageBoxPlayProc(box), -1);
+    EXPECT_EQ(MessageBoxStopProc(box), 0);
+    EXPECT_EQ(MessageBoxPlayProc(HWND_INVALID), -1);
+    EXPECT_EQ(MessageBoxStopProc(0), 0);
+    guitest::Close(box);
+}
+
+TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
+    ASSERT_EQ(SetTouchToneStatus(1), 1);
+    ClearSpeaker();
+    ASSERT_GE(PlayTouchScreenTone(), 0);
+    // Without the cut, a second sound of the same priority would be refused.
+    ASSERT_GE(PlayTouchScreenTone(), 0);
+    ASSERT_TRUE(WaitIdle());
+    const PlayedSound played = Speaker();
+    ASSERT_TRUE(played.valid);
+    EXPECT_NEAR(played.Frequency(), 2000, 100);
+
+    SetSystemState(SYSTEM_IN_CALL);
+    EXPECT_EQ(PlayTouchScreenTone(), -1);
+    SetSystemState(SYSTEM_IDLE);
+    ASSERT_EQ(SetTouchToneStatus(0), 1);
+    ClearSpeaker();
+    EXPECT_EQ(PlayTouchScreenTone(), 0);
+    EXPECT_EQ(GetPlayChannel(), -1);
+    EXPECT_FALSE(std::filesystem::exists(Root().path("sim/speaker.wav")));
+}
+
+TEST_F(UiServices, APageOpeningSilencesTheTouchToneOnce) {
+    const HWND page = guitest::MakeMain(DefaultMainWinProc);
+    ASSERT_EQ(SetTouchToneStatus(1), 1);
+    SuspendKeyTone(page);
+    EXPECT_EQ(GetTouchToneStatus(), 0);
+    EXPECT_TRUE(IsTimerInstalled(page, TIMER_KEYTONE_RESUME));
+    ResumeKeyTone(page);
+    EXPECT_EQ(GetTouchToneStatus(), 1);
+    EXPECT_FALSE(IsTimerInstalled(page, TIMER_KEYTONE_RESUME));
+    ASSERT_EQ(SetTouchToneStatus(0), 1);
+    ResumeKeyTone(page);  // nothing left to restore
+    EXPECT_EQ(GetTouchToneStatus(), 0);
+    guitest::Close(page);
+}
+
+TEST(TitleBuffer, ComesBackCleared) {
+    char* title = GetTitleBuffer();
+    std::memset(title, 'x', TITLE_BUFFER_SIZE);
+    EXPECT_EQ(GetTitleBuffer(), title);
+    for (int i = 0; i < TITLE_BUFFER_SIZE; ++i) ASSERT_EQ(title[i], '\0');
+}
+
+TEST(SoftKeypad, ShowsAndHidesForAnEditField) {
+    const HWND page = guitest::MakeMain(DefaultMainWinProc);
+    const HWND edit =
+        CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE, WS_EX_NONE, 5, 10, 10, 200, 40, page, 0);
+    EXPECT_EQ(ShowIME(0, 1, 0, 0), 0);
+    EXPECT_EQ(ShowIME(HWND_INVALID, 1, 0, 0), 0);
+    EXPECT_EQ(ShowIME(edit, 1, -1, 0), 0);
+    ASSERT_EQ(ShowIME(edit, 1, 101, 192), 1);
+    EXPECT_EQ(GetFocusChild(page), edit);
+    EXPECT_EQ(ShowIME(edit, 0, 101, 192), 1);
+    EXPECT_EQ(notify_ime_status(1), 1);
+    guitest::Close(page);
+}
+
+TEST(CountUCStr, CountsCharactersWithinTheGivenLength) {
+    struct Case {
+        const char* text;
+        int length;
+        int want;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 6, 3},  // three 2-byte letters
+        {"\xE4\xB8\xAD"
+         "A",
+         4, 2},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, 2},  // a letter cut by the length counts once
+        {"AB\0CD", 5, 2},                    // stops at the terminator
+        {"\xF0\x9F\x98\x80", 4, 1},          // beyond the 16-bit plane: one replacement
+        {"", 4, -1},
+        {"A", 0, -1},
+        {"A", -3, -1},
+        {nullptr, 3, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CountUCStr(c.text, c.length), c.want) << c.length;
+}
+
+}  // namespace
