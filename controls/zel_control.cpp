@@ -444,6 +444,12 @@ int ZEL_SetItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+int ZEL_PostItem(HWND hDlg, int id, int msg, WPARAM wParam) {
+    if (!ZEL_ValidDialog(hDlg)) return 1;
+    if (const HWND item = GetDlgItem(hDlg, id); item != 0) SendNotifyMessage(item, msg, wParam, 0);
+    return 0;
+}
+
 int ZEL_SendItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam) {
     const HWND item = ZEL_ValidDialog(hDlg) ? GetDlgItem(hDlg, id) : 0;
     if (item == 0) return 0;

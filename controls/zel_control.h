@@ -255,6 +255,14 @@ bool ZEL_ValidDialog(HWND hDlg);
 // The push button's convention: 1 for a dialog handle of 0 or HWND_INVALID (nothing sent), else
 // 0, the message sent when the item exists.
 int ZEL_SetItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam);
+// A callback for the item: as ZEL_SetItem, and also 1 (nothing sent) for a null callback.
+template <class Proc>
+int ZEL_SetItemProc(HWND hDlg, int id, int msg, Proc proc) {
+    if (proc == nullptr) return 1;
+    return ZEL_SetItem(hDlg, id, msg, 0, reinterpret_cast<LPARAM>(proc));
+}
+// As ZEL_SetItem, the message posted (SendNotifyMessage) to run later in the item's handling.
+int ZEL_PostItem(HWND hDlg, int id, int msg, WPARAM wParam);
 // The check box's convention: 1 after the message was sent to the item, 0 when it was not.
 int ZEL_SendItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam);
 // The item's answer, or `failure` for a bad dialog handle or a missing item.

@@ -404,18 +404,13 @@ int SetSLDText(HWND hDlg, int id, const char* text) {
 }
 
 int SetSLDPaintProc(HWND hDlg, int id, ZEL_SLIDERPAINTPROC proc) {
-    if (proc == nullptr) return 1;
-    return ZEL_SetItem(hDlg, id, MSG_SLD_SETPAINTPROC, 0, reinterpret_cast<LPARAM>(proc));
+    return ZEL_SetItemProc(hDlg, id, MSG_SLD_SETPAINTPROC, proc);
 }
 
 int SetSLDValueProc(HWND hDlg, int id, ZEL_SLIDERVALUEPROC proc) {
-    if (proc == nullptr) return 1;
-    return ZEL_SetItem(hDlg, id, MSG_SLD_SETVALUEPROC, 0, reinterpret_cast<LPARAM>(proc));
+    return ZEL_SetItemProc(hDlg, id, MSG_SLD_SETVALUEPROC, proc);
 }
 
 int StopSLDMove(HWND hDlg, int id, int ignored) {
-    if (!ZEL_ValidDialog(hDlg)) return 1;
-    if (const HWND item = GetDlgItem(hDlg, id); item != 0)
-        SendNotifyMessage(item, MSG_SLD_STOP, static_cast<WPARAM>(ignored), 0);
-    return 0;
+    return ZEL_PostItem(hDlg, id, MSG_SLD_STOP, static_cast<WPARAM>(ignored));
 }

@@ -830,20 +830,15 @@ int SetSPBText(HWND hDlg, int id, const char* text) {
 }
 
 int SetSPBPaintProc(HWND hDlg, int id, ZEL_SPINBUTTONPAINTPROC proc) {
-    if (proc == nullptr) return 1;
-    return ZEL_SetItem(hDlg, id, MSG_SPB_SETPAINTPROC, 0, reinterpret_cast<LPARAM>(proc));
+    return ZEL_SetItemProc(hDlg, id, MSG_SPB_SETPAINTPROC, proc);
 }
 
 int SetSPBButtonUpProc(HWND hDlg, int id, ZEL_SPINBUTTONUPPROC proc) {
-    if (proc == nullptr) return 1;
-    return ZEL_SetItem(hDlg, id, MSG_SPB_SETBUTTONUPPROC, 0, reinterpret_cast<LPARAM>(proc));
+    return ZEL_SetItemProc(hDlg, id, MSG_SPB_SETBUTTONUPPROC, proc);
 }
 
 int SetSPBClickBtn(HWND hDlg, int id, int index) {
-    if (!ZEL_ValidDialog(hDlg)) return 1;
-    if (const HWND item = GetDlgItem(hDlg, id); item != 0)
-        SendNotifyMessage(item, MSG_SPB_CLICKBTN, static_cast<WPARAM>(index), 0);
-    return 0;
+    return ZEL_PostItem(hDlg, id, MSG_SPB_CLICKBTN, static_cast<WPARAM>(index));
 }
 
 int SetSPBLoop(HWND hDlg, int id, int flag) {
