@@ -8,10 +8,6 @@
 
 #include "VallornProtocolAnalyse.h"
 
-bool SimBus::Frame::intact() const {
-    return bytes.size() >= 2 && CalcCheckByte(bytes.size() - 1, bytes.data()) == bytes.back();
-}
-
 SimBus::SimBus(bool keltix) : keltix_(keltix) {
     pty_.linkAs("/dev/ttyS1");
     reader_ = std::thread([this] { run(); });
@@ -131,7 +127,7 @@ void SimBus::onFrame(const Bytes& frame) {
         report = ownAddress_;
     }
     changed_.notify_all();
-    if (f.isAck() || !f.intact()) return;
+    if (f.isAck()) return;
     if (autoAck_) {
         const Bytes ack = Ack(frame);
         send(ack);
