@@ -40,7 +40,6 @@ constexpr int kSosOrder = 1;
 constexpr int kSwitchActuator = 2;
 constexpr int kMonitorViewPos = 5;
 constexpr int kKeyFromCallLogic = 255;
-constexpr int kCallOutAll = 17;
 
 struct DesktopButton {
     int id;
