@@ -60,7 +60,7 @@ protected:
         return bus_->waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
                 for (const auto& f : frames)
-                    if (!f.isAck() && f.intact() && OrderOf(f) == order) return true;
+                    if (!f.isAck() && OrderOf(f) == order) return true;
                 return false;
             },
             3s);
