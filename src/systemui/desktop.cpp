@@ -608,6 +608,8 @@ int DesktopMainLoop() {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    // Its destruction ends the media layer, whose players may still run.
+    DestroyMainWindow(hwnd);
     MainWindowThreadCleanup(hwnd);
     return 0;
 }
