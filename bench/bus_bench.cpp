@@ -1,13 +1,17 @@
-// Frame parsing of both protocols, and the acknowledgement round trip of the bus link on a
-// pseudo-terminal whose far end acknowledges at once.
+// Frame parsing of both protocols, the round trip of the station's own frames to a far end
+// that acknowledges at once, and the station's acknowledgement of a frame beside a bare echo
+// over a pseudo-terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -48,7 +52,6 @@ void BM_AssembleAndAnalyse(benchmark::State& state) {
     BusFrameAssembler assembler(keltix);
     for (auto _ : state) {
         assembler.Feed(stream, [keltix](std::span<const std::uint8_t> f) {
-            if (CalcCheckByte(f.size() - 1, f.data()) != f.back()) return;
             if (keltix) {
                 CALL_MSG_EX_S m;
                 benchmark::DoNotOptimize(AnalyseBusFrameEx(f.data(), &m));
@@ -62,77 +65,191 @@ void BM_AssembleAndAnalyse(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleAndAnalyse)->Arg(0)->Arg(1);
 
-// A device root whose /dev/ttyS1 is a pseudo-terminal; the far end acknowledges every frame.
-class AckingBus {
+// Standard output goes to /dev/null while this lives: the frame log would dominate.
+class QuietStdout {
 public:
-    AckingBus() {
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        null_ = open("/dev/null", O_WRONLY);
+        dup2(null_, 1);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        close(null_);
+    }
+
+private:
+    int saved_ = -1, null_ = -1;
+};
+
+// A raw pseudo-terminal pair, its slave set up as the station sets up its port.
+struct RawPty {
+    RawPty() {
+        termios raw{};
+        cfmakeraw(&raw);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 254;
+        char name[256];
+        openpty(&master, &slave, name, &raw, nullptr);
+        path = name;
+    }
+    ~RawPty() {
+        close(master);
+        close(slave);
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+// The station's bus link on a device root whose /dev/ttyS1 is the given pty's slave; its
+// receive thread runs while this lives.
+class StationLink {
+public:
+    explicit StationLink(const RawPty& pty) {
         char dir[] = "/tmp/vallorn-bench-XXXXXX";
         root_ = mkdtemp(dir);
         std::filesystem::create_directories(root_ + "/dev");
-        char name[256];
-        termios raw{};
-        cfmakeraw(&raw);
-        openpty(&master_, &slave_, name, &raw, nullptr);
-        std::filesystem::create_symlink(name, root_ + "/dev/ttyS1");
+        std::filesystem::create_symlink(pty.path, root_ + "/dev/ttyS1");
         setenv("VALLORN_ROOT", root_.c_str(), 1);
         // Frames are forwarded to the phone port: keep them off any other unit on this host.
-        setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 5000)).c_str(), 1);
-        peer_ = std::thread([this] { Answer(); });
+        setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 2600)).c_str(), 1);
         rx_ = std::thread([] { StartUartRxMain(nullptr); });
     }
-    ~AckingBus() {
+    ~StationLink() {
         StopBusLink();
         rx_.join();
+        std::filesystem::remove_all(root_);
+    }
+
+private:
+    std::string root_;
+    std::thread rx_;
+};
+
+// The station's link with a far end that acknowledges every frame.
+class AckingBus {
+public:
+    AckingBus() : peer_([this] { Answer(); }) {}
+    ~AckingBus() {
         stop_ = true;
         peer_.join();
-        close(master_);
-        close(slave_);
-        std::filesystem::remove_all(root_);
     }
 
 private:
     void Answer() {
         BusFrameAssembler assembler(false);
         while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
+            pollfd p{pty_.master, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0) continue;
             std::uint8_t buf[512];
-            const ssize_t n = read(master_, buf, sizeof buf);
+            const ssize_t n = read(pty_.master, buf, sizeof buf);
             if (n <= 0) continue;
             assembler.Feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), [this](auto f) {
                 if (f.size() == BUS_ACK_LEN) return;
                 const BusAck ack = BuildBusAck(f[3], f.back());
-                if (write(master_, ack.data(), ack.size()) < 0) return;
+                if (write(pty_.master, ack.data(), ack.size()) < 0) return;
             });
         }
     }
 
-    std::string root_;
-    int master_ = -1, slave_ = -1;
+    RawPty pty_;
+    StationLink link_{pty_};
     std::atomic<bool> stop_{false};
-    std::thread peer_, rx_;
+    std::thread peer_;
 };
 
 void BM_AckRoundTrip(benchmark::State& state) {
     SetSystemProtocol(0);
-    // The frame log would dominate: it goes to /dev/null while this runs.
-    std::fflush(stdout);
-    const int savedOut = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    {
-        AckingBus bus;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the link opens the port
-        CALL_MSG_S m{};
-        m.order = 3;
-        m.len = static_cast<std::uint8_t>(state.range(0));
-        for (auto _ : state) SendFrameToBus(&m);
-    }
-    std::fflush(stdout);
-    dup2(savedOut, 1);
-    close(savedOut);
-    close(devNull);
+    const QuietStdout quiet;
+    AckingBus bus;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the link opens the port
+    CALL_MSG_S m{};
+    m.order = 3;
+    m.len = static_cast<std::uint8_t>(state.range(0));
+    for (auto _ : state) SendFrameToBus(&m);
 }
 BENCHMARK(BM_AckRoundTrip)->Arg(0)->Arg(63)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Writes the frame to the master and waits for the five bytes that answer it; the time taken.
+std::chrono::nanoseconds RoundTrip(int master, const BusFrameBuf& frame, std::size_t len) {
+    const auto start = std::chrono::steady_clock::now();
+    if (write(master, frame.data(), len) != static_cast<ssize_t>(len)) return {};
+    std::uint8_t answer[BUS_ACK_LEN];
+    for (std::size_t got = 0; got < sizeof answer;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0) return {};
+        const ssize_t n = read(master, answer + got, sizeof answer - got);
+        if (n <= 0) return {};
+        got += static_cast<std::size_t>(n);
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The station's receive thread takes a data frame and acknowledges it; beside it, on a pty of
+// its own, a bare thread answers each frame with five bytes the moment its bytes are read. Both
+// round trips alternate in one run; the counters give their medians and the ratio.
+void BM_AckBesideBareEcho(benchmark::State& state) {
+    SetSystemProtocol(0);
+    const QuietStdout quiet;  // the frame log comes after the acknowledgement, but still costs
+    RawPty station, bare;
+    const StationLink link(station);
+
+    CALL_MSG_S m{};
+    m.order = 3;
+    m.len = 2;
+    BusFrameBuf frame;
+    const std::size_t len = BuildBusFrame(m, {0x20, 0x01}, frame);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        const BusAck ack = BuildBusAck(frame[3], frame[len - 1]);
+        std::uint8_t buf[UDP_MAX_DATAGRAM];
+        std::size_t have = 0;
+        while (!stop) {
+            fd_set rd;
+            FD_ZERO(&rd);
+            FD_SET(bare.slave, &rd);
+            timeval tv{0, 100000};
+            if (select(bare.slave + 1, &rd, nullptr, nullptr, &tv) <= 0) continue;
+            const ssize_t n = read(bare.slave, buf, sizeof buf);
+            if (n <= 0) continue;
+            have += static_cast<std::size_t>(n);
+            if (have < len) continue;
+            have = 0;
+            if (write(bare.slave, ack.data(), ack.size()) < 0) return;
+        }
+    });
+    // The link is up once it answers.
+    for (int i = 0; i < 100 && RoundTrip(station.master, frame, len).count() == 0; ++i) {
+    }
+
+    std::vector<std::chrono::nanoseconds> acked, echoed;
+    bool stationFirst = true;  // taking turns: the first trip after the pause finds things cold
+    for (auto _ : state) {
+        if (stationFirst) acked.push_back(RoundTrip(station.master, frame, len));
+        echoed.push_back(RoundTrip(bare.master, frame, len));
+        if (!stationFirst) acked.push_back(RoundTrip(station.master, frame, len));
+        stationFirst = !stationFirst;
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the log and forward end
+        state.ResumeTiming();
+    }
+    stop = true;
+    echo.join();
+
+    const double ack = static_cast<double>(Median(acked).count()) / 1000.0;
+    const double bareEcho = static_cast<double>(Median(echoed).count()) / 1000.0;
+    state.counters["ack_p50_us"] = ack;
+    state.counters["echo_p50_us"] = bareEcho;
+    state.counters["ratio"] = bareEcho > 0 ? ack / bareEcho : 0;
+}
+BENCHMARK(BM_AckBesideBareEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -141,6 +141,19 @@ void ZEL_CopyText(char* dst, std::size_t size, const char* src) {
     dst[n] = '\0';
 }
 
+char* ZEL_NewText(const char* text, ZEL_WHERE where) {
+    if (!Given(text)) return nullptr;
+    const std::size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(ZEL_Alloc(n, where));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+void ZEL_FreeText(char** text) {
+    if (*text != nullptr) ZEL_Free(*text);
+    *text = nullptr;
+}
+
 void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp) {
     ZEL_SlotRelease(slot);
     slot->bmp = bmp;
@@ -175,7 +188,7 @@ void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<
         char key[kValueSize];
         std::snprintf(key, sizeof key, "%s%s", prefix, row.key);
         char value[kValueSize] = {};
-        GetValueFromDefaultCfg(section, GetStyleKeyName(key, style), value, sizeof value);
+        GetValueFromDefaultCfg(section, row.bare ? key : GetStyleKeyName(key, style), value, sizeof value);
         if (auto* picture = std::get_if<ZEL_SKINPICTURE*>(&row.field)) {
             LoadPicture(**picture, value);
         } else if (auto* colour = std::get_if<gal_pixel*>(&row.field)) {
@@ -186,9 +199,71 @@ void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<
     }
 }
 
+void ZEL_LoadSkinPicture(ZEL_SKINPICTURE* picture, const char* file) {
+    ReleasePicture(*picture);
+    LoadPicture(*picture, file);
+}
+
+void ZEL_ReleaseSkinPicture(ZEL_SKINPICTURE* picture) {
+    ReleasePicture(*picture);
+}
+
 void ZEL_UnloadSkin(std::span<const ZEL_SKINROW> rows) {
     for (const ZEL_SKINROW& row : rows)
         if (auto* picture = std::get_if<ZEL_SKINPICTURE*>(&row.field)) ReleasePicture(**picture);
+}
+
+PLOGFONT ZEL_CreateFont(int size) {
+    return CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', size, 0);
+}
+
+void ZEL_ReleaseFont(PLOGFONT* font, PLOGFONT skinFont) {
+    if (*font != nullptr && *font != skinFont) DestroyLogFont(*font);
+    *font = skinFont;
+}
+
+void ZEL_ResizeFont(PLOGFONT* font, int* size, int newSize, PLOGFONT skinFont) {
+    if (newSize < 1) return;
+    ZEL_ReleaseFont(font, skinFont);
+    *size = newSize;
+    *font = ZEL_CreateFont(newSize);
+}
+
+DLGTEMPLATE ZEL_DialogTemplate(const RECT& rc, const void* record) {
+    DLGTEMPLATE t{};
+    t.dwStyle = WS_VISIBLE;
+    t.dwExStyle = ZEL_DIALOG_EXSTYLE;
+    t.x = rc.left;
+    t.y = rc.top;
+    t.w = rc.right - rc.left;
+    t.h = rc.bottom - rc.top;
+    t.caption = "";
+    t.dwAddData = reinterpret_cast<DWORD>(record);
+    return t;
+}
+
+void ZEL_ForwardPen(HWND dlg, int msg, LPARAM screenPos, std::span<const HWND> children,
+                    std::span<const HWND> screenRelease) {
+    const int sx = LOSWORD(screenPos), sy = HISWORD(screenPos);
+    RECT win{};
+    GetWindowRect(dlg, &win);
+    if (sx < win.left || sx >= win.right || sy < win.top || sy >= win.bottom) return;
+    int x = sx, y = sy;
+    ScreenToClient(dlg, &x, &y);
+    for (const HWND child : children) {
+        RECT r{};
+        if (child == 0 || child == HWND_INVALID || !GetWindowRect(child, &r)) continue;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+        const LPARAM inChild = MAKE_POS_LPARAM(x - r.left, y - r.top);
+        if (msg == MSG_LBUTTONDOWN) {
+            SendMessage(child, msg, ZEL_PEN_LEFTKEY, inChild);
+        } else {
+            const bool screen =
+                std::find(screenRelease.begin(), screenRelease.end(), child) != screenRelease.end();
+            SendMessage(child, msg, 0, screen ? screenPos : inChild);
+        }
+        return;
+    }
 }
 
 bool ZEL_TakePress(std::uint64_t* touchMs, std::uint64_t debounceMs) {
@@ -366,6 +441,12 @@ bool ZEL_ValidDialog(HWND hDlg) {
 int ZEL_SetItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam) {
     if (!ZEL_ValidDialog(hDlg)) return 1;
     if (const HWND item = GetDlgItem(hDlg, id); item != 0) SendMessage(item, msg, wParam, lParam);
+    return 0;
+}
+
+int ZEL_PostItem(HWND hDlg, int id, int msg, WPARAM wParam) {
+    if (!ZEL_ValidDialog(hDlg)) return 1;
+    if (const HWND item = GetDlgItem(hDlg, id); item != 0) SendNotifyMessage(item, msg, wParam, 0);
     return 0;
 }
 

@@ -105,6 +105,7 @@ struct ZEL_RECORDLIFE {
     void (*init)(HWND hwnd, Record* record, Ini& ini);  // from the creation record, at MSG_CREATE
     void (*release)(HWND hwnd, Record* record);         // its bitmaps, timers, capture, at MSG_DESTROY
     LRESULT (*handle)(HWND hwnd, Record* record, int msg, WPARAM wParam, LPARAM lParam);
+    WNDPROC deflt = DefaultControlProc;  // DefaultDialogProc for the family's dialogs
 };
 // The frame of a kind's window procedure: MSG_CREATE makes the record from the creation record
 // (an empty one when none came), MSG_DESTROY releases and frees it, and every other message goes
@@ -118,20 +119,42 @@ LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int m
         auto* record = ZEL_NewRecord<Record>(where);
         life.init(hwnd, record, ini != nullptr ? *ini : none);
         ZEL_AttachRecord(hwnd, record);
-        return DefaultControlProc(hwnd, msg, wParam, lParam);
+        return life.deflt(hwnd, msg, wParam, lParam);
     }
     auto* record = ZEL_Record<Record>(hwnd);
     if (record == nullptr) return 0;
     if (msg != MSG_DESTROY) return life.handle(hwnd, record, msg, wParam, lParam);
     life.release(hwnd, record);
     ZEL_FreeRecord(hwnd, record);
-    return DefaultControlProc(hwnd, msg, wParam, lParam);
+    return life.deflt(hwnd, msg, wParam, lParam);
+}
+
+// ---- chains of records linked by prev and next ------------------------------------------------------
+template <class Node>
+int ZEL_ChainLength(const Node* n) {
+    int count = 0;
+    for (; n != nullptr; n = n->next) ++count;
+    return count;
+}
+template <class Node>
+void ZEL_ChainUnlink(Node*& head, Node* node) {
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        head = node->next;
+    if (node->next != nullptr) node->next->prev = node->prev;
 }
 
 // ---- texts ----------------------------------------------------------------------------------------------
 // Copies src into dst (size bytes with the terminator), cut at a character boundary when it is
 // too long; a null src gives the empty text.
 void ZEL_CopyText(char* dst, std::size_t size, const char* src);
+
+// An own copy of a text, or null for a null or empty one; never null for a given text
+// (ZEL_OutOfMemory instead).
+char* ZEL_NewText(const char* text, ZEL_WHERE where = ZEL_Here());
+// Frees the copy; the pointer is null afterwards.
+void ZEL_FreeText(char** text);
 
 // ---- bitmap slots ----------------------------------------------------------------------------------------
 // A picture of a control: a skin bitmap shared by all controls of the kind, a bitmap the caller
@@ -163,14 +186,39 @@ struct ZEL_SKINROW {
     const char* key;
     std::variant<ZEL_SKINPICTURE*, gal_pixel*, int*> field;
     std::int64_t def;
+    bool bare = false;  // the key is read without the style digit (font sizes, geometry)
 };
 // Fills the fields from the section of "default.cfg": each key is prefix + key + the style digit
-// (a style outside 0..9 reads style 0). Colours are numbers in C notation (0x.., decimal or octal)
-// of 0..0xFFFFFFFF, numbers 0..9999; anything else gives the row's default. Pictures loaded
-// before are released first.
+// (a style outside 0..9 reads style 0), or without it for a bare row. Colours are numbers in C notation
+// (0x.., decimal or octal) of 0..0xFFFFFFFF, numbers 0..9999; anything else gives the row's default. Pictures
+// loaded before are released first.
 void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<const ZEL_SKINROW> rows);
+// One picture of a skin from a fixed file; released first. A file that does not load leaves none.
+void ZEL_LoadSkinPicture(ZEL_SKINPICTURE* picture, const char* file);
+void ZEL_ReleaseSkinPicture(ZEL_SKINPICTURE* picture);
 // Releases the rows' pictures; a second call finds nothing to release.
 void ZEL_UnloadSkin(std::span<const ZEL_SKINROW> rows);
+
+// ---- fonts -------------------------------------------------------------------------------------------
+// The family's TrueType face at the size in pixels.
+PLOGFONT ZEL_CreateFont(int size);
+// A control's own font of a new size (sizes below 1 keep the font): the old one is destroyed
+// unless it is the skin's, which the kind keeps.
+void ZEL_ResizeFont(PLOGFONT* font, int* size, int newSize, PLOGFONT skinFont);
+void ZEL_ReleaseFont(PLOGFONT* font, PLOGFONT skinFont);
+
+// ---- modal dialogs of the family ---------------------------------------------------------------------
+constexpr int ZEL_DIALOG_CAPTURE = 0;  // capture-list type of an open dialog
+constexpr DWORD ZEL_DIALOG_EXSTYLE = 0x4080;
+constexpr WPARAM ZEL_PEN_LEFTKEY = 0x1000;  // the left-button key flag of a forwarded press
+// A dialog template of the family: visible, no caption, no controls, at the rectangle.
+DLGTEMPLATE ZEL_DialogTemplate(const RECT& rc, const void* record);
+// What a dialog holding the capture does with a pen event (screen coordinates): outside its
+// window nothing; inside, the first child of `children` under the point gets the event, a press
+// with ZEL_PEN_LEFTKEY and the point relative to the child, a release with wParam 0 and the point
+// relative to the child, or as received when the child is listed in `screenRelease`.
+void ZEL_ForwardPen(HWND dlg, int msg, LPARAM screenPos, std::span<const HWND> children,
+                    std::span<const HWND> screenRelease = {});
 
 // ---- press handling of push-type controls ---------------------------------------------------------------
 // Takes a pen-down at the layer's clock (GUI_NowMs): false, and the wait restarted, when it comes
@@ -223,6 +271,14 @@ bool ZEL_ValidDialog(HWND hDlg);
 // The push button's convention: 1 for a dialog handle of 0 or HWND_INVALID (nothing sent), else
 // 0, the message sent when the item exists.
 int ZEL_SetItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam);
+// A callback for the item: as ZEL_SetItem, and also 1 (nothing sent) for a null callback.
+template <class Proc>
+int ZEL_SetItemProc(HWND hDlg, int id, int msg, Proc proc) {
+    if (proc == nullptr) return 1;
+    return ZEL_SetItem(hDlg, id, msg, 0, reinterpret_cast<LPARAM>(proc));
+}
+// As ZEL_SetItem, the message posted (SendNotifyMessage) to run later in the item's handling.
+int ZEL_PostItem(HWND hDlg, int id, int msg, WPARAM wParam);
 // The check box's convention: 1 after the message was sent to the item, 0 when it was not.
 int ZEL_SendItem(HWND hDlg, int id, int msg, WPARAM wParam, LPARAM lParam);
 // The item's answer, or `failure` for a bad dialog handle or a missing item.

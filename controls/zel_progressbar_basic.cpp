@@ -94,17 +94,9 @@ const ZEL_PROGRESSLOOK& LookOf(const ZEL_PROGRESSBAR* pb) {
     return pb->disabled ? pb->lookdis : pb->look;
 }
 
-char* CopyOf(const char* text) {
-    if (text == nullptr || text[0] == '\0') return nullptr;
-    const std::size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(ZEL_Alloc(n, ZEL_Here()));
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
 void SetCaption(ZEL_PROGRESSBAR* pb, const char* text) {
-    if (pb->text != nullptr) ZEL_Free(pb->text);
-    pb->text = CopyOf(text);
+    ZEL_FreeText(&pb->text);
+    pb->text = ZEL_NewText(text);
 }
 
 void Init(HWND hwnd, ZEL_PROGRESSBAR* pb, const ZEL_PROGRESSBARINI& ini) {
@@ -116,7 +108,7 @@ void Init(HWND hwnd, ZEL_PROGRESSBAR* pb, const ZEL_PROGRESSBARINI& ini) {
     pb->step = ini.unit == 0 ? kTimeStep : ini.step;
     pb->status = PROGRESS_STATUS_STOP;
     pb->textid = ini.textid;
-    pb->text = CopyOf(ini.text);
+    pb->text = ZEL_NewText(ini.text);
     pb->hTimerHandle = -1;
     pb->look = LookFrom(pbDefault.normal);
     pb->lookdis = LookFrom(pbDefault.disabled);

@@ -80,6 +80,15 @@ struct Video {
 
     OSA_BUFFER_S* displayBak = nullptr;
     int displayBakValid = 0;
+
+    // The call thread may start a preview after the media layer's shut-down and before it is
+    // joined itself; the program's exit still ends that worker.
+    ~Video() {
+        for (Task& t : tasks) {
+            t.stop = 1;
+            if (t.thread.joinable()) t.thread.join();
+        }
+    }
 };
 Video& video() {
     static Video v;

@@ -32,8 +32,10 @@ struct Cmem {
     std::map<std::uintptr_t, Block> blocks;           // by host address
     std::map<std::uint64_t, std::size_t> physRanges;  // start -> size, live blocks only
 };
+// Like the driver it stands for, the pool outlives every user: devices held in other statics
+// free their blocks while the program exits, after a plain static here would be gone.
 Cmem& cmem() {
-    static Cmem c;
+    static Cmem& c = *new Cmem;
     return c;
 }
 

@@ -121,11 +121,21 @@ void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, c
     }
 }
 
+// The loader picks a clone before the thread sanitizer's runtime is up, and its instrumented
+// picker then crashes: thread-sanitizer builds keep one version.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WIDEST_VECTORS
+#endif
+#endif
+#ifndef WIDEST_VECTORS
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Copies pixels with their top bytes cleared; built for the widest vectors the machine has,
 // since an all-GUI screen is mostly this copy.
 using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
-__attribute__((target_clones("avx2", "default"))) void CopyRgb(const std::uint32_t* from, std::uint32_t* to,
-                                                               int pixels) {
+WIDEST_VECTORS void CopyRgb(const std::uint32_t* from, std::uint32_t* to, int pixels) {
     int i = 0;
     for (; i + 16 <= pixels; i += 16) {
         Pixels8 a, b;

@@ -16,6 +16,10 @@ constexpr int SCANCODE_END = 107;
 constexpr int SCANCODE_CURSORBLOCKDOWN = 108;
 constexpr int SCANCODE_REMOVE = 111;
 
+// The MSG_CHAR wParam of one character's UTF-8 bytes (at most four): the first byte in bits
+// 0..7, the next ones above, as the edits read it.
+WPARAM GUI_CharMessage(const char* bytes, int length);
+
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_VSCROLL = 0x00080000;
 

@@ -204,3 +204,10 @@ int DrawEditLine(HDC hdc, std::string_view line, int x, int y, std::size_t caret
 }
 
 }  // namespace gui
+
+WPARAM GUI_CharMessage(const char* bytes, int length) {
+    WPARAM packed = 0;
+    for (int i = 0; bytes != nullptr && i < length && i < 4; ++i)
+        packed |= static_cast<WPARAM>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return packed;
+}

@@ -120,10 +120,7 @@ void Press(HWND h, int x, int y) {
             return;
         case Action::kChar: {
             const std::string s = Shown(key);
-            WPARAM packed = 0;
-            for (std::size_t i = 0; i < s.size() && i < sizeof(WPARAM); ++i)
-                packed |= static_cast<WPARAM>(static_cast<unsigned char>(s[i])) << (8 * i);
-            PostMessage(k.target, MSG_CHAR, packed, 0);
+            PostMessage(k.target, MSG_CHAR, GUI_CharMessage(s.data(), static_cast<int>(s.size())), 0);
             return;
         }
     }

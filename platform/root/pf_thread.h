@@ -7,9 +7,7 @@
 #include <pthread.h>
 
 // pthread_create(); when explicit real-time scheduling is refused, the thread is created with
-// the creator's scheduling instead. The pthread result. A detached thread that still runs when
-// the program ends is waited for (up to 3 s) before the program's objects are destroyed, which
-// it may still use.
+// the creator's scheduling instead. The pthread result.
 int PF_ThreadCreate(pthread_t* thread, pthread_attr_t* attr, void* (*entry)(void*), void* arg);
 
 // pthread_setschedparam(); a refusal of real-time priority counts as success.

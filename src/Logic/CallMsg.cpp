@@ -77,13 +77,8 @@ int OwnGroupCameras(int station) {
     return CameraNum[static_cast<std::size_t>((station - 1) * 5)];
 }
 
-void ClearCallRecord() {
-    cs() = CALL_STATE_S{};
-}
-
 void ArmCallTimer(int ticks) {
-    CallTimerKill(&cs().timer_id);
-    cs().timer_id = CallTimerSet(ticks, Timeout_Callfn);
+    CallTimerArm(&cs().timer_id, ticks, Timeout_Callfn);
 }
 
 void StopRingTone() {
@@ -201,10 +196,9 @@ void StartCallRinging() {
         if (picture) ShowCallVideo(0, 800);
         Audio_Control(1);
         if (IsAutoUnlockActive() != 0 && IsMaster()) {
-            cs().AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
+            CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
         } else if (picture && GetAutosnapStatus() != 0) {
-            s_stSnapState.auto_times = AUTO_SNAP_COUNT;
-            cs().AutoSnapTimer = CallTimerSet(AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
+            ArmAutoSnapshots();
         }
     } else {
         if (GetCallCameraInfoFlag() == 0 && cs().VideoMode == 1 && GetStationCameraNum(GetCurOSIndex()) > 0)
@@ -240,8 +234,7 @@ void OnCall(const CALL_MSG_S& m) {
 
     SetSystemState(SYSTEM_IN_CALL);
     if (state == CALL_IDLE) {
-        ClearCallRecord();
-        s_stSnapState = SNAP_STATE{};
+        ClearCallRecord(true);
         SetCallVideoIdx(1);
         SetCurOSIndex(m.srcaddr[1]);
     }
@@ -257,7 +250,7 @@ void OnCall(const CALL_MSG_S& m) {
         CallTimerKill(&cs().timer_id);
         CallTimerKill(&sg_iKeyTalkTimer);
         sg_iKeyTalkFlag = 1;
-        sg_iKeyTalkTimer = CallTimerSet(KEY_TALK_TICKS, TimeOut_KeyTalk);
+        CallTimerArm(&sg_iKeyTalkTimer, KEY_TALK_TICKS, TimeOut_KeyTalk);
         StartCallRinging();
         StartRingingState();
         return;
@@ -314,7 +307,7 @@ void OnAnsweredElsewhere(const CALL_MSG_S& m) {
 void OnRingAgain(const CALL_MSG_S& m) {
     if (!FromUs(m) || State() != CALL_IDLE) return;
     SetSystemState(SYSTEM_IN_CALL);
-    ClearCallRecord();
+    ClearCallRecord(false);
     cs().PeerAddr = m.dstaddr;
     VideoIn_Open();
     VallornSwitchVideo(1);
@@ -348,8 +341,7 @@ void OnCallAck(const CALL_MSG_S& m) {
     const int state = State();
     if (FromUs(m) && state == CALL_IDLE) {  // the master took a call to the flat
         SetSystemState(SYSTEM_IN_CALL);
-        ClearCallRecord();
-        s_stSnapState = SNAP_STATE{};
+        ClearCallRecord(true);
         cs().PeerAddr = m.dstaddr;
         StartCallRinging();
         StartRingingState();
@@ -420,8 +412,7 @@ void OnCameraAck(const CALL_MSG_S& m) {
         SetVideoFullScreen(0);
         Start_videoShow(6, 42, 480, 360, 2);
         PictureLevels();
-        CallTimerKill(&cs().timer_id);
-        cs().timer_id = CallTimerSet(VIDEO_CHECK_TICKS, VideoCheck_TimeOut);
+        CallTimerArm(&cs().timer_id, VIDEO_CHECK_TICKS, VideoCheck_TimeOut);
     } else {
         SendMsgToCallWnd(CALLWND_MONITOR_RESULT, 3);
         ArmCallTimer(MONITOR_LIMIT_TICKS);
@@ -555,8 +546,7 @@ void OnSnapshotDone(const CALL_MSG_S& m) {
     if (talking && GetCurOSIndex() >= kFlatStation) Audio_Control(1);
     play_audio_once("./ring/Snapshot.wav", kSnapshotPriority, talking ? 14 : 4);
     TI_MPI_VO_Freeze();
-    CallTimerKill(&s_stSnapState.freezeTimer);
-    s_stSnapState.freezeTimer = CallTimerSet(SNAP_FREEZE_TICKS, SnapLock_TimeOut);
+    CallTimerArm(&s_stSnapState.freezeTimer, SNAP_FREEZE_TICKS, SnapLock_TimeOut);
 }
 
 void OnSpeakerClosed(const CALL_MSG_S&) {
@@ -699,7 +689,7 @@ void OnMonitorCmd(const CALL_MSG_S& m) {
     std::printf("GetSystemState()=%d\n", sys);
     const int station = m.data[0];
     if (sys == SYSTEM_IDLE || sys == SYSTEM_PRE_CALL) {
-        ClearCallRecord();
+        ClearCallRecord(false);
         SetCallVideoNum(GetCallVideoNum());
         SetCallVideoIdx(GetCallVideoIdx());
         SetSystemState(SYSTEM_MONITOR_TALK);

@@ -160,7 +160,7 @@ void OnMonitorEx(const CALL_MSG_EX_S& m) {
     const int sys = GetSystemState();
     const int state = GetCallState();
     if (sys == SYSTEM_IDLE || sys == SYSTEM_PRE_CALL) {
-        cs() = CALL_STATE_S{};
+        ClearCallRecord(false);
         SetSystemState(SYSTEM_MONITOR);
         SetStation(cs().OwnAddr2, s);
         SetCallVideoShown(0);
@@ -210,7 +210,7 @@ void OnIntercom(const CALL_MSG_EX_S& m) {
     if (!SystemIn({SYSTEM_IDLE, SYSTEM_PRE_CALL})) return;
     const std::uint8_t type = m.data[1];
     const std::uint8_t flag = m.data[2];
-    cs() = CALL_STATE_S{};
+    ClearCallRecord(false);
     SetSystemState(SYSTEM_IN_CALL);
     cs().PeerAddr2 = {static_cast<std::uint8_t>(flag & 1), type, m.data[3]};
     cs().OwnAddr2 = cs().PeerAddr2;
@@ -287,8 +287,7 @@ void OnSnapshotDone(const CALL_MSG_EX_S& m) {
     }
     play_audio_once("./ring/Snapshot.wav", kSnapshotPriority, TalkOrMonitor() ? 14 : 4);
     TI_MPI_VO_Freeze();
-    CallTimerKill(&s_stSnapState.freezeTimer);
-    s_stSnapState.freezeTimer = CallTimerSet(SNAP_FREEZE_TICKS, SnapLock_TimeOut);
+    CallTimerArm(&s_stSnapState.freezeTimer, SNAP_FREEZE_TICKS, SnapLock_TimeOut);
 }
 
 void OnSpeakerClosed(const CALL_MSG_EX_S&) {
@@ -307,7 +306,7 @@ void OnVideoShown(const CALL_MSG_EX_S&) {
     if (CallStateIn({CALL_MONITOR_START_SENT, CALL_MONITOR_VIEW})) {
         CallTimerKill(&cs().timer_id);
         SendMsgToCallWnd(CALLWND_MONITOR_STATE, 0);
-        cs().timer_id = CallTimerSet(MONITOR_VIEW_TICKS, Timeout_Callfn);
+        CallTimerArm(&cs().timer_id, MONITOR_VIEW_TICKS, Timeout_Callfn);
     } else {
         SendMsgToCallWnd(CALLWND_VIDEO_ON, 0);
     }

@@ -247,8 +247,7 @@ void SecondCall(const CALL_MSG_EX_S& m) {
     std::array<char, 257> path{};
     GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     cs().SecondCallValue = m.data[2];
-    CallTimerKill(&cs().SecondCallTimer);
-    cs().SecondCallTimer = CallTimerSet(m.data[3] * 10, SecondCall_TimeOutEx);
+    CallTimerArm(&cs().SecondCallTimer, m.data[3] * 10, SecondCall_TimeOutEx);
     if (GetSTMuteStatus() == 0) {
         if (overTalk) {
             cs().SecondChannel = play_audio_once(path.data(), kDoorbellPriority, -1);

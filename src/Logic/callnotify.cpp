@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "callhistory.h"
 #include "callorders.h"
@@ -19,7 +21,7 @@
 #include "mediainterface.h"
 #include "minigui.h"
 #include "onCfgFile.h"
-#include "osa_thr.h"
+#include "osa.h"
 #include "phone_common.h"
 #include "phonewin.h"
 #include "screensaver.h"
@@ -39,35 +41,54 @@ struct CALL_RECORD_JOB {
     std::array<char, kRecordNameMax + 1> name;
 };
 
-// One worker at a time takes the records in the order the call events queued them, so a
-// change never reaches the record of an earlier call.
-struct RecordQueue {
+// The short workers of the call logic: the screen wake-up and the record writer, at most one
+// of each at a time, both waited for when the call thread ends (StopCallWorkers). One record
+// worker at a time takes the records in the order the call events queued them, so a change
+// never reaches the record of an earlier call.
+struct Workers {
     std::mutex lock;
+    std::thread wake;
+    bool waking = false;
+    std::thread records;
     std::deque<CALL_RECORD_JOB> jobs;
-    bool working = false;
+    bool writing = false;
+
+    ~Workers() {  // a program that never ran the call thread's end
+        if (wake.joinable()) wake.join();
+        if (records.joinable()) records.join();
+    }
 };
-RecordQueue& recordQueue() {
-    static RecordQueue q;
-    return q;
+Workers& workers() {
+    static Workers w;
+    return w;
 }
 
-void* WakeScreenThread(void*) {
-    SetScreenSleep(0);
-    return nullptr;
+// Starts body on the worker slot `thread` whose running flag is `running` (both under the
+// lock); the previous worker of the slot has ended or is about to. 0, or OSA_ESYS.
+template <typename Body>
+int StartWorker(std::thread& thread, bool& running, Body body) {
+    if (thread.joinable()) thread.join();
+    try {
+        thread = std::thread(body);
+    } catch (const std::system_error&) {
+        return OSA_ESYS;
+    }
+    running = true;
+    return 0;
 }
 
-void* CallRecordThread(void*) {
-    auto& q = recordQueue();
+void WriteRecords() {
+    auto& w = workers();
     for (;;) {
         CALL_RECORD_JOB job{};
         {
-            const std::lock_guard guard(q.lock);
-            if (q.jobs.empty()) {
-                q.working = false;
-                return nullptr;
+            const std::lock_guard guard(w.lock);
+            if (w.jobs.empty()) {
+                w.writing = false;
+                return;
             }
-            job = q.jobs.front();
-            q.jobs.pop_front();
+            job = w.jobs.front();
+            w.jobs.pop_front();
         }
         if (job.modify)
             CallHistory_ModifyRecord(job.action, "");
@@ -77,20 +98,16 @@ void* CallRecordThread(void*) {
 }
 
 int QueueRecordJob(const CALL_RECORD_JOB& job) {
-    auto& q = recordQueue();
-    const std::lock_guard guard(q.lock);
+    auto& w = workers();
+    const std::lock_guard guard(w.lock);
     try {
-        q.jobs.push_back(job);
+        w.jobs.push_back(job);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (q.working) return 0;
-    OSA_ThrHndl thread{};
-    const int created = OSA_ThreadCreate(&thread, CallRecordThread, nullptr);
-    if (created == 0)
-        q.working = true;
-    else
-        q.jobs.pop_back();
+    if (w.writing) return 0;
+    const int created = StartWorker(w.records, w.writing, WriteRecords);
+    if (created != 0) w.jobs.pop_back();
     return created;
 }
 
@@ -130,8 +147,26 @@ int SnapCallBack(int result, int iNoFreeze, const char* path) {
 }
 
 int WakeScreenAsync() {
-    OSA_ThrHndl thread{};
-    return OSA_ThreadCreate(&thread, WakeScreenThread, nullptr);
+    auto& w = workers();
+    const std::lock_guard guard(w.lock);
+    if (w.waking) return 0;  // the screen is being woken already
+    return StartWorker(w.wake, w.waking, [] {
+        SetScreenSleep(0);
+        const std::lock_guard done(workers().lock);
+        workers().waking = false;
+    });
+}
+
+void StopCallWorkers() {
+    auto& w = workers();
+    std::thread wake, records;
+    {
+        const std::lock_guard guard(w.lock);
+        wake = std::move(w.wake);
+        records = std::move(w.records);
+    }
+    if (wake.joinable()) wake.join();
+    if (records.joinable()) records.join();  // it ends once every queued record is written
 }
 
 void AnnounceIncomingCall(bool picture, int caller) {

@@ -44,7 +44,7 @@ int GetCallerIndex(const std::uint8_t* addr);
 // The snapshot callback: attaches a written file to the newest record and tells the call
 // thread (sub-order 52 {result, iNoFreeze}); the send result.
 int SnapCallBack(int result, int iNoFreeze, const char* path);
-// Wakes the screen on a detached thread; the create result.
+// Wakes the screen on a worker thread (one at a time); 0, or the error of its start.
 int WakeScreenAsync();
 // An incoming call wakes the station: the video input (for a call with a picture), the screen,
 // and the desktop, which opens the call window for the caller.
@@ -67,3 +67,5 @@ void ReleaseCallAudio(bool playOff);
 int AddCallRecordAsync(int action, int direction, int kind, const char* text);
 // Changes the action of the newest record, in order with the records queued before it.
 int ModifyCallRecordAsync(int action);
+// Waits for the workers above (every queued record written); when the call thread ends.
+void StopCallWorkers();

@@ -89,12 +89,11 @@ void KeyGuard() {
     CallTimerKill(&cs().timer_id);
     CallTimerKill(&sg_iKeyTalkTimer);
     sg_iKeyTalkFlag = 1;
-    sg_iKeyTalkTimer = CallTimerSet(KEY_TALK_TICKS, TimeOut_KeyTalk);
+    CallTimerArm(&sg_iKeyTalkTimer, KEY_TALK_TICKS, TimeOut_KeyTalk);
 }
 
 void NewCallRecord() {
-    cs() = CALL_STATE_S{};
-    s_stSnapState = SNAP_STATE{};
+    ClearCallRecord(true);
     SetSystemState(SYSTEM_IN_CALL);
 }
 
@@ -315,8 +314,7 @@ void OnMonitorAck(const CALL_MSG_EX_S& m) {
     if (door) VallornSwitchAudio(1);
     if (picture) {
         ShowCallVideoEx(false);
-        CallTimerKill(&cs().timer_id);
-        cs().timer_id = CallTimerSet(VIDEO_CHECK_TICKS, VideoCheck_TimeOutEx);
+        CallTimerArm(&cs().timer_id, VIDEO_CHECK_TICKS, VideoCheck_TimeOutEx);
     } else {
         SendMsgToCallWnd(CALLWND_MONITOR_STATE, 3);
         ArmCallLimitEx(MONITOR_VIEW_TICKS);
@@ -412,7 +410,7 @@ void PlayLeaveMessage(const CALL_MSG_EX_S& m) {
     }
     RestartTalkVolumeTimer();
     cs().RecordLeft = TALK_LIMIT_TICKS - s * 10;
-    cs().timer_id = CallTimerSet(s * 10, AutoRecord_TimeOutEx);
+    CallTimerArm(&cs().timer_id, s * 10, AutoRecord_TimeOutEx);
     VallornSwitchAudio(1);
     if (GetPlayAudioPriority() == kSnapshotPriority) SetAudioVolume(14);
     SetCodecPlayOn();
@@ -479,14 +477,8 @@ void AddIncomingRecord() {
 
 std::uint32_t UsableUserSpace() {
     std::uint32_t total = 0, used = 0, free = 0;
-    if (OSA_GetDiskInfo(OSA_GetUserDir(), &total, &used, &free) != 0) free = 0;
+    if (OSA_GetDiskInfo(OSA_GetUserDir(), &total, &used, &free) != 1) free = 0;  // 1 on success
     return free > kFreeMargin ? free - kFreeMargin : 0;
-}
-
-void ArmAutoSnapshots() {
-    s_stSnapState.auto_times = AUTO_SNAP_COUNT;
-    CallTimerKill(&cs().AutoSnapTimer);
-    cs().AutoSnapTimer = CallTimerSet(AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
 }
 
 // Auto-unlock or automatic snapshots, then absence answer or call transfer.
@@ -500,7 +492,7 @@ void ArmAutomaticFunctions() {
     if (IsAutoUnlockActive() == 0) {
         if (picture && GetAutosnapStatus() != 0) ArmAutoSnapshots();
     } else if (IsMasterStation()) {
-        cs().AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
+        CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
     }
     if (!IsMasterStation()) return;
     if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace) {
@@ -508,9 +500,9 @@ void ArmAutomaticFunctions() {
         int t = GetCallTransferTimer();
         if (t > kTransferMax) t = kTransferMax;
         if (t <= 0) t = kTransferDefault;
-        cs().TransferTimer = CallTimerSet(t * 10, CallTransfer_TimeOutEx);
+        CallTimerArm(&cs().TransferTimer, t * 10, CallTransfer_TimeOutEx);
     } else {
-        cs().AutoHookOffTimer = CallTimerSet(AUTO_HOOKOFF_TICKS, AutoHookOff_TimeOutEx);
+        CallTimerArm(&cs().AutoHookOffTimer, AUTO_HOOKOFF_TICKS, AutoHookOff_TimeOutEx);
     }
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 struct Orders {
     CALL_ORDER_VARS vars;
-    std::mutex timerLock;  // the auto-snapshot callback re-arms while the call thread may kill
+    std::mutex timerLock;  // every call timer id, and what the callbacks change beside them
 };
 Orders& orders() {
     static Orders o;
@@ -330,7 +330,7 @@ void CallLimit() {
 void FreezeOver() {
     TI_MPI_VO_Unfreeze();
     s_stSnapState.busy = 0;
-    s_stSnapState.freezeTimer = -1;
+    CallTimerKill(&s_stSnapState.freezeTimer);  // fired already: only forgotten
 }
 
 bool IsRetryOrder(int code) {
@@ -340,10 +340,20 @@ bool IsRetryOrder(int code) {
 
 // A timer's expiry reaches the call thread only while the timer is still the one kept in its
 // field: a killed or replaced timer does nothing.
-bool PostIfCurrent(int id, std::int32_t current, int code) {
-    if (id != current) return false;
-    NotifyCallThrTimeout(code);
-    return true;
+bool PostIfCurrent(int id, const std::int32_t* field, int code) {
+    return OnCurrentTimer(id, field, [code] { NotifyCallThrTimeout(code); });
+}
+
+// A callback's trace line, with the id kept in its field.
+void TraceTimer(const char* callback, int id, const char* fieldName, const std::int32_t* field) {
+    const std::lock_guard lock(orders().timerLock);
+    std::printf("callmsg %s funtion  000 id=%d %s=%d\n", callback, id, fieldName, *field);
+}
+
+int SetTimerLocked(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
+    if (*field > 0) del_timer(*field);
+    *field = add_timer(ticks, callback, nullptr, 0);
+    return *field;
 }
 
 }  // namespace
@@ -379,8 +389,9 @@ int uart_send_msg(int order, int param) {
     return sent;
 }
 
-int CallTimerSet(int ticks, int (*callback)(int, void*, int)) {
-    return add_timer(ticks, callback, nullptr, 0);
+int CallTimerArm(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
+    const std::lock_guard lock(orders().timerLock);
+    return SetTimerLocked(field, ticks, callback);
 }
 
 void CallTimerKill(std::int32_t* field) {
@@ -397,56 +408,95 @@ void KillCallTimers() {
     sg_iKeyTalkFlag = 0;
 }
 
+void KillAllCallTimers() {
+    KillCallTimers();
+    auto& c = sg_stCallState;
+    for (std::int32_t* field : {&c.AutoHookOffTimer, &c.TransferTimer, &c.SecondCallTimer,
+                                &s_stSnapState.freezeTimer, &sg_iCx20707Timer})
+        CallTimerKill(field);
+}
+
+bool OnCurrentTimer(int id, const std::int32_t* field, const std::function<void()>& then) {
+    const std::lock_guard lock(orders().timerLock);
+    if (id != *field) return false;
+    then();
+    return true;
+}
+
+void ClearCallRecord(bool snapshotState) {
+    const std::lock_guard lock(orders().timerLock);
+    sg_stCallState = CALL_STATE_S{};
+    if (snapshotState) s_stSnapState = SNAP_STATE{};
+}
+
+void ArmAutoSnapshots() {
+    const std::lock_guard lock(orders().timerLock);
+    s_stSnapState.auto_times = AUTO_SNAP_COUNT;
+    SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
+}
+
 int NotifyCallThrTimeout(int code) {
     const std::array<std::uint8_t, 2> data{PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)};
     return SendPrivateMsgToCallThr(data);
 }
 
 int Timeout_Callfn(int id, void*, int) {
-    std::printf("callmsg timeout timeout funtion  000 id=%d sg_stCallState.timer_id=%d\n", id,
-                sg_stCallState.timer_id);
-    PostIfCurrent(id, sg_stCallState.timer_id, CALL_TIMEOUT_CALL);
+    TraceTimer("timeout timeout", id, "sg_stCallState.timer_id", &sg_stCallState.timer_id);
+    PostIfCurrent(id, &sg_stCallState.timer_id, CALL_TIMEOUT_CALL);
     return 0;
 }
 
 int TimeOut_KeyTalk(int id, void*, int) {
-    std::printf("callmsg TimeOut_KeyTalk funtion  000 id=%d sg_iKeyTalkTimer=%d\n", id, sg_iKeyTalkTimer);
-    if (PostIfCurrent(id, sg_iKeyTalkTimer, CALL_TIMEOUT_KEYTALK)) sg_iKeyTalkTimer = 0;
+    TraceTimer("TimeOut_KeyTalk", id, "sg_iKeyTalkTimer", &sg_iKeyTalkTimer);
+    OnCurrentTimer(id, &sg_iKeyTalkTimer, [] {
+        NotifyCallThrTimeout(CALL_TIMEOUT_KEYTALK);
+        sg_iKeyTalkTimer = 0;
+    });
     return 0;
 }
 
 int TimeOut_Cx20707Test(int id, void*, int) {
-    std::printf("callmsg TimeOut_Cx20707Test funtion  000 id=%d sg_iCx20707Timer=%d\n", id, sg_iCx20707Timer);
-    if (PostIfCurrent(id, sg_iCx20707Timer, CALL_TIMEOUT_TALKVOL)) sg_iCx20707Timer = 0;
+    TraceTimer("TimeOut_Cx20707Test", id, "sg_iCx20707Timer", &sg_iCx20707Timer);
+    OnCurrentTimer(id, &sg_iCx20707Timer, [] {
+        NotifyCallThrTimeout(CALL_TIMEOUT_TALKVOL);
+        sg_iCx20707Timer = 0;
+    });
     return 0;
 }
 
 int AutoUnlock_TimeOut(int id, void*, int) {
-    PostIfCurrent(id, sg_stCallState.AutoUnlockTimer, CALL_TIMEOUT_AUTOUNLOCK);
+    PostIfCurrent(id, &sg_stCallState.AutoUnlockTimer, CALL_TIMEOUT_AUTOUNLOCK);
     return 0;
 }
 
 int AutoSnap_TimeOut(int id, void*, int) {
-    const std::lock_guard lock(orders().timerLock);
-    if (id != sg_stCallState.AutoSnapTimer) return 0;
-    s_stSnapState.auto_times -= 1;
-    NotifyCallThrTimeout(CALL_TIMEOUT_AUTOSNAP);
-    std::printf("s_stSnapState.auto_times =%d\n", s_stSnapState.auto_times);
-    sg_stCallState.AutoSnapTimer =
-        s_stSnapState.auto_times >= 1 ? CallTimerSet(AUTO_SNAP_NEXT_TICKS, AutoSnap_TimeOut) : -1;
+    OnCurrentTimer(id, &sg_stCallState.AutoSnapTimer, [] {
+        s_stSnapState.auto_times -= 1;
+        NotifyCallThrTimeout(CALL_TIMEOUT_AUTOSNAP);
+        std::printf("s_stSnapState.auto_times =%d\n", s_stSnapState.auto_times);
+        sg_stCallState.AutoSnapTimer = -1;
+        if (s_stSnapState.auto_times >= 1)
+            SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_NEXT_TICKS, AutoSnap_TimeOut);
+    });
     return 0;
 }
 
 int SnapLock_TimeOut(int id, void*, int) {
-    PostIfCurrent(id, s_stSnapState.freezeTimer, CALL_TIMEOUT_SNAPLOCK);
+    PostIfCurrent(id, &s_stSnapState.freezeTimer, CALL_TIMEOUT_SNAPLOCK);
     return 0;
 }
 
 int VideoCheck_TimeOut(int id, void*, int) {
-    if (id != sg_stCallState.timer_id) return 0;
-    SendMsgToCallWnd(CALLWND_MONITOR_RESULT, 0);
-    sg_stCallState.timer_id = CallTimerSet(MONITOR_LIMIT_TICKS, Timeout_Callfn);
+    FollowPictureCheck(id, &sg_stCallState.timer_id, CALLWND_MONITOR_RESULT, MONITOR_LIMIT_TICKS);
     return 0;
+}
+
+void FollowPictureCheck(int id, std::int32_t* field, int windowCode, int ticks) {
+    OnCurrentTimer(id, field, [=] {
+        SendMsgToCallWnd(windowCode, 0);
+        *field = -1;  // fired: its id is nobody's to kill
+        SetTimerLocked(field, ticks, Timeout_Callfn);
+    });
 }
 
 void DealWithCallTimeout(int code) {
@@ -545,6 +595,5 @@ int NotifyBusScreenState(int on) {
 }
 
 void RestartTalkVolumeTimer() {
-    CallTimerKill(&sg_iCx20707Timer);
-    sg_iCx20707Timer = CallTimerSet(sg_Cx20707_Time, TimeOut_Cx20707Test);
+    CallTimerArm(&sg_iCx20707Timer, sg_Cx20707_Time, TimeOut_Cx20707Test);
 }

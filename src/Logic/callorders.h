@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "bus_msg.h"
 #include "calllimits.h"
@@ -47,12 +48,28 @@ CALL_ORDER_VARS* CallOrderVars();
 #define sg_Cx20707_Time (CallOrderVars()->cx20707Time)
 #define sg_iRecvHookOnFlag (CallOrderVars()->recvHookOnFlag)
 
-// Arms a one-shot call timer (ticks of 100 ms); the id, or -1.
-int CallTimerSet(int ticks, int (*callback)(int id, void* data, int len));
+// The call timers' ids are kept in the call record and beside it, and the timer callbacks
+// compare them on the timer list's thread: they change only under one lock, through these.
+using CALL_TIMER_CALLBACK = int (*)(int id, void* data, int len);
+// Arms a one-shot call timer (ticks of 100 ms) into *field, disarming the one kept there; the
+// id, or -1.
+int CallTimerArm(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback);
 // Disarms the timer kept in *field (when any) and stores -1 there.
 void CallTimerKill(std::int32_t* field);
 // Disarms every timer of the call: call limit, auto unlock, auto snapshot, key talk.
 void KillCallTimers();
+// Disarms every call timer there is, those of both protocols' calls and snapshots included.
+void KillAllCallTimers();
+// In a timer callback: when id is the timer kept in *field, runs then() under the lock; whether
+// it was.
+bool OnCurrentTimer(int id, const std::int32_t* field, const std::function<void()>& then);
+// In a picture-check callback: when id is the timer kept in *field, tells the call window the
+// code (lParam 0) and arms the call limit of ticks into the field.
+void FollowPictureCheck(int id, std::int32_t* field, int windowCode, int ticks);
+// Clears the call record, and the snapshot state with it when asked, for a new call.
+void ClearCallRecord(bool snapshotState);
+// Three automatic snapshots, 1 s, 3 s and 5 s after now.
+void ArmAutoSnapshots();
 
 // Posts {51, code} to the call thread; the send result.
 int NotifyCallThrTimeout(int code);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "blackwhitelist.h"
 #include "callorders.h"
@@ -15,7 +17,6 @@
 #include "cameranum.h"
 #include "driverinterface.h"
 #include "osa.h"
-#include "osa_thr.h"
 #include "pf_clock.h"
 #include "phone.h"
 #include "phone_common.h"
@@ -50,6 +51,12 @@ struct DoorSlot {
 struct DoorStatus {
     std::array<DoorSlot, DOOR_STATUS_SLOTS> slots{};
     std::atomic<int> blink{0};  // polled by the blink thread
+    std::thread blinkThread;    // started and stopped on the call thread
+
+    ~DoorStatus() {  // a program that never ran the call thread's end
+        blink = 0;
+        if (blinkThread.joinable()) blinkThread.join();
+    }
 };
 DoorStatus& door() {
     static DoorStatus d;
@@ -60,7 +67,7 @@ CALL_STATE_S& cs() {
     return sg_stCallState;
 }
 
-const Addr2& Own() {
+Addr2 Own() {
     return g_strLocalInfo.LocalAddr2;
 }
 
@@ -217,7 +224,7 @@ void SendTwice(const std::uint8_t* data, int length) {
     uart_send_msg_ex(15, data, length);
 }
 
-void* BlinkThread(void*) {
+void BlinkDoorLed() {
     auto& blink = door().blink;
     for (unsigned counter = 0; blink.load() != 0; ++counter) {
         timeval wait{0, 100000};
@@ -228,7 +235,6 @@ void* BlinkThread(void*) {
             SetLedOff(kBlinkOffLed);
     }
     SetLedOff(kBlinkOffLed);
-    return nullptr;
 }
 
 }  // namespace
@@ -381,14 +387,19 @@ void UpdateDoorLedBlink() {
 }
 
 void StartDoorLedBlink() {
-    if (door().blink.exchange(1) == 1) return;
-    OSA_ThrHndl thread{};
-    if (OSA_ThreadCreate(&thread, BlinkThread, nullptr) != 0) door().blink = 0;
+    auto& d = door();
+    if (d.blink.exchange(1) == 1) return;
+    try {
+        d.blinkThread = std::thread(BlinkDoorLed);
+    } catch (const std::system_error&) {
+        d.blink = 0;
+    }
 }
 
 void StopDoorLedBlink() {
-    if (door().blink.exchange(0) != 1) return;
-    OSA_SleepMs(200);  // the blink thread ends
+    auto& d = door();
+    if (d.blink.exchange(0) != 1) return;
+    d.blinkThread.join();
     if (GetSTUnlockStatus() == kTimedUnlock) SetLedOn(kBlinkLed);
 }
 

@@ -2,6 +2,7 @@
 #include "callstate.h"
 
 #include "main.h"
+#include "resend_array.h"
 
 CALL_STATE_VARS* CallStateVars() {
     static CALL_STATE_VARS v{};
@@ -17,8 +18,11 @@ CALL_STATE_S& rec() {
 }  // namespace
 
 void SetCallState(int state) {
+    const int was = rec().State;
     rec().State = state;
     if (state == CALL_IDLE) rec().FrameId = 0;
+    const bool inCall = was != CALL_IDLE && was != CALL_HANGUP_SENT;
+    if (inCall && (state == CALL_IDLE || state == CALL_HANGUP_SENT)) DropCallOrders();
 }
 
 int GetCallState() {

@@ -89,7 +89,9 @@ CALL_STATE_VARS* CallStateVars();
 #define sg_iEnableSnapshot (CallStateVars()->enableSnapshot)
 #define s_bRecvNewCall (CallStateVars()->recvNewCall)
 
-void SetCallState(int state);  // CALL_IDLE also zeroes FrameId
+// CALL_IDLE also zeroes FrameId; a call that ends (hang-up sent, or idle again) drops its
+// pending orders but the hang-up.
+void SetCallState(int state);
 int GetCallState();
 int GetCallerAddrType();  // Keltix: PeerAddr2[1]; Vallorn: high nibble of PeerAddr[0]
 int GetCallerAddrNum();   // Keltix: PeerAddr2[2]; Vallorn: PeerAddr[1]

@@ -80,8 +80,7 @@ void KillCallTimersEx() {
 }
 
 void ArmCallLimitEx(int ticks) {
-    CallTimerKill(&cs().timer_id);
-    cs().timer_id = CallTimerSet(ticks, Timeout_Callfn);
+    CallTimerArm(&cs().timer_id, ticks, Timeout_Callfn);
 }
 
 void StopRingToneEx() {

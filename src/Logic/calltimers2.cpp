@@ -131,35 +131,33 @@ void CallLimit() {
 }  // namespace
 
 int VideoCheck_TimeOutEx(int id, void*, int) {
-    if (id != cs().timer_id) return 0;
-    SendMsgToCallWnd(CALLWND_MONITOR_STATE, 0);
-    cs().timer_id = CallTimerSet(MONITOR_VIEW_TICKS, Timeout_Callfn);
+    FollowPictureCheck(id, &cs().timer_id, CALLWND_MONITOR_STATE, MONITOR_VIEW_TICKS);
     return 0;
 }
 
 int AutoHookOff_TimeOutEx(int id, void*, int) {
-    if (id == cs().AutoHookOffTimer) {
+    OnCurrentTimer(id, &cs().AutoHookOffTimer, [] {
         NotifyCallThrTimeout(CALL_TIMEOUT_AUTOHOOKOFF);
         cs().AutoHookOffTimer = -1;
-    }
+    });
     return 0;
 }
 
 int AutoRecord_TimeOutEx(int id, void*, int) {
-    if (id == cs().timer_id) NotifyCallThrTimeout(CALL_TIMEOUT_AUTORECORD);
+    OnCurrentTimer(id, &cs().timer_id, [] { NotifyCallThrTimeout(CALL_TIMEOUT_AUTORECORD); });
     return 0;
 }
 
 int CallTransfer_TimeOutEx(int id, void*, int) {
-    if (id == cs().TransferTimer) {
+    OnCurrentTimer(id, &cs().TransferTimer, [] {
         NotifyCallThrTimeout(CALL_TIMEOUT_TRANSFER);
         cs().TransferTimer = -1;
-    }
+    });
     return 0;
 }
 
 int SecondCall_TimeOutEx(int id, void*, int) {
-    if (id == cs().SecondCallTimer) cs().SecondCallValue = 0;
+    OnCurrentTimer(id, &cs().SecondCallTimer, [] { cs().SecondCallValue = 0; });
     return 0;
 }
 
@@ -210,7 +208,7 @@ void DealWithDataReSndFunEx(int order) {
 }
 
 int AutoHookOff_fn() {
-    cs().AutoHookOffTimer = -1;
+    CallTimerKill(&cs().AutoHookOffTimer);  // fired already: only forgotten
     if (GetCallState() != CALL_RINGING) return 0;
     KillCallTimersEx();
     sg_iKeyFlag = 0;
@@ -231,7 +229,7 @@ int AutoRecord_fn() {
 }
 
 int CallTransfer_Callfn() {
-    cs().TransferTimer = -1;
+    CallTimerKill(&cs().TransferTimer);  // fired already: only forgotten
     if (GetCallState() != CALL_RINGING) return 0;
     const auto a = static_cast<std::uint8_t>(GetCallTransferDeviceAddr());
     const int type = GetCallTransferDeviceType();

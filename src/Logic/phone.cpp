@@ -31,6 +31,7 @@ constexpr std::array<std::uint8_t, 3> kCallSubOrders = {PRIV_CALL_DOORBELL, PRIV
                                                         PRIV_CALL_FULLSCREEN};
 
 struct PhoneState {
+    std::mutex localInfoLock;
     LOCAL_INFO_S localInfo{};
     std::mutex stateLock;
     int systemState = SYSTEM_BLOCKED;
@@ -49,11 +50,13 @@ int Bcd(std::uint8_t b) {
 }
 
 void DealLocalAddrReport(const CALL_MSG_S& m) {
-    auto& li = g_strLocalInfo;
-    li.LocalAddr = {m.data[1], m.data[2]};
-    li.IsSlaveFlag = m.data[3] >> 4;
-    const int os = m.data[3] & 0x0F;
-    li.DefaultOSAddr = os > 9 ? 1 : os;
+    UpdateLocalInfo([&m](LOCAL_INFO_S& li) {
+        li.LocalAddr = {m.data[1], m.data[2]};
+        li.IsSlaveFlag = m.data[3] >> 4;
+        const int os = m.data[3] & 0x0F;
+        li.DefaultOSAddr = os > 9 ? 1 : os;
+    });
+    const LOCAL_INFO_S li = g_strLocalInfo;
     std::printf("g_strLocalInfo.LocalAddr[0]=%x\n", li.LocalAddr[0]);
     std::printf("g_strLocalInfo.LocalAddr[1]=%x\n", li.LocalAddr[1]);
     std::printf("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
@@ -90,8 +93,16 @@ struct KeyRule {
 
 }  // namespace
 
-LOCAL_INFO_S* LocalInfo() {
-    return &phone().localInfo;
+const LOCAL_INFO_S GetLocalInfo() {
+    auto& p = phone();
+    std::lock_guard lock(p.localInfoLock);
+    return p.localInfo;
+}
+
+void UpdateLocalInfo(const std::function<void(LOCAL_INFO_S&)>& change) {
+    auto& p = phone();
+    std::lock_guard lock(p.localInfoLock);
+    change(p.localInfo);
 }
 
 OSA_COND_EVENT_S* IndoorNumEvent() {
@@ -125,7 +136,8 @@ int GetDefaultOSAddr() {
 }
 
 int GetLocalIndoorNum() {
-    return IsKeltixProtocol() ? g_strLocalInfo.LocalAddr2[2] : Bcd(g_strLocalInfo.LocalAddr[1]);
+    const LOCAL_INFO_S li = g_strLocalInfo;
+    return IsKeltixProtocol() ? li.LocalAddr2[2] : Bcd(li.LocalAddr[1]);
 }
 
 int GetLocalAddr2Num() {
@@ -137,12 +149,12 @@ int IsIndoorNumBySoftware() {
 }
 
 void SetLocalAddr2Num(int number) {
-    g_strLocalInfo.LocalAddr2[2] = static_cast<std::uint8_t>(number);
+    UpdateLocalInfo([number](LOCAL_INFO_S& li) { li.LocalAddr2[2] = static_cast<std::uint8_t>(number); });
     SendIndoorNumIntraCmd(number);
 }
 
 int QueryIndoorStationNum() {
-    auto& li = g_strLocalInfo;
+    const LOCAL_INFO_S li = g_strLocalInfo;
     const bool keltix = IsKeltixProtocol() != 0;
     const bool unknown = keltix ? li.LocalAddr2[1] == 0 && li.LocalAddr2[2] == 0 : li.LocalAddr[1] == 0;
     if (phone().queryDue.exchange(0) != 0 || unknown) {
@@ -150,10 +162,12 @@ int QueryIndoorStationNum() {
         const std::uint8_t cmd = INTRA_CMD_QUERY_INDOOR_NUM;
         SendIntraCmd(&cmd, 1);
         if (OSA_WaitCondEvent(&s_hCondEventForIndoorNum, kQueryWaitMs) != OSA_SOK) {
-            if (keltix)
-                li.LocalAddr2 = {};
-            else
-                li.LocalAddr = {};
+            UpdateLocalInfo([keltix](LOCAL_INFO_S& cleared) {
+                if (keltix)
+                    cleared.LocalAddr2 = {};
+                else
+                    cleared.LocalAddr = {};
+            });
             return 0;
         }
     }

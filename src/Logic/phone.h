@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "appver.h"
@@ -12,7 +13,8 @@
 #include "osa_thr.h"
 #include "phone_common.h"
 
-// The station's own bus address, written by the phone thread and read by every thread.
+// The station's own bus address, written by the phone thread (and SetLocalAddr2Num) and read
+// by every thread.
 struct LOCAL_INFO_S {
     int IsSlaveFlag;
     int DefaultOSAddr;
@@ -21,8 +23,11 @@ struct LOCAL_INFO_S {
     int SoftAddrFlag;
 };
 
-LOCAL_INFO_S* LocalInfo();
-#define g_strLocalInfo (*LocalInfo())
+// A copy taken under the address's lock (const: a change goes through UpdateLocalInfo).
+const LOCAL_INFO_S GetLocalInfo();
+#define g_strLocalInfo (GetLocalInfo())
+// Changes the address under its lock.
+void UpdateLocalInfo(const std::function<void(LOCAL_INFO_S&)>& change);
 
 // Signalled whenever the bus interface reports the own address.
 OSA_COND_EVENT_S* IndoorNumEvent();
@@ -63,7 +68,8 @@ int DealSystemMsgFun(const std::uint8_t* frame);
 void DealDesktopEntryFun(const CALL_MSG_S* m);  // the window-open gate
 void DealKeyDownFun(const CALL_MSG_S* m);       // the key router
 
-// Create / destroy the own-address event; run at the start and end of the phone thread.
+// Create / destroy the own-address event; socket_init and socket_deinit run them, before the
+// threads start and after they ended.
 void PhoneThreadInit();
 void PhoneThreadDeInit();
 

@@ -32,19 +32,18 @@ constexpr std::uintptr_t kCmdSoftAddrFlag = 17;
 constexpr std::uintptr_t kCmdAddrReported = 18;
 
 void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
-    auto& li = g_strLocalInfo;
-    li.LocalAddr2[1] = m.data[1] >> 4;
-    if (m.data[2] != 0) {
-        li.LocalAddr2[2] = m.data[2];
-        li.SoftAddrFlag = 0;
-    } else {  // the bus interface has no number: the configured one takes its place
-        SetLocalAddr2Num(GetIndoorStationAddr());
-        li.SoftAddrFlag = 1;
-    }
+    const bool reported = m.data[2] != 0;
+    if (!reported) SetLocalAddr2Num(GetIndoorStationAddr());  // the configured number takes its place
+    UpdateLocalInfo([&m, reported](LOCAL_INFO_S& li) {
+        li.LocalAddr2[1] = static_cast<std::uint8_t>(m.data[1] >> 4);
+        if (reported) li.LocalAddr2[2] = m.data[2];
+        li.SoftAddrFlag = reported ? 0 : 1;
+        li.IsSlaveFlag = m.data[3] >> 4;
+        const int os = m.data[3] & 0x0F;
+        li.DefaultOSAddr = os > 9 ? 0 : os;
+    });
+    const LOCAL_INFO_S li = g_strLocalInfo;
     DesktopNotify(MSG_DESKTOP_COMMAND, kCmdSoftAddrFlag, li.SoftAddrFlag);
-    li.IsSlaveFlag = m.data[3] >> 4;
-    const int os = m.data[3] & 0x0F;
-    li.DefaultOSAddr = os > 9 ? 0 : os;
     std::printf("g_strLocalInfo.LocalAddr2(0x%x, 0x%x)\n", li.LocalAddr2[1], li.LocalAddr2[2]);
     std::printf("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
     std::printf("g_strLocalInfo.DefaultOSAddr=%d\n", li.DefaultOSAddr);

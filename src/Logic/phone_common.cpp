@@ -20,12 +20,16 @@
 #include "VallornProtocolAnalyse.h"
 #include "callhistory.h"
 #include "callmsg2.h"
+#include "callnotify.h"
+#include "callorders.h"
 #include "callorders2.h"
 #include "cameranum.h"
 #include "main.h"
 #include "osa.h"
 #include "phone.h"
 #include "phone2.h"
+#include "phonecall.h"
+#include "resend_array.h"
 #include "uart.h"
 #include "watchdog.h"
 
@@ -54,11 +58,79 @@ int BindReceiver(int port) {
     return fd;
 }
 
+// The one socket every message of this process leaves from, made at its first use and kept
+// for the life of the process: its port tells the receive loops that a datagram is the
+// station's own.
+struct Sender {
+    int fd = -1;
+    std::uint16_t port = 0;  // network order
+
+    Sender() {
+        const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};  // 127.0.0.1, any free port
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (s < 0 || bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            std::perror("socket send create error!");
+            if (s >= 0) close(s);
+            return;
+        }
+        fd = s;
+        port = a.sin_port;
+    }
+};
+const Sender& sender() {
+    static const Sender s;
+    return s;
+}
+
+bool FromStation(const sockaddr_in& from) {
+    return from.sin_family == AF_INET && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
+           from.sin_port == sender().port;
+}
+
 bool FromLoopback(const sockaddr_in& from) {
     return from.sin_family == AF_INET && (ntohl(from.sin_addr.s_addr) >> 24) == 127;
 }
 
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
+
+// What another local process may still send, until the input engine and the desktop run in
+// the station and give the user's input from inside it: keys and window requests to the phone
+// thread, the user's call commands and keys to the call thread. Never a bus frame or order.
+using OutsideInput = bool (*)(const Datagram&);
+
+bool KeyOrWindowFrame(const Datagram& frame) {
+    const std::size_t head = IsKeltixProtocol() != 0 ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    return frame[3] == CMD_PRIVATE && (frame[head] == PRIV_PHONE_KEY || frame[head] == PRIV_PHONE_DESKTOP);
+}
+
+bool CallCommandOrKey(const Datagram& msg) {
+    const bool keltix = IsKeltixProtocol() != 0;
+    const std::uint8_t order = msg[keltix ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
+    const std::uint8_t sub = msg[keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD];
+    return (order >= CALL_CMD_LIGHT && order <= CALL_CMD_CAMERA) ||
+           (order == CMD_PRIVATE && sub == PRIV_PHONE_KEY);
+}
+
+int LocalPortOf(int sock) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    return getsockname(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? ntohs(a.sin_port) : -1;
+}
+
+// A datagram from one of the station's own sockets, or user input the outside may still give;
+// anything else is dropped with one line.
+bool Accepted(const Datagram& buf, const sockaddr_in& from, OutsideInput outside, int sock) {
+    if (FromStation(from) || (FromLoopback(from) && outside != nullptr && outside(buf))) return true;
+    char host[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
+    std::printf("port %d: datagram from %s:%u dropped, not from the station\n", LocalPortOf(sock), host,
+                ntohs(from.sin_port));
+    return false;
+}
 
 enum class Wait { Datagram, Timeout, Stop };
 
@@ -74,10 +146,11 @@ Wait WaitReadable(int sock, int seconds) {
 }
 
 // One pass of a receive loop: reports the loop's watchdog bit (0: none), waits up to `seconds`
-// and, for a datagram from loopback of at least minLen bytes, calls handle(buffer) with the
-// buffer cleared beyond it. False on stop.
+// and, for an accepted datagram of at least minLen bytes, calls handle(buffer) with the buffer
+// cleared beyond it. False on stop.
 template <typename Handle>
-bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle) {
+bool ReceiveOnce(int sock, OutsideInput outside, int watchdogBit, int seconds, std::size_t minLen,
+                 Handle&& handle) {
     if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
     const Wait w = WaitReadable(sock, seconds);
     if (w == Wait::Stop || transport().stop) return false;
@@ -86,7 +159,8 @@ bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Han
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
     const ssize_t n = recvfrom(sock, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n > 0 && FromLoopback(from) && static_cast<std::size_t>(n) >= minLen) handle(buf);
+    if (n <= 0 || !Accepted(buf, from, outside, sock)) return true;
+    if (static_cast<std::size_t>(n) >= minLen) handle(buf);
     return true;
 }
 
@@ -143,6 +217,7 @@ int socket_init() {
     while (read(t.wakeFd, &v, sizeof v) > 0) {
     }
     t.stop = false;
+    PhoneThreadInit();  // the own-address query may run before the phone thread does
     const int phone = BindReceiver(UDP_PORT_PHONE);
     if (phone == 0) return -1;
     t.phoneSock = phone;
@@ -171,19 +246,15 @@ void socket_deinit() {
         const int fd = s->exchange(0);
         if (fd > 0) close(fd);
     }
+    PhoneThreadDeInit();
 }
 
 int socket_send(int port, const void* bytes, int length) {
-    if (bytes == nullptr || length < 0) return -1;
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        std::perror("socket send create error!");
-        return -1;
-    }
+    const int fd = sender().fd;
+    if (bytes == nullptr || length < 0 || fd < 0) return -1;
     const sockaddr_in to = LocalUdpAddress(port);
     const ssize_t n = sendto(fd, bytes, static_cast<std::size_t>(length), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    close(fd);
     return n == length ? 0 : -1;
 }
 
@@ -207,12 +278,10 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
-    PhoneThreadInit();
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, KeyOrWindowFrame, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
-    PhoneThreadDeInit();
     return nullptr;
 }
 
@@ -220,7 +289,7 @@ namespace {
 
 // A receive loop of internal messages of the running protocol, each handed to `handle`.
 template <typename Handle>
-void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle,
+void MessageLoop(std::atomic<int>& sock, OutsideInput outside, int watchdogBit, int seconds, Handle&& handle,
                  void (*afterPass)() = nullptr) {
     const bool keltix = IsKeltixProtocol() != 0;
     const auto dispatch = [&](const Datagram& buf) {
@@ -233,7 +302,7 @@ void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& 
         }
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
-    while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
+    while (sock > 0 && ReceiveOnce(sock, outside, watchdogBit, seconds, head, dispatch)) {
         if (afterPass != nullptr) afterPass();
     }
 }
@@ -254,18 +323,25 @@ void* StartRoomCallMain(void*) {
     auto& t = transport();
     std::printf("recv_thread_call begin ");
     CallHistoryInit();
-    MessageLoop(
-        t.s_iRecvSockfdCall, 2, 5, CallMachine{},
-        IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);  // an open door stops blinking after 10 h
+    // After every pass under Keltix: an open door stops blinking after 10 h.
+    MessageLoop(t.s_iRecvSockfdCall, CallCommandOrKey, 2, 5, CallMachine{},
+                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    // Nothing the call logic started outlives its thread: no timer of it fires any more, and
+    // its workers have ended (every queued record written) before the call history closes.
+    KillAllCallTimers();
+    ClearResendArrays();
+    StopDoorLedBlink();
+    StopCallWorkers();
     CallHistoryDeInit();
     return nullptr;
 }
 
 void* StartUartSndMain(void*) {
     auto& t = transport();
-    MessageLoop(t.s_iRecvSockfdUart, 0, 3, FrameWriter{});  // the send thread does not report to the watchdog
+    // Only the station's own messages go onto the bus; the thread does not report to the watchdog.
+    MessageLoop(t.s_iRecvSockfdUart, nullptr, 0, 3, FrameWriter{});
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
     return nullptr;

@@ -2,7 +2,11 @@
 // send threads take work only as UDP datagrams on 127.0.0.1, one datagram per message.
 //
 // Port 5160 (phone thread) carries bus frames in their wire layout; 5161 (call thread) and
-// 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h).
+// 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h). Every
+// message leaves from the process's one sending socket, and the receive loops take only what
+// comes from it: another local process may send no bus frame or order, only (for now, until
+// the input engine runs in the station) keys and window requests to the phone thread and the
+// user's call commands and keys to the call thread.
 #pragma once
 #include <netinet/in.h>
 
@@ -21,15 +25,17 @@ sockaddr_in LocalUdpAddress(int unitPort);
 // -1 with errno set when it cannot be made.
 int BindLocalUdp(int unitPort, bool nonBlocking);
 
-// Creates and binds the three receive sockets (127.0.0.1 only) and seeds the frame-id
-// generator. 0 when all three are bound; -1 (printed with perror) otherwise.
+// Makes what the phone thread shares (PhoneThreadInit), creates and binds the three receive
+// sockets (127.0.0.1 only) and seeds the frame-id generator; before any of the threads starts.
+// 0 when all three are bound; -1 (printed with perror) otherwise.
 int socket_init();
 // Asks the three receive loops to end; their threads may then be joined.
 void socket_stop();
-// Closes the receive sockets (after the receive threads have ended).
+// Closes the receive sockets and ends what socket_init made (after the threads have ended).
 void socket_deinit();
 
-// One datagram to 127.0.0.1:port from a socket of its own; 0 when all bytes went out, else -1.
+// One datagram to 127.0.0.1:port from the process's sending socket (made at the first send);
+// 0 when all bytes went out, else -1.
 int socket_send(int port, const void* bytes, int length);
 int socket_send_phone(const void* bytes, int length);
 int socket_send_call(const void* bytes, int length);

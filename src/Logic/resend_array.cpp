@@ -47,8 +47,12 @@ Arrays& arrays() {
     return a;
 }
 
+// The retry timer's id, or -1 when the timer list is full: an order without a timer would wait
+// for ever, so it is not kept.
 int ArmRetryTimer(int order, TIMER_LIST_CALLBACK callback) {
-    return add_timer(kRetryTicks, callback, &order, sizeof order);
+    const int id = add_timer(kRetryTicks, callback, &order, sizeof order);
+    if (id < 0) std::printf("no retry timer for order %d: not kept for retries\n", order);
+    return id;
 }
 
 int KeyOf(const CALL_MSG_EX_S& m) {
@@ -80,26 +84,54 @@ void PostTimeout(const void* data, int len) {
     SendPrivateMsgToCallThr(msg);
 }
 
-// One retry step on the first slot that matches: the copy goes out again marked as a repeat
-// with a new timer, or the slot is freed when its tries are used up. 1 sent, 0 freed, -1 none.
+// One retry step on the first slot that matches and whose retry timer fired (a time-out that
+// was posted for an earlier copy never hurries a newer one): the copy goes out again marked as
+// a repeat with a new timer, or the slot is freed when its tries are used up or no timer is
+// left. 1 sent, 0 freed, -1 none.
 template <typename Slot, std::size_t N, typename Match, typename MarkRepeat>
 int RetryStep(std::array<Slot, N>& slots, Match match, MarkRepeat markRepeat, TIMER_LIST_CALLBACK callback) {
     decltype(Slot::msg) copy;
     {
         std::lock_guard lock(arrays().lock);
-        const auto it = std::find_if(slots.begin(), slots.end(), match);
+        const auto it =
+            std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.fired != 0 && match(s); });
         if (it == slots.end()) return -1;
         if (--it->tries < 1) {
             *it = {};
             return 0;
         }
         markRepeat(*it);
+        it->fired = 0;
         it->timer = ArmRetryTimer(it->order, callback);
+        if (it->timer < 0) {
+            *it = {};
+            return 0;
+        }
         copy = it->msg;
     }
     SendMsgToUartThr(&copy);
     return 1;
 }
+
+// Frees a slot, stopping its retry timer unless that fired already (its id may be another
+// timer's by now).
+template <typename Slot>
+void Free(Slot& s) {
+    if (s.fired == 0) del_timer(s.timer);
+    s = {};
+    s.timer = -1;
+}
+
+// Frees every pending slot for which keep(slot) is false.
+template <typename Slot, std::size_t N, typename Keep>
+void FreeAllBut(std::array<Slot, N>& slots, Keep keep) {
+    std::lock_guard lock(arrays().lock);
+    for (auto& s : slots)
+        if (s.used != 0 && !keep(s)) Free(s);
+}
+
+constexpr int kHangUp = 2;
+constexpr int kHangUpOperEx = 0x82;  // Keltix: the newer range's hang-up travels in order 1
 
 }  // namespace
 
@@ -112,7 +144,9 @@ int AddToResendArray(const CALL_MSG_S* msg) {
     const int index = static_cast<int>(it - a.vallorn.begin());
     std::printf("AddToResendArray index=%d\n", index);
     if (it == a.vallorn.end()) return -1;
-    *it = {1, kTries, *msg, msg->order, ArmRetryTimer(msg->order, NoRecvEndAck_TimeOut), 0};
+    const int timer = ArmRetryTimer(msg->order, NoRecvEndAck_TimeOut);
+    if (timer < 0) return -1;
+    *it = {1, kTries, *msg, msg->order, timer, 0};
     return 0;
 }
 
@@ -123,10 +157,7 @@ int RemoveFromResendArray(int order) {
         std::lock_guard lock(a.lock);
         for (auto& s : a.vallorn) {
             if (s.used == 0 || s.order != order) continue;
-            if (s.fired == 0) del_timer(s.timer);
-            s.used = 0;
-            s.timer = -1;
-            s.fired = 0;
+            Free(s);
             ++freed;
         }
     }
@@ -135,10 +166,12 @@ int RemoveFromResendArray(int order) {
     return freed > 0 ? 0 : -1;
 }
 
-int MarkResendExpired(int order) {
-    auto& a = arrays();
-    std::lock_guard lock(a.lock);
-    for (auto& s : a.vallorn)
+namespace {
+
+template <typename Slots>
+int MarkFirstExpired(Slots& slots, int order) {
+    std::lock_guard lock(arrays().lock);
+    for (auto& s : slots)
         if (s.used != 0 && s.order == order) {
             s.fired = 1;
             return 0;
@@ -146,13 +179,32 @@ int MarkResendExpired(int order) {
     return -1;
 }
 
+}  // namespace
+
+int MarkResendExpired(int order) {
+    return MarkFirstExpired(arrays().vallorn, order);
+}
+
+int MarkResendExpiredEx(int order) {
+    return MarkFirstExpired(arrays().keltix, order);
+}
+
+void ClearResendArrays() {
+    FreeAllBut(arrays().vallorn, [](const RESEND_SLOT&) { return false; });
+    FreeAllBut(arrays().keltix, [](const RESEND_SLOT_EX&) { return false; });
+}
+
+void DropCallOrders() {
+    FreeAllBut(arrays().vallorn, [](const RESEND_SLOT& s) { return s.order == kHangUp; });
+    FreeAllBut(arrays().keltix, [](const RESEND_SLOT_EX& s) {
+        return s.order == kHangUp || (s.order == 1 && s.key == kHangUpOperEx);
+    });
+}
+
 int ResendFromArray(int order) {
     return RetryStep(
         arrays().vallorn, [order](const auto& s) { return s.used != 0 && s.order == order; },
-        [](RESEND_SLOT& s) {
-            s.msg.flag = 1;  // a repeat
-            s.fired = 0;
-        },
+        [](RESEND_SLOT& s) { s.msg.flag = 1; },  // a repeat
         NoRecvEndAck_TimeOut);
 }
 
@@ -176,7 +228,9 @@ int AddToResendArrayEx(const CALL_MSG_EX_S* msg) {
     std::lock_guard lock(a.lock);
     const auto it = std::find_if(a.keltix.begin(), a.keltix.end(), [](const auto& s) { return s.used == 0; });
     if (it == a.keltix.end()) return -1;
-    *it = {1, kTries, *msg, msg->order, KeyOf(*msg), ArmRetryTimer(msg->order, NoRecvEndAck_TimeOutEx), 0};
+    const int timer = ArmRetryTimer(msg->order, NoRecvEndAck_TimeOutEx);
+    if (timer < 0) return -1;
+    *it = {1, kTries, *msg, msg->order, KeyOf(*msg), timer, 0};
     return 0;
 }
 
@@ -186,19 +240,14 @@ int RemoveFromResendArrayEx(int order, int key) {
     const auto it =
         std::find_if(a.keltix.begin(), a.keltix.end(), [&](const auto& s) { return Matches(s, order, key); });
     if (it == a.keltix.end()) return -1;
-    del_timer(it->timer);  // an id that fired already belongs to nobody else: the list refuses it
-    *it = {};
-    it->timer = -1;
+    Free(*it);
     return 0;
 }
 
 int ResendFromArrayEx(int order, int key) {
     return RetryStep(
         arrays().keltix, [&](const auto& s) { return Matches(s, order, key); },
-        [](RESEND_SLOT_EX& s) {
-            s.msg.flag7 = 1;  // a repeat
-            s.fired = 0;
-        },
+        [](RESEND_SLOT_EX& s) { s.msg.flag7 = 1; },  // a repeat
         NoRecvEndAck_TimeOutEx);
 }
 
@@ -230,8 +279,9 @@ int GetResendFrameIdEx(int order, int key) {
 int GetExpiredKeyEx(int order) {
     auto& a = arrays();
     std::lock_guard lock(a.lock);
-    const auto it = std::find_if(a.keltix.begin(), a.keltix.end(),
-                                 [order](const auto& s) { return s.used != 0 && s.order == order && s.fired != 0; });
+    const auto it = std::find_if(a.keltix.begin(), a.keltix.end(), [order](const auto& s) {
+        return s.used != 0 && s.order == order && s.fired != 0;
+    });
     return it == a.keltix.end() ? -1 : it->key;
 }
 

@@ -25,3 +25,5 @@ void TCDeInit() {}
 int AutoUnlockWindow(HWND, int, int) {
     return 0;
 }
+
+void TCDealRTCAlarm() {}

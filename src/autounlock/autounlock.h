@@ -12,3 +12,5 @@ int AutoUnlockTCRegister();
 int TCInit();
 int AutoUnlockReadCfg();
 void TCDeInit();
+// Runs the time-list entries due now and re-arms the clock.
+void TCDealRTCAlarm();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "custom_minigui.h"
 #include "minigui.h"
 #include "miscellan.h"
 #include "pf_root.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     StartWatchingStopSignals();
     PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs
     const char** args = const_cast<const char**>(argv);
+    SetCustomInputEngine(InitCustomInput, TermCustomInput);
     if (InitGUI(argc, args) != 0) {
         StopWatchingStopSignals();
         return 1;

@@ -10,6 +10,6 @@ constexpr int MSG_DESKTOP_COMMAND = 288;
 constexpr int MSG_COMMOND_CMD = 4049;  // call events
 
 // Posts a message to the desktop without waiting (SendNotifyMessage); 1 when posted or when
-// there is no desktop to post to, else 0. While there is none the message is printed
-// ("[desktop] msg=... wParam=... lParam=..."), so that a tester can follow what the logic asked.
+// there is no desktop yet, else 0. Each message is printed ("[desktop] msg=... wParam=...
+// lParam=..."), so that a tester can follow what the logic asked.
 int DesktopNotify(int msg, std::uintptr_t wParam, std::intptr_t lParam);

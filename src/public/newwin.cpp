@@ -60,6 +60,7 @@ constexpr WindowFunction kRegistry[] = {
     {WINFUNC_POPWIN_CAMERAINFO, PopWin_Camera_Info, IDW_POPWIN_CAMERAINFO, kPop},
     {WINFUNC_ALERT, AlertDialog, IDW_ALERT, kPop},
     {WINFUNC_POPWIN_VERSION, PopWin_Version, IDW_POPWIN_VERSION, kPop},
+    {WINFUNC_CALLIN, CallInWindow, IDW_CALLIN, kFunc},
 };
 static_assert(std::size(kRegistry) == WINFUNC_COUNT);
 static_assert([] {

@@ -54,6 +54,7 @@ enum WINDOW_FUNC_ID : std::uint32_t {
     WINFUNC_POPWIN_CAMERAINFO,
     WINFUNC_ALERT,
     WINFUNC_POPWIN_VERSION,
+    WINFUNC_CALLIN,
     WINFUNC_COUNT
 };
 
@@ -124,3 +125,4 @@ int PopWin_TimeError(HWND hosting, int wparam, int pos);
 int PopWin_Camera_Info(HWND hosting, int wparam, int pos);
 int AlertDialog(HWND hosting, int wparam, int pos);
 int PopWin_Version(HWND hosting, int wparam, int pos);
+int CallInWindow(HWND hosting, int wparam, int pos);

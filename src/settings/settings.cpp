@@ -1,7 +1,11 @@
 // src/settings/settings.cpp — the settings menu and its pages in their least form until they
-// are built: nothing is loaded and the pages open nothing.
+// are built: nothing is loaded and the pages open nothing; the stored touch calibration is read.
 #include "settings.h"
 
+#include <array>
+#include <string>
+
+#include "etcfile.h"
 #include "newwin.h"
 
 void LoadLanguageSettingBmp() {}
@@ -27,3 +31,26 @@ int TimeSettingWindow(HWND, int, int) {
 int VolumeSettingWindow(HWND, int, int) {
     return 0;
 }
+
+int IsTouchCalibrating() {
+    return 0;
+}
+
+void TouchCalibration(HWND) {}
+
+int ReadTouchCalibrationParam(int* values) {
+    constexpr int kLowest = 1, kHighest = 4095, kValues = 10;
+    for (int i = 0; i < kValues; ++i) {
+        const std::string key = std::string(i % 2 == 0 ? "x" : "y") + std::to_string(i / 2);
+        int v = 0;
+        if (GetIntValueFromEtcFile("./ts_param", "param", key.c_str(), &v) != ETC_OK || v < kLowest ||
+            v > kHighest)
+            return -1;
+        values[i] = v;
+    }
+    return 0;
+}
+
+void LanguageSetting(HWND, int, int) {}
+
+void PinCodeEntry(HWND, int, int) {}

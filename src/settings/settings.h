@@ -1,5 +1,18 @@
 // src/settings/settings.h — the settings pages, as the start-up sees them.
 #pragma once
+#include "minigui.h"
 
 void LoadLanguageSettingBmp();  // the language icon
 void UnloadLanguageSettingBmp();
+
+// 1 while the touch calibration page runs; it takes the raw points (MSG_TSCAL_RAWPOINT).
+int IsTouchCalibrating();
+// Opens the touch calibration page unless it is open.
+void TouchCalibration(HWND host);
+// The stored calibration of "./ts_param" (section "param", x0 y0 ... x4 y4) into ten ints:
+// 0 when every value is 1..4095, else -1 (the output is then not to be used).
+int ReadTouchCalibrationParam(int* values);
+// The language page at the first start; returns when the user leaves it.
+void LanguageSetting(HWND host, int type, int pos);
+// The PIN entry of the hidden menus (114: the test mode).
+void PinCodeEntry(HWND host, int menu, int pos);

@@ -1,42 +1,615 @@
-// src/systemui/desktop.cpp — the desktop in its least form until the desktop window is built:
-// there is no desktop window and it never becomes ready. The GUI loop runs on a hidden main
-// window of its own, which the services post to, until the loop is told to quit.
+// src/systemui/desktop.cpp — the desktop window: creation, the start page, the window-open
+// decision, the call, SD-card and home-automation events, and its timers.
 #include "desktop.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
+#include "autounlock.h"
+#include "callstate.h"
+#include "cameranum.h"
+#include "desktop_link.h"
+#include "driverinterface.h"
+#include "gui_bitmap.h"
+#include "gui_draw.h"
+#include "langtext.h"
+#include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
+#include "newwin.h"
+#include "osa_file.h"
 #include "phone.h"
+#include "phonewin.h"
+#include "rtc_common.h"
+#include "screensaver.h"
+#include "settings.h"
+#include "statusbar.h"
+#include "systemConfig.h"
+#include "testmode.h"
+#include "uart0.h"
+#include "uiservices.h"
+#include "vorn_desktop.h"
+#include "winlist.h"
+#include "zel_button_basic.h"
+#include "zel_checkbutton_basic.h"
+#include "zel_radiobutton_basic.h"
+#include "zel_selectbox_basic.h"
+
+BITMAP g_bmp_background;
+BITMAP s_bmp_edit_bk;
+BITMAP s_bmp_edit_title_bk;
+BITMAP g_CallHistoryLargeDefaultBmp;
+
+namespace {
+
+constexpr int kDesktopWidth = 800;
+constexpr int kDesktopHeight = 420;
+constexpr int kInfoModeTicks = 50;
+constexpr int kCameraScanTicks = 500;
+constexpr int kCameraScanFirstMaxSeconds = 300;
+constexpr int kCloseRetryTicks = 30;
+constexpr int kRebuildTicks = 200;
+constexpr int kReadStatusTicks = 200;
+constexpr int kReadAlarmTicks = 500;
+constexpr int kReadWindowTicks = 500;
+constexpr int kDelayUpdateTicks = 60;
+constexpr int kControlsRetryTicks = 500;
+constexpr int kTicksPerSecond = 100;
+constexpr int kScanStations = 4;
+constexpr int kScanCameras = 4;
+constexpr int kInfoModeFallbackTicks = 29;
+constexpr int kMaxPopWindows = 12;
+constexpr int kIncomingCall = 1;
+constexpr int kMonitorStoredAddress = 21;
+constexpr int kBootScreenChannelType = 32;
+constexpr int kCallerSceneChannelType = 31;
+constexpr int kEngineerTestMenu = 114;
+constexpr int kLanguageFirstStart = 3;
+constexpr int kTitleStart = 302;
+constexpr int kTitleHomeAutomation = 417;
+
+struct SharedBitmap {
+    BITMAP* bitmap;
+    const char* file;
+};
+
+// Loaded once here for every page that draws with them; a file that fails stays empty.
+const std::array<SharedBitmap, 4> kSharedBitmaps = {{
+    {&g_bmp_background, "./res/background/DES_AS_7_WM_191_camera_BLU.png"},
+    {&s_bmp_edit_bk, "./res/background/DES_EU_7_CF_586x360.png"},
+    {&s_bmp_edit_title_bk, "./res/background/DES_EU_7_CF_586x40.png"},
+    {&g_CallHistoryLargeDefaultBmp, "./res/background/camera.jpg"},
+}};
+
+struct Desktop {
+    std::atomic<HWND> wnd{0};
+    int functionId = 0;
+    int envMode = 0;
+    int statusInfoMode = 0;
+    HWND closeRetryWnd = 0;
+    int closeRetryId = 0;
+    int scanStation = 1;
+    int scanCamera = 0;
+    HWND lastTopFuncWnd = 0;
+    int infoModeTicks = 0;
+};
+
+Desktop& desktop() {
+    static Desktop d;
+    return d;
+}
+
+struct NewWinRequest {
+    int pos, wintype, winid, wparam;
+};
+
+NewWinRequest Unpack(LPARAM packed) {
+    const auto v = static_cast<std::uint32_t>(packed);
+    return {static_cast<int>((v >> 24) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
+            static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+}
+
+bool Open(HWND w) {
+    return w != 0 && w != HWND_INVALID;
+}
+
+void CloseWindow(HWND w) {
+    if (Open(w)) SendNotifyMessage(w, MSG_CLOSE, 0, 0);
+}
+
+void UpdateEnvMode() {
+    Desktop& d = desktop();
+    d.envMode = GetDesktopShowMode() == 2 && IsKeltixProtocol() ? 1 : 0;
+    d.statusInfoMode = d.envMode == 1 ? 2 : 0;
+}
+
+void NotifyStatusBar(int msg, WPARAM wParam, LPARAM lParam) {
+    const HWND bar = GetSTBarWnd();
+    if (Open(bar)) SendNotifyMessage(bar, msg, wParam, lParam);
+}
+
+// The tiles need the home-automation configuration; the controls wait for it once, on a timer
+// so that the GUI keeps running meanwhile.
+void InitDesktopControls(HWND hwnd) {
+    if (GetVORNCfgState() != 2) {
+        SetTimer(hwnd, TIMER_CONTROLS_RETRY, kControlsRetryTicks);
+        return;
+    }
+    CreateVORN_AllControls(hwnd);
+    CreateDesktopControl(hwnd);
+}
+
+void ApplyLayout(HWND hwnd) {
+    DecideDesktopMode();
+    ShowDesktopMode(hwnd, GetDesktopShowMode());
+    UpdateEnvMode();
+}
+
+void OnCreate(HWND hwnd) {
+    WLCreateNewWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
+    for (const auto& b : kSharedBitmaps) LoadBitmapFromFile(HDC_SCREEN, b.bitmap, b.file);
+    RegisterRadioButtonControl();
+    RegisterZELButtonControl();
+    RegisterSelectboxButtonControl();
+    RegisterCheckButtonControl();
+    InitDesktopControls(hwnd);
+    ApplyLayout(hwnd);
+}
+
+void OnInitDialog(HWND hwnd) {
+    Desktop& d = desktop();
+    d.wnd = hwnd;
+    d.functionId = 0;
+    SetBroadcastMainWin(hwnd);
+    EnableLcdBcakLightVallorn(1);
+    if (GetLanguageReset() != 0) LanguageSetting(hwnd, kLanguageFirstStart, 0);
+    SetFirstBoot();
+    SetPhoneReadyFlag(1);
+    SendVORNSystemInfoRequest();
+    ScreenSaver_UI_Initialize();
+    SetTimer(hwnd, TIMER_INFO_MODE, kInfoModeTicks);
+    if (!IsKeltixProtocol())
+        SetTimer(hwnd, TIMER_CAMERA_SCAN,
+                 static_cast<unsigned>(std::rand() % kCameraScanFirstMaxSeconds) * kTicksPerSecond);
+}
+
+void OnDestroy(HWND hwnd) {
+    Desktop& d = desktop();
+    d.scanStation = 1;
+    d.scanCamera = 0;
+    DestroyAllControls(hwnd);
+    ABS_Media_DeInit();
+    for (const auto& b : kSharedBitmaps) {
+        UnloadBitmap(b.bitmap);
+        *b.bitmap = BITMAP{};
+    }
+    UnregisterRadioButtonControl();
+    UnregisterZELButtonControl();
+    UnregisterSelectboxButtonControl();
+    UnregisterCheckButtonControl();
+    WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
+}
+
+void DrawStartPage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const bool own = wParam == 0;
+    const HDC hdc = own ? GetClientDC(hwnd) : static_cast<HDC>(wParam);
+    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
+        RECT rc = *clip;
+        ScreenToClient(hwnd, &rc.left, &rc.top);
+        ScreenToClient(hwnd, &rc.right, &rc.bottom);
+        IncludeClipRect(hdc, &rc);
+    }
+    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
+    FillBox(hdc, 0, 0, kDesktopWidth, kDesktopHeight);
+    if (GetDesktopShowMode() == 2) {
+        DrawTitleBar(hdc, GetText(kTitleHomeAutomation));
+    } else {
+        DrawTitleBar(hdc, GetText(kTitleStart));
+        SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 63, 69, 91));
+        FillBox(hdc, 6, 42, 480, 360);
+        FillBoxWithBitmap(hdc, 151, 126, 191, 192, &g_bmp_background);
+    }
+    if (own) ReleaseDC(hdc);
+}
+
+void RefuseRequest(int winid) {
+    if (winid == IDW_MANUALCALL && GetSystemState() == SYSTEM_PRE_CALL) SetSystemState(SYSTEM_IDLE);
+}
+
+void OpenPopMenu(HWND hwnd, NEWWIN_FUNC function, const NewWinRequest& r) {
+    if (GetCreatingNewWin() == 1) return;
+    if (const HWND pop = WLFindLastPopWindow(); Open(pop)) {
+        WLDeleteWindow(pop, WLFindLastPopWindowID(), TYPE_POPWIN);
+        SendNotifyMessage(pop, MSG_CLOSE, 0, 0);
+        return;
+    }
+    function(hwnd, r.wparam, r.pos);
+}
+
+void OpenPopWindow(HWND hwnd, NEWWIN_FUNC function, const NewWinRequest& r) {
+    CloseWindow(GetPopMenuWnd());
+    if (r.winid == IDW_POPWIN_CLEANSCREEN) {
+        Close_AllChildWindow(hwnd);
+        function(hwnd, r.wparam, r.pos);
+        return;
+    }
+    if (WLGetPopWindowCount() >= kMaxPopWindows) CloseWindow(WLFindFirstPopWindow());
+    const HWND top = WLFindTopFuncWindow();
+    function(Open(top) ? top : hwnd, r.wparam, r.pos);
+}
+
+void DecideNewWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const NewWinRequest r = Unpack(lParam);
+    if (r.winid != IDW_SCREENSAVER) {
+        SetScreenSleep(0);
+        CloseScreenSaver();
+    }
+    const NEWWIN_FUNC function = WindowFunctionFor(static_cast<std::uint32_t>(wParam), r.winid, r.wintype);
+    if (function == nullptr) return;
+    if (r.winid == desktop().functionId) {
+        RefuseRequest(r.winid);
+        return;
+    }
+    if (GetSTCleanStatus() != 0 && r.winid != IDW_CALLIN) {
+        if (r.wintype != TYPE_POPWIN) {
+            RefuseRequest(r.winid);
+            return;
+        }
+        SendMessage(WLFindWindowByID(IDW_POPWIN_CLEANSCREEN), MSG_CLOSE, 0, 0);
+        SetSTClean(0);
+    }
+    switch (r.wintype) {
+        case TYPE_FUNCWIN:
+            SetSignalNewWin(1);
+            Close_AllChildWindow(hwnd);
+            CLDeleteAllWindow();
+            desktop().functionId = r.winid;
+            SendNotifyMessage(hwnd, MSG_DSK2DSK_NEWWIN, wParam, lParam);
+            return;
+        case TYPE_POPMENU:
+            OpenPopMenu(hwnd, function, r);
+            return;
+        case TYPE_POPWIN:
+            OpenPopWindow(hwnd, function, r);
+            return;
+        default:
+            return;
+    }
+}
+
+void RunFunctionWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const NewWinRequest r = Unpack(lParam);
+    const NEWWIN_FUNC function = WindowFunctionFor(static_cast<std::uint32_t>(wParam), r.winid, r.wintype);
+    if (function == nullptr) return;
+    desktop().functionId = r.winid;
+    BeginCreatingNewWin(hwnd);
+    function(hwnd, r.wparam, r.pos);
+    desktop().functionId = 0;
+}
+
+void OnCallEvent(HWND hwnd, int code, LPARAM lParam) {
+    if (code == kIncomingCall) {
+        const auto packed = (static_cast<std::uint32_t>(lParam) << 24) + 0x20701;
+        SendMessage(hwnd, MSG_PHONE2DSK_NEWWIN, WINFUNC_CALLIN, static_cast<LPARAM>(packed));
+        SendOnOffSceneCommand(FindVORNChannelByTypeNth(kCallerSceneChannelType, static_cast<int>(lParam)), 2);
+        return;
+    }
+    if (code == kMonitorStoredAddress) {
+        const int addr = GetMonitorListAddr();
+        if (addr == 0 || g_strLocalInfo.IsSlaveFlag != 0) return;
+        if (GetPhoneWindow() == 0 && GetPhoneUiState() == 0) {
+            SetMonitorCameraIdx(addr & 0xFF);
+            RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, (addr >> 8) & 0xFF, TYPE_FUNCWIN,
+                             IDW_MANUALCALL, 4);
+        } else if (IsKeltixProtocol()) {
+            SendNotifyMessage(static_cast<HWND>(GetPhoneWindow()), MSG_CALLWIN_EXTEND_TALK,
+                              kMonitorStoredAddress, 1);
+        }
+        return;
+    }
+}
+
+void ForwardToPages(int msg, WPARAM wParam, LPARAM lParam) {
+    for (int id : {IDW_DISPLAYSETTING, IDW_CALLHISTORY, IDW_SETTINGS})
+        if (const HWND w = WLFindWindowByID(id); Open(w)) SendNotifyMessage(w, msg, wParam, lParam);
+}
+
+void OnSdCard(HWND hwnd, WPARAM status) {
+    if (GetAutoTestState() && !IsSDCardInserted()) {
+        stopAutoPhoneTest();
+        DealMonkeyTest(0);
+    }
+    NotifyStatusBar(MSG_SDCARD_STATUS, status, 0);
+    if (status == SDCARD_MOUNTED) {
+        CloseWindow(WLFindWindowByID(IDW_POPWIN_SDCARD));
+        ForwardToPages(MSG_SDCARD_STATUS, status, 0);
+        if (OSA_FileIsExist("/vfat/ForceToDoTouchScreenAdjust") && GetSystemState() == SYSTEM_IDLE) {
+            CloseScreenSaver();
+            TouchCalibration(hwnd);
+        }
+    } else if (status == SDCARD_UNMOUNTABLE) {
+        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+        SetScreensaverMethod(0);
+    } else {
+        if (!Open(WLFindWindowByID(IDW_POPWIN_SDCARD)))
+            RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
+        SetScreensaverMethod(0);
+        ForwardToPages(MSG_SDCARD_STATUS, status, 0);
+    }
+    SetScreenSleep(0);
+    CloseScreenSaver();
+    if (ScreenSaver_UI_Initialize() == 2)
+        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+}
+
+void OnInfoModeTick(HWND hwnd) {
+    Desktop& d = desktop();
+    HWND top = WLFindTopFuncWindow();
+    if (!Open(top)) top = hwnd;
+    const bool onTop = top == hwnd;
+    if (d.envMode == 1 && onTop && d.lastTopFuncWnd != hwnd && GetDesktopShowMode() != 0)
+        NotifyStatusBar(MSG_STINFOMODE_SET, 0, GetDesktopShowMode() == 2 ? 2 : 1);
+    if (d.envMode == 1 && !onTop && d.lastTopFuncWnd == hwnd) NotifyStatusBar(MSG_STINFOMODE_SET, 0, 0);
+    d.lastTopFuncWnd = top;
+    if (!onTop) {
+        d.infoModeTicks = 0;
+    } else if (d.envMode == 1 && GetDesktopShowMode() == 2) {
+        d.infoModeTicks = 0;
+    } else if (d.envMode == 1 && GetDesktopShowMode() == 1) {
+        if (d.infoModeTicks > kInfoModeFallbackTicks) {
+            d.infoModeTicks = 0;
+            SetDesktopShowMode(2);
+            ShowDesktopMode(hwnd, 2);
+            NotifyStatusBar(MSG_STINFOMODE_SET, 0, 2);
+        } else {
+            ++d.infoModeTicks;
+        }
+    }
+}
+
+void OnCameraScan(HWND hwnd) {
+    Desktop& d = desktop();
+    KillTimer(hwnd, TIMER_CAMERA_SCAN);
+    if (++d.scanCamera > kScanCameras) {
+        d.scanCamera = 1;
+        ++d.scanStation;
+    }
+    if (d.scanStation > kScanStations) return;
+    SendSwitchCameraCmd(d.scanStation, d.scanCamera);
+    SetTimer(hwnd, TIMER_CAMERA_SCAN, kCameraScanTicks);
+}
+
+void RebuildTiles(HWND hwnd) {
+    for (int id : {IDW_HUE, IDW_MEDIA, IDW_NPINCODE}) SendMessage(WLFindWindowByID(id), MSG_CLOSE, 0, 0);
+    DestroyAllControls(hwnd);
+    InitDesktopControls(hwnd);
+    DecideDesktopMode();
+    ShowDesktopMode(hwnd, GetDesktopShowMode());
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateEnvMode();
+    SetTimer(hwnd, TIMER_VORN_READ_STATUS, kReadStatusTicks);
+}
+
+// One-shot timers are killed first; the desktop's periodic one is the info-mode timer.
+bool OnTimer(HWND hwnd, LRESULT id) {
+    const bool oneShot = id != TIMER_INFO_MODE && id != TIMER_CAMERA_SCAN;
+    const bool ours = id >= TIMER_CAMERA_SCAN && id <= TIMER_CONTROLS_RETRY && id != 25041 && id != 25045;
+    if (!ours) return false;
+    if (oneShot) KillTimer(hwnd, id);
+    const bool homeAutomation = GetHomeAutomationStatus() == 1;
+    switch (id) {
+        case TIMER_CAMERA_SCAN:
+            OnCameraScan(hwnd);
+            break;
+        case TIMER_INFO_MODE:
+            OnInfoModeTick(hwnd);
+            break;
+        case TIMER_NEWWIN_GUARD:
+            SetCreatingNewWin(0);
+            SetSignalNewWin(0);
+            break;
+        case TIMER_CLOSE_RETRY:
+            // The window may have opened meanwhile: look it up again.
+            desktop().closeRetryWnd = WLFindWindowByID(desktop().closeRetryId);
+            CloseWindow(desktop().closeRetryWnd);
+            break;
+        case TIMER_VORN_REBUILD:
+            RebuildTiles(hwnd);
+            break;
+        case TIMER_VORN_READ_STATUS:
+            if (homeAutomation) {
+                ReadVORNAllChannelStatus();
+                SetTimer(hwnd, TIMER_VORN_READ_ALARM, kReadAlarmTicks);
+            }
+            break;
+        case TIMER_VORN_READ_ALARM:
+            if (homeAutomation) {
+                RequestVORNAlarmInfo(0);
+                SetTimer(hwnd, TIMER_VORN_READ_WINDOW, kReadWindowTicks);
+            }
+            break;
+        case TIMER_VORN_READ_WINDOW:
+            if (homeAutomation) ReadVORNWindowStatus();
+            break;
+        case TIMER_DELAY_UPDATE:
+            RetextDesktopControls(hwnd);
+            break;
+        case TIMER_CONTROLS_RETRY:
+            if (GetVORNCfgState() == 2) {
+                CreateVORN_AllControls(hwnd);
+                CreateDesktopControl(hwnd);
+                ApplyLayout(hwnd);
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void StartOrRestart(HWND hwnd, LRESULT id, unsigned ticks) {
+    if (IsTimerInstalled(hwnd, id))
+        ResetTimer(hwnd, id, ticks);
+    else
+        SetTimer(hwnd, id, ticks);
+}
+
+}  // namespace
 
 HWND GetDesktopWnd() {
-    return 0;
+    return desktop().wnd;
 }
 
-int IsDesktopReady() {
-    return 0;
+void SetDesktopFunctionId(int id) {
+    desktop().functionId = id;
 }
 
-void DesktopMainLoop() {
-    MAINWINCREATE create{};
-    create.spCaption = "";
-    create.MainWindowProc = DefaultMainWinProc;
-    const HWND loop = CreateMainWindow(&create);
-    SetBroadcastMainWin(loop);
+LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case MSG_CREATE:
+            OnCreate(hwnd);
+            break;
+        case MSG_INITDIALOG:
+            OnInitDialog(hwnd);
+            break;
+        case MSG_ERASEBKGND:
+            DrawStartPage(hwnd, wParam, lParam);
+            return 0;
+        case MSG_PAINT:
+            SetDesktopStatusBit(DESKTOP_STATUS_PAINTED);
+            EndPaint(hwnd, BeginPaint(hwnd));
+            return 0;
+        case MSG_KEYDOWN:
+            return 0;
+        case MSG_KEYUP:
+            DealKeyUpCmd(hwnd, static_cast<int>(wParam), lParam);
+            return 0;
+        case MSG_COMMAND:
+            DealDesktopCmd(hwnd, wParam, lParam);
+            break;
+        case MSG_TIMER:
+            OnTimer(hwnd, static_cast<LRESULT>(wParam));
+            break;
+        case MSG_DESTROY:
+            OnDestroy(hwnd);
+            return 0;
+        case MSG_BOOTSCREEN_CLOSED:
+            SendOnOffCommand(FindVORNChannelByType(kBootScreenChannelType), 1);
+            return 0;
+        case MSG_SDCARD_STATUS:
+            OnSdCard(hwnd, wParam);
+            return 0;
+        case MSG_SWRTC_TICK:
+            if (DesktopIdleTick(hwnd) == 0) return 0;
+            break;
+        case MSG_SWRTC_ALARM:
+            TCDealRTCAlarm();
+            break;
+        case MSG_SOS_POPUP:
+            RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, static_cast<int>(wParam & 0xFF));
+            EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);
+            break;
+        case MSG_OPEN_SETTINGS:
+            if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))
+                Settings(settings, static_cast<int>(wParam), 0);
+            else
+                RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, static_cast<int>(wParam & 0xFF));
+            break;
+        case MSG_PHONE_ERROR_POPUP:
+            RequestNewWindow(PopWin_PhoneErrorNotice, 0, TYPE_POPWIN, IDW_POPWIN_PHONEERROR, 1);
+            return 0;
+        case MSG_SPECKEY_RESTORE:
+            RequestNewWindow(PopWin_ResetFactory, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
+            break;
+        case MSG_ENGINEER_MODE:
+            if (GetPhoneUiState() == 0) PinCodeEntry(hwnd, kEngineerTestMenu, 0);
+            break;
+        case MSG_UPDATE_AVAILABLE:
+            if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))
+                SendNotifyMessage(settings, MSG_UPDATE_AVAILABLE, 0, 0);
+            break;
+        case MSG_COMMOND_CMD:
+            OnCallEvent(hwnd, static_cast<int>(wParam), lParam);
+            return 0;
+        case MSG_LANGUAGE_CHANGED:
+            if (!IsTimerInstalled(hwnd, TIMER_DELAY_UPDATE))
+                SetTimer(hwnd, TIMER_DELAY_UPDATE, kDelayUpdateTicks);
+            break;
+        case MSG_DSK2DSK_NEWWIN:
+            RunFunctionWindow(hwnd, wParam, lParam);
+            return 0;
+        case MSG_PHONE2DSK_NEWWIN:
+            DecideNewWindow(hwnd, wParam, lParam);
+            return 0;
+        case MSG_AUTOTEST_START:
+            if (GetAutoTestState() == 1) startAutoPhoneTest(wParam);
+            break;
+        case MSG_AUTOTEST_STOP:
+            if (GetAutoTestState() == 1) stopAutoPhoneTest();
+            break;
+        case MSG_CLOSE_WINDOW_ID:
+            desktop().closeRetryId = static_cast<int>(wParam);
+            desktop().closeRetryWnd = WLFindWindowByID(desktop().closeRetryId);
+            if (Open(desktop().closeRetryWnd)) {
+                SendMessage(desktop().closeRetryWnd, MSG_CLOSE, 0, 0);
+            } else {
+                StartOrRestart(hwnd, TIMER_CLOSE_RETRY, kCloseRetryTicks);
+            }
+            return 0;
+        case MSG_FCT2_TEST:
+            FCT2Test(hwnd, wParam == 2 ? 0 : 1);
+            break;
+        case MSG_TSCAL_START:
+            TouchCalibration(hwnd);
+            break;
+        case MSG_DESKTOP_SHOWMODE:
+            SetDesktopShowMode(static_cast<int>(wParam));
+            ShowDesktopMode(hwnd, GetDesktopShowMode());
+            return 0;
+        case MSG_DESKTOP_RELAYOUT:
+            ApplyLayout(hwnd);
+            SetSTDoorbell(0);
+            SetSTBusy(0);
+            SetSTLight(0);
+            return 0;
+        case MSG_VORN_VERSION_NOTICE:
+            RequestNewWindow(PopWin_Version, 0, TYPE_POPWIN, IDW_POPWIN_VERSION, 0);
+            break;
+        case MSG_VORN_CFG_STATUS:
+            if (GetHomeAutomationStatus() == 0) break;
+            if (wParam == 2) StartOrRestart(hwnd, TIMER_VORN_REBUILD, kRebuildTicks);
+            return 0;
+        case MSG_VORN_CHANNEL_STATUS:
+            if (GetHomeAutomationStatus() == 0) break;
+            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF),
+                                     static_cast<int>(lParam));
+            return 0;
+        default:
+            break;
+    }
+    return DefaultMainWinProc(hwnd, message, wParam, lParam);
+}
 
-    SetPhoneReadyFlag(1);
-    SetSystemState(SYSTEM_IDLE);
+int DesktopMainLoop() {
+    DLGTEMPLATE dlg{};
+    dlg.dwStyle = WS_VISIBLE;
+    dlg.w = kDesktopWidth;
+    dlg.h = kDesktopHeight;
+    dlg.caption = "";
+    const HWND hwnd = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, DesktopProc, 0);
+    desktop().wnd = hwnd;
+    if (hwnd == HWND_INVALID) return -1;
+    CreateSTBarWnd(hwnd);
     QueryIndoorStationNum();
-    std::printf("station ready\n");
-    std::fflush(stdout);
-
     MSG msg{};
-    while (GetMessage(&msg, loop)) {
+    while (GetMessage(&msg, hwnd)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    DestroyMainWindow(loop);
-    MainWindowThreadCleanup(loop);
-    // The media layer ends with the desktop window.
-    ABS_Media_DeInit();
+    // Its destruction ends the media layer, whose players may still run.
+    DestroyMainWindow(hwnd);
+    MainWindowThreadCleanup(hwnd);
+    return 0;
 }

@@ -1,11 +1,96 @@
-// src/systemui/desktop.h — the desktop: the station's main window, host of every page, and the
-// GUI thread's message loop.
+// src/systemui/desktop.h — the desktop: the station's start page and main window, host of every
+// page and pop-up, and the central dispatch of the messages the other threads send the GUI.
+//
+// Everything runs on the GUI thread; the accessors other threads call read single words.
 #pragma once
+#include <cstdint>
+
 #include "minigui.h"
 
-// The desktop window (g_DesktopWnd); 0 before it exists.
-HWND GetDesktopWnd();
+// Application messages the desktop handles.
+constexpr int MSG_TITLE_CORNER_TAP = 3469;
+constexpr int MSG_BOOTSCREEN_CLOSED = 3448;
+constexpr int MSG_SOS_POPUP = 3484;
+constexpr int MSG_OPEN_SETTINGS = 3493;
+constexpr int MSG_PHONE_ERROR_POPUP = 3509;
+constexpr int MSG_UPDATE_AVAILABLE = 3512;
+constexpr int MSG_CALLWIN_EXTEND_TALK = 3518;
+constexpr int MSG_LANGUAGE_CHANGED = 4051;
+constexpr int MSG_DSK2DSK_NEWWIN = 4058;
+constexpr int MSG_AUTOTEST_START = 4070;
+constexpr int MSG_AUTOTEST_STOP = 4071;
+constexpr int MSG_CLOSE_WINDOW_ID = 4072;
+constexpr int MSG_FCT2_TEST = 4073;
+constexpr int MSG_TSCAL_START = 4075;
+constexpr int MSG_DESKTOP_SHOWMODE = 4076;
+constexpr int MSG_DESKTOP_RELAYOUT = 4077;
+
+// The desktop's timers.
+constexpr int TIMER_CAMERA_SCAN = 25038;
+constexpr int TIMER_INFO_MODE = 25039;
+constexpr int TIMER_NEWWIN_GUARD = 25040;
+constexpr int TIMER_CLOSE_RETRY = 25042;
+constexpr int TIMER_VORN_REBUILD = 25043;
+constexpr int TIMER_VORN_READ_STATUS = 25044;
+constexpr int TIMER_DELAY_UPDATE = 25046;
+constexpr int TIMER_VORN_READ_ALARM = 25047;
+constexpr int TIMER_VORN_READ_WINDOW = 25048;
+constexpr int TIMER_CONTROLS_RETRY = 25049;  // the second look at the home-automation state
+
+// The desktop's buttons (the Keltix start page).
+constexpr int IDC_DESKTOP_SOS = 9004;
+constexpr int IDC_DESKTOP_SURVEILLANCE = 9005;
+constexpr int IDC_DESKTOP_INTERCOM = 9006;
+constexpr int IDC_DESKTOP_GUARD = 9007;
+constexpr int IDC_DESKTOP_ACTUATOR = 9008;
+
+// Readiness bits: the desktop's and the status bar's first paints.
+constexpr std::uint32_t DESKTOP_STATUS_PAINTED = 0x001;
+constexpr std::uint32_t DESKTOP_STATUS_STBAR_PAINTED = 0x100;
+
+// Creates the desktop and the status bar and runs the GUI loop until quit; 0, or -1 when the
+// desktop cannot be created.
+int DesktopMainLoop();
+LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam);
+
+// ---- accessors (any thread) ---------------------------------------------------------------------
+HWND GetDesktopWnd();  // 0 before the desktop exists
+HWND GetSTBarWnd();    // HWND_INVALID before the status bar exists
+void SetSTBarWnd(HWND hwnd);
+HWND GetPopMenuWnd();
+void SetPopMenuWnd(HWND hwnd);
+int GetVerMismatch();
+void SetVerMismatch(int v);
+int GetSignalNewWin();
+void SetSignalNewWin(int v);
+int GetCreatingNewWin();
+void SetCreatingNewWin(int v);
+// Marks a window function starting: pop-up menus are refused for the guard time.
+void BeginCreatingNewWin(HWND hwnd);
 // 1 once the desktop and the status bar have both painted, else 0.
 int IsDesktopReady();
-// Creates the desktop and runs the GUI loop on the calling thread until quit.
-void DesktopMainLoop();
+// Sets readiness bits; the station says "station ready" once both are set.
+void SetDesktopStatusBit(std::uint32_t bit);
+void SetDesktopFunctionId(int id);  // the window function the desktop runs now; 0 none
+int GetDesktopShowMode();           // 0 no buttons, 1 the five buttons, 2 the home-automation tiles
+
+// ---- keys, commands and layout (GUI thread) -----------------------------------------------------
+void DealKeyUpCmd(HWND hwnd, int key, LPARAM lParam);
+void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void DecideDesktopMode();
+void ShowDesktopMode(HWND hwnd, int mode);
+void SetDesktopShowMode(int mode);
+void CreateDesktopControl(HWND hwnd);
+void RetextDesktopControls(HWND hwnd);
+// Sends MSG_CLOSE to every window hosted by hwnd, directly or further down, innermost first,
+// never to the status bar; the number of windows sent the close.
+int Close_AllChildWindow(HWND hwnd);
+// "NN%" of the saturation and the contrast; "0%" when the maximum is 0 or less.
+const char* GetSaturationText();
+const char* GetContrastText();
+// The left end of the title bar tapped: MSG_TITLE_CORNER_TAP to every main window.
+void BroadcastTitleCornerTap(int x, int y);
+
+// ---- the once-a-second housekeeping (GUI thread) ------------------------------------------------
+// The idle tick; 1 when the message goes on to the default procedure.
+int DesktopIdleTick(HWND hwnd);

@@ -1,5 +1,6 @@
-// src/systemui/screensaver.cpp — until the desktop runs there is no screen saver window and no
-// idle count; only the backlight follows the screen state, and the saver opens nothing.
+// src/systemui/screensaver.cpp — the screen saver in its least form until it is built: it is
+// never allowed, so no idle time counts; only the backlight follows the screen state, and the
+// saver opens nothing.
 #include "screensaver.h"
 
 #include "driverinterface.h"
@@ -16,5 +17,13 @@ void SetScreenSleep(int off) {
 }
 
 int ScreenSaver(HWND, int, int) {
+    return 0;
+}
+
+int IsScreenSaverAllowed() {
+    return 0;
+}
+
+int ScreenSaver_UI_Initialize() {
     return 0;
 }

@@ -1,13 +1,19 @@
-// src/systemui/statusbar.cpp — until the desktop creates the status bar there is no window and
-// no icon changes: the states keep their start values, and a busy request is only shown, so a
-// tester can follow what the logic asked. The message counts and the new-message flag are kept
-// here, by the rules the window follows when it is told a new count.
+// src/systemui/statusbar.cpp — the status bar in its least form until it is built: a bare strip
+// along the bottom of the screen whose first paint makes the desktop ready and the system
+// idle. The icon states are kept as words and drawn nowhere; a busy request is also printed, so
+// a tester can follow what the logic asked. The message counts and the new-message flag are
+// kept by the rules the window follows when it is told a new count.
 #include "statusbar.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <numeric>
+
+#include "desktop.h"
+#include "pf_display.h"
+#include "phone.h"
 
 namespace {
 
@@ -22,14 +28,54 @@ Messages& messages() {
     return m;
 }
 
+// Set from the call threads and the GUI thread: single words.
+struct Icons {
+    std::atomic<int> mute{0};
+    std::atomic<int> unlock{0};
+    std::atomic<int> busy{0};
+    std::atomic<int> light{0};
+    std::atomic<int> doorbell{0};
+    std::atomic<int> clean{0};
+    std::atomic<bool> painted{false};
+};
+
+Icons& icons() {
+    static Icons i;
+    return i;
+}
+
+LRESULT STBarProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MSG_PAINT) {
+        if (!icons().painted.exchange(true)) {
+            SetDesktopStatusBit(DESKTOP_STATUS_STBAR_PAINTED);
+            SetSystemState(SYSTEM_IDLE);
+        }
+        EndPaint(hwnd, BeginPaint(hwnd));
+        return 0;
+    }
+    return DefaultMainWinProc(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
-HWND GetSTBarWnd() {
-    return 0;
+HWND CreateSTBarWnd(HWND desktop) {
+    MAINWINCREATE create{};
+    create.dwStyle = WS_VISIBLE;
+    create.spCaption = "";
+    create.hHosting = desktop;
+    create.MainWindowProc = STBarProc;
+    create.lx = 0;
+    create.ty = STBAR_TOP;
+    create.rx = PF_SCREEN_WIDTH;
+    create.by = STBAR_TOP + STBAR_HEIGHT;
+    create.iBkColor = RGB2Pixel(HDC_SCREEN, 14, 22, 50);
+    const HWND bar = CreateMainWindow(&create);
+    if (bar != HWND_INVALID) SetSTBarWnd(bar);
+    return bar;
 }
 
 int GetSTMuteStatus() {
-    return 0;
+    return icons().mute;
 }
 
 int GetSTMicStatus() {
@@ -37,13 +83,46 @@ int GetSTMicStatus() {
 }
 
 int GetSTUnlockStatus() {
-    return 0;
+    return icons().unlock;
 }
 
 int SetSTBusy(int on) {
     std::printf("[statusbar] msg=%d lParam=%d\n", MSG_STBUSY_SET, on);
     std::fflush(stdout);
+    icons().busy = on;
     return on;
+}
+
+int GetSTBusyStatus() {
+    return icons().busy;
+}
+
+void SetSTMute(int minutes) {
+    icons().mute = minutes;
+}
+
+void SetSTUnlock(int state) {
+    icons().unlock = state;
+}
+
+void SetSTLight(int on) {
+    icons().light = on;
+}
+
+void SetSTDoorbell(int on) {
+    icons().doorbell = on;
+}
+
+void SetSTClean(int on) {
+    icons().clean = on;
+}
+
+int GetSTCleanStatus() {
+    return icons().clean;
+}
+
+int GetSTPopMenuIndex() {
+    return 0;
 }
 
 void SetSTMessage(int category, int count) {

@@ -129,7 +129,7 @@ std::string FormatFrameBytes(std::span<const std::uint8_t> frame, std::size_t da
 BusFrameAssembler::BusFrameAssembler(bool keltix)
     : dataBase_(keltix ? BUS_FRAME_EX_HEAD + 1 : BUS_FRAME_HEAD + 1) {}
 
-bool BusFrameAssembler::Step(std::uint8_t b) {
+BusFrameAssembler::Done BusFrameAssembler::Step(std::uint8_t b) {
     if (expected_ == 0) {
         if (prev_ == BUS_START && (b == BUS_KIND_DATA || b == BUS_KIND_ACK)) {
             isData_ = b == BUS_KIND_DATA;
@@ -137,20 +137,26 @@ bool BusFrameAssembler::Step(std::uint8_t b) {
             buf_[1] = b;
             count_ = 2;
             expected_ = isData_ ? dataBase_ : BUS_ACK_LEN;
-            return false;
+            return Done::Nothing;
         }
         prev_ = b;
-        return false;
+        return Done::Nothing;
     }
     buf_[count_++] = b;
     prev_ = b;
     if (count_ == 3 && isData_) {
         expected_ += b & BUS_LEN_MASK;
-        return false;
+        return Done::Nothing;
     }
-    if (count_ < expected_) return false;
+    if (count_ < expected_) return Done::Nothing;
     frameLen_ = count_;
     count_ = 0;
     expected_ = 0;
-    return true;
+    return CalcCheckByte(frameLen_ - 1, buf_.data()) == buf_[frameLen_ - 1] ? Done::Intact : Done::Broken;
+}
+
+void BusFrameAssembler::Restart() {
+    prev_ = 0;
+    count_ = 0;
+    expected_ = 0;
 }

@@ -2,6 +2,7 @@
 // assembly from the byte stream, conversion between frames and internal messages, and the
 // bytes of the frame log.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,22 +54,69 @@ int IsSecretOrder(std::uint8_t order);
 std::string FormatFrameBytes(std::span<const std::uint8_t> frame, std::size_t dataOffset);
 
 // Collects data frames and acknowledgements from the bus byte stream. A frame starts after
-// 55 FF (data) or 55 AA (acknowledgement) and is taken only from its declared length: there
-// is no time limit between bytes and a start pattern inside a frame does not restart it.
+// 55 FF (data) or 55 AA (acknowledgement) and is taken to its declared length; a start pattern
+// inside a frame does not restart it. A frame whose check byte fails, and a partial frame the
+// line left unfinished, are dropped and their bytes after the start looked through again for
+// the next start pattern, so that a damaged length byte never swallows the frames behind it.
 class BusFrameAssembler {
 public:
     explicit BusFrameAssembler(bool keltix);
 
-    // Calls onFrame(std::span<const std::uint8_t>) for each frame completed by these bytes;
-    // the span is valid during the call only.
-    template <typename OnFrame>
-    void Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) {
-        for (std::uint8_t b : bytes)
-            if (Step(b)) onFrame(std::span<const std::uint8_t>(buf_.data(), frameLen_));
+    struct IgnoreFrame {
+        void operator()(std::span<const std::uint8_t>) const {}
+    };
+
+    // Calls onFrame(std::span<const std::uint8_t>) for each intact frame these bytes complete
+    // and onBroken(span) for each complete frame whose check byte fails; the spans are valid
+    // during the call only.
+    template <typename OnFrame, typename OnBroken = IgnoreFrame>
+    void Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame, OnBroken&& onBroken = {}) {
+        for (std::uint8_t b : bytes) Take(b, onFrame, onBroken);
+    }
+
+    // True while a frame is under way.
+    bool InFrame() const { return expected_ != 0; }
+
+    // The line fell silent inside a frame: the partial frame is dropped and its bytes after the
+    // start are looked through again (calling back as Feed does).
+    template <typename OnFrame, typename OnBroken = IgnoreFrame>
+    void LineIdle(OnFrame&& onFrame, OnBroken&& onBroken = {}) {
+        while (InFrame()) {
+            frameLen_ = count_;
+            Rescan(onFrame, onBroken);
+        }
     }
 
 private:
-    bool Step(std::uint8_t b);  // true when b completed a frame
+    enum class Done { Nothing, Intact, Broken };
+    Done Step(std::uint8_t b);
+    std::span<const std::uint8_t> Current() const { return {buf_.data(), frameLen_}; }
+
+    template <typename OnFrame, typename OnBroken>
+    void Take(std::uint8_t b, OnFrame& onFrame, OnBroken& onBroken) {
+        switch (Step(b)) {
+            case Done::Intact:
+                onFrame(Current());
+                break;
+            case Done::Broken:
+                onBroken(Current());
+                Rescan(onFrame, onBroken);
+                break;
+            case Done::Nothing:
+                break;
+        }
+    }
+
+    // Hunts again through the bytes after the start of the frame in buf_ (frameLen_ long).
+    template <typename OnFrame, typename OnBroken>
+    void Rescan(OnFrame& onFrame, OnBroken& onBroken) {
+        BusFrameBuf again;
+        const std::size_t n = frameLen_ - 1;
+        std::copy_n(buf_.begin() + 1, n, again.begin());
+        Restart();
+        for (std::size_t i = 0; i < n; ++i) Take(again[i], onFrame, onBroken);
+    }
+    void Restart();  // hunting, with no start byte seen
 
     std::size_t dataBase_;  // frame length without data: 10 Vallorn, 12 Keltix
     std::uint8_t prev_ = 0;

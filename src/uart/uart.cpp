@@ -39,6 +39,9 @@ constexpr auto kEndAckWait = std::chrono::milliseconds(3000);
 constexpr int kSendAttempts = 3;
 constexpr std::size_t kWaitSlots = 10;
 constexpr int kSelectSeconds = 5;
+// A line silent for more than five byte times (10 bits each at 19200 baud) ends a frame.
+constexpr long kByteTimeUs = 10L * 1000000L / 19200L;
+constexpr timeval kLinePause{0, 5 * kByteTimeUs + 1};
 
 struct AckSlot {
     bool used = false;
@@ -117,6 +120,15 @@ void SendWithRetries(const BusFrameBuf& frame, std::size_t len) {
         const auto write = [&] { SendDataByUart(frame.data(), static_cast<std::uint16_t>(len)); };
         if (AwaitAck(order, check, write) == 0) return;
     }
+}
+
+// Writes the bytes whole under the write lock; the count written, or -1 when the port is not
+// open.
+ssize_t WritePort(const std::uint8_t* bytes, std::size_t length) {
+    auto& l = link();
+    std::lock_guard lock(l.writeLock);
+    if (l.fd < 0) return -1;
+    return std::max<ssize_t>(PF_DevWrite(l.fd, bytes, length), 0);
 }
 
 void RefuseLongMessage(int len) {
@@ -212,6 +224,10 @@ void StopBusLink() {
 void UartRecvFrames(int fd) {
     auto& l = link();
     BusFrameAssembler assembler(IsKeltixProtocol() != 0);
+    // Broken frames too: DealRecvFrame logs them and drops them.
+    const auto deal = [](std::span<const std::uint8_t> frame) {
+        DealRecvFrame(frame.data(), static_cast<int>(frame.size()));
+    };
     std::array<std::uint8_t, UDP_MAX_DATAGRAM> buf{};
     while (!l.stop) {
         FeedWatchDogEx(9);
@@ -219,8 +235,13 @@ void UartRecvFrames(int fd) {
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
         FD_SET(l.wakeFd, &rd);
-        timeval tv{kSelectSeconds, 0};
-        if (select(std::max(fd, l.wakeFd) + 1, &rd, nullptr, nullptr, &tv) <= 0) continue;
+        timeval tv = assembler.InFrame() ? kLinePause : timeval{kSelectSeconds, 0};
+        const int ready = select(std::max(fd, l.wakeFd) + 1, &rd, nullptr, nullptr, &tv);
+        if (ready == 0 && assembler.InFrame()) {
+            assembler.LineIdle(deal, deal);
+            continue;
+        }
+        if (ready <= 0) continue;
         if (FD_ISSET(l.wakeFd, &rd)) break;
         const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
         if (n <= 0) {
@@ -231,44 +252,42 @@ void UartRecvFrames(int fd) {
             select(l.wakeFd + 1, &rd, nullptr, nullptr, &pause);
             continue;
         }
-        assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)),
-                       [](auto frame) {
-                           LogBusFrame("uartrecv", frame);
-                           DealRecvFrame(frame.data(), static_cast<int>(frame.size()));
-                       });
+        assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), deal, deal);
     }
 }
 
 int DealRecvFrame(const std::uint8_t* frame, int length) {
     if (frame == nullptr || length < 2) return 0;
     const auto n = static_cast<std::size_t>(length);
-    if (CalcCheckByte(n - 1, frame) != frame[n - 1]) return 0;
+    const std::span<const std::uint8_t> bytes(frame, n);
+    if (CalcCheckByte(n - 1, frame) != frame[n - 1]) {
+        LogBusFrame("uartrecv", bytes);
+        return 0;
+    }
     if (n == BUS_ACK_LEN) {
         SignalFrameAck(frame[2], frame[3]);
+        LogBusFrame("uartrecv", bytes);
         return 0;
     }
     CheckHookOnFrame(frame);
-    SendUartAck(frame[3], frame[n - 1]);
+    // The acknowledgement is the first write after the frame; the log waits until it is out.
+    const bool acked = SendUartAck(frame[3], frame[n - 1]) == 1;
+    LogBusFrame("uartrecv", bytes);
+    if (acked) LogBusFrame("uartsend", BuildBusAck(frame[3], frame[n - 1]));
     socket_send_phone(frame, length);
     return 0;
 }
 
 int SendUartAck(std::uint8_t order, std::uint8_t check) {
     const BusAck ack = BuildBusAck(order, check);
-    return SendDataByUart(ack.data(), static_cast<std::uint16_t>(ack.size()));
+    return WritePort(ack.data(), ack.size()) == static_cast<ssize_t>(ack.size()) ? 1 : 0;
 }
 
 int SendDataByUart(const std::uint8_t* bytes, std::uint16_t length) {
     if (bytes == nullptr || length == 0) return 0;
-    auto& l = link();
-    ssize_t written = -1;
-    {
-        std::lock_guard lock(l.writeLock);
-        if (l.fd < 0) return 0;  // the port is not open (yet, or any more)
-        written = PF_DevWrite(l.fd, bytes, length);
-    }
-    LogBusFrame("uartsend", std::span<const std::uint8_t>(
-                                bytes, static_cast<std::size_t>(std::max<ssize_t>(written, 0))));
+    const ssize_t written = WritePort(bytes, length);
+    if (written < 0) return 0;  // the port is not open (yet, or any more)
+    LogBusFrame("uartsend", std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(written)));
     return written == length ? 1 : 0;
 }
 
@@ -289,9 +308,7 @@ void SendFrameToBus(const CALL_MSG_EX_S* m) {
     if (m->order != CMD_PRIVATE) {
         const bool given =
             std::any_of(m->srcaddr.begin(), m->srcaddr.end(), [](std::uint8_t b) { return b != 0; });
-        src = given ? m->srcaddr
-                    : std::array<std::uint8_t, 3>{g_strLocalInfo.LocalAddr2[0], g_strLocalInfo.LocalAddr2[1],
-                                                  g_strLocalInfo.LocalAddr2[2]};
+        src = given ? m->srcaddr : g_strLocalInfo.LocalAddr2;
     }
     BusFrameBuf frame;
     const std::size_t len = BuildBusFrameEx(*m, src, frame);

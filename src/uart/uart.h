@@ -25,14 +25,17 @@ int OpenBusTty();
 // OpenBusTty, reporting a failure with perror.
 int OpenBusUart();
 
-// The receive loop over an open port; returns when the link is stopped.
+// The receive loop over an open port; returns when the link is stopped. A line silent for more
+// than five byte times inside a frame drops the partial frame.
 void UartRecvFrames(int fd);
 
 // Checks one complete frame: an intact acknowledgement wakes its waiter; an intact data frame
-// is acknowledged and forwarded to the phone thread. A broken frame is dropped. Returns 0.
+// is acknowledged and forwarded to the phone thread. A broken frame is dropped. Each frame is
+// logged after it was acted on. Returns 0.
 int DealRecvFrame(const std::uint8_t* frame, int length);
 
-// Writes the acknowledgement of the frame (order, check byte); the SendDataByUart result.
+// Writes the acknowledgement of the frame (order, check byte) at once and unlogged, so that
+// nothing delays it; 1 when written whole, else 0.
 int SendUartAck(std::uint8_t order, std::uint8_t check);
 
 // Writes the bytes whole under the write lock and logs them; 1 when all were written, 0

@@ -4,6 +4,9 @@
 // controls. Options: --style N (the colour style the skins are loaded for, 0 by default).
 //
 // Prints "gallery page N" once a page is painted, and one line per notification it hears.
+#include "control_gallery.h"
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +42,7 @@ Gallery& gallery() {
 }
 
 HWND Place(HWND h) {
-    if (h != HWND_INVALID) {
-        SetWindowFont(h, gallery().font);
-        gallery().controls.push_back(h);
-    }
-    return h;
+    return GalleryPlace(h);
 }
 
 HWND Button(int id, RECT r, const char* caption, DWORD extraStyle = 0) {
@@ -144,8 +143,10 @@ struct Page {
     void (*build)();
 };
 constexpr Page kPages[] = {
-    {"Buttons", ButtonsPage},      {"Choices", ChoicesPage},   {"Select", SelectPage},
-    {"Open lists", OpenListsPage}, {"Progress", ProgressPage},
+    {"Buttons", ButtonsPage},    {"Choices", ChoicesPage},         {"Select", SelectPage},
+    {"Open", OpenListsPage},     {"Progress", ProgressPage},       {"Scroll", GalleryScrollBarsPage},
+    {"Tree", GalleryTreePage},   {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
+    {"Notes", GalleryNotesPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -160,10 +161,12 @@ void ShowPage(int page) {
     SetTimer(g.main, TIMER_GALLERY_SHOWN, 1);
 }
 
+// Two rows of eight page buttons along the bottom.
 void PageRow(HWND main) {
-    constexpr int width = 150, gap = 8, top = 416, bottom = 472;
+    constexpr int perRow = 8, width = 92, gap = 8, height = 28, top = 412;
     for (int i = 0; i < kPageCount; ++i) {
-        const RECT r{gap + i * (width + gap), top, gap + i * (width + gap) + width, bottom};
+        const int left = gap / 2 + (i % perRow) * (width + gap), y = top + (i / perRow) * (height + 6);
+        const RECT r{left, y, left + width, y + height};
         const ZEL_BUTTONINI ini = {
             .caption = kPages[i].title, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
         SetWindowFont(CreateZELButtonWindow(main, IDC_PAGE_FIRST + i, &r, &ini), gallery().font);
@@ -205,6 +208,7 @@ LRESULT GalleryProc(HWND h, int msg, WPARAM w, LPARAM l) {
 }
 
 void LoadSkins(int style) {
+    GalleryLoadListSkins(style);
     ZEL_Button_UIInit(style);
     ZEL_CheckButton_UIInit(style);
     Radio_Button_UIInit(style);
@@ -228,6 +232,7 @@ void UnloadSkins() {
     Radio_Button_UIDeInit();
     ZEL_CheckButton_UIDeInit();
     ZEL_Button_UIDeInit();
+    GalleryUnloadListSkins();
 }
 
 int StyleOption(int argc, const char* argv[]) {
@@ -237,6 +242,26 @@ int StyleOption(int argc, const char* argv[]) {
 }
 
 }  // namespace
+
+HWND GalleryWindow() {
+    return gallery().main;
+}
+
+HWND GalleryPlace(HWND control) {
+    if (control != HWND_INVALID) {
+        SetWindowFont(control, gallery().font);
+        gallery().controls.push_back(control);
+    }
+    return control;
+}
+
+void GalleryPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
 
 int main(int argc, const char* argv[]) {
     if (InitGUI(argc, argv) != 0) return 1;

@@ -32,11 +32,12 @@ Screenshot Shoot(const TempRoot& root, const RunningProgram& program) {
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string pages[] = {"buttons", "choices", "select", "open_lists", "progress"};
+    const std::string pages[] = {"buttons",     "choices", "select",       "open_lists", "progress",
+                                 "scroll_bars", "tree",    "choice_lists", "table",      "notes"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         if (page > 0) {
-            // The page row: 150-pixel buttons 8 pixels apart along the bottom.
-            const int x = 8 + page * 158 + 75, y = 444;
+            // The page rows: eight 92-pixel buttons 8 pixels apart, 28 high, rows 34 apart.
+            const int x = 4 + (page % 8) * 100 + 46, y = 412 + (page / 8) * 34 + 14;
             ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), x, y));
             ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
         }
@@ -47,4 +48,22 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
         guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/" + pages[page], shot.pixels, shot.width,
                                shot.height, 24, 600);
     }
+}
+
+TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheThumbFollows) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    const std::string touch = root.path("/dev/input/event0");
+    ASSERT_TRUE(gallery.waitForOutput("gallery page 0\n", 30s)) << gallery.output();
+    // The tree's page button, then the page-down button of the bar beside the tree.
+    ASSERT_TRUE(guitest::PenDown(touch, 4 + 6 * 100 + 46, 426));
+    ASSERT_TRUE(guitest::PenUp(touch));
+    ASSERT_TRUE(gallery.waitForOutput("gallery page 6\n", 30s)) << gallery.output();
+    ASSERT_TRUE(guitest::PenDown(touch, 678, 338));
+    ASSERT_TRUE(guitest::PenUp(touch));
+    ASSERT_TRUE(gallery.waitForOutput("gallery scroll panel=60 action=2\n", 30s)) << gallery.output();
+    const Screenshot shot = Shoot(root, gallery);
+    ASSERT_EQ(shot.width, 800) << gallery.output();
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
+                           24, 600);
 }

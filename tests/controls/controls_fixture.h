@@ -13,8 +13,12 @@
 #include "temp_root.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
+#include "zel_expandlistview_basic.h"
+#include "zel_listview_basic.h"
+#include "zel_note_basic.h"
 #include "zel_progressbar_basic.h"
 #include "zel_radiobutton_basic.h"
+#include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
 
 namespace controlstest {
@@ -29,7 +33,7 @@ inline TempRoot& Root() {
     return root;
 }
 
-// What the page heard: MSG_COMMAND and the select box's change message.
+// What the page heard: MSG_COMMAND, and the select box's, scroll bar's and lists' messages.
 struct Heard {
     int msg;
     int id;
@@ -51,7 +55,9 @@ inline void CountPress() {
 
 inline LRESULT PageProc(HWND h, int msg, WPARAM w, LPARAM l) {
     if (msg == MSG_COMMAND) HeardLog().push_back({msg, LOWORD(w), HIWORD(w), l});
-    if (msg == MSG_SB_CURSELCHANGED) HeardLog().push_back({msg, static_cast<int>(w), 0, l});
+    if (msg == MSG_SB_CURSELCHANGED || msg == MSG_SCROLL_NOTIFY || msg == MSG_EXLV_SCROLLCHANGED ||
+        msg == MSG_EXLV_ITEMCLICKED)
+        HeardLog().push_back({msg, static_cast<int>(w), 0, l});
     return DefaultMainWinProc(h, msg, w, l);
 }
 
@@ -61,9 +67,17 @@ inline void LoadSkins(int style) {
     Radio_Button_UIInit(style);
     ZEL_Selectbox_UIInit(style);
     ZEL_ProgressBar_UIInit(style);
+    ZEL_ScrollBar_UIInit(style);
+    ZEL_EXListview_UIInit(style);
+    ZEL_Listview_UIInit(style);
+    ZEL_NOTE_UIInit(style);
 }
 
 inline void UnloadSkins() {
+    ZEL_NOTE_UIDeInit();
+    ZEL_Listview_UIDeInit();
+    ZEL_EXListview_UIDeInit();
+    ZEL_ScrollBar_UIDeInit();
     ZEL_ProgressBar_UIDeInit();
     ZEL_Selectbox_UIDeInit();
     Radio_Button_UIDeInit();
@@ -84,6 +98,10 @@ protected:
         RegisterRadioButtonControl();
         RegisterSelectboxButtonControl();
         RegisterZELProgressBarControl();
+        RegisterZELScrollBar();
+        RegisterZELEXListviewControl();
+        RegisterZELListviewControl();
+        RegisterZELNoteControl();
         HeardLog().clear();
         Presses() = 0;
         font = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 20, 0);
@@ -93,6 +111,10 @@ protected:
     void TearDown() override {
         guitest::Close(page);
         DestroyLogFont(font);
+        UnregisterZELNoteControl();
+        UnregisterZELListviewControl();
+        UnregisterZELEXListviewControl();
+        UnregisterZELScrollBar();
         UnregisterZELProgressBarControl();
         UnregisterSelectboxButtonControl();
         UnregisterRadioButtonControl();

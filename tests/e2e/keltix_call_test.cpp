@@ -124,6 +124,29 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     EXPECT_EQ(Orders(14).size(), 1u);
 }
 
+// A master station with the absence mode and the call transfer both on, and room for a
+// visitor's message on the user volume.
+class KeltixAbsence : public KeltixCall {
+protected:
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg",
+                    "[AbsenceSetting]\nswitch=1\n[CallTransfer]\nstatus=1\nCallTransferTimer=5\n");
+        KeltixCall::SetUp();
+    }
+};
+
+TEST_F(KeltixAbsence, AbsenceModeAnswersTheDoorCallItselfAndTransfersNothing) {
+    const auto rang = std::chrono::steady_clock::now();
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
+    ASSERT_TRUE(Wait(129)) << app_->output();
+    const auto answer = Wait(1, 1, 15s);
+    ASSERT_TRUE(answer) << app_->output();
+    EXPECT_GE(std::chrono::steady_clock::now() - rang, 9500ms);
+    EXPECT_EQ(answer->dstaddr, kDoor1);
+    EXPECT_EQ(DataOf(*answer), (Bytes{0, 0x15, 3, 120, 0x21}));
+    EXPECT_TRUE(Orders(5).empty()) << "the call was handed over instead";
+}
+
 TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
     ASSERT_TRUE(Wait(129)) << app_->output();

@@ -130,10 +130,11 @@ TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
     broken.back() ^= 0x01;
     bus_->send(broken);
     const Bytes other = CallOrder(3);
-    // Split across reads, then two frames in one write.
-    bus_->send(Bytes(other.begin(), other.begin() + 4));
+    // Split across reads between its 55 and FF (the line may rest there, not inside a frame),
+    // then two frames in one write.
+    bus_->send(Bytes(other.begin(), other.begin() + 1));
     std::this_thread::sleep_for(100ms);
-    Bytes joined(other.begin() + 4, other.end());
+    Bytes joined(other.begin() + 1, other.end());
     const Bytes hangup = CallOrder(2, 9);
     joined.insert(joined.end(), hangup.begin(), hangup.end());
     bus_->send(joined);

@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         if (app_) {
             app_->signal(SIGTERM);
-            app_->wait(5s);
+            EXPECT_EQ(app_->wait(10s), 0) << app_->output();  // a sanitizer's report fails it
         }
     }
 
@@ -74,7 +74,7 @@ protected:
         bus_.waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
                 for (std::size_t i = seen_; i < frames.size(); ++i) {
-                    if (frames[i].isAck() || !frames[i].intact()) continue;
+                    if (frames[i].isAck()) continue;
                     const CALL_MSG_S m = Message(frames[i]);
                     if (m.order == order) {
                         found = m;
@@ -124,8 +124,8 @@ protected:
     }
 
     // Rings from outdoor station 1 and answers; the station talks afterwards.
-    void RingAndTalk() {
-        FromBus(1, kOwn, kDoor1, 0x21);
+    void RingAndTalk(std::uint8_t frameid = 0x21) {
+        FromBus(1, kOwn, kDoor1, frameid);
         ASSERT_TRUE(NextOrder(129).has_value());
         ASSERT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
         std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
@@ -166,6 +166,35 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
     EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
+}
+
+TEST_F(VallornCall, UnansweredDoorOpenEndsWithItsCall) {
+    Start();
+    RingAndTalk();
+    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(NextOrder(13).has_value());  // the lock never answers
+    User(CALL_CMD_HANGUP);
+    const auto hangUp = NextOrder(2);
+    ASSERT_TRUE(hangUp.has_value());
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
+    ASSERT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    std::this_thread::sleep_for(2500ms);  // longer than every retry of the door-open
+    EXPECT_EQ(Count(13), 1) << "sent again after the hang-up";
+
+    RingAndTalk(0x22);
+    User(CALL_CMD_UNLOCK, 0);
+    EXPECT_TRUE(NextOrder(13).has_value()) << "the next call's door-open";
+}
+
+// The ring starts short workers (screen, call record); the stop waits for them.
+TEST_F(VallornCall, StopRightAfterARingEndsCleanly) {
+    Start();
+    FromBus(1, kOwn, kDoor1, 0x21);
+    ASSERT_TRUE(NextOrder(129).has_value());
+    app_->signal(SIGTERM);
+    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_NE(app_->output().find("stopped"), std::string::npos);
+    app_.reset();
 }
 
 TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {

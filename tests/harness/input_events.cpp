@@ -7,6 +7,9 @@
 
 #include <vector>
 
+#include "gui_calibration.h"
+#include "temp_root.h"
+
 bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records) {
     std::vector<input_event> events;
     for (const auto& r : records) {
@@ -22,4 +25,41 @@ bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<
     const bool ok = write(fd, events.data(), bytes) == bytes;
     close(fd);
     return ok;
+}
+
+namespace {
+
+constexpr const char* kTouchFifo = "/dev/input/event0";
+constexpr const char* kKeyFifo = "/dev/input/event1";
+constexpr int kPenPressure = 255;
+
+POINT Raw(int x, int y) {
+    return gui::FactoryRawPoint({x, y});
+}
+
+}  // namespace
+
+bool StationKey(const TempRoot& root, int code, int value) {
+    return WriteInputEvents(root.path(kKeyFifo), {{EV_KEY, code, value}});
+}
+
+bool TouchDown(const TempRoot& root, int x, int y) {
+    const POINT raw = Raw(x, y);
+    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x},
+                                                    {EV_ABS, ABS_Y, raw.y},
+                                                    {EV_ABS, ABS_PRESSURE, kPenPressure},
+                                                    {EV_KEY, BTN_TOUCH, 1}});
+}
+
+bool TouchMove(const TempRoot& root, int x, int y) {
+    const POINT raw = Raw(x, y);
+    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x}, {EV_ABS, ABS_Y, raw.y}});
+}
+
+bool TouchUp(const TempRoot& root) {
+    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
+}
+
+bool TapScreenPoint(const TempRoot& root, int x, int y) {
+    return TouchDown(root, x, y) && TouchUp(root);
 }

@@ -8,3 +8,24 @@
 // Writes one input_event per {type, code, value}; false when the FIFO has no reader or a
 // write fell short.
 bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records);
+
+class TempRoot;
+
+// The key device's codes of the six station keys.
+enum StationKeyCode : int {
+    STATION_KEY_MUTE = 1,
+    STATION_KEY_UNLOCK = 2,
+    STATION_KEY_TALK = 3,
+    STATION_KEY_SETTINGS = 6,
+    STATION_KEY_LIGHT = 7,
+    STATION_KEY_MONITOR = 11,
+};
+
+// One key event on the root's key FIFO: value 1 press, 0 release, 2 auto-repeat.
+bool StationKey(const TempRoot& root, int code, int value);
+// The pen put down at a screen point (raw, through the factory calibration) and lifted, on the
+// root's touch FIFO, as the panel reports them.
+bool TouchDown(const TempRoot& root, int x, int y);
+bool TouchMove(const TempRoot& root, int x, int y);
+bool TouchUp(const TempRoot& root);
+bool TapScreenPoint(const TempRoot& root, int x, int y);

@@ -3,10 +3,6 @@
 
 #include <algorithm>
 
-bool SimBus::Frame::intact() const {
-    return bytes.size() >= 2 && CalcCheckByte(bytes.size() - 1, bytes.data()) == bytes.back();
-}
-
 SimBus::SimBus(bool keltix)
     : keltix_(keltix),
       assembler_(keltix),
@@ -113,7 +109,7 @@ void SimBus::onFrame(const Bytes& frame) {
         std::lock_guard lock(guard_);
         report = ownAddress_;
     }
-    if (f.isAck() || !f.intact()) return;
+    if (f.isAck()) return;
     if (autoAck_) {
         const Bytes ack = Ack(frame);
         send(ack);

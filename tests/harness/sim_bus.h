@@ -1,7 +1,7 @@
 // tests/harness/sim_bus.h — the bus interface at the far end of /dev/ttyS1, played by a test.
 //
 // It links a pseudo-terminal as /dev/ttyS1 in the current device root, collects what the
-// station writes (raw bytes and the frames of the protocol under test), acknowledges the
+// station writes (raw bytes, and the intact frames of the protocol under test), acknowledges the
 // station's intact data frames, answers the own-address query, and sends the frames of other
 // stations to the station.
 #pragma once
@@ -27,7 +27,6 @@ public:
         Bytes bytes;
         std::chrono::steady_clock::time_point at;
         bool isAck() const { return bytes.size() == 5 && bytes[1] == 0xAA; }
-        bool intact() const;
     };
 
     explicit SimBus(bool keltix);

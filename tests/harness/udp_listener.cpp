@@ -63,8 +63,9 @@ bool PortFree(int unitPort, int offset) {
 void UsePrivatePorts() {
     // Offsets step by 10 so that the ports of two offsets never meet; each test process starts
     // from its own, and passes over one whose ports another program (a test of another
-    // checkout, a running station) holds.
-    constexpr int kSteps = 5000;
+    // checkout, a running station) holds. They stay below the ephemeral ports (32768 up), which
+    // any socket's first send may take between this check and the station's start.
+    constexpr int kSteps = 2600;
     constexpr int kUnitPorts[] = {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND, UART0_SEND_PORT,
                                   VORN_RECV_PORT};
     const int first = getpid() % kSteps;

@@ -66,8 +66,7 @@ public:
     void OnBytes(std::span<const std::uint8_t> bytes) {
         assembler_.Feed(bytes, [this](std::span<const std::uint8_t> frame) {
             Show("recv", frame);
-            if (frame.size() == BUS_ACK_LEN || CalcCheckByte(frame.size() - 1, frame.data()) != frame.back())
-                return;
+            if (frame.size() == BUS_ACK_LEN) return;
             Send(BuildBusAck(frame[3], frame.back()));
             Do(devices_.OnStationFrame(frame));
         });

@@ -29,6 +29,7 @@
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "phone_common.h"
+#include "vorn_desktop.h"
 #include "vorn_frame.h"
 
 namespace {

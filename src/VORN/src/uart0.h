@@ -16,7 +16,6 @@ constexpr int VORN_RECV_PORT = 5168;
 constexpr std::size_t VORN_CMD_PACKET_LEN = 64;  // type, length (big-endian), payload, zeros
 constexpr std::size_t VORN_CMD_MAX_PAYLOAD = 60;
 constexpr std::size_t VORN_RECV_PACKET_LEN = 512;  // the frame, then zeros
-constexpr int MSG_VORN_LINK_FAIL = 9062;           // to the desktop: a command failed four times
 
 constexpr int VORN_CFG_STARTING = 0;
 constexpr int VORN_CFG_DOWNLOAD = 1;

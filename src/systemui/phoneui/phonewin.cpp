@@ -8,6 +8,18 @@ std::uintptr_t GetPhoneWindow() {
     return 0;
 }
 
+int GetPhoneUiState() {
+    return 0;
+}
+
+int GetCustomKeyAction(CUSTOM_KEY_ACTION*) {
+    return 0;
+}
+
+int CallInWindow(HWND, int, int) {
+    return 0;
+}
+
 int ManualCall(HWND, int, int) {
     return 0;
 }

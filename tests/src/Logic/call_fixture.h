@@ -56,6 +56,13 @@ inline CALL_MSG_S Priv(std::vector<std::uint8_t> data) {
     return Bus(CMD_PRIVATE, {0, 0}, {0, 0}, std::move(data), 0);
 }
 
+// The time-out of a call timer, or of the retry timer of a pending order (code = the order),
+// as the call thread receives it; a retry timer marks its slot fired before it posts.
+inline CALL_MSG_S TimeoutMsg(int code) {
+    if (code < CALL_TIMEOUT_AUTOUNLOCK) MarkResendExpired(code);
+    return Priv({PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)});
+}
+
 class CallMachine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_timer(TIMER_LIST_MAX); }
@@ -64,9 +71,11 @@ protected:
         SetPhoneReadyFlag(1);
         SetSystemState(SYSTEM_IDLE);
         SetCallState(CALL_IDLE);
-        g_strLocalInfo.LocalAddr = kOwn;
-        g_strLocalInfo.IsSlaveFlag = 0;
-        g_strLocalInfo.DefaultOSAddr = 1;
+        UpdateLocalInfo([](LOCAL_INFO_S& li) {
+            li.LocalAddr = kOwn;
+            li.IsSlaveFlag = 0;
+            li.DefaultOSAddr = 1;
+        });
         KillCallTimers();
         for (int order : {2, 3, 4, 6, 9, 10, 13, 17, 25, 82}) RemoveFromResendArray(order);
         sg_iRecvHookOnFlag = 0;

@@ -48,6 +48,13 @@ inline CALL_MSG_EX_S PrivEx(std::vector<std::uint8_t> data) {
     return BusEx(CMD_PRIVATE, {0, 0, 0}, {0, 0, 0}, std::move(data), 0);
 }
 
+// The time-out of a call timer, or of the retry timer of a pending order (code = the order),
+// as the call thread receives it; a retry timer marks its slot fired before it posts.
+inline CALL_MSG_EX_S TimeoutMsgEx(int code) {
+    if (code < CALL_TIMEOUT_AUTOUNLOCK) MarkResendExpiredEx(code);
+    return PrivEx({PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)});
+}
+
 class KeltixMachine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_timer(TIMER_LIST_MAX); }
@@ -58,9 +65,11 @@ protected:
         SetSystemState(SYSTEM_IDLE);
         SetCallState(CALL_IDLE);
         sg_stCallState = CALL_STATE_S{};
-        g_strLocalInfo.LocalAddr2 = kOwn;
-        g_strLocalInfo.IsSlaveFlag = 0;
-        g_strLocalInfo.DefaultOSAddr = 1;
+        UpdateLocalInfo([](LOCAL_INFO_S& li) {
+            li.LocalAddr2 = kOwn;
+            li.IsSlaveFlag = 0;
+            li.DefaultOSAddr = 1;
+        });
         KillCallTimers();
         for (int order : {1, 2, 4, 5, 8, 10, 12, 14, 23, 32, 38})
             while (RemoveFromResendArrayEx(order, 0) == 0) {

@@ -32,7 +32,7 @@ Step Cmd(int cmd, int param = 0) {
     return {{}, cmd, param};
 }
 Step Timeout(int code) {
-    return {[=] { return PrivEx({PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)}); }};
+    return {[=] { return TimeoutMsgEx(code); }};
 }
 // A door call: picture, one camera.
 Step DoorCall(Addr2 src = kDoor1, std::uint8_t flag7 = 0) {
@@ -80,7 +80,7 @@ protected:
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             SetUp();
-            g_strLocalInfo.IsSlaveFlag = c.slave ? 1 : 0;
+            UpdateLocalInfo([&c](LOCAL_INFO_S& li) { li.IsSlaveFlag = c.slave ? 1 : 0; });
             for (const auto& s : c.road) Do(s);
             Drain();
             const std::string said = Do(c.event);

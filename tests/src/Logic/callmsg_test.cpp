@@ -28,7 +28,7 @@ Step Cmd(int cmd, int param = 0) {
     return {{}, cmd, param};
 }
 Step Timeout(int code) {
-    return {[=] { return Priv({PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)}); }};
+    return {[=] { return TimeoutMsg(code); }};
 }
 
 using Road = std::vector<Step>;
@@ -127,7 +127,7 @@ TEST_F(CallTable, EachStateAnswersEachEvent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        g_strLocalInfo.IsSlaveFlag = c.slave ? 1 : 0;
+        UpdateLocalInfo([&c](LOCAL_INFO_S& li) { li.IsSlaveFlag = c.slave ? 1 : 0; });
         for (const auto& s : c.road) Do(s);
         Drain();
         const std::string said = Do(c.event);

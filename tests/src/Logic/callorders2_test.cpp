@@ -19,7 +19,7 @@ protected:
         sg_stCallState.PeerAddr2 = kDoor2;
         sg_stCallState.OwnAddr2 = kOwn;
         sg_stCallState.FrameId = 42;
-        g_strLocalInfo.DefaultOSAddr = 3;
+        UpdateLocalInfo([](LOCAL_INFO_S& li) { li.DefaultOSAddr = 3; });
     }
     CALL_MSG_EX_S SendOne(int order, std::vector<std::uint8_t> data) {
         uart_send_msg_ex(order, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));

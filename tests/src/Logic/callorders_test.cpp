@@ -306,8 +306,8 @@ TEST_F(Timers, LeavingRingingKillsEveryCallTimer) {
     for (const auto& leave : roads) {
         SetUp();
         Run(Bus(1, kOwn, kDoor1));
-        sg_stCallState.AutoUnlockTimer = CallTimerSet(AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
-        sg_stCallState.AutoSnapTimer = CallTimerSet(AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
+        CallTimerArm(&sg_stCallState.AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
+        CallTimerArm(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
         leave();
         EXPECT_LE(sg_stCallState.AutoUnlockTimer, 0);
         EXPECT_LE(sg_stCallState.AutoSnapTimer, 0);
@@ -338,14 +338,14 @@ TEST_F(Timers, UnansweredAnswerGivesUpAfterThreeTries) {
     Run(Bus(1, kOwn, kDoor1));
     Command(CALL_CMD_HOOKOFF);
     Drain();
-    Run(Priv({PRIV_CALL_TIMEOUT, 3}));
-    Run(Priv({PRIV_CALL_TIMEOUT, 3}));
+    Run(TimeoutMsg(3));
+    Run(TimeoutMsg(3));
     auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].order, 3);
     EXPECT_EQ(sent[0].flag, 1);  // a repeat
     EXPECT_EQ(GetCallState(), CALL_HOOKOFF_SENT);
-    Run(Priv({PRIV_CALL_TIMEOUT, 3}));
+    Run(TimeoutMsg(3));
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].order, 2);
@@ -360,7 +360,7 @@ TEST_F(Timers, HandOverNotAnsweredIsReported) {
     Run(Bus(131, kOwn, kDoor1, {}, GetResendFrameId(3)));
     Command(CALL_CMD_TRANSFER);
     std::string said;
-    for (int i = 0; i < 3; ++i) said = Run(Priv({PRIV_CALL_TIMEOUT, 6}));
+    for (int i = 0; i < 3; ++i) said = Run(TimeoutMsg(6));
     EXPECT_NE(said.find("msg=288 wParam=4 lParam=0"), std::string::npos) << said;
     EXPECT_EQ(GetCallState(), CALL_PREHOOKON);
 }

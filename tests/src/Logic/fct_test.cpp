@@ -160,7 +160,7 @@ TEST(FactoryOrders, GroupAddressedRequestDoesNotReachTheHandshake) {
     SetSystemProtocol(0);
     PhoneThreadInit();
     EnterPcbaTestMode();
-    g_strLocalInfo.LocalAddr = {0x10, 0x01};
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li.LocalAddr = {0x10, 0x01}; });
     UdpListener uart(UDP_PORT_UARTSND);
     const auto dispatch = [](std::array<std::uint8_t, 2> dst) {
         std::array<std::uint8_t, UDP_MAX_DATAGRAM> f{0x55,   0xFF, 0x01, FCT_ORDER, dst[0],
@@ -175,7 +175,7 @@ TEST(FactoryOrders, GroupAddressedRequestDoesNotReachTheHandshake) {
     dispatch({0x10, 0x01});  // outside test mode
     EXPECT_FALSE(uart.receive(150ms));
     PhoneThreadDeInit();
-    g_strLocalInfo = {};
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 }  // namespace

@@ -63,14 +63,14 @@ protected:
         PhoneThreadInit();
         SetSystemState(SYSTEM_IDLE);
         SetPhoneReadyFlag(1);
-        g_strLocalInfo = {};
+        UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
     }
     void TearDown() override {
         PhoneThreadDeInit();
         SetSystemState(SYSTEM_BLOCKED);
         SetPhoneReadyFlag(0);
         ExitPcbaTestMode();
-        g_strLocalInfo = {};
+        UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
         SetSystemProtocol(0);
     }
 
@@ -308,7 +308,7 @@ TEST(OwnAddressKeltix, ReportWithoutANumberTakesTheConfiguredOneAndTellsTheBusIn
     EXPECT_EQ(m.data[1], 7);
     EXPECT_EQ(GetLocalAddr2Num(), 7);
     PhoneThreadDeInit();
-    g_strLocalInfo = {};
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
     SetSystemProtocol(0);
 }
 

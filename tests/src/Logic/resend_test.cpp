@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "callstate.h"
 #include "main.h"
 #include "phone_common.h"
 #include "resend_array.h"
@@ -62,19 +63,25 @@ protected:
     UdpListener uart_{UDP_PORT_UARTSND};
 };
 
+// One array at a time, as the station runs one protocol: the timer list has room for the
+// retry timers of one full array.
 TEST_F(ResendArrays, FifteenPendingOrdersAtMost) {
     for (int i = 0; i < 15; ++i) {
         const auto m = Msg(static_cast<std::uint8_t>(10 + i), 0);
         ASSERT_EQ(AddToResendArray(&m), 0);
-        const auto k = MsgEx(static_cast<std::uint8_t>(10 + i), 0);
-        ASSERT_EQ(AddToResendArrayEx(&k), 0);
     }
     const auto m = Msg(40, 0);
     EXPECT_EQ(AddToResendArray(&m), -1);
-    const auto k = MsgEx(40, 0);
-    EXPECT_EQ(AddToResendArrayEx(&k), -1);
     EXPECT_EQ(CheckIfHaveCmdIsInSending(40), 0);
     EXPECT_EQ(CheckIfHaveCmdIsInSending(24), 1);
+    ClearResendArrays();
+    for (int i = 0; i < 15; ++i) {
+        const auto k = MsgEx(static_cast<std::uint8_t>(10 + i), 0);
+        ASSERT_EQ(AddToResendArrayEx(&k), 0);
+    }
+    const auto k = MsgEx(40, 0);
+    EXPECT_EQ(AddToResendArrayEx(&k), -1);
+    EXPECT_EQ(CheckIfHaveCmdIsInSendingEx(40), 0);
 }
 
 TEST_F(ResendArrays, VallornRemovalFreesEveryCopyKeltixOnlyTheFirst) {
@@ -157,6 +164,72 @@ TEST_F(ResendArrays, LateKillOfAFiredTimerLeavesANewOrderAlone) {
     AddToResendArrayEx(&second);     // may take the same timer slot
     RemoveFromResendArrayEx(12, 0);  // kills the first order's timer id
     EXPECT_EQ(NextExpiry(3s), 14);
+}
+
+// A time-out posted for an earlier copy of an order never retries the copy that replaced it
+// before that copy's own timer ran out.
+TEST_F(ResendArrays, StaleTimeOutNeverHurriesANewerCopy) {
+    for (const bool keltix : {false, true}) {
+        SetSystemProtocol(keltix ? 1 : 0);
+        const int order = keltix ? 14 : 25;
+        const auto file = [&](std::uint8_t frameid) {
+            const auto m = Msg(25, frameid);
+            const auto k = MsgEx(14, frameid);
+            return keltix ? AddToResendArrayEx(&k) : AddToResendArray(&m);
+        };
+        const auto retry = [&] { return keltix ? ResendFromArrayEx(14, 0) : ResendFromArray(25); };
+        ASSERT_EQ(file(1), 0);
+        ASSERT_EQ(NextExpiry(3s), order);  // posted for the first copy, then it is answered
+        keltix ? RemoveFromResendArrayEx(14, 0) : RemoveFromResendArray(25);
+        ASSERT_EQ(file(2), 0);
+        EXPECT_EQ(retry(), -1) << keltix;  // the late time-out of the first copy
+        EXPECT_FALSE(uart_.receive(100ms));
+        ASSERT_EQ(NextExpiry(3s), order);  // the new copy's own
+        EXPECT_EQ(retry(), 1) << keltix;
+        EXPECT_TRUE(uart_.receive(1s));
+        keltix ? RemoveFromResendArrayEx(14, 0) : RemoveFromResendArray(25);
+    }
+}
+
+// Without a retry timer an order would stay pending for ever and block its next sending.
+TEST_F(ResendArrays, OrderWithoutARetryTimerIsNotKept) {
+    std::vector<int> taken;
+    for (int id; (id = add_timer(
+                      1000, [](int, void*, int) { return 0; }, nullptr, 0)) > 0;)
+        taken.push_back(id);
+    const auto m = Msg(13, 1);
+    EXPECT_EQ(AddToResendArray(&m), -1);
+    EXPECT_EQ(CheckIfHaveCmdIsInSending(13), 0);
+    const auto k = MsgEx(14, 1);
+    EXPECT_EQ(AddToResendArrayEx(&k), -1);
+    EXPECT_EQ(CheckIfHaveCmdIsInSendingEx(14), 0);
+    for (const int id : taken) del_timer(id);
+}
+
+TEST_F(ResendArrays, EndOfACallTakesItsPendingOrdersButTheHangUp) {
+    for (const int end : {CALL_HANGUP_SENT, CALL_IDLE}) {
+        SetCallState(CALL_PREHOOKON);
+        for (const std::uint8_t order : {13, 2}) {
+            const auto m = Msg(order, 1);
+            AddToResendArray(&m);
+        }
+        for (const auto& k : {MsgEx(14, 1), MsgEx(2, 1), MsgEx(1, 1, 3), MsgEx(1, 1, 0x82)})
+            AddToResendArrayEx(&k);
+        SetCallState(end);
+        EXPECT_EQ(CheckIfHaveCmdIsInSending(13), 0) << end;
+        EXPECT_EQ(CheckIfHaveCmdIsInSending(2), 1) << end;
+        EXPECT_EQ(CheckIfHaveCmdIsInSendingEx(14), 0) << end;
+        EXPECT_EQ(CheckIfHaveCmdIsInSendingEx(2), 1) << end;
+        EXPECT_EQ(GetResendFrameIdEx(1, 3), -1) << end;
+        EXPECT_EQ(GetResendFrameIdEx(1, 0x82), 1) << end;
+        TearDown();
+    }
+    // A door opened while no call runs keeps its retries whatever idle state is stored again.
+    SetCallState(CALL_IDLE);
+    const auto m = Msg(13, 1);
+    AddToResendArray(&m);
+    SetCallState(CALL_IDLE);
+    EXPECT_EQ(CheckIfHaveCmdIsInSending(13), 1);
 }
 
 }  // namespace

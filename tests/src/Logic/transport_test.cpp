@@ -1,9 +1,14 @@
 // The local transport of the call control: addresses, frame ids, posting and the receive loops.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
@@ -12,6 +17,8 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_threads.h"
+#include "callhistory.h"
+#include "callnotify.h"
 #include "main.h"
 #include "phone.h"
 #include "phone_common.h"
@@ -234,8 +241,97 @@ TEST_P(Transport, StopEndsEveryLoopPromptly) {
     }
 }
 
+// A datagram from a local socket that is not the station's, to one of its ports.
+void SendFromOutside(int port, const std::vector<std::uint8_t>& bytes) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(LocalUdpPort(port)));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+// Another local process can neither put an order on the bus nor pose as the bus interface.
+TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
+    std::vector<std::uint8_t> order(keltix() ? sizeof(CALL_MSG_EX_S) : sizeof(CALL_MSG_S), 0);
+    order[keltix() ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)] = 13;  // a door-open
+    const Bytes report =
+        keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01})
+                 : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01});
+    testing::internal::CaptureStdout();
+    SendFromOutside(UDP_PORT_UARTSND, order);
+    SendFromOutside(UDP_PORT_PHONE, report);
+    EXPECT_FALSE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 500ms));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetLocalIndoorNum(), 0);
+    EXPECT_NE(said.find("dropped, not from the station"), std::string::npos) << said;
+
+    ASSERT_EQ(socket_send_uart(order.data(), static_cast<int>(order.size())), 0);
+    EXPECT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 3s));
+    ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
+    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+}
+
+// The threads of this process, by id.
+std::set<std::string> ThreadIds() {
+    std::set<std::string> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(e.path().filename().string());
+    return ids;
+}
+
+// Every record queued during the call is written before the call thread (and with it the
+// call history) ends, and no worker of the call logic is left running.
+TEST_P(Transport, NoWorkerOfTheCallLogicOutlivesTheCallThread) {
+    // Once the call thread has opened the call history, each record below is a real write.
+    int written = 0;
+    for (int i = 0; i < 100 && written == 0; ++i) {
+        written = CallHistory_AddRecord(5, 0, 0, "01");
+        if (written == 0) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(written, 1);
+    const auto before = ThreadIds();
+    constexpr int kQueued = 60;
+    for (int i = 0; i < kQueued; ++i) AddCallRecordAsync(5, 0, 0, "01");
+    WakeScreenAsync();
+    link_.stop();
+    std::vector<std::string> left;
+    const auto now = ThreadIds();
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(left));
+    EXPECT_TRUE(left.empty()) << left.size() << " thread(s) started since still run";
+    ASSERT_EQ(CallHistoryInit(), 1);
+    EXPECT_EQ(CallHistoryGetNewTotal(), 1 + kQueued);
+    CallHistoryDeInit();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Transport, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// The start-up asks for the own address while the phone thread, which takes the answer, may
+// not run yet: the answer must still reach the question.
+TEST(TransportStart, OwnAddressQueryBeforeThePhoneThreadRuns) {
+    UsePrivatePorts();
+    TempRoot root;
+    for (const bool keltix : {false, true}) {
+        SetSystemProtocol(keltix ? 1 : 0);
+        SimBus bus(keltix);
+        bus.setOwnAddressReport({0x10, 0x12, 0x01});
+        BusThreads link;
+        ASSERT_TRUE(link.start({StartUartRxMain, StartUartSndMain}));
+        auto number = std::async(std::launch::async, QueryIndoorStationNum);
+        std::this_thread::sleep_for(100ms);  // well inside the 600 ms the query waits
+        link.threads().emplace_back(StartRoomStateMain, nullptr);
+        EXPECT_EQ(number.get(), keltix ? 0x12 : 12) << keltix;  // Vallorn reads the byte as BCD
+        link.stop();
+        UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+    }
+    SetSystemProtocol(0);
+}
 
 TEST(TransportStart, TakenPortFailsTheStart) {
     UsePrivatePorts();

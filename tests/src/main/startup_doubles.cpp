@@ -260,8 +260,9 @@ int InitMisce() {
 void DeInitMisce() {
     Note("DeInitMisce");
 }
-void DesktopMainLoop() {
+int DesktopMainLoop() {
     Note("DesktopMainLoop");
+    return 0;
 }
 
 // The upper subsystems.

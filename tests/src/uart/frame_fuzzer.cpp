@@ -1,5 +1,6 @@
 // Random byte streams into the frame parsers of both protocols (and of the protocol probe).
-// Every intact data frame must survive frame -> message -> frame unchanged.
+// The assemblers give only frames whose check byte holds, and every data frame must survive
+// frame -> message -> frame unchanged.
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -11,7 +12,8 @@ namespace {
 
 void CheckRoundTrip(bool keltix, std::span<const std::uint8_t> f) {
     (void)FormatFrameBytes(f, keltix ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD);
-    if (f.size() == BUS_ACK_LEN || CalcCheckByte(f.size() - 1, f.data()) != f.back()) return;
+    if (CalcCheckByte(f.size() - 1, f.data()) != f.back()) std::abort();
+    if (f.size() == BUS_ACK_LEN) return;
     BusFrameBuf again;
     std::size_t n;
     if (keltix) {
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    [keltix](std::span<const std::uint8_t> f) { CheckRoundTrip(keltix, f); });
             at += n;
         }
+        a.LineIdle([keltix](std::span<const std::uint8_t> f) { CheckRoundTrip(keltix, f); });
     }
     ProbeParser parser;
     ProbeVote vote;

@@ -65,10 +65,12 @@ Bytes FrameEx(const CALL_MSG_EX_S& m) {
     return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+// Every complete frame, intact or not, in the order completed.
 std::vector<Bytes> Assemble(bool keltix, const std::vector<Bytes>& reads) {
     BusFrameAssembler a(keltix);
     std::vector<Bytes> got;
-    for (const auto& r : reads) a.Feed(r, [&](auto f) { got.emplace_back(f.begin(), f.end()); });
+    const auto collect = [&](auto f) { got.emplace_back(f.begin(), f.end()); };
+    for (const auto& r : reads) a.Feed(r, collect, collect);
     return got;
 }
 
@@ -228,18 +230,82 @@ TEST(Assembler, StartPatternInsideDataDoesNotRestart) {
     EXPECT_EQ(Assemble(false, {f}), std::vector<Bytes>{f});
 }
 
-TEST(Assembler, LostByteSwallowsTheNextFrameStart) {
+// Each damage leaves one broken frame followed by two intact ones; the intact ones must all be
+// found, from one read or byte by byte.
+TEST(Assembler, DamagedFrameNeverSwallowsTheFramesBehindIt) {
+    struct Case {
+        const char* what;
+        std::size_t at;  // byte of the first frame changed
+        int change;      // added to it; -1000: the byte is lost
+    };
+    const Case cases[] = {
+        {"length byte raised", 2, 20}, {"length byte lowered", 2, -3}, {"data byte lost", 10, -1000},
+        {"check byte flipped", 13, 1}, {"order changed", 3, 1},
+    };
+    std::mt19937 rng(5);
+    for (const bool keltix : {false, true}) {
+        for (const auto& c : cases) {
+            Bytes damaged;
+            std::vector<Bytes> intact;
+            for (int i = 0; i < 3; ++i) {
+                CALL_MSG_S m = RandomMsg(rng);
+                CALL_MSG_EX_S k = RandomMsgEx(rng);
+                m.len = k.len = 4;
+                (i == 0 ? damaged : intact.emplace_back()) = keltix ? FrameEx(k) : Frame(m);
+            }
+            const std::size_t at = keltix && c.at > 3 ? c.at + 2 : c.at;
+            if (c.change == -1000)
+                damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at));
+            else
+                damaged[at] = static_cast<std::uint8_t>(damaged[at] + c.change);
+            Bytes stream = damaged;
+            for (const auto& f : intact) stream.insert(stream.end(), f.begin(), f.end());
+
+            BusFrameAssembler a(keltix);
+            std::vector<Bytes> got, broken;  // the broken ones are only looked through
+            const auto collect = [](std::vector<Bytes>& into) {
+                return [&into](auto f) { into.emplace_back(f.begin(), f.end()); };
+            };
+            a.Feed(stream, collect(got), collect(broken));
+            a.LineIdle(collect(got), collect(broken));
+            EXPECT_EQ(got, intact) << c.what << (keltix ? " Keltix" : " Vallorn");
+
+            std::vector<Bytes> single;
+            for (auto byte : stream) single.push_back({byte});
+            std::vector<Bytes> gotBytewise;
+            BusFrameAssembler b(keltix);
+            for (const auto& r : single) b.Feed(r, collect(gotBytewise));
+            b.LineIdle(collect(gotBytewise));
+            EXPECT_EQ(gotBytewise, intact) << c.what << " byte by byte";
+        }
+    }
+}
+
+TEST(Assembler, SilentLineDropsThePartialFrameButNotWhatItHolds) {
     CALL_MSG_S m{};
     m.len = 3;
-    Bytes broken = Frame(m);
-    broken.erase(broken.begin() + 10);  // one data byte lost on the line
-    const Bytes next = Frame(m);
-    Bytes stream = broken;
-    stream.insert(stream.end(), next.begin(), next.end());
-    const auto got = Assemble(false, {stream});
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0].size(), 13u);  // collected to its declared length
-    EXPECT_NE(CalcCheckByte(12, got[0].data()), got[0][12]);
+    const Bytes good = Frame(m);
+    // A length byte raised to 40: the frame behind it lies wholly inside the partial frame.
+    Bytes damaged = good;
+    damaged[2] = 40;
+    Bytes stream = damaged;
+    stream.insert(stream.end(), good.begin(), good.end());
+    std::vector<Bytes> got;
+    const auto collect = [&](auto f) { got.emplace_back(f.begin(), f.end()); };
+    BusFrameAssembler a(false);
+    a.Feed(stream, collect);
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(a.InFrame());
+    a.LineIdle(collect);
+    EXPECT_EQ(got, std::vector<Bytes>{good});
+    EXPECT_FALSE(a.InFrame());
+
+    // A frame cut short by the silence is gone; the next one is whole.
+    got.clear();
+    a.Feed(std::span<const std::uint8_t>(good).first(6), collect);
+    a.LineIdle(collect);
+    a.Feed(good, collect);
+    EXPECT_EQ(got, std::vector<Bytes>{good});
 }
 
 TEST(FrameLog, SecretOrdersShowTheirDataAsStars) {

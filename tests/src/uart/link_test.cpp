@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
@@ -108,15 +110,74 @@ TEST_P(BusLink, FramesSplitAndJoinedAcrossReads) {
     Bytes joined = a;
     joined.insert(joined.end(), b.begin(), b.end());
     bus_->send(joined);
-    for (auto byte : a) {  // the second copy trickles in, its start cut between 55 and FF
-        bus_->send({byte});
-        std::this_thread::sleep_for(2ms);
-    }
+    // The second copy comes in two reads, its start cut between 55 and FF: no frame is under
+    // way before the FF, so the line may rest there.
+    bus_->send({a[0]});
+    std::this_thread::sleep_for(20ms);
+    bus_->send(Bytes(a.begin() + 1, a.end()));
     for (const auto& want : {a, b, a}) {
         const auto got = phone_.receive(2s);
         ASSERT_TRUE(got);
         EXPECT_EQ(*got, want);
     }
+}
+
+TEST_P(BusLink, PauseInsideAFrameDropsIt) {
+    const Bytes cut = Other(5), next = Other(6);
+    bus_->send(Bytes(cut.begin(), cut.begin() + 6));
+    std::this_thread::sleep_for(50ms);  // far more than five byte times
+    Bytes rest(cut.begin() + 6, cut.end());
+    rest.insert(rest.end(), next.begin(), next.end());
+    bus_->send(rest);
+    const auto got = phone_.receive(2s);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, next);
+    EXPECT_FALSE(phone_.receive(200ms));
+    ASSERT_EQ(bus_->acks().size(), 1u);
+    EXPECT_EQ(bus_->acks()[0].bytes, SimBus::Ack(next));
+}
+
+// A line that damages 1 % of its bytes loses the frames it hits, and almost none of the
+// others. Each frame is written whole, so only a damaged frame can straddle a pause.
+TEST_P(BusLink, DamagedBytesCostOnlyTheFramesTheyHit) {
+    std::mt19937 rng(17);
+    constexpr int kFrames = 3000;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, int> intactByAck;  // (order, check byte)
+    int intact = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        Bytes data(rng() % 24);
+        for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+        const auto order = static_cast<std::uint8_t>(1 + rng() % 200);
+        const auto frameid = static_cast<std::uint8_t>(rng());
+        Bytes f = keltix() ? SimBus::KeltixFrame(order, {0x03, 0x10, 0x07}, {0x02, 0x20, 0x01}, frameid, data)
+                           : SimBus::VallornFrame(order, {0x10, 0x07}, {0x20, 0x01}, frameid, data);
+        bool hit = false;
+        for (auto& b : f)
+            if (rng() % 100 == 0) {
+                b = static_cast<std::uint8_t>(b ^ (1 + rng() % 255));
+                hit = true;
+            }
+        if (!hit) {
+            ++intact;
+            ++intactByAck[{f[3], f.back()}];
+        }
+        bus_->send(f);
+    }
+    // Intact frames acknowledged, each acknowledgement counted for at most the intact frames it
+    // can stand for (a damaged frame may check out by chance and be acknowledged too).
+    const auto acknowledged = [&](const std::vector<SimBus::Frame>& frames) {
+        std::map<std::pair<std::uint8_t, std::uint8_t>, int> acks;
+        for (const auto& a : frames)
+            if (a.isAck()) ++acks[{a.bytes[2], a.bytes[3]}];
+        int n = 0;
+        for (const auto& [key, count] : intactByAck) n += std::min(count, acks[key]);
+        return n;
+    };
+    bus_->waitFor([&](const auto& frames) { return frames.size() >= static_cast<std::size_t>(intact); }, 20s);
+    std::this_thread::sleep_for(300ms);  // the last ones
+    const int got = acknowledged(bus_->frames());
+    EXPECT_GE(got * 1000, intact * 999) << got << " of " << intact << " intact frames acknowledged";
+    EXPECT_GT(intact, kFrames * 3 / 4);
 }
 
 TEST_P(BusLink, AcknowledgedFrameIsNotWrittenAgain) {
@@ -192,8 +253,10 @@ TEST_P(BusLink, MessageWithMoreThan63DataBytesIsRefused) {
 }
 
 TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
-    g_strLocalInfo.LocalAddr = {0x11, 0x23};
-    g_strLocalInfo.LocalAddr2 = {0x03, 0x10, 0x05};
+    UpdateLocalInfo([](LOCAL_INFO_S& li) {
+        li.LocalAddr = {0x11, 0x23};
+        li.LocalAddr2 = {0x03, 0x10, 0x05};
+    });
     struct Case {
         std::uint8_t order;
         bool givenSrc;
@@ -228,11 +291,24 @@ TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
                   c.wantSrc)
             << int(c.order);
     }
-    g_strLocalInfo = {};
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
-TEST_P(BusLink, FrameLogLines) {
-    setenv("VALLORN_VERBOSE", "1", 1);
+// The frame log in full; the environment changes only while the link is down, for its
+// threads read it.
+class VerboseBusLink : public BusLink {
+protected:
+    void SetUp() override {
+        setenv("VALLORN_VERBOSE", "1", 1);
+        BusLink::SetUp();
+    }
+    void TearDown() override {
+        BusLink::TearDown();
+        unsetenv("VALLORN_VERBOSE");
+    }
+};
+
+TEST_P(VerboseBusLink, FrameLogLines) {
     testing::internal::CaptureStdout();
     const Bytes secret = keltix()
                              ? SimBus::KeltixFrame(0x31, {0, 0x10, 1}, {0, 0x10, 2}, 0, {0x01, 0xAB, 0xCD})
@@ -251,7 +327,6 @@ TEST_P(BusLink, FrameLogLines) {
     EXPECT_NE(out.find("\n[time ="), std::string::npos);
     EXPECT_NE(out.find("],uartsend data(05): [ 55 aa 31 "), std::string::npos) << out;
     EXPECT_EQ(out.find("ab cd"), std::string::npos);
-    unsetenv("VALLORN_VERBOSE");
 }
 
 TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
@@ -271,6 +346,8 @@ TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+INSTANTIATE_TEST_SUITE_P(BothProtocols, VerboseBusLink, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 TEST(BusLinkClosed, WritesBeforeThePortOpensAreRefused) {

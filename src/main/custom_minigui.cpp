@@ -1,0 +1,301 @@
+// src/main/custom_minigui.cpp
+//
+// The GUI layer calls every entry point from its input thread, one at a time; the flags read
+// here (test modes, calibration, backlight, screen saver) are single words.
+#include "custom_minigui.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driverinterface.h"
+#include "miscellan.h"
+#include "osa_Time.h"
+#include "pf_root.h"
+#include "phone_common.h"
+#include "screensaver.h"
+#include "settings.h"
+#include "testmode.h"
+#include "uiservices.h"
+
+namespace {
+
+constexpr int kPhaseReleased = 16;
+constexpr int kPhasePressed = 32;
+constexpr int kHighestTouchKeyCode = 15;
+constexpr const char* kKeyDevice = "/dev/input/event1";
+constexpr const char* kTouchDevice = "/dev/input/event0";
+
+struct KeyEntry {
+    std::uint16_t key;  // event code << 8 | low byte of the event value
+    std::uint8_t scancode;
+    std::int8_t state;  // 1 press, 0 release
+    std::uint64_t lastTime;
+    int filtered;
+};
+
+constexpr std::uint16_t KeyOf(int code, int value) {
+    return static_cast<std::uint16_t>((code << 8) | (value & 0xFF));
+}
+
+constexpr std::array<KeyEntry, 12> kKeyTable = {{
+    {KeyOf(3, 1), KEY_TALK, 1, 0, 0},
+    {KeyOf(2, 1), KEY_UNLOCK, 1, 0, 0},
+    {KeyOf(1, 1), KEY_HARDMUTE, 1, 0, 0},
+    {KeyOf(7, 1), KEY_OPENLIGHT, 1, 0, 0},
+    {KeyOf(11, 1), KEY_SNAPSHOT, 1, 0, 0},
+    {KeyOf(6, 1), KEY_SETTINGS, 1, 0, 0},
+    {KeyOf(3, 0), KEY_TALK, 0, 0, 0},
+    {KeyOf(2, 0), KEY_UNLOCK, 0, 0, 0},
+    {KeyOf(1, 0), KEY_HARDMUTE, 0, 0, 0},
+    {KeyOf(7, 0), KEY_OPENLIGHT, 0, 0, 0},
+    {KeyOf(11, 0), KEY_SNAPSHOT, 0, 0, 0},
+    {KeyOf(6, 0), KEY_SETTINGS, 0, 0, 0},
+}};
+
+struct Engine {
+    int keyFd = -1;
+    int touchFd = -1;
+    std::array<KeyEntry, 12> keys = kKeyTable;  // sorted by key at start
+    std::array<char, NR_KEYS> keyState{};
+    POINT last{};
+    POINT penDown{};
+    int pendingX = 0;
+    int pressed = 0;
+    int phase = kPhaseReleased;
+    std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};  // the factory calibration until one is stored
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+bool ReadEvent(int fd, input_event& ev) {
+    return fd >= 0 && read(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev);
+}
+
+KeyEntry* FindKey(const input_event& ev) {
+    auto& keys = engine().keys;
+    const std::uint16_t key = KeyOf(ev.code, ev.value);
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [](const KeyEntry& row, std::uint16_t k) { return row.key < k; });
+    return it != keys.end() && it->key == key ? &*it : nullptr;
+}
+
+KeyEntry* Partner(const KeyEntry& row) {
+    auto& keys = engine().keys;
+    const auto it = std::find_if(keys.begin(), keys.end(), [&row](const KeyEntry& other) {
+        return other.scancode == row.scancode && other.state != row.state;
+    });
+    return it != keys.end() ? &*it : nullptr;
+}
+
+// A press within KEY_REPEAT_MS of the last accepted one is dropped, and so is its release.
+bool RepeatDropped(KeyEntry& row) {
+    if (row.state == 0) return row.filtered != 0;
+    const std::uint64_t now = GetTimeValEx();
+    bool dropped = false;
+    if (row.lastTime == 0 || now > row.lastTime + KEY_REPEAT_MS)
+        row.lastTime = now;
+    else
+        dropped = true;
+    row.filtered = dropped ? 1 : 0;
+    if (KeyEntry* release = Partner(row)) release->filtered = row.filtered;
+    return dropped;
+}
+
+void SendKeyToActiveWindow(const KeyEntry& row) {
+    SendNotifyMessage(GetActiveWindow(), row.state == 1 ? MSG_KEYDOWN : MSG_KEYUP, row.scancode, 0);
+}
+
+void RouteKey(KeyEntry& row, bool fromKeyDevice) {
+    if (fromKeyDevice && GetPcbaTestState() && GetPcbaKeyReportState()) {
+        PcbaTestSetKeyValue(row.scancode);
+        return;
+    }
+    if (GetTestModeState()) {
+        SendKeyToActiveWindow(row);
+        return;
+    }
+    if (!RepeatDropped(row)) SendKeyMsgToPhoneThr(row.state, row.scancode);
+}
+
+bool ScreenLit() {
+    return GetLcdBackLightState() != 0 && IsScreenSaverRunning() == 0;
+}
+
+void WakeScreen() {
+    SetScreenSleep(0);
+    CloseScreenSaver();
+}
+
+void TouchDeviceKey(const input_event& ev) {
+    KeyEntry* row = FindKey(ev);
+    if (row == nullptr) return;
+    engine().keyState[row->scancode] = static_cast<char>(row->state);
+    if (row->state == 1) {
+        if (!ScreenLit()) WakeScreen();
+        PlayTouchScreenTone();
+    }
+    RouteKey(*row, false);
+}
+
+bool FarEnough(POINT from, POINT to) {
+    const int dx = std::abs(to.x - from.x);
+    const int dy = std::abs(to.y - from.y);
+    return dx >= TOUCH_JITTER_ONE_AXIS || dy >= TOUCH_JITTER_ONE_AXIS ||
+           (dx >= TOUCH_JITTER_BOTH_AXES && dy >= TOUCH_JITTER_BOTH_AXES);
+}
+
+int AcceptPoint(POINT p) {
+    Engine& e = engine();
+    e.last = p;
+    if (GetPcbaTestState()) PcbaTestSetTouchPos(p.x, p.y);
+    if (IsTouchCalibrating()) PostMessage(GetActiveWindow(), MSG_TSCAL_RAWPOINT, p.x, p.y);
+    if (e.pressed == 0) e.penDown = p;
+    e.pressed = 1;
+    SetMouseCalibrationParameters(e.raw.data(), GUI_DefaultTouchScreen);
+    e.phase = kPhasePressed;
+    return ScreenLit() ? 1 : 0;
+}
+
+// The release is reported where the press began; a tap on a dark screen only wakes it.
+int PenUp() {
+    Engine& e = engine();
+    e.last = e.penDown;
+    e.pressed = 0;
+    e.phase = kPhaseReleased;
+    const bool lit = ScreenLit();
+    WakeScreen();
+    if (lit) return 1;
+    PlayTouchScreenTone();
+    return 0;
+}
+
+int UpdateMouse() {
+    Engine& e = engine();
+    input_event ev{};
+    if (!ReadEvent(e.touchFd, ev)) return 0;
+    if (ev.type == EV_ABS && ev.code == ABS_X) {
+        e.pendingX = ev.value;
+        return 0;
+    }
+    if (ev.type == EV_ABS && ev.code == ABS_Y) {
+        const POINT p{e.pendingX, ev.value};
+        if (e.phase != kPhaseReleased && !FarEnough(e.last, p)) return 0;
+        return AcceptPoint(p);
+    }
+    if (ev.type == EV_ABS && ev.code == ABS_PRESSURE && ev.value == 0) return PenUp();
+    if (ev.type == EV_KEY && ev.code <= kHighestTouchKeyCode) TouchDeviceKey(ev);
+    return 0;
+}
+
+void GetMouseXY(int* x, int* y) {
+    *x = engine().last.x;
+    *y = engine().last.y;
+}
+
+int GetMouseButton() {
+    return engine().pressed != 0 ? 1 : 0;
+}
+
+// The keys never go through the layer's keyboard handling: the phone thread gets them.
+int UpdateKeyboard() {
+    Engine& e = engine();
+    input_event ev{};
+    if (!ReadEvent(e.keyFd, ev)) return 0;
+    KeyEntry* row = FindKey(ev);
+    if (row == nullptr) return 0;
+    e.keyState[row->scancode] = static_cast<char>(row->state);
+    RouteKey(*row, true);
+    return 0;
+}
+
+const char* GetKeyboardState() {
+    return engine().keyState.data();
+}
+
+// The descriptors the layer put in the read set (its own pipes) stay in it.
+int WaitEvent(int which, int maxfd, fd_set* in, fd_set*, fd_set*, timeval* timeout) {
+    Engine& e = engine();
+    fd_set local;
+    FD_ZERO(&local);
+    if (in == nullptr) in = &local;
+    const std::array<std::pair<int, int>, 2> devices = {
+        {{IAL_KEYEVENT, e.keyFd}, {IAL_MOUSEEVENT, e.touchFd}}};
+    for (auto [bit, fd] : devices) {
+        if ((which & bit) && fd >= 0) {
+            FD_SET(fd, in);
+            maxfd = std::max(maxfd, fd + 1);
+        }
+    }
+    if (select(maxfd, in, nullptr, nullptr, timeout) < 0) return -1;
+    int result = 0;
+    for (auto [bit, fd] : devices) {
+        if (fd >= 0 && FD_ISSET(fd, in)) {
+            result |= bit;
+            FD_CLR(fd, in);
+        }
+    }
+    return result;
+}
+
+void LoadStoredCalibration() {
+    std::array<int, 2 * TOUCH_CALIBRATION_POINTS> v{};
+    if (ReadTouchCalibrationParam(v.data()) != 0) return;
+    std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = {v[2 * i], v[2 * i + 1]};
+    SetTouchCalibrationPoints(raw.data());
+}
+
+}  // namespace
+
+// The devices are FIFOs on a device root: opened read-write and non-blocking, the open never
+// waits for a writer and a writer leaving ends nothing.
+BOOL InitCustomInput(INPUT* input, const char*, const char*) {
+    Engine& e = engine();
+    e = Engine{};
+    std::copy(GUI_DefaultTouchRaw, GUI_DefaultTouchRaw + TOUCH_CALIBRATION_POINTS, e.raw.begin());
+    const std::array<std::pair<int*, const char*>, 2> devices = {
+        {{&e.keyFd, kKeyDevice}, {&e.touchFd, kTouchDevice}}};
+    for (auto [fd, path] : devices) {
+        *fd = open(PF_Path(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (*fd < 0) {
+            std::fprintf(stderr, "Unable to open %s\n", path);
+            TermCustomInput();
+            return FALSE;
+        }
+    }
+    *input = INPUT{};
+    input->id = "custom";
+    input->update_mouse = UpdateMouse;
+    input->get_mouse_xy = GetMouseXY;
+    input->get_mouse_button = GetMouseButton;
+    input->update_keyboard = UpdateKeyboard;
+    input->get_keyboard_state = GetKeyboardState;
+    input->wait_event = WaitEvent;
+    std::sort(e.keys.begin(), e.keys.end(),
+              [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    LoadStoredCalibration();
+    return TRUE;
+}
+
+void TermCustomInput() {
+    Engine& e = engine();
+    for (int* fd : {&e.keyFd, &e.touchFd}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+}
+
+void SetTouchCalibrationPoints(const POINT* raw) {
+    std::copy(raw, raw + TOUCH_CALIBRATION_POINTS, engine().raw.begin());
+}

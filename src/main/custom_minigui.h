@@ -1,0 +1,19 @@
+// src/main/custom_minigui.h — the station's input engine: the touch panel and the six station
+// keys as the GUI layer sees them. Touch becomes one pointer with a strong anti-jitter rule and
+// the five-point calibration; the keys go to the phone thread, which decides what they mean.
+#pragma once
+#include "minigui.h"
+
+constexpr int MSG_TSCAL_RAWPOINT = 2648;  // to the calibration page: wParam raw x, lParam raw y
+constexpr int TOUCH_JITTER_ONE_AXIS = 100;
+constexpr int TOUCH_JITTER_BOTH_AXES = 50;
+constexpr unsigned KEY_REPEAT_MS = 500;  // at most one accepted press of a key in this time
+constexpr int TOUCH_CALIBRATION_POINTS = 5;
+
+// The engine's entry for SetCustomInputEngine: opens the key and touch devices, fills the entry
+// points, loads the stored calibration. FALSE when a device cannot be opened ("Unable to open").
+BOOL InitCustomInput(INPUT* input, const char* mdev, const char* mtype);
+// Closes the devices (each only when open).
+void TermCustomInput();
+// The five raw points that mean the five fixed screen points; used from the next accepted touch.
+void SetTouchCalibrationPoints(const POINT* raw);

@@ -1,0 +1,102 @@
+// src/systemui/desktop_tick.cpp — the desktop's once-a-second housekeeping: audio-path resets
+// while the screen is dark, the watchdog, the key combinations, the automatic phone test, the
+// PCBA auto-answer and the pending alerts.
+#include "desktop.h"
+#include "driverinterface.h"
+#include "main.h"
+#include "miscellan.h"
+#include "newwin.h"
+#include "osa.h"
+#include "osa_Time.h"
+#include "phone_common.h"
+#include "phonewin.h"
+#include "screensaver.h"
+#include "testmode.h"
+#include "vorn_desktop.h"
+#include "watchdog.h"
+#include "winlist.h"
+
+namespace {
+
+constexpr int kAudioResetTicks = 299;
+constexpr int kWatchdogBitDesktop = 8;
+constexpr int kAudioResetMode = 10;
+constexpr int kAudioIdleMode = 0;
+constexpr int kAudioReinitMode = 255;
+constexpr int kIdleCodecGain = 25;
+constexpr int kRinging = 1;
+
+struct Tick {
+    int audioResetTicks = 0;
+};
+
+Tick& tick() {
+    static Tick t;
+    return t;
+}
+
+bool ScreenDark() {
+    return IsScreenSaverRunning() != 0 || GetLcdBackLightState() == 0;
+}
+
+void ResetAudioPath() {
+    Audio_Control(kAudioResetMode);
+    Audio_Control(kAudioIdleMode);
+}
+
+// 03:51:23 and 15:51:23.
+bool DailyResetTime() {
+    DATE_TIME_S now{};
+    GetSystemDateTime(&now);
+    return now.u16Hour % 12 == 3 && now.u16Minute == 51 && now.u16Second == 23;
+}
+
+void ReinitCodec() {
+    OSA_SleepMs(1);
+    Audio_Control(kAudioReinitMode);
+    OSA_SleepMs(1);
+    SetIdleCodecGain(kIdleCodecGain);
+    SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
+}
+
+void ShowPendingAlerts(HWND hwnd) {
+    if (ALERT_GetTotal() <= 0) return;
+    const HWND dialog = WLFindWindowByID(IDW_ALERT);
+    const bool open = dialog != 0 && dialog != HWND_INVALID;
+    if (!open) {
+        HWND top = WLFindTopFuncWindow();
+        if (top == 0 || top == HWND_INVALID) top = hwnd;
+        if (top != hwnd) return;
+    } else {
+        const HWND captured = CLFindWindowByID(IDW_ALERT);
+        if (captured != 0 && captured != HWND_INVALID) return;
+        SendMessage(dialog, MSG_CLOSE, 0, 0);
+    }
+    SetDesktopFunctionId(0);
+    AlertDialog(hwnd, 0, 0);
+}
+
+}  // namespace
+
+int DesktopIdleTick(HWND hwnd) {
+    Tick& t = tick();
+    if (t.audioResetTicks > kAudioResetTicks) {
+        if (ScreenDark()) {
+            ResetAudioPath();
+            CLDeleteAllWindow();
+        }
+        t.audioResetTicks = 0;
+    }
+    ++t.audioResetTicks;
+    if (ScreenDark() && DailyResetTime()) ReinitCodec();
+    FeedWatchDogEx(kWatchdogBitDesktop);
+    if (DoSpecKeyRestore() != 0) return 1;
+    DoEngineerMode();
+    if (GetAutoTestState() == 1 && isAutoPhoneTestRunning() == 1) {
+        countPhoneTestTime(GetPhoneUiState());
+        autoPhoneTestTick();
+    }
+    if (GetPcbaTestState() == 1 && GetPhoneUiState() == kRinging) SendKeyMsgToPhoneThr(0, KEY_TALK);
+    ShowPendingAlerts(hwnd);
+    return 0;
+}

@@ -1,0 +1,20 @@
+// tests/control_gallery/control_gallery.h — what the gallery's page files share.
+#pragma once
+#include "minigui.h"
+
+// The gallery's window, the parent of every control on the page shown.
+HWND GalleryWindow();
+// Gives the control the gallery's font and keeps it with the page shown (destroyed with it).
+HWND GalleryPlace(HWND control);
+// Prints one line of what the gallery heard, for the tests that run it.
+void GalleryPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The list pages: each list with its scroll bar wired as the station's pages wire them.
+void GalleryScrollBarsPage();
+void GalleryTreePage();
+void GalleryChoiceListsPage();
+void GalleryTablePage();
+void GalleryNotesPage();
+// The lists' skins and classes.
+void GalleryLoadListSkins(int style);
+void GalleryUnloadListSkins();

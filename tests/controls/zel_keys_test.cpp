@@ -1,0 +1,180 @@
+// The numeric keypad and the full keyboard typing into a single-line edit of another window,
+// driven by pen events through the touch device on the virtual clock: key geometry, long
+// presses, the second layer, the delete key's repeat, and what reaches the target's parent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls_fixture.h"
+#include "zel_softkeyboard_basic.h"
+#include "zel_softkeyboard_basic_ex.h"
+
+using namespace controlstest;
+
+namespace {
+
+constexpr int kId = 80;
+constexpr int kEditId = 81;
+
+int& Typed() {
+    static int n = 0;
+    return n;
+}
+LRESULT HostProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_SKB_KEYTYPED) ++Typed();
+    return DefaultMainWinProc(h, msg, w, l);
+}
+
+class Keys : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ZEL_Softkeyboard_UIInit(0);
+        ZEL_Softkeyboard_UIInit_Ex(0);
+        RegisterZELSoftkeyboardControl();
+        RegisterZELSoftkeyboardControl_Ex();
+        Typed() = 0;
+        // The target lives in a window of its own, off the keys' page, whose procedure counts.
+        host = guitest::MakeMain(HostProc, {0, 440, 800, 480});
+        edit = CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE, 0, kEditId, 0, 0, 800, 40, host, 0);
+    }
+    void TearDown() override {
+        guitest::Close(host);
+        guitest::Close(page);
+        page = 0;
+        UnregisterZELSoftkeyboardControl_Ex();
+        UnregisterZELSoftkeyboardControl();
+        ZEL_Softkeyboard_UIDeInit_Ex();
+        ZEL_Softkeyboard_UIDeInit();
+        ControlTest::TearDown();
+    }
+    // The keypad at (100, 100), the keyboard at (0, 100) of the page.
+    HWND Keypad(int longpress, int key12, RECT r = {100, 100, 291, 339}) {
+        const ZEL_SOFTKEYBOARDINI ini = {
+            .target = edit, .longpress = longpress, .key12 = key12, .pressproc = CountPress};
+        return CreateZELSoftkeyboardWindow(page, kId, &r, &ini);
+    }
+    HWND Keyboard() {
+        const ZEL_SOFTKEYBOARDINI_EX ini = {.target = edit, .pressproc = CountPress};
+        const RECT r = {0, 100, 598, 328};
+        return Styled(CreateZELSoftkeyboardWindow_Ex(page, kId, &r, &ini));
+    }
+    std::string Text() {
+        Settle();
+        char buf[64] = {};
+        GetWindowText(edit, buf, sizeof buf);
+        return buf;
+    }
+    HWND host = 0;
+    HWND edit = 0;
+};
+
+}  // namespace
+
+TEST_F(Keys, KeypadKeysAreLaidOutInThreeColumnsWithSixPixelGaps) {
+    const HWND kp = Keypad(0, 0);
+    const SOFTKEYBOARD* rec = ZEL_Record<SOFTKEYBOARD>(kp);
+    EXPECT_EQ(rec->keyrect[10].left, 65);
+    EXPECT_EQ(rec->keyrect[10].right, 124);
+    EXPECT_EQ(rec->keyrect[10].top, 183);
+    EXPECT_EQ(rec->keyrect[10].bottom, 238);
+    EXPECT_EQ(rec->keyrect[0].right - rec->keyrect[0].left, 59);
+    EXPECT_EQ(rec->keyrect[0].bottom - rec->keyrect[0].top, 55);
+}
+
+TEST_F(Keys, AKeypadKeyHeldOneSecondTypesItsLetterOnce) {
+    struct Case {
+        int holdMs;
+        std::string want;
+    };
+    const Case cases[] = {{1000, "B"}, {990, "2"}, {100, "2"}};
+    for (const Case& c : cases) {
+        SetWindowText(edit, "");
+        const HWND kp = Keypad(1, 0);
+        Typed() = 0;
+        Down(100 + 90, 100 + 20);  // key 1
+        Hold(c.holdMs);
+        Up();
+        EXPECT_EQ(Text(), c.want) << c.holdMs << " ms";
+        EXPECT_EQ(Typed(), 1);
+        Hold(400);
+        DestroyWindow(kp);
+    }
+}
+
+TEST_F(Keys, KeypadDeleteAndTheInactiveTwelfthKey) {
+    Keypad(0, 0);
+    Tap(100 + 30, 100 + 20);  // key 0: "1"
+    Hold(300);
+    Tap(100 + 160, 100 + 200);  // key 11, inactive
+    Hold(300);
+    EXPECT_EQ(Text(), "1");
+    EXPECT_EQ(Presses(), 1);
+    EXPECT_EQ(GetCapture(), 0) << "the capture a press took is given back";
+    Tap(100 + 30, 100 + 200);  // key 9: delete
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Typed(), 2);
+}
+
+TEST_F(Keys, AStrayReleaseTypesNothing) {
+    const HWND kp = Keypad(0, 0);
+    Tap(100 + 30, 100 + 20);
+    SendMessage(kp, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(130, 120));
+    EXPECT_EQ(Text(), "1");
+}
+
+TEST_F(Keys, KeyboardKeysAreLaidOutInTenColumnsAndASpaceBar) {
+    const HWND kb = Keyboard();
+    const SOFTKEYBOARD_EX* rec = ZEL_Record<SOFTKEYBOARD_EX>(kb);
+    EXPECT_EQ(rec->keyrect[0].right, 58);
+    EXPECT_EQ(rec->keyrect[0].bottom, 44);
+    const RECT space = rec->keyrect[ZEL_SKBEX_SPACE];
+    EXPECT_EQ((std::vector<long>{space.left, space.top, space.right, space.bottom}),
+              (std::vector<long>{120, 184, 478, 228}));
+}
+
+TEST_F(Keys, KeyboardTypesCapsAndTheSecondLayer) {
+    Keyboard();
+    const auto key = [this](int k) {
+        const int x = (k % 10) * 60 + 29, y = 100 + (k / 10) * 46 + 22;
+        Tap(x, y);
+        Hold(300);
+    };
+    key(12);
+    key(38);  // caps on
+    key(12);
+    key(38);
+    Tap(300, 100 + 200);  // space
+    Hold(300);
+    key(39);  // second layer
+    key(20);
+    key(33);
+    EXPECT_EQ(Text(), "cC ö,");
+}
+
+TEST_F(Keys, HoldingDeleteRepeatsEvery300msAndOnceMoreOnRelease) {
+    Keyboard();
+    SetWindowText(edit, "abcdefgh");
+    Down(540 + 29, 100 + 46 + 22);
+    Hold(290);
+    EXPECT_EQ(Text(), "abcdefgh");
+    Hold(10);
+    EXPECT_EQ(Text(), "abcdefg");
+    Hold(700);
+    EXPECT_EQ(Text(), "abcde");
+    Up();
+    EXPECT_EQ(Text(), "abcd");
+}
+
+TEST_F(Keys, TargetsAndSettersAnswerBadHandles) {
+    const HWND kp = Keypad(0, 0);
+    EXPECT_EQ(SetSKBTarget(kp, HWND_INVALID), 0);
+    EXPECT_EQ(SetSKBTarget(page, edit), 0) << "not a keypad";
+    EXPECT_EQ(SetSKBTarget(kp, edit), 1);
+    EXPECT_EQ(SetSKBBKPicture(page, kId, ""), 0);
+    EXPECT_EQ(SetSKBBKPicture(page, kId, "./res/numpad/keyboardbg_pincode.png"), 1);
+    EXPECT_EQ(SetSKBBKColor(HWND_INVALID, kId, 1), 0);
+    EXPECT_EQ(SetSKBBKColor_Ex(page, kId + 5, 1), 0);
+    const ZEL_SOFTKEYBOARDINI ini{};
+    EXPECT_EQ(CreateZELSoftkeyboardWindow(page, kId, nullptr, &ini), HWND_INVALID);
+}
