@@ -1,10 +1,16 @@
-// src/main/skins.cpp — the skins of the custom control kinds. The control kinds and their skin
-// loaders come with the widget toolkit and the home-automation tiles; until then no kind has a
-// skin to load.
+// src/main/skins.cpp — the skins of the custom control kinds. The progress bar's comes first,
+// for the boot screen; the other kinds' skin loaders come with the rest of the toolkit and the
+// home-automation tiles.
 #include "main.h"
+#include "systemConfig.h"
+#include "zel_progressbar_basic.h"
 
-void UIPreInit() {}
+void UIPreInit() {
+    ZEL_ProgressBar_UIInit(GetColorStyle());
+}
 
 void UIInit() {}
 
-void UIDeInit() {}
+void UIDeInit() {
+    ZEL_ProgressBar_UIDeInit();
+}
