@@ -25,7 +25,7 @@ constexpr int kMargin = 8;  // below the button row, and between the buttons of 
 constexpr int kTicksPerSecond = 100;
 constexpr int kBarMax = 1000;
 constexpr int kNoResult = -1;  // a time-out that closes nothing
-constexpr UINT kButtonFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr UINT kOneLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 // Which children a button set has, and what its time-out ends the box with.
 struct BUTTONSET {
@@ -113,24 +113,17 @@ RECT ButtonRow(const ZEL_MESSAGEBOX* box, int left) {
     return {left, top, left + box->buttonW, top + box->buttonH};
 }
 
-void CreateButton(HWND hDlg, const ZEL_MESSAGEBOX* box, int id, const RECT& rc, const char* text) {
-    const ZEL_BUTTONINI ini = {.caption = text,
-                               .style = WS_CHILD | WS_VISIBLE,
-                               .textformat = static_cast<int>(kButtonFormat),
-                               .pressproc = box->pressproc};
-    CreateZELButtonWindow(hDlg, id, &rc, &ini);
-}
-
 void CreateChildren(HWND hDlg, const ZEL_MESSAGEBOX* box) {
     const BUTTONSET& set = SetOf(box);
     if (set.cancel) {
         const int x = (box->width - kMargin - 2 * box->buttonW) / 2;
-        CreateButton(hDlg, box, IDC_DIALOGWIN_BUTTON_CANCEL, ButtonRow(box, x), box->btntext1);
-        CreateButton(hDlg, box, IDC_DIALOGWIN_BUTTON_OK, ButtonRow(box, box->width - box->buttonW - x),
-                     box->btntext2);
+        CreateZELDialogButton(hDlg, IDC_DIALOGWIN_BUTTON_CANCEL, ButtonRow(box, x), box->btntext1,
+                              box->pressproc);
+        CreateZELDialogButton(hDlg, IDC_DIALOGWIN_BUTTON_OK, ButtonRow(box, box->width - box->buttonW - x),
+                              box->btntext2, box->pressproc);
     } else if (set.ok) {
-        CreateButton(hDlg, box, IDC_DIALOGWIN_BUTTON_OK, ButtonRow(box, (box->width - box->buttonW) / 2),
-                     box->btntext1);
+        CreateZELDialogButton(hDlg, IDC_DIALOGWIN_BUTTON_OK, ButtonRow(box, (box->width - box->buttonW) / 2),
+                              box->btntext1, box->pressproc);
     }
     if (set.bar) {
         const int iconH = box->iconbmp != nullptr ? static_cast<int>(box->iconbmp->bmHeight) : 0;
@@ -158,7 +151,7 @@ void DrawCountdown(HDC hdc, const ZEL_MESSAGEBOX* box, RECT rc) {
     std::snprintf(text, sizeof text, "%02d'%02d", box->seconds / 60, box->seconds % 60);
     SelectFont(hdc, box->bigfont);
     SetTextColor(hdc, box->textcolor);
-    DrawText(hdc, text, -1, &rc, kButtonFormat);
+    DrawText(hdc, text, -1, &rc, kOneLine);
 }
 
 void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
@@ -194,7 +187,7 @@ void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
             DrawText(hdc, clock, -1, &rc, DT_CENTER | DT_VCENTER);
         } else if (box->kind == kKindLockScreen) {
             RECT rc = {0, h - kMargin - box->buttonH, w, h - kMargin};
-            DrawText(hdc, box->text, -1, &rc, kButtonFormat);
+            DrawText(hdc, box->text, -1, &rc, kOneLine);
         } else if (box->kind < kKindAlarmClock) {
             RECT rc = box->contentrc;
             DrawText(hdc, box->text, -1, &rc, DT_WORDBREAK);

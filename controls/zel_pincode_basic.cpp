@@ -17,7 +17,6 @@ namespace {
 constexpr int kContentFont = 4;
 constexpr DWORD kTitleStyle = WS_CHILD | WS_VISIBLE | SS_VCENTER | SS_LEFT;
 constexpr DWORD kEditStyle = WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_PASSWORD;
-constexpr UINT kButtonFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 // The one buffer OK reads the edit into; valid for the callback until the next OK.
 char g_pinText[ZEL_PINCODE_TEXT_SIZE];
@@ -42,14 +41,6 @@ int Width(const RECT& r) {
 }
 int Height(const RECT& r) {
     return r.bottom - r.top;
-}
-
-void CreateButton(HWND hDlg, int id, const RECT& rc, const char* text, ZEL_PRESSPROC pressproc) {
-    const ZEL_BUTTONINI ini = {.caption = text,
-                               .style = WS_CHILD | WS_VISIBLE,
-                               .textformat = static_cast<int>(kButtonFormat),
-                               .pressproc = pressproc};
-    CreateZELButtonWindow(hDlg, id, &rc, &ini);
 }
 
 HWND Child(HWND hDlg, int id, const char* cls, DWORD style, DWORD exStyle, const RECT& rc) {
@@ -115,8 +106,8 @@ void Init(HWND hDlg, ZEL_PINCODE* pin, const ZEL_PINCODEINI& ini) {
     Child(hDlg, IDC_PINCODE_TITLE, "static", kTitleStyle, WS_EX_TRANSPARENT, ini.titlerect);
     const HWND edit = Child(hDlg, IDC_PINCODE_EDIT, "sledit", kEditStyle, 0, ini.editrect);
     ExcludeWindowStyle(edit, WS_VISIBLE);  // it only stores the digits
-    CreateButton(hDlg, IDC_PINCODE_CANCEL, ini.cancelrect, ini.canceltext, ini.pressproc);
-    CreateButton(hDlg, IDC_PINCODE_OK, ini.okrect, ini.oktext, ini.pressproc);
+    CreateZELDialogButton(hDlg, IDC_PINCODE_CANCEL, ini.cancelrect, ini.canceltext, ini.pressproc);
+    CreateZELDialogButton(hDlg, IDC_PINCODE_OK, ini.okrect, ini.oktext, ini.pressproc);
     SetFocusChild(edit);
     WLCreateNewWindow(hDlg, IDW_PINCODE, TYPE_POPWIN);
     CLAddWindow(hDlg, IDW_PINCODE, CL_TYPE_WINDOW);
