@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bidi.h"
 #include "popwin.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
@@ -165,7 +166,7 @@ void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
     SetTextColor(hdc, box->textcolor);
     const char* title = box->title != nullptr ? box->title : "";
     RECT caption = {box->iconX, box->titlehigh, w, box->titlehigh + box->captionhigh};
-    DrawText(hdc, title, -1, &caption, DT_SINGLELINE | DT_BOTTOM);
+    DrawTextBidi(hdc, title, -1, &caption, DT_SINGLELINE | DT_BOTTOM);
     SIZE tw{};
     GetTextExtent(hdc, title, -1, &tw);
     if (tw.cx < w - 2 * box->iconX) {
@@ -187,10 +188,10 @@ void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
             DrawText(hdc, clock, -1, &rc, DT_CENTER | DT_VCENTER);
         } else if (box->kind == kKindLockScreen) {
             RECT rc = {0, h - kMargin - box->buttonH, w, h - kMargin};
-            DrawText(hdc, box->text, -1, &rc, kOneLine);
+            DrawTextBidi(hdc, box->text, -1, &rc, kOneLine);
         } else if (box->kind < kKindAlarmClock) {
             RECT rc = box->contentrc;
-            DrawText(hdc, box->text, -1, &rc, DT_WORDBREAK);
+            DrawTextBidi(hdc, box->text, -1, &rc, DT_WORDBREAK);
         }
     }
     if (box->autoclose == ZEL_MSGBOX_COUNTDOWN) DrawCountdown(hdc, box, box->countdownrc);
