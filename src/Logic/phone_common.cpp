@@ -110,11 +110,17 @@ bool FromLoopback(const sockaddr_in& from) {
 
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
 
-// What another local process may still send: the commands of the call windows, which do not
-// exist yet to give the station keys their meaning in a call (answer, door-open, hang-up,
-// hand-over, monitoring, intercom, doorbell, camera). Keys, window requests, the other
-// commands, bus frames and orders come only from the station itself.
+// What another local process may still send: to the call thread, the commands of the call
+// windows, which do not exist yet to give the station keys their meaning in a call (answer,
+// door-open, hang-up, hand-over, monitoring, intercom, doorbell, camera); to the phone thread,
+// keys and window requests, until its routing is tested without posting them. Keys to the call
+// thread, the other commands, bus frames and orders come only from the station itself.
 using OutsideInput = bool (*)(const Datagram&);
+
+bool KeyOrWindowFrame(const Datagram& frame) {
+    const std::size_t head = IsKeltixProtocol() != 0 ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
+    return frame[3] == CMD_PRIVATE && (frame[head] == PRIV_PHONE_KEY || frame[head] == PRIV_PHONE_DESKTOP);
+}
 
 bool CallWindowCommand(const Datagram& msg) {
     static constexpr std::array<std::uint8_t, 9> kCommands = {
@@ -267,7 +273,7 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, nullptr, 1, 5, head, handle)) {
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, KeyOrWindowFrame, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());

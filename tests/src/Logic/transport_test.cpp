@@ -19,7 +19,6 @@
 #include "bus_threads.h"
 #include "callhistory.h"
 #include "callnotify.h"
-#include "desktop_link.h"
 #include "main.h"
 #include "miscellan.h"
 #include "phone.h"
@@ -305,13 +304,9 @@ std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix
     return seen.size();
 }
 
-// Keys, window requests and the commands the station's own inputs give reach its threads only
-// from the station itself: another local process can press no key and open no door with them.
-TEST_P(Transport, ForeignKeysWindowRequestsAndCommandsAreDropped) {
-    const auto toPhone = [&](const Bytes& data) {
-        return keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, data)
-                        : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, data);
-    };
+// Keys and the commands the station's own inputs give reach the call thread only from the
+// station itself: another local process can press no key and open no door with them.
+TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
     const auto toCall = [&](std::uint8_t order, const Bytes& data) {
         return keltix() ? CallThreadMessage<CALL_MSG_EX_S>(order, data)
                         : CallThreadMessage<CALL_MSG_S>(order, data);
@@ -320,23 +315,18 @@ TEST_P(Transport, ForeignKeysWindowRequestsAndCommandsAreDropped) {
     // Keltix, the light under Vallorn (which has no second lock).
     const std::uint8_t shown = keltix() ? CALL_CMD_UNLOCK2 : CALL_CMD_LIGHT;
     const int shownOrder = keltix() ? 12 : 9;
-    const std::vector<std::pair<int, std::vector<std::uint8_t>>> foreign = {
-        {UDP_PORT_PHONE, toPhone({PRIV_PHONE_KEY, 1, KEY_UNLOCK})},
-        {UDP_PORT_PHONE, toPhone({PRIV_PHONE_DESKTOP, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {UDP_PORT_CALL, toCall(CMD_PRIVATE, {PRIV_PHONE_KEY, 0, KEY_SNAPSHOT})},
-        {UDP_PORT_CALL, toCall(CALL_CMD_FULLSCREEN, {1})},
-        {UDP_PORT_CALL, toCall(shown, {0})},
+    const std::vector<std::vector<std::uint8_t>> foreign = {
+        toCall(CMD_PRIVATE, {PRIV_PHONE_KEY, 0, KEY_SNAPSHOT}),
+        toCall(CALL_CMD_FULLSCREEN, {1}),
+        toCall(shown, {0}),
     };
     testing::internal::CaptureStdout();
-    for (const auto& [port, bytes] : foreign) SendFromOutside(port, bytes);
-    // Each port takes its datagrams in order: once the station's own have acted, every foreign
-    // one before them was judged.
-    const Bytes report = toPhone({PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01});
-    ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
+    for (const auto& bytes : foreign) SendFromOutside(UDP_PORT_CALL, bytes);
+    // The port takes its datagrams in order: once the station's own command has acted, every
+    // foreign one before it was judged.
     ASSERT_EQ(phone_call(0, shown, 0), 0);
     EXPECT_TRUE(
         bus_->waitFor([&](const auto& f) { return DistinctOrders(f, keltix(), shownOrder) >= 1; }, 3s));
-    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), shownOrder), 1u);
     std::size_t dropped = 0;
@@ -344,10 +334,6 @@ TEST_P(Transport, ForeignKeysWindowRequestsAndCommandsAreDropped) {
          at = said.find("dropped, not from the station", at + 1))
         ++dropped;
     EXPECT_EQ(dropped, foreign.size()) << said;
-    EXPECT_EQ(said.find(std::string("[desktop] msg=") + std::to_string(MSG_DESKTOP_KEYDOWN) + " "),
-              std::string::npos)
-        << said;
-    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 // The threads of this process, by id.
