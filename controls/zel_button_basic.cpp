@@ -253,3 +253,11 @@ int SetBTLongPress(HWND hDlg, int id, int on) {
 int SetBTLongPressTime(HWND hDlg, int id, int seconds) {
     return ZEL_SetItem(hDlg, id, MSG_BT_SETLONGPRESSTIME, static_cast<WPARAM>(seconds > 0 ? seconds : 0), 0);
 }
+
+HWND CreateZELDialogButton(HWND dlg, int id, const RECT& rc, const char* caption, ZEL_PRESSPROC pressproc) {
+    const ZEL_BUTTONINI ini = {.caption = caption,
+                               .style = WS_CHILD | WS_VISIBLE,
+                               .textformat = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                               .pressproc = pressproc};
+    return CreateZELButtonWindow(dlg, id, &rc, &ini);
+}

@@ -48,6 +48,8 @@ BOOL RegisterZELButtonControl();
 BOOL UnregisterZELButtonControl();
 // HWND_INVALID for a parent of 0 or HWND_INVALID, or a null rectangle or record.
 HWND CreateZELButtonWindow(HWND parent, int id, const RECT* rc, const ZEL_BUTTONINI* pAddData);
+// A button of the family's dialogs: the skin's pictures, the caption centred on one line.
+HWND CreateZELDialogButton(HWND dlg, int id, const RECT& rc, const char* caption, ZEL_PRESSPROC pressproc);
 LRESULT ZELButtonProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam);
 void ZEL_Button_UIInit(int style);
 void ZEL_Button_UIDeInit();

@@ -10,13 +10,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <thread>
 
 #include "gui_calibration.h"
+#include "gui_input_devices.h"
 #include "gui_internal.h"
 #include "pf_display.h"
-#include "pf_root.h"
 
 namespace gui {
 
@@ -24,8 +23,7 @@ namespace {
 // The layer's own engine: the touch FIFO (absolute position, pressure or BTN_TOUCH) and the
 // key FIFO (key codes as scancodes).
 struct OwnEngine {
-    int touchFd = -1;
-    int keyFd = -1;
+    InputDevices devices;
     int pendingX = 0;
     int x = 0;
     int y = 0;
@@ -37,14 +35,10 @@ OwnEngine& own() {
     return e;
 }
 
-bool ReadEvent(int fd, input_event& ev) {
-    return fd >= 0 && read(fd, &ev, sizeof ev) == sizeof ev;
-}
-
 int OwnUpdateMouse() {
     auto& e = own();
     input_event ev{};
-    if (!ReadEvent(e.touchFd, ev)) return 0;
+    if (!ReadInputEvent(e.devices.touchFd, ev)) return 0;
     if (ev.type == EV_ABS && ev.code == ABS_X) {
         e.pendingX = ev.value;
         return 0;
@@ -73,7 +67,8 @@ int OwnGetMouseButton() {
 int OwnUpdateKeyboard() {
     auto& e = own();
     input_event ev{};
-    if (!ReadEvent(e.keyFd, ev) || ev.type != EV_KEY || ev.code >= NR_KEYS || ev.value > 1) return 0;
+    if (!ReadInputEvent(e.devices.keyFd, ev) || ev.type != EV_KEY || ev.code >= NR_KEYS || ev.value > 1)
+        return 0;
     e.keys[ev.code] = static_cast<char>(ev.value);
     return 1;
 }
@@ -83,51 +78,17 @@ const char* OwnGetKeyboardState() {
 }
 
 int OwnWaitEvent(int which, int maxfd, fd_set* in, fd_set*, fd_set*, timeval* timeout) {
-    auto& e = own();
-    fd_set local;
-    FD_ZERO(&local);
-    if (in == nullptr) in = &local;
-    const std::pair<int, int> devices[] = {{IAL_MOUSEEVENT, e.touchFd}, {IAL_KEYEVENT, e.keyFd}};
-    for (auto [bit, fd] : devices) {
-        if ((which & bit) && fd >= 0) {
-            FD_SET(fd, in);
-            maxfd = std::max(maxfd, fd + 1);
-        }
-    }
-    if (select(maxfd, in, nullptr, nullptr, timeout) < 0) return -1;
-    int result = 0;
-    for (auto [bit, fd] : devices) {
-        if (fd >= 0 && FD_ISSET(fd, in)) {
-            result |= bit;
-            FD_CLR(fd, in);
-        }
-    }
-    return result;
+    return WaitInputDevices(own().devices, which, maxfd, in, timeout);
 }
 
 void OwnTerm() {
-    auto& e = own();
-    for (int* fd : {&e.keyFd, &e.touchFd}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
+    CloseInputDevices(own().devices);
 }
 
-// The FIFOs are opened for reading and writing: that never waits for a writer, and a writer
-// that goes away does not end the stream.
 BOOL OwnInit(INPUT* input, const char*, const char*) {
     auto& e = own();
     e = OwnEngine{};
-    const std::pair<int*, const char*> devices[] = {{&e.keyFd, "/dev/input/event1"},
-                                                    {&e.touchFd, "/dev/input/event0"}};
-    for (auto [fd, path] : devices) {
-        *fd = open(PF_Path(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (*fd < 0) {
-            std::fprintf(stderr, "Unable to open %s\n", path);
-            OwnTerm();
-            return FALSE;
-        }
-    }
+    if (!OpenInputDevices(e.devices)) return FALSE;
     *input = INPUT{};
     input->id = "vallorn";
     input->update_mouse = OwnUpdateMouse;

@@ -97,9 +97,11 @@ bool FromLoopback(const sockaddr_in& from) {
 
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
 
-// What another local process may still send, until the input engine and the desktop run in
-// the station and give the user's input from inside it: keys and window requests to the phone
-// thread, the user's call commands and keys to the call thread. Never a bus frame or order.
+// What another local process may still send: to the call thread, the commands of the call
+// windows, which do not exist yet to give the station keys their meaning in a call (answer,
+// door-open, hang-up, hand-over, monitoring, intercom, doorbell, camera); to the phone thread,
+// keys and window requests, until its routing is tested without posting them. Keys to the call
+// thread, the other commands, bus frames and orders come only from the station itself.
 using OutsideInput = bool (*)(const Datagram&);
 
 bool KeyOrWindowFrame(const Datagram& frame) {
@@ -107,12 +109,13 @@ bool KeyOrWindowFrame(const Datagram& frame) {
     return frame[3] == CMD_PRIVATE && (frame[head] == PRIV_PHONE_KEY || frame[head] == PRIV_PHONE_DESKTOP);
 }
 
-bool CallCommandOrKey(const Datagram& msg) {
-    const bool keltix = IsKeltixProtocol() != 0;
-    const std::uint8_t order = msg[keltix ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
-    const std::uint8_t sub = msg[keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD];
-    return (order >= CALL_CMD_LIGHT && order <= CALL_CMD_CAMERA) ||
-           (order == CMD_PRIVATE && sub == PRIV_PHONE_KEY);
+bool CallWindowCommand(const Datagram& msg) {
+    static constexpr std::array<std::uint8_t, 9> kCommands = {
+        CALL_CMD_UNLOCK,  CALL_CMD_HOOKOFF,     CALL_CMD_HANGUP,   CALL_CMD_TRANSFER, CALL_CMD_MONITOR_EX,
+        CALL_CMD_MONITOR, CALL_CMD_INTERCOM_EX, CALL_CMD_DOORBELL, CALL_CMD_CAMERA};
+    const std::uint8_t order =
+        msg[IsKeltixProtocol() != 0 ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
+    return std::find(kCommands.begin(), kCommands.end(), order) != kCommands.end();
 }
 
 int LocalPortOf(int sock) {
@@ -121,7 +124,7 @@ int LocalPortOf(int sock) {
     return getsockname(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? ntohs(a.sin_port) : -1;
 }
 
-// A datagram from one of the station's own sockets, or user input the outside may still give;
+// A datagram from one of the station's own sockets, or a command the outside may still give;
 // anything else is dropped with one line.
 bool Accepted(const Datagram& buf, const sockaddr_in& from, OutsideInput outside, int sock) {
     if (FromStation(from) || (FromLoopback(from) && outside != nullptr && outside(buf))) return true;
@@ -324,7 +327,7 @@ void* StartRoomCallMain(void*) {
     std::printf("recv_thread_call begin ");
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
-    MessageLoop(t.s_iRecvSockfdCall, CallCommandOrKey, 2, 5, CallMachine{},
+    MessageLoop(t.s_iRecvSockfdCall, CallWindowCommand, 2, 5, CallMachine{},
                 IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());

@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "driverinterface.h"
+#include "main.h"
 #include "osa.h"
 #include "osa_thr.h"
 #include "phone_common.h"
@@ -14,6 +17,23 @@ namespace {
 
 constexpr int kReplyWaitMs = 600;
 constexpr std::uint8_t kQueryVersion = 2;  // intra command of the bus interface
+
+struct VersionTexts {
+    const char *model, *version, *date, *release, *chip;
+};
+constexpr VersionTexts kKeltixTexts{"KTV52", "V1.56", "20211214", "MP", "TIDM365"};
+constexpr VersionTexts kVallornTexts{"RDW52-HA", "V1.56", "20211214", "MP", "TIDM365"};
+constexpr int kNewerCodec = 1;
+
+struct Texts {
+    const VersionTexts* chosen = &kVallornTexts;
+    char sw[64]{};
+    char hw[16]{};
+};
+Texts& texts() {
+    static Texts t;
+    return t;
+}
 
 struct MainVer {
     std::mutex guard;
@@ -65,5 +85,20 @@ int QueryMainPCBVer(char* out) {
     return 1;
 }
 
-// The model and version texts come with the version pages; nothing to fill before them.
-void AppVerInit() {}
+void AppVerInit() {
+    texts().chosen = IsKeltixProtocol() != 0 ? &kKeltixTexts : &kVallornTexts;
+}
+
+const char* GetSwVer() {
+    auto& t = texts();
+    const VersionTexts& v = *t.chosen;
+    std::snprintf(t.sw, sizeof t.sw, "%s_%s_%s_%s_%s", v.model, v.version, v.date, v.release, v.chip);
+    return t.sw;
+}
+
+const char* GetHwVer() {
+    auto& t = texts();
+    std::snprintf(t.hw, sizeof t.hw, "%s_%s", t.chosen->model,
+                  GetCx20707Version() == kNewerCodec ? "V1.30" : "V1.00");
+    return t.hw;
+}

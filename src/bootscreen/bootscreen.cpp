@@ -1,7 +1,280 @@
-// src/bootscreen/bootscreen.cpp — the boot screen in its least form until it is built: the
-// station starts without one.
+// src/bootscreen/bootscreen.cpp
 #include "bootscreen.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "appver.h"
+#include "ctrlfactory.h"
+#include "desktop.h"
+#include "langtext.h"
+#include "miscellan.h"
+#include "osa_file.h"
+#include "phone.h"
+#include "uiservices.h"
+#include "watchdog.h"
+#include "zel_progressbar_basic.h"
+
+namespace {
+
+constexpr const char* kLogoTypeFile = "./.__logo";
+constexpr int kLogoTypeBytes = 3;
+constexpr int kSecondBrand = 1;
+
+struct Brand {
+    const char* logo;
+    int x, y;
+};
+constexpr Brand kBrands[] = {
+    {"./res/uiscreen/skin_Bootscreen_Logo.png", 320, 100},
+    {"./res/uiscreen/DES_EU_7_WM_191_QOR_org_BLU.png", 310, 30},
+};
+
+constexpr int kTimerStartBar = 25086, kStartBarTicks = 20;
+constexpr int kTimerEverySecond = 25085, kSecondTicks = 100;
+constexpr DWORD kBackground = 0x32160E;  // red 14, green 22, blue 50
+constexpr int kBackgroundRed = 14, kBackgroundGreen = 22, kBackgroundBlue = 50;
+
+constexpr int IDC_START_TEXT = 9300, IDC_PROGRESS = 9822, IDC_TITLE = 9301;
+constexpr int TEXT_SYSTEM_STARTUP = 524, TEXT_SYSTEM_INFORMATION = 525;
+constexpr int kLogoGap = 22, kRowGap = 22, kRowHeight = 50;
+constexpr int kLabelLeft = 150, kLabelRight = 550, kValueLeft = 300, kValueRight = 700;
+
+// The information rows, top to bottom: label id, its text, value id.
+struct InfoRow {
+    int labelId, textId, valueId;
+};
+constexpr InfoRow kRows[] = {{9303, 526, 9307}, {9304, 527, 9308}, {9305, 528, 9309}, {9310, 529, 9311}};
+constexpr int IDC_ADDRESS = 9311;
+
+struct BootState {
+    std::atomic<HWND> window{HWND_INVALID};
+    std::atomic<int> logoType{-1};  // -1 until read
+    std::atomic<bool> closing{false};
+    // Owned by the boot thread while it runs.
+    BITMAP logo{};
+    int brand = 0;
+    std::string swVer, hwVer;
+    int bootCount = 0;
+    std::mutex guard;
+    std::thread thread;
+};
+
+BootState& boot() {
+    static BootState s;
+    return s;
+}
+
+int LogoTop() {
+    return kBrands[boot().brand].y;
+}
+
+RECT Rect(int left, int top, int right, int bottom) {
+    return {left, top, right, bottom};
+}
+
+int PageTextWidth(HWND hwnd, const char* text) {
+    const HDC hdc = GetClientDC(hwnd);
+    SelectFont(hdc, GetFont(FONT_PAGE));
+    SIZE size{};
+    GetTextExtent(hdc, text, -1, &size);
+    ReleaseDC(hdc);
+    return size.cx;
+}
+
+void CreateControls(HWND hwnd) {
+    auto& b = boot();
+    const int y0 = LogoTop() + static_cast<int>(b.logo.bmHeight) + kLogoGap;
+    // The bar's control begins 22 pixels down: the start text keeps above it.
+    RECT rc = Rect(335, y0, 735, y0 + kRowGap);
+    CreateStaticCtrl(hwnd, &rc, IDC_START_TEXT, GetText(TEXT_SYSTEM_STARTUP));
+    ZEL_PROGRESSBARINI bar;
+    bar.max = 100;
+    bar.step = 1;
+    rc = Rect(285, y0 + 22, 515, y0 + 72);
+    CreateZELProgressBarWindow(hwnd, IDC_PROGRESS, &rc, &bar);
+    SetPBAutoScroll(hwnd, IDC_PROGRESS, 1);
+    SetPBBKColor(hwnd, IDC_PROGRESS,
+                 RGB2Pixel(HDC_SCREEN, kBackgroundRed, kBackgroundGreen, kBackgroundBlue));
+    rc = Rect(kLabelLeft, y0 + 62, kLabelRight, y0 + 112);
+    CreateStaticCtrl(hwnd, &rc, IDC_TITLE, GetText(TEXT_SYSTEM_INFORMATION));
+
+    const std::string count = std::to_string(b.bootCount);
+    const char* values[] = {b.swVer.c_str(), b.hwVer.c_str(), count.c_str(), ""};
+    int top = y0 + 94;
+    for (std::size_t i = 0; i < std::size(kRows); ++i, top += kRowGap) {
+        // Each row's texts sit where a 50-pixel-high label would centre them, but the controls
+        // take only the row's height and the label only its text's width: later siblings hide
+        // what lies under them.
+        const int textTop = top + (kRowHeight - kRowGap) / 2;
+        const char* label = GetText(kRows[i].textId);
+        const int labelRight = std::min(kLabelRight, kLabelLeft + PageTextWidth(hwnd, label) + 1);
+        rc = Rect(kLabelLeft, textTop, labelRight, textTop + kRowGap);
+        CreateStaticCtrl(hwnd, &rc, kRows[i].labelId, label);
+        rc = Rect(std::max(kValueLeft, labelRight), textTop, kValueRight, textTop + kRowGap);
+        CreateStaticCtrlB(hwnd, &rc, kRows[i].valueId, values[i]);
+    }
+    SetWindowElementAttr(hwnd, WE_BGC_WINDOW, kBackground);
+}
+
+// The background, then the logo at its place in its own size.
+void EraseWithLogo(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    DefaultMainWinProc(hwnd, MSG_ERASEBKGND, wParam, lParam);
+    const auto& b = boot();
+    if (b.logo.bmBits == nullptr) return;
+    const HDC hdc = wParam != 0 ? static_cast<HDC>(wParam) : GetClientDC(hwnd);
+    if (const auto* clip = reinterpret_cast<const RECT*>(lParam); clip != nullptr)
+        ClipRectIntersect(hdc, clip);
+    const Brand& brand = kBrands[b.brand];
+    FillBoxWithBitmap(hdc, brand.x, brand.y, 0, 0, &b.logo);
+    if (wParam == 0) ReleaseDC(hdc);
+}
+
+LRESULT BootScreenWinProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    auto& b = boot();
+    switch (message) {
+        case MSG_CREATE:
+            b.window = hwnd;
+            SetCapture(hwnd);
+            CreateControls(hwnd);
+            return 0;
+        case MSG_INITDIALOG: {
+            // The bus side may take up to 600 ms to answer.
+            const std::string address = std::to_string(QueryIndoorStationNum());
+            SetWindowText(GetDlgItem(hwnd, IDC_ADDRESS), address.c_str());
+            SetTimer(hwnd, kTimerStartBar, kStartBarTicks);
+            SetTimer(hwnd, kTimerEverySecond, kSecondTicks);
+            return 1;
+        }
+        case MSG_TIMER:
+            if (wParam == kTimerStartBar) {
+                SetPBStatus(hwnd, IDC_PROGRESS, MSG_PB_PLAY);
+                KillTimer(hwnd, kTimerStartBar);
+            } else if (wParam == kTimerEverySecond) {
+                FeedWatchDog();
+                if (IsDesktopReady() != 0) SendMessage(hwnd, MSG_CLOSE, 0, 0);
+            }
+            return 0;
+        case MSG_ERASEBKGND:
+            EraseWithLogo(hwnd, wParam, lParam);
+            return 0;
+        case MSG_PAINT: {
+            const HDC hdc = BeginPaint(hwnd);
+            SetBkMode(hdc, BM_TRANSPARENT);
+            EndPaint(hwnd, hdc);
+            return 0;
+        }
+        case MSG_CLOSE:
+            PostMessage(GetDesktopWnd(), MSG_BOOTSCREEN_CLOSED, 0, 0);
+            PostQuitMessage(hwnd);
+            DestroyMainWindow(hwnd);
+            return 0;
+        case MSG_DESTROY:
+            b.window = HWND_INVALID;
+            if (IsTimerInstalled(hwnd, kTimerEverySecond)) KillTimer(hwnd, kTimerEverySecond);
+            DestroyAllControls(hwnd);
+            UnloadBitmap(&b.logo);
+            b.logo = {};
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        default:
+            return DefaultMainWinProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void BootScreenThrFunc() {
+    auto& b = boot();
+    b.brand = QueryLogoType() == kSecondBrand ? 1 : 0;
+    if (LoadBitmapFromFile(HDC_SCREEN, &b.logo, kBrands[b.brand].logo) != ERR_BMP_OK) b.logo = {};
+    RegisterZELProgressBarControl();
+    b.swVer = GetSwVer();
+    b.hwVer = GetHwVer();
+    b.bootCount = QueryAppBootCount();
+
+    DLGTEMPLATE dialog{};
+    dialog.dwStyle = WS_VISIBLE;
+    dialog.w = 800;
+    dialog.h = 480;
+    dialog.caption = "";
+    const HWND hwnd = CreateMainWindowIndirectParamEx(&dialog, HWND_DESKTOP, BootScreenWinProc, 0, nullptr,
+                                                      nullptr, nullptr, nullptr);
+    if (hwnd == HWND_INVALID) {
+        UnloadBitmap(&b.logo);
+        return;
+    }
+    // A shut-down that came while the window was being made found no window to close.
+    if (b.closing) PostMessage(hwnd, MSG_CLOSE, 0, 0);
+    MSG msg{};
+    while (GetMessage(&msg, hwnd)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    MainWindowThreadCleanup(hwnd);
+}
+
+}  // namespace
+
 int BootScreen() {
+    auto& b = boot();
+    std::lock_guard lock(b.guard);
+    if (b.thread.joinable()) return 0;
+    try {
+        b.thread = std::thread(BootScreenThrFunc);
+    } catch (const std::system_error&) {
+        return 0;
+    }
+    return 1;
+}
+
+HWND GetBootScreenWnd() {
+    return boot().window;
+}
+
+void CloseBootScreen() {
+    auto& b = boot();
+    std::lock_guard lock(b.guard);
+    if (!b.thread.joinable()) return;
+    b.closing = true;
+    if (const HWND hwnd = b.window; hwnd != HWND_INVALID) PostMessage(hwnd, MSG_CLOSE, 0, 0);
+    b.thread.join();
+    b.closing = false;
+}
+
+int QueryLogoType() {
+    auto& b = boot();
+    if (const int cached = b.logoType; cached == 0 || cached == 1) return cached;
+    const int mode = OSA_FileIsExist(kLogoTypeFile) != 0 ? OSA_FILE_OPEN_EXISTING : OSA_FILE_CREATE_NEW;
+    const int fd = OSA_FileOpen(kLogoTypeFile, mode, OSA_FILE_READWRITE);
+    if (fd < 0) return 0;
+    char word[kLogoTypeBytes]{};
+    const int n = OSA_FileRead(fd, word, kLogoTypeBytes);
+    if (n > 0) {
+        OSA_FileClose(fd);
+        const bool second = n == kLogoTypeBytes && std::tolower(static_cast<unsigned char>(word[0])) == 'q' &&
+                            std::tolower(static_cast<unsigned char>(word[1])) == 'o' &&
+                            std::tolower(static_cast<unsigned char>(word[2])) == 'r';
+        b.logoType = second ? 1 : 0;
+        return b.logoType;
+    }
+    OSA_FileSeek(fd, 0, 0);
+    OSA_FileWrite(fd, "zel", kLogoTypeBytes);
+    OSA_FileSync(fd);
+    OSA_FileClose(fd);
     return 0;
+}
+
+int SetLogoType(int type) {
+    const int fd = OSA_FileOpen(kLogoTypeFile, OSA_FILE_OPEN_ALWAYS, OSA_FILE_WRITE);
+    if (fd < 0) return -1;
+    OSA_FileWrite(fd, type == kSecondBrand ? "qor" : "zel", kLogoTypeBytes);
+    OSA_FileSync(fd);
+    boot().logoType = type == kSecondBrand ? 1 : 0;
+    return OSA_FileClose(fd);
 }

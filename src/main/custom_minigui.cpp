@@ -4,21 +4,15 @@
 // here (test modes, calibration, backlight, screen saver) are single words.
 #include "custom_minigui.h"
 
-#include <fcntl.h>
-#include <linux/input.h>
-#include <sys/select.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "driverinterface.h"
+#include "gui_input_devices.h"
 #include "miscellan.h"
 #include "osa_Time.h"
-#include "pf_root.h"
 #include "phone_common.h"
 #include "screensaver.h"
 #include "settings.h"
@@ -30,8 +24,6 @@ namespace {
 constexpr int kPhaseReleased = 16;
 constexpr int kPhasePressed = 32;
 constexpr int kHighestTouchKeyCode = 15;
-constexpr const char* kKeyDevice = "/dev/input/event1";
-constexpr const char* kTouchDevice = "/dev/input/event0";
 
 struct KeyEntry {
     std::uint16_t key;  // event code << 8 | low byte of the event value
@@ -61,8 +53,7 @@ constexpr std::array<KeyEntry, 12> kKeyTable = {{
 }};
 
 struct Engine {
-    int keyFd = -1;
-    int touchFd = -1;
+    gui::InputDevices devices;
     std::array<KeyEntry, 12> keys = kKeyTable;  // sorted by key at start
     std::array<char, NR_KEYS> keyState{};
     POINT last{};
@@ -76,10 +67,6 @@ struct Engine {
 Engine& engine() {
     static Engine e;
     return e;
-}
-
-bool ReadEvent(int fd, input_event& ev) {
-    return fd >= 0 && read(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev);
 }
 
 KeyEntry* FindKey(const input_event& ev) {
@@ -183,7 +170,7 @@ int PenUp() {
 int UpdateMouse() {
     Engine& e = engine();
     input_event ev{};
-    if (!ReadEvent(e.touchFd, ev)) return 0;
+    if (!gui::ReadInputEvent(e.devices.touchFd, ev)) return 0;
     if (ev.type == EV_ABS && ev.code == ABS_X) {
         e.pendingX = ev.value;
         return 0;
@@ -211,7 +198,7 @@ int GetMouseButton() {
 int UpdateKeyboard() {
     Engine& e = engine();
     input_event ev{};
-    if (!ReadEvent(e.keyFd, ev)) return 0;
+    if (!gui::ReadInputEvent(e.devices.keyFd, ev)) return 0;
     KeyEntry* row = FindKey(ev);
     if (row == nullptr) return 0;
     e.keyState[row->scancode] = static_cast<char>(row->state);
@@ -223,29 +210,8 @@ const char* GetKeyboardState() {
     return engine().keyState.data();
 }
 
-// The descriptors the layer put in the read set (its own pipes) stay in it.
 int WaitEvent(int which, int maxfd, fd_set* in, fd_set*, fd_set*, timeval* timeout) {
-    Engine& e = engine();
-    fd_set local;
-    FD_ZERO(&local);
-    if (in == nullptr) in = &local;
-    const std::array<std::pair<int, int>, 2> devices = {
-        {{IAL_KEYEVENT, e.keyFd}, {IAL_MOUSEEVENT, e.touchFd}}};
-    for (auto [bit, fd] : devices) {
-        if ((which & bit) && fd >= 0) {
-            FD_SET(fd, in);
-            maxfd = std::max(maxfd, fd + 1);
-        }
-    }
-    if (select(maxfd, in, nullptr, nullptr, timeout) < 0) return -1;
-    int result = 0;
-    for (auto [bit, fd] : devices) {
-        if (fd >= 0 && FD_ISSET(fd, in)) {
-            result |= bit;
-            FD_CLR(fd, in);
-        }
-    }
-    return result;
+    return gui::WaitInputDevices(engine().devices, which, maxfd, in, timeout);
 }
 
 void LoadStoredCalibration() {
@@ -258,22 +224,11 @@ void LoadStoredCalibration() {
 
 }  // namespace
 
-// The devices are FIFOs on a device root: opened read-write and non-blocking, the open never
-// waits for a writer and a writer leaving ends nothing.
 BOOL InitCustomInput(INPUT* input, const char*, const char*) {
     Engine& e = engine();
     e = Engine{};
     std::copy(GUI_DefaultTouchRaw, GUI_DefaultTouchRaw + TOUCH_CALIBRATION_POINTS, e.raw.begin());
-    const std::array<std::pair<int*, const char*>, 2> devices = {
-        {{&e.keyFd, kKeyDevice}, {&e.touchFd, kTouchDevice}}};
-    for (auto [fd, path] : devices) {
-        *fd = open(PF_Path(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (*fd < 0) {
-            std::fprintf(stderr, "Unable to open %s\n", path);
-            TermCustomInput();
-            return FALSE;
-        }
-    }
+    if (!gui::OpenInputDevices(e.devices)) return FALSE;
     *input = INPUT{};
     input->id = "custom";
     input->update_mouse = UpdateMouse;
@@ -289,11 +244,7 @@ BOOL InitCustomInput(INPUT* input, const char*, const char*) {
 }
 
 void TermCustomInput() {
-    Engine& e = engine();
-    for (int* fd : {&e.keyFd, &e.touchFd}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
+    gui::CloseInputDevices(engine().devices);
 }
 
 void SetTouchCalibrationPoints(const POINT* raw) {

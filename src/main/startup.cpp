@@ -153,6 +153,7 @@ void SetUpAudioForProtocol() {
 }
 
 void ShutDown(BusThreads& t) {
+    CloseBootScreen();
     CallHistoryUIDeInit();
     UIDeInit();
     UnloadLanguageSettingBmp();

@@ -22,6 +22,7 @@
 #include "osa_file.h"
 #include "phone.h"
 #include "phonewin.h"
+#include "popwin.h"
 #include "rtc_common.h"
 #include "screensaver.h"
 #include "settings.h"
@@ -60,7 +61,6 @@ constexpr int kTicksPerSecond = 100;
 constexpr int kScanStations = 4;
 constexpr int kScanCameras = 4;
 constexpr int kInfoModeFallbackTicks = 29;
-constexpr int kMaxPopWindows = 12;
 constexpr int kIncomingCall = 1;
 constexpr int kMonitorStoredAddress = 21;
 constexpr int kBootScreenChannelType = 32;
@@ -235,7 +235,7 @@ void OpenPopWindow(HWND hwnd, NEWWIN_FUNC function, const NewWinRequest& r) {
         function(hwnd, r.wparam, r.pos);
         return;
     }
-    if (WLGetPopWindowCount() >= kMaxPopWindows) CloseWindow(WLFindFirstPopWindow());
+    MakeRoomForPopWindow();
     const HWND top = WLFindTopFuncWindow();
     function(Open(top) ? top : hwnd, r.wparam, r.pos);
 }

@@ -1,6 +1,32 @@
-// src/systemui/popwin.cpp — the pop-up windows in their least form until they are built: each
-// opens nothing.
+// src/systemui/popwin.cpp — the pop-window rules, and the pop-up windows in their least form
+// until they are built: each opens nothing.
+#include "popwin.h"
+
 #include "newwin.h"
+#include "winlist.h"
+
+namespace {
+constexpr int kCascadeSteps = 5;
+constexpr int kCascadePixels = 40;
+}  // namespace
+
+int CheckPopwinCount() {
+    return WLGetPopWindowCount() < MAX_POPWINDOWS ? 1 : 0;
+}
+
+int CalculatePopWinRect(DLGTEMPLATE* pDlgTemplate) {
+    if (pDlgTemplate == nullptr) return 0;
+    const int shift = WLGetPopWindowCount() % kCascadeSteps * kCascadePixels;
+    pDlgTemplate->x += shift;
+    pDlgTemplate->y += shift;
+    return 1;
+}
+
+void MakeRoomForPopWindow() {
+    if (CheckPopwinCount()) return;
+    const HWND oldest = WLFindFirstPopWindow();
+    if (oldest != 0 && oldest != HWND_INVALID) SendNotifyMessage(oldest, MSG_CLOSE, 0, 0);
+}
 
 int PopWin_CleanScreen(HWND, int, int) {
     return 0;

@@ -96,6 +96,28 @@ TEST_F(ScrollBar, PressesCloserThan120MsAreIgnored) {
     EXPECT_EQ(Presses(), 2);
 }
 
+TEST_F(ScrollBar, APressLiftedOutsideTheBarCallsBackOnceAndStillMoves) {
+    const HWND bar = Make(20, 0);
+    for (int n = 1; n <= 3; ++n) {
+        Hold(200);
+        Down(kX, kLineDownY);
+        EXPECT_EQ(GetCapture(), bar) << "the pressed bar hears the release wherever it happens";
+        Move(400, 420);
+        Up();
+        EXPECT_EQ(Presses(), n);
+        EXPECT_EQ(Data(bar)->cur_item, n);
+        EXPECT_EQ(GetCapture(), 0u);
+    }
+    // A press too soon after the last release is ignored, lifted outside or not.
+    Hold(50);
+    Down(kX, kLineDownY);
+    Move(400, 420);
+    Up();
+    EXPECT_EQ(Presses(), 3);
+    EXPECT_EQ(Data(bar)->cur_item, 3);
+    EXPECT_EQ(Notified().size(), 3u);
+}
+
 TEST_F(ScrollBar, TheCurrentItemBecomesTheLastVisibleOne) {
     EXPECT_EQ(Data(Make(20, 7))->cur_item, 3);
 }

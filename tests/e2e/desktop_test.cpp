@@ -77,10 +77,10 @@ TEST_P(Desktop, TheStartPageShowsItsPanelPictureAndButtons) {
     EXPECT_EQ(shot.at(10, 50), 0x3F455Bu);    // the panel
     EXPECT_EQ(shot.at(490, 200), 0x0E1632u);  // the page beside it
     EXPECT_EQ(shot.at(400, 450), 0x0E1632u);  // the status bar
-    if (keltix()) return;                     // the buttons' look is not settled yet
     // Text may shift by a grey level between font builds.
-    guitest::ExpectPicture(std::string(DESKTOP_REF_DIR) + "/start_page_vallorn", shot.pixels, shot.width,
-                           shot.height, 8, 400);
+    guitest::ExpectPicture(
+        std::string(DESKTOP_REF_DIR) + (keltix() ? "/start_page_keltix" : "/start_page_vallorn"), shot.pixels,
+        shot.width, shot.height, 8, 400);
 }
 
 TEST_P(Desktop, TheUnlockKeyOpensTheDoorOnTheBus) {

@@ -1,6 +1,7 @@
 // The Keltix call roads on a device root: the application runs as on the unit, the harness
-// plays the bus interface and the other stations on the bus pseudo-terminal, and the user's
-// commands go to the call thread the way the windows send them (phone_call).
+// plays the bus interface and the other stations on the bus pseudo-terminal, the station keys
+// go in on the key FIFO, and the commands of the call windows, which do not exist yet, go to
+// the call thread the way those windows send them (phone_call).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
+#include "input_events.h"
 #include "main.h"
 #include "phone_common.h"
 #include "phonecall.h"
@@ -194,10 +196,7 @@ TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
     const std::size_t before = root_.list("/usr/mnt/userdata/photo/snapshot").size();
     std::filesystem::remove(root_.path("sim/speaker.wav"));  // what the ring tone left
 
-    for (std::uint8_t pressed : {1, 0}) {
-        const std::array<std::uint8_t, 3> key{PRIV_PHONE_KEY, pressed, 134};
-        ASSERT_EQ(SendPrivateMsgToCallThr(key), 0);
-    }
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_MONITOR));  // the snapshot key in a call
     std::vector<std::string> shots;
     for (int i = 0; i < 100 && shots.size() <= before; ++i) {
         std::this_thread::sleep_for(50ms);

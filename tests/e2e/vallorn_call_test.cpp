@@ -1,6 +1,7 @@
 // Vallorn door calls, monitoring and flat rules end to end: the application on a device root,
-// the harness as bus interface and outdoor stations, user commands sent as the windows send
-// them (phone_call), and what the bus, the board switches and the desktop see.
+// the harness as bus interface and outdoor stations, station keys on the key FIFO, the
+// commands of the call windows (which do not exist yet) sent as those windows send them
+// (phone_call), and what the bus, the board switches and the desktop see.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
 #include "calllimits.h"
+#include "input_events.h"
 #include "mediainterface.h"
 #include "phonecall.h"
 #include "process_runner.h"
@@ -98,7 +100,9 @@ protected:
         bus_.send(SimBus::VallornFrame(order, dst, src, frameid, data));
     }
 
-    // A user command the way the call windows send it.
+    // A command the way the call windows send it: answering, the door-open in a call or of a
+    // chosen lock, hanging up, handing over, monitoring and the doorbell have no station key
+    // while no call window gives the keys their meaning.
     void User(int cmd, int param = 0) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
 
     // A misc-control switch as the simulated chip keeps it.
@@ -361,7 +365,7 @@ TEST_F(VallornCall, DoorbellAndLight) {
     EXPECT_EQ(bell->dstaddr, kCallUnit);
     FromBus(145, kOwn, kCallUnit, bell->frameid, {1});
     EXPECT_TRUE(WaitTold("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
-    User(CALL_CMD_LIGHT);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_LIGHT));
     const auto light = NextOrder(9);
     ASSERT_TRUE(light.has_value());
     EXPECT_EQ(light->dstaddr, (Addr{0x40, 0x00}));

@@ -43,6 +43,10 @@ bool StationKey(const TempRoot& root, int code, int value) {
     return WriteInputEvents(root.path(kKeyFifo), {{EV_KEY, code, value}});
 }
 
+bool PressStationKey(const TempRoot& root, int code) {
+    return StationKey(root, code, 1) && StationKey(root, code, 0);
+}
+
 bool TouchDown(const TempRoot& root, int x, int y) {
     const POINT raw = Raw(x, y);
     return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x},

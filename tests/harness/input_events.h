@@ -23,6 +23,8 @@ enum StationKeyCode : int {
 
 // One key event on the root's key FIFO: value 1 press, 0 release, 2 auto-repeat.
 bool StationKey(const TempRoot& root, int code, int value);
+// A station key pressed and released.
+bool PressStationKey(const TempRoot& root, int code);
 // The pen put down at a screen point (raw, through the factory calibration) and lifted, on the
 // root's touch FIFO, as the panel reports them.
 bool TouchDown(const TempRoot& root, int x, int y);

@@ -20,8 +20,10 @@
 #include "callhistory.h"
 #include "callnotify.h"
 #include "main.h"
+#include "miscellan.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "phonecall.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "uart.h"
@@ -275,6 +277,63 @@ TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
     for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
     UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+}
+
+// A message of the call thread's layout.
+template <typename Msg>
+std::vector<std::uint8_t> CallThreadMessage(std::uint8_t order, const Bytes& data) {
+    Msg m{};
+    m.order = order;
+    m.len = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), m.data.begin());
+    std::vector<std::uint8_t> bytes(sizeof m);
+    std::memcpy(bytes.data(), &m, sizeof m);
+    return bytes;
+}
+
+// The orders of that kind on the bus, each counted once however often the link repeated it.
+std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix, int order) {
+    std::set<Bytes> seen;
+    for (const auto& f : frames) {
+        CALL_MSG_S m{};
+        CALL_MSG_EX_S mx{};
+        const int got = keltix ? (AnalyseBusFrameEx(f.bytes.data(), &mx) != nullptr ? mx.order : -1)
+                               : (AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1);
+        if (!f.isAck() && got == order) seen.insert(f.bytes);
+    }
+    return seen.size();
+}
+
+// Keys and the commands the station's own inputs give reach the call thread only from the
+// station itself: another local process can press no key and open no door with them.
+TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
+    const auto toCall = [&](std::uint8_t order, const Bytes& data) {
+        return keltix() ? CallThreadMessage<CALL_MSG_EX_S>(order, data)
+                        : CallThreadMessage<CALL_MSG_S>(order, data);
+    };
+    // The command whose bus order shows whether it ran: the second lock's door-open under
+    // Keltix, the light under Vallorn (which has no second lock).
+    const std::uint8_t shown = keltix() ? CALL_CMD_UNLOCK2 : CALL_CMD_LIGHT;
+    const int shownOrder = keltix() ? 12 : 9;
+    const std::vector<std::vector<std::uint8_t>> foreign = {
+        toCall(CMD_PRIVATE, {PRIV_PHONE_KEY, 0, KEY_SNAPSHOT}),
+        toCall(CALL_CMD_FULLSCREEN, {1}),
+        toCall(shown, {0}),
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& bytes : foreign) SendFromOutside(UDP_PORT_CALL, bytes);
+    // The port takes its datagrams in order: once the station's own command has acted, every
+    // foreign one before it was judged.
+    ASSERT_EQ(phone_call(0, shown, 0), 0);
+    EXPECT_TRUE(
+        bus_->waitFor([&](const auto& f) { return DistinctOrders(f, keltix(), shownOrder) >= 1; }, 3s));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), shownOrder), 1u);
+    std::size_t dropped = 0;
+    for (auto at = said.find("dropped, not from the station"); at != std::string::npos;
+         at = said.find("dropped, not from the station", at + 1))
+        ++dropped;
+    EXPECT_EQ(dropped, foreign.size()) << said;
 }
 
 // The threads of this process, by id.

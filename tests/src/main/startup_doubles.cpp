@@ -242,6 +242,9 @@ void UIInit() {
 void UIDeInit() {
     Note("UIDeInit");
 }
+void CloseBootScreen() {
+    Note("CloseBootScreen");
+}
 int BootScreen() {
     Note("BootScreen");
     return 0;

@@ -1,0 +1,343 @@
+// The message box and the PIN entry dialog, run modally over a page: each test's script runs
+// inside the dialog's own loop, driving pen events through the touch device and the virtual
+// clock, and the dialog's end code is what the opening call returns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls_fixture.h"
+#include "popwin.h"
+#include "winlist.h"
+#include "zel_messagebox_basic.h"
+#include "zel_pincode_basic.h"
+#include "zel_softkeyboard_basic.h"
+
+using namespace controlstest;
+
+namespace {
+
+constexpr int MSG_RUN_SCRIPT = MSG_USER + 1;
+constexpr int kBoxId = IDW_POPWIN_PUBLIC;
+
+std::function<void()>& Script() {
+    static std::function<void()> script;
+    return script;
+}
+LRESULT DriverProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_RUN_SCRIPT) {
+        const std::function<void()> script = std::move(Script());
+        if (script) script();
+        return 0;
+    }
+    return DefaultMainWinProc(h, msg, w, l);
+}
+
+struct Calls {
+    int play = 0, stop = 0;
+    int playResult = 0;
+};
+Calls& SoundCalls() {
+    static Calls c;
+    return c;
+}
+int Play(HWND) {
+    ++SoundCalls().play;
+    return SoundCalls().playResult;
+}
+int Stop(HWND) {
+    ++SoundCalls().stop;
+    return 1;
+}
+
+class Dialogs : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ZEL_MessageBox_UIInit(0);
+        ZEL_PINCODE_UIInit(0);
+        ZEL_Softkeyboard_UIInit(0);
+        RegisterZELSoftkeyboardControl();
+        driver = guitest::MakeMain(DriverProc, {0, 0, 1, 1});
+        SoundCalls() = {};
+    }
+    void TearDown() override {
+        guitest::Close(driver);
+        UnregisterZELSoftkeyboardControl();
+        ZEL_Softkeyboard_UIDeInit();
+        ZEL_PINCODE_UIDeInit();
+        ZEL_MessageBox_UIDeInit();
+        ControlTest::TearDown();
+    }
+    // The script runs once the next dialog's loop has started.
+    void Then(std::function<void()> script) {
+        Script() = std::move(script);
+        PostMessage(driver, MSG_RUN_SCRIPT, 0, 0);
+    }
+    static ZEL_MESSAGEBOXINI Box(int buttons, int autoclose, int seconds, RECT rc = {100, 60, 546, 360}) {
+        return {.winid = kBoxId,
+                .title = "Notice",
+                .text = "The door was opened.",
+                .kind = 4,
+                .buttons = buttons,
+                .autoclose = autoclose,
+                .btntext1 = "Cancel",
+                .btntext2 = "OK",
+                .seconds = seconds,
+                .rect = rc,
+                .pressproc = CountPress,
+                .playproc = Play,
+                .stopproc = Stop};
+    }
+    HWND driver = 0;
+};
+
+TEST_F(Dialogs, TimeOutsEndTheBoxByButtonSet) {
+    struct Case {
+        int buttons;
+        int want;
+    };
+    for (const Case c : {Case{2, 1}, Case{3, 0}, Case{1, 2}, Case{7, 2}, Case{9, 2}}) {
+        ZEL_MESSAGEBOXINI ini = Box(c.buttons, 1, 30);
+        bool openBefore = false;
+        Then([&] {
+            Hold(29990);
+            openBefore = WLFindWindowByID(kBoxId) != 0;
+            Hold(20);
+        });
+        EXPECT_EQ(ZELMessageBox(page, &ini), c.want) << "set " << c.buttons;
+        EXPECT_TRUE(openBefore) << "set " << c.buttons;
+        EXPECT_EQ(WLFindWindowByID(kBoxId), 0u);
+    }
+}
+
+TEST_F(Dialogs, SetZeroStaysOpenUntilClosedFromOutside) {
+    ZEL_MESSAGEBOXINI ini = Box(0, 5, 30);
+    Then([&] {
+        Hold(31000);
+        const HWND box = WLFindWindowByID(kBoxId);
+        ASSERT_NE(box, 0u) << "set 0 ignores its time-out";
+        SendNotifyMessage(box, MSG_CLOSE, 7, 0);
+    });
+    EXPECT_EQ(ZELMessageBox(page, &ini), 7);
+}
+
+TEST_F(Dialogs, ACountdownShowsItsSecondsAndEndsOneSecondAfterZero) {
+    ZEL_MESSAGEBOXINI ini = Box(0, ZEL_MSGBOX_COUNTDOWN, 60);
+    std::vector<int> shown;
+    Then([&] {
+        const HWND box = WLFindWindowByID(kBoxId);
+        const auto* rec = ZEL_Record<ZEL_MESSAGEBOX>(box);
+        shown.push_back(rec->seconds);
+        Hold(1000);
+        shown.push_back(rec->seconds);
+        Hold(59000);
+        shown.push_back(rec->seconds);
+        shown.push_back(WLFindWindowByID(kBoxId) != 0);
+        Hold(1000);
+    });
+    EXPECT_EQ(ZELMessageBox(page, &ini), 2);
+    EXPECT_EQ(shown, (std::vector<int>{60, 59, 0, 1}));
+}
+
+TEST_F(Dialogs, APairOfButtonsIsPlacedAndEachEndsTheBox) {
+    struct Case {
+        int x;
+        int want;
+    };
+    // The box stands at (100, 60), 446 x 300; its button row at y 232..292.
+    for (const Case c : {Case{100 + 28 + 10, 0}, Case{100 + 227 + 10, 1}}) {
+        ZEL_MESSAGEBOXINI ini = Box(4, 0, 0);
+        std::vector<long> lefts;
+        Then([&] {
+            const HWND box = WLFindWindowByID(kBoxId);
+            for (const int id : {IDC_DIALOGWIN_BUTTON_CANCEL, IDC_DIALOGWIN_BUTTON_OK}) {
+                RECT r{};
+                GetWindowRect(GetDlgItem(box, id), &r);
+                lefts.push_back(r.left);
+                EXPECT_EQ(r.right - r.left, 191);
+                EXPECT_EQ(r.top, 300 - 8 - 60);
+            }
+            Tap(300, 100);  // inside the box, off the buttons: nothing
+            Hold(400);
+            ASSERT_NE(WLFindWindowByID(kBoxId), 0u);
+            Tap(c.x, 60 + 250);
+        });
+        EXPECT_EQ(ZELMessageBox(page, &ini), c.want);
+        EXPECT_EQ(lefts, (std::vector<long>{28, 227}));
+        Hold(400);
+    }
+}
+
+TEST_F(Dialogs, TheThirteenthPopWindowClosesTheOldestAndCascades) {
+    ZEL_MESSAGEBOXINI oldest = Box(0, 0, 0);
+    ZEL_MESSAGEBOXINI newest = Box(0, 0, 0, {0, 0, 446, 300});
+    newest.winid = IDW_POPWIN_PUBLIC2;
+    int newestCode = -1;
+    RECT newestRect{};
+    Then([&] {
+        for (int i = 0; i < MAX_POPWINDOWS - 1; ++i) WLCreateNewWindow(driver, 300 + i, TYPE_POPWIN);
+        Then([&] {
+            GetWindowRect(WLFindWindowByID(IDW_POPWIN_PUBLIC2), &newestRect);
+            Settle();
+            SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC2), MSG_CLOSE, 1, 0);
+        });
+        newestCode = ZELMessageBox(page, &newest);
+        for (int i = 0; i < MAX_POPWINDOWS - 1; ++i) WLDeleteWindow(driver, 300 + i, TYPE_POPWIN);
+    });
+    EXPECT_EQ(ZELMessageBox(page, &oldest), 0) << "the oldest box is closed with 0";
+    EXPECT_EQ(newestCode, 1);
+    EXPECT_EQ(newestRect.left, 80);
+    EXPECT_EQ(newestRect.top, 80);
+}
+
+TEST_F(Dialogs, SoundCallbacksRunOnceAndANegativePlaySkipsTheStop) {
+    for (const int playResult : {3, -1}) {
+        SoundCalls() = {.playResult = playResult};
+        ZEL_MESSAGEBOXINI ini = Box(2, 1, 1);
+        Then([&] { Hold(1000); });
+        EXPECT_EQ(ZELMessageBox(page, &ini), 1);
+        EXPECT_EQ(SoundCalls().play, 1);
+        EXPECT_EQ(SoundCalls().stop, playResult >= 0 ? 1 : 0);
+    }
+}
+
+TEST_F(Dialogs, InvalidArgumentsOpenNothing) {
+    ZEL_MESSAGEBOXINI box = Box(2, 0, 0);
+    ZEL_PINCODEINI pin{};
+    EXPECT_EQ(ZELMessageBox(0, &box), 0);
+    EXPECT_EQ(ZELMessageBox(HWND_INVALID, &box), 0);
+    EXPECT_EQ(ZELMessageBox(page, nullptr), 0);
+    EXPECT_EQ(ZELPinCodeBox(0, &pin), -1);
+    EXPECT_EQ(ZELPinCodeBox(HWND_INVALID, &pin), -1);
+    EXPECT_EQ(ZELPinCodeBox(page, nullptr), -1);
+    EXPECT_EQ(SoundCalls().play, 0);
+}
+
+TEST_F(Dialogs, EveryKindDrawsWithoutTitleTextOrIcons) {
+    SkinFile skin("[MESSAGEBOX]\n");
+    ZEL_MessageBox_UIInit(0);
+    for (int kind = 0; kind < ZEL_MSGBOX_KINDS + 1; ++kind) {
+        ZEL_MESSAGEBOXINI ini = Box(kind % 11, 0, 0);
+        ini.kind = kind;
+        ini.title = nullptr;
+        ini.text = kind % 2 ? nullptr : "0123456789abcdefgh";
+        Then([&] {
+            Settle();
+            SendNotifyMessage(WLFindWindowByID(kBoxId), MSG_CLOSE, 5, 0);
+        });
+        EXPECT_EQ(ZELMessageBox(page, &ini), 5) << "kind " << kind;
+    }
+}
+
+// ---- PIN entry dialog ------------------------------------------------------------------------------
+
+struct OkSeen {
+    int calls = 0;
+    std::string text;
+    int editid = 0;
+    int close = -1;  // the code okproc ends the dialog with; -1 leaves it open
+};
+OkSeen& Seen() {
+    static OkSeen s;
+    return s;
+}
+int OnOk(HWND dlg, const char* text, int editid) {
+    ++Seen().calls;
+    Seen().text = text;
+    Seen().editid = editid;
+    if (Seen().close >= 0) SendNotifyMessage(dlg, MSG_CLOSE, static_cast<WPARAM>(Seen().close), 0);
+    return 0;
+}
+const char* Title(int, int) {
+    return "Service code";
+}
+
+class Pin : public Dialogs {
+protected:
+    // The dialog at (100, 20), 400 x 440; the keypad at (200, 170) on the screen.
+    static ZEL_PINCODEINI Ini() {
+        ZEL_PINCODEINI ini{};
+        ini.dlgrect = {100, 20, 500, 460};
+        ini.titlerect = {10, 20, 390, 50};
+        ini.pwdrect = {78, 100, 322, 140};
+        ini.editrect = ini.pwdrect;
+        ini.kbrect = {100, 150, 291, 389};
+        ini.cancelrect = {0, 400, 190, 440};
+        ini.okrect = {210, 400, 400, 440};
+        ini.canceltext = "Cancel";
+        ini.oktext = "OK";
+        ini.pressproc = CountPress;
+        ini.gettitle = Title;
+        ini.okproc = OnOk;
+        return ini;
+    }
+    void SetUp() override {
+        Dialogs::SetUp();
+        Seen() = {};
+    }
+    std::string Typed() {
+        char buf[64] = {};
+        GetWindowText(GetDlgItem(WLFindWindowByID(IDW_PINCODE), IDC_PINCODE_EDIT), buf, sizeof buf);
+        return buf;
+    }
+    void Key(int k) {
+        Tap(200 + (k % 3) * 65 + 30, 170 + (k / 3) * 61 + 25);
+        Hold(400);
+    }
+};
+
+}  // namespace
+
+TEST(PinRow, SixIconsAreCentredInTheirArea) {
+    EXPECT_EQ(ZEL_PinRowLeft({0, 0, 244, 40}, 6, 20, 5), 49);
+    EXPECT_EQ(ZEL_PinRowLeft({10, 0, 254, 40}, 6, 20, 5), 59);
+    EXPECT_EQ(ZEL_PinRowLeft({10, 0, 100, 40}, 6, 20, 5), 10)
+        << "a row wider than its area starts at its left";
+}
+
+TEST_F(Pin, OkHandsTheTypedCodeToTheCallerWhichEndsTheDialog) {
+    Seen().close = 9;
+    ZEL_PINCODEINI ini = Ini();
+    std::vector<std::string> typed;
+    Then([&] {
+        for (const int k : {0, 1, 2, 3, 4, 5, 6}) Key(k);
+        typed.push_back(Typed());
+        Key(ZEL_SKB_DELETE);
+        typed.push_back(Typed());
+        Tap(310 + 20, 420 + 20);  // OK
+        Hold(400);
+    });
+    EXPECT_EQ(ZELPinCodeBox(page, &ini), 9);
+    EXPECT_EQ(typed, (std::vector<std::string>{"123456", "12345"})) << "a seventh digit is refused";
+    EXPECT_EQ(Seen().calls, 1);
+    EXPECT_EQ(Seen().text, "12345");
+    EXPECT_EQ(Seen().editid, IDC_PINCODE_EDIT);
+}
+
+TEST_F(Pin, CancelEndsWithZeroWithoutAskingTheCaller) {
+    ZEL_PINCODEINI ini = Ini();
+    Then([&] {
+        Key(0);
+        Tap(100 + 20, 420 + 20);  // CANCEL
+        Hold(400);
+    });
+    EXPECT_EQ(ZELPinCodeBox(page, &ini), 0);
+    EXPECT_EQ(Seen().calls, 0);
+    EXPECT_EQ(WLFindWindowByID(IDW_PINCODE), 0u);
+}
+
+TEST_F(Pin, AnOkThatLeavesTheDialogOpenKeepsIt) {
+    ZEL_PINCODEINI ini = Ini();
+    ini.gettitle = nullptr;
+    Then([&] {
+        Tap(310 + 20, 420 + 20);
+        Hold(400);
+        EXPECT_EQ(Seen().calls, 1);
+        EXPECT_EQ(Seen().text, "");
+        ASSERT_NE(WLFindWindowByID(IDW_PINCODE), 0u);
+        SendNotifyMessage(WLFindWindowByID(IDW_PINCODE), MSG_CLOSE, 4, 0);
+    });
+    EXPECT_EQ(ZELPinCodeBox(page, &ini), 4);
+}

@@ -1,0 +1,203 @@
+// The standard control factory: each creation function's style, extended style, colours and font,
+// and the refusals that create nothing.
+#include "ctrlfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui_element.h"
+#include "gui_fixture.h"
+#include "gui_font.h"
+#include "temp_root.h"
+#include "uiservices.h"
+#include "zel_button_basic.h"
+
+namespace {
+
+constexpr int kId = 30;
+constexpr DWORD kWhite = 0xFFFFFF;
+constexpr DWORD kBitmap = 0x1234;
+
+using Creator = std::function<HWND(HWND parent, const RECT* rc)>;
+
+struct Case {
+    std::string name;
+    Creator create;
+    DWORD style;
+    DWORD exStyle;
+    std::vector<std::pair<int, DWORD>> attrs;
+    int fontSize;  // 0: the factory sets no font
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"button",
+         [](HWND p, const RECT* r) { return CreateButtonCtrl(p, r, kId, "OK", 0); },
+         WS_CHILD | WS_VISIBLE,
+         WS_EX_TRANSPARENT,
+         {},
+         0},
+        {"disabled button",
+         [](HWND p, const RECT* r) { return CreateButtonCtrl(p, r, kId, "OK", 1); },
+         0x4C000000,
+         WS_EX_TRANSPARENT,
+         {},
+         0},
+        {"static",
+         [](HWND p, const RECT* r) { return CreateStaticCtrl(p, r, kId, "Text"); },
+         0x48001010,
+         WS_EX_TRANSPARENT,
+         {{WE_FGC_WINDOW, kWhite}},
+         18},
+        {"static right",
+         [](HWND p, const RECT* r) { return CreateStaticCtrlB(p, r, kId, "Text"); },
+         0x48001030,
+         WS_EX_TRANSPARENT,
+         {{WE_FGC_WINDOW, kWhite}},
+         18},
+        {"static centred",
+         [](HWND p, const RECT* r) { return CreateStaticCtrlC(p, r, kId, "Text"); },
+         0x48001020,
+         WS_EX_TRANSPARENT,
+         {{WE_FGC_WINDOW, kWhite}},
+         18},
+        {"edit",
+         [](HWND p, const RECT* r) { return CreateSLEditCtrl(p, r, kId, "12"); },
+         0x48000100,
+         0,
+         {{WE_BGC_WINDOW, 0xFF5C1F0B}, {WE_BGC_DESKTOP, 0xFF85543A}},
+         0},
+        {"dark edit",
+         [](HWND p, const RECT* r) { return CreateSLEditCtrlB(p, r, kId, "12"); },
+         0x08010021,
+         0,
+         {{WE_BGC_WINDOW, 0xFF32160E}, {WE_FGC_WINDOW, kWhite}},
+         0},
+        {"multi-line edit",
+         [](HWND p, const RECT* r) { return CreateMLEditCtrl(p, r, kId, "a\nb"); },
+         0x48002100,
+         0,
+         {{WE_FGC_WINDOW, kWhite}},
+         0},
+        {"dark multi-line edit",
+         [](HWND p, const RECT* r) { return CreateMLEditCtrlDark(p, r, kId, "a\nb"); },
+         0x48082100,
+         0,
+         {{WE_BGC_WINDOW, 0xFF32160E}, {WE_FGC_WINDOW, kWhite}},
+         0},
+        {"list view",
+         [](HWND p, const RECT* r) { return CreateListViewCtrl(p, r, kId, ""); },
+         0x48000001,
+         WS_EX_TRANSPARENT,
+         {{WE_BGC_SELECTED_ITEM, 0xFF85543A}},
+         0},
+        {"push button",
+         [](HWND p, const RECT* r) { return CreatePushButtonCtrl(p, r, kId, "OK", 0, 0); },
+         0x48004080,
+         0,
+         {},
+         0},
+        {"list box",
+         [](HWND p, const RECT* r) { return CreateListBoxCtrl(p, r, kId, "", 0); },
+         0x08085002,
+         0,
+         {{WE_BGC_WINDOW, 0x632403}, {WE_BGC_SELECTED_ITEM, 0x85543A}, {WE_FGC_SELECTED_LOSTFOCUS, kWhite}},
+         0},
+        {"check box off",
+         [](HWND p, const RECT* r) { return CreateCheckButtonCtrl(p, r, kId, "On", 0); },
+         0x08000003,
+         0,
+         {{WE_BGC_WINDOW, 0x632403}, {WE_FGC_HIGHLIGHT_ITEM, kWhite}},
+         0},
+        {"check box on",
+         [](HWND p, const RECT* r) { return CreateCheckButtonCtrl(p, r, kId, "On", 1); },
+         0x08004003,
+         0,
+         {{WE_BGC_WINDOW, 0x632403}, {WE_FGC_HIGHLIGHT_ITEM, kWhite}},
+         0},
+        {"check box disabled",
+         [](HWND p, const RECT* r) { return CreateCheckButtonCtrl(p, r, kId, "On", 2); },
+         0x0C000003,
+         0,
+         {{WE_BGC_WINDOW, 0x632403}, {WE_FGC_HIGHLIGHT_ITEM, kWhite}},
+         0},
+        {"bitmap static",
+         [](HWND p, const RECT* r) { return CreateBitmapStaticCtrl(p, r, kId, "", kBitmap); },
+         0x48001A09,
+         WS_EX_TRANSPARENT,
+         {},
+         0},
+    };
+    return cases;
+}
+
+class ControlFactory : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VALLORN_GUI", "headless", 1);
+        ASSERT_EQ(InitGUI(0, nullptr), 0);
+        InitFont();
+        RegisterZELButtonControl();
+        page_ = guitest::MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
+        ASSERT_NE(page_, HWND_INVALID);
+    }
+    void TearDown() override {
+        guitest::Close(page_);
+        UnregisterZELButtonControl();
+        DeInitFont();
+        TerminateGUI(0);
+    }
+
+    TempRoot root_;
+    HWND page_ = HWND_INVALID;
+};
+
+TEST_F(ControlFactory, EachControlHasItsStyleColoursAndFont) {
+    const RECT rc{10, 20, 210, 80};
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const HWND h = c.create(page_, &rc);
+        ASSERT_NE(h, HWND_INVALID);
+        EXPECT_EQ(GetParent(h), page_);
+        EXPECT_EQ(GetDlgItem(page_, kId), h);
+        EXPECT_EQ(GetWindowStyle(h), c.style);
+        EXPECT_EQ(GetWindowExStyle(h) & WS_EX_TRANSPARENT, c.exStyle);
+        RECT placed{};
+        GetWindowRect(h, &placed);
+        EXPECT_EQ(placed.left, rc.left);
+        EXPECT_EQ(placed.bottom, rc.bottom);
+        for (auto [attr, value] : c.attrs)
+            EXPECT_EQ(GetWindowElementAttr(h, attr), value) << std::hex << attr;
+        if (c.fontSize != 0) {
+            ASSERT_NE(GetWindowFont(h), nullptr);
+            EXPECT_EQ(GetWindowFont(h)->size, c.fontSize);
+        }
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(ControlFactory, TheBitmapStaticKeepsItsBitmapAsAdditionalData) {
+    const RECT rc{0, 0, 50, 50};
+    const HWND h = CreateBitmapStaticCtrl(page_, &rc, kId, "", kBitmap);
+    ASSERT_NE(h, HWND_INVALID);
+    EXPECT_EQ(GetWindowAdditionalData(h), kBitmap);
+}
+
+TEST_F(ControlFactory, NoParentNoRectangleOrAnEmptyOneCreatesNothing) {
+    const RECT good{10, 10, 100, 50};
+    const std::pair<const char*, RECT> empty[] = {
+        {"no width", {10, 10, 10, 50}}, {"no height", {10, 10, 100, 10}}, {"turned over", {100, 50, 10, 10}}};
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.create(HWND_INVALID, &good), HWND_INVALID);
+        EXPECT_EQ(c.create(page_, nullptr), HWND_INVALID);
+        for (const auto& [what, rc] : empty) EXPECT_EQ(c.create(page_, &rc), HWND_INVALID) << what;
+        EXPECT_EQ(GetDlgItem(page_, kId), 0u);
+    }
+}
+
+}  // namespace
