@@ -23,7 +23,6 @@ namespace {
 constexpr std::uint8_t kFileHead[] = {'H', 'C', 0x05, 0xC0};
 constexpr std::size_t kHeader = 8;
 constexpr mode_t kFileMode = 0600;
-constexpr std::size_t kMaxFile = kHeader + sizeof(DICT_ENTRY) * DICT_MAX_ENTRIES;
 
 constexpr std::uint8_t kEmpty = 0xFF;
 constexpr int kFirstWindowChannel = 30;
