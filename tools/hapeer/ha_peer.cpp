@@ -4,7 +4,7 @@
 // It links a pseudo-terminal as /dev/ttyS0 in the root (the simulated module of the tests'
 // harness), acknowledges every good frame of the station and shows each frame it receives as
 // one line; with VALLORN_VERBOSE=1 its answers too. It acts as a small installation: it
-// answers the system-information request, downloads its configuration after the first one
+// answers the system-information request and downloads its configuration after each one
 // (a light, a dimmer, a blind, a thermostat and a scene; package 29 in degrees Celsius and
 // metres per second), answers every read with the value it keeps for that datapoint, and turns
 // switching and brightness commands into statuses.
@@ -64,9 +64,9 @@ public:
 
 private:
     std::vector<Bytes> SystemInfo() {
+        // A station asks when it starts and when its desktop is up: each time it gets the whole
+        // configuration, so that the desktop hears of it too.
         std::vector<Bytes> out = {Module::SystemInfoReply(1, 2, 3, 0x0001, 0x00000001, NextSeq())};
-        if (downloaded_) return out;
-        downloaded_ = true;
         out.push_back(Module::ClearFrame(NextSeq()));
         const auto named = [](std::uint8_t channel, std::uint16_t type, const char* name) {
             Module::Package p;
@@ -104,7 +104,6 @@ private:
     int NextSeq() { return seq_++ & 7; }
 
     std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> values_;
-    bool downloaded_ = false;
     int seq_ = 0;
 };
 
