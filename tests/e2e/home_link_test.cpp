@@ -28,8 +28,8 @@ protected:
         UsePrivatePorts();
         bus_ = std::make_unique<SimBus>(false);
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
-        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"}, std::map<std::string, std::string>{},
-                                                root_.path("/usr/app"));
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"},
+                                                std::map<std::string, std::string>{}, root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
     }
     void TearDown() override {
@@ -65,8 +65,10 @@ Module::Package Named(std::uint8_t channel, std::uint16_t type, const std::strin
 TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
     // The receive task's request, then the desktop's.
     ASSERT_TRUE(WaitFrames(2, 5s));
-    EXPECT_EQ(home().frames()[0].bytes, (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
-    EXPECT_EQ(home().frames()[1].bytes, (Bytes{0xC8, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xA6, 0xED}));
+    EXPECT_EQ(home().frames()[0].bytes,
+              (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
+    EXPECT_EQ(home().frames()[1].bytes,
+              (Bytes{0xC8, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xA6, 0xED}));
 
     home().send(Module::ClearFrame());
     ASSERT_TRUE(WaitAcks(1));
@@ -74,7 +76,8 @@ TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
     EXPECT_TRUE(Said("[desktop] msg=9063 wParam=1 lParam=0")) << app_->output();
 
     const Bytes hall = Module::ConfigFrame(Named(0, 48, "Hall").bytes(), 1);
-    Bytes want = {0xC9, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x04, 0x78, 0x00, 0x30, 0x00, 0x00, 0x48, 0x61, 0x6C, 0x6C};
+    Bytes want = {0xC9, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x04, 0x78,
+                  0x00, 0x30, 0x00, 0x00, 0x48, 0x61, 0x6C, 0x6C};
     want.resize(want.size() + 64, 0x00);
     want.push_back(0xA3);
     want.push_back(0x18);

@@ -63,29 +63,30 @@ SimHomeModule::Bytes SimHomeModule::ConfigFrame(const Bytes& package, int seq) {
 
 SimHomeModule::Bytes SimHomeModule::SystemInfoReply(int major, int minor, int patch, std::uint16_t serialHigh,
                                                     std::uint32_t serialLow, int seq) {
-    const Bytes payload = {0x10,
-                           0x00,
-                           0x00,
-                           0x00,
-                           0x00,
-                           static_cast<std::uint8_t>((major & 1) << 7 | (minor & 0x0F) << 3 | ((patch >> 8) & 7)),
-                           static_cast<std::uint8_t>(patch & 0xFF),
-                           static_cast<std::uint8_t>(serialHigh >> 8),
-                           static_cast<std::uint8_t>(serialHigh & 0xFF),
-                           static_cast<std::uint8_t>(serialLow >> 24),
-                           static_cast<std::uint8_t>(serialLow >> 16),
-                           static_cast<std::uint8_t>(serialLow >> 8),
-                           static_cast<std::uint8_t>(serialLow & 0xFF)};
+    const Bytes payload = {
+        0x10,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        static_cast<std::uint8_t>((major & 1) << 7 | (minor & 0x0F) << 3 | ((patch >> 8) & 7)),
+        static_cast<std::uint8_t>(patch & 0xFF),
+        static_cast<std::uint8_t>(serialHigh >> 8),
+        static_cast<std::uint8_t>(serialHigh & 0xFF),
+        static_cast<std::uint8_t>(serialLow >> 24),
+        static_cast<std::uint8_t>(serialLow >> 16),
+        static_cast<std::uint8_t>(serialLow >> 8),
+        static_cast<std::uint8_t>(serialLow & 0xFF)};
     return SystemFrame(payload, seq);
 }
 
 SimHomeModule::Bytes SimHomeModule::RunFrame(int packages, int seq) {
-    return SystemFrame({0x50, 0x00, static_cast<std::uint8_t>(packages >> 8), static_cast<std::uint8_t>(packages)},
-                       seq);
+    return SystemFrame(
+        {0x50, 0x00, static_cast<std::uint8_t>(packages >> 8), static_cast<std::uint8_t>(packages)}, seq);
 }
 
-SimHomeModule::Bytes SimHomeModule::ChannelStatus(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data,
-                                                  int seq) {
+SimHomeModule::Bytes SimHomeModule::ChannelStatus(std::uint8_t channel, std::uint8_t datapoint,
+                                                  const Bytes& data, int seq) {
     Bytes payload(3 + data.size(), 0x00);
     payload[1] = channel;
     payload[2] = datapoint;
@@ -94,7 +95,8 @@ SimHomeModule::Bytes SimHomeModule::ChannelStatus(std::uint8_t channel, std::uin
 }
 
 SimHomeModule::Bytes SimHomeModule::SecurityInfo(std::uint8_t more, std::uint8_t entry, std::uint8_t type,
-                                                 std::uint8_t item, char digit, const std::string& text, int seq) {
+                                                 std::uint8_t item, char digit, const std::string& text,
+                                                 int seq) {
     const bool digits = type >= 1 && type <= 3;
     Bytes payload(9 + (digits ? 2 : 0) + text.size(), 0x00);
     const std::uint8_t head[] = {0xF9, 0x00, 0x00, 0x00, 0x00, more, entry, type, item};

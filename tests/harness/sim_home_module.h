@@ -74,8 +74,8 @@ public:
     static Bytes SecurityFrame(const Bytes& payload, int seq = 0) { return Frame(2, payload, seq); }
     // The module's messages. A system-information reply with version major.minor.patch and the
     // serial number in its two parts.
-    static Bytes SystemInfoReply(int major, int minor, int patch, std::uint16_t serialHigh, std::uint32_t serialLow,
-                                 int seq = 0);
+    static Bytes SystemInfoReply(int major, int minor, int patch, std::uint16_t serialHigh,
+                                 std::uint32_t serialLow, int seq = 0);
     static Bytes ClearFrame(int seq = 0) { return SystemFrame({0x20}, seq); }  // a download starts
     static Bytes RunFrame(int packages, int seq = 0);                          // it ends
     // A status of a channel's interface datapoint with its data bytes.

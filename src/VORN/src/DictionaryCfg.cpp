@@ -2,9 +2,9 @@
 #include "DictionaryCfg.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>

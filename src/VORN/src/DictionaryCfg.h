@@ -20,7 +20,7 @@ struct DICT_ENTRY {
     std::uint32_t state;      // security datapoint 25
     std::uint8_t cipher[16];  // security datapoint 26
     std::uint32_t keyPresent;
-    std::uint8_t pin[6];  // of the last arm request; never written to the file
+    std::uint8_t pin[6];      // of the last arm request; never written to the file
     std::uint32_t armStatus;  // 0 none, 1 sent, 2 confirmed
     std::uint32_t armMode;
     std::uint32_t channel;
@@ -66,8 +66,8 @@ constexpr std::uint8_t VORN_WINDOW_CLOSED = 0;
 constexpr std::uint8_t VORN_WINDOW_TILTED = 50;
 constexpr std::uint8_t VORN_WINDOW_OPEN = 255;
 
-void ResetVORNAlarmTables();          // empties the tables of types 1, 2, 3, 4, 6 and 7
-void ClearVORNAlarmTable(int type);   // empties one of them
+void ResetVORNAlarmTables();         // empties the tables of types 1, 2, 3, 4, 6 and 7
+void ClearVORNAlarmTable(int type);  // empties one of them
 // Stores the entry of a SecurityInfo payload of n bytes (from its command byte). 1 stored; 0
 // for a type outside 1..7 or 5, an entry number outside the type's table, or a short payload.
 int StoreVORNAlarmEntry(const std::uint8_t* payload, int n);

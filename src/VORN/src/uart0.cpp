@@ -136,7 +136,8 @@ int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data
 
 // Waits up to timeoutMs for a datagram of exactly `size` bytes on our own socket. `size` when
 // one came; 0 when one of another size or sender was dropped; -1 when none came or no socket.
-int ReceivePacket(const std::atomic<int>& sock, int unitPort, std::uint8_t* out, std::size_t size, int timeoutMs) {
+int ReceivePacket(const std::atomic<int>& sock, int unitPort, std::uint8_t* out, std::size_t size,
+                  int timeoutMs) {
     const int fd = sock;
     if (fd < 0) return -1;
     pollfd p{fd, POLLIN, 0};

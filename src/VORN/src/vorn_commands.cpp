@@ -132,11 +132,24 @@ struct StateReadRow {
 
 // The interface datapoints read for a device type after a download.
 constexpr StateReadRow kStateReads[] = {
-    {48, {1, 12}},     {52, {1, 12}},        {49, {1, 2}},           {51, {12, 13}},
-    {53, {12, 1}},     {54, {12, 3, 4, 5}},  {56, {10, 11, 6, 7, 8, 9}}, {91, {10, 11, 6, 7, 8, 9}},
-    {57, {1, 47, 12}}, {58, {26, 1, 21, 2, 22}}, {59, {1, 21, 2}},   {60, {1, 22}},
-    {81, {25}},        {82, {25}},           {96, {29, 30, 31, 32, 33, 34, 35, 36, 37}},
-    {132, {38, 39, 13}}, {149, {40, 13, 43, 1, 41, 42, 45, 46}}, {163, {6, 7, 48}},
+    {48, {1, 12}},
+    {52, {1, 12}},
+    {49, {1, 2}},
+    {51, {12, 13}},
+    {53, {12, 1}},
+    {54, {12, 3, 4, 5}},
+    {56, {10, 11, 6, 7, 8, 9}},
+    {91, {10, 11, 6, 7, 8, 9}},
+    {57, {1, 47, 12}},
+    {58, {26, 1, 21, 2, 22}},
+    {59, {1, 21, 2}},
+    {60, {1, 22}},
+    {81, {25}},
+    {82, {25}},
+    {96, {29, 30, 31, 32, 33, 34, 35, 36, 37}},
+    {132, {38, 39, 13}},
+    {149, {40, 13, 43, 1, 41, 42, 45, 46}},
+    {163, {6, 7, 48}},
 };
 
 // Step codes of the relative dimming control: direction in bit 3, step size in bits 0-2.
@@ -348,7 +361,8 @@ void SendMediaPlayFavoriteCommand(int channel, int favorite) {
     if (ReportedChannel(channel)) WriteByte(channel, kMediaFavorite, favorite);
 }
 
-void SendArmDisarmCommad(int channel, const char* pin, std::uint32_t value, int mode, const std::uint8_t* key) {
+void SendArmDisarmCommad(int channel, const char* pin, std::uint32_t value, int mode,
+                         const std::uint8_t* key) {
     if (!ReportedChannel(channel)) return;
     if (pin == nullptr || key == nullptr || strnlen(pin, kPinLength) != kPinLength) return;
     std::array<std::uint8_t, kCipherBlock> block{};

@@ -38,8 +38,8 @@ void SendEntryControlCommand(int channel, int onOff);
 void SendOnOffCommand(int channel, int onOff);       // reported
 void SendOnOffSceneCommand(int channel, int onOff);  // reported; then the channel's scene 0..63
 void SendDimmerStepwiseControlCommand(int channel, int action, int percent);  // 3 up, 4/6 stop, 5 down
-void SendDimmerValueCommand(int channel, int value);                         // 0..255
-void SendBlindControlCommand(int channel, int action);                       // 7..10
+void SendDimmerValueCommand(int channel, int value);                          // 0..255
+void SendBlindControlCommand(int channel, int action);                        // 7..10
 void SendTimedControlCommand(int channel, int unused);
 void SendForceControlCommand(int channel, int action, int kind);  // 1, 2, 11, 12; kinds 1..4 blinds
 void SendPlaySceneCommand(int channel, int scene);
@@ -50,13 +50,14 @@ void SendRTCControlCommand_FanLevel(int channel, int level, int enable);  // sen
 void SendRTCControlCommand_StateIndication(int channel, int mode, int isOn);
 void SendHueColorCommand(int channel, std::uint32_t color);
 void SendHueColorTempCommand(int channel, int temperature);
-void SendMediaPlayStatusCommand(int channel, int action);  // reported; 0..3
-void SendMediaModeCommand(int channel, int mode);          // reported
-void SendMediaMuteCommand(int channel, int onOff);         // reported
+void SendMediaPlayStatusCommand(int channel, int action);                  // reported; 0..3
+void SendMediaModeCommand(int channel, int mode);                          // reported
+void SendMediaMuteCommand(int channel, int onOff);                         // reported
 void SendMediaAbsoluteVolumeControlCommand(int channel, int volume);       // reported
 void SendMediaGroupSelectorCommand(int channel, std::uint32_t groupMask);  // reported
 void SendMediaPlayFavoriteCommand(int channel, int favorite);              // reported
 // Reported. Encrypts the six PIN bytes (each minus '0'), the dictionary value and the arm mode
 // 0..3 as one AES-128 block under the panel's cipher key. Nothing leaves without a PIN of six
 // bytes or without a key; the copies of the key and the block are wiped.
-void SendArmDisarmCommad(int channel, const char* pin, std::uint32_t value, int mode, const std::uint8_t* key);
+void SendArmDisarmCommad(int channel, const char* pin, std::uint32_t value, int mode,
+                         const std::uint8_t* key);

@@ -28,26 +28,30 @@ struct Row {
 };
 
 constexpr Row kDeviceRows[] = {
-    {1, 0, Form::Bits8},        {2, 1, Form::Bits8},       {3, 2, Form::Bits8},   {4, 3, Form::Bits8},
-    {5, 4, Form::Bits8},        {6, 5, Form::Bits16},      {7, 6, Form::Bits16},  {8, 8, Form::Bits8},
-    {9, 9, Form::Bits8},        {10, 10, Form::Thermostat}, {11, 10, Form::Thermostat},
-    {12, 14, Form::Bits8},      {13, 15, Form::Bits32},    {14, 40, Form::Bits8}, {15, 41, Form::Bits8},
-    {16, 42, Form::Bits8},      {17, 43, Form::Bits8},     {18, 44, Form::Bits8}, {19, 45, Form::Bits8},
-    {20, 49, Form::Bits32},     {21, 18, Form::Bits32},    {22, 19, Form::Bits8}, {23, 46, Form::Bits32},
-    {24, 47, Form::Bits8},      {25, 0, Form::Bits8},      {26, 7, Form::Bits8},  {27, 48, Form::Bits8},
-    {29, 27, Form::Bits8},      {30, 28, Form::Text},      {31, 31, Form::Bits8}, {32, 29, Form::Bits8},
-    {33, 30, Form::Bits8},      {35, 32, Form::Bits32},    {36, 33, Form::Bits8}, {37, 34, Form::Text},
-    {38, 35, Form::Bits32},     {39, 36, Form::Bits16Value}, {40, 53, Form::Bits8}, {41, 54, Form::Block},
-    {42, 55, Form::Bits24},     {43, 56, Form::Bits8},     {44, 57, Form::Bits8}, {45, 58, Form::Bits16},
-    {46, 59, Form::Bits16},     {47, 60, Form::Bits8},     {48, 69, Form::Bits32}, {49, 70, Form::Bits32},
+    {1, 0, Form::Bits8},         {2, 1, Form::Bits8},        {3, 2, Form::Bits8},
+    {4, 3, Form::Bits8},         {5, 4, Form::Bits8},        {6, 5, Form::Bits16},
+    {7, 6, Form::Bits16},        {8, 8, Form::Bits8},        {9, 9, Form::Bits8},
+    {10, 10, Form::Thermostat},  {11, 10, Form::Thermostat}, {12, 14, Form::Bits8},
+    {13, 15, Form::Bits32},      {14, 40, Form::Bits8},      {15, 41, Form::Bits8},
+    {16, 42, Form::Bits8},       {17, 43, Form::Bits8},      {18, 44, Form::Bits8},
+    {19, 45, Form::Bits8},       {20, 49, Form::Bits32},     {21, 18, Form::Bits32},
+    {22, 19, Form::Bits8},       {23, 46, Form::Bits32},     {24, 47, Form::Bits8},
+    {25, 0, Form::Bits8},        {26, 7, Form::Bits8},       {27, 48, Form::Bits8},
+    {29, 27, Form::Bits8},       {30, 28, Form::Text},       {31, 31, Form::Bits8},
+    {32, 29, Form::Bits8},       {33, 30, Form::Bits8},      {35, 32, Form::Bits32},
+    {36, 33, Form::Bits8},       {37, 34, Form::Text},       {38, 35, Form::Bits32},
+    {39, 36, Form::Bits16Value}, {40, 53, Form::Bits8},      {41, 54, Form::Block},
+    {42, 55, Form::Bits24},      {43, 56, Form::Bits8},      {44, 57, Form::Bits8},
+    {45, 58, Form::Bits16},      {46, 59, Form::Bits16},     {47, 60, Form::Bits8},
+    {48, 69, Form::Bits32},      {49, 70, Form::Bits32},
 };
 
 constexpr Row kSystemRows[] = {
-    {1, 17, Form::Bits24},     {2, 16, Form::Bits24},     {4, 25, Form::Bits8},     {5, 23, Form::Bits16},
-    {6, 21, Form::Bits8},      {7, 20, Form::Bits16},     {9, 22, Form::Bits16},    {10, 61, Form::Bits16},
-    {12, 62, Form::Bits32},    {16, 63, Form::Bits8Zero}, {17, 64, Form::Bits8Zero}, {19, 65, Form::Bits16},
-    {20, 66, Form::Bits32},    {22, 67, Form::Bits8Zero}, {23, 68, Form::Bits16},   {24, 50, Form::Entry},
-    {25, 51, Form::Entry},     {26, 52, Form::Entry},
+    {1, 17, Form::Bits24},  {2, 16, Form::Bits24},     {4, 25, Form::Bits8},      {5, 23, Form::Bits16},
+    {6, 21, Form::Bits8},   {7, 20, Form::Bits16},     {9, 22, Form::Bits16},     {10, 61, Form::Bits16},
+    {12, 62, Form::Bits32}, {16, 63, Form::Bits8Zero}, {17, 64, Form::Bits8Zero}, {19, 65, Form::Bits16},
+    {20, 66, Form::Bits32}, {22, 67, Form::Bits8Zero}, {23, 68, Form::Bits16},    {24, 50, Form::Entry},
+    {25, 51, Form::Entry},  {26, 52, Form::Entry},
 };
 
 constexpr Row kWindowRows[] = {{1, 24, Form::Bits8Zero}, {2, 26, Form::Bits8Zero}};
@@ -72,7 +76,8 @@ std::uint32_t BigEndian(const std::uint8_t* d, int n) {
 
 const Row* FindRow(int channel, int iface) {
     const auto find = [iface](const auto& rows) -> const Row* {
-        const auto* it = std::find_if(std::begin(rows), std::end(rows), [iface](const Row& r) { return r.iface == iface; });
+        const auto* it = std::find_if(std::begin(rows), std::end(rows),
+                                      [iface](const Row& r) { return r.iface == iface; });
         return it == std::end(rows) ? nullptr : it;
     };
     if (channel <= kLastDeviceChannel) return find(kDeviceRows);
@@ -192,5 +197,6 @@ void OnVORNChannelStatus(std::span<const std::uint8_t> frame) {
     Value v;
     if (row == nullptr || !Decode(*row, channel, frame.data() + 6, payload - kStatusHead, v)) return;
     if (SetVORNStatusValue(channel, row->station, v.recorded) != 0)
-        DesktopNotify(MSG_VORN_CHANNEL_STATUS, static_cast<std::uintptr_t>(channel << 16 | row->station), v.lParam);
+        DesktopNotify(MSG_VORN_CHANNEL_STATUS, static_cast<std::uintptr_t>(channel << 16 | row->station),
+                      v.lParam);
 }

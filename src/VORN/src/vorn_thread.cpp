@@ -181,7 +181,8 @@ void ParseVORNSystemInfo(Dispatcher& d, std::span<const std::uint8_t> f) {
     const int minor = (f[8] >> 3) & 0x0F;
     const int patch = (f[8] & 7) << 8 | f[9];
     const unsigned high = static_cast<unsigned>(f[10] << 8 | f[11]);
-    const unsigned low = static_cast<unsigned>(f[12]) << 24 | static_cast<unsigned>(f[13] << 16 | f[14] << 8 | f[15]);
+    const unsigned low =
+        static_cast<unsigned>(f[12]) << 24 | static_cast<unsigned>(f[13] << 16 | f[14] << 8 | f[15]);
     if (low == 0) return;
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04X%08X", high, low);
@@ -264,14 +265,17 @@ void Push(Dispatcher& d, std::array<std::uint8_t, 8> payload, VornClock::duratio
 
 void PushPage(Dispatcher& d, int entry, int type, bool retry = false) {
     if (type > kLastType || entry > kLastEntry) return;
-    Push(d, {0xF8, 0x00, 0x00, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(type)},
+    Push(d,
+         {0xF8, 0x00, 0x00, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(entry),
+          static_cast<std::uint8_t>(type)},
          kRequestPause, retry);
 }
 
 void PushInfoRequests(Dispatcher& d, int which) {
     for (const std::uint8_t t : kPagedTypes)
-        Push(d, {static_cast<std::uint8_t>(which == kOpening ? 0xF8 : 0xF7), 0x00, 0x00, 0x01, 0x06,
-                 static_cast<std::uint8_t>(which == kOpening ? 0x83 : 0x01), 0x00, t},
+        Push(d,
+             {static_cast<std::uint8_t>(which == kOpening ? 0xF8 : 0xF7), 0x00, 0x00, 0x01, 0x06,
+              static_cast<std::uint8_t>(which == kOpening ? 0x83 : 0x01), 0x00, t},
              kRequestPause);
 }
 
@@ -464,8 +468,16 @@ void WaitVORNRecvThread() {
 
 int SendVORNSystemInfoRequest() {
     const int version = GetVORNAppVersion();
-    const std::uint8_t record[] = {VORN_FRAME_SYSTEM, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00,
-                                   static_cast<std::uint8_t>(version >> 8), static_cast<std::uint8_t>(version)};
+    const std::uint8_t record[] = {VORN_FRAME_SYSTEM,
+                                   0x00,
+                                   0x07,
+                                   0x10,
+                                   0x83,
+                                   0x22,
+                                   0x00,
+                                   0x00,
+                                   static_cast<std::uint8_t>(version >> 8),
+                                   static_cast<std::uint8_t>(version)};
     return SendDataToUart0Queue(record, sizeof record);
 }
 
@@ -507,8 +519,8 @@ void ResetVORNDispatcher() {
 void VORNDispatch(std::span<const std::uint8_t> packet, VornClock::time_point now) {
     if (packet.size() < VORN_RECV_PACKET_LEN) return;
     // A frame whose length runs past the packet is cut to it: nothing reads beyond.
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(packet[1] << 8 | packet[2]),
-                                                VORN_MAX_PAYLOAD);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(packet[1] << 8 | packet[2]), VORN_MAX_PAYLOAD);
     if (n == 0) return;
     std::array<std::uint8_t, VORN_RECV_PACKET_LEN> frame{};
     std::copy(packet.begin(), packet.begin() + VORN_RECV_PACKET_LEN, frame.begin());

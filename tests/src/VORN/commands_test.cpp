@@ -52,7 +52,8 @@ protected:
 
 Bytes Write(std::uint8_t channel, std::uint8_t function, Bytes data) {
     Bytes r(6 + data.size(), 0x00);
-    const std::uint8_t head[] = {0x01, 0x00, static_cast<std::uint8_t>(3 + data.size()), 0x10, channel, function};
+    const std::uint8_t head[] = {0x01, 0x00,    static_cast<std::uint8_t>(3 + data.size()),
+                                 0x10, channel, function};
     std::copy(std::begin(head), std::end(head), r.begin());
     std::copy(data.begin(), data.end(), r.begin() + 6);
     return r;
@@ -82,33 +83,68 @@ TEST_F(Commands, EachCommandQueuesItsPayload) {
         {"dim up 12", [] { SendDimmerStepwiseControlCommand(3, 3, 12); }, {Write(3, 130, {12})}},
         {"dim down 12", [] { SendDimmerStepwiseControlCommand(3, 5, 12); }, {Write(3, 130, {4})}},
         {"dim up 100", [] { SendDimmerStepwiseControlCommand(3, 3, 100); }, {Write(3, 130, {9})}},
-        {"dim stops", [] { SendDimmerStepwiseControlCommand(3, 4, 0); SendDimmerStepwiseControlCommand(3, 6, 0); },
+        {"dim stops",
+         [] {
+             SendDimmerStepwiseControlCommand(3, 4, 0);
+             SendDimmerStepwiseControlCommand(3, 6, 0);
+         },
          {Write(3, 130, {8}), Write(3, 130, {0})}},
         {"brightness", [] { SendDimmerValueCommand(3, 0x1FF); }, {Write(3, 131, {0xFF})}},
-        {"blind", [] { for (int a = 7; a <= 10; ++a) SendBlindControlCommand(4, a); },
+        {"blind",
+         [] {
+             for (int a = 7; a <= 10; ++a) SendBlindControlCommand(4, a);
+         },
          {Write(4, 132, {1}), Write(4, 132, {0}), Write(4, 133, {1}), Write(4, 133, {0})}},
         {"timed", [] { SendTimedControlCommand(4, 77); }, {Write(4, 134, {1})}},
-        {"force switch", [] { SendForceControlCommand(4, 11, 0); SendForceControlCommand(4, 12, 0); },
+        {"force switch",
+         [] {
+             SendForceControlCommand(4, 11, 0);
+             SendForceControlCommand(4, 12, 0);
+         },
          {Write(4, 135, {2}), Write(4, 135, {3})}},
-        {"force blind", [] { SendForceControlCommand(4, 11, 2); SendForceControlCommand(4, 1, 4); },
+        {"force blind",
+         [] {
+             SendForceControlCommand(4, 11, 2);
+             SendForceControlCommand(4, 1, 4);
+         },
          {Write(4, 141, {3}), Write(4, 141, {0})}},
-        {"scene", [] { SendPlaySceneCommand(3, 7); SendPlaySceneCommand(20, 7); SendSaveSceneCommand(3, 7); },
+        {"scene",
+         [] {
+             SendPlaySceneCommand(3, 7);
+             SendPlaySceneCommand(20, 7);
+             SendSaveSceneCommand(3, 7);
+         },
          {Write(3, 136, {7}), Write(20, 130, {7}), Write(3, 136, {0x87})}},
         {"set point", [] { SendRTCControlCommand_SPT(6, 21.5f); }, {Write(6, 137, {0x0C, 0x33})}},
-        {"fan level", [] { SendRTCControlCommand_FanLevel(6, 3, 1); SendRTCControlCommand_FanLevel(6, 3, 0); },
+        {"fan level",
+         [] {
+             SendRTCControlCommand_FanLevel(6, 3, 1);
+             SendRTCControlCommand_FanLevel(6, 3, 0);
+         },
          {Write(6, 138, {3})}},
-        {"mode 17 off", [] { SendRTCControlCommand_StateIndication(6, 17, 0); },
+        {"mode 17 off",
+         [] { SendRTCControlCommand_StateIndication(6, 17, 0); },
          {Write(6, 140, {1}), Write(6, 139, {1})}},
         {"mode 18 on", [] { SendRTCControlCommand_StateIndication(6, 18, 1); }, {Write(6, 139, {0})}},
         {"thermostat off", [] { SendRTCControlCommand_StateIndication(6, 0, 1); }, {Write(6, 140, {0})}},
         {"colour", [] { SendHueColorCommand(7, 0x11223344); }, {Write(7, 142, {0x11, 0x22, 0x33, 0x44})}},
         {"colour temperature", [] { SendHueColorTempCommand(7, 200); }, {Write(7, 143, {200})}},
-        {"media", [] { SendMediaPlayStatusCommand(8, 3); SendMediaModeCommand(8, 4); SendMediaMuteCommand(8, 2); },
+        {"media",
+         [] {
+             SendMediaPlayStatusCommand(8, 3);
+             SendMediaModeCommand(8, 4);
+             SendMediaMuteCommand(8, 2);
+         },
          {Write(8, 148, {1}), Write(8, 149, {4}), Write(8, 150, {1})}},
         {"volume", [] { SendMediaAbsoluteVolumeControlCommand(8, 99); }, {Write(8, 151, {99})}},
         {"group", [] { SendMediaGroupSelectorCommand(8, 0x80000001); }, {Write(8, 153, {0x80, 0, 0, 1})}},
         {"favourite", [] { SendMediaPlayFavoriteCommand(8, 2); }, {Write(8, 154, {2})}},
-        {"reads", [] { SendVORNReadRequest(0, 5, 11); SendVORNReadRequest(9, 5, 11); SendVORNReadRequestEx(3, 40, 1); },
+        {"reads",
+         [] {
+             SendVORNReadRequest(0, 5, 11);
+             SendVORNReadRequest(9, 5, 11);
+             SendVORNReadRequestEx(3, 40, 1);
+         },
          {{0x01, 0x00, 0x03, 0x01, 5, 11}, Read(5, 11), {0x01, 0x00, 0x04, 0x31, 40, 0x01, 1}}},
     };
     for (const Case& c : cases) {
@@ -165,8 +201,8 @@ TEST_F(Commands, ArmCommandIsOneEncryptedBlockUnderThePanelsKey) {
     const Bytes payload(queued[0].begin() + 3, queued[0].end());
     // As a fresh link's first command.
     EXPECT_EQ(BuildVORNFrame(0xC1, payload),
-              (Bytes{0xC1, 0x00, 0x13, 0x10, 0x05, 0x9B, 0x67, 0x24, 0x40, 0x34, 0xC0, 0x89, 0x9B, 0xC2,
-                     0xDE, 0x5F, 0xD9, 0x01, 0x65, 0x17, 0xF6, 0xD9, 0x66, 0x58}));
+              (Bytes{0xC1, 0x00, 0x13, 0x10, 0x05, 0x9B, 0x67, 0x24, 0x40, 0x34, 0xC0, 0x89,
+                     0x9B, 0xC2, 0xDE, 0x5F, 0xD9, 0x01, 0x65, 0x17, 0xF6, 0xD9, 0x66, 0x58}));
 
     SendArmDisarmCommad(5, "12345", 0x11223344, 2, key);  // five digits
     SendArmDisarmCommad(5, nullptr, 0x11223344, 2, key);
@@ -196,9 +232,12 @@ TEST_F(Commands, StateReadsFollowTheDeviceTypes) {
     Configure(packages);
     ReadVORNAllChannelStatus();
     const std::vector<Bytes> all = {
-        Read(0, 1),  Read(0, 12), Read(1, 10), Read(1, 11),  Read(1, 6),  Read(1, 7),
-        Read(1, 8),  Read(1, 9),  Read(2, 38), Read(2, 39),  Read(2, 13), {0x01, 0x00, 0x04, 0x11, 30, 0x01, 1},
-        Read(31, 1), Read(31, 12), {0x01, 0x00, 0x04, 0x11, 33, 0x01, 1}, Read(29, 24), Read(29, 26),
+        Read(0, 1),   Read(0, 12),  Read(1, 10),
+        Read(1, 11),  Read(1, 6),   Read(1, 7),
+        Read(1, 8),   Read(1, 9),   Read(2, 38),
+        Read(2, 39),  Read(2, 13),  {0x01, 0x00, 0x04, 0x11, 30, 0x01, 1},
+        Read(31, 1),  Read(31, 12), {0x01, 0x00, 0x04, 0x11, 33, 0x01, 1},
+        Read(29, 24), Read(29, 26),
     };
     EXPECT_EQ(Queued(), all);
     EXPECT_EQ(GetVORNReadStatus(), 0);

@@ -38,7 +38,7 @@ TEST_F(Dictionary, FirstKeyWritesTheHeaderAndOneEntryWithoutThePin) {
     for (int i = 0; i < 16; ++i) want += static_cast<char>(i);
     want += std::string("\x01\x00\x00\x00", 4) + std::string(20, '\0');
     EXPECT_EQ(root_.read(kFile), want);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(root_.path(kFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -129,10 +129,10 @@ TEST_F(Dictionary, FileIsReadBackWithArmRequestsForgotten) {
 
 TEST_F(Dictionary, DamagedFileIsKeptAsideAndStartedAfresh) {
     const std::string cases[] = {
-        "HC\x05",                                   // short header
+        "HC\x05",                                      // short header
         std::string("XY\x05\xC0\x00\x00\x08\x00", 8),  // foreign
-        Header(256),                                 // count too large
-        Header(2) + std::string(64 + 10, '\x01'),    // fewer bytes than the count needs
+        Header(256),                                   // count too large
+        Header(2) + std::string(64 + 10, '\x01'),      // fewer bytes than the count needs
     };
     for (const std::string& bad : cases) {
         root_.write(kFile, bad);
@@ -150,7 +150,14 @@ TEST_F(Dictionary, DamagedFileIsKeptAsideAndStartedAfresh) {
 
 // A SecurityInfo payload: entry, type, item, digit character and text.
 Bytes Info(int entry, int type, int item, char digit, const std::string& text) {
-    Bytes p = {0xF9, 0, 0, 1, 6, 0, static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(type),
+    Bytes p = {0xF9,
+               0,
+               0,
+               1,
+               6,
+               0,
+               static_cast<std::uint8_t>(entry),
+               static_cast<std::uint8_t>(type),
                static_cast<std::uint8_t>(item)};
     if (type >= 1 && type <= 3) {
         p.push_back(0);
@@ -183,7 +190,8 @@ protected:
         ResetVORNAlarmTables();
         // Groups "Upper" (item 3, order 2) and "Ground" (item 5, order 5); members of both and
         // one of an unknown group.
-        for (const Bytes& p : {Info(1, 1, 3, '2', "Upper"), Info(2, 1, 5, '5', "Ground")}) ASSERT_EQ(Store(p), 1);
+        for (const Bytes& p : {Info(1, 1, 3, '2', "Upper"), Info(2, 1, 5, '5', "Ground")})
+            ASSERT_EQ(Store(p), 1);
         for (const Bytes& p : {Info(1, 2, 1, '5', "Kitchen"), Info(2, 2, 2, '3', "Bath"),
                                Info(3, 2, 4, '9', "Lost"), Info(4, 2, 7, '5', "Hall")})
             ASSERT_EQ(Store(p), 1);

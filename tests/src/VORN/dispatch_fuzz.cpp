@@ -12,8 +12,8 @@
 
 #include "DictionaryCfg.h"
 #include "temp_root.h"
-#include "udp_listener.h"
 #include "uart0.h"
+#include "udp_listener.h"
 #include "vorn_thread.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

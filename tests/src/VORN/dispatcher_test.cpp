@@ -89,11 +89,12 @@ const Bytes kCmd30 = {0x00, 0x00, 0x01, 0x30};
 // ---- download ----
 
 TEST_F(Dispatcher, DownloadBuildsTheModelAndWritesItsFile) {
-    const std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48).bytes()),
-                                  Module::ConfigFrame(Named(1, 49).bytes()), Module::ConfigFrame(Named(4, 56).bytes())});
+    const std::string out =
+        Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48).bytes()),
+              Module::ConfigFrame(Named(1, 49).bytes()), Module::ConfigFrame(Named(4, 56).bytes())});
     EXPECT_EQ(out, Msg(9063, 1, 0));
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_DOWNLOAD);
-    EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);  // nothing is applied before the end
+    EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);                  // nothing is applied before the end
     EXPECT_EQ(Feed({Module::ChannelStatus(0, 1, {1})}), "");  // no statuses during a download
     EXPECT_EQ(Feed({Module::RunFrame(3)}), Msg(9063, 2, 0));
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_RUNNING);
@@ -109,8 +110,8 @@ TEST_F(Dispatcher, WrongCountOrFailedCheckKeepsTheModelAndItsFile) {
 
     // Four announced after three: abandoned, the module is asked again.
     std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 49).bytes()),
-                            Module::ConfigFrame(Named(1, 49).bytes()), Module::ConfigFrame(Named(2, 49).bytes()),
-                            Module::RunFrame(4)});
+                            Module::ConfigFrame(Named(1, 49).bytes()),
+                            Module::ConfigFrame(Named(2, 49).bytes()), Module::RunFrame(4)});
     EXPECT_EQ(out, Msg(9063, 1, 0));
     EXPECT_EQ(Queued(), std::vector<Bytes>{kInfoRequest});
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_RUNNING);
@@ -131,8 +132,9 @@ TEST_F(Dispatcher, FirstPackageTellsWhetherTheModulesVersionDiffers) {
     };
     const Case cases[] = {{1145, Msg(4103, 1, 0)}, {1143, Msg(4103, 2, 0)}, {1144, ""}};
     for (const Case& c : cases) {
-        const std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48, c.version).bytes()),
-                                      Module::ConfigFrame(Named(1, 48, 1150).bytes())});
+        const std::string out =
+            Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48, c.version).bytes()),
+                  Module::ConfigFrame(Named(1, 48, 1150).bytes())});
         EXPECT_EQ(out, Msg(9063, 1, 0) + c.notice) << c.version;
     }
     // A system-information reply before the first package settles the version for this download.
@@ -144,8 +146,8 @@ TEST_F(Dispatcher, FirstPackageTellsWhetherTheModulesVersionDiffers) {
 TEST_F(Dispatcher, SystemInformationGivesTheInterfaceTexts) {
     Feed({Module::SystemInfoReply(1, 2, 3, 0x0001, 0x00000001)});
     EXPECT_EQ(Module::SystemInfoReply(1, 2, 3, 1, 1),
-              (Bytes{0xC0, 0x00, 0x0D, 0x10, 0x00, 0x00, 0x00, 0x00, 0x90, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
-                     0x18, 0x2E}));
+              (Bytes{0xC0, 0x00, 0x0D, 0x10, 0x00, 0x00, 0x00, 0x00, 0x90, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+                     0x01, 0x18, 0x2E}));
     EXPECT_STREQ(GetVORNInterfaceVersion(), "havelux: 1.2.3");
     EXPECT_STREQ(GetVORNInterfaceSN(), "S/N: 000100000001 (KUR)");
     EXPECT_STREQ(GetVORNInterfaceVersionHex(), "010203");
@@ -154,7 +156,8 @@ TEST_F(Dispatcher, SystemInformationGivesTheInterfaceTexts) {
     EXPECT_STREQ(GetVORNInterfaceSNCode(), "123456789ABCQWN");
     EXPECT_STREQ(GetVORNInterfaceVersionHex(), "00001FF");  // a patch above 255 takes three digits
 
-    for (const Bytes& empty : {Module::SystemInfoReply(1, 2, 3, 0x1234, 0), Module::SystemFrame({0x10, 0, 0, 0, 0, 0x90})}) {
+    for (const Bytes& empty :
+         {Module::SystemInfoReply(1, 2, 3, 0x1234, 0), Module::SystemFrame({0x10, 0, 0, 0, 0, 0x90})}) {
         Feed({Module::SystemInfoReply(1, 2, 3, 1, 1), empty});
         EXPECT_STREQ(GetVORNInterfaceVersion(), "");
         EXPECT_STREQ(GetVORNInterfaceSNCode(), "");
@@ -166,7 +169,8 @@ TEST_F(Dispatcher, SystemMessagesAskForInformationOnlyOnceRunning) {
     EXPECT_EQ(Feed({Module::SystemFrame({0x30}), Module::SystemFrame({0x00})}), "");
     EXPECT_EQ(Queued(), std::vector<Bytes>{});
     SetVORNCfgState(VORN_CFG_RUNNING);
-    const std::string out = Feed({Module::SystemFrame({0x30}), Module::SystemFrame({0x40}), Module::SystemFrame({0x41})});
+    const std::string out =
+        Feed({Module::SystemFrame({0x30}), Module::SystemFrame({0x40}), Module::SystemFrame({0x41})});
     EXPECT_EQ(out, Msg(9064, 0, 0) + Msg(9064, 1, 0));
     EXPECT_EQ(Queued(), std::vector<Bytes>{kInfoRequest});
 }
@@ -176,13 +180,14 @@ TEST_F(Dispatcher, SystemMessagesAskForInformationOnlyOnceRunning) {
 TEST_F(Dispatcher, StatusesBecomeStationDatapoints) {
     struct Case {
         Bytes frame;
-        std::string message;     // "" when the frame is dropped
+        std::string message;  // "" when the frame is dropped
         std::vector<Bytes> queued;
     };
     const Case cases[] = {
         {Module::ChannelStatus(3, 2, {200}), Msg(9065, 0x00030001, 200), {}},
         {Module::ChannelStatus(3, 6, {0x0C, 0x33}), Msg(9065, 0x00030005, 0x0C33), {}},
-        {{0xF1, 0x00, 0x04, 0x18, 0x05, 0x0A, 0x01, 0x8C, 0xF3}, Msg(9065, 0x0005000A, 0x00100000),
+        {{0xF1, 0x00, 0x04, 0x18, 0x05, 0x0A, 0x01, 0x8C, 0xF3},
+         Msg(9065, 0x0005000A, 0x00100000),
          {{0x01, 0x00, 0x03, 0x01, 0x05, 0x0B}}},
         {Module::ChannelStatus(5, 10, {0}), Msg(9065, 0x0005000A, 0), {}},
         {Module::ChannelStatus(5, 11, {0x21}), Msg(9065, 0x0005000A, 0x00120001), {}},
@@ -190,7 +195,9 @@ TEST_F(Dispatcher, StatusesBecomeStationDatapoints) {
         {Module::ChannelStatus(5, 11, {0x04}), Msg(9065, 0x0005000A, 0x00110000), {}},
         {Module::ChannelStatus(5, 11, {0x02}), "", {}},
         {Module::ChannelStatus(29, 2, {0x0E, 0x1E, 0x00}), Msg(9065, 29 << 16 | 16, 0x0E1E00), {}},
-        {Module::ChannelStatus(3, 13, {0x80, 0, 0, 1}), Msg(9065, 0x0003000F, static_cast<int>(0x80000001)), {}},
+        {Module::ChannelStatus(3, 13, {0x80, 0, 0, 1}),
+         Msg(9065, 0x0003000F, static_cast<int>(0x80000001)),
+         {}},
         {Module::ChannelStatus(40, 2, {50}), Msg(9065, 40 << 16 | 26, 50), {}},
         {Module::ChannelStatus(40, 3, {50}), "", {}},
         {Module::ChannelStatus(94, 1, {1}), "", {}},
@@ -237,9 +244,11 @@ TEST_F(Dispatcher, SecurityStatusesFillTheDictionary) {
     const Bytes value = {0x11, 0x22, 0x33, 0x44, 0x00, 0x07, 0x01, 0x02, 0x03, 0x04};
     Bytes key = {0x00, 0x07, 0x01, 0x02, 0x03, 0x04};
     for (int i = 0; i < 16; ++i) key.push_back(static_cast<std::uint8_t>(i));
-    const std::string out = Feed({Module::ChannelStatus(29, 24, value), Module::ChannelStatus(29, 26, key),
-                                  Module::ChannelStatus(29, 25, {0x00, 0x05, 0x00, 0x00, 0x07, 0x01, 0x02, 0x03, 0x04})});
-    EXPECT_NE(out.find("msg=9065 wParam=" + std::to_string(29 << 16 | 50) + " lParam="), std::string::npos) << out;
+    const std::string out =
+        Feed({Module::ChannelStatus(29, 24, value), Module::ChannelStatus(29, 26, key),
+              Module::ChannelStatus(29, 25, {0x00, 0x05, 0x00, 0x00, 0x07, 0x01, 0x02, 0x03, 0x04})});
+    EXPECT_NE(out.find("msg=9065 wParam=" + std::to_string(29 << 16 | 50) + " lParam="), std::string::npos)
+        << out;
     EXPECT_NE(out.find("wParam=" + std::to_string(29 << 16 | 52)), std::string::npos) << out;
     EXPECT_EQ(out.find("lParam=0\n"), std::string::npos) << out;  // every one points to its entry
     std::uint32_t v = 0;
@@ -261,13 +270,23 @@ TEST_F(Dispatcher, ApplianceTextIsKeptForTileChannelsOnly) {
 // ---- paging ----
 
 Bytes Page(int entry, int type) {
-    return {0x02, 0x00, 0x08, 0xF8, 0x00, 0x00, 0x01, 0x06, 0x00, static_cast<std::uint8_t>(entry),
+    return {0x02,
+            0x00,
+            0x08,
+            0xF8,
+            0x00,
+            0x00,
+            0x01,
+            0x06,
+            0x00,
+            static_cast<std::uint8_t>(entry),
             static_cast<std::uint8_t>(type)};
 }
 
 std::vector<Bytes> InfoRequests(std::uint8_t head, std::uint8_t kind) {
     std::vector<Bytes> out;
-    for (const std::uint8_t t : {1, 2, 3, 4, 6, 7}) out.push_back({0x02, 0x00, 0x08, head, 0x00, 0x00, 0x01, 0x06, kind, 0x00, t});
+    for (const std::uint8_t t : {1, 2, 3, 4, 6, 7})
+        out.push_back({0x02, 0x00, 0x08, head, 0x00, 0x00, 0x01, 0x06, kind, 0x00, t});
     return out;
 }
 
@@ -307,8 +326,8 @@ TEST_F(Paging, EachTypeIsPagedToItsLastEntryAndFiveIsSkipped) {
     EXPECT_EQ(Queued(), std::vector<Bytes>{Page(2, 1)});
     // The done-when frame: entry 2 of 1... here as entry 1 of a fresh paging of type 1, last.
     EXPECT_EQ(Module::SecurityInfo(0, 1, 1, 5, '5', "Ground", 0),
-              (Bytes{0xC2, 0x00, 0x11, 0xF9, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x05, 0x00, 0x35, 0x47, 0x72,
-                     0x6F, 0x75, 0x6E, 0x64, 0xBD, 0x0A}));
+              (Bytes{0xC2, 0x00, 0x11, 0xF9, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
+                     0x05, 0x00, 0x35, 0x47, 0x72, 0x6F, 0x75, 0x6E, 0x64, 0xBD, 0x0A}));
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 2, 1, 5, '5', "Ground")), std::vector<Bytes>{Page(1, 2)});
     int key = 0;
     ASSERT_EQ(GetVORNWindowEntry(0, 0, &key, nullptr, nullptr), 1);
