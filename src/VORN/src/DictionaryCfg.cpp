@@ -153,6 +153,14 @@ int Get(int id, int key, T* out, Read&& read) {
     return read(*e, *out) ? 1 : 0;
 }
 
+template <typename T, typename F>
+int GetField(int id, int key, T* out, F DICT_ENTRY::*field) {
+    return Get(id, key, out, [field](const DICT_ENTRY& e, T& o) {
+        o = static_cast<T>(e.*field);
+        return true;
+    });
+}
+
 // ---- information tables ----
 
 bool Empty(const InfoEntry& e) {
@@ -374,10 +382,7 @@ int DictionaryCfgGetKey(int id, int key, std::uint8_t* cipher) {
 }
 
 int DictionaryCfgGetArmStatus(int id, int key, int* status) {
-    return Get(id, key, status, [](const DICT_ENTRY& e, int& out) {
-        out = static_cast<int>(e.armStatus);
-        return true;
-    });
+    return GetField(id, key, status, &DICT_ENTRY::armStatus);
 }
 
 int DictionaryCfgGetArmPin(int id, int key, std::uint8_t* pin) {
@@ -389,24 +394,15 @@ int DictionaryCfgGetArmPin(int id, int key, std::uint8_t* pin) {
 }
 
 int DictionaryCfgGetArmMode(int id, int key, int* mode) {
-    return Get(id, key, mode, [](const DICT_ENTRY& e, int& out) {
-        out = static_cast<int>(e.armMode);
-        return true;
-    });
+    return GetField(id, key, mode, &DICT_ENTRY::armMode);
 }
 
 int DictionaryCfgGetArmChannel(int id, int key, int* channel) {
-    return Get(id, key, channel, [](const DICT_ENTRY& e, int& out) {
-        out = static_cast<int>(e.channel);
-        return true;
-    });
+    return GetField(id, key, channel, &DICT_ENTRY::channel);
 }
 
 int DictionaryCfgGetValue(int id, int key, std::uint32_t* value) {
-    return Get(id, key, value, [](const DICT_ENTRY& e, std::uint32_t& out) {
-        out = e.value;
-        return true;
-    });
+    return GetField(id, key, value, &DICT_ENTRY::value);
 }
 
 int DictionaryCfgGetCount() {
