@@ -6,8 +6,8 @@
 // one line; with VALLORN_VERBOSE=1 its answers too. It acts as a small installation: it
 // answers the system-information request and downloads its configuration after each one
 // (a light, a dimmer, a blind, a thermostat and a scene; package 29 in degrees Celsius and
-// metres per second), answers every read with the value it keeps for that datapoint, and turns
-// switching and brightness commands into statuses.
+// metres per second), answers every read with the value it keeps for that datapoint, turns
+// switching and brightness commands into statuses, and has no entries in its security tables.
 //
 // Usage: ha_peer   (VALLORN_ROOT names the device root; SIGINT or SIGTERM ends it)
 #include <signal.h>
@@ -47,6 +47,9 @@ public:
         const std::uint8_t type = frame[0] & 7;
         const Bytes payload(frame.begin() + 3, frame.end() - 2);
         if (type == 0 && payload[0] == 0x10) return SystemInfo();
+        if (type == 2 && payload.size() == 8 && payload[0] == 0xF8 && payload[5] == 0x00)
+            return {
+                Module::SecurityFrame({0xF9, 0x00, 0x00, 0x00, 0x00, 0x80}, NextSeq())};  // no panel entries
         if (type != 1 || payload.size() < 3) return {};
         const std::uint8_t head = payload[0];
         const std::uint8_t channel = payload[1];

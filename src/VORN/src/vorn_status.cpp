@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <mutex>
 
 #include "DictionaryCfg.h"
 #include "desktop_link.h"
@@ -56,8 +55,8 @@ constexpr Row kSystemRows[] = {
 
 constexpr Row kWindowRows[] = {{1, 24, Form::Bits8Zero}, {2, 26, Form::Bits8Zero}};
 
+// Written on the receive task only; the GUI thread reads them later through the messages.
 struct Buffers {
-    std::mutex lock;  // the receive task writes, but tests and fuzzers may come from elsewhere
     std::array<std::array<char, VORN_STATUS_TEXT_LEN>, VORN_STATUS_TEXTS> texts{};
     std::size_t next = 0;
     std::array<std::array<char, VORN_BLOCK_LEN>, VORN_PAGE_CHANNELS> blocks{};
@@ -157,11 +156,10 @@ bool Decode(const Row& row, int channel, const std::uint8_t* d, std::size_t n, V
             return true;
         case Form::Bits32:
             if (!need(4)) return false;
-            v.lParam = static_cast<std::intptr_t>(static_cast<std::int32_t>(BigEndian(d, 4)));
+            v.lParam = static_cast<std::intptr_t>(BigEndian(d, 4));
             return true;
         case Form::Text: {
             auto& b = buffers();
-            std::lock_guard lock(b.lock);
             auto& text = b.texts[b.next];
             b.next = (b.next + 1) % VORN_STATUS_TEXTS;
             CopyVORNText(text.data(), text.size(), d, n);
@@ -171,7 +169,6 @@ bool Decode(const Row& row, int channel, const std::uint8_t* d, std::size_t n, V
         case Form::Block: {
             if (channel >= VORN_PAGE_CHANNELS) return false;
             auto& b = buffers();
-            std::lock_guard lock(b.lock);
             auto& block = b.blocks[static_cast<std::size_t>(channel)];
             CopyVORNText(block.data(), VORN_BLOCK_TEXT + 1, d, std::min(n, VORN_BLOCK_TEXT));
             v.lParam = reinterpret_cast<std::intptr_t>(block.data());

@@ -12,6 +12,7 @@ constexpr std::size_t VORN_STATUS_TEXT_LEN = 64;
 constexpr std::size_t VORN_BLOCK_LEN = 64;
 constexpr std::size_t VORN_BLOCK_TEXT = 51;
 
-// One received frame (control byte, length, payload, as the receive task holds it). Only the
-// frame's own payload is read: a status shorter than its datapoint needs is dropped.
+// One received frame (control byte, length, payload, as the receive task holds it); called on
+// the receive task. Only the frame's own payload is read: a status shorter than its datapoint
+// needs is dropped.
 void OnVORNChannelStatus(std::span<const std::uint8_t> frame);

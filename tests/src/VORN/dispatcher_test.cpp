@@ -125,6 +125,19 @@ TEST_F(Dispatcher, WrongCountOrFailedCheckKeepsTheModelAndItsFile) {
     EXPECT_EQ(Queued(), std::vector<Bytes>{kCmd30});
 }
 
+TEST_F(Dispatcher, RepeatedPackageIsNotCountedAndAChannelUpdateRebuildsAtOnce) {
+    const Bytes light = Module::ConfigFrame(Named(0, 48).bytes());
+    EXPECT_EQ(Feed({Module::ClearFrame(), light, light, Module::RunFrame(2)}), Msg(9063, 1, 0));
+    EXPECT_EQ(Queued(), std::vector<Bytes>{kInfoRequest});
+    EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);
+
+    // While running, one package updates its channel and keeps the others.
+    Feed({Module::ClearFrame(), light, Module::RunFrame(1)});
+    EXPECT_EQ(Feed({Module::ConfigFrame(Named(1, 49).bytes())}), Msg(9063, 2, 0));
+    EXPECT_EQ(GetVORNDeviceType(0), 48);
+    EXPECT_EQ(GetVORNDeviceType(1), 49);
+}
+
 TEST_F(Dispatcher, FirstPackageTellsWhetherTheModulesVersionDiffers) {
     struct Case {
         std::uint16_t version;
