@@ -34,6 +34,7 @@ constexpr int kShortShowTicks = 5 * kTicksPerSecond;
 constexpr int kBlinkTicks = kTicksPerSecond / 2;
 constexpr int kDoorbellSteps = 10;
 constexpr int kDateFont = 4;
+constexpr int kMuteFont = 2;  // "00:00" fits the 50 pixels beside the bell
 constexpr int kDateTextRight = 136;
 constexpr int kWeekdayTextId = 501;  // Monday; Sunday is 507
 constexpr int kMuteTextWidth = 50;
@@ -204,8 +205,8 @@ void DrawPicture(HDC hdc, int icon, int picture) {
         FillBoxWithBitmap(hdc, GetSTIconX(icon), 0, GetSTIconWidth(icon), STBAR_HEIGHT, &bmp);
 }
 
-void PrepareText(HDC hdc) {
-    SelectFont(hdc, GetFont(kDateFont));
+void PrepareText(HDC hdc, int font = kDateFont) {
+    SelectFont(hdc, GetFont(font));
     SetTextColor(hdc, bar().text);
     SetBkMode(hdc, BM_TRANSPARENT);
 }
@@ -243,7 +244,7 @@ void DrawMute(HDC hdc) {
     } else if (minutes >= 1) {
         const BITMAP& bell = IconAt(ST_ICON_MUTE).pictures[1];
         if (bell.bmBits != nullptr) FillBoxWithBitmap(hdc, x + kInset, 0, kPictureW, kPictureH, &bell);
-        PrepareText(hdc);
+        PrepareText(hdc, kMuteFont);
         std::array<char, 8> text{};
         std::snprintf(text.data(), text.size(), "%02d:%02d", minutes / 60 % 100, minutes % 60);
         RECT r{x + kInset, 0, x + kInset + kMuteTextWidth, 50};
@@ -261,6 +262,10 @@ void DrawShared(HDC hdc, int icon, const std::atomic<int>& own) {
 }
 
 void DrawIcon(HDC hdc, int icon) {
+    if (icon > ST_ICON_TIME && IconAt(icon).visibility != ST_SHOWN) {
+        FillCell(hdc, icon, GetSTIconWidth(icon));
+        return;
+    }
     switch (icon) {
         case ST_ICON_DATE:
             DrawDate(hdc);
@@ -286,7 +291,7 @@ void DrawIcon(HDC hdc, int icon) {
             return;
         default:
             FillCell(hdc, icon, GetSTIconWidth(icon));
-            if (IconAt(icon).visibility == ST_SHOWN) DrawPicture(hdc, icon, kColourStyle);
+            DrawPicture(hdc, icon, kColourStyle);
             return;
     }
 }
@@ -694,6 +699,7 @@ void OnTimer(HWND hwnd, int id) {
 }
 
 void OnInitDialog(HWND hwnd) {
+    GetSystemDateTime(&bar().shown);
     SetTimer(hwnd, TIMER_STCLOCK, kTicksPerSecond);
     PostMessage(hwnd, MSG_STUNLOCK_SET, 0, GetAutoDoorUnlockStatus() != 0 ? 3 : 0);
     LoadSTMessageCount(bar().messageCounts.data());
