@@ -51,14 +51,7 @@ protected:
         app_->signal(SIGTERM);
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
     }
-    Screenshot Shot() {
-        std::filesystem::remove(root_.path("sim/screen.png"));
-        app_->signal(SIGUSR1);
-        Screenshot shot;
-        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
-            std::this_thread::sleep_for(20ms);
-        return shot;
-    }
+    Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     // Takes screenshots until `want` holds for one (the GUI answers taps in its own time).
     template <class Want>
     Screenshot ShotWhen(Want want) {

@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "bus_msg.h"
-#include "gui_fixture.h"
 #include "gui_picture.h"
-#include "main.h"
-#include "newwin.h"
-#include "onCfgFile.h"
+#include "shell_gui_fixture.h"
 #include "statusbar.h"
-#include "temp_root.h"
-#include "udp_listener.h"
-#include "uiservices.h"
 #include "winlist.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const int kPorts = (UsePrivatePorts(), 0);
 
 struct Heard {
     int msg;
@@ -44,14 +35,10 @@ LRESULT RecordingBar(HWND h, int msg, WPARAM w, LPARAM l) {
     return DefaultMainWinProc(h, msg, w, l);
 }
 
-class PopMenu : public testing::Test {
+class PopMenu : public ShellGui {
 protected:
     void SetUp() override {
-        setenv("VALLORN_GUI", "headless", 1);
-        ASSERT_EQ(InitGUI(0, nullptr), 0);
-        GUI_SetClock(guitest::FakeNow);
-        CfgInit();
-        InitFont();
+        ShellGui::SetUp();
         bar_ = guitest::MakeMain(RecordingBar, {0, STBAR_TOP, STBAR_WIDTH, STBAR_TOP + STBAR_HEIGHT});
         SetSTBarWnd(bar_);
         BarHeard().clear();
@@ -61,10 +48,7 @@ protected:
         DeInitSTPopMenu();
         SetSTBarWnd(HWND_INVALID);
         guitest::Close(bar_);
-        DeInitFont();
-        GUI_SetClock(nullptr);
-        TerminateGUI(0);
-        SetSystemProtocol(0);
+        ShellGui::TearDown();
     }
     HWND Open(int pos, bool keltix = false) {
         SetSystemProtocol(keltix ? 1 : 0);
@@ -85,13 +69,6 @@ protected:
         PostMessage(menu, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(x, y));
         Pump();
     }
-    std::optional<NEWWIN_SENDDATA> Requested() const {
-        // Where the request lies in the phone thread's datagram differs by protocol.
-        const std::size_t at = IsKeltixProtocol() ? 12 : 10;
-        const auto got = phone_.receive(300ms);
-        if (!got || got->size() < at + NEWWIN_SENDDATA_LEN) return std::nullopt;
-        return ParseNewWinRequest(std::span(*got).subspan(at));
-    }
     static std::vector<Heard> Closes() {
         std::vector<Heard> c;
         for (const Heard& h : BarHeard())
@@ -99,8 +76,6 @@ protected:
         return c;
     }
 
-    TempRoot root_;
-    UdpListener phone_{UDP_PORT_PHONE};
     HWND bar_ = HWND_INVALID;
 };
 

@@ -11,19 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "autounlock.h"
-#include "bus_msg.h"
-#include "gui_fixture.h"
 #include "gui_picture.h"
 #include "miscellan.h"
-#include "newwin.h"
-#include "onCfgFile.h"
 #include "osa_Time.h"
-#include "popmenu.h"
+#include "shell_gui_fixture.h"
 #include "systemConfig.h"
-#include "temp_root.h"
-#include "udp_listener.h"
-#include "uiservices.h"
 #include "winlist.h"
 #include "zel_checkbutton_basic.h"
 
@@ -33,9 +25,7 @@ using guitest::Drain;
 
 namespace {
 
-const int kPorts = (UsePrivatePorts(), 0);
 constexpr std::uint32_t kBackground = 0x0E1632;
-constexpr std::size_t kRequestAt = 10;  // the request inside the phone thread's datagram (Vallorn)
 
 struct Request {
     int pos, wintype, winid;
@@ -43,14 +33,10 @@ struct Request {
     bool operator==(const Request&) const = default;
 };
 
-class StatusBar : public testing::Test {
+class StatusBar : public ShellGui {
 protected:
     void SetUp() override {
-        setenv("VALLORN_GUI", "headless", 1);
-        ASSERT_EQ(InitGUI(0, nullptr), 0);
-        GUI_SetClock(guitest::FakeNow);
-        CfgInit();
-        InitFont();
+        ShellGui::SetUp();
         SetTime({2026, 5, 14, 9, 41, 0, DAY_THURSDAY});
         bar_ = CreateSTBarWnd(HWND_DESKTOP);
         ASSERT_NE(bar_, HWND_INVALID);
@@ -58,15 +44,10 @@ protected:
     }
     void TearDown() override {
         if (GetSTBarWnd() != HWND_INVALID) guitest::Close(bar_);
-        DeInitFont();
-        GUI_SetClock(nullptr);
-        TerminateGUI(0);
+        ShellGui::TearDown();
     }
     static void SetTime(DATE_TIME_S t) { ASSERT_EQ(SetSystemDateTime(&t), 1); }
-    // Handles what is queued now.
-    void Pump() const {
-        Drain(bar_, [](const MSG&) { return false; });
-    }
+    void Pump() const { ShellGui::Pump(bar_); }
     // Moves the virtual clock on in half-second steps, handling the timers as they fire.
     void Wait(std::uint64_t ms) const {
         for (std::uint64_t done = 0; done < ms; done += 500) {
@@ -85,16 +66,12 @@ protected:
         PostMessage(bar_, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(x, 30));
         Pump();
     }
-    // The window request that reached the phone port, if any.
-    std::optional<Request> Requested(std::chrono::milliseconds wait = 300ms) const {
-        const auto got = phone_.receive(wait);
-        if (!got || got->size() < kRequestAt + NEWWIN_SENDDATA_LEN) return std::nullopt;
-        const auto r = ParseNewWinRequest(std::span(*got).subspan(kRequestAt));
+    std::optional<Request> Asked() const {
+        const auto r = Requested();
+        if (!r) return std::nullopt;
         return Request{r->pos, r->wintype, r->winid, r->function};
     }
 
-    TempRoot root_;
-    UdpListener phone_{UDP_PORT_PHONE};
     HWND bar_ = HWND_INVALID;
 };
 
@@ -309,17 +286,16 @@ TEST_F(StatusBar, TapsAskForTheIconsMenuOrPageWhenTheIconCanAct) {
         return std::optional<Request>{{pos, kind, winid, f}};
     };
     const auto menu = [&](int icon) { return want(icon, TYPE_POPMENU, IDW_STPOPMENU, WINFUNC_STPOPMENU); };
-    EXPECT_EQ((Tap(50), Requested()), menu(ST_ICON_DATE));
-    EXPECT_EQ((Tap(200), Requested()), menu(ST_ICON_TIME));
-    EXPECT_EQ((Tap(280), Requested()), want(ST_ICON_INFO, TYPE_FUNCWIN, IDW_SYSINFO, WINFUNC_SYSINFO));
-    EXPECT_EQ((Tap(340), Requested()),
-              want(ST_ICON_MESSAGE, TYPE_FUNCWIN, IDW_CALLHISTORY, WINFUNC_CALLHISTORY))
+    EXPECT_EQ((Tap(50), Asked()), menu(ST_ICON_DATE));
+    EXPECT_EQ((Tap(200), Asked()), menu(ST_ICON_TIME));
+    EXPECT_EQ((Tap(280), Asked()), want(ST_ICON_INFO, TYPE_FUNCWIN, IDW_SYSINFO, WINFUNC_SYSINFO));
+    EXPECT_EQ((Tap(340), Asked()), want(ST_ICON_MESSAGE, TYPE_FUNCWIN, IDW_CALLHISTORY, WINFUNC_CALLHISTORY))
         << "no new messages: the call history itself";
-    EXPECT_EQ((Tap(400), Requested()), none) << "nothing muted";
-    EXPECT_EQ((Tap(460), Requested()), none) << "no timed unlock";
-    EXPECT_EQ((Tap(520), Requested()), none) << "no weather data";
-    EXPECT_EQ((Tap(640), Requested()), none) << "the card icon never acts";
-    EXPECT_EQ((Tap(770), Requested()),
+    EXPECT_EQ((Tap(400), Asked()), none) << "nothing muted";
+    EXPECT_EQ((Tap(460), Asked()), none) << "no timed unlock";
+    EXPECT_EQ((Tap(520), Asked()), none) << "no weather data";
+    EXPECT_EQ((Tap(640), Asked()), none) << "the card icon never acts";
+    EXPECT_EQ((Tap(770), Asked()),
               want(ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN, WINFUNC_CLEANSCREEN));
 
     SetSTMessage(ST_MESSAGE_MISSED_CALLS, 3);
@@ -327,11 +303,11 @@ TEST_F(StatusBar, TapsAskForTheIconsMenuOrPageWhenTheIconCanAct) {
     SetHomeAutomationStatus(1);
     SetSTInfoPresent(ST_ICON_DOORBELL, 1);
     Pump();
-    EXPECT_EQ((Tap(340), Requested()), menu(ST_ICON_MESSAGE));
-    EXPECT_EQ((Tap(400), Requested()), menu(ST_ICON_MUTE));
-    EXPECT_EQ((Tap(520), Requested()), want(ST_ICON_DOORBELL, TYPE_FUNCWIN, IDW_WEATHER, WINFUNC_WEATHER));
+    EXPECT_EQ((Tap(340), Asked()), menu(ST_ICON_MESSAGE));
+    EXPECT_EQ((Tap(400), Asked()), menu(ST_ICON_MUTE));
+    EXPECT_EQ((Tap(520), Asked()), want(ST_ICON_DOORBELL, TYPE_FUNCWIN, IDW_WEATHER, WINFUNC_WEATHER));
     SetSTMic(1);
-    EXPECT_EQ((Tap(400), Requested()), none) << "the microphone-off picture is no menu";
+    EXPECT_EQ((Tap(400), Asked()), none) << "the microphone-off picture is no menu";
 }
 
 TEST_F(StatusBar, TapsDoNothingWhileAPopWindowIsOpenAndATapOnAnOpenPageClosesIt) {
@@ -347,13 +323,13 @@ TEST_F(StatusBar, TapsDoNothingWhileAPopWindowIsOpenAndATapOnAnOpenPageClosesIt)
     EXPECT_TRUE(guitest::GuiPlanePixels(60, STBAR_TOP + 55, 1, 1)[0] == kBackground) << "not highlighted";
     PostMessage(bar_, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(50, 30));
     Pump();
-    EXPECT_EQ(Requested(), std::nullopt);
+    EXPECT_EQ(Asked(), std::nullopt);
     WLDeleteWindow(page, IDW_POPWIN_BUSY, TYPE_POPWIN);
 
     ASSERT_EQ(WLCreateNewWindow(page, IDW_CALLHISTORY, TYPE_FUNCWIN), 1);
     Tap(340);
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(Requested(), std::nullopt) << "closed, not asked for again";
+    EXPECT_EQ(Asked(), std::nullopt) << "closed, not asked for again";
     WLDeleteWindow(page, IDW_CALLHISTORY, TYPE_FUNCWIN);
     guitest::Close(page);
 }
