@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -12,7 +11,6 @@
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
-#include "pf_clock.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "temp_root.h"
@@ -31,15 +29,7 @@ class StatusBarE2E : public testing::Test {
 protected:
     void SetUp() override {
         UsePrivatePorts();
-        // Thursday, 14 May 2026, 09:41:02: the minute lasts longer than the test.
-        std::tm tm{};
-        tm.tm_year = 2026 - 1900;
-        tm.tm_mon = 4;
-        tm.tm_mday = 14;
-        tm.tm_hour = 9;
-        tm.tm_min = 41;
-        tm.tm_sec = 2;
-        ASSERT_EQ(PF_SetTime(timegm(&tm)), 0);
+        ASSERT_TRUE(SetFixedStationClock());
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
             root_.path("/usr/app"));
