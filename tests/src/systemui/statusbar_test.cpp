@@ -14,6 +14,7 @@
 #include "gui_picture.h"
 #include "miscellan.h"
 #include "osa_Time.h"
+#include "phone.h"
 #include "shell_gui_fixture.h"
 #include "systemConfig.h"
 #include "winlist.h"
@@ -332,6 +333,21 @@ TEST_F(StatusBar, TapsDoNothingWhileAPopWindowIsOpenAndATapOnAnOpenPageClosesIt)
     EXPECT_EQ(Asked(), std::nullopt) << "closed, not asked for again";
     WLDeleteWindow(page, IDW_CALLHISTORY, TYPE_FUNCWIN);
     guitest::Close(page);
+}
+
+using StatusBarStart = ShellGui;
+
+TEST_F(StatusBarStart, ItsFirstPaintMakesTheDesktopReadyAndTheSystemIdle) {
+    SetSystemState(SYSTEM_BLOCKED);
+    SetDesktopStatusBit(DESKTOP_STATUS_PAINTED);
+    const HWND bar = CreateSTBarWnd(HWND_DESKTOP);
+    EXPECT_EQ(IsDesktopReady(), 0);
+    testing::internal::CaptureStdout();
+    Pump(bar);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("station ready"), std::string::npos);
+    EXPECT_EQ(IsDesktopReady(), 1);
+    EXPECT_EQ(GetSystemState(), SYSTEM_IDLE);
+    guitest::Close(bar);
 }
 
 TEST_F(StatusBar, ThePressedIconIsHighlightedUntilTheFingerLifts) {
