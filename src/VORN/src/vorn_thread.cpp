@@ -85,7 +85,6 @@ struct Dispatcher {
     bool versionChecked = false;
     bool alarmPaging = false;
     std::uint8_t alarmPageType = 1;
-    bool windowStatusPresent = false;
     std::deque<Outgoing> outbox;
     VornClock::time_point nextSend{};
     std::optional<Awaited> awaited;
@@ -223,7 +222,8 @@ void OnSystemRun(Dispatcher& d, std::span<const std::uint8_t> f) {
     }
     SendVORNSystemCmd30();
     EndDownload(d);
-    d.windowStatusPresent = false;
+    // The new configuration may lack what the bar offered: weather, window contacts, energy.
+    for (const int icon : {ST_ICON_DOORBELL, ST_ICON_BUSY, ST_ICON_LIGHT}) SetSTInfoPresent(icon, 0);
     SetSTDoorbell(0);
     SetSTBusy(0);
     SetSTLight(0);
@@ -350,8 +350,8 @@ void OnSecurityInfo(Dispatcher& d, std::span<const std::uint8_t> f, VornClock::t
     }
     if (more == 0) {
         TypeComplete(type, entry);
-        if (type == 2 && !d.windowStatusPresent) {
-            d.windowStatusPresent = true;
+        if (type == 2 && GetSTInfoPresent(ST_ICON_BUSY) == 0) {
+            SetSTInfoPresent(ST_ICON_BUSY, 1);
             SetSTBusy(0);
         }
     }
