@@ -12,6 +12,7 @@
 
 #include "DictionaryCfg.h"
 #include "sim_home_module.h"
+#include "statusbar.h"
 #include "temp_root.h"
 #include "uart0.h"
 #include "udp_listener.h"
@@ -346,7 +347,9 @@ TEST_F(Paging, EachTypeIsPagedToItsLastEntryAndFiveIsSkipped) {
     ASSERT_EQ(GetVORNWindowEntry(0, 0, &key, nullptr, nullptr), 1);
     EXPECT_EQ(key, 0x0501);
     EXPECT_EQ(GetVORNInfoCount1(), 2);
+    EXPECT_EQ(GetSTInfoPresent(ST_ICON_BUSY), 0);
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 2, 1, '5', "Kitchen")), std::vector<Bytes>{Page(1, 3)});
+    EXPECT_EQ(GetSTInfoPresent(ST_ICON_BUSY), 1);  // the bar may offer the window contacts
     EXPECT_EQ(Answer(Module::SecurityInfo(128, 1, 3, 1, '1', "Zone")), std::vector<Bytes>{Page(1, 4)});
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 4, 1, 0, "Second")), std::vector<Bytes>{Page(1, 6)});
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 6, 1, 0, "Media")), std::vector<Bytes>{Page(1, 7)});
