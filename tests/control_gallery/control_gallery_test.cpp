@@ -27,19 +27,25 @@ Screenshot Shoot(const TempRoot& root, const RunningProgram& program) {
     return ReadScreenshot(png);
 }
 
+// A tap on the page's button: two rows of eight 92-pixel buttons 8 pixels apart, 28 high, rows 34
+// apart.
+bool TurnTo(const TempRoot& root, int page) {
+    const int x = 4 + (page % 8) * 100 + 46, y = 412 + (page / 8) * 34 + 14;
+    return guitest::PenDown(root.path("/dev/input/event0"), x, y) &&
+           guitest::PenUp(root.path("/dev/input/event0"));
+}
+
 }  // namespace
 
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string pages[] = {"buttons",     "choices", "select",       "open_lists", "progress",
-                                 "scroll_bars", "tree",    "choice_lists", "table",      "notes"};
+    const std::string pages[] = {
+        "buttons", "choices", "select",  "open_lists", "progress", "scroll_bars", "tree",     "choice_lists",
+        "table",   "notes",   "sliders", "spin_boxes", "dates",    "keypad",      "keyboard", "dialogs"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         if (page > 0) {
-            // The page rows: eight 92-pixel buttons 8 pixels apart, 28 high, rows 34 apart.
-            const int x = 4 + (page % 8) * 100 + 46, y = 412 + (page / 8) * 34 + 14;
-            ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), x, y));
-            ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
+            ASSERT_TRUE(TurnTo(root, page));
         }
         ASSERT_TRUE(gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
             << gallery.output();
@@ -56,8 +62,7 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     const std::string touch = root.path("/dev/input/event0");
     ASSERT_TRUE(gallery.waitForOutput("gallery page 0\n", 30s)) << gallery.output();
     // The tree's page button, then the page-down button of the bar beside the tree.
-    ASSERT_TRUE(guitest::PenDown(touch, 4 + 6 * 100 + 46, 426));
-    ASSERT_TRUE(guitest::PenUp(touch));
+    ASSERT_TRUE(TurnTo(root, 6));
     ASSERT_TRUE(gallery.waitForOutput("gallery page 6\n", 30s)) << gallery.output();
     ASSERT_TRUE(guitest::PenDown(touch, 678, 338));
     ASSERT_TRUE(guitest::PenUp(touch));
@@ -66,4 +71,31 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
                            24, 600);
+}
+
+TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    const std::string touch = root.path("/dev/input/event0");
+    ASSERT_TRUE(gallery.waitForOutput("gallery page 0\n", 30s)) << gallery.output();
+    ASSERT_TRUE(TurnTo(root, 15));
+    ASSERT_TRUE(gallery.waitForOutput("gallery page 15\n", 30s)) << gallery.output();
+    // "Kind 3", the fourth button of the first row: a confirmation with one OK button, at
+    // (177, 50), 446 x 300, its button centred in the bottom row.
+    ASSERT_TRUE(guitest::PenDown(touch, 36 + 3 * 128 + 60, 58));
+    ASSERT_TRUE(guitest::PenUp(touch));
+    // The box is drawn once its title strip shows and two screens in a row agree.
+    Screenshot shot, before;
+    for (int i = 0; i < 100; ++i) {
+        before = std::move(shot);
+        shot = Shoot(root, gallery);
+        if (shot.width == 800 && shot.at(400, 55) != shot.at(400, 20) && shot.pixels == before.pixels) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(shot.width, 800) << gallery.output();
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/dialogs_confirm_box", shot.pixels, shot.width,
+                           shot.height, 24, 600);
+    ASSERT_TRUE(guitest::PenDown(touch, 400, 312));
+    ASSERT_TRUE(guitest::PenUp(touch));
+    EXPECT_TRUE(gallery.waitForOutput("gallery box kind=3 set=2 ended 1\n", 30s)) << gallery.output();
 }
