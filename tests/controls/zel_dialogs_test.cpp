@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "popwin.h"
 #include "winlist.h"
 #include "zel_messagebox_basic.h"
@@ -90,8 +91,52 @@ protected:
                 .playproc = Play,
                 .stopproc = Stop};
     }
+    // Opens the box, lets the script look at it, and closes it.
+    void ShowBox(ZEL_MESSAGEBOXINI ini, const std::function<void()>& look) {
+        Then([&] {
+            Settle();
+            look();
+            SendNotifyMessage(WLFindWindowByID(ini.winid), MSG_CLOSE, 0, 0);
+        });
+        ASSERT_EQ(ZELMessageBox(page, &ini), 0);
+    }
     HWND driver = 0;
 };
+
+// Pictures of equal size side by side, `columns` to a row, in one picture.
+class Mosaic {
+public:
+    Mosaic(int columns, int w, int h) : columns_(columns), w_(w), h_(h) {}
+    void Add(std::vector<std::uint32_t> tile) { tiles_.push_back(std::move(tile)); }
+    int Width() const { return columns_ * w_; }
+    int Height() const { return Rows() * h_; }
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(Width()) * Height());
+        for (std::size_t t = 0; t < tiles_.size(); ++t) {
+            const int left = static_cast<int>(t) % columns_ * w_, top = static_cast<int>(t) / columns_ * h_;
+            for (int y = 0; y < h_; ++y)
+                std::copy_n(tiles_[t].begin() + y * w_, w_, px.begin() + (top + y) * Width() + left);
+        }
+        return px;
+    }
+
+private:
+    int Rows() const { return (static_cast<int>(tiles_.size()) + columns_ - 1) / columns_; }
+    int columns_, w_, h_;
+    std::vector<std::vector<std::uint32_t>> tiles_;
+};
+
+// The box as it stands on the screen: (100, 60), 446 x 300.
+std::vector<std::uint32_t> BoxPixels() {
+    return guitest::GuiPlanePixels(100, 60, 446, 300);
+}
+
+// The reference pictures hold texts: a channel may differ by 24 in a few anti-aliased pixels
+// per box.
+void ExpectBoxes(const std::string& name, const Mosaic& boxes, int boxCount) {
+    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/" + name, boxes.Pixels(), boxes.Width(),
+                           boxes.Height(), 24, 40 * boxCount);
+}
 
 TEST_F(Dialogs, TimeOutsEndTheBoxByButtonSet) {
     struct Case {
@@ -231,6 +276,60 @@ TEST_F(Dialogs, EveryKindDrawsWithoutTitleTextOrIcons) {
     }
 }
 
+TEST_F(Dialogs, EveryKindInItsLooks) {
+    // The caption and message each kind's notices have; kinds 8 and 9 show a clock text in the big
+    // font, kind 10 one line in the button row, kinds 11 and 12 no message.
+    const char* const looks[ZEL_MSGBOX_KINDS][2] = {
+        {"Alarm", "Zone 2 was opened while the alarm was set."},
+        {"Error", "The SD card cannot be read."},
+        {"Warning", "The memory for snapshots is almost full."},
+        {"Confirm", "Restore the factory settings?"},
+        {"Notice", "The door was opened."},
+        {"Success", "The settings were saved."},
+        {"Failed", "The update could not be installed."},
+        {"Calendar", "Today: the technician's visit."},
+        {"Alarm clock", "06:30"},
+        {"Timer", "00:15"},
+        {"Screen locked", "Touch the screen to unlock"},
+        {"Progress", "not shown"},
+        {"Record", "not shown"},
+    };
+    Mosaic boxes(4, 446, 300);
+    for (int kind = 0; kind < ZEL_MSGBOX_KINDS; ++kind) {
+        ZEL_MESSAGEBOXINI ini = Box(0, 0, 0);
+        ini.kind = kind;
+        ini.title = looks[kind][0];
+        ini.text = looks[kind][1];
+        ShowBox(ini, [&] { boxes.Add(BoxPixels()); });
+    }
+    ExpectBoxes("message_box_kinds", boxes, ZEL_MSGBOX_KINDS);
+}
+
+TEST_F(Dialogs, ButtonSetsAndACountdownInTheirLooks) {
+    Mosaic boxes(3, 446, 300);
+    // One OK button; CANCEL and OK; a bar 4 s into its 10 s; the busy bar raised over an OK button.
+    for (const int set : {2, 4, 7, 9}) {
+        ZEL_MESSAGEBOXINI ini = Box(set, 1, 10);
+        ini.btntext1 = set == 4 ? "Cancel" : "OK";
+        ShowBox(ini, [&] {
+            // The bar's 100-ms ticks, as the OSA timer's callback posts them.
+            const HWND bar = GetDlgItem(WLFindWindowByID(kBoxId), IDC_DIALOGWIN_PROGRESS);
+            for (int tick = 0; set >= 7 && tick < 40; ++tick) {
+                SendNotifyMessage(bar, MSG_TIMER, 0, 0);
+                Settle();
+            }
+            boxes.Add(BoxPixels());
+        });
+    }
+    // A countdown of 60 s shows 01'00 at once, in the big font, on the timer kind.
+    ZEL_MESSAGEBOXINI countdown = Box(0, ZEL_MSGBOX_COUNTDOWN, 60);
+    countdown.kind = 9;
+    countdown.title = "Screen cleaning";
+    countdown.text = nullptr;
+    ShowBox(countdown, [&] { boxes.Add(BoxPixels()); });
+    ExpectBoxes("message_box_sets", boxes, 5);
+}
+
 // ---- PIN entry dialog ------------------------------------------------------------------------------
 
 struct OkSeen {
@@ -314,6 +413,22 @@ TEST_F(Pin, OkHandsTheTypedCodeToTheCallerWhichEndsTheDialog) {
     EXPECT_EQ(Seen().calls, 1);
     EXPECT_EQ(Seen().text, "12345");
     EXPECT_EQ(Seen().editid, IDC_PINCODE_EDIT);
+}
+
+TEST_F(Pin, ThreeDigitsTypedShowThreeTakenPositionsAndThreeFree) {
+    ZEL_PINCODEINI ini = Ini();
+    ini.contentrect = {20, 55, 380, 95};
+    ini.getcontent = [](int, int) { return "Enter the installer's code."; };
+    std::vector<std::uint32_t> shot;
+    Then([&] {
+        for (const int k : {0, 1, 2}) Key(k);
+        shot = guitest::GuiPlanePixels(100, 20, 400, 440);
+        SendNotifyMessage(WLFindWindowByID(IDW_PINCODE), MSG_CLOSE, 0, 0);
+    });
+    ASSERT_EQ(ZELPinCodeBox(page, &ini), 0);
+    // Texts: a channel may differ by 24 in a few anti-aliased pixels.
+    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/pin_three_digits", shot, 400, 440, 24, 60);
+    EXPECT_EQ(Seen().calls, 0) << "the code is handed over only on OK";
 }
 
 TEST_F(Pin, CancelEndsWithZeroWithoutAskingTheCaller) {
