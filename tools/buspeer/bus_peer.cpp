@@ -9,7 +9,8 @@
 // device. With --announce it first sends a few frames of its protocol, so that
 // protocol_probe can decide.
 //
-// Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root)
+// Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root; SIGTERM ends
+// it, and SIGINT unless it started ignored)
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bus_peer: cannot link %s: %s\n", link.c_str(), ec.message().c_str());
         return 1;
     }
-    signal(SIGINT, Stop);
+    if (!PF_InterruptIgnored()) signal(SIGINT, Stop);
     signal(SIGTERM, Stop);
     std::printf("bus_peer: %s bus on %s; \"help\" lists the commands\n", keltix ? "Keltix" : "Vallorn",
                 link.c_str());
