@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "control_gallery.h"
+#include "dialog_samples.h"
 #include "zel_button_basic.h"
 #include "zel_messagebox_basic.h"
-#include "zel_pincode_basic.h"
 #include "zel_slider_basic.h"
 #include "zel_softkeyboard_basic.h"
 #include "zel_softkeyboard_basic_ex.h"
@@ -46,39 +46,19 @@ HWND PageButton(int id, RECT r, const char* caption) {
 
 constexpr DATE_TIME_S kLeapDay = {2012, 2, 29, 18, 45, 30, DAY_OF_WEEK_E{}};
 
-// The caption and message of each kind, as the shell's notices of that kind read.
-struct KindLook {
-    const char* title;
-    const char* text;
-};
-constexpr KindLook kKinds[ZEL_MSGBOX_KINDS] = {
-    {"Alarm", "Zone 2 was opened while the alarm was set."},
-    {"Error", "The SD card cannot be read."},
-    {"Warning", "The memory for snapshots is almost full."},
-    {"Confirm", "Restore the factory settings?"},
-    {"Notice", "The door was opened."},
-    {"Success", "The settings were saved."},
-    {"Failed", "The update could not be installed."},
-    {"Calendar", "Today: the technician's visit."},
-    {"Alarm clock", "06:30 Monday morning"},  // the box shows the first 12 bytes
-    {"Timer", "00:15 remaining"},
-    {"Screen locked", "Touch the screen to unlock"},
-    {"Progress", nullptr},
-    {"Record", nullptr},
-};
-
 // A countdown draws where the texts of kinds 8 and 9 stand: it goes without a message.
 void OpenBox(int kind, int buttons, int autoclose, int seconds) {
-    ZEL_MESSAGEBOXINI ini = {.winid = kBoxWinId,
-                             .title = kKinds[kind].title,
-                             .text = autoclose == ZEL_MSGBOX_COUNTDOWN ? nullptr : kKinds[kind].text,
-                             .kind = kind,
-                             .buttons = buttons,
-                             .autoclose = autoclose,
-                             .btntext1 = buttons >= 4 && buttons <= 6 ? "Cancel" : "OK",
-                             .btntext2 = "OK",
-                             .seconds = seconds,
-                             .rect = {177, 50, 623, 350}};
+    ZEL_MESSAGEBOXINI ini = {
+        .winid = kBoxWinId,
+        .title = kMessageBoxSamples[kind].title,
+        .text = autoclose == ZEL_MSGBOX_COUNTDOWN ? nullptr : kMessageBoxSamples[kind].text,
+        .kind = kind,
+        .buttons = buttons,
+        .autoclose = autoclose,
+        .btntext1 = buttons >= 4 && buttons <= 6 ? "Cancel" : "OK",
+        .btntext2 = "OK",
+        .seconds = seconds,
+        .rect = {177, 50, 623, 350}};
     const int code = ZELMessageBox(GalleryWindow(), &ini);
     GalleryPrint("gallery box kind=%d set=%d ended %d\n", kind, buttons, code);
 }
@@ -95,17 +75,7 @@ const char* PinContent(int, int) {
 }
 
 void OpenPin() {
-    ZEL_PINCODEINI ini{};
-    ini.dlgrect = {200, 20, 600, 460};
-    ini.titlerect = {10, 24, 390, 54};
-    ini.contentrect = {20, 60, 380, 95};
-    ini.pwdrect = {78, 100, 322, 140};
-    ini.editrect = ini.pwdrect;
-    ini.kbrect = {100, 150, 291, 389};
-    ini.cancelrect = {0, 400, 190, 440};
-    ini.okrect = {210, 400, 400, 440};
-    ini.canceltext = "Cancel";
-    ini.oktext = "OK";
+    ZEL_PINCODEINI ini = PinDialogLayout(200, 20);
     ini.gettitle = PinTitle;
     ini.getcontent = PinContent;
     ini.okproc = ClosePin;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "dialog_samples.h"
 #include "gui_picture.h"
 #include "popwin.h"
 #include "winlist.h"
@@ -277,29 +278,12 @@ TEST_F(Dialogs, EveryKindDrawsWithoutTitleTextOrIcons) {
 }
 
 TEST_F(Dialogs, EveryKindInItsLooks) {
-    // The caption and message each kind's notices have; kinds 8 and 9 show a clock text in the big
-    // font, kind 10 one line in the button row, kinds 11 and 12 no message.
-    const char* const looks[ZEL_MSGBOX_KINDS][2] = {
-        {"Alarm", "Zone 2 was opened while the alarm was set."},
-        {"Error", "The SD card cannot be read."},
-        {"Warning", "The memory for snapshots is almost full."},
-        {"Confirm", "Restore the factory settings?"},
-        {"Notice", "The door was opened."},
-        {"Success", "The settings were saved."},
-        {"Failed", "The update could not be installed."},
-        {"Calendar", "Today: the technician's visit."},
-        {"Alarm clock", "06:30"},
-        {"Timer", "00:15"},
-        {"Screen locked", "Touch the screen to unlock"},
-        {"Progress", "not shown"},
-        {"Record", "not shown"},
-    };
     Mosaic boxes(4, 446, 300);
     for (int kind = 0; kind < ZEL_MSGBOX_KINDS; ++kind) {
         ZEL_MESSAGEBOXINI ini = Box(0, 0, 0);
         ini.kind = kind;
-        ini.title = looks[kind][0];
-        ini.text = looks[kind][1];
+        ini.title = kMessageBoxSamples[kind].title;
+        ini.text = kMessageBoxSamples[kind].text;
         ShowBox(ini, [&] { boxes.Add(BoxPixels()); });
     }
     ExpectBoxes("message_box_kinds", boxes, ZEL_MSGBOX_KINDS);
@@ -357,16 +341,7 @@ class Pin : public Dialogs {
 protected:
     // The dialog at (100, 20), 400 x 440; the keypad at (200, 170) on the screen.
     static ZEL_PINCODEINI Ini() {
-        ZEL_PINCODEINI ini{};
-        ini.dlgrect = {100, 20, 500, 460};
-        ini.titlerect = {10, 20, 390, 50};
-        ini.pwdrect = {78, 100, 322, 140};
-        ini.editrect = ini.pwdrect;
-        ini.kbrect = {100, 150, 291, 389};
-        ini.cancelrect = {0, 400, 190, 440};
-        ini.okrect = {210, 400, 400, 440};
-        ini.canceltext = "Cancel";
-        ini.oktext = "OK";
+        ZEL_PINCODEINI ini = PinDialogLayout(100, 20);
         ini.pressproc = CountPress;
         ini.gettitle = Title;
         ini.okproc = OnOk;
@@ -417,7 +392,6 @@ TEST_F(Pin, OkHandsTheTypedCodeToTheCallerWhichEndsTheDialog) {
 
 TEST_F(Pin, ThreeDigitsTypedShowThreeTakenPositionsAndThreeFree) {
     ZEL_PINCODEINI ini = Ini();
-    ini.contentrect = {20, 55, 380, 95};
     ini.getcontent = [](int, int) { return "Enter the installer's code."; };
     std::vector<std::uint32_t> shot;
     Then([&] {
