@@ -277,6 +277,22 @@ TEST_F(Dialogs, EveryKindDrawsWithoutTitleTextOrIcons) {
     }
 }
 
+TEST(ClockText, KindsEightAndNineKeepTwelveBytesCutAtACharacterBoundary) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{nullptr, ""}, Case{"06:30", "06:30"}, Case{"06:30 Monday morning", "06:30 Monday"},
+          Case{"06:30 Mond\u00f6", "06:30 Mond\u00f6"}, Case{"06:30 Monda\u00f6", "06:30 Monda"},
+          Case{"12345678901\u20ac", "12345678901"},
+          Case{"\u20ac\u20ac\u20ac\u20ac\u20ac", "\u20ac\u20ac\u20ac\u20ac"}}) {
+        char clock[12 + 1];
+        ZEL_CopyText(clock, sizeof clock, c.text);
+        EXPECT_STREQ(clock, c.shown) << (c.text != nullptr ? c.text : "null");
+    }
+}
+
 TEST_F(Dialogs, EveryKindInItsLooks) {
     Mosaic boxes(4, 446, 300);
     for (int kind = 0; kind < ZEL_MSGBOX_KINDS; ++kind) {
