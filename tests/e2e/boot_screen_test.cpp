@@ -44,14 +44,13 @@ protected:
         const std::string bytes = root_.read("/usr/app/bootcount.dat");
         if (bytes.size() != 4) return 0;
         std::uint32_t n = 0;
-        for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            n = n << 8 | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
         return n;
     }
     bool FirstBootMarked() const { return std::filesystem::exists(root_.path("/usr/app/.__firstboot")); }
     // Whether the boot screen was gone before the desktop was ready.
-    static bool ClosedEarly(const std::string& out) {
-        return out.find(kBootScreenClosed) < out.find(kReady);
-    }
+    static bool ClosedEarly(const std::string& out) { return out.find(kBootScreenClosed) < out.find(kReady); }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;

@@ -168,7 +168,9 @@ TEST_F(InputEngine, AVallornKeyPressTravelsAsAPrivateKeyFrame) {
     ASSERT_TRUE(got.has_value());
     const std::vector<std::uint8_t> frame = {0x55, 0xFF, 0x03, 0, 0, 0, 0, 0, 0, 0x31, 0x01, 0x83};
     ASSERT_GE(got->size(), frame.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(got->begin(), got->begin() + static_cast<std::ptrdiff_t>(frame.size())), frame);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(got->begin(), got->begin() + static_cast<std::ptrdiff_t>(frame.size())),
+        frame);
 }
 
 TEST_F(InputEngine, TheFixtureAndTheTestModeTakeTheKeysBeforeThePhoneThread) {

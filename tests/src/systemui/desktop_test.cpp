@@ -1,0 +1,186 @@
+// The desktop window in this process, on the layer's virtual clock: what its dispatch makes of
+// the call events and the home-automation configuration news, and the Vallorn camera scan.
+// Every message the desktop is given passes a recorder first.
+#include "desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "VallornProtocolAnalyse.h"
+#include "desktop_link.h"
+#include "gui_fixture.h"
+#include "main.h"
+#include "newwin.h"
+#include "onCfgFile.h"
+#include "osa_dir.h"
+#include "systemConfig.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+#include "uiservices.h"
+#include "vorn_desktop.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const int kPorts = (UsePrivatePorts(), 0);
+
+struct Seen {
+    int message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT RecordingDesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({message, wParam, lParam});
+    return DesktopProc(hwnd, message, wParam, lParam);
+}
+
+class DesktopDispatch : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+    void SetUp() override {
+        setenv("VALLORN_GUI", "headless", 1);
+        OSA_GetWorkDir();
+        SetSystemProtocol(keltix() ? 1 : 0);
+        ASSERT_EQ(InitGUI(0, nullptr), 0);
+        GUI_SetClock(guitest::FakeNow);
+        CfgInit();
+        InitFont();
+        UIPreInit();
+        g_seen.clear();
+        DLGTEMPLATE dlg = guitest::Template({0, 0, 800, 420});
+        desktop_ = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, RecordingDesktopProc, 0);
+        ASSERT_NE(desktop_, HWND_INVALID);
+        Pump();
+    }
+    void TearDown() override {
+        guitest::Close(desktop_);
+        UIDeInit();
+        DeInitFont();
+        GUI_SetClock(nullptr);
+        TerminateGUI(0);
+        SetSystemProtocol(0);
+    }
+    void Pump() {
+        guitest::Drain(desktop_, [](const MSG&) { return false; });
+    }
+    // The virtual clock moved on in steps of at most 100 ms, the desktop's messages handled.
+    void Pass(std::chrono::milliseconds time) {
+        for (auto left = time.count(); left > 0; left -= 100) {
+            guitest::Advance(static_cast<std::uint64_t>(std::min<long>(left, 100)));
+            Pump();
+        }
+    }
+    std::vector<Seen> SeenOf(int message) const {
+        std::vector<Seen> out;
+        for (const auto& s : g_seen)
+            if (s.message == message) out.push_back(s);
+        return out;
+    }
+    int Timers(int id) const {
+        int n = 0;
+        for (const auto& s : SeenOf(MSG_TIMER)) n += s.wParam == static_cast<WPARAM>(id) ? 1 : 0;
+        return n;
+    }
+
+    TempRoot root_;
+    HWND desktop_ = HWND_INVALID;
+};
+
+TEST_P(DesktopDispatch, AnIncomingCallOpensTheCallWindowAtTheCallersPosition) {
+    for (LPARAM caller : {1, 5, 0x7F, 0xFF}) {
+        g_seen.clear();
+        SendMessage(desktop_, MSG_COMMOND_CMD, 1, caller);
+        const auto requests = SeenOf(MSG_PHONE2DSK_NEWWIN);
+        ASSERT_EQ(requests.size(), 1u) << caller;
+        EXPECT_EQ(requests[0].wParam, static_cast<WPARAM>(WINFUNC_CALLIN));
+        EXPECT_EQ(static_cast<std::uint32_t>(requests[0].lParam),
+                  (static_cast<std::uint32_t>(caller) << 24) + 0x20701u)
+            << caller;
+        Pump();  // the call window runs (and, not built here, returns at once)
+    }
+    // Other call codes open nothing.
+    g_seen.clear();
+    for (WPARAM code : {0, 2, 14, 23}) SendMessage(desktop_, MSG_COMMOND_CMD, code, 3);
+    EXPECT_TRUE(SeenOf(MSG_PHONE2DSK_NEWWIN).empty());
+}
+
+TEST_P(DesktopDispatch, TheTilesAreRebuiltOnceTwoSecondsAfterTheLastFinishedDownload) {
+    struct Case {
+        int homeAutomation;
+        std::vector<WPARAM> news;  // 1 s apart
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {1, {2}, 1},
+        {1, {2, 2}, 1},
+        {1, {1, 3}, 0},
+        {0, {2}, 0},
+    };
+    for (const auto& c : cases) {
+        SetHomeAutomationStatus(c.homeAutomation);
+        g_seen.clear();
+        for (std::size_t i = 0; i < c.news.size(); ++i) {
+            if (i > 0) Pass(1s);
+            SendMessage(desktop_, MSG_VORN_CFG_STATUS, c.news[i], 0);
+        }
+        Pass(1900ms);
+        EXPECT_EQ(Timers(TIMER_VORN_REBUILD), 0);  // never before 2 s after the last news
+        Pass(5s);
+        EXPECT_EQ(Timers(TIMER_VORN_REBUILD), c.rebuilds) << c.homeAutomation << " " << c.news.size();
+    }
+    SetHomeAutomationStatus(0);
+}
+
+// The orders the desktop gave the UART thread: {order, the switch's parameter}, read back from
+// the camera (the destination's number) and its outdoor station (the second data byte).
+std::vector<std::pair<int, int>> Orders(const UdpListener& uart, std::chrono::milliseconds wait) {
+    std::vector<std::pair<int, int>> got;
+    while (const auto d = uart.receive(got.empty() ? wait : 50ms)) {
+        CALL_MSG_S m{};
+        std::memcpy(&m, d->data(), std::min(d->size(), sizeof m));
+        got.emplace_back(m.order, (m.data[1] - 1) * 5 + m.dstaddr[1] + 1);
+    }
+    return got;
+}
+
+TEST_P(DesktopDispatch, UnderVallornTheCamerasOfFourStationsAreScannedOnceFiveSecondsApart) {
+    UdpListener uart(UDP_PORT_UARTSND);
+    int start = -1;
+    std::vector<int> data;
+    for (int second = 0; second < 300 && start < 0; ++second) {
+        Pass(1s);
+        for (const auto& [order, value] : Orders(uart, 10ms)) {
+            EXPECT_EQ(order, 81);
+            data.push_back(value);
+            start = second;
+        }
+    }
+    if (keltix()) {
+        EXPECT_EQ(start, -1);
+        return;
+    }
+    ASSERT_GE(start, 0) << "no scan within 300 s";
+    for (int i = 1; i < 16; ++i) {
+        Pass(4900ms);
+        EXPECT_TRUE(Orders(uart, 10ms).empty()) << i;
+        Pass(100ms);
+        const auto got = Orders(uart, 500ms);
+        ASSERT_EQ(got.size(), 1u) << i;
+        EXPECT_EQ(got[0].first, 81);
+        data.push_back(got[0].second);
+    }
+    EXPECT_EQ(data, (std::vector<int>{2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20}));
+    Pass(30s);
+    EXPECT_TRUE(Orders(uart, 10ms).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopDispatch, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace
