@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -108,6 +109,18 @@ TEST_P(Desktop, TheUnlockKeyOpensTheDoorOnTheBus) {
     ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));
     ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 0));
     EXPECT_TRUE(Sends(keltix() ? 14 : 13)) << app_->output();
+}
+
+// Once ready, the desktop's once-a-second tick reports its loop, and the watchdog goes on being
+// fed (it is fed only when every watched loop has reported; idle loops report every few seconds).
+TEST_P(Desktop, TheWatchdogIsStillFedAfterTheStationIsReady) {
+    const auto feeds = [&] {
+        const std::string log = root_.read("sim/watchdog");
+        return std::count(log.begin(), log.end(), '\n');
+    };
+    const auto before = feeds();
+    for (int i = 0; i < 200 && feeds() < before + 2; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_GE(feeds(), before + 2) << root_.read("sim/watchdog");
 }
 
 // The key device's press, auto-repeat and release of the talk key, and a second press within
