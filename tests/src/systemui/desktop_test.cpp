@@ -7,12 +7,17 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "desktop_link.h"
 #include "gui_fixture.h"
 #include "main.h"
+#include "miscellan.h"
+#include "phone.h"
+#include "statusbar.h"
+#include "winlist.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
@@ -179,6 +184,124 @@ TEST_P(DesktopDispatch, UnderVallornTheCamerasOfFourStationsAreScannedOnceFiveSe
     Pass(30s);
     EXPECT_TRUE(Orders(uart, 10ms).empty());
 }
+
+// A window the desktop finds open under its id; it counts the closes it is sent.
+int g_closes = 0;
+LRESULT CountingCloseProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    if (message == MSG_CLOSE) ++g_closes;
+    return DefaultMainWinProc(hwnd, message, wParam, lParam);
+}
+
+class OpenWindow {
+public:
+    OpenWindow(HWND host, int id, int type) : id_(id), type_(type) {
+        wnd_ = guitest::MakeMain(CountingCloseProc, {0, 60, 800, 420}, host);
+        WLCreateNewWindow(wnd_, id, type);
+    }
+    ~OpenWindow() {
+        WLDeleteWindow(wnd_, id_, type_);
+        guitest::Close(wnd_);
+    }
+
+private:
+    HWND wnd_;
+    int id_, type_;
+};
+
+class DesktopKeys : public DesktopDispatch {
+protected:
+    void SetUp() override {
+        DesktopDispatch::SetUp();
+        SetSystemState(SYSTEM_IDLE);
+        g_closes = 0;
+    }
+    void TearDown() override {
+        SetSTBusy(0);
+        SetSystemState(SYSTEM_BLOCKED);
+        DesktopDispatch::TearDown();
+    }
+    // The key as the phone thread hands it to the desktop; what it asked for then: the window
+    // ids requested from the phone thread and the commands sent to the call thread.
+    struct Outcome {
+        std::vector<int> windows;
+        int calls = 0;
+    };
+    Outcome Key(int key) {
+        SendMessage(desktop_, MSG_KEYUP, static_cast<WPARAM>(key), 0);
+        Pump();
+        Outcome o;
+        while (const auto d = phone_.receive(100ms)) {
+            const std::size_t at = keltix() ? 12 : 10;
+            if (d->size() < at + NEWWIN_SENDDATA_LEN) continue;
+            if (const auto r = ParseNewWinRequest(std::span(*d).subspan(at))) o.windows.push_back(r->winid);
+        }
+        while (call_.receive(50ms)) ++o.calls;
+        return o;
+    }
+
+    UdpListener phone_{UDP_PORT_PHONE};
+    UdpListener call_{UDP_PORT_CALL};
+};
+
+TEST_P(DesktopKeys, WhileTheStationPreparesACallOnlyTheSettingsKeyActs) {
+    SetSystemState(SYSTEM_PRE_CALL);
+    for (int key : {KEY_TALK, KEY_UNLOCK, KEY_OPENLIGHT, KEY_SNAPSHOT}) {
+        const Outcome o = Key(key);
+        EXPECT_TRUE(o.windows.empty()) << key;
+        EXPECT_EQ(o.calls, 0) << key;
+    }
+    EXPECT_EQ(Key(KEY_SETTINGS).windows, std::vector<int>{IDW_SETTINGS});
+    SetSystemState(SYSTEM_IDLE);
+    EXPECT_EQ(Key(KEY_UNLOCK).calls, 1);
+}
+
+TEST_P(DesktopKeys, ABusyLineShowsTheBusyPopUpInsteadOfACall) {
+    SetSTBusy(1);
+    EXPECT_EQ(Key(KEY_TALK).windows, std::vector<int>{IDW_POPWIN_BUSY});
+    SetSTBusy(0);
+    EXPECT_EQ(Key(KEY_TALK).windows, std::vector<int>{IDW_MANUALCALL});
+}
+
+TEST_P(DesktopKeys, OnACleanScreenOnlyTheUnlockKeyActsAndItOnlyEndsTheCleanScreen) {
+    const OpenWindow clean(desktop_, IDW_POPWIN_CLEANSCREEN, TYPE_POPWIN);
+    for (int key : {KEY_TALK, KEY_HARDMUTE, KEY_OPENLIGHT, KEY_SNAPSHOT, KEY_SETTINGS}) {
+        const Outcome o = Key(key);
+        EXPECT_TRUE(o.windows.empty()) << key;
+        EXPECT_EQ(o.calls, 0) << key;
+    }
+    EXPECT_EQ(g_closes, 0);
+    const Outcome unlock = Key(KEY_UNLOCK);
+    EXPECT_EQ(unlock.calls, 0);  // nothing is unlocked
+    EXPECT_EQ(g_closes, 1);
+}
+
+TEST_P(DesktopKeys, TheSettingsKeyOpensTheSettingsMenuOrClosesIt) {
+    EXPECT_EQ(Key(KEY_SETTINGS).windows, std::vector<int>{IDW_SETTINGS});
+    const OpenWindow settings(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
+    EXPECT_TRUE(Key(KEY_SETTINGS).windows.empty());
+    EXPECT_EQ(g_closes, 1);
+}
+
+TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
+    const auto engineerRequests = [] {
+        int n = 0;
+        for (const auto& s : g_seen) n += s.message == MSG_ENGINEER_MODE ? 1 : 0;
+        return n;
+    };
+    // An interrupted sequence starts again.
+    for (int key : {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND, KEY_UNLOCK}) Key(key);
+    int settingsOpened = 0;
+    for (int i = 0; i < 6; ++i) {
+        g_seen.clear();
+        const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
+        settingsOpened += static_cast<int>(o.windows.size());
+        EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(settingsOpened, 2);  // the earlier presses act as ever; the last does not
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopKeys, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopDispatch, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
