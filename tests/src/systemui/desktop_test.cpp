@@ -5,27 +5,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
 #include "desktop_link.h"
+#include "driverinterface.h"
 #include "gui_fixture.h"
 #include "main.h"
 #include "miscellan.h"
-#include "phone.h"
-#include "statusbar.h"
-#include "winlist.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
+#include "pf_clock.h"
+#include "phone.h"
+#include "rtc_common.h"
+#include "screensaver.h"
+#include "statusbar.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 #include "uiservices.h"
 #include "vorn_desktop.h"
+#include "watchdog.h"
+#include "winlist.h"
 
 using namespace std::chrono_literals;
 
@@ -184,6 +192,83 @@ TEST_P(DesktopDispatch, UnderVallornTheCamerasOfFourStationsAreScannedOnceFiveSe
     Pass(30s);
     EXPECT_TRUE(Orders(uart, 10ms).empty());
 }
+
+// The once-a-second tick as the software clock sends it: the watchdog bit each time, and the
+// audio path reset every 300th tick and at 03:51:23 and 15:51:23, only while the screen is dark.
+class DesktopTick : public DesktopDispatch {
+protected:
+    void SetUp() override {
+        DesktopDispatch::SetUp();
+        ASSERT_EQ(InitAudioDevice(), 0);
+    }
+    void TearDown() override {
+        CloseWatchDog();
+        SetScreenSleep(0);
+        DesktopDispatch::TearDown();
+    }
+    // The audio chip's requests the tick made.
+    std::size_t Tick() {
+        SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0);
+        std::size_t n = 0;
+        for (const auto& r : board_.Take()) n += r.chip == "misc_control" ? 0 : 1;
+        return n;
+    }
+    // The ticks, up to `most`, until one resets the audio path: its number, 0 when none did.
+    int TicksToReset(int most) {
+        for (int i = 1; i <= most; ++i)
+            if (Tick() != 0) return i;
+        return 0;
+    }
+    int Feeds() const {
+        const std::string log = root_.read("sim/watchdog");
+        return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    }
+    static std::time_t At(int hour, int minute, int second) {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900;
+        tm.tm_mon = 5;
+        tm.tm_mday = 15;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        return timegm(&tm);
+    }
+
+    BoardTrace board_{root_};
+};
+
+TEST_P(DesktopTick, EachTickFeedsTheWatchdogAndTheAudioPathIsResetOnlyWhileDark) {
+    ASSERT_EQ(StartWatchDogEx(1 << 8), 1);  // the desktop's bit alone completes the set
+    const int fed = Feeds();
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(Feeds(), fed + 5);
+
+    ASSERT_EQ(PF_SetTime(At(9, 0, 0)), 0);
+    SetScreenSleep(1);
+    board_.Take();
+    const int first = TicksToReset(301);  // a fresh station: the 301st; here wherever the count is
+    ASSERT_GT(first, 0);
+    SetScreenSleep(0);
+    board_.Take();
+    EXPECT_EQ(TicksToReset(300), 0);  // lit: the count runs through without a reset
+    SetScreenSleep(1);
+    board_.Take();
+    EXPECT_EQ(TicksToReset(300), 300);
+
+    for (const bool dark : {true, false}) {
+        for (const int hour : {3, 15}) {
+            SetScreenSleep(dark ? 1 : 0);
+            ASSERT_EQ(PF_SetTime(At(hour, 51, 22)), 0);
+            board_.Take();
+            EXPECT_EQ(Tick(), 0u) << hour;
+            ASSERT_EQ(PF_SetTime(At(hour, 51, 23)), 0);
+            EXPECT_EQ(Tick() != 0, dark) << hour;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopTick, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 // A window the desktop finds open under its id; it counts the closes it is sent.
 int g_closes = 0;
