@@ -385,6 +385,67 @@ TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
     EXPECT_EQ(settingsOpened, 2);  // the earlier presses act as ever; the last does not
 }
 
+// The desktop's decision on a request the phone thread let through.
+class DesktopRequests : public DesktopKeys {
+protected:
+    void TearDown() override {
+        SetSTClean(0);
+        SetCreatingNewWin(0);
+        SetDesktopFunctionId(0);
+        DesktopKeys::TearDown();
+    }
+    // Whether the desktop went on to run the window function.
+    bool Runs(std::uint32_t function, int wintype, int winid) {
+        g_seen.clear();
+        const std::uint32_t packed =
+            static_cast<std::uint32_t>(wintype) << 16 | static_cast<std::uint32_t>(winid) << 8;
+        SendMessage(desktop_, MSG_PHONE2DSK_NEWWIN, function, static_cast<LPARAM>(packed));
+        Pump();
+        return !SeenOf(MSG_DSK2DSK_NEWWIN).empty();
+    }
+};
+
+TEST_P(DesktopRequests, TheWindowBeingRunIsNotStartedAgainAndARefusedManualCallFreesTheStation) {
+    SetDesktopFunctionId(IDW_MANUALCALL);
+    SetSystemState(SYSTEM_PRE_CALL);
+    EXPECT_FALSE(Runs(WINFUNC_MANUALCALL, TYPE_FUNCWIN, IDW_MANUALCALL));
+    EXPECT_EQ(GetSystemState(), SYSTEM_IDLE);
+    SetDesktopFunctionId(IDW_SETTINGS);
+    SetSystemState(SYSTEM_PRE_CALL);
+    EXPECT_FALSE(Runs(WINFUNC_SETTINGS, TYPE_FUNCWIN, IDW_SETTINGS));
+    EXPECT_EQ(GetSystemState(), SYSTEM_PRE_CALL);
+    EXPECT_TRUE(Runs(WINFUNC_MANUALCALL, TYPE_FUNCWIN, IDW_MANUALCALL));
+    EXPECT_FALSE(Runs(0, TYPE_FUNCWIN, IDW_CALLHISTORY));  // the phone thread's refusal
+}
+
+TEST_P(DesktopRequests, ACleanScreenRefusesPagesEndsForAPopUpAndLetsTheCallIn) {
+    const OpenWindow clean(desktop_, IDW_POPWIN_CLEANSCREEN, TYPE_POPWIN);
+    SetSTClean(1);
+    EXPECT_FALSE(Runs(WINFUNC_SETTINGS, TYPE_FUNCWIN, IDW_SETTINGS));
+    EXPECT_EQ(GetSTCleanStatus(), 1);
+    EXPECT_TRUE(Runs(WINFUNC_CALLIN, TYPE_FUNCWIN, IDW_CALLIN));
+    EXPECT_EQ(GetSTCleanStatus(), 1);
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
+    EXPECT_EQ(GetSTCleanStatus(), 0);
+    EXPECT_GE(g_closes, 1);
+}
+
+TEST_P(DesktopRequests, APopUpMenuRequestClosesTheNewestPopWindowInstead) {
+    const OpenWindow older(desktop_, IDW_POPWIN_SDCARD, TYPE_POPWIN);
+    const OpenWindow newer(desktop_, IDW_POPWIN_BUSY, TYPE_POPWIN);
+    SetCreatingNewWin(1);  // a page is starting: no menu, nothing closed
+    Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
+    EXPECT_EQ(g_closes, 0);
+    SetCreatingNewWin(0);
+    Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
+    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(WLFindWindowByID(IDW_POPWIN_BUSY), HWND{0});
+    EXPECT_NE(WLFindWindowByID(IDW_POPWIN_SDCARD), HWND{0});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopRequests, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopKeys, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
