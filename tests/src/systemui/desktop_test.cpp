@@ -305,14 +305,17 @@ protected:
         SetSystemState(SYSTEM_BLOCKED);
         DesktopDispatch::TearDown();
     }
-    // The key as the phone thread hands it to the desktop; what it asked for then: the window
-    // ids requested from the phone thread and the commands sent to the call thread.
+    // The key as the phone thread hands it to the desktop, and what the desktop asked for then
+    // (Asked): the window ids requested from the phone thread, the commands to the call thread.
     struct Outcome {
         std::vector<int> windows;
         int calls = 0;
     };
     Outcome Key(int key) {
         SendMessage(desktop_, MSG_KEYUP, static_cast<WPARAM>(key), 0);
+        return Asked();
+    }
+    Outcome Asked() {
         Pump();
         Outcome o;
         while (const auto d = phone_.receive(100ms)) {
@@ -441,6 +444,21 @@ TEST_P(DesktopRequests, APopUpMenuRequestClosesTheNewestPopWindowInstead) {
     EXPECT_EQ(g_closes, 1);
     EXPECT_EQ(WLFindWindowByID(IDW_POPWIN_BUSY), HWND{0});
     EXPECT_NE(WLFindWindowByID(IDW_POPWIN_SDCARD), HWND{0});
+}
+
+TEST_P(DesktopRequests, TheSdCardNewsOpensOrClosesTheCardPopUp) {
+    const auto news = [&](WPARAM status) {
+        SendMessage(desktop_, MSG_SDCARD_STATUS, status, 0);
+        return Asked().windows;
+    };
+    EXPECT_EQ(news(SDCARD_UNMOUNTABLE), std::vector<int>{IDW_POPWIN_SDCARD});
+    EXPECT_EQ(news(SDCARD_REMOVED), std::vector<int>{IDW_POPWIN_SDCARD});
+    EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
+    const OpenWindow card(desktop_, IDW_POPWIN_SDCARD, TYPE_POPWIN);
+    EXPECT_TRUE(news(SDCARD_REMOVED).empty());  // already shown
+    EXPECT_EQ(g_closes, 0);
+    EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
+    EXPECT_EQ(g_closes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopRequests, testing::Bool(),
