@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -271,9 +272,12 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopTick, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 // A window the desktop finds open under its id; it counts the closes it is sent.
-int g_closes = 0;
+std::vector<HWND> g_closed;  // in the order the closes were handled
+int Closes() {
+    return static_cast<int>(g_closed.size());
+}
 LRESULT CountingCloseProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_CLOSE) ++g_closes;
+    if (message == MSG_CLOSE) g_closed.push_back(hwnd);
     return DefaultMainWinProc(hwnd, message, wParam, lParam);
 }
 
@@ -283,6 +287,7 @@ public:
         wnd_ = guitest::MakeMain(CountingCloseProc, {0, 60, 800, 420}, host);
         WLCreateNewWindow(wnd_, id, type);
     }
+    HWND wnd() const { return wnd_; }
     ~OpenWindow() {
         WLDeleteWindow(wnd_, id_, type_);
         guitest::Close(wnd_);
@@ -298,7 +303,7 @@ protected:
     void SetUp() override {
         DesktopDispatch::SetUp();
         SetSystemState(SYSTEM_IDLE);
-        g_closes = 0;
+        g_closed.clear();
     }
     void TearDown() override {
         SetSTBusy(0);
@@ -357,17 +362,17 @@ TEST_P(DesktopKeys, OnACleanScreenOnlyTheUnlockKeyActsAndItOnlyEndsTheCleanScree
         EXPECT_TRUE(o.windows.empty()) << key;
         EXPECT_EQ(o.calls, 0) << key;
     }
-    EXPECT_EQ(g_closes, 0);
+    EXPECT_EQ(Closes(), 0);
     const Outcome unlock = Key(KEY_UNLOCK);
     EXPECT_EQ(unlock.calls, 0);  // nothing is unlocked
-    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(Closes(), 1);
 }
 
 TEST_P(DesktopKeys, TheSettingsKeyOpensTheSettingsMenuOrClosesIt) {
     EXPECT_EQ(Key(KEY_SETTINGS).windows, std::vector<int>{IDW_SETTINGS});
     const OpenWindow settings(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
     EXPECT_TRUE(Key(KEY_SETTINGS).windows.empty());
-    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(Closes(), 1);
 }
 
 TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
@@ -430,7 +435,7 @@ TEST_P(DesktopRequests, ACleanScreenRefusesPagesEndsForAPopUpAndLetsTheCallIn) {
     EXPECT_EQ(GetSTCleanStatus(), 1);
     Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
     EXPECT_EQ(GetSTCleanStatus(), 0);
-    EXPECT_GE(g_closes, 1);
+    EXPECT_GE(Closes(), 1);
 }
 
 TEST_P(DesktopRequests, APopUpMenuRequestClosesTheNewestPopWindowInstead) {
@@ -438,10 +443,10 @@ TEST_P(DesktopRequests, APopUpMenuRequestClosesTheNewestPopWindowInstead) {
     const OpenWindow newer(desktop_, IDW_POPWIN_BUSY, TYPE_POPWIN);
     SetCreatingNewWin(1);  // a page is starting: no menu, nothing closed
     Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
-    EXPECT_EQ(g_closes, 0);
+    EXPECT_EQ(Closes(), 0);
     SetCreatingNewWin(0);
     Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
-    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(Closes(), 1);
     EXPECT_EQ(WLFindWindowByID(IDW_POPWIN_BUSY), HWND{0});
     EXPECT_NE(WLFindWindowByID(IDW_POPWIN_SDCARD), HWND{0});
 }
@@ -456,9 +461,45 @@ TEST_P(DesktopRequests, TheSdCardNewsOpensOrClosesTheCardPopUp) {
     EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
     const OpenWindow card(desktop_, IDW_POPWIN_SDCARD, TYPE_POPWIN);
     EXPECT_TRUE(news(SDCARD_REMOVED).empty());  // already shown
-    EXPECT_EQ(g_closes, 0);
+    EXPECT_EQ(Closes(), 0);
     EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
-    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(Closes(), 1);
+}
+
+TEST_P(DesktopRequests, WithTwelvePopWindowsOpenANewOneClosesTheOldestFirst) {
+    std::vector<std::unique_ptr<OpenWindow>> open;
+    for (int i = 0; i < 12; ++i)
+        open.push_back(std::make_unique<OpenWindow>(desktop_, IDW_POPWIN_VERSION + i, TYPE_POPWIN));
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
+    EXPECT_EQ(g_closed, std::vector<HWND>{open.front()->wnd()});
+    open.pop_back();
+    g_closed.clear();
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);  // eleven: room enough
+    EXPECT_TRUE(g_closed.empty());
+}
+
+// The close of a window not open yet is tried again after 300 ms, for the window open by then.
+TEST_P(DesktopRequests, AWindowClosedByIdBeforeItOpensIsClosedOnTheRetry) {
+    SendMessage(desktop_, MSG_CLOSE_WINDOW_ID, IDW_SYSINFO, 0);
+    const OpenWindow page(desktop_, IDW_SYSINFO, TYPE_FUNCWIN);
+    Pass(200ms);
+    EXPECT_TRUE(g_closed.empty());
+    Pass(200ms);
+    EXPECT_EQ(g_closed, std::vector<HWND>{page.wnd()});
+}
+
+TEST_P(DesktopRequests, ClosingEveryHostedWindowGoesInnermostFirstAndSparesTheStatusBar) {
+    const HWND bar = guitest::MakeMain(CountingCloseProc, {0, 420, 800, 480}, desktop_);
+    SetSTBarWnd(bar);
+    const OpenWindow page(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
+    const OpenWindow pop(page.wnd(), IDW_POPWIN_BUSY, TYPE_POPWIN);
+    const OpenWindow inner(pop.wnd(), IDW_PINCODE, TYPE_POPWIN);
+    EXPECT_EQ(Close_AllChildWindow(desktop_), 3);
+    Pump();
+    EXPECT_EQ(g_closed, (std::vector<HWND>{inner.wnd(), pop.wnd(), page.wnd()}));
+    EXPECT_EQ(Close_AllChildWindow(HWND_INVALID), 0);
+    SetSTBarWnd(HWND_INVALID);
+    guitest::Close(bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopRequests, testing::Bool(),
