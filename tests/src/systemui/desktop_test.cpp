@@ -502,6 +502,24 @@ TEST_P(DesktopRequests, ClosingEveryHostedWindowGoesInnermostFirstAndSparesTheSt
     guitest::Close(bar);
 }
 
+TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {
+    TempRoot root;
+    OSA_GetWorkDir();
+    CfgInit();
+    struct Case {
+        int value;
+        const char* saturation;  // of 9
+        const char* contrast;    // of 10
+    };
+    const Case cases[] = {{1, "11%", "10%"}, {7, "77%", "70%"}, {9, "100%", "90%"}};
+    for (const auto& c : cases) {
+        SetSaturationVal(c.value);
+        SetContrastVal(c.value);
+        EXPECT_STREQ(GetSaturationText(), c.saturation) << c.value;
+        EXPECT_STREQ(GetContrastText(), c.contrast) << c.value;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopRequests, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
