@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -165,18 +164,18 @@ protected:
         std::this_thread::sleep_for(time);
         ASSERT_TRUE(TouchUp(root_));
     }
-    // The SOS orders the station sent: their frame ids (a resend keeps its id).
-    static std::set<int> SosOrdersIn(const std::vector<SimBus::Frame>& frames) {
-        std::set<int> ids;
+    // The SOS orders the station sent (resends included), each checked.
+    static std::vector<CALL_MSG_EX_S> SosOrdersIn(const std::vector<SimBus::Frame>& frames) {
+        std::vector<CALL_MSG_EX_S> orders;
         for (const auto& f : frames) {
             CALL_MSG_EX_S m{};
             if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 38) continue;
             EXPECT_EQ(Bytes(m.data.begin(), m.data.begin() + m.len), (Bytes{2, 0}));
-            ids.insert(m.frameid);
+            orders.push_back(m);
         }
-        return ids;
+        return orders;
     }
-    std::set<int> SosOrders() const { return SosOrdersIn(bus_->frames()); }
+    std::vector<CALL_MSG_EX_S> SosOrders() const { return SosOrdersIn(bus_->frames()); }
     bool SosOrdersReach(std::size_t n, std::chrono::milliseconds timeout) const {
         return bus_->waitFor([&](const auto& frames) { return SosOrdersIn(frames).size() >= n; }, timeout);
     }
@@ -193,15 +192,17 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
     // Held again at once, on the button the order disabled; the answer, in before the order's
     // resends run out, enables it while the pen is down: that press stays without effect.
     ASSERT_TRUE(TouchDown(root_, kButtonX, kSosY));
-    bus_->send(SimBus::KeltixFrame(166, kOwn, kPeer, static_cast<std::uint8_t>(*SosOrders().begin()), {0}));
+    bus_->send(SimBus::KeltixFrame(166, kOwn, kPeer, SosOrders().front().frameid, {0}));
     EXPECT_TRUE(Said(Granted(WINFUNC_POPWIN_SOS, 0x0001CA01))) << app_->output();
-    std::this_thread::sleep_for(3500ms);
+    std::this_thread::sleep_for(500ms);  // a resend already under way has gone out
+    const std::size_t answered = SosOrders().size();
+    std::this_thread::sleep_for(3s);
     ASSERT_TRUE(TouchUp(root_));
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(SosOrders().size(), 1u);
+    EXPECT_EQ(SosOrders().size(), answered);
 
     Hold(kButtonX, kSosY, 3500ms);
-    EXPECT_TRUE(SosOrdersReach(2, 3s)) << app_->output();
+    EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
 }
 
 TEST_P(KeltixDesktop, TheIntercomButtonAsksForTheIntercomWindow) {
