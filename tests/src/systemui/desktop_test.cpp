@@ -70,9 +70,11 @@ protected:
         DLGTEMPLATE dlg = guitest::Template({0, 0, 800, 420});
         desktop_ = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, RecordingDesktopProc, 0);
         ASSERT_NE(desktop_, HWND_INVALID);
+        bar_ = CreateSTBarWnd(desktop_);
         Pump();
     }
     void TearDown() override {
+        if (GetSTBarWnd() != HWND_INVALID) guitest::Close(bar_);
         guitest::Close(desktop_);
         UIDeInit();
         DeInitFont();
@@ -104,6 +106,7 @@ protected:
 
     TempRoot root_;
     HWND desktop_ = HWND_INVALID;
+    HWND bar_ = HWND_INVALID;
 };
 
 TEST_P(DesktopDispatch, AnIncomingCallOpensTheCallWindowAtTheCallersPosition) {
@@ -489,17 +492,14 @@ TEST_P(DesktopRequests, AWindowClosedByIdBeforeItOpensIsClosedOnTheRetry) {
 }
 
 TEST_P(DesktopRequests, ClosingEveryHostedWindowGoesInnermostFirstAndSparesTheStatusBar) {
-    const HWND bar = guitest::MakeMain(CountingCloseProc, {0, 420, 800, 480}, desktop_);
-    SetSTBarWnd(bar);
+    ASSERT_EQ(GetSTBarWnd(), bar_);
     const OpenWindow page(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
     const OpenWindow pop(page.wnd(), IDW_POPWIN_BUSY, TYPE_POPWIN);
     const OpenWindow inner(pop.wnd(), IDW_PINCODE, TYPE_POPWIN);
-    EXPECT_EQ(Close_AllChildWindow(desktop_), 3);
+    EXPECT_EQ(Close_AllChildWindow(desktop_), 3);  // not the bar the desktop hosts too
     Pump();
     EXPECT_EQ(g_closed, (std::vector<HWND>{inner.wnd(), pop.wnd(), page.wnd()}));
     EXPECT_EQ(Close_AllChildWindow(HWND_INVALID), 0);
-    SetSTBarWnd(HWND_INVALID);
-    guitest::Close(bar);
 }
 
 TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {
