@@ -113,6 +113,16 @@ TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
+TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {
+    // Outside a call the desktop hears the settings key (scan code 135).
+    ASSERT_TRUE(peer_->type("key settings\n"));
+    EXPECT_TRUE(PeerSays("peer: key settings pressed and released\n")) << peer_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=16 wParam=135 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=18 wParam=135 ")) << station_->output();
+    ASSERT_TRUE(peer_->type("key nosuch\n"));
+    EXPECT_TRUE(PeerSays("unknown command \"key nosuch\"")) << peer_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 

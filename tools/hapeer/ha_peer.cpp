@@ -9,7 +9,8 @@
 // metres per second), answers every read with the value it keeps for that datapoint, turns
 // switching and brightness commands into statuses, and has no entries in its security tables.
 //
-// Usage: ha_peer   (VALLORN_ROOT names the device root; SIGINT or SIGTERM ends it)
+// Usage: ha_peer   (VALLORN_ROOT names the device root; SIGTERM ends it, and SIGINT unless it
+// started ignored)
 #include <signal.h>
 
 #include <cstdio>
@@ -128,7 +129,7 @@ int main() {
     PF_RequireRoot();
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
+    if (!PF_InterruptIgnored()) sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the module's thread exists
 
