@@ -142,3 +142,9 @@ int GetSTMessageStatus() {
     const std::lock_guard lock(m.guard);
     return m.newMessage;
 }
+
+// ---- for the call windows, until the status bar shows it ----
+void SetSTMic(int on) {
+    std::printf("[statusbar] mic=%d\n", on);
+    std::fflush(stdout);
+}

@@ -40,3 +40,7 @@ int GetSTPopMenuIndex();
 void SetSTMessage(int category, int count);
 // The new-message flag: 1 while the counts add up to at least 1 (the icon blinks), else 0.
 int GetSTMessageStatus();
+
+// ---- for the call windows, until the status bar shows it ----
+// The microphone icon: 1 on, 0 off.
+void SetSTMic(int on);
