@@ -36,7 +36,9 @@
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_radiobutton_basic.h"
+#include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_spinbutton_basic.h"
 
 BITMAP g_bmp_background;
 BITMAP s_bmp_edit_bk;
@@ -154,6 +156,8 @@ void OnCreate(HWND hwnd) {
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
     RegisterCheckButtonControl();
+    RegisterZELSpinButtonControl();  // the call windows' selectors
+    RegisterZELScrollBar();          // the list pages' scroll bars
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -189,6 +193,8 @@ void OnDestroy(HWND hwnd) {
     UnregisterZELButtonControl();
     UnregisterSelectboxButtonControl();
     UnregisterCheckButtonControl();
+    UnregisterZELSpinButtonControl();
+    UnregisterZELScrollBar();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 

@@ -104,12 +104,6 @@ void CutCountDown(HWND hwnd) {
     if (left > kCutSeconds) StartCountDown(hwnd, left, kCutSeconds);
 }
 
-void HangUp(HWND hwnd) {
-    KillTimer(hwnd, TIMER_CALL_COUNTDOWN);
-    ClearCountDownTime(hwnd);
-    phone_call(0, CALL_CMD_HANGUP, 0);
-}
-
 void OnCountDown(HWND hwnd) {
     CallIn& c = callin();
     int* left = nullptr;
@@ -125,11 +119,7 @@ void OnCountDown(HWND hwnd) {
         default:
             return;
     }
-    if (*left <= 1) {
-        HangUp(hwnd);
-        return;
-    }
-    DrawCountDownTime(hwnd, --*left);
+    CountDownTick(hwnd, *left);
 }
 
 void Answer(HWND hwnd) {
@@ -162,7 +152,7 @@ void Answer(HWND hwnd) {
         if (c.forceTalk.exchange(0) == 1) {
             phone_call(0, CALL_CMD_CAMERA, kForceTalkOff);
         } else {
-            HangUp(hwnd);
+            HangUpCall(hwnd);
         }
     }
 }
@@ -242,7 +232,8 @@ void DealCallInWindowCallCmd(HWND hwnd, int code, LPARAM lParam) {
             video.shown = 1;
             if (GetCallCameraMode() > 0) ShowCameraCtrlButtons(hwnd, SW_SHOW, video.fullScreen);
             if (video.fullScreen) {
-                for (const int spin : {IDC_CALL_VOLUME, IDC_CALL_CAMERA, IDC_CALL_SATURATION, IDC_CALL_CONTRAST})
+                for (const int spin :
+                     {IDC_CALL_VOLUME, IDC_CALL_CAMERA, IDC_CALL_SATURATION, IDC_CALL_CONTRAST})
                     EnableWindow(GetDlgItem(hwnd, spin), FALSE);
             }
             break;
@@ -322,7 +313,7 @@ void OnTap(HWND hwnd, LPARAM lParam) {
 void OnCreate(HWND hwnd) {
     WLCreateNewWindow(hwnd, IDW_CALLIN, TYPE_FUNCWIN);
     SetPhoneWindow(reinterpret_cast<std::uintptr_t>(hwnd));
-    CreateCallSelectors(hwnd, DoSpinUpCamera);
+    CreateCallSelectors(hwnd, GetCallVideoNum(), DoSpinUpCamera);
     CALL_VIDEO_STATE& video = CallVideo();
     video.cameraMode = 0;
     if (GetCallCameraMode() > 0 && !IsKeltixProtocol()) {
@@ -409,7 +400,7 @@ LRESULT CallInWindowProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             if (static_cast<int>(wParam) == TIMER_CALL_COUNTDOWN) OnCountDown(hwnd);
             break;
         case MSG_CALLIN_RECORD_LIMIT:
-            if (GetPhoneUiState() == PHONE_UI_LEAVEMSG_RECORD) HangUp(hwnd);
+            if (GetPhoneUiState() == PHONE_UI_LEAVEMSG_RECORD) HangUpCall(hwnd);
             return 0;
         case MSG_LBUTTONDOWN:
             if (CallVideo().fullScreen && IsKeltixProtocol()) return 0;

@@ -64,7 +64,11 @@ struct Selector {
 constexpr Selector kSelectors[] = {
     {IDC_CALL_VOLUME_LABEL, IDC_CALL_VOLUME, {608, 42, 794, 71}, {603, 72, 794, 131}, kTextRingVolume},
     {IDC_CALL_CAMERA_LABEL, IDC_CALL_CAMERA, {608, 132, 794, 161}, {603, 162, 794, 221}, kTextCameraView},
-    {IDC_CALL_SATURATION_LABEL, IDC_CALL_SATURATION, {608, 222, 794, 251}, {603, 252, 794, 311}, kTextSaturation},
+    {IDC_CALL_SATURATION_LABEL,
+     IDC_CALL_SATURATION,
+     {608, 222, 794, 251},
+     {603, 252, 794, 311},
+     kTextSaturation},
     {IDC_CALL_CONTRAST_LABEL, IDC_CALL_CONTRAST, {608, 312, 794, 341}, {603, 342, 794, 401}, kTextContrast},
 };
 
@@ -154,18 +158,19 @@ void FormatCallerText(int peer) {
             break;
         case PEER_OUTDOOR:
             if (oneCamera)
-                std::snprintf(text, sizeof text, keltix ? "%s %02d" : "%s %01d", GetText(kTextOutdoorStation), number);
+                std::snprintf(text, sizeof text, keltix ? "%s %02d" : "%s %01d", GetText(kTextOutdoorStation),
+                              number);
             else
-                std::snprintf(text, sizeof text, keltix ? "%s %02d-%d" : "%s %01d-%d", GetText(kTextOutdoorStation),
-                              number, index);
+                std::snprintf(text, sizeof text, keltix ? "%s %02d-%d" : "%s %01d-%d",
+                              GetText(kTextOutdoorStation), number, index);
             break;
         case PEER_GUARD:
             std::snprintf(text, sizeof text, "%s", GetText(kTextGuardUnit));
             break;
         case PEER_CAMERA:
             if (keltix)
-                std::snprintf(text, sizeof text, oneCamera ? "%s %02d" : "%s %02d-%d", GetText(kTextCamera), number,
-                              index);
+                std::snprintf(text, sizeof text, oneCamera ? "%s %02d" : "%s %02d-%d", GetText(kTextCamera),
+                              number, index);
             else if (oneCamera)
                 std::snprintf(text, sizeof text, "%s", GetText(kTextCamera));
             else
@@ -226,13 +231,27 @@ void ClearCountDownTime(HWND hwnd) {
 
 void StartCountDown(HWND hwnd, int& timeLeft, int seconds) {
     // A test that shortens the call limits shortens the window's seconds with them.
-    static const unsigned period = static_cast<unsigned>(ScaleCallLimit(kCountdownUnitTicks, CallLimitDivisor()));
+    static const unsigned period =
+        static_cast<unsigned>(ScaleCallLimit(kCountdownUnitTicks, CallLimitDivisor()));
     timeLeft = seconds;
     DrawCountDownTime(hwnd, seconds);
     if (IsTimerInstalled(hwnd, TIMER_CALL_COUNTDOWN))
         ResetTimer(hwnd, TIMER_CALL_COUNTDOWN, period);
     else
         SetTimer(hwnd, TIMER_CALL_COUNTDOWN, period);
+}
+
+void HangUpCall(HWND hwnd) {
+    KillTimer(hwnd, TIMER_CALL_COUNTDOWN);
+    ClearCountDownTime(hwnd);
+    phone_call(0, CALL_CMD_HANGUP, 0);
+}
+
+void CountDownTick(HWND hwnd, int& timeLeft) {
+    if (timeLeft <= 1)
+        HangUpCall(hwnd);
+    else
+        DrawCountDownTime(hwnd, --timeLeft);
 }
 
 void NormalToFullScreen(HWND hwnd) {
@@ -310,14 +329,14 @@ bool DealCameraCtrlCmd(int id) {
     return true;
 }
 
-void CreateCallSelectors(HWND hwnd, ZEL_SPINBUTTONUPPROC cameraUp) {
+void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp) {
     struct Range {
         int kind, min, max, pos;
         ZEL_SPINBUTTONUPPROC up;
     };
     const Range ranges[] = {
         {SPB_KIND_DIGIT, GetRingVolMin(), GetRingVolMax(), GetRingVolume(), DoSpinUpVolume},
-        {SPB_KIND_FRACTION, 1, GetCallVideoNum(), 1, cameraUp},
+        {SPB_KIND_FRACTION, 1, cameras, 1, cameraUp},
         {SPB_KIND_TEXT, GetSaturationMinVal(), GetSaturationMaxVal(), GetSaturationVal(), DoSpinUpSaturation},
         {SPB_KIND_TEXT, GetContrastMinVal(), GetContrastMaxVal(), GetContrastVal(), DoSpinUpContrast},
     };

@@ -60,6 +60,10 @@ void DrawCountDownTime(HWND hwnd, int seconds);
 void ClearCountDownTime(HWND hwnd);
 // Sets the time, draws it and (re)starts TIMER_CALL_COUNTDOWN.
 void StartCountDown(HWND hwnd, int& timeLeft, int seconds);
+// One tick of the countdown: one second less, or the call hung up when it ran out.
+void CountDownTick(HWND hwnd, int& timeLeft);
+// The countdown stopped and cleared, and the hang-up sent.
+void HangUpCall(HWND hwnd);
 
 void NormalToFullScreen(HWND hwnd);
 void FullScreenToNormal(HWND hwnd);
@@ -70,8 +74,8 @@ void SetCameraViewPicture(HWND hwnd);
 bool DealCameraCtrlCmd(int id);
 
 // The labels and spin boxes 9021, 9020, 9024, 9023, 9029, 9028, 9026, 9025; the camera
-// selector's release handler is the window's own (null: none).
-void CreateCallSelectors(HWND hwnd, ZEL_SPINBUTTONUPPROC cameraUp);
+// selector counts 1..cameras, its release handler is the window's own (null: none).
+void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp);
 void EnableVolumeSpin(HWND hwnd);
 void DisableVolumeSpin(HWND hwnd);
 void EnableCameraSpin(HWND hwnd);
@@ -93,6 +97,10 @@ void CallMicOff();
 void ToggleCallMic();
 // The ringer mute toggled; true when it is muted now.
 bool ToggleRingerMute();
+
+// What the call-out window calls for a call type (0 external, 1 internal, 2 the guard unit)
+// and an address (0: the station's own number): kind << 16 | call type << 8 | number.
+int CallOutCallee(int callType, int address);
 
 // One log line per event and key a call window gets; the call tests follow them.
 void LogCallWindowMessage(int windowId, int msg, WPARAM wParam, LPARAM lParam);

@@ -15,7 +15,3 @@ int ManualCall(HWND, int, int) {
 int ManualCall2(HWND, int, int) {
     return 0;
 }
-
-int CallOutWindow(HWND, int, int) {
-    return 0;
-}

@@ -1,0 +1,167 @@
+// The incoming-call window end to end, in both protocols: outdoor station 1 rings through the bus
+// pty, the window opens over the door picture, and the station keys on the key FIFO answer, open
+// the door and hang up through the call thread, whose orders the harness reads off the bus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
+#include "gui_picture.h"
+#include "input_events.h"
+#include "main.h"
+#include "running_station.h"
+#include "screenshot.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kFrameWidth = 720, kFrameHeight = 480;
+
+class CallInWindow : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+
+    void SetUp() override {
+        UsePrivatePorts();
+        SetSystemProtocol(keltix() ? 1 : 0);
+        // One grey door picture, so that the screen can be compared with a reference.
+        std::string frame;
+        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += "\x80\x90\x80\x90";
+        root_.write("sim/camera.uyvy", frame);
+        bus_ = std::make_unique<SimBus>(keltix());
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+        app_ = std::make_unique<RunningStation>(
+            std::vector<std::string>{keltix() ? "1" : "0"},
+            std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        if (!keltix()) {
+            bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
+                                            {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+        } else {
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+        }
+    }
+    void TearDown() override {
+        app_->signal(SIGTERM);
+        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        SetSystemProtocol(0);
+    }
+
+    // Outdoor station 1 calls the station.
+    void Ring() {
+        if (keltix())
+            bus_->send(SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, kDoorKeltix, 5, {0x20, 0x15, 1, 30, 0x11}));
+        else
+            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, 0x21, {}));
+        ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    }
+    // The station's orders of that kind on the bus.
+    int OrderOf(const SimBus::Frame& f) const {
+        if (keltix()) {
+            CALL_MSG_EX_S m{};
+            return AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr ? m.order : -1;
+        }
+        CALL_MSG_S m{};
+        return AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1;
+    }
+    int Count(int order) const {
+        int n = 0;
+        for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
+        return n;
+    }
+    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
+        return bus_->waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                int n = 0;
+                for (const auto& f : frames) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
+                return n >= times;
+            },
+            timeout);
+    }
+    // The peer's answer to the station's frames of that order.
+    void Acknowledge(int order, std::uint8_t answer, const Bytes& data) {
+        for (const auto& f : bus_->dataFrames()) {
+            if (f.isAck() || OrderOf(f) != order) continue;
+            if (keltix()) {
+                CALL_MSG_EX_S m{};
+                AnalyseBusFrameEx(f.bytes.data(), &m);
+                bus_->send(SimBus::KeltixFrame(answer, {0x00, 0x01, 0x12}, kDoorKeltix, m.frameid, data));
+            } else {
+                CALL_MSG_S m{};
+                AnalyseBusFrame(f.bytes.data(), &m);
+                bus_->send(SimBus::VallornFrame(answer, {0x10, 0x01}, kDoorVallorn, m.frameid, data));
+            }
+        }
+    }
+    // A station key pressed and released, apart from the one before (the input engine takes a
+    // key once in 500 ms).
+    void Key(int code) {
+        std::this_thread::sleep_for(600ms);
+        ASSERT_TRUE(PressStationKey(root_, code));
+    }
+    Screenshot Shot() {
+        std::filesystem::remove(root_.path("sim/screen.png"));
+        app_->signal(SIGUSR1);
+        Screenshot shot;
+        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
+            std::this_thread::sleep_for(20ms);
+        return shot;
+    }
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+        return app_->waitForOutput(text, timeout);
+    }
+
+    static constexpr std::array<std::uint8_t, 3> kDoorKeltix{0x00, 0x02, 0x01};
+    static constexpr std::array<std::uint8_t, 2> kDoorVallorn{0x20, 0x01};
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+    std::unique_ptr<RunningStation> app_;
+};
+
+TEST_P(CallInWindow, ADoorCallOpensTheWindowOverTheDoorPicture) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7]")) << app_->output();  // the picture's event reached the window
+    std::this_thread::sleep_for(300ms);
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    guitest::ExpectPicture(
+        std::string(CALLWIN_REF_DIR) + (keltix() ? "/callin_ring_keltix" : "/callin_ring_vallorn"),
+        shot.pixels, shot.width, shot.height, 8, 600);
+}
+
+TEST_P(CallInWindow, StationKeysAnswerOpenTheDoorAndHangUp) {
+    Ring();
+    std::this_thread::sleep_for(500ms);  // the call logic takes the talk key after a second
+    Key(STATION_KEY_TALK);
+    ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=130")) << app_->output();
+    const int answerOrder = keltix() ? 1 : 3;
+    ASSERT_TRUE(WaitOrder(answerOrder)) << app_->output();
+    if (keltix())
+        Acknowledge(1, 129, {0x21, 3, 120, 0x11});
+    else
+        Acknowledge(3, 131, {});
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1)) << root_.read("sim/misc_control");
+
+    Key(STATION_KEY_UNLOCK);
+    EXPECT_TRUE(WaitOrder(keltix() ? 14 : 13)) << app_->output();
+
+    Key(STATION_KEY_TALK);
+    EXPECT_TRUE(WaitOrder(2)) << app_->output();
+    Acknowledge(2, 130, keltix() ? Bytes{0} : Bytes{});
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindow, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace
