@@ -1,9 +1,7 @@
-// src/intercom/intercom.cpp — the call-out list's operations over its store; the intercom view
-// in its least form until it is built: it opens nothing.
+// src/intercom/intercom.cpp — the call-out list's operations over its store.
 #include "intercom.h"
 
 #include "addrlist.h"
-#include "newwin.h"
 
 namespace {
 
@@ -86,8 +84,4 @@ int SetUiNotifyCallback(int (*callback)(int), int value) {
 
 void UiNotify() {
     store().Notify();
-}
-
-int IntercomWindow(HWND, int, int) {
-    return 0;
 }

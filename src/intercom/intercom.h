@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "addrlist_file.h"
+#include "minigui.h"
 
 int CallOutInit();  // loads the list; 1, or 0 (also when it is loaded already)
 void CallOutDeInit();
@@ -30,3 +31,8 @@ int CallOutCheckItemEx(std::int32_t type, std::int32_t address, const char* name
 const char* CallOutGetNameByAddr(std::int32_t address, std::int32_t type);
 int SetUiNotifyCallback(int (*callback)(int), int value);
 void UiNotify();
+
+// The call-type icons of the intercom lists: [0] external, [1] internal.
+extern BITMAP s_CallAddrTypeBmp[2];
+void LoadCallAddrTypeBmp();
+void UnloadCallAddrTypeBmp();

@@ -1,6 +1,7 @@
-// The incoming-call window end to end, in both protocols: outdoor station 1 rings through the bus
-// pty, the window opens over the door picture, and the station keys on the key FIFO answer, open
-// the door and hang up through the call thread, whose orders the harness reads off the bus.
+// The call windows end to end: outdoor station 1 rings through the bus pty (both protocols), the
+// incoming-call window opens over the door picture, and the station keys on the key FIFO answer,
+// open the door and hang up through the call thread, whose orders the harness reads off the bus;
+// under Keltix the resident calls a flat from the intercom view.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,9 +27,10 @@ namespace {
 
 constexpr int kFrameWidth = 720, kFrameHeight = 480;
 
-class CallInWindow : public testing::TestWithParam<bool> {
+class StationOnBus : public testing::Test {
 protected:
-    bool keltix() const { return GetParam(); }
+    explicit StationOnBus(bool keltix) : keltix_(keltix) {}
+    bool keltix() const { return keltix_; }
 
     void SetUp() override {
         UsePrivatePorts();
@@ -123,9 +125,15 @@ protected:
 
     static constexpr std::array<std::uint8_t, 3> kDoorKeltix{0x00, 0x02, 0x01};
     static constexpr std::array<std::uint8_t, 2> kDoorVallorn{0x20, 0x01};
+    const bool keltix_;
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
+};
+
+class CallInWindow : public StationOnBus, public testing::WithParamInterface<bool> {
+protected:
+    CallInWindow() : StationOnBus(GetParam()) {}
 };
 
 TEST_P(CallInWindow, ADoorCallOpensTheWindowOverTheDoorPicture) {
@@ -163,5 +171,48 @@ TEST_P(CallInWindow, StationKeysAnswerOpenTheDoorAndHangUp) {
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindow, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// A Keltix station whose intercom list holds a nameless flat 12, a nameless flat 5 and the
+// internal call.
+class KeltixIntercom : public StationOnBus {
+protected:
+    KeltixIntercom() : StationOnBus(true) {}
+    void SetUp() override {
+        root_.write("/usr/mnt/userdata/call_out_list.dat",
+                    std::string("HC\x05\xC0\x03\x00\x08\x00", 8) + Entry(12, 0) + Entry(5, 0) + Entry(0, 1));
+        StationOnBus::SetUp();
+    }
+    static std::string Entry(int address, int type) {
+        std::string e(144, '\0');
+        for (const int v : {address, type})
+            for (int shift = 0; shift < 32; shift += 8) e += static_cast<char>(v >> shift);
+        return e;
+    }
+    // Taps a point of the screen and gives the station time to act on it.
+    void Tap(int x, int y) {
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(TouchUp(root_));
+        std::this_thread::sleep_for(700ms);
+    }
+    static constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12};
+    static constexpr std::array<std::uint8_t, 3> kRoom12{0x00, 0x01, 12};
+};
+
+TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
+    Tap(400, 450);  // the first touch wakes the screen
+    Tap(698, 221);  // the start page's Intercom
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", shot.pixels, shot.width,
+                           shot.height, 8, 600);
+
+    Tap(698, 372);  // Call, on the first row
+    ASSERT_TRUE(WaitOrder(10)) << app_->output();
+    CALL_MSG_EX_S request{};
+    for (const auto& f : bus_->dataFrames())
+        if (!f.isAck() && OrderOf(f) == 10) AnalyseBusFrameEx(f.bytes.data(), &request);
+    EXPECT_EQ(request.dstaddr, kRoom12);
+}
 
 }  // namespace
