@@ -41,9 +41,8 @@ protected:
         root_.write("sim/camera.uyvy", frame);
         bus_ = std::make_unique<SimBus>(keltix());
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
-        app_ = std::make_unique<RunningStation>(
-            std::vector<std::string>{keltix() ? "1" : "0"},
-            std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env_,
+                                                root_.path("/usr/app"));
         ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
         if (!keltix()) {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
@@ -126,6 +125,7 @@ protected:
     static constexpr std::array<std::uint8_t, 3> kDoorKeltix{0x00, 0x02, 0x01};
     static constexpr std::array<std::uint8_t, 2> kDoorVallorn{0x20, 0x01};
     const bool keltix_;
+    std::map<std::string, std::string> env_{{"VALLORN_GUI", "headless"}};
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
@@ -169,6 +169,52 @@ TEST_P(CallInWindow, StationKeysAnswerOpenTheDoorAndHangUp) {
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
 }
 
+TEST_P(CallInWindow, ATapOnThePictureFillsTheScreenAndTapsTooCloseAreIgnored) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();  // the picture is shown
+    std::this_thread::sleep_for(400ms);
+    const std::uint32_t picture = Shot().at(200, 200);
+    auto tap = [&] {
+        ASSERT_TRUE(TouchDown(root_, 200, 200));
+        ASSERT_TRUE(TouchUp(root_));
+    };
+    tap();
+    std::this_thread::sleep_for(250ms);
+    tap();  // too close to the one before: ignored, and the new reference
+    const auto second = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Shot().at(700, 450), picture) << "full screen: the picture under the status bar";
+    std::this_thread::sleep_until(second + 300ms);
+    tap();  // taken: back to the video rectangle
+    std::this_thread::sleep_for(600ms);
+    EXPECT_NE(Shot().at(700, 450), picture);
+}
+
+TEST_P(CallInWindow, MutingTheRingerCutsTheRingToFiveSeconds) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    Key(STATION_KEY_MUTE);
+    ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=132")) << app_->output();
+    // Left to itself the ring would last 30 s; cut, the window hangs up 5 s after the key.
+    EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+}
+
+class CallInWindowShortLimits : public CallInWindow {
+protected:
+    static constexpr int kDivisor = 10;
+    CallInWindowShortLimits() { env_["VALLORN_LIMIT_DIVISOR"] = std::to_string(kDivisor); }
+};
+
+TEST_P(CallInWindowShortLimits, AnUnansweredCallEndsWithTheWindowsCountdown) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
+    Acknowledge(2, 130, keltix() ? Bytes{0} : Bytes{});
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindowShortLimits, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindow, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
