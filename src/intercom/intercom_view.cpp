@@ -154,18 +154,11 @@ void DealIntercomViewCmd(HWND view, WPARAM id) {
 }
 
 void EraseView(HWND view, WPARAM wParam, LPARAM lParam) {
-    const bool own = wParam == 0;
-    const HDC hdc = own ? GetClientDC(view) : static_cast<HDC>(wParam);
-    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
-        RECT rc = *clip;
-        ScreenToClient(view, &rc.left, &rc.top);
-        ScreenToClient(view, &rc.right, &rc.bottom);
-        IncludeClipRect(hdc, &rc);
-    }
+    const HDC hdc = BeginEraseDC(view, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
     FillBox(hdc, 0, 0, 800, 420);
     FillBoxWithBitmap(hdc, 6, 42, 589, 363, &s_bmp_edit_bk);
-    if (own) ReleaseDC(hdc);
+    EndEraseDC(hdc, wParam);
 }
 
 LRESULT IntercomWindowProc(HWND view, int message, WPARAM wParam, LPARAM lParam) {
@@ -231,11 +224,6 @@ void UnloadCallAddrTypeBmp() {
 }
 
 int IntercomWindow(HWND hosting, int, int) {
-    DLGTEMPLATE dlg{};
-    dlg.dwStyle = WS_VISIBLE;
-    dlg.w = 800;
-    dlg.h = 420;
-    dlg.caption = "";
-    DialogBoxIndirectParamEx(&dlg, hosting, IntercomWindowProc, 0, nullptr, nullptr, nullptr, nullptr);
+    RunPageDialog(hosting, IntercomWindowProc, 0);
     return 0;
 }

@@ -199,14 +199,7 @@ void OnDestroy(HWND hwnd) {
 }
 
 void DrawStartPage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const bool own = wParam == 0;
-    const HDC hdc = own ? GetClientDC(hwnd) : static_cast<HDC>(wParam);
-    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
-        RECT rc = *clip;
-        ScreenToClient(hwnd, &rc.left, &rc.top);
-        ScreenToClient(hwnd, &rc.right, &rc.bottom);
-        IncludeClipRect(hdc, &rc);
-    }
+    const HDC hdc = BeginEraseDC(hwnd, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
     FillBox(hdc, 0, 0, kDesktopWidth, kDesktopHeight);
     if (GetDesktopShowMode() == 2) {
@@ -217,7 +210,7 @@ void DrawStartPage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         FillBox(hdc, 6, 42, 480, 360);
         FillBoxWithBitmap(hdc, 151, 126, 191, 192, &g_bmp_background);
     }
-    if (own) ReleaseDC(hdc);
+    EndEraseDC(hdc, wParam);
 }
 
 void RefuseRequest(int winid) {

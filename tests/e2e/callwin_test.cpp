@@ -241,13 +241,18 @@ protected:
         ASSERT_TRUE(TouchUp(root_));
         std::this_thread::sleep_for(700ms);
     }
+    // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
+    // tapped again until the desktop is asked for the view (a tap there falls on no control).
+    void OpenIntercomView() {
+        for (int i = 0; i < 3 && !Said("[desktop] msg=4059 wParam=5 ", 300ms); ++i) Tap(698, 221);
+        ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
+    }
     static constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12};
     static constexpr std::array<std::uint8_t, 3> kRoom12{0x00, 0x01, 12};
 };
 
 TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
-    Tap(400, 450);  // the first touch wakes the screen
-    Tap(698, 221);  // the start page's Intercom
+    OpenIntercomView();
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);
     guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", shot.pixels, shot.width,
@@ -259,6 +264,31 @@ TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
     for (const auto& f : bus_->dataFrames())
         if (!f.isAck() && OrderOf(f) == 10) AnalyseBusFrameEx(f.bytes.data(), &request);
     EXPECT_EQ(request.dstaddr, kRoom12);
+
+    // The flat is free and rings, then answers; the talk key ends the call at once.
+    bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, request.frameid, {1, 1}));
+    ASSERT_TRUE(WaitOrder(1)) << app_->output();
+    Acknowledge(1, 129, {1, 1, 30, 0});
+    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=0")) << app_->output();
+    bus_->send(SimBus::KeltixFrame(1, kOwn, kRoom12, 9, {1, 1, 3, 120, 0}));
+    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=9 lParam=0")) << app_->output();
+    Key(STATION_KEY_TALK);
+    EXPECT_TRUE(WaitOrder(2)) << app_->output();
+    EXPECT_TRUE(Said("[callwin 9] msg=18 wParam=130")) << app_->output();
+}
+
+TEST_F(KeltixIntercom, AnEmptyListShowsTheHintAndCallDoesNothing) {
+    std::filesystem::remove(root_.path("/usr/mnt/userdata/call_out_list.dat"));
+    app_->signal(SIGTERM);
+    ASSERT_EQ(app_->wait(10s), 0);
+    StationOnBus::SetUp();
+    OpenIntercomView();
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_EQ(shot.at(300, 200), 0x1D2746u) << "no row";
+    Tap(698, 372);  // Call
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Count(10), 0) << app_->output();
 }
 
 }  // namespace

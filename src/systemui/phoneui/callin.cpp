@@ -435,12 +435,7 @@ int CallInWindow(HWND hosting, int wparam, int pos) {
     }
     SetPhoneUiState(PHONE_UI_CALLIN_RING);
     FormatCallerText((pos & 0xFF) | GetCallerAddrType() << 16);
-    DLGTEMPLATE dlg{};
-    dlg.dwStyle = WS_VISIBLE;
-    dlg.w = 800;
-    dlg.h = 420;
-    dlg.caption = "";
-    DialogBoxIndirectParamEx(&dlg, hosting, CallInWindowProc, pos, nullptr, nullptr, nullptr, nullptr);
+    RunPageDialog(hosting, CallInWindowProc, pos);
     SetPhoneUiState(PHONE_UI_NONE);
     return 0;
 }

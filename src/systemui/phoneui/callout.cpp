@@ -176,12 +176,7 @@ int CallOutWindow(HWND hosting, int callType, int address) {
     if (open != 0 && open != HWND_INVALID) return 0;
     callout().callee = CallOutCallee(callType, address);
     FormatCallerText(callout().callee);
-    DLGTEMPLATE dlg{};
-    dlg.dwStyle = WS_VISIBLE;
-    dlg.w = 800;
-    dlg.h = 420;
-    dlg.caption = "";
-    DialogBoxIndirectParamEx(&dlg, hosting, CallOutProc, 0, nullptr, nullptr, nullptr, nullptr);
+    RunPageDialog(hosting, CallOutProc, 0);
     SetPhoneUiState(PHONE_UI_NONE);
     return 0;
 }

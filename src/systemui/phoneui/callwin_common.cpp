@@ -428,19 +428,12 @@ void DoSpinUpContrast(HWND spin, ZEL_SPINBUTTON* data, int) {
 }
 
 void EraseCallWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const bool own = wParam == 0;
-    const HDC hdc = own ? GetClientDC(hwnd) : static_cast<HDC>(wParam);
-    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
-        RECT rc = *clip;
-        ScreenToClient(hwnd, &rc.left, &rc.top);
-        ScreenToClient(hwnd, &rc.right, &rc.bottom);
-        IncludeClipRect(hdc, &rc);
-    }
+    const HDC hdc = BeginEraseDC(hwnd, wParam, lParam);
     SetBrushColor(hdc, Background());
     FillBox(hdc, 0, 0, 800, 420);
     FillBoxWithBitmap(hdc, kVideoRect.left, kVideoRect.top, kVideoRect.right - kVideoRect.left,
                       kVideoRect.bottom - kVideoRect.top, &g_CallHistoryLargeDefaultBmp);
-    if (own) ReleaseDC(hdc);
+    EndEraseDC(hdc, wParam);
 }
 
 void CallMicOff() {
