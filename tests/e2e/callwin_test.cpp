@@ -199,6 +199,30 @@ TEST_P(CallInWindow, MutingTheRingerCutsTheRingToFiveSeconds) {
     EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
 }
 
+class KeltixTwoCameras : public StationOnBus {
+protected:
+    KeltixTwoCameras() : StationOnBus(true) {}
+};
+
+TEST_F(KeltixTwoCameras, TheCameraSelectorStepsToTheNextCamera) {
+    bus_->send(SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, kDoorKeltix, 5, {0x20, 0x15, 1, 30, 0x21}));
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(TouchDown(root_, 765, 191));  // the camera selector's right arrow
+    ASSERT_TRUE(TouchUp(root_));
+    ASSERT_TRUE(WaitOrder(1)) << app_->output();
+    for (const auto& f : bus_->dataFrames()) {
+        CALL_MSG_EX_S m{};
+        if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 1) continue;
+        ASSERT_GE(m.len, 5);
+        EXPECT_EQ(m.data[0], 0x00);
+        EXPECT_EQ(m.data[1], 0x15);
+        EXPECT_EQ(m.data[2], 0x06);
+        EXPECT_EQ(m.data[4], 0x22) << "two cameras, the second shown";
+    }
+}
+
 class CallInWindowShortLimits : public CallInWindow {
 protected:
     static constexpr int kDivisor = 10;
