@@ -199,6 +199,20 @@ TEST_P(CallInWindow, MutingTheRingerCutsTheRingToFiveSeconds) {
     EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
 }
 
+TEST_P(CallInWindow, TheVolumeSelectorSetsTheRingVolume) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(TouchDown(root_, 765, 101));  // the volume selector's right arrow
+    ASSERT_TRUE(TouchUp(root_));
+    std::string cfg;
+    for (int i = 0; i < 100 && cfg.find("RingVol=4") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        cfg = root_.read("/usr/app/system.cfg");
+    }
+    EXPECT_NE(cfg.find("RingVol=4"), std::string::npos) << cfg;
+}
+
 class KeltixTwoCameras : public StationOnBus {
 protected:
     KeltixTwoCameras() : StationOnBus(true) {}
