@@ -16,3 +16,5 @@ int ReadTouchCalibrationParam(int* values);
 void LanguageSetting(HWND host, int type, int pos);
 // The PIN entry of the hidden menus (114: the test mode).
 void PinCodeEntry(HWND host, int menu, int pos);
+// Switches the ringer mute off at once (a row of the mute menu); 0.
+int DoUnmute(HWND host, int wparam, int pos);
