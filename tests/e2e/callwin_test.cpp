@@ -118,6 +118,11 @@ protected:
             std::this_thread::sleep_for(20ms);
         return shot;
     }
+    // The page above the status bar, whose clock changes.
+    static std::vector<std::uint32_t> Page(const Screenshot& shot) {
+        return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
+    }
+    static constexpr int kPageHeight = 420;
     bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
         return app_->waitForOutput(text, timeout);
     }
@@ -144,7 +149,7 @@ TEST_P(CallInWindow, ADoorCallOpensTheWindowOverTheDoorPicture) {
     ASSERT_EQ(shot.width, 800);
     guitest::ExpectPicture(
         std::string(CALLWIN_REF_DIR) + (keltix() ? "/callin_ring_keltix" : "/callin_ring_vallorn"),
-        shot.pixels, shot.width, shot.height, 8, 600);
+        Page(shot), shot.width, kPageHeight, 8, 600);
 }
 
 TEST_P(CallInWindow, StationKeysAnswerOpenTheDoorAndHangUp) {
@@ -293,8 +298,8 @@ TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
     OpenIntercomView();
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", shot.pixels, shot.width,
-                           shot.height, 8, 600);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", Page(shot), shot.width,
+                           kPageHeight, 8, 600);
 
     Tap(698, 372);  // Call, on the first row
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
