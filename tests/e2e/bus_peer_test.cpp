@@ -73,7 +73,7 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
     EXPECT_TRUE(StationSays("[bus] recv hang up (2) door station 1 -> indoor station 1"))
         << station_->output();
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
-    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
     EXPECT_EQ(station_->output().find("[time ="), std::string::npos) << "no frame dump unless verbose";
 }
 
@@ -101,7 +101,7 @@ TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
         << station_->output();
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
-    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
 }
 
 TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
