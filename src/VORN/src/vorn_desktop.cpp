@@ -1,6 +1,5 @@
 // src/VORN/src/vorn_desktop.cpp — the device model as the desktop sees it, in its least form
-// until the model is built: no channel exists, so no tile is made, no command leaves and no
-// alert is pending.
+// until the model is built: no channel exists, so no tile is made and no command leaves.
 #include "vorn_desktop.h"
 
 #include <cstdio>
@@ -47,7 +46,3 @@ void ReadVORNAllChannelStatus() {}
 void RequestVORNAlarmInfo(int) {}
 
 void ReadVORNWindowStatus() {}
-
-int ALERT_GetTotal() {
-    return 0;
-}

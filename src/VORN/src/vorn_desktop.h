@@ -1,6 +1,6 @@
 // src/VORN/src/vorn_desktop.h — what the desktop uses of the home-automation device model: the
-// channel lookups and commands, the tiles on the start page, the read requests after a
-// configuration download, and the pending alerts.
+// channel lookups and commands, the tiles on the start page and the read requests after a
+// configuration download.
 #pragma once
 #include "minigui.h"
 #include "vorn_devicemodel.h"  // the channel lookups
@@ -28,4 +28,3 @@ void SendVORNSystemInfoRequest();
 void ReadVORNAllChannelStatus();
 void RequestVORNAlarmInfo(int which);
 void ReadVORNWindowStatus();
-int ALERT_GetTotal();  // pending alerts
