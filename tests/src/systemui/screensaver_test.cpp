@@ -159,8 +159,9 @@ TEST_F(Saver, WithTheSaverOffTheScreenGoesDarkAfterThirtyIdleSecondsAndPagesClos
     EXPECT_EQ(ClosesHeard(), 1);
     EXPECT_EQ(KeyLights(), 0) << "no pending state: every key light off";
     // Dark, nothing counts; activity lights the keys again.
-    EXPECT_EQ(Ticks(100), 0);
+    for (int i = 0; i < 100; ++i) DesktopIdleTick(page);
     EXPECT_EQ(GetIdleTick(), 0u);
+    EXPECT_EQ(GetLcdBackLightState(), 0);
     SetScreenSleep(0);
     CloseScreenSaver();
     EXPECT_EQ(KeyLights(), 7);
@@ -357,6 +358,59 @@ TEST_F(SdPictures, AtMostAHundredAreListedAndAnEmptyCardListsNone) {
     for (int i = 0; i < 150; ++i) Put("p" + std::to_string(i) + ".jpg", JpegStub(800, 480));
     EXPECT_EQ(LoadingSDCardImage(), 1);
     EXPECT_EQ(GetScreenSaverPictureCount(), SCREENSAVER_MAX_PICTURES);
+}
+
+// With the card mounted and the pictures method chosen.
+class CardSaver : public SdPictures {
+protected:
+    void SetUp() override {
+        SdPictures::SetUp();
+        ASSERT_EQ(InitMisce(), 0);
+        Root().write("/dev/mmcblk0", "");
+        Root().write("/dev/mmcblk0p1", "");
+        for (int i = 0; i < 500 && IsSDCardMounted() == 0; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(IsSDCardMounted(), 1);
+        SetScreensaverMethod(1);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(Root().path("/vfat/DCIM"));
+        std::filesystem::remove(Root().path("/dev/mmcblk0p1"));
+        std::filesystem::remove(Root().path("/dev/mmcblk0"));
+        for (int i = 0; i < 500 && IsSDCardMounted() == 1; ++i) std::this_thread::sleep_for(10ms);
+        DeInitMisce();
+        SdPictures::TearDown();
+    }
+};
+
+TEST_F(CardSaver, ACardWithoutUsablePicturesFallsBackToTheClock) {
+    Put("holiday.png", "x");
+    EXPECT_EQ(ScreenSaver_UI_Initialize(), 2);
+    EXPECT_EQ(GetScreenSaverType(), eFromDigitClock);
+    Put("holiday.jpg", JpegStub(800, 480));
+    EXPECT_EQ(ScreenSaver_UI_Initialize(), 0);
+    EXPECT_EQ(GetScreenSaverType(), eFromSDCard);
+    SetScreensaverMethod(0);
+    EXPECT_EQ(ScreenSaver_UI_Initialize(), 0);
+    EXPECT_EQ(GetScreenSaverType(), eFromDigitClock);
+}
+
+TEST_F(CardSaver, APictureThatCannotBeShownIsDroppedAndTheSaverCloses) {
+    // Both have a readable size but no picture data.
+    Put("first.jpg", JpegStub(800, 480));
+    Put("second.jpg", JpegStub(1024, 768));
+    ASSERT_EQ(ScreenSaver_UI_Initialize(), 0);
+    ASSERT_EQ(GetScreenSaverType(), eFromSDCard);
+    script->Then([&] { Hold(100); });
+    ScreenSaver(page, 0, 0);
+    EXPECT_EQ(GetScreenSaverPictureCount(), 1);
+    EXPECT_EQ(GetScreenSaverType(), eFromSDCard);
+    EXPECT_EQ(IsScreenSaverRunning(), 0);
+    // The last one goes too; the clock takes over.
+    script->Then([&] { Hold(100); });
+    ScreenSaver(page, 0, 0);
+    EXPECT_EQ(GetScreenSaverPictureCount(), 0);
+    EXPECT_EQ(GetScreenSaverType(), eFromDigitClock);
+    EXPECT_EQ(WLFindWindowByID(IDW_SCREENSAVER), 0u);
 }
 
 }  // namespace
