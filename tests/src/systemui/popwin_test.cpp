@@ -278,6 +278,44 @@ TEST_F(PopWin, APublicBoxAtATimeAndTheCalendarKindUnderItsOwnId) {
     EXPECT_EQ(MessageBoxEx(HWND_INVALID, "Notice", "Text", 4, 2, 0, 0), 0);
 }
 
+int& StandInCloses() {
+    static int n = 0;
+    return n;
+}
+LRESULT PopStandInProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_CLOSE) ++StandInCloses();
+    return DefaultMainWinProc(h, msg, w, l);
+}
+
+TEST_F(PopWin, BoxesCascadeByTheOpenPopWindowsAndTheThirteenthClosesTheOldest) {
+    struct Case {
+        int open;
+        int offset;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 40}, Case{2, 80}, Case{3, 120}, Case{4, 160}, Case{5, 0}, Case{12, 80}}) {
+        StandInCloses() = 0;
+        std::vector<HWND> standIns;
+        for (int i = 0; i < c.open; ++i) {
+            standIns.push_back(guitest::MakeMain(i == 0 ? PopStandInProc : DefaultMainWinProc, {0, 0, 1, 1}));
+            WLCreateNewWindow(standIns.back(), 100 + i, TYPE_POPWIN);
+        }
+        RECT rc{};
+        Then([&] {
+            GetWindowRect(WLFindWindowByID(IDW_POPWIN_PUBLIC), &rc);
+            Settle();
+            SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC), MSG_CLOSE, 0, 0);
+        });
+        MessageBoxEx(page, "Notice", "Text", 4, 2, 0, 0);
+        EXPECT_EQ(rc.left, kBox.left + c.offset) << c.open << " open";
+        EXPECT_EQ(rc.top, kBox.top + c.offset) << c.open << " open";
+        EXPECT_EQ(StandInCloses(), c.open == MAX_POPWINDOWS ? 1 : 0) << c.open << " open";
+        for (int i = 0; i < c.open; ++i) {
+            WLDeleteWindow(standIns[i], 100 + i, TYPE_POPWIN);
+            guitest::Close(standIns[i]);
+        }
+    }
+}
+
 TEST_F(PopWin, ACountdownBoxEndsWithTwo) {
     std::vector<int> seconds;
     Then([&] {
