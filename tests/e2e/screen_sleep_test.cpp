@@ -1,6 +1,7 @@
 // The running station left alone with the screen saver switched off: the screen goes dark after
 // 30 idle seconds on the real clock, the bus interface hears the screen state once, and the
-// screen stays dark until something happens.
+// screen stays dark until something happens. And a card without a usable picture for a saver
+// that asks for pictures: the station says so.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,8 +10,10 @@
 
 #include "board_trace.h"
 #include "bus_msg.h"
+#include "gui_picture.h"
 #include "main.h"
 #include "running_station.h"
+#include "screenshot.h"
 #include "sim_bus.h"
 #include "sim_chip.h"
 #include "temp_root.h"
@@ -22,10 +25,12 @@ namespace {
 
 class ScreenSleep : public testing::Test {
 protected:
+    explicit ScreenSleep(const std::vector<std::string>& rootOptions = {}, std::string settings = "switch=0")
+        : root_(rootOptions), settings_(std::move(settings)) {}
     void SetUp() override {
         UsePrivatePorts();
         SetSystemProtocol(0);
-        root_.write("/usr/app/system.cfg", "[screensaver]\nswitch=0\n");
+        root_.write("/usr/app/system.cfg", "[screensaver]\n" + settings_ + "\n");
         bus_ = std::make_unique<SimBus>(false);
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(
@@ -48,6 +53,7 @@ protected:
     }
 
     TempRoot root_;
+    const std::string settings_;
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
 };
@@ -64,6 +70,42 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     EXPECT_EQ(ScreenStates(bus_->dataFrames()), std::vector<int>{0})
         << "told once, and only of the dark screen";
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 0) << "it stays dark";
+}
+
+// The saver asks for the card's pictures; the card holds none that can be shown.
+class CardWithoutPictures : public ScreenSleep {
+protected:
+    CardWithoutPictures() : ScreenSleep({}, "method=1") {}
+    void SetUp() override {
+        root_.write("sim/sdcard/DCIM/holiday.jpg", "not a picture");
+        root_.write("sim/sdcard/DCIM/notes.txt", "x");
+        ScreenSleep::SetUp();
+        // Inserted once the station is idle.
+        root_.write("/dev/mmcblk0", "");
+        root_.write("/dev/mmcblk0p1", "");
+    }
+};
+
+TEST_F(CardWithoutPictures, TheStationSaysTheCardCannotBeRead) {
+    constexpr int kBoxLeft = 177, kBoxTop = 27, kBoxW = 446, kBoxH = 244;
+    Screenshot shot;
+    // The card is mounted shortly after the start; the notice, with its red title band, follows.
+    auto redBand = [&] {
+        const std::uint32_t px = shot.at(kBoxLeft + 10, kBoxTop + 5);
+        return (px >> 16) > 0xC0 && ((px >> 8) & 0xFF) < 0x40;
+    };
+    for (int i = 0; i < 50; ++i) {
+        shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+        ASSERT_EQ(shot.width, 800);
+        if (redBand()) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(redBand()) << app_->output();
+    std::vector<std::uint32_t> box;
+    for (int y = kBoxTop; y < kBoxTop + kBoxH; ++y)
+        for (int x = kBoxLeft; x < kBoxLeft + kBoxW; ++x) box.push_back(shot.at(x, y));
+    guitest::ExpectPicture(std::string(SCREEN_SLEEP_REF_DIR) + "/sd_card_read_failed", box, kBoxW, kBoxH, 8,
+                           400);
 }
 
 }  // namespace

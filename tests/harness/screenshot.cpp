@@ -2,6 +2,13 @@
 #include "screenshot.h"
 
 #include <png.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "process_runner.h"
 
 Screenshot ReadScreenshot(const std::string& path) {
     Screenshot shot;
@@ -20,5 +27,14 @@ Screenshot ReadScreenshot(const std::string& path) {
     for (std::size_t i = 0; i < shot.pixels.size(); ++i)
         shot.pixels[i] =
             (std::uint32_t{rgb[i * 3]} << 16) | (std::uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
+    return shot;
+}
+
+Screenshot TakeScreenshot(RunningProgram& station, const std::string& screenPng) {
+    std::filesystem::remove(screenPng);
+    station.signal(SIGUSR1);
+    Screenshot shot;
+    for (int i = 0; i < 200 && (shot = ReadScreenshot(screenPng)).width == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return shot;
 }

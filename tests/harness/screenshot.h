@@ -13,3 +13,8 @@ struct Screenshot {
 
 // Decodes a PNG file into RGB pixels; width 0 when the file is missing or no PNG.
 Screenshot ReadScreenshot(const std::string& path);
+
+class RunningProgram;
+// Asks the running station for its screen (SIGUSR1) and reads what it wrote to `screenPng`
+// (the root's sim/screen.png); width 0 when nothing came within 4 s.
+Screenshot TakeScreenshot(RunningProgram& station, const std::string& screenPng);
