@@ -54,6 +54,8 @@ constexpr int kClockFont = 7;
 constexpr int kDimmedBrightness = 1;
 constexpr int kKeyLightAll = 4;
 constexpr long kMaxPictureBytes = 0x2FFFFF;
+constexpr std::size_t kFirstRead = 64 * 1024;
+constexpr std::size_t kMaxReadBytes = 8 * 1024 * 1024;  // a frame header is never further in
 constexpr int kNeverEntry = 3;
 
 struct Threshold {
@@ -154,27 +156,29 @@ bool HasJpegExtension(std::string_view name) {
 }
 
 // The frame size of a regular file that is no link, read through the descriptor itself so that
-// the name cannot be swapped for a link in between.
+// the name cannot be swapped for a link in between. The frame header lies near the start, so the
+// file is read in growing pieces until it is found.
 bool ReadJpegSize(const std::string& hostPath, long* bytes, int* width, int* height) {
     const int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::vector<unsigned char> head;
-    if (ok) {
-        // The frame header lies well inside the first bytes; a listed size may be larger.
-        head.resize(static_cast<std::size_t>(std::min<off_t>(st.st_size, kMaxPictureBytes + 1)));
-        std::size_t got = 0;
-        while (got < head.size()) {
-            const ssize_t n = read(fd, head.data() + got, head.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        head.resize(got);
+    bool found = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         *bytes = static_cast<long>(st.st_size);
+        std::vector<unsigned char> head;
+        const std::size_t whole = static_cast<std::size_t>(st.st_size);
+        for (std::size_t want = kFirstRead; !found; want *= 2) {
+            const std::size_t had = head.size();
+            head.resize(std::min(want, whole));
+            const ssize_t n = pread(fd, head.data() + had, head.size() - had, static_cast<off_t>(had));
+            if (n <= 0) break;
+            head.resize(had + static_cast<std::size_t>(n));
+            found = GetJPEGSizeFromMemory(head.data(), static_cast<int>(head.size()), width, height) == 1;
+            if (head.size() >= whole || head.size() > kMaxReadBytes) break;
+        }
     }
     close(fd);
-    return ok && GetJPEGSizeFromMemory(head.data(), static_cast<int>(head.size()), width, height) == 1;
+    return found;
 }
 
 bool UsablePicture(int w, int h, long bytes) {
@@ -247,6 +251,8 @@ void StartSaver(HWND hwnd, Saver& s) {
         return;
     }
     if (Jpeg2Screen_DriveOpen() != 0) {
+        // Nothing may be shown (and so nothing dropped) until the close arrives.
+        s.closing = 1;
         PostMessage(hwnd, MSG_CLOSE, 0, 0);
         return;
     }
@@ -288,7 +294,7 @@ LRESULT ScreenSaverProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             const HDC hdc = BeginPaint(hwnd);
             if (s.type == eFromDigitClock) DrawDigitClock(hdc);
             EndPaint(hwnd, hdc);
-            if (s.type == eFromSDCard) ShowNextPicture(hwnd, s);
+            if (s.type == eFromSDCard && !s.closing) ShowNextPicture(hwnd, s);
             return 0;
         }
         case MSG_TIMER:

@@ -17,6 +17,7 @@
 #include "desktop.h"
 #include "driverinterface.h"
 #include "gui_picture.h"
+#include "mediainterface.h"
 #include "miscellan.h"
 #include "modal_script.h"
 #include "newwin.h"
@@ -41,10 +42,15 @@ const int kPorts = (UsePrivatePorts(), 0);
 constexpr int kLevelOneDuty = 90;
 constexpr std::size_t kVallornRequestAt = 10;  // the request's bytes in the phone thread's datagram
 
-// A baseline frame header of the size, padded to `bytes`: enough for the size reader, never
-// decodable.
-std::string JpegStub(int w, int h, std::size_t bytes = 64) {
-    std::string s = {'\xFF', '\xD8', '\xFF', '\xC0', 0, 17, 8};
+// A baseline frame header of the size, after `appSegments` full application segments, padded to
+// `bytes`: enough for the size reader, never decodable.
+std::string JpegStub(int w, int h, std::size_t bytes = 64, int appSegments = 0) {
+    std::string s = {'\xFF', '\xD8'};
+    for (int i = 0; i < appSegments; ++i) {
+        s += std::string{'\xFF', '\xE1', '\xFF', '\xFF'};
+        s += std::string(0xFFFF - 2, 'a');
+    }
+    s += std::string{'\xFF', '\xC0', 0, 17, 8};
     s += static_cast<char>(h >> 8);
     s += static_cast<char>(h & 0xFF);
     s += static_cast<char>(w >> 8);
@@ -318,6 +324,7 @@ TEST_F(SdPictures, OnlyUsableJpegFilesAreListed) {
         int w, h;
         std::size_t bytes;
         bool listed;
+        int appSegments = 0;
     };
     const Case cases[] = {
         {"plain.jpg", 800, 480, 64, true},
@@ -328,6 +335,8 @@ TEST_F(SdPictures, OnlyUsableJpegFilesAreListed) {
         {"smallest.jpg", 64, 64, 64, true},
         {"edge.jpg", 800, 480, 3145727, true},
         {"listed.jpg", 1440, 960, 4000000, true},  // a listed size skips the other rules
+        {"late.jpg", 800, 480, 64, true, 3},       // the frame header 192 KiB in
+        {"latewide.jpg", 4000, 500, 64, false, 3},
         {"toobig.jpg", 800, 480, 3145728, false},
         {"wide.jpg", 4000, 500, 64, false},
         {"high.jpg", 500, 1700, 64, false},
@@ -338,7 +347,7 @@ TEST_F(SdPictures, OnlyUsableJpegFilesAreListed) {
         {"picture.png", 800, 480, 64, false},
         {"jpg", 800, 480, 64, false},
     };
-    for (const Case& c : cases) Put(c.name, JpegStub(c.w, c.h, c.bytes));
+    for (const Case& c : cases) Put(c.name, JpegStub(c.w, c.h, c.bytes, c.appSegments));
     Put("garbage.jpg", "not a picture");
     std::filesystem::create_directories(Root().path("/vfat/DCIM/folder.jpg"));
     std::filesystem::create_symlink(Root().path("/vfat/DCIM/plain.jpg"), Root().path("/vfat/DCIM/link.jpg"));
@@ -411,6 +420,22 @@ TEST_F(CardSaver, APictureThatCannotBeShownIsDroppedAndTheSaverCloses) {
     EXPECT_EQ(GetScreenSaverPictureCount(), 0);
     EXPECT_EQ(GetScreenSaverType(), eFromDigitClock);
     EXPECT_EQ(WLFindWindowByID(IDW_SCREENSAVER), 0u);
+}
+
+TEST_F(CardSaver, ASaverThatCannotOpenThePictureDisplayClosesAndKeepsItsPictures) {
+    Put("first.jpg", JpegStub(800, 480));
+    Put("second.jpg", JpegStub(1024, 768));
+    ASSERT_EQ(ScreenSaver_UI_Initialize(), 0);
+    ASSERT_EQ(Jpeg2Screen_DriveOpen(), 0);  // taken: the saver's own open fails
+    script->Then([&] {
+        Hold(25000);  // past the first picture's turn, had the saver stayed
+        CloseScreenSaver();
+    });
+    ScreenSaver(page, 0, 0);
+    Jpeg2Screen_DriveClose();
+    EXPECT_EQ(GetScreenSaverPictureCount(), 2) << "a picture was tried without the display";
+    EXPECT_EQ(GetScreenSaverType(), eFromSDCard);
+    EXPECT_EQ(IsScreenSaverRunning(), 0);
 }
 
 }  // namespace
