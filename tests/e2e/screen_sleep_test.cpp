@@ -101,6 +101,14 @@ TEST_F(CardWithoutPictures, TheStationSaysTheCardCannotBeRead) {
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_TRUE(redBand()) << app_->output();
+    // Then until the box has drawn all of itself: two screens alike.
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(200ms);
+        const Screenshot next = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+        const bool settled = next.pixels == shot.pixels;
+        shot = next;
+        if (settled) break;
+    }
     std::vector<std::uint32_t> box;
     for (int y = kBoxTop; y < kBoxTop + kBoxH; ++y)
         for (int x = kBoxLeft; x < kBoxLeft + kBoxW; ++x) box.push_back(shot.at(x, y));
