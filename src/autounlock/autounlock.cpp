@@ -1,6 +1,9 @@
 // src/autounlock/autounlock.cpp — no unlock schedule and no time list are kept yet: no period
-// is selected, nothing is registered or armed, and the page opens nothing.
+// is selected, nothing is registered or armed, and the page opens nothing. The summer-time
+// dates and the comparison to the minute are computed.
 #include "autounlock.h"
+
+#include <chrono>
 
 #include "newwin.h"
 
@@ -22,8 +25,45 @@ int AutoUnlockReadCfg() {
 
 void TCDeInit() {}
 
-int AutoUnlockWindow(HWND, int, int) {
+int AutoUnlockSetting(HWND, int, int) {
     return 0;
 }
 
 void TCDealRTCAlarm() {}
+
+int TCUpdateList() {
+    return 0;
+}
+
+void TCNotifyUpdate(int) {}
+
+int TCDateTimeCmp(const DATE_TIME_S* a, const DATE_TIME_S* b) {
+    if (a == nullptr || b == nullptr) return 0;
+    DATE_TIME_S x = *a, y = *b;
+    x.u16Second = y.u16Second = 0;
+    return CampareDateTime(&x, &y);
+}
+
+void GetSummerTimeChangeDate(DATE_TIME_S* dt, int which) {
+    using namespace std::chrono;
+    constexpr unsigned kMarch = 3, kOctober = 10;
+    constexpr std::uint16_t kSpringHour = 2, kAutumnHour = 3;
+    if (dt == nullptr || (which != 0 && which != 1)) return;
+    DATE_TIME_S now{};
+    GetSystemDateTime(&now);
+    const year_month_weekday_last last{year{now.u16Year}, month{which == 0 ? kMarch : kOctober},
+                                       weekday_last{Sunday}};
+    const year_month_day day{sys_days{last}};
+    *dt = DATE_TIME_S{};
+    dt->u16Year = now.u16Year;
+    dt->u16Month = static_cast<std::uint16_t>(static_cast<unsigned>(day.month()));
+    dt->u16Day = static_cast<std::uint16_t>(static_cast<unsigned>(day.day()));
+    dt->u16Hour = which == 0 ? kSpringHour : kAutumnHour;
+    dt->eDayOfWeek = DAY_SUNDAY;
+}
+
+int AutoUnlockGetPeriodSelect() {
+    return 0;
+}
+
+void AutoUnlockEnableTimeSelect(HWND, int) {}

@@ -8,6 +8,7 @@
 
 #include "etcfile.h"
 #include "newwin.h"
+#include "statusbar.h"
 
 void LoadLanguageSettingBmp() {}
 
@@ -25,11 +26,16 @@ int SystemInformation(HWND, int, int) {
     return 0;
 }
 
-int TimeSettingWindow(HWND, int, int) {
+int TimeSetting(HWND, int, int) {
     return 0;
 }
 
-int VolumeSettingWindow(HWND, int, int) {
+int VolumeSetting(HWND, int, int) {
+    return 0;
+}
+
+int DoUnmute(HWND, int, int) {
+    SetSTMute(0);
     return 0;
 }
 

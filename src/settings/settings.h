@@ -21,3 +21,5 @@ int GetFairMode();
 // The factory reset of the settings, lists and records; 1 on success, 0 when the settings
 // could not be reset.
 int ResetFactoryDefault();
+// Switches the ringer mute off at once (a row of the mute menu); 0.
+int DoUnmute(HWND host, int wparam, int pos);

@@ -125,6 +125,14 @@ void UpdateEnvMode() {
     d.statusInfoMode = d.envMode == 1 ? 2 : 0;
 }
 
+}  // namespace
+
+int GetDesktopEnvMode() {
+    return desktop().envMode;
+}
+
+namespace {
+
 void NotifyStatusBar(int msg, WPARAM wParam, LPARAM lParam) {
     const HWND bar = GetSTBarWnd();
     if (Open(bar)) SendNotifyMessage(bar, msg, wParam, lParam);

@@ -73,6 +73,9 @@ int IsDesktopReady();
 void SetDesktopStatusBit(std::uint32_t bit);
 void SetDesktopFunctionId(int id);  // the window function the desktop runs now; 0 none
 int GetDesktopShowMode();           // 0 no buttons, 1 the five buttons, 2 the home-automation tiles
+int GetDesktopEnvMode();            // 1 while a Keltix station shows the home-automation tiles, else 0
+// 1 while nobody sees the screen: the backlight is off or the screen saver shows; else 0.
+int IsScreenDark();
 
 // ---- keys, commands and layout (GUI thread) -----------------------------------------------------
 void DealKeyUpCmd(HWND hwnd, int key, LPARAM lParam);

@@ -19,6 +19,7 @@
 #include "phone.h"
 #include "phonecall.h"
 #include "phonewin.h"
+#include "popmenu.h"
 #include "screensaver.h"
 #include "statusbar.h"
 #include "sysCfgLimits.h"
@@ -219,20 +220,16 @@ void SettingsKey() {
         RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0);
 }
 
-bool ScreenDark() {
-    return GetLcdBackLightState() == 0 || FindOpen(IDW_SCREENSAVER) != 0;
-}
-
 void MuteFromBus(LPARAM lParam) {
     constexpr int kMutedLight = 6, kUnmutedLight = 8;
     if (lParam != 0) {
         SetSTMute(GetMuteTimerMinutes());
         SetAudioVolume(0);
-        if (ScreenDark() && GetKeyLightStatus() == 1 && GetSTMuteStatus() > 0) SetLedOn(kMutedLight);
+        if (IsScreenDark() && GetKeyLightStatus() == 1 && GetSTMuteStatus() > 0) SetLedOn(kMutedLight);
     } else {
         SetSTMute(0);
         SetAudioVolume(GetRingVolume());
-        if (ScreenDark() && GetKeyLightStatus() == 1) SetLedOff(kUnmutedLight);
+        if (IsScreenDark() && GetKeyLightStatus() == 1) SetLedOff(kUnmutedLight);
     }
 }
 
@@ -286,6 +283,10 @@ void BeginCreatingNewWin(HWND hwnd) {
     constexpr int kGuardTicks = 60;
     state().creatingNewWin = 1;
     if (!IsTimerInstalled(hwnd, TIMER_NEWWIN_GUARD)) SetTimer(hwnd, TIMER_NEWWIN_GUARD, kGuardTicks);
+}
+
+int IsScreenDark() {
+    return GetLcdBackLightState() == 0 || FindOpen(IDW_SCREENSAVER) != 0 ? 1 : 0;
 }
 
 int IsDesktopReady() {

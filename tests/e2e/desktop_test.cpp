@@ -30,6 +30,7 @@ protected:
         SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+        ASSERT_TRUE(SetFixedStationClock());  // the status bar shows the date and time
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{keltix() ? "1" : "0"},
             std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));

@@ -1,6 +1,10 @@
 // tests/harness/running_station.cpp
 #include "running_station.h"
 
+#include <ctime>
+
+#include "pf_clock.h"
+
 namespace {
 
 std::vector<std::string> StationArgv(const std::vector<std::string>& args) {
@@ -13,6 +17,17 @@ std::vector<std::string> StationArgv(const std::vector<std::string>& args) {
 
 std::string StationProgram() {
     return std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug";
+}
+
+bool SetFixedStationClock() {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 4;
+    tm.tm_mday = 14;
+    tm.tm_hour = 9;
+    tm.tm_min = 41;
+    tm.tm_sec = 2;
+    return PF_SetTime(timegm(&tm)) == 0;
 }
 
 RunningStation::RunningStation(const std::vector<std::string>& args,

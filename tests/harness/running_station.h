@@ -10,6 +10,11 @@
 
 std::string StationProgram();  // the station's program in this build
 
+// Sets the unit's clock of the current root to Thursday, 14 May 2026, 09:41:02 (UTC), so that
+// a screen showing the date and time looks the same in every run (the minute lasts longer than
+// a test); true when set.
+bool SetFixedStationClock();
+
 namespace station_detail {
 // A base of its own, so that the module is linked before the program starts and stays until
 // the program has ended.

@@ -30,11 +30,11 @@ Screenshot ReadScreenshot(const std::string& path) {
     return shot;
 }
 
-Screenshot TakeScreenshot(RunningProgram& station, const std::string& screenPng) {
-    std::filesystem::remove(screenPng);
-    station.signal(SIGUSR1);
+Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
+    std::filesystem::remove(pngPath);
+    app.signal(SIGUSR1);
     Screenshot shot;
-    for (int i = 0; i < 200 && (shot = ReadScreenshot(screenPng)).width == 0; ++i)
+    for (int i = 0; i < 200 && (shot = ReadScreenshot(pngPath)).width == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return shot;
 }

@@ -11,10 +11,10 @@ struct Screenshot {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+class RunningProgram;
+
 // Decodes a PNG file into RGB pixels; width 0 when the file is missing or no PNG.
 Screenshot ReadScreenshot(const std::string& path);
-
-class RunningProgram;
-// Asks the running station for its screen (SIGUSR1) and reads what it wrote to `screenPng`
-// (the root's sim/screen.png); width 0 when nothing came within 4 s.
-Screenshot TakeScreenshot(RunningProgram& station, const std::string& screenPng);
+// Asks the running program for its screen (SIGUSR1) and reads the PNG it writes at pngPath
+// (its root's sim/screen.png); width 0 when none came within 4 s.
+Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "callhistory_bytes.h"
+#include "gui_fixture.h"
 #include "statusbar.h"
 #include "temp_root.h"
 
@@ -29,11 +30,20 @@ std::string BaseName(const std::string& path) {
 class CallHistoryStore : public testing::Test {
 protected:
     void SetUp() override {
-        SetSTMessage(ST_MESSAGE_MISSED_CALLS, 0);
+        bar_ = CreateSTBarWnd(HWND_DESKTOP);
+        ASSERT_NE(bar_, HWND_INVALID);
         CallHistorySetDeleteAllStop(0);
         ASSERT_EQ(CallHistoryInit(), 1);
     }
-    void TearDown() override { CallHistoryDeInit(); }
+    void TearDown() override {
+        CallHistoryDeInit();
+        guitest::Close(bar_);
+    }
+    // The status bar's new-message flag once it has taken the counts given to it.
+    int NewMessageFlag() const {
+        guitest::Drain(bar_, [](const MSG&) { return false; });
+        return GetSTMessageStatus();
+    }
 
     void Reload() {
         CallHistoryDeInit();
@@ -81,6 +91,7 @@ protected:
     }
 
     TempRoot root_;
+    HWND bar_ = HWND_INVALID;
 };
 
 TEST_F(CallHistoryStore, TheFileIsTheHeaderAndTheRecordsByteForByte) {
@@ -209,7 +220,7 @@ TEST_F(CallHistoryStore, EveryOperationBeforeInitFailsAndTouchesNoFile) {
     for (const Case& c : cases) EXPECT_EQ(c.call(), c.want) << c.what;
     EXPECT_EQ(File(), file);
     EXPECT_TRUE(Exists(snapshot));
-    EXPECT_EQ(GetSTMessageStatus(), 0);
+    EXPECT_EQ(NewMessageFlag(), 0);
 }
 
 TEST_F(CallHistoryStore, ChangesToTheNewestRecordOfAnEmptyHistoryAreRefused) {
@@ -283,11 +294,11 @@ TEST_F(CallHistoryStore, OnlyUnseenMissedIncomingCallsWithASnapshotCountAsMissed
         EXPECT_EQ(CallHistoryMissCallTotal() - before, c.counted) << c.what;
     }
     // The status bar learns the count with every change and drops it when the page has seen all.
-    EXPECT_EQ(GetSTMessageStatus(), 1);
+    EXPECT_EQ(NewMessageFlag(), 1);
     MakeCallHis4Ui(0);
     ASSERT_EQ(CallHistorySetAllRead(), 1);
     EXPECT_EQ(CallHistoryMissCallTotal(), 0);
-    EXPECT_EQ(GetSTMessageStatus(), 0);
+    EXPECT_EQ(NewMessageFlag(), 0);
 }
 
 TEST_F(CallHistoryStore, TheIntercomListHoldsOnlyIntercomRecordsAndMarksOnlyThemSeen) {

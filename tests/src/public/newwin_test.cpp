@@ -44,7 +44,7 @@ TEST(WindowFunctions, EachOpensOnlyUnderItsWindowIdAndKind) {
         {MonitorViewWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
         {IntercomWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
         {SystemInformation, IDW_SYSINFO, TYPE_FUNCWIN, true},
-        {SystemInformation, IDW_SYSINFO, TYPE_POPWIN, true},
+        {SystemInformation, IDW_SYSINFO, TYPE_POPWIN, false},
         {STPopMenu, IDW_STPOPMENU, TYPE_POPMENU, true},
         {STPopMenu, IDW_STPOPMENU, TYPE_FUNCWIN, false},
         {PopWin_CleanScreen, IDW_POPWIN_CLEANSCREEN, TYPE_FUNCWIN, true},
