@@ -292,7 +292,8 @@ TEST_F(PopWin, BoxesCascadeByTheOpenPopWindowsAndTheThirteenthClosesTheOldest) {
         int open;
         int offset;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 40}, Case{2, 80}, Case{3, 120}, Case{4, 160}, Case{5, 0}, Case{12, 80}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{1, 40}, Case{2, 80}, Case{3, 120}, Case{4, 160}, Case{5, 0}, Case{12, 80}}) {
         StandInCloses() = 0;
         std::vector<HWND> standIns;
         for (int i = 0; i < c.open; ++i) {
@@ -361,6 +362,8 @@ TEST_F(PopWin, SosAndBusyNeverStack) {
 }
 
 TEST_F(PopWin, CleaningLockForbidsTheSaverWhileItShows) {
+    const HWND bar = CreateSTBarWnd(HWND_DESKTOP);  // keeps the clean-screen state
+    ASSERT_NE(bar, HWND_INVALID);
     int enabled = -1, clean = -1;
     Then([&] {
         enabled = GetScreenSaverEnable();
@@ -372,6 +375,7 @@ TEST_F(PopWin, CleaningLockForbidsTheSaverWhileItShows) {
     EXPECT_EQ(clean, 1);
     EXPECT_EQ(GetScreenSaverEnable(), 1);
     EXPECT_EQ(GetSTCleanStatus(), 0);
+    guitest::Close(bar);
 }
 
 TEST_F(PopWin, EachPairOfAlertTypesKeepsBelowItsLimit) {

@@ -279,6 +279,8 @@ TEST_F(Saver, TheClockJumpsEveryTenSecondsAndStaysOnTheScreen) {
 }
 
 TEST_F(Saver, KeyLightsShowThePendingMuteAndAutoUnlock) {
+    const HWND bar = CreateSTBarWnd(HWND_DESKTOP);  // keeps the mute and unlock states
+    ASSERT_NE(bar, HWND_INVALID);
     struct Case {
         int mute, unlock;
         int lights;
@@ -292,6 +294,7 @@ TEST_F(Saver, KeyLightsShowThePendingMuteAndAutoUnlock) {
     }
     SetSTMute(0);
     SetSTUnlock(0);
+    guitest::Close(bar);
 }
 
 class SdPictures : public Saver {
