@@ -2,9 +2,7 @@
 #include "gui_sdl.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <linux/input.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +18,7 @@
 #include "pf_atomic_file.h"
 #include "pf_clock.h"
 #include "pf_display.h"
+#include "pf_input.h"
 #include "pf_root.h"
 
 namespace gui {
@@ -27,14 +26,8 @@ namespace gui {
 namespace {
 constexpr int kFrameMs = 30;
 
-// F1..F6 and the key codes the station's key device reports for them.
-struct KeyMap {
-    SDL_Keycode key;
-    std::uint16_t code;
-};
-constexpr KeyMap kKeys[] = {
-    {SDLK_F1, 3}, {SDLK_F2, 2}, {SDLK_F3, 1}, {SDLK_F4, 7}, {SDLK_F5, 11}, {SDLK_F6, 6},
-};
+// F1..F6: the station's six keys, in the order PF_StationKeys gives them.
+constexpr SDL_Keycode kKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6};
 
 struct Sdl {
     std::thread thread;
@@ -49,39 +42,17 @@ Sdl& sdl() {
     return s;
 }
 
-// One device report: the records, then the report's end.
-void WriteReport(int fd, std::initializer_list<std::array<int, 3>> records) {
-    std::vector<input_event> out;
-    timeval now{};
-    PF_GetTimeOfDay(&now);
-    for (const auto& r : records) {
-        input_event ev{};
-        ev.time = now;
-        ev.type = static_cast<std::uint16_t>(r[0]);
-        ev.code = static_cast<std::uint16_t>(r[1]);
-        ev.value = r[2];
-        out.push_back(ev);
-    }
-    input_event syn{};
-    syn.time = now;
-    syn.type = EV_SYN;
-    syn.code = SYN_REPORT;
-    out.push_back(syn);
-    if (fd >= 0) [[maybe_unused]]
-        const auto n = write(fd, out.data(), out.size() * sizeof(input_event));
-}
-
 void Touch(Sdl& s, int x, int y, int what) {
     const POINT raw = FactoryRawPoint({x, y});
     if (what == SDL_MOUSEBUTTONDOWN) {
-        WriteReport(s.touchFd, {{EV_ABS, ABS_X, raw.x},
-                                {EV_ABS, ABS_Y, raw.y},
-                                {EV_ABS, ABS_PRESSURE, 255},
-                                {EV_KEY, BTN_TOUCH, 1}});
+        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_X, raw.x},
+                                        {EV_ABS, ABS_Y, raw.y},
+                                        {EV_ABS, ABS_PRESSURE, 255},
+                                        {EV_KEY, BTN_TOUCH, 1}});
     } else if (what == SDL_MOUSEMOTION) {
-        WriteReport(s.touchFd, {{EV_ABS, ABS_X, raw.x}, {EV_ABS, ABS_Y, raw.y}});
+        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_X, raw.x}, {EV_ABS, ABS_Y, raw.y}});
     } else {
-        WriteReport(s.touchFd, {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
+        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
     }
 }
 
@@ -103,9 +74,10 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat != 0) return;
-            for (const KeyMap& k : kKeys)
-                if (k.key == e.key.keysym.sym)
-                    WriteReport(s.keyFd, {{EV_KEY, k.code, e.type == SDL_KEYDOWN ? 1 : 0}});
+            for (std::size_t i = 0; i < std::size(kKeys); ++i)
+                if (kKeys[i] == e.key.keysym.sym)
+                    PF_WriteInputReport(s.keyFd,
+                                        {{EV_KEY, PF_StationKeys()[i].code, e.type == SDL_KEYDOWN ? 1 : 0}});
             return;
         default:
             return;
@@ -160,24 +132,13 @@ void Run(std::promise<bool>& ready) {
     SDL_Quit();
 }
 
-// A writer of an input FIFO of the root; -1 for anything else, so that the window never
-// injects events into a real input device. Read-write opens never wait for the reader.
-int OpenInputFifo(const char* unitPath) {
-    const int fd = open(PF_Path(unitPath).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 }  // namespace
 
 bool SdlStart() {
     auto& s = sdl();
     if (s.running) return true;
-    s.touchFd = OpenInputFifo("/dev/input/event0");
-    s.keyFd = OpenInputFifo("/dev/input/event1");
+    s.touchFd = PF_OpenInputFifo(PF_TOUCH_DEVICE);
+    s.keyFd = PF_OpenInputFifo(PF_KEY_DEVICE);
     s.running = true;
     std::promise<bool> ready;
     auto started = ready.get_future();

@@ -7,3 +7,8 @@
 
 // True when VALLORN_VERBOSE is 1.
 bool PF_Verbose();
+
+// True when the program started with SIGINT ignored, as a script's background job does: the
+// script then stops it with SIGTERM once the programs that use it have ended, so Ctrl-C at the
+// terminal must not end it first.
+bool PF_InterruptIgnored();

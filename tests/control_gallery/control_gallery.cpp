@@ -17,9 +17,15 @@
 #include "osa_Time.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
+#include "zel_messagebox_basic.h"
+#include "zel_pincode_basic.h"
 #include "zel_progressbar_basic.h"
 #include "zel_radiobutton_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_slider_basic.h"
+#include "zel_softkeyboard_basic.h"
+#include "zel_softkeyboard_basic_ex.h"
+#include "zel_spinbutton_basic.h"
 
 namespace {
 
@@ -143,10 +149,12 @@ struct Page {
     void (*build)();
 };
 constexpr Page kPages[] = {
-    {"Buttons", ButtonsPage},    {"Choices", ChoicesPage},         {"Select", SelectPage},
-    {"Open", OpenListsPage},     {"Progress", ProgressPage},       {"Scroll", GalleryScrollBarsPage},
-    {"Tree", GalleryTreePage},   {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
-    {"Notes", GalleryNotesPage},
+    {"Buttons", ButtonsPage},        {"Choices", ChoicesPage},         {"Select", SelectPage},
+    {"Open", OpenListsPage},         {"Progress", ProgressPage},       {"Scroll", GalleryScrollBarsPage},
+    {"Tree", GalleryTreePage},       {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
+    {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
+    {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
+    {"Dialogs", GalleryDialogsPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -178,6 +186,7 @@ void Command(int id, int code, LPARAM value) {
         ShowPage(id - IDC_PAGE_FIRST);
         return;
     }
+    if (code == ZELBN_CLICKED && GalleryDialogCommand(id)) return;
     if (code == ZELBN_CLICKED && id == IDC_RUN) SetPBStatus(gallery().main, IDC_TIMEBAR, MSG_PB_PLAY);
     std::printf("gallery command id=%d code=0x%x value=%ld\n", id, code, static_cast<long>(value));
     std::fflush(stdout);
@@ -214,19 +223,39 @@ void LoadSkins(int style) {
     Radio_Button_UIInit(style);
     ZEL_Selectbox_UIInit(style);
     ZEL_ProgressBar_UIInit(style);
+    ZEL_Slider_UIInit(style);
+    ZEL_SpinButton_UIInit(style);
+    ZEL_Softkeyboard_UIInit(style);
+    ZEL_Softkeyboard_UIInit_Ex(style);
+    ZEL_MessageBox_UIInit(style);
+    ZEL_PINCODE_UIInit(style);
     RegisterZELButtonControl();
     RegisterCheckButtonControl();
     RegisterRadioButtonControl();
     RegisterSelectboxButtonControl();
     RegisterZELProgressBarControl();
+    RegisterZELSliderControl();
+    RegisterZELSpinButtonControl();
+    RegisterZELSoftkeyboardControl();
+    RegisterZELSoftkeyboardControl_Ex();
 }
 
 void UnloadSkins() {
+    UnregisterZELSoftkeyboardControl_Ex();
+    UnregisterZELSoftkeyboardControl();
+    UnregisterZELSpinButtonControl();
+    UnregisterZELSliderControl();
     UnregisterZELProgressBarControl();
     UnregisterSelectboxButtonControl();
     UnregisterRadioButtonControl();
     UnregisterCheckButtonControl();
     UnregisterZELButtonControl();
+    ZEL_PINCODE_UIDeInit();
+    ZEL_MessageBox_UIDeInit();
+    ZEL_Softkeyboard_UIDeInit_Ex();
+    ZEL_Softkeyboard_UIDeInit();
+    ZEL_SpinButton_UIDeInit();
+    ZEL_Slider_UIDeInit();
     ZEL_ProgressBar_UIDeInit();
     ZEL_Selectbox_UIDeInit();
     Radio_Button_UIDeInit();

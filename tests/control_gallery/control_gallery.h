@@ -15,6 +15,15 @@ void GalleryTreePage();
 void GalleryChoiceListsPage();
 void GalleryTablePage();
 void GalleryNotesPage();
+// The value and entry pages, and the page of buttons opening the dialogs.
+void GallerySlidersPage();
+void GallerySpinPage();
+void GalleryDatesPage();
+void GalleryKeypadPage();
+void GalleryKeyboardPage();
+void GalleryDialogsPage();
+// Runs the dialog the dialog page's button opens; false for any other button.
+bool GalleryDialogCommand(int id);
 // The lists' skins and classes.
 void GalleryLoadListSkins(int style);
 void GalleryUnloadListSkins();

@@ -27,22 +27,31 @@ Screenshot Shoot(const TempRoot& root, const RunningProgram& program) {
     return ReadScreenshot(png);
 }
 
+bool Tap(const TempRoot& root, int x, int y) {
+    return guitest::PenDown(root.path("/dev/input/event0"), x, y) &&
+           guitest::PenUp(root.path("/dev/input/event0"));
+}
+
+// Turns to the page with a tap on its button (two rows of eight 92-pixel buttons 8 pixels apart,
+// 28 high, rows 34 apart; the first page shows at the start) and waits until it is painted.
+testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& gallery, int page) {
+    if (page > 0 && !Tap(root, 4 + (page % 8) * 100 + 46, 412 + (page / 8) * 34 + 14))
+        return testing::AssertionFailure() << "no touch device";
+    if (!gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
+        return testing::AssertionFailure() << "page " << page << " not shown: " << gallery.output();
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string pages[] = {"buttons",     "choices", "select",       "open_lists", "progress",
-                                 "scroll_bars", "tree",    "choice_lists", "table",      "notes"};
+    const std::string pages[] = {
+        "buttons", "choices", "select",  "open_lists", "progress", "scroll_bars", "tree",     "choice_lists",
+        "table",   "notes",   "sliders", "spin_boxes", "dates",    "keypad",      "keyboard", "dialogs"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
-        if (page > 0) {
-            // The page rows: eight 92-pixel buttons 8 pixels apart, 28 high, rows 34 apart.
-            const int x = 4 + (page % 8) * 100 + 46, y = 412 + (page / 8) * 34 + 14;
-            ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), x, y));
-            ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
-        }
-        ASSERT_TRUE(gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
-            << gallery.output();
+        ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);
         ASSERT_EQ(shot.width, 800) << gallery.output();
         guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/" + pages[page], shot.pixels, shot.width,
@@ -53,17 +62,36 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
 TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheThumbFollows) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string touch = root.path("/dev/input/event0");
-    ASSERT_TRUE(gallery.waitForOutput("gallery page 0\n", 30s)) << gallery.output();
-    // The tree's page button, then the page-down button of the bar beside the tree.
-    ASSERT_TRUE(guitest::PenDown(touch, 4 + 6 * 100 + 46, 426));
-    ASSERT_TRUE(guitest::PenUp(touch));
-    ASSERT_TRUE(gallery.waitForOutput("gallery page 6\n", 30s)) << gallery.output();
-    ASSERT_TRUE(guitest::PenDown(touch, 678, 338));
-    ASSERT_TRUE(guitest::PenUp(touch));
+    // The tree's page, then the page-down button of the bar beside the tree.
+    ASSERT_TRUE(ShowPage(root, gallery, 0));
+    ASSERT_TRUE(ShowPage(root, gallery, 6));
+    ASSERT_TRUE(Tap(root, 678, 338));
     ASSERT_TRUE(gallery.waitForOutput("gallery scroll panel=60 action=2\n", 30s)) << gallery.output();
     const Screenshot shot = Shoot(root, gallery);
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
                            24, 600);
+}
+
+TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    ASSERT_TRUE(ShowPage(root, gallery, 0));
+    ASSERT_TRUE(ShowPage(root, gallery, 15));
+    // "Kind 3", the fourth button of the first row: a confirmation with one OK button, at
+    // (177, 50), 446 x 300, its button centred in the bottom row.
+    ASSERT_TRUE(Tap(root, 36 + 3 * 128 + 60, 58));
+    // The box is drawn once its title strip shows and two screens in a row agree.
+    Screenshot shot, before;
+    for (int i = 0; i < 100; ++i) {
+        before = std::move(shot);
+        shot = Shoot(root, gallery);
+        if (shot.width == 800 && shot.at(400, 55) != shot.at(400, 20) && shot.pixels == before.pixels) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(shot.width, 800) << gallery.output();
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/dialogs_confirm_box", shot.pixels, shot.width,
+                           shot.height, 24, 600);
+    ASSERT_TRUE(Tap(root, 400, 312));
+    EXPECT_TRUE(gallery.waitForOutput("gallery box kind=3 set=2 ended 1\n", 30s)) << gallery.output();
 }

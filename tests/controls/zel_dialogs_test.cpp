@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "dialog_samples.h"
+#include "gui_picture.h"
 #include "popwin.h"
 #include "winlist.h"
 #include "zel_messagebox_basic.h"
@@ -90,8 +92,52 @@ protected:
                 .playproc = Play,
                 .stopproc = Stop};
     }
+    // Opens the box, lets the script look at it, and closes it.
+    void ShowBox(ZEL_MESSAGEBOXINI ini, const std::function<void()>& look) {
+        Then([&] {
+            Settle();
+            look();
+            SendNotifyMessage(WLFindWindowByID(ini.winid), MSG_CLOSE, 0, 0);
+        });
+        ASSERT_EQ(ZELMessageBox(page, &ini), 0);
+    }
     HWND driver = 0;
 };
+
+// Pictures of equal size side by side, `columns` to a row, in one picture.
+class Mosaic {
+public:
+    Mosaic(int columns, int w, int h) : columns_(columns), w_(w), h_(h) {}
+    void Add(std::vector<std::uint32_t> tile) { tiles_.push_back(std::move(tile)); }
+    int Width() const { return columns_ * w_; }
+    int Height() const { return Rows() * h_; }
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(Width()) * Height());
+        for (std::size_t t = 0; t < tiles_.size(); ++t) {
+            const int left = static_cast<int>(t) % columns_ * w_, top = static_cast<int>(t) / columns_ * h_;
+            for (int y = 0; y < h_; ++y)
+                std::copy_n(tiles_[t].begin() + y * w_, w_, px.begin() + (top + y) * Width() + left);
+        }
+        return px;
+    }
+
+private:
+    int Rows() const { return (static_cast<int>(tiles_.size()) + columns_ - 1) / columns_; }
+    int columns_, w_, h_;
+    std::vector<std::vector<std::uint32_t>> tiles_;
+};
+
+// The box as it stands on the screen: (100, 60), 446 x 300.
+std::vector<std::uint32_t> BoxPixels() {
+    return guitest::GuiPlanePixels(100, 60, 446, 300);
+}
+
+// The reference pictures hold texts: a channel may differ by 24 in a few anti-aliased pixels
+// per box.
+void ExpectBoxes(const std::string& name, const Mosaic& boxes, int boxCount) {
+    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/" + name, boxes.Pixels(), boxes.Width(),
+                           boxes.Height(), 24, 40 * boxCount);
+}
 
 TEST_F(Dialogs, TimeOutsEndTheBoxByButtonSet) {
     struct Case {
@@ -231,6 +277,59 @@ TEST_F(Dialogs, EveryKindDrawsWithoutTitleTextOrIcons) {
     }
 }
 
+TEST(ClockText, KindsEightAndNineKeepTwelveBytesCutAtACharacterBoundary) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{nullptr, ""}, Case{"06:30", "06:30"}, Case{"06:30 Monday morning", "06:30 Monday"},
+          Case{"06:30 Mond\u00f6", "06:30 Mond\u00f6"}, Case{"06:30 Monda\u00f6", "06:30 Monda"},
+          Case{"12345678901\u20ac", "12345678901"},
+          Case{"\u20ac\u20ac\u20ac\u20ac\u20ac", "\u20ac\u20ac\u20ac\u20ac"}}) {
+        char clock[12 + 1];
+        ZEL_CopyText(clock, sizeof clock, c.text);
+        EXPECT_STREQ(clock, c.shown) << (c.text != nullptr ? c.text : "null");
+    }
+}
+
+TEST_F(Dialogs, EveryKindInItsLooks) {
+    Mosaic boxes(4, 446, 300);
+    for (int kind = 0; kind < ZEL_MSGBOX_KINDS; ++kind) {
+        ZEL_MESSAGEBOXINI ini = Box(0, 0, 0);
+        ini.kind = kind;
+        ini.title = kMessageBoxSamples[kind].title;
+        ini.text = kMessageBoxSamples[kind].text;
+        ShowBox(ini, [&] { boxes.Add(BoxPixels()); });
+    }
+    ExpectBoxes("message_box_kinds", boxes, ZEL_MSGBOX_KINDS);
+}
+
+TEST_F(Dialogs, ButtonSetsAndACountdownInTheirLooks) {
+    Mosaic boxes(3, 446, 300);
+    // One OK button; CANCEL and OK; a bar 4 s into its 10 s; the busy bar raised over an OK button.
+    for (const int set : {2, 4, 7, 9}) {
+        ZEL_MESSAGEBOXINI ini = Box(set, 1, 10);
+        ini.btntext1 = set == 4 ? "Cancel" : "OK";
+        ShowBox(ini, [&] {
+            // The bar's 100-ms ticks, as the OSA timer's callback posts them.
+            const HWND bar = GetDlgItem(WLFindWindowByID(kBoxId), IDC_DIALOGWIN_PROGRESS);
+            for (int tick = 0; set >= 7 && tick < 40; ++tick) {
+                SendNotifyMessage(bar, MSG_TIMER, 0, 0);
+                Settle();
+            }
+            boxes.Add(BoxPixels());
+        });
+    }
+    // A countdown of 60 s shows 01'00 at once, in the big font, on the timer kind.
+    ZEL_MESSAGEBOXINI countdown = Box(0, ZEL_MSGBOX_COUNTDOWN, 60);
+    countdown.kind = 9;
+    countdown.title = "Screen cleaning";
+    countdown.text = nullptr;
+    ShowBox(countdown, [&] { boxes.Add(BoxPixels()); });
+    ExpectBoxes("message_box_sets", boxes, 5);
+}
+
 // ---- PIN entry dialog ------------------------------------------------------------------------------
 
 struct OkSeen {
@@ -258,16 +357,7 @@ class Pin : public Dialogs {
 protected:
     // The dialog at (100, 20), 400 x 440; the keypad at (200, 170) on the screen.
     static ZEL_PINCODEINI Ini() {
-        ZEL_PINCODEINI ini{};
-        ini.dlgrect = {100, 20, 500, 460};
-        ini.titlerect = {10, 20, 390, 50};
-        ini.pwdrect = {78, 100, 322, 140};
-        ini.editrect = ini.pwdrect;
-        ini.kbrect = {100, 150, 291, 389};
-        ini.cancelrect = {0, 400, 190, 440};
-        ini.okrect = {210, 400, 400, 440};
-        ini.canceltext = "Cancel";
-        ini.oktext = "OK";
+        ZEL_PINCODEINI ini = PinDialogLayout(100, 20);
         ini.pressproc = CountPress;
         ini.gettitle = Title;
         ini.okproc = OnOk;
@@ -314,6 +404,21 @@ TEST_F(Pin, OkHandsTheTypedCodeToTheCallerWhichEndsTheDialog) {
     EXPECT_EQ(Seen().calls, 1);
     EXPECT_EQ(Seen().text, "12345");
     EXPECT_EQ(Seen().editid, IDC_PINCODE_EDIT);
+}
+
+TEST_F(Pin, ThreeDigitsTypedShowThreeTakenPositionsAndThreeFree) {
+    ZEL_PINCODEINI ini = Ini();
+    ini.getcontent = [](int, int) { return "Enter the installer's code."; };
+    std::vector<std::uint32_t> shot;
+    Then([&] {
+        for (const int k : {0, 1, 2}) Key(k);
+        shot = guitest::GuiPlanePixels(100, 20, 400, 440);
+        SendNotifyMessage(WLFindWindowByID(IDW_PINCODE), MSG_CLOSE, 0, 0);
+    });
+    ASSERT_EQ(ZELPinCodeBox(page, &ini), 0);
+    // Texts: a channel may differ by 24 in a few anti-aliased pixels.
+    guitest::ExpectPicture(std::string(CONTROLS_REF_DIR) + "/pin_three_digits", shot, 400, 440, 24, 60);
+    EXPECT_EQ(Seen().calls, 0) << "the code is handed over only on OK";
 }
 
 TEST_F(Pin, CancelEndsWithZeroWithoutAskingTheCaller) {

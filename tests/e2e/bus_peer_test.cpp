@@ -103,6 +103,16 @@ TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
     EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
 }
 
+TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {
+    // Outside a call the desktop hears the settings key (scan code 135).
+    ASSERT_TRUE(peer_->type("key settings\n"));
+    EXPECT_TRUE(PeerSays("peer: key settings pressed and released\n")) << peer_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=16 wParam=135 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=18 wParam=135 ")) << station_->output();
+    ASSERT_TRUE(peer_->type("key nosuch\n"));
+    EXPECT_TRUE(PeerSays("unknown command \"key nosuch\"")) << peer_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 

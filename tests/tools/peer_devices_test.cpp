@@ -74,9 +74,10 @@ TEST(PeerDevices, WrongCommandsSayWhyAndSendNothing) {
     for (const bool keltix : {false, true}) {
         PeerDevices peer(keltix);
         for (const char* line : {"ring", "ring 5", "ring 0", "ring x", "flat 1", "flat 300", "hangup",
-                                 "answer", "door open", "dance"}) {
+                                 "answer", "door open", "dance", "key", "key bell", "key talk now"}) {
             const PeerAction a = peer.Command(line);
             EXPECT_TRUE(a.frames.empty()) << line;
+            EXPECT_TRUE(a.keys.empty()) << line;
             EXPECT_FALSE(a.text.empty()) << line;
             EXPECT_FALSE(a.quit) << line;
         }
@@ -84,6 +85,18 @@ TEST(PeerDevices, WrongCommandsSayWhyAndSendNothing) {
         EXPECT_NE(peer.Command("help").text.find("ring N"), std::string::npos);
         EXPECT_TRUE(peer.Command("quit").quit);
     }
+}
+
+TEST(PeerDevices, KeyCommandsPressTheStationsKeysByName) {
+    PeerDevices peer(false);
+    for (const PF_StationKey& key : PF_StationKeys()) {
+        const PeerAction a = peer.Command(std::string("key ") + key.name);
+        ASSERT_EQ(a.keys.size(), 1u) << key.name;
+        EXPECT_EQ(a.keys[0].code, key.code);
+        EXPECT_TRUE(a.frames.empty());
+    }
+    EXPECT_EQ(peer.Command("key talk").keys[0].code, 3) << "what the key device reports for talk";
+    EXPECT_NE(PeerDevices::Help().find("key NAME"), std::string::npos);
 }
 
 TEST(PeerDevices, HangUpComesFromTheCallerOnce) {

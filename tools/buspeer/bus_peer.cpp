@@ -5,11 +5,14 @@
 // every intact data frame of the station, answers the own-address query) and the other devices
 // on the bus (PeerDevices), which the commands typed on its standard input drive. Every data
 // frame sent and received is shown as one readable line; with VALLORN_VERBOSE=1 the
-// acknowledgements too. With --announce it first sends a few frames of its protocol, so that
+// acknowledgements too. "key NAME" presses one of the station's keys through the root's key
+// device. With --announce it first sends a few frames of its protocol, so that
 // protocol_probe can decide.
 //
-// Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root)
+// Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root; SIGTERM ends
+// it, and SIGINT unless it started ignored)
 #include <fcntl.h>
+#include <linux/input.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,6 +29,7 @@
 #include "bus_frame_text.h"
 #include "peer_devices.h"
 #include "pf_console.h"
+#include "pf_input.h"
 #include "pf_root.h"
 
 namespace {
@@ -54,6 +58,7 @@ public:
 
     void Do(const PeerAction& a) {
         for (const auto& f : a.frames) Send(f);
+        for (const PF_StationKey& key : a.keys) PressKey(key);
         if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
         std::fflush(stdout);
         if (a.quit) g_stop = 1;
@@ -73,6 +78,19 @@ public:
     }
 
 private:
+    // Pressed and released as the key device reports them, on the root's key FIFO.
+    static void PressKey(const PF_StationKey& key) {
+        const int fd = PF_OpenInputFifo(PF_KEY_DEVICE);
+        const bool pressed = PF_WriteInputReport(fd, {{EV_KEY, key.code, 1}}) &&
+                             PF_WriteInputReport(fd, {{EV_KEY, key.code, 0}});
+        if (fd >= 0) close(fd);
+        if (pressed)
+            std::printf("peer: key %s pressed and released\n", key.name);
+        else
+            std::printf("peer: key %s not pressed: no key device at %s\n", key.name,
+                        PF_Path(PF_KEY_DEVICE).c_str());
+    }
+
     void Show(const char* direction, std::span<const std::uint8_t> frame) const {
         if (frame.size() == BUS_ACK_LEN && !PF_Verbose()) return;
         std::printf("peer: %s %s\n", direction, DescribeBusFrame(frame, keltix_).c_str());
@@ -111,7 +129,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bus_peer: cannot link %s: %s\n", link.c_str(), ec.message().c_str());
         return 1;
     }
-    signal(SIGINT, Stop);
+    if (!PF_InterruptIgnored()) signal(SIGINT, Stop);
     signal(SIGTERM, Stop);
     std::printf("bus_peer: %s bus on %s; \"help\" lists the commands\n", keltix ? "Keltix" : "Vallorn",
                 link.c_str());

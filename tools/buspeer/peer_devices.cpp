@@ -60,6 +60,8 @@ std::string PeerDevices::Help() {
            "  doorbell        the flat's doorbell rings\n"
            "  door answer     locks answer the station's door-open orders (the default)\n"
            "  door ignore     locks ignore them, as a lock out of reach would\n"
+           "  key NAME        presses and releases the station's key NAME: talk, unlock, mute,\n"
+           "                  light, snapshot or settings\n"
            "  help            this list\n"
            "  quit            stops the peer\n";
 }
@@ -178,6 +180,14 @@ PeerAction PeerDevices::Command(std::string_view line) {
     if (verb == "hangup" && words.size() == 1) return HangUp();
     if (verb == "answer" && words.size() == 1) return Answer();
     if (verb == "doorbell" && words.size() == 1) return Doorbell();
+    if (verb == "key" && words.size() == 2) {
+        for (const PF_StationKey& key : PF_StationKeys()) {
+            if (words[1] != key.name) continue;
+            PeerAction a;
+            a.keys.push_back(key);
+            return a;
+        }
+    }
     if (verb == "door" && words.size() == 2 && (words[1] == "answer" || words[1] == "ignore")) {
         answerUnlock_ = words[1] == "answer";
         return Say(answerUnlock_ ? "locks answer door-open orders\n" : "locks ignore door-open orders\n");

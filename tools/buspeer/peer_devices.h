@@ -3,9 +3,10 @@
 // of other flats, guard units, locks and the flat's call unit.
 //
 // Commands typed by a person start what a device does on its own (a door station rings, the
-// party of the call hangs up); the station's orders to the played devices are answered as the
-// devices would (an answered door call is acknowledged, an unlock answered or ignored). Frames
-// are built with the station's own frame code. Acknowledgements are the caller's business.
+// party of the call hangs up) or press the station's own keys; the station's orders to the
+// played devices are answered as the devices would (an answered door call is acknowledged, an
+// unlock answered or ignored). Frames are built with the station's own frame code.
+// Acknowledgements and key presses are the caller's business.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,12 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "pf_input.h"
+
 using PeerBytes = std::vector<std::uint8_t>;
 
 // What a command or a frame of the station asks the peer to do.
 struct PeerAction {
-    std::vector<PeerBytes> frames;  // to write to the station, in order
-    std::string text;               // to show the person (lines ending in "\n"); may be empty
+    std::vector<PeerBytes> frames;    // to write to the station, in order
+    std::string text;                 // to show the person (lines ending in "\n"); may be empty
+    std::vector<PF_StationKey> keys;  // station keys to press and release
     bool quit = false;
 };
 
@@ -29,7 +33,7 @@ public:
     // The station's own number (1..254) is what the own-address report tells it.
     explicit PeerDevices(bool keltix, std::uint8_t ownNumber = 1);
 
-    // One line typed by the person ("ring 1", "hangup", "help" ...).
+    // One line typed by the person ("ring 1", "hangup", "key talk", "help" ...).
     PeerAction Command(std::string_view line);
     // One intact data frame of the station, already acknowledged.
     PeerAction OnStationFrame(std::span<const std::uint8_t> frame);

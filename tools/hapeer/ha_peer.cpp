@@ -5,7 +5,8 @@
 // harness), acknowledges every good frame of the station and shows each frame it receives as
 // one line; with VALLORN_VERBOSE=1 its answers too. It sends nothing on its own.
 //
-// Usage: ha_peer   (VALLORN_ROOT names the device root; SIGINT or SIGTERM ends it)
+// Usage: ha_peer   (VALLORN_ROOT names the device root; SIGTERM ends it, and SIGINT unless it
+// started ignored)
 #include <signal.h>
 
 #include <cstdio>
@@ -19,7 +20,7 @@ int main() {
     PF_RequireRoot();
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
+    if (!PF_InterruptIgnored()) sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the module's thread exists
 

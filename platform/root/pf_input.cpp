@@ -1,0 +1,57 @@
+// platform/root/pf_input.cpp
+#include "pf_input.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "pf_clock.h"
+#include "pf_root.h"
+
+namespace {
+
+constexpr PF_StationKey kKeys[] = {
+    {"talk", 3}, {"unlock", 2}, {"mute", 1}, {"light", 7}, {"snapshot", 11}, {"settings", 6},
+};
+
+}  // namespace
+
+std::span<const PF_StationKey> PF_StationKeys() {
+    return kKeys;
+}
+
+int PF_OpenInputFifo(const char* unitPath) {
+    const int fd = open(PF_Path(unitPath).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records) {
+    if (fd < 0) return false;
+    timeval now{};
+    PF_GetTimeOfDay(&now);
+    std::vector<input_event> out;
+    for (const auto& r : records) {
+        input_event ev{};
+        ev.time = now;
+        ev.type = static_cast<std::uint16_t>(r[0]);
+        ev.code = static_cast<std::uint16_t>(r[1]);
+        ev.value = r[2];
+        out.push_back(ev);
+    }
+    input_event syn{};
+    syn.time = now;
+    syn.type = EV_SYN;
+    syn.code = SYN_REPORT;
+    out.push_back(syn);
+    const auto bytes = static_cast<ssize_t>(out.size() * sizeof(input_event));
+    return write(fd, out.data(), static_cast<std::size_t>(bytes)) == bytes;
+}

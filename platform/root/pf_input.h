@@ -1,0 +1,28 @@
+// platform/root/pf_input.h — the station's key device and touch panel as a writer of the root's
+// input FIFOs ("/dev/input/event1" keys, "/dev/input/event0" touch) sees them: the six keys'
+// names and codes, and whole device reports. The SDL window and the bus peer both press keys
+// this way, so that the station's input engine reads them as on the unit.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+constexpr const char* PF_KEY_DEVICE = "/dev/input/event1";
+constexpr const char* PF_TOUCH_DEVICE = "/dev/input/event0";
+
+struct PF_StationKey {
+    const char* name;    // as a person names it: "talk", "unlock" ...
+    std::uint16_t code;  // what the key device reports
+};
+
+// The six keys, in the order of the SDL window's F1 .. F6.
+std::span<const PF_StationKey> PF_StationKeys();
+
+// A writer of the root's input FIFO, opened read-write and non-blocking so that it never waits
+// for the reader; -1 when the path is missing or no FIFO, so that nothing is ever written into
+// a real input device.
+int PF_OpenInputFifo(const char* unitPath);
+// One device report: an input_event per {type, code, value}, then the report's end, stamped with
+// the unit's time. False when the descriptor is -1 or the write fell short.
+bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records);
