@@ -1,5 +1,5 @@
-// src/callhistory/callhistory_page.cpp — the call-history page and the snapshot-copy notice in
-// their least form until they are built: no thumbnail state is kept and they open nothing.
+// src/callhistory/callhistory_page.cpp — the call-history page in its least form until it is
+// built: no thumbnail state is kept and it opens nothing.
 #include "callhistory.h"
 #include "newwin.h"
 
@@ -8,9 +8,5 @@ void CallHistoryUIInit() {}
 void CallHistoryUIDeInit() {}
 
 int CallHistory(HWND, int, int) {
-    return 0;
-}
-
-int SnapCopyWindow(HWND, int, int) {
     return 0;
 }

@@ -1,11 +1,12 @@
 // src/main/skins.cpp — the skins of the custom control kinds, loaded in the colour style of the
-// settings. The message box, the PIN dialog and the home-automation tiles add their loaders to
-// these lists when they come.
+// settings. The home-automation tiles add their loaders to these lists when they come.
 #include "main.h"
 #include "systemConfig.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_expandlistview_basic.h"
+#include "zel_messagebox_basic.h"
+#include "zel_pincode_basic.h"
 #include "zel_progressbar_basic.h"
 #include "zel_radiobutton_basic.h"
 #include "zel_scrollbar_basic.h"
@@ -29,8 +30,10 @@ void UIInit() {
     ZEL_CheckButton_UIInit(style);
     Radio_Button_UIInit(style);
     ZEL_SpinButton_UIInit(style);
+    ZEL_MessageBox_UIInit(style);
     ZEL_Softkeyboard_UIInit(style);
     ZEL_Softkeyboard_UIInit_Ex(style);
+    ZEL_PINCODE_UIInit(style);
     ZEL_Slider_UIInit(style);
     ZEL_EXListview_UIInit(style);
 }
@@ -43,8 +46,10 @@ void UIDeInit() {
     ZEL_ScrollBar_UIDeInit();
     ZEL_CheckButton_UIDeInit();
     ZEL_SpinButton_UIDeInit();
+    ZEL_MessageBox_UIDeInit();
     ZEL_Softkeyboard_UIDeInit();
     ZEL_Softkeyboard_UIDeInit_Ex();
+    ZEL_PINCODE_UIDeInit();
     ZEL_Slider_UIDeInit();
     ZEL_EXListview_UIDeInit();
 }

@@ -1,5 +1,6 @@
 // src/settings/settings.cpp — the settings menu and its pages in their least form until they
-// are built: nothing is loaded and the pages open nothing; the stored touch calibration is read.
+// are built: nothing is loaded, the pages open nothing, there is no fair mode and no factory
+// reset; the stored touch calibration is read.
 #include "settings.h"
 
 #include <array>
@@ -43,6 +44,14 @@ int IsTouchCalibrating() {
 }
 
 void TouchCalibration(HWND) {}
+
+int GetFairMode() {
+    return 0;
+}
+
+int ResetFactoryDefault() {
+    return 0;
+}
 
 int ReadTouchCalibrationParam(int* values) {
     constexpr int kLowest = 1, kHighest = 4095, kValues = 10;

@@ -16,5 +16,10 @@ int ReadTouchCalibrationParam(int* values);
 void LanguageSetting(HWND host, int type, int pos);
 // The PIN entry of the hidden menus (114: the test mode).
 void PinCodeEntry(HWND host, int menu, int pos);
+// 1 in fair mode: the display page then offers "never" one place past the time lists.
+int GetFairMode();
+// The factory reset of the settings, lists and records; 1 on success, 0 when the settings
+// could not be reset.
+int ResetFactoryDefault();
 // Switches the ringer mute off at once (a row of the mute menu); 0.
 int DoUnmute(HWND host, int wparam, int pos);

@@ -1,6 +1,8 @@
 // src/systemui/desktop_tick.cpp — the desktop's once-a-second housekeeping: audio-path resets
 // while the screen is dark, the watchdog, the key combinations, the automatic phone test, the
-// PCBA auto-answer and the pending alerts.
+// PCBA auto-answer, the idle count that starts the screen saver and darkens the screen, and
+// the pending alerts.
+#include "alertstore.h"
 #include "desktop.h"
 #include "driverinterface.h"
 #include "main.h"
@@ -11,6 +13,7 @@
 #include "phone_common.h"
 #include "phonewin.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 #include "testmode.h"
 #include "vorn_desktop.h"
 #include "watchdog.h"
@@ -25,6 +28,7 @@ constexpr int kAudioIdleMode = 0;
 constexpr int kAudioReinitMode = 255;
 constexpr int kIdleCodecGain = 25;
 constexpr int kRinging = 1;
+constexpr int kDarkWithoutSaver = 30;  // idle seconds to the dark screen while the saver is off
 
 struct Tick {
     int audioResetTicks = 0;
@@ -57,6 +61,35 @@ void ReinitCodec() {
     OSA_SleepMs(1);
     SetIdleCodecGain(kIdleCodecGain);
     SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
+}
+
+void CountIdleTime(HWND hwnd) {
+    if (GetScreenSaverEnable() == 0 || IsScreenSaverAllowed() == 0 || GetLcdBackLightState() == 0) return;
+    CountIdleSecond();
+    const bool saverOn = GetScreensaverStatus() != 0;
+    const int start = GetScreenSaverStartSeconds();
+    if (IsScreenSaverRunning() == 0 && saverOn) {
+        if (start <= 0) {
+            ResetIdleTick();
+        } else if (GetIdleTick() >= static_cast<std::uint32_t>(start)) {
+            // A refused request is asked again on the next tick.
+            ResetAudioPath();
+            RequestNewWindow(ScreenSaver, 0, TYPE_FUNCWIN, IDW_SCREENSAVER, 0);
+        }
+    }
+    const int off = GetScreenSaverOffSeconds();
+    if (IsScreenSaverRunning() != 0 && off < 0) {
+        ResetIdleTick();
+        return;
+    }
+    const int limit = saverOn ? off : kDarkWithoutSaver;
+    if (limit < 0 || GetIdleTick() < static_cast<std::uint32_t>(limit)) return;
+    ResetAudioPath();
+    ResetIdleTick();
+    SetScreenSleep(1);
+    CloseScreenSaver();
+    Close_AllChildWindow(hwnd);
+    ShowPendingKeyLights();
 }
 
 void ShowPendingAlerts(HWND hwnd) {
@@ -97,6 +130,7 @@ int DesktopIdleTick(HWND hwnd) {
         autoPhoneTestTick();
     }
     if (GetPcbaTestState() == 1 && GetPhoneUiState() == kRinging) SendKeyMsgToPhoneThr(0, KEY_TALK);
+    CountIdleTime(hwnd);
     ShowPendingAlerts(hwnd);
     return 0;
 }

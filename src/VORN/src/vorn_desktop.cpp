@@ -1,5 +1,5 @@
 // src/VORN/src/vorn_desktop.cpp — the tiles of the start page in their least form until they are
-// built: no tile is made and no alert is pending.
+// built: no tile is made.
 #include "vorn_desktop.h"
 
 int CreateVORN_AllControls(HWND) {
@@ -16,6 +16,3 @@ void UpdateVORN_ControlStatus(int, int, int) {}
 
 void BroadcastSceneControlOFF(int) {}
 
-int ALERT_GetTotal() {
-    return 0;
-}

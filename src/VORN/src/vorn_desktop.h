@@ -1,6 +1,6 @@
 // src/VORN/src/vorn_desktop.h — what the desktop uses of the home-automation device model: the
-// channel lookups and commands, the tiles on the start page, the read requests after a
-// configuration download, and the pending alerts.
+// channel lookups and commands, the tiles on the start page and the read requests after a
+// configuration download.
 #pragma once
 #include "minigui.h"
 #include "vorn_commands.h"     // the commands and the reads after a download
@@ -21,4 +21,3 @@ void ShowVORN_AllControls(int show);      // SW_SHOW or SW_HIDE
 void UpdateVORN_ControlStatus(int channel, int datapoint, int value);
 void BroadcastSceneControlOFF(int code);
 
-int ALERT_GetTotal();  // pending alerts

@@ -49,8 +49,11 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 
+// Records what the desktop is told. The incoming-call window is only recorded, not run: it
+// would hold the test in its own loop until the call ends.
 LRESULT RecordingDesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
     g_seen.push_back({message, wParam, lParam});
+    if (message == MSG_PHONE2DSK_NEWWIN && wParam == static_cast<WPARAM>(WINFUNC_CALLIN)) return 0;
     return DesktopProc(hwnd, message, wParam, lParam);
 }
 
@@ -119,7 +122,6 @@ TEST_P(DesktopDispatch, AnIncomingCallOpensTheCallWindowAtTheCallersPosition) {
         EXPECT_EQ(static_cast<std::uint32_t>(requests[0].lParam),
                   (static_cast<std::uint32_t>(caller) << 24) + 0x20701u)
             << caller;
-        Pump();  // the call window runs (and, not built here, returns at once)
     }
     // Other call codes open nothing.
     g_seen.clear();

@@ -1,0 +1,119 @@
+// The running station left alone with the screen saver switched off: the screen goes dark after
+// 30 idle seconds on the real clock, the bus interface hears the screen state once, and the
+// screen stays dark until something happens. And a card without a usable picture for a saver
+// that asks for pictures: the station says so.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <thread>
+
+#include "board_trace.h"
+#include "bus_msg.h"
+#include "gui_picture.h"
+#include "main.h"
+#include "running_station.h"
+#include "screenshot.h"
+#include "sim_bus.h"
+#include "sim_chip.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ScreenSleep : public testing::Test {
+protected:
+    explicit ScreenSleep(const std::vector<std::string>& rootOptions = {}, std::string settings = "switch=0")
+        : root_(rootOptions), settings_(std::move(settings)) {}
+    void SetUp() override {
+        UsePrivatePorts();
+        SetSystemProtocol(0);
+        root_.write("/usr/app/system.cfg", "[screensaver]\n" + settings_ + "\n");
+        bus_ = std::make_unique<SimBus>(false);
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+        app_ = std::make_unique<RunningStation>(
+            std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
+            root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+    }
+    void TearDown() override {
+        app_->signal(SIGTERM);
+        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    }
+    // The screen-state commands among the station's frames, by their state byte.
+    static std::vector<int> ScreenStates(const std::vector<SimBus::Frame>& frames) {
+        std::vector<int> states;
+        for (const auto& f : frames)
+            if (f.bytes.size() > BUS_FRAME_HEAD + 1 && f.bytes[3] == CMD_PRIVATE &&
+                f.bytes[BUS_FRAME_HEAD] == INTRA_CMD_SCREEN_STATE)
+                states.push_back(f.bytes[BUS_FRAME_HEAD + 1]);
+        return states;
+    }
+
+    TempRoot root_;
+    const std::string settings_;
+    std::unique_ptr<SimBus> bus_;
+    std::unique_ptr<RunningStation> app_;
+};
+
+TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
+    ASSERT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1);
+    // Never earlier: a slow machine only makes it later.
+    std::this_thread::sleep_for(25s);
+    EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1) << "dark before 30 idle seconds";
+    ASSERT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 0, 30s)) << app_->output();
+    EXPECT_EQ(SimChipValue("misc_control", "lcd_power_1"), 0);
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, 3s));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(ScreenStates(bus_->dataFrames()), std::vector<int>{0})
+        << "told once, and only of the dark screen";
+    EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 0) << "it stays dark";
+}
+
+// The saver asks for the card's pictures; the card holds none that can be shown.
+class CardWithoutPictures : public ScreenSleep {
+protected:
+    CardWithoutPictures() : ScreenSleep({}, "method=1") {}
+    void SetUp() override {
+        root_.write("sim/sdcard/DCIM/holiday.jpg", "not a picture");
+        root_.write("sim/sdcard/DCIM/notes.txt", "x");
+        ScreenSleep::SetUp();
+        // Inserted once the station is idle.
+        root_.write("/dev/mmcblk0", "");
+        root_.write("/dev/mmcblk0p1", "");
+    }
+};
+
+TEST_F(CardWithoutPictures, TheStationSaysTheCardCannotBeRead) {
+    constexpr int kBoxLeft = 177, kBoxTop = 27, kBoxW = 446, kBoxH = 244;
+    Screenshot shot;
+    // The card is mounted shortly after the start; the notice, with its red title band, follows.
+    auto redBand = [&] {
+        const std::uint32_t px = shot.at(kBoxLeft + 10, kBoxTop + 5);
+        return (px >> 16) > 0xC0 && ((px >> 8) & 0xFF) < 0x40;
+    };
+    for (int i = 0; i < 50; ++i) {
+        shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+        ASSERT_EQ(shot.width, 800);
+        if (redBand()) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(redBand()) << app_->output();
+    // Then until the box has drawn all of itself: two screens alike.
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(200ms);
+        const Screenshot next = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+        const bool settled = next.pixels == shot.pixels;
+        shot = next;
+        if (settled) break;
+    }
+    std::vector<std::uint32_t> box;
+    for (int y = kBoxTop; y < kBoxTop + kBoxH; ++y)
+        for (int x = kBoxLeft; x < kBoxLeft + kBoxW; ++x) box.push_back(shot.at(x, y));
+    guitest::ExpectPicture(std::string(SCREEN_SLEEP_REF_DIR) + "/sd_card_read_failed", box, kBoxW, kBoxH, 8,
+                           400);
+}
+
+}  // namespace
