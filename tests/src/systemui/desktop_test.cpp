@@ -201,13 +201,16 @@ TEST_P(DesktopDispatch, UnderVallornTheCamerasOfFourStationsAreScannedOnceFiveSe
 
 // The once-a-second tick as the software clock sends it: the watchdog bit each time, and the
 // audio path reset every 300th tick and at 03:51:23 and 15:51:23, only while the screen is dark.
+// The saver is forbidden here, so that idle ticks never darken the screen by themselves.
 class DesktopTick : public DesktopDispatch {
 protected:
     void SetUp() override {
         DesktopDispatch::SetUp();
         ASSERT_EQ(InitAudioDevice(), 0);
+        SetScreenSaverEnable(0);
     }
     void TearDown() override {
+        SetScreenSaverEnable(1);
         CloseWatchDog();
         SetScreenSleep(0);
         DesktopDispatch::TearDown();
