@@ -202,6 +202,9 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(SosOrders().size(), answered);
 
+    // The answer's notice stands over the page until its OK (centred low in the box) is tapped.
+    ASSERT_TRUE(TapScreenPoint(root_, 400, 235));
+    std::this_thread::sleep_for(500ms);
     Hold(kButtonX, kSosY, 3500ms);
     EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
 }
