@@ -110,14 +110,7 @@ protected:
         std::this_thread::sleep_for(600ms);
         ASSERT_TRUE(PressStationKey(root_, code));
     }
-    Screenshot Shot() {
-        std::filesystem::remove(root_.path("sim/screen.png"));
-        app_->signal(SIGUSR1);
-        Screenshot shot;
-        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
-            std::this_thread::sleep_for(20ms);
-        return shot;
-    }
+    Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     // The page above the status bar, whose clock changes.
     static std::vector<std::uint32_t> Page(const Screenshot& shot) {
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};

@@ -45,14 +45,7 @@ protected:
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
         SetSystemProtocol(0);
     }
-    Screenshot Shot() {
-        std::filesystem::remove(root_.path("sim/screen.png"));
-        app_->signal(SIGUSR1);
-        Screenshot shot;
-        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
-            std::this_thread::sleep_for(20ms);
-        return shot;
-    }
+    Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     int OrderOf(const SimBus::Frame& f) const {
         if (keltix()) {
             CALL_MSG_EX_S m{};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "osa_dir.h"
@@ -511,19 +512,40 @@ void BuildVORNInfoList7() {
     BuildList(store().t7, store().list7, 7);
 }
 
-int SetVORNWindowState24(int channel, int key, int value) {
-    if (channel < kFirstWindowChannel || channel >= VORN_CHANNELS || key == 0) return 0;
-    auto& s = store();
-    std::lock_guard lock(s.lock);
+namespace {
+
+// A window sensor's report: its channel's record (key and value stored), its group and its
+// member entry.
+struct WindowReport {
+    int self;
+    WindowChannel& window;
+    std::array<WindowEntry, VORN_WINDOW_MEMBERS + 1>& group;
+    WindowEntry& member;
+};
+
+// Stores the report on the sensor's channel record; nothing when the channel or the key names
+// no sensor. The caller holds the store's lock.
+std::optional<WindowReport> RecordWindowReport(int channel, int key, int value) {
+    if (channel < kFirstWindowChannel || channel >= VORN_CHANNELS || key == 0) return std::nullopt;
     int g = 0, m = 0;
-    if (!FindMember(key, g, m)) return 0;
+    if (!FindMember(key, g, m)) return std::nullopt;
+    auto& s = store();
     const int self = channel - kFirstWindowChannel;
     WindowChannel& w = s.windows[static_cast<std::size_t>(self)];
     w.key = static_cast<std::uint16_t>(key);
     w.value = static_cast<std::uint8_t>(value);
-    if (w.dp26 != 0) return 0;  // the finer datapoint 26 decides for this sensor
     auto& group = s.groups[static_cast<std::size_t>(g)];
-    WindowEntry& member = group[static_cast<std::size_t>(m)];
+    return WindowReport{self, w, group, group[static_cast<std::size_t>(m)]};
+}
+
+}  // namespace
+
+int SetVORNWindowState24(int channel, int key, int value) {
+    std::lock_guard lock(store().lock);
+    const auto report = RecordWindowReport(channel, key, value);
+    if (!report) return 0;
+    const auto& [self, w, group, member] = *report;
+    if (w.dp26 != 0) return 0;  // the finer datapoint 26 decides for this sensor
     member.state = w.value;
     if (w.value != 0) {
         member.state = group[0].state = VORN_WINDOW_OPEN;
@@ -535,18 +557,11 @@ int SetVORNWindowState24(int channel, int key, int value) {
 }
 
 int SetVORNWindowState26(int channel, int key, int value) {
-    if (channel < kFirstWindowChannel || channel >= VORN_CHANNELS || key == 0) return 0;
-    auto& s = store();
-    std::lock_guard lock(s.lock);
-    int g = 0, m = 0;
-    if (!FindMember(key, g, m)) return 0;
-    const int self = channel - kFirstWindowChannel;
-    WindowChannel& w = s.windows[static_cast<std::size_t>(self)];
-    w.key = static_cast<std::uint16_t>(key);
-    w.value = static_cast<std::uint8_t>(value);
+    std::lock_guard lock(store().lock);
+    const auto report = RecordWindowReport(channel, key, value);
+    if (!report) return 0;
+    const auto& [self, w, group, member] = *report;
     w.dp26 = 1;
-    auto& group = s.groups[static_cast<std::size_t>(g)];
-    WindowEntry& member = group[static_cast<std::size_t>(m)];
     member.state = w.value;
     if (w.value == VORN_WINDOW_OPEN) {
         group[0].state = VORN_WINDOW_OPEN;
