@@ -2,8 +2,8 @@
 // Keltix start page's buttons, the status bar's date and weekday, the Keltix message menu and a
 // confirmation box, on one contact sheet per language compared with its reference picture.
 //
-// The language is chosen the way the settings page chooses it: the language setting, a position
-// in the limits file's list. The full (Vallorn) list is used, whose position k is slot k, so that
+// The language is chosen through the station's language setting: a position in the limits
+// file's list. The full (Vallorn) list is used, whose position k is slot k, so that
 // the languages the Keltix list leaves out are shown too.
 #include <gtest/gtest.h>
 
@@ -40,14 +40,19 @@ constexpr int kOk = 177;
 constexpr int kRestartQuestion = 84;  // long enough to wrap
 constexpr int MSG_TAKE_BOX_PICTURE = MSG_USER + 1;
 
+// Where each view is cut from the screen and where it goes on the sheet.
+struct View {
+    int x, y, w, h;  // on the screen
+    int left, top;   // on the sheet
+};
 // Views of different sizes placed on one picture; the gaps keep the background colour.
 class ContactSheet {
 public:
     ContactSheet(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h, 0x202020) {}
-    void Place(int left, int top, int w, int h, const std::vector<std::uint32_t>& view) {
-        for (int y = 0; y < h; ++y)
-            std::copy_n(view.begin() + static_cast<std::ptrdiff_t>(y) * w, w,
-                        px_.begin() + static_cast<std::ptrdiff_t>(top + y) * w_ + left);
+    void Place(const View& v, const std::vector<std::uint32_t>& px) {
+        for (int y = 0; y < v.h; ++y)
+            std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(y) * v.w, v.w,
+                        px_.begin() + static_cast<std::ptrdiff_t>(v.top + y) * w_ + v.left);
     }
     const std::vector<std::uint32_t>& Pixels() const { return px_; }
     int Width() const { return w_; }
@@ -58,11 +63,6 @@ private:
     std::vector<std::uint32_t> px_;
 };
 
-// Where each view is cut from the screen and where it goes on the sheet.
-struct View {
-    int x, y, w, h;  // on the screen
-    int left, top;   // on the sheet
-};
 constexpr View kBoot{0, 0, 800, 480, 0, 0};
 constexpr View kButtons{598, 37, 201, 370, 810, 0};
 constexpr View kBar{0, STBAR_TOP, STBAR_WIDTH, STBAR_HEIGHT, 0, 490};
@@ -194,16 +194,16 @@ protected:
 
 TEST_P(LanguagePictures, EachTextFitsItsControlInTheLanguage) {
     ContactSheet sheet(kSheetWidth, kSheetHeight);
-    sheet.Place(kBoot.left, kBoot.top, kBoot.w, kBoot.h, BootPicture());
+    sheet.Place(kBoot, BootPicture());
     // The start page's buttons and the message menu's voice row are the Keltix station's.
     SetSystemProtocol(1);
-    sheet.Place(kButtons.left, kButtons.top, kButtons.w, kButtons.h, ButtonsPicture());
+    sheet.Place(kButtons, ButtonsPicture());
     const HWND bar = CreateSTBarWnd(HWND_DESKTOP);
     ASSERT_NE(bar, HWND_INVALID);
-    sheet.Place(kBar.left, kBar.top, kBar.w, kBar.h, BarPicture(bar));
-    sheet.Place(kMenu.left, kMenu.top, kMenu.w, kMenu.h, MessageMenuPicture(bar));
+    sheet.Place(kBar, BarPicture(bar));
+    sheet.Place(kMenu, MessageMenuPicture(bar));
     guitest::Close(bar);
-    sheet.Place(kBox.left, kBox.top, kBox.w, kBox.h, ConfirmationBoxPicture());
+    sheet.Place(kBox, ConfirmationBoxPicture());
     // Anti-aliased text may shift by a grey level between font builds; shapes are exact.
     guitest::ExpectPicture(std::string(STATUSBAR_REF_DIR) + "/languages/slot_" + std::to_string(GetParam()),
                            sheet.Pixels(), sheet.Width(), sheet.Height(), 8, 600);
