@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "autounlock.h"
+#include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
 #include "desktop_link.h"
@@ -19,6 +20,7 @@
 #include "mediainterface.h"
 #include "miscellan.h"
 #include "newwin.h"
+#include "osa.h"
 #include "osa_file.h"
 #include "phone.h"
 #include "phonewin.h"
@@ -67,6 +69,7 @@ constexpr int kBootScreenChannelType = 32;
 constexpr int kCallerSceneChannelType = 31;
 constexpr int kEngineerTestMenu = 114;
 constexpr int kLanguageFirstStart = 3;
+constexpr int kBootScreenCloseMs = 10;
 constexpr int kTitleStart = 302;
 constexpr int kTitleHomeAutomation = 417;
 
@@ -172,7 +175,12 @@ void OnInitDialog(HWND hwnd) {
     d.functionId = 0;
     SetBroadcastMainWin(hwnd);
     EnableLcdBcakLightVallorn(1);
-    if (GetLanguageReset() != 0) LanguageSetting(hwnd, kLanguageFirstStart, 0);
+    if (GetLanguageReset() != 0) {
+        // The language page needs the screen: the boot screen goes before the desktop is ready.
+        CloseWindow(GetBootScreenWnd());
+        OSA_SleepMs(kBootScreenCloseMs);
+        LanguageSetting(hwnd, kLanguageFirstStart, 0);
+    }
     SetFirstBoot();
     SetPhoneReadyFlag(1);
     SendVORNSystemInfoRequest();

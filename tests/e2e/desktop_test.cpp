@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
 #include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
+#include "miscellan.h"
+#include "newwin.h"
 #include "process_runner.h"
 #include "running_station.h"
 #include "screenshot.h"
@@ -67,6 +71,23 @@ protected:
             3s);
     }
 
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+    std::size_t Times(const std::string& text) const {
+        const std::string out = app_->output();
+        std::size_t n = 0;
+        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The phone thread's answer to a window request, as the desktop gets it.
+    static std::string Granted(std::uint32_t function, std::uint32_t packed) {
+        return "[desktop] msg=" + std::to_string(MSG_PHONE2DSK_NEWWIN) +
+               " wParam=" + std::to_string(function) +
+               " lParam=" + std::to_string(static_cast<std::int32_t>(packed)) + "\n";
+    }
+    static std::string KeyToDesktop(int message, int key) {
+        return "[desktop] msg=" + std::to_string(message) + " wParam=" + std::to_string(key) + " ";
+    }
+
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
@@ -90,7 +111,106 @@ TEST_P(Desktop, TheUnlockKeyOpensTheDoorOnTheBus) {
     EXPECT_TRUE(Sends(keltix() ? 14 : 13)) << app_->output();
 }
 
+// Once ready, the desktop's once-a-second tick reports its loop, and the watchdog goes on being
+// fed (it is fed only when every watched loop has reported; idle loops report every few seconds).
+TEST_P(Desktop, TheWatchdogIsStillFedAfterTheStationIsReady) {
+    const auto feeds = [&] {
+        const std::string log = root_.read("sim/watchdog");
+        return std::count(log.begin(), log.end(), '\n');
+    };
+    const auto before = feeds();
+    for (int i = 0; i < 200 && feeds() < before + 2; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_GE(feeds(), before + 2) << root_.read("sim/watchdog");
+}
+
+// The key device's press, auto-repeat and release of the talk key, and a second press within
+// the repeat time, reach the phone thread as one press and one release. The talk key asks for
+// the manual-call window; under Vallorn that holds the station, and the phone thread then keeps
+// the settings key from the desktop.
+TEST_P(Desktop, ATalkKeyPressedTwiceQuicklyCountsOnceAndAutoRepeatIsIgnored) {
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 1));
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 2));
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    const std::uint32_t manual = keltix() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL;
+    ASSERT_TRUE(Said(Granted(manual, 0x01020401))) << app_->output();  // at default station 1
+
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_SETTINGS));
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));  // every key before it has arrived
+    ASSERT_TRUE(Said(KeyToDesktop(MSG_KEYDOWN, KEY_UNLOCK))) << app_->output();
+    EXPECT_EQ(Times(KeyToDesktop(MSG_KEYDOWN, KEY_TALK)), 1u) << app_->output();
+    EXPECT_EQ(Times(KeyToDesktop(MSG_KEYUP, KEY_TALK)), 1u) << app_->output();
+    EXPECT_EQ(Times(KeyToDesktop(MSG_KEYUP, KEY_SETTINGS)), keltix() ? 1u : 0u) << app_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Desktop, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// The Keltix start page's buttons, tapped and held on the touch FIFO.
+class KeltixDesktop : public Desktop {
+protected:
+    static constexpr int kButtonX = 603 + 95;
+    static constexpr int kSosY = 42 + 30;
+    static constexpr int kIntercomY = 192 + 30;
+    static constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12};  // the reported address
+    static constexpr std::array<std::uint8_t, 3> kPeer{0x00, 0x03, 0x01};
+
+    void SetUp() override {
+        Desktop::SetUp();
+        ASSERT_TRUE(Said("g_strLocalInfo.LocalAddr2(0x1, 0x12)")) << app_->output();
+    }
+    void Hold(int x, int y, std::chrono::milliseconds time) {
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        std::this_thread::sleep_for(time);
+        ASSERT_TRUE(TouchUp(root_));
+    }
+    // The SOS orders the station sent (resends included), each checked.
+    static std::vector<CALL_MSG_EX_S> SosOrdersIn(const std::vector<SimBus::Frame>& frames) {
+        std::vector<CALL_MSG_EX_S> orders;
+        for (const auto& f : frames) {
+            CALL_MSG_EX_S m{};
+            if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 38) continue;
+            EXPECT_EQ(Bytes(m.data.begin(), m.data.begin() + m.len), (Bytes{2, 0}));
+            orders.push_back(m);
+        }
+        return orders;
+    }
+    std::vector<CALL_MSG_EX_S> SosOrders() const { return SosOrdersIn(bus_->frames()); }
+    bool SosOrdersReach(std::size_t n, std::chrono::milliseconds timeout) const {
+        return bus_->waitFor([&](const auto& frames) { return SosOrdersIn(frames).size() >= n; }, timeout);
+    }
+};
+
+TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers) {
+    Hold(kButtonX, kSosY, 1s);  // a tap, however slow, is no call for help
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(SosOrders().empty());
+
+    ASSERT_TRUE(TouchDown(root_, kButtonX, kSosY));
+    ASSERT_TRUE(SosOrdersReach(1, 6s)) << app_->output();
+    ASSERT_TRUE(TouchUp(root_));
+    // Held again at once, on the button the order disabled; the answer, in before the order's
+    // resends run out, enables it while the pen is down: that press stays without effect.
+    ASSERT_TRUE(TouchDown(root_, kButtonX, kSosY));
+    bus_->send(SimBus::KeltixFrame(166, kOwn, kPeer, SosOrders().front().frameid, {0}));
+    EXPECT_TRUE(Said(Granted(WINFUNC_POPWIN_SOS, 0x0001CA01))) << app_->output();
+    std::this_thread::sleep_for(500ms);  // a resend already under way has gone out
+    const std::size_t answered = SosOrders().size();
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(TouchUp(root_));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(SosOrders().size(), answered);
+
+    Hold(kButtonX, kSosY, 3500ms);
+    EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
+}
+
+TEST_P(KeltixDesktop, TheIntercomButtonAsksForTheIntercomWindow) {
+    ASSERT_TRUE(TapScreenPoint(root_, kButtonX, kIntercomY));
+    EXPECT_TRUE(Said(Granted(WINFUNC_INTERCOM, 0x05021600))) << app_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keltix, KeltixDesktop, testing::Values(true));
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "custom_minigui.h"
@@ -157,6 +158,19 @@ TEST_F(InputEngine, KeysReachThePhoneThreadOnceAPressAndAutoRepeatIsIgnored) {
     Key(9, 1);  // no station key
     EXPECT_EQ(PhoneKey(200ms), std::nullopt);
     EXPECT_EQ(input_.get_keyboard_state()[131], 1);
+}
+
+TEST_F(InputEngine, AVallornKeyPressTravelsAsAPrivateKeyFrame) {
+    ASSERT_FALSE(IsKeltixProtocol());
+    Start();
+    Key(STATION_KEY_UNLOCK, 1);
+    const auto got = phone_.receive(1s);
+    ASSERT_TRUE(got.has_value());
+    const std::vector<std::uint8_t> frame = {0x55, 0xFF, 0x03, 0, 0, 0, 0, 0, 0, 0x31, 0x01, 0x83};
+    ASSERT_GE(got->size(), frame.size());
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(got->begin(), got->begin() + static_cast<std::ptrdiff_t>(frame.size())),
+        frame);
 }
 
 TEST_F(InputEngine, TheFixtureAndTheTestModeTakeTheKeysBeforeThePhoneThread) {

@@ -1,0 +1,76 @@
+// The boot screen of the running station on a device root: it gives way to the desktop once the
+// desktop is ready, or at once on a first start, whose language page needs the screen; and each
+// start is counted.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "main.h"
+#include "running_station.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kReady = "station ready";
+// The desktop's answer to the boot screen's close: the home-automation channel it switches on,
+// which no module configuration holds here.
+constexpr const char* kBootScreenClosed = "--ERROR: ChannelNumber=-1 is invalid!";
+
+class BootScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        UsePrivatePorts();
+        bus_ = std::make_unique<SimBus>(false);
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+    }
+    // One start to readiness and the boot screen's close, and its stop; the output.
+    std::string Run() {
+        RunningStation app({"0"}, {{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
+        EXPECT_TRUE(app.waitForOutput(kReady, 10s)) << app.output();
+        EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, 5s)) << app.output();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.wait(10s), 0) << app.output();
+        return app.output();
+    }
+    std::uint32_t BootCount() const {
+        const std::string bytes = root_.read("/usr/app/bootcount.dat");
+        if (bytes.size() != 4) return 0;
+        std::uint32_t n = 0;
+        for (int i = 3; i >= 0; --i)
+            n = n << 8 | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+        return n;
+    }
+    bool FirstBootMarked() const { return std::filesystem::exists(root_.path("/usr/app/.__firstboot")); }
+    // Whether the boot screen was gone before the desktop was ready.
+    static bool ClosedEarly(const std::string& out) { return out.find(kBootScreenClosed) < out.find(kReady); }
+
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+};
+
+TEST_F(BootScreen, ClosesEarlyOnAFirstStartAndAfterReadinessOtherwiseCountingEachStart) {
+    ASSERT_FALSE(FirstBootMarked());
+    EXPECT_TRUE(ClosedEarly(Run()));  // a new root: no settings, no first-start mark
+    EXPECT_TRUE(FirstBootMarked());
+    EXPECT_EQ(BootCount(), 1u);
+
+    const std::string again = Run();
+    EXPECT_FALSE(ClosedEarly(again)) << again;
+    EXPECT_TRUE(FirstBootMarked());
+    EXPECT_EQ(BootCount(), 2u);
+
+    std::filesystem::remove(root_.path("/usr/app/.__firstboot"));  // as after a factory reset
+    EXPECT_TRUE(ClosedEarly(Run()));
+    EXPECT_TRUE(FirstBootMarked());
+    EXPECT_EQ(BootCount(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,532 @@
+// The desktop window in this process, on the layer's virtual clock: what its dispatch makes of
+// the call events and the home-automation configuration news, and the Vallorn camera scan.
+// Every message the desktop is given passes a recorder first.
+#include "desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
+#include "desktop_link.h"
+#include "driverinterface.h"
+#include "gui_fixture.h"
+#include "main.h"
+#include "miscellan.h"
+#include "newwin.h"
+#include "onCfgFile.h"
+#include "osa_dir.h"
+#include "pf_clock.h"
+#include "phone.h"
+#include "rtc_common.h"
+#include "screensaver.h"
+#include "statusbar.h"
+#include "systemConfig.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+#include "uiservices.h"
+#include "vorn_desktop.h"
+#include "watchdog.h"
+#include "winlist.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const int kPorts = (UsePrivatePorts(), 0);
+
+struct Seen {
+    int message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT RecordingDesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({message, wParam, lParam});
+    return DesktopProc(hwnd, message, wParam, lParam);
+}
+
+class DesktopDispatch : public testing::TestWithParam<bool> {
+protected:
+    bool keltix() const { return GetParam(); }
+    void SetUp() override {
+        setenv("VALLORN_GUI", "headless", 1);
+        OSA_GetWorkDir();
+        SetSystemProtocol(keltix() ? 1 : 0);
+        ASSERT_EQ(InitGUI(0, nullptr), 0);
+        GUI_SetClock(guitest::FakeNow);
+        CfgInit();
+        InitFont();
+        UIPreInit();
+        g_seen.clear();
+        DLGTEMPLATE dlg = guitest::Template({0, 0, 800, 420});
+        desktop_ = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, RecordingDesktopProc, 0);
+        ASSERT_NE(desktop_, HWND_INVALID);
+        bar_ = CreateSTBarWnd(desktop_);
+        Pump();
+    }
+    void TearDown() override {
+        if (GetSTBarWnd() != HWND_INVALID) guitest::Close(bar_);
+        guitest::Close(desktop_);
+        UIDeInit();
+        DeInitFont();
+        GUI_SetClock(nullptr);
+        TerminateGUI(0);
+        SetSystemProtocol(0);
+    }
+    void Pump() {
+        guitest::Drain(desktop_, [](const MSG&) { return false; });
+    }
+    // The virtual clock moved on in steps of at most 100 ms, the desktop's messages handled.
+    void Pass(std::chrono::milliseconds time) {
+        for (auto left = time.count(); left > 0; left -= 100) {
+            guitest::Advance(static_cast<std::uint64_t>(std::min<long>(left, 100)));
+            Pump();
+        }
+    }
+    std::vector<Seen> SeenOf(int message) const {
+        std::vector<Seen> out;
+        for (const auto& s : g_seen)
+            if (s.message == message) out.push_back(s);
+        return out;
+    }
+    int Timers(int id) const {
+        int n = 0;
+        for (const auto& s : SeenOf(MSG_TIMER)) n += s.wParam == static_cast<WPARAM>(id) ? 1 : 0;
+        return n;
+    }
+
+    TempRoot root_;
+    HWND desktop_ = HWND_INVALID;
+    HWND bar_ = HWND_INVALID;
+};
+
+TEST_P(DesktopDispatch, AnIncomingCallOpensTheCallWindowAtTheCallersPosition) {
+    for (LPARAM caller : {1, 5, 0x7F, 0xFF}) {
+        g_seen.clear();
+        SendMessage(desktop_, MSG_COMMOND_CMD, 1, caller);
+        const auto requests = SeenOf(MSG_PHONE2DSK_NEWWIN);
+        ASSERT_EQ(requests.size(), 1u) << caller;
+        EXPECT_EQ(requests[0].wParam, static_cast<WPARAM>(WINFUNC_CALLIN));
+        EXPECT_EQ(static_cast<std::uint32_t>(requests[0].lParam),
+                  (static_cast<std::uint32_t>(caller) << 24) + 0x20701u)
+            << caller;
+        Pump();  // the call window runs (and, not built here, returns at once)
+    }
+    // Other call codes open nothing.
+    g_seen.clear();
+    for (WPARAM code : {0, 2, 14, 23}) SendMessage(desktop_, MSG_COMMOND_CMD, code, 3);
+    EXPECT_TRUE(SeenOf(MSG_PHONE2DSK_NEWWIN).empty());
+}
+
+TEST_P(DesktopDispatch, TheTilesAreRebuiltOnceTwoSecondsAfterTheLastFinishedDownload) {
+    struct Case {
+        int homeAutomation;
+        std::vector<WPARAM> news;  // 1 s apart
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {1, {2}, 1},
+        {1, {2, 2}, 1},
+        {1, {1, 3}, 0},
+        {0, {2}, 0},
+    };
+    for (const auto& c : cases) {
+        SetHomeAutomationStatus(c.homeAutomation);
+        g_seen.clear();
+        for (std::size_t i = 0; i < c.news.size(); ++i) {
+            if (i > 0) Pass(1s);
+            SendMessage(desktop_, MSG_VORN_CFG_STATUS, c.news[i], 0);
+        }
+        Pass(1900ms);
+        EXPECT_EQ(Timers(TIMER_VORN_REBUILD), 0);  // never before 2 s after the last news
+        Pass(5s);
+        EXPECT_EQ(Timers(TIMER_VORN_REBUILD), c.rebuilds) << c.homeAutomation << " " << c.news.size();
+    }
+    SetHomeAutomationStatus(0);
+}
+
+// The orders the desktop gave the UART thread: {order, the switch's parameter}, read back from
+// the camera (the destination's number) and its outdoor station (the second data byte).
+std::vector<std::pair<int, int>> Orders(const UdpListener& uart, std::chrono::milliseconds wait) {
+    std::vector<std::pair<int, int>> got;
+    while (const auto d = uart.receive(got.empty() ? wait : 50ms)) {
+        CALL_MSG_S m{};
+        std::memcpy(&m, d->data(), std::min(d->size(), sizeof m));
+        got.emplace_back(m.order, (m.data[1] - 1) * 5 + m.dstaddr[1] + 1);
+    }
+    return got;
+}
+
+TEST_P(DesktopDispatch, UnderVallornTheCamerasOfFourStationsAreScannedOnceFiveSecondsApart) {
+    UdpListener uart(UDP_PORT_UARTSND);
+    int start = -1;
+    std::vector<int> data;
+    for (int second = 0; second < 300 && start < 0; ++second) {
+        Pass(1s);
+        for (const auto& [order, value] : Orders(uart, 10ms)) {
+            EXPECT_EQ(order, 81);
+            data.push_back(value);
+            start = second;
+        }
+    }
+    if (keltix()) {
+        EXPECT_EQ(start, -1);
+        return;
+    }
+    ASSERT_GE(start, 0) << "no scan within 300 s";
+    for (int i = 1; i < 16; ++i) {
+        Pass(4900ms);
+        EXPECT_TRUE(Orders(uart, 10ms).empty()) << i;
+        Pass(100ms);
+        const auto got = Orders(uart, 500ms);
+        ASSERT_EQ(got.size(), 1u) << i;
+        EXPECT_EQ(got[0].first, 81);
+        data.push_back(got[0].second);
+    }
+    EXPECT_EQ(data, (std::vector<int>{2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20}));
+    Pass(30s);
+    EXPECT_TRUE(Orders(uart, 10ms).empty());
+}
+
+// The once-a-second tick as the software clock sends it: the watchdog bit each time, and the
+// audio path reset every 300th tick and at 03:51:23 and 15:51:23, only while the screen is dark.
+class DesktopTick : public DesktopDispatch {
+protected:
+    void SetUp() override {
+        DesktopDispatch::SetUp();
+        ASSERT_EQ(InitAudioDevice(), 0);
+    }
+    void TearDown() override {
+        CloseWatchDog();
+        SetScreenSleep(0);
+        DesktopDispatch::TearDown();
+    }
+    // The audio chip's requests the tick made.
+    std::size_t Tick() {
+        SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0);
+        std::size_t n = 0;
+        for (const auto& r : board_.Take()) n += r.chip == "misc_control" ? 0 : 1;
+        return n;
+    }
+    // The ticks, up to `most`, until one resets the audio path: its number, 0 when none did.
+    int TicksToReset(int most) {
+        for (int i = 1; i <= most; ++i)
+            if (Tick() != 0) return i;
+        return 0;
+    }
+    int Feeds() const {
+        const std::string log = root_.read("sim/watchdog");
+        return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    }
+    static std::time_t At(int hour, int minute, int second) {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900;
+        tm.tm_mon = 5;
+        tm.tm_mday = 15;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        return timegm(&tm);
+    }
+
+    BoardTrace board_{root_};
+};
+
+TEST_P(DesktopTick, EachTickFeedsTheWatchdogAndTheAudioPathIsResetOnlyWhileDark) {
+    ASSERT_EQ(StartWatchDogEx(1 << 8), 1);  // the desktop's bit alone completes the set
+    const int fed = Feeds();
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(Feeds(), fed + 5);
+
+    ASSERT_EQ(PF_SetTime(At(9, 0, 0)), 0);
+    SetScreenSleep(1);
+    board_.Take();
+    const int first = TicksToReset(301);  // a fresh station: the 301st; here wherever the count is
+    ASSERT_GT(first, 0);
+    SetScreenSleep(0);
+    board_.Take();
+    EXPECT_EQ(TicksToReset(300), 0);  // lit: the count runs through without a reset
+    SetScreenSleep(1);
+    board_.Take();
+    EXPECT_EQ(TicksToReset(300), 300);
+
+    for (const bool dark : {true, false}) {
+        for (const int hour : {3, 15}) {
+            SetScreenSleep(dark ? 1 : 0);
+            ASSERT_EQ(PF_SetTime(At(hour, 51, 22)), 0);
+            board_.Take();
+            EXPECT_EQ(Tick(), 0u) << hour;
+            ASSERT_EQ(PF_SetTime(At(hour, 51, 23)), 0);
+            EXPECT_EQ(Tick() != 0, dark) << hour;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopTick, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// A window the desktop finds open under its id; it counts the closes it is sent.
+std::vector<HWND> g_closed;  // in the order the closes were handled
+int Closes() {
+    return static_cast<int>(g_closed.size());
+}
+LRESULT CountingCloseProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    if (message == MSG_CLOSE) g_closed.push_back(hwnd);
+    return DefaultMainWinProc(hwnd, message, wParam, lParam);
+}
+
+class OpenWindow {
+public:
+    OpenWindow(HWND host, int id, int type) : id_(id), type_(type) {
+        wnd_ = guitest::MakeMain(CountingCloseProc, {0, 60, 800, 420}, host);
+        WLCreateNewWindow(wnd_, id, type);
+    }
+    HWND wnd() const { return wnd_; }
+    ~OpenWindow() {
+        WLDeleteWindow(wnd_, id_, type_);
+        guitest::Close(wnd_);
+    }
+
+private:
+    HWND wnd_;
+    int id_, type_;
+};
+
+class DesktopKeys : public DesktopDispatch {
+protected:
+    void SetUp() override {
+        DesktopDispatch::SetUp();
+        SetSystemState(SYSTEM_IDLE);
+        g_closed.clear();
+    }
+    void TearDown() override {
+        SetSTBusy(0);
+        SetSystemState(SYSTEM_BLOCKED);
+        DesktopDispatch::TearDown();
+    }
+    // The key as the phone thread hands it to the desktop, and what the desktop asked for then
+    // (Asked): the window ids requested from the phone thread, the commands to the call thread.
+    struct Outcome {
+        std::vector<int> windows;
+        int calls = 0;
+    };
+    Outcome Key(int key) {
+        SendMessage(desktop_, MSG_KEYUP, static_cast<WPARAM>(key), 0);
+        return Asked();
+    }
+    Outcome Asked() {
+        Pump();
+        Outcome o;
+        while (const auto d = phone_.receive(100ms)) {
+            const std::size_t at = keltix() ? 12 : 10;
+            if (d->size() < at + NEWWIN_SENDDATA_LEN) continue;
+            if (const auto r = ParseNewWinRequest(std::span(*d).subspan(at))) o.windows.push_back(r->winid);
+        }
+        while (call_.receive(50ms)) ++o.calls;
+        return o;
+    }
+
+    UdpListener phone_{UDP_PORT_PHONE};
+    UdpListener call_{UDP_PORT_CALL};
+};
+
+TEST_P(DesktopKeys, WhileTheStationPreparesACallOnlyTheSettingsKeyActs) {
+    SetSystemState(SYSTEM_PRE_CALL);
+    for (int key : {KEY_TALK, KEY_UNLOCK, KEY_OPENLIGHT, KEY_SNAPSHOT}) {
+        const Outcome o = Key(key);
+        EXPECT_TRUE(o.windows.empty()) << key;
+        EXPECT_EQ(o.calls, 0) << key;
+    }
+    EXPECT_EQ(Key(KEY_SETTINGS).windows, std::vector<int>{IDW_SETTINGS});
+    SetSystemState(SYSTEM_IDLE);
+    EXPECT_EQ(Key(KEY_UNLOCK).calls, 1);
+}
+
+TEST_P(DesktopKeys, ABusyLineShowsTheBusyPopUpInsteadOfACall) {
+    SetSTBusy(1);
+    EXPECT_EQ(Key(KEY_TALK).windows, std::vector<int>{IDW_POPWIN_BUSY});
+    SetSTBusy(0);
+    EXPECT_EQ(Key(KEY_TALK).windows, std::vector<int>{IDW_MANUALCALL});
+}
+
+TEST_P(DesktopKeys, OnACleanScreenOnlyTheUnlockKeyActsAndItOnlyEndsTheCleanScreen) {
+    const OpenWindow clean(desktop_, IDW_POPWIN_CLEANSCREEN, TYPE_POPWIN);
+    for (int key : {KEY_TALK, KEY_HARDMUTE, KEY_OPENLIGHT, KEY_SNAPSHOT, KEY_SETTINGS}) {
+        const Outcome o = Key(key);
+        EXPECT_TRUE(o.windows.empty()) << key;
+        EXPECT_EQ(o.calls, 0) << key;
+    }
+    EXPECT_EQ(Closes(), 0);
+    const Outcome unlock = Key(KEY_UNLOCK);
+    EXPECT_EQ(unlock.calls, 0);  // nothing is unlocked
+    EXPECT_EQ(Closes(), 1);
+}
+
+TEST_P(DesktopKeys, TheSettingsKeyOpensTheSettingsMenuOrClosesIt) {
+    EXPECT_EQ(Key(KEY_SETTINGS).windows, std::vector<int>{IDW_SETTINGS});
+    const OpenWindow settings(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
+    EXPECT_TRUE(Key(KEY_SETTINGS).windows.empty());
+    EXPECT_EQ(Closes(), 1);
+}
+
+TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
+    const auto engineerRequests = [] {
+        int n = 0;
+        for (const auto& s : g_seen) n += s.message == MSG_ENGINEER_MODE ? 1 : 0;
+        return n;
+    };
+    // An interrupted sequence starts again.
+    for (int key : {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND, KEY_UNLOCK}) Key(key);
+    int settingsOpened = 0;
+    for (int i = 0; i < 6; ++i) {
+        g_seen.clear();
+        const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
+        settingsOpened += static_cast<int>(o.windows.size());
+        EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(settingsOpened, 2);  // the earlier presses act as ever; the last does not
+}
+
+// The desktop's decision on a request the phone thread let through.
+class DesktopRequests : public DesktopKeys {
+protected:
+    void TearDown() override {
+        SetSTClean(0);
+        SetCreatingNewWin(0);
+        SetDesktopFunctionId(0);
+        DesktopKeys::TearDown();
+    }
+    // Whether the desktop went on to run the window function.
+    bool Runs(std::uint32_t function, int wintype, int winid) {
+        g_seen.clear();
+        const std::uint32_t packed =
+            static_cast<std::uint32_t>(wintype) << 16 | static_cast<std::uint32_t>(winid) << 8;
+        SendMessage(desktop_, MSG_PHONE2DSK_NEWWIN, function, static_cast<LPARAM>(packed));
+        Pump();
+        return !SeenOf(MSG_DSK2DSK_NEWWIN).empty();
+    }
+};
+
+TEST_P(DesktopRequests, TheWindowBeingRunIsNotStartedAgainAndARefusedManualCallFreesTheStation) {
+    SetDesktopFunctionId(IDW_MANUALCALL);
+    SetSystemState(SYSTEM_PRE_CALL);
+    EXPECT_FALSE(Runs(WINFUNC_MANUALCALL, TYPE_FUNCWIN, IDW_MANUALCALL));
+    EXPECT_EQ(GetSystemState(), SYSTEM_IDLE);
+    SetDesktopFunctionId(IDW_SETTINGS);
+    SetSystemState(SYSTEM_PRE_CALL);
+    EXPECT_FALSE(Runs(WINFUNC_SETTINGS, TYPE_FUNCWIN, IDW_SETTINGS));
+    EXPECT_EQ(GetSystemState(), SYSTEM_PRE_CALL);
+    EXPECT_TRUE(Runs(WINFUNC_MANUALCALL, TYPE_FUNCWIN, IDW_MANUALCALL));
+    EXPECT_FALSE(Runs(0, TYPE_FUNCWIN, IDW_CALLHISTORY));  // the phone thread's refusal
+}
+
+TEST_P(DesktopRequests, ACleanScreenRefusesPagesEndsForAPopUpAndLetsTheCallIn) {
+    const OpenWindow clean(desktop_, IDW_POPWIN_CLEANSCREEN, TYPE_POPWIN);
+    SetSTClean(1);
+    EXPECT_FALSE(Runs(WINFUNC_SETTINGS, TYPE_FUNCWIN, IDW_SETTINGS));
+    EXPECT_EQ(GetSTCleanStatus(), 1);
+    EXPECT_TRUE(Runs(WINFUNC_CALLIN, TYPE_FUNCWIN, IDW_CALLIN));
+    EXPECT_EQ(GetSTCleanStatus(), 1);
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
+    EXPECT_EQ(GetSTCleanStatus(), 0);
+    EXPECT_GE(Closes(), 1);
+}
+
+TEST_P(DesktopRequests, APopUpMenuRequestClosesTheNewestPopWindowInstead) {
+    const OpenWindow older(desktop_, IDW_POPWIN_SDCARD, TYPE_POPWIN);
+    const OpenWindow newer(desktop_, IDW_POPWIN_BUSY, TYPE_POPWIN);
+    SetCreatingNewWin(1);  // a page is starting: no menu, nothing closed
+    Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
+    EXPECT_EQ(Closes(), 0);
+    SetCreatingNewWin(0);
+    Runs(WINFUNC_STPOPMENU, TYPE_POPMENU, IDW_STPOPMENU);
+    EXPECT_EQ(Closes(), 1);
+    EXPECT_EQ(WLFindWindowByID(IDW_POPWIN_BUSY), HWND{0});
+    EXPECT_NE(WLFindWindowByID(IDW_POPWIN_SDCARD), HWND{0});
+}
+
+TEST_P(DesktopRequests, TheSdCardNewsOpensOrClosesTheCardPopUp) {
+    const auto news = [&](WPARAM status) {
+        SendMessage(desktop_, MSG_SDCARD_STATUS, status, 0);
+        return Asked().windows;
+    };
+    EXPECT_EQ(news(SDCARD_UNMOUNTABLE), std::vector<int>{IDW_POPWIN_SDCARD});
+    EXPECT_EQ(news(SDCARD_REMOVED), std::vector<int>{IDW_POPWIN_SDCARD});
+    EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
+    const OpenWindow card(desktop_, IDW_POPWIN_SDCARD, TYPE_POPWIN);
+    EXPECT_TRUE(news(SDCARD_REMOVED).empty());  // already shown
+    EXPECT_EQ(Closes(), 0);
+    EXPECT_TRUE(news(SDCARD_MOUNTED).empty());
+    EXPECT_EQ(Closes(), 1);
+}
+
+TEST_P(DesktopRequests, WithTwelvePopWindowsOpenANewOneClosesTheOldestFirst) {
+    std::vector<std::unique_ptr<OpenWindow>> open;
+    for (int i = 0; i < 12; ++i)
+        open.push_back(std::make_unique<OpenWindow>(desktop_, IDW_POPWIN_VERSION + i, TYPE_POPWIN));
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
+    EXPECT_EQ(g_closed, std::vector<HWND>{open.front()->wnd()});
+    open.pop_back();
+    g_closed.clear();
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);  // eleven: room enough
+    EXPECT_TRUE(g_closed.empty());
+}
+
+// The close of a window not open yet is tried again after 300 ms, for the window open by then.
+TEST_P(DesktopRequests, AWindowClosedByIdBeforeItOpensIsClosedOnTheRetry) {
+    SendMessage(desktop_, MSG_CLOSE_WINDOW_ID, IDW_SYSINFO, 0);
+    const OpenWindow page(desktop_, IDW_SYSINFO, TYPE_FUNCWIN);
+    Pass(200ms);
+    EXPECT_TRUE(g_closed.empty());
+    Pass(200ms);
+    EXPECT_EQ(g_closed, std::vector<HWND>{page.wnd()});
+}
+
+TEST_P(DesktopRequests, ClosingEveryHostedWindowGoesInnermostFirstAndSparesTheStatusBar) {
+    ASSERT_EQ(GetSTBarWnd(), bar_);
+    const OpenWindow page(desktop_, IDW_SETTINGS, TYPE_FUNCWIN);
+    const OpenWindow pop(page.wnd(), IDW_POPWIN_BUSY, TYPE_POPWIN);
+    const OpenWindow inner(pop.wnd(), IDW_PINCODE, TYPE_POPWIN);
+    EXPECT_EQ(Close_AllChildWindow(desktop_), 3);  // not the bar the desktop hosts too
+    Pump();
+    EXPECT_EQ(g_closed, (std::vector<HWND>{inner.wnd(), pop.wnd(), page.wnd()}));
+    EXPECT_EQ(Close_AllChildWindow(HWND_INVALID), 0);
+}
+
+TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {
+    TempRoot root;
+    OSA_GetWorkDir();
+    CfgInit();
+    struct Case {
+        int value;
+        const char* saturation;  // of 9
+        const char* contrast;    // of 10
+    };
+    const Case cases[] = {{1, "11%", "10%"}, {7, "77%", "70%"}, {9, "100%", "90%"}};
+    for (const auto& c : cases) {
+        SetSaturationVal(c.value);
+        SetContrastVal(c.value);
+        EXPECT_STREQ(GetSaturationText(), c.saturation) << c.value;
+        EXPECT_STREQ(GetContrastText(), c.contrast) << c.value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopRequests, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopKeys, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopDispatch, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace
