@@ -102,3 +102,8 @@ const char* GetHwVer() {
                   GetCx20707Version() == kNewerCodec ? "V1.30" : "V1.00");
     return t.hw;
 }
+
+int GetVORNAppVersion() {
+    constexpr int kHomeAutomationVersion = 65;
+    return kHomeAutomationVersion;
+}

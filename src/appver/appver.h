@@ -17,3 +17,5 @@ const char* GetSwVer();
 // "model_hardware" with V1.30 when the audio codec reports the newer chip, else V1.00; in a
 // buffer the next call overwrites.
 const char* GetHwVer();
+// The application's version code that the home-automation module is told (65).
+int GetVORNAppVersion();

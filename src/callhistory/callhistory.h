@@ -9,17 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "addrlist_file.h"
 #include "osa_Time.h"
-
-// The 8-byte header of the call-history and address-list files.
-struct LIST_FILE_HEAD {
-    std::uint16_t u16Mark;     // LIST_FILE_MARK, the bytes "HC"
-    std::uint8_t au8Kind[2];   // which list; written, never checked
-    std::uint16_t u16Count;    // records that follow
-    std::uint16_t u16HeadLen;  // LIST_FILE_HEAD_SIZE; written, never checked
-};
-constexpr std::uint16_t LIST_FILE_MARK = 0x4348;
-constexpr std::size_t LIST_FILE_HEAD_SIZE = 8;
 
 constexpr int CALLHISTORY_MAX = 100;
 constexpr int CALLHISTORY_SNAPSHOT_MAX = 3;

@@ -58,26 +58,6 @@ void ItemAppend(std::string& out, const CALLHISTORY_ITEM& item) {
 
 }  // namespace
 
-std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < LIST_FILE_HEAD_SIZE) return std::nullopt;
-    RecordReader r(bytes);
-    LIST_FILE_HEAD head{};
-    head.u16Mark = r.U16();
-    r.Bytes(head.au8Kind, sizeof head.au8Kind);
-    head.u16Count = r.U16();
-    head.u16HeadLen = r.U16();
-    if (head.u16Mark != LIST_FILE_MARK) return std::nullopt;
-    return head;
-}
-
-void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head) {
-    RecordWriter w(out);
-    w.U16(head.u16Mark);
-    w.Bytes(head.au8Kind, sizeof head.au8Kind);
-    w.U16(head.u16Count);
-    w.U16(head.u16HeadLen);
-}
-
 CALLHISTORY_FILE_CONTENT CallHistoryParseFile(std::span<const std::uint8_t> bytes) {
     CALLHISTORY_FILE_CONTENT content;
     const auto head = ListFileHeadParse(bytes);

@@ -13,11 +13,6 @@
 
 constexpr std::size_t CALLHISTORY_FILE_MAX = LIST_FILE_HEAD_SIZE + CALLHISTORY_MAX * CALLHISTORY_ITEM_SIZE;
 
-// The header when 8 bytes are there and the mark matches; its count is checked against the
-// file's length by the reader of the records (RecordsBehindHeader).
-std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes);
-void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head);
-
 // What a call-history file holds. The file lives on the flash and may be cut short or
 // damaged: behind a header with the mark, the whole records the file holds are taken, at most
 // 100, whatever the count says, when they are well-formed (actions, directions and kinds in

@@ -154,6 +154,30 @@ PLOGFONT GetFont(int index) {
     return services().fonts[static_cast<std::size_t>(index)];
 }
 
+int RunPageDialog(HWND hosting, WNDPROC proc, LPARAM param) {
+    DLGTEMPLATE dlg{};
+    dlg.dwStyle = WS_VISIBLE;
+    dlg.w = 800;
+    dlg.h = 420;
+    dlg.caption = "";
+    return DialogBoxIndirectParamEx(&dlg, hosting, proc, param, nullptr, nullptr, nullptr, nullptr);
+}
+
+HDC BeginEraseDC(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const HDC hdc = wParam == 0 ? GetClientDC(hwnd) : static_cast<HDC>(wParam);
+    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
+        RECT rc = *clip;
+        ScreenToClient(hwnd, &rc.left, &rc.top);
+        ScreenToClient(hwnd, &rc.right, &rc.bottom);
+        IncludeClipRect(hdc, &rc);
+    }
+    return hdc;
+}
+
+void EndEraseDC(HDC hdc, WPARAM wParam) {
+    if (wParam == 0) ReleaseDC(hdc);
+}
+
 void DrawTitleBar(HDC hdc, const char* title) {
     constexpr int kWidth = 800, kHeight = 34, kTextX = 6, kTextY = 7, kLineY = 25, kLineGap = 10;
     const char* text = title != nullptr ? title : "";

@@ -1,5 +1,21 @@
-// src/relay/relay.h — the relay (actuator) list.
+// src/relay/relay.h — the relay (actuator) list: up to 10 switch actuators, kept in
+// "relay_list.dat" (addrlist.h). Operations as the call-out list's (intercom.h).
 #pragma once
+#include <cstdint>
+
+#include "addrlist_file.h"
 
 int RelayInit();  // loads the list; 1, or 0
 void RelayDeInit();
+int Relay_AddRecord(std::int32_t address, std::int32_t type, const char* name);
+int Relay_Del(std::int16_t index);
+int Relay_DelAll();
+int Relay_ModifyRecord(std::int16_t index, const char* name);
+int Relay_ModifyRecordEx(std::int16_t index, const char* name, std::int32_t address, std::int32_t type);
+int RelayGetTotal();
+int RelayGetMisc(std::int16_t index, std::int32_t* address, std::int32_t* type, char* name);
+const char* RelayGetName(std::int16_t index);
+std::int32_t RelayGetAddr(std::int16_t index);
+int RelayCheckItem(std::int32_t address, const char* name, int editing, std::int16_t index);
+int RelaySetUiNotifyCallback(int (*callback)(int), int value);
+void RelayUiNotify();

@@ -38,7 +38,9 @@
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_radiobutton_basic.h"
+#include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_spinbutton_basic.h"
 
 BITMAP g_bmp_background;
 BITMAP s_bmp_edit_bk;
@@ -165,6 +167,8 @@ void OnCreate(HWND hwnd) {
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
     RegisterCheckButtonControl();
+    RegisterZELSpinButtonControl();  // the call windows' selectors
+    RegisterZELScrollBar();          // the list pages' scroll bars
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -205,18 +209,13 @@ void OnDestroy(HWND hwnd) {
     UnregisterZELButtonControl();
     UnregisterSelectboxButtonControl();
     UnregisterCheckButtonControl();
+    UnregisterZELSpinButtonControl();
+    UnregisterZELScrollBar();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
 void DrawStartPage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const bool own = wParam == 0;
-    const HDC hdc = own ? GetClientDC(hwnd) : static_cast<HDC>(wParam);
-    if (const auto* clip = reinterpret_cast<const RECT*>(lParam)) {
-        RECT rc = *clip;
-        ScreenToClient(hwnd, &rc.left, &rc.top);
-        ScreenToClient(hwnd, &rc.right, &rc.bottom);
-        IncludeClipRect(hdc, &rc);
-    }
+    const HDC hdc = BeginEraseDC(hwnd, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
     FillBox(hdc, 0, 0, kDesktopWidth, kDesktopHeight);
     if (GetDesktopShowMode() == 2) {
@@ -227,7 +226,7 @@ void DrawStartPage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         FillBox(hdc, 6, 42, 480, 360);
         FillBoxWithBitmap(hdc, 151, 126, 191, 192, &g_bmp_background);
     }
-    if (own) ReleaseDC(hdc);
+    EndEraseDC(hdc, wParam);
 }
 
 void RefuseRequest(int winid) {

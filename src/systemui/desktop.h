@@ -7,6 +7,10 @@
 
 #include "minigui.h"
 
+// Pictures the desktop loads for the pages that draw with them.
+extern BITMAP s_bmp_edit_bk;                 // a list page's background
+extern BITMAP g_CallHistoryLargeDefaultBmp;  // the video rectangle without a picture
+
 // Application messages the desktop handles.
 constexpr int MSG_TITLE_CORNER_TAP = 3469;
 constexpr int MSG_BOOTSCREEN_CLOSED = 3448;

@@ -2,6 +2,8 @@
 // until they are built: each opens nothing.
 #include "popwin.h"
 
+#include <cstdio>
+
 #include "newwin.h"
 #include "winlist.h"
 
@@ -65,5 +67,12 @@ int PopWin_Camera_Info(HWND, int, int) {
 }
 
 int PopWin_Version(HWND, int, int) {
+    return 0;
+}
+
+// ---- for the call windows, until the public message box is built ----
+int MessageBoxEx(HWND, const char* title, const char* text, int, int, int, int) {
+    std::printf("[popwin] %s: %s\n", title != nullptr ? title : "", text != nullptr ? text : "");
+    std::fflush(stdout);
     return 0;
 }

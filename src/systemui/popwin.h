@@ -13,3 +13,9 @@ int CalculatePopWinRect(DLGTEMPLATE* pDlgTemplate);
 // Makes room for one more pop window: when none is left, the oldest is asked to close
 // (MSG_CLOSE 0, without waiting).
 void MakeRoomForPopWindow();
+
+// ---- for the call windows, until the public message box is built ----
+// The public message box: title and text, icon kind, button set, time-out class (seconds for
+// class 4); the box's result.
+int MessageBoxEx(HWND hParentWnd, const char* title, const char* text, int kind, int buttons, int timeout,
+                 int seconds);

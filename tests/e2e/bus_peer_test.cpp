@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,7 +73,7 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
     EXPECT_TRUE(StationSays("[bus] recv hang up (2) door station 1 -> indoor station 1"))
         << station_->output();
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
-    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
     EXPECT_EQ(station_->output().find("[time ="), std::string::npos) << "no frame dump unless verbose";
 }
 
@@ -100,7 +101,16 @@ TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
         << station_->output();
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
-    EXPECT_TRUE(StationSays("[desktop] msg=288 wParam=3 ")) << station_->output();
+    EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
+}
+
+TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
+    EXPECT_TRUE(station_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", 10s)) << home_->output();
+    // The hall light's on state, read after the tiles were rebuilt, reaches the desktop.
+    EXPECT_TRUE(home_->waitForOutput("ha_peer: recv", 1s));
+    EXPECT_TRUE(station_->waitForOutput("[desktop] msg=9065 wParam=0 lParam=1", 10s))
+        << station_->output() << home_->output();
+    EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
 TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {

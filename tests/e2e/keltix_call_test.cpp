@@ -120,7 +120,7 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     ASSERT_TRUE(hangup);
     EXPECT_EQ(hangup->dstaddr, kDoor1);
     Send(130, kOwn, kDoor1, {0}, hangup->frameid);
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0"));
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3 lParam=0"));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Orders(2).size(), 1u) << "the acknowledged hang-up is not repeated";
     EXPECT_EQ(Orders(14).size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(KeltixAbsence, AbsenceModeAnswersTheDoorCallItselfAndTransfersNothing) {
 TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
     ASSERT_TRUE(Wait(129)) << app_->output();
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();  // the door's picture
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();  // the door's picture
     EXPECT_EQ(SimChipValue("misc_control", "video_in"), 1);
     std::this_thread::sleep_for(1500ms);
     const PlayedSound ringing = Speaker();
@@ -173,7 +173,7 @@ TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     const auto hangup = Wait(2);
     ASSERT_TRUE(hangup);
     Send(130, kOwn, kDoor1, {0}, hangup->frameid);
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0")) << app_->output();
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3 lParam=0")) << app_->output();
     EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
     EXPECT_TRUE(WaitChipValue("misc_control", "bus_video", 0));
 }
@@ -187,7 +187,7 @@ TEST_F(KeltixCall, StartUpLoadsTheVoiceMessagesAndMakesTheirEmptyList) {
 TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
     Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
     ASSERT_TRUE(Wait(129)) << app_->output();
-    ASSERT_TRUE(Said("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
     ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
     const auto answer = Wait(1);
     ASSERT_TRUE(answer) << app_->output();
@@ -218,7 +218,7 @@ TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {
     const auto ack = Wait(130);
     ASSERT_TRUE(ack) << app_->output();
     EXPECT_EQ(ack->frameid, 6);
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=3 lParam=0"));
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3 lParam=0"));
 }
 
 TEST_F(KeltixCall, IntercomOutRingsAtTheCalledStationAndTalks) {

@@ -12,7 +12,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
-#include "calllimits.h"
+#include "callwin_common.h"
 #include "input_events.h"
 #include "mediainterface.h"
 #include "phonecall.h"
@@ -59,9 +59,9 @@ protected:
     // The station with its call limits divided, so that a test sees them run out in seconds.
     static constexpr int kLimitDivisor = 10;
     void StartWithShortLimits() { Start(0x01, {{"VALLORN_LIMIT_DIVISOR", std::to_string(kLimitDivisor)}}); }
-    static std::chrono::milliseconds ShortLimit(int unitTicks) {
-        return ScaleCallLimit(unitTicks, kLimitDivisor) * 100ms;
-    }
+    // A countdown of the call window, whose seconds are divided with the limits; it ends the
+    // call before the call logic's own limit.
+    static std::chrono::milliseconds WindowLimit(int seconds) { return seconds * 1000ms / kLimitDivisor; }
 
     void TearDown() override {
         if (app_) {
@@ -132,8 +132,8 @@ protected:
         FromBus(1, kOwn, kDoor1, frameid);
         ASSERT_TRUE(NextOrder(129).has_value());
         ASSERT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
-        std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
-        User(CALL_CMD_HOOKOFF);
+        std::this_thread::sleep_for(1100ms);                    // the talk key is ignored in the first second
+        ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // the call window answers
         const auto answer = NextOrder(3);
         ASSERT_TRUE(answer.has_value());
         FromBus(131, kOwn, kDoor1, answer->frameid);
@@ -166,7 +166,7 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_EQ(hangUp->dstaddr, kDoor1);
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
     EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
@@ -181,7 +181,7 @@ TEST_F(VallornCall, UnansweredDoorOpenEndsWithItsCall) {
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
-    ASSERT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    ASSERT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     std::this_thread::sleep_for(2500ms);  // longer than every retry of the door-open
     EXPECT_EQ(Count(13), 1) << "sent again after the hang-up";
 
@@ -206,7 +206,7 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
     // The capture finds the door's picture and the call thread tells the window.
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=7 lParam=0")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
     EXPECT_EQ(Switch("video_in"), 1);
     std::this_thread::sleep_for(1500ms);
     const PlayedSound ringing = Speaker();
@@ -228,7 +228,7 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=20 lParam=0")) << app_->output();  // picture off
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=20 lParam=0")) << app_->output();  // picture off
     EXPECT_TRUE(WaitSwitch("video_in", 0));
 }
 
@@ -237,12 +237,12 @@ TEST_F(VallornCall, UnansweredCallEndsAtTheRingLimit) {
     const auto rang = std::chrono::steady_clock::now();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    const auto limit = ShortLimit(RING_LIMIT_UNIT_TICKS);
+    const auto limit = WindowLimit(CALL_RING_SECONDS);
     const auto hangUp = NextOrder(2, limit + 10s);
     ASSERT_TRUE(hangUp.has_value());
     EXPECT_GE(std::chrono::steady_clock::now() - rang, limit);
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
 }
@@ -251,14 +251,14 @@ TEST_F(VallornCall, TalkEndsAtItsLimit) {
     StartWithShortLimits();
     RingAndTalk();
     const auto talking = std::chrono::steady_clock::now();
-    const auto limit = ShortLimit(TALK_LIMIT_UNIT_TICKS);
+    const auto limit = WindowLimit(CALL_TALK_SECONDS);
     const auto hangUp = NextOrder(2, limit + 10s);
     ASSERT_TRUE(hangUp.has_value()) << app_->output();
     // The limit starts with the talk; the margin covers how late the talk switch is seen.
     EXPECT_GE(std::chrono::steady_clock::now() - talking, limit - 1s);
     EXPECT_EQ(hangUp->dstaddr, kDoor1);
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
 }
 
@@ -268,7 +268,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     User(CALL_CMD_HANGUP);
     ASSERT_TRUE(NextOrder(2).has_value());
     // Three sends in all, then the station gives up and is idle.
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ", 1, 6s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ", 1, 6s)) << app_->output();
     EXPECT_EQ(Count(2), 3);
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
 }
@@ -284,7 +284,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     ASSERT_TRUE(giveUp.has_value());
     EXPECT_EQ(DataOf(*giveUp), Bytes{1});  // the final hang-up
     EXPECT_EQ(Count(3), 3);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
 }
 
 TEST_F(VallornCall, HandOverPutsTheCallBackToRinging) {
@@ -297,7 +297,7 @@ TEST_F(VallornCall, HandOverPutsTheCallBackToRinging) {
     const auto ringOn = NextOrder(7);
     ASSERT_TRUE(ringOn.has_value());
     EXPECT_EQ(ringOn->dstaddr, kDoor1);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=4 lParam=1")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=4 lParam=1")) << app_->output();
     EXPECT_EQ(Count(6), 1);
 }
 
@@ -306,7 +306,7 @@ TEST_F(VallornCall, UnansweredHandOverIsReported) {
     RingAndTalk();
     User(CALL_CMD_TRANSFER);
     ASSERT_TRUE(NextOrder(6).has_value());
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=4 lParam=0", 1, 6s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=4 lParam=0", 1, 6s)) << app_->output();
     EXPECT_EQ(Count(6), 3);
     EXPECT_EQ(Count(7), 0);
     EXPECT_EQ(Switch("bus_audio"), 1);  // the talk goes on
@@ -327,7 +327,7 @@ TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {
     EXPECT_FALSE(NextOrder(129, 1s).has_value());
     // The master's unit answered: this one stops ringing.
     FromBus(3, kDoor1, kOwn, 0x22);
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=3 ")) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
 }
 
 TEST_F(VallornCall, MonitoringAndStationStepping) {

@@ -61,6 +61,55 @@ SimHomeModule::Bytes SimHomeModule::ConfigFrame(const Bytes& package, int seq) {
     return Frame(1, payload, seq);
 }
 
+SimHomeModule::Bytes SimHomeModule::SystemInfoReply(int major, int minor, int patch, std::uint16_t serialHigh,
+                                                    std::uint32_t serialLow, int seq) {
+    const Bytes payload = {
+        0x10,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        static_cast<std::uint8_t>((major & 1) << 7 | (minor & 0x0F) << 3 | ((patch >> 8) & 7)),
+        static_cast<std::uint8_t>(patch & 0xFF),
+        static_cast<std::uint8_t>(serialHigh >> 8),
+        static_cast<std::uint8_t>(serialHigh & 0xFF),
+        static_cast<std::uint8_t>(serialLow >> 24),
+        static_cast<std::uint8_t>(serialLow >> 16),
+        static_cast<std::uint8_t>(serialLow >> 8),
+        static_cast<std::uint8_t>(serialLow & 0xFF)};
+    return SystemFrame(payload, seq);
+}
+
+SimHomeModule::Bytes SimHomeModule::RunFrame(int packages, int seq) {
+    return SystemFrame(
+        {0x50, 0x00, static_cast<std::uint8_t>(packages >> 8), static_cast<std::uint8_t>(packages)}, seq);
+}
+
+SimHomeModule::Bytes SimHomeModule::ChannelStatus(std::uint8_t channel, std::uint8_t datapoint,
+                                                  const Bytes& data, int seq) {
+    Bytes payload(3 + data.size(), 0x00);
+    payload[1] = channel;
+    payload[2] = datapoint;
+    std::copy(data.begin(), data.end(), payload.begin() + 3);
+    return StatusFrame(payload, seq);
+}
+
+SimHomeModule::Bytes SimHomeModule::SecurityInfo(std::uint8_t more, std::uint8_t entry, std::uint8_t type,
+                                                 std::uint8_t item, char digit, const std::string& text,
+                                                 int seq) {
+    const bool digits = type >= 1 && type <= 3;
+    Bytes payload(9 + (digits ? 2 : 0) + text.size(), 0x00);
+    const std::uint8_t head[] = {0xF9, 0x00, 0x00, 0x00, 0x00, more, entry, type, item};
+    std::copy(std::begin(head), std::end(head), payload.begin());
+    if (digits) payload[10] = static_cast<std::uint8_t>(digit);
+    std::copy(text.begin(), text.end(), payload.end() - static_cast<std::ptrdiff_t>(text.size()));
+    return SecurityFrame(payload, seq);
+}
+
+SimHomeModule::Bytes SimHomeModule::SecurityNotice(std::uint8_t type, int seq) {
+    return SecurityFrame({0xF7, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, type}, seq);
+}
+
 SimHomeModule::Bytes SimHomeModule::Broken(Bytes frame) {
     if (!frame.empty()) frame.back() ^= 0x01;
     return frame;

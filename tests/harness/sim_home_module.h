@@ -72,6 +72,20 @@ public:
     static Bytes ConfigFrame(const Bytes& package, int seq = 0);
     static Bytes StatusFrame(const Bytes& payload, int seq = 0) { return Frame(1, payload, seq); }
     static Bytes SecurityFrame(const Bytes& payload, int seq = 0) { return Frame(2, payload, seq); }
+    // The module's messages. A system-information reply with version major.minor.patch and the
+    // serial number in its two parts.
+    static Bytes SystemInfoReply(int major, int minor, int patch, std::uint16_t serialHigh,
+                                 std::uint32_t serialLow, int seq = 0);
+    static Bytes ClearFrame(int seq = 0) { return SystemFrame({0x20}, seq); }  // a download starts
+    static Bytes RunFrame(int packages, int seq = 0);                          // it ends
+    // A status of a channel's interface datapoint with its data bytes.
+    static Bytes ChannelStatus(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data, int seq = 0);
+    // One entry of the security panel's tables: continuation (0 last, 1..127 more), entry
+    // number, type, item number, and for types 1..3 the digit character before the text.
+    static Bytes SecurityInfo(std::uint8_t more, std::uint8_t entry, std::uint8_t type, std::uint8_t item,
+                              char digit, const std::string& text, int seq = 0);
+    static Bytes SecurityNotice(std::uint8_t type, int seq = 0);  // that table changed
+
     // The frame with its CRC spoiled.
     static Bytes Broken(Bytes frame);
 

@@ -134,6 +134,22 @@ int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data
     return sent == static_cast<ssize_t>(packetLen) ? 0 : -1;
 }
 
+// Waits up to timeoutMs for a datagram of exactly `size` bytes on our own socket. `size` when
+// one came; 0 when one of another size or sender was dropped; -1 when none came or no socket.
+int ReceivePacket(const std::atomic<int>& sock, int unitPort, std::uint8_t* out, std::size_t size,
+                  int timeoutMs) {
+    const int fd = sock;
+    if (fd < 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return -1;
+    std::array<std::uint8_t, VORN_RECV_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
+    const int n = ReceiveOwn(fd, unitPort, buf.data(), size + 1);
+    if (n < 0) return -1;
+    if (n != static_cast<int>(size)) return 0;
+    std::copy_n(buf.begin(), size, out);
+    return n;
+}
+
 int OpenUart0() {
     const int fd = PF_DevOpen("/dev/ttyS0", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -219,14 +235,12 @@ using Queue = std::deque<Command>;
 
 // Takes every datagram waiting on the send queue into `queue`.
 void Drain(Queue& queue) {
-    auto& l = link();
     for (;;) {
-        std::array<std::uint8_t, VORN_CMD_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
-        const int n = ReceiveOwn(l.queueSock, UART0_SEND_PORT, buf.data(), buf.size());
+        std::uint8_t buf[VORN_CMD_PACKET_LEN];
+        const int n = ReceiveUart0QueuePacket(buf, 0);
         if (n < 0) return;
         const std::size_t length = static_cast<std::size_t>(buf[1] << 8 | buf[2]);
-        if (static_cast<std::size_t>(n) != VORN_CMD_PACKET_LEN || length > VORN_CMD_MAX_PAYLOAD || buf[0] > 3)
-            continue;
+        if (n == 0 || length > VORN_CMD_MAX_PAYLOAD || buf[0] > 3) continue;
         if (queue.size() >= kQueueLimit) {
             std::printf("[home] send queue full: command of type %u dropped\n", buf[0]);
             continue;
@@ -234,7 +248,7 @@ void Drain(Queue& queue) {
         Command c;
         c.type = buf[0];
         c.length = static_cast<std::uint8_t>(length);
-        std::copy_n(buf.begin() + 3, length, c.payload.begin());
+        std::copy_n(buf + 3, length, c.payload.begin());
         queue.push_back(c);
     }
 }
@@ -363,9 +377,7 @@ int InitUart0() {
         std::lock_guard lock(l.writeLock);
         l.fd = fd;
     }
-    l.queueSock = BindLocalUdp(UART0_SEND_PORT, true);
-    if (l.queueSock < 0) {
-        std::perror("InitUart0Socket");
+    if (InitUart0Socket() != 0) {
         ClosePort();
         return -2;
     }
@@ -429,15 +441,24 @@ int SendDataToVORNTask(const std::uint8_t* data, int n) {
 }
 
 int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs) {
-    const int fd = link().taskSock;
-    if (fd < 0) return -1;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
-    std::array<std::uint8_t, VORN_RECV_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
-    const int n = ReceiveOwn(fd, VORN_RECV_PORT, buf.data(), buf.size());
-    if (n != static_cast<int>(VORN_RECV_PACKET_LEN)) return 0;
-    std::copy_n(buf.begin(), VORN_RECV_PACKET_LEN, out);
-    return n;
+    if (link().taskSock < 0) return -1;
+    return std::max(ReceivePacket(link().taskSock, VORN_RECV_PORT, out, VORN_RECV_PACKET_LEN, timeoutMs), 0);
+}
+
+int InitUart0Socket() {
+    CloseSocket(link().queueSock);
+    link().queueSock = BindLocalUdp(UART0_SEND_PORT, true);
+    if (link().queueSock >= 0) return 0;
+    std::perror("InitUart0Socket");
+    return -1;
+}
+
+void CloseUart0Socket() {
+    CloseSocket(link().queueSock);
+}
+
+int ReceiveUart0QueuePacket(std::uint8_t (&out)[VORN_CMD_PACKET_LEN], int timeoutMs) {
+    return ReceivePacket(link().queueSock, UART0_SEND_PORT, out, VORN_CMD_PACKET_LEN, timeoutMs);
 }
 
 int SendDataByUart0(const std::uint8_t* data, std::uint16_t length) {

@@ -37,6 +37,14 @@ void DeInitUart0();
 // datagram went out whole; -1 for missing data, n of 64 or more, or the link down.
 int SendDataToUart0Queue(const std::uint8_t* data, int n);
 
+// The send queue's socket (port 5166) alone, without the port and the threads: InitUart0 makes
+// it, and a test that only looks at what is queued. 0 when bound, -1 (printed) otherwise.
+int InitUart0Socket();
+void CloseUart0Socket();
+// Waits up to timeoutMs for the next queued command. 64 with the datagram in `out`; 0 when one
+// of another size or sender came (and was dropped); -1 when none came or there is no socket.
+int ReceiveUart0QueuePacket(std::uint8_t (&out)[VORN_CMD_PACKET_LEN], int timeoutMs);
+
 // The receive task's socket (port 5168): 0 when bound, -1 (printed) otherwise. The receive
 // task makes it before it waits on it.
 int InitVORNSocket();

@@ -3,7 +3,9 @@
 // configuration download, and the pending alerts.
 #pragma once
 #include "minigui.h"
+#include "vorn_commands.h"     // the commands and the reads after a download
 #include "vorn_devicemodel.h"  // the channel lookups
+#include "vorn_thread.h"       // the system-information request and the paging
 
 constexpr int MSG_VORN_LINK_FAIL = 9062;
 constexpr int MSG_VORN_CFG_STATUS = 9063;  // wParam 1 started, 2 done, 3 failed
@@ -13,19 +15,10 @@ constexpr int MSG_VORN_VERSION_NOTICE = 4103;
 constexpr int VORN_TILE_ID_FIRST = 10800;  // + channel 0..15
 constexpr int VORN_TILE_CHANNELS = 16;
 
-// The on/off command of a channel 0..93: value 1 sends data byte 0, value 2 data byte 1; a
-// channel outside 0..93 is reported and nothing is sent.
-void SendOnOffCommand(int channel, int value);
-void SendOnOffSceneCommand(int channel, int value);  // then the channel's scene, when it has one
-
 int CreateVORN_AllControls(HWND parent);  // the tiles of channels 0..15; how many
 int GetVORN_ControlCount();               // channels 0..15 whose device type has a tile
 void ShowVORN_AllControls(int show);      // SW_SHOW or SW_HIDE
 void UpdateVORN_ControlStatus(int channel, int datapoint, int value);
 void BroadcastSceneControlOFF(int code);
 
-void SendVORNSystemInfoRequest();
-void ReadVORNAllChannelStatus();
-void RequestVORNAlarmInfo(int which);
-void ReadVORNWindowStatus();
 int ALERT_GetTotal();  // pending alerts

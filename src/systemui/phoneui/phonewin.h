@@ -1,11 +1,34 @@
-// src/systemui/phoneui/phonewin.h — the call window that is open now, for the call logic.
+// src/systemui/phoneui/phonewin.h — the call window that is open now and its phase, for the call
+// logic, the desktop and the automatic phone test. Read from any thread.
 #pragma once
 #include <cstdint>
 
+// Which call window is open and in which phase.
+enum PHONE_UI_STATE {
+    PHONE_UI_NONE = 0,
+    PHONE_UI_CALLIN_RING = 1,
+    PHONE_UI_CALLIN_TALK = 2,
+    PHONE_UI_MANUALCALL = 3,
+    PHONE_UI_CALLOUT_CALLING = 5,
+    PHONE_UI_CALLOUT_RING = 6,
+    PHONE_UI_CALLOUT_FAILED = 7,
+    PHONE_UI_CALLOUT_TALK = 8,
+    PHONE_UI_MANUALCALL_CONNECTING = 9,
+    PHONE_UI_MANUALCALL_VIEW = 10,
+    PHONE_UI_MANUALCALL_FAILED = 11,
+    PHONE_UI_MANUALCALL_TALKREQ = 12,
+    PHONE_UI_MANUALCALL_TALK = 13,
+    PHONE_UI_MANUALCALL_TALKFAILED = 14,
+    PHONE_UI_LEAVEMSG_PLAY = 15,
+    PHONE_UI_LEAVEMSG_RECORD = 16,
+};
+
 // The handle of the open incoming-call, manual-call or call-out window; 0 when none is open.
 std::uintptr_t GetPhoneWindow();
-// The call window's state: 0 none open, 1 the incoming-call window rings, others its phases.
+void SetPhoneWindow(std::uintptr_t window);
 int GetPhoneUiState();
+void SetPhoneUiState(int state);
+
 // What the programmable key does: 0 none, else kind + 1 with the entry's address and call type.
 struct CUSTOM_KEY_ACTION {
     int kind;     // 0 second lock, 1 guard unit, 2 call-out entry, 3 switch actuator

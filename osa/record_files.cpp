@@ -1,4 +1,4 @@
-// src/callhistory/record_files.cpp
+// osa/record_files.cpp
 #include "record_files.h"
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-// src/callhistory/record_files.h — the record stores' files on the flash: read whole and
+// osa/record_files.h — the record stores' files on the flash: read whole and
 // replaced whole. A damaged one is kept aside (PF_KeepFileAside) before it is written over.
 #pragma once
 #include <cstddef>

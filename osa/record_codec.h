@@ -1,5 +1,5 @@
-// src/callhistory/record_codec.h — reading and writing the little-endian record files of the
-// call records, field by field, and the checks their stored texts must pass.
+// osa/record_codec.h — reading and writing the little-endian record and list files
+// field by field, and the checks their stored texts must pass.
 #pragma once
 #include <algorithm>
 #include <cstddef>

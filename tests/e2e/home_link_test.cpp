@@ -1,0 +1,110 @@
+// The home-automation link of the running station against the simulated module on its
+// pseudo-terminal: the system-information requests, a configuration download and what the
+// station does after it (its reads, the statuses it reports to the desktop).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "running_station.h"
+#include "sim_bus.h"
+#include "temp_root.h"
+#include "udp_listener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Bytes = SimHomeModule::Bytes;
+using Module = SimHomeModule;
+using Records = std::vector<SimHomeModule::Record>;
+
+class HomeLink : public testing::Test {
+protected:
+    void SetUp() override {
+        UsePrivatePorts();
+        bus_ = std::make_unique<SimBus>(false);
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"},
+                                                std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+    }
+    void TearDown() override {
+        app_->signal(SIGTERM);
+        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    }
+
+    SimHomeModule& home() { return app_->home(); }
+    bool WaitFrames(std::size_t n, std::chrono::milliseconds timeout) {
+        return home().waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
+    }
+    bool WaitAcks(std::size_t n) {
+        return home().waitFor([n](const Records&, const Records& a) { return a.size() >= n; }, 3s);
+    }
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+        return app_->waitForOutput(text, timeout);
+    }
+
+    TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
+    std::unique_ptr<RunningStation> app_;
+};
+
+Module::Package Named(std::uint8_t channel, std::uint16_t type, const std::string& name) {
+    Module::Package p;
+    p.channel = channel;
+    p.idField = 0x0478;
+    p.type = type;
+    p.name = name;
+    return p;
+}
+
+TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
+    // The receive task's request, then the desktop's.
+    ASSERT_TRUE(WaitFrames(2, 5s));
+    EXPECT_EQ(home().frames()[0].bytes,
+              (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
+    EXPECT_EQ(home().frames()[1].bytes,
+              (Bytes{0xC8, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xA6, 0xED}));
+
+    home().send(Module::ClearFrame());
+    ASSERT_TRUE(WaitAcks(1));
+    EXPECT_EQ(home().acks()[0].bytes, Bytes{0x07});
+    EXPECT_TRUE(Said("[desktop] msg=9063 wParam=1 lParam=0")) << app_->output();
+
+    const Bytes hall = Module::ConfigFrame(Named(0, 48, "Hall").bytes(), 1);
+    Bytes want = {0xC9, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x04, 0x78,
+                  0x00, 0x30, 0x00, 0x00, 0x48, 0x61, 0x6C, 0x6C};
+    want.resize(want.size() + 64, 0x00);
+    want.push_back(0xA3);
+    want.push_back(0x18);
+    EXPECT_EQ(hall, want);
+    home().send(hall);
+    home().send(Module::ConfigFrame(Named(1, 49, "Dimmer").bytes(), 2));
+    home().send(Module::ConfigFrame(Named(4, 56, "Heating").bytes(), 3));
+    const Bytes run = Module::RunFrame(3, 3);
+    EXPECT_EQ(run, (Bytes{0xD8, 0x00, 0x04, 0x50, 0x00, 0x00, 0x03, 0x06, 0xEF}));
+    home().send(run);
+    ASSERT_TRUE(WaitAcks(5));
+    EXPECT_EQ(home().acks()[1].bytes, Bytes{0x0F});
+    EXPECT_EQ(home().acks()[4].bytes, Bytes{0x1F});
+    EXPECT_TRUE(Said("[desktop] msg=9063 wParam=2 lParam=0")) << app_->output();
+    ASSERT_TRUE(WaitFrames(3, 3s));
+    EXPECT_EQ(home().frames()[2].bytes, (Bytes{0xD0, 0x00, 0x01, 0x30, 0xA3, 0x71}));
+    EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
+
+    // The desktop rebuilds its tiles and reads every channel's state, read requests 1.5 s apart.
+    ASSERT_TRUE(WaitFrames(5, 10s)) << app_->output();
+    const auto frames = home().frames();
+    EXPECT_EQ(frames[3].bytes, (Bytes{0xD9, 0x00, 0x03, 0x11, 0x00, 0x01, 0x22, 0xC6}));
+    EXPECT_EQ(frames[4].bytes, (Bytes{0xE1, 0x00, 0x03, 0x11, 0x00, 0x0C, 0xD1, 0xA5}));
+    EXPECT_GE(frames[4].at - frames[3].at, 1400ms);
+
+    home().send(Module::ChannelStatus(3, 2, {200}, 5));  // E9 00 04 00 03 02 C8 C5 2D
+    EXPECT_TRUE(Said("[desktop] msg=9065 wParam=196609 lParam=200")) << app_->output();
+}
+
+}  // namespace
