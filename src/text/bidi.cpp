@@ -34,15 +34,23 @@ struct Char {
     int width;
 };
 
-// The line ends for reading-order characters: a break falls at a neutral character (or just
-// before one) of the current line, inside the word when the line has none; every line takes at
-// least one character. Returns inclusive (first, last) character pairs.
+// The line ends for reading-order characters: a line feed ends a line; otherwise a break falls at
+// a neutral character (or just before one) of the current line, inside the word when the line
+// has none; every line takes at least one character. Returns inclusive (first, last) character pairs.
 std::vector<std::pair<std::size_t, std::size_t>> BreakLines(const std::vector<Char>& reading, int room) {
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     const std::size_t n = reading.size();
     std::size_t start = 0;
     long sum = 0;
     for (std::size_t k = 0; k < n && lines.size() < ARABIC_MAX_LINES;) {
+        if (reading[k].unit == '\n') {
+            // The line feed ends its line and is drawn with none: it would open a line of its
+            // own inside the one-line rectangle. Alone it stands for an empty line.
+            lines.emplace_back(start, k > start ? k - 1 : k);
+            start = ++k;
+            sum = 0;
+            continue;
+        }
         sum += reading[k].width;
         if (sum <= room) {
             ++k;

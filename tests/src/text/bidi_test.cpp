@@ -187,6 +187,16 @@ TEST(ArabicLines, BreakInReadingOrderAndPlaceTheBlock) {
          0,
          {{"C", 0, 20}, {"B", 20, 40}, {"A", 40, 60}}},
         {"punctuation is a break too", "B,AAA", {0, 0, 45, 100}, 0, {{",AAA", 0, 20}, {"B", 20, 40}}},
+        {"a line feed ends its line and is left out of it",
+         "\nBB\nAA",
+         {0, 0, 100, 100},
+         0,
+         {{"AA", 0, 20}, {"BB", 20, 40}}},
+        {"two line feeds leave an empty line",
+         "BB\n\nAA",
+         {0, 0, 100, 100},
+         0,
+         {{"AA", 0, 20}, {"\n", 20, 40}, {"BB", 40, 60}}},
     };
     for (const auto& c : cases) EXPECT_EQ(Layout(c.stored, c.rc, c.format), c.lines) << c.what;
 }
