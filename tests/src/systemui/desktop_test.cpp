@@ -20,6 +20,7 @@
 #include "gui_fixture.h"
 #include "main.h"
 #include "miscellan.h"
+#include "modal_script.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
@@ -49,11 +50,11 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 
-// Records what the desktop is told. The incoming-call window is only recorded, not run: it
-// would hold the test in its own loop until the call ends.
+// Records what the desktop is told. A window the desktop decided to run is only recorded: the
+// call windows and pop-ups would hold the test in their own loops.
 LRESULT RecordingDesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
     g_seen.push_back({message, wParam, lParam});
-    if (message == MSG_PHONE2DSK_NEWWIN && wParam == static_cast<WPARAM>(WINFUNC_CALLIN)) return 0;
+    if (message == MSG_DSK2DSK_NEWWIN) return 0;
     return DesktopProc(hwnd, message, wParam, lParam);
 }
 
@@ -419,6 +420,13 @@ protected:
         Pump();
         return !SeenOf(MSG_DSK2DSK_NEWWIN).empty();
     }
+    // A pop-up request; the desktop opens the pop-up, a modal box, itself, so the box is closed
+    // as soon as its loop runs.
+    void RunsPopUp(std::uint32_t function, int winid) {
+        modaltest::ModalScript script;
+        script.Then([winid] { SendMessage(WLFindWindowByID(winid), MSG_CLOSE, 0, 0); });
+        Runs(function, TYPE_POPWIN, winid);
+    }
 };
 
 TEST_P(DesktopRequests, TheWindowBeingRunIsNotStartedAgainAndARefusedManualCallFreesTheStation) {
@@ -441,7 +449,7 @@ TEST_P(DesktopRequests, ACleanScreenRefusesPagesEndsForAPopUpAndLetsTheCallIn) {
     EXPECT_EQ(GetSTCleanStatus(), 1);
     EXPECT_TRUE(Runs(WINFUNC_CALLIN, TYPE_FUNCWIN, IDW_CALLIN));
     EXPECT_EQ(GetSTCleanStatus(), 1);
-    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
+    RunsPopUp(WINFUNC_POPWIN_SYSTEMBUSY, IDW_POPWIN_BUSY);
     EXPECT_EQ(GetSTCleanStatus(), 0);
     EXPECT_GE(Closes(), 1);
 }
@@ -478,11 +486,13 @@ TEST_P(DesktopRequests, WithTwelvePopWindowsOpenANewOneClosesTheOldestFirst) {
     std::vector<std::unique_ptr<OpenWindow>> open;
     for (int i = 0; i < 12; ++i)
         open.push_back(std::make_unique<OpenWindow>(desktop_, IDW_POPWIN_VERSION + i, TYPE_POPWIN));
-    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
-    EXPECT_EQ(g_closed, std::vector<HWND>{open.front()->wnd()});
+    RunsPopUp(WINFUNC_POPWIN_SYSTEMBUSY, IDW_POPWIN_BUSY);
+    // The oldest alone is closed (this stand-in stays listed, so the box's own rule asks again).
+    ASSERT_FALSE(g_closed.empty());
+    for (const HWND closed : g_closed) EXPECT_EQ(closed, open.front()->wnd());
     open.pop_back();
     g_closed.clear();
-    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);  // eleven: room enough
+    RunsPopUp(WINFUNC_POPWIN_SYSTEMBUSY, IDW_POPWIN_BUSY);  // eleven: room enough
     EXPECT_TRUE(g_closed.empty());
 }
 
