@@ -1,5 +1,6 @@
 // Any bytes drawn as a stored Arabic text, or shaped as logical UCS-2, end without a hang, a read
-// past the text or a write past the buffers; the line layout covers the text from its end.
+// past the text or a write past the buffers; the line layout covers the text from its end, but
+// for the line feeds that end lines.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LayoutArabicText(text, rc, format, 10, [](std::string_view c) { return 1 + (c[0] & 15); });
     std::size_t end = text.size();
     for (const ArabicLine& l : layout.lines) {
-        if (l.count == 0 || l.first + l.count != end) std::abort();
+        // A line reaches the next one, or the line feed that ended it, which is not drawn; only
+        // a line feed leaves a line empty.
+        const std::size_t stop = l.first + l.count;
+        const bool fedLine = stop + 1 == end && text[stop] == '\n';
+        if (stop != end && !fedLine) std::abort();
+        if (l.count == 0 && !fedLine) std::abort();
         end = l.first;
     }
-    if (layout.lines.size() > ARABIC_MAX_LINES || (layout.lines.size() < ARABIC_MAX_LINES && end != 0))
+    const bool covered = end == 0 || (end == 1 && text[0] == '\n');  // a leading feed draws nothing
+    if (layout.lines.size() > ARABIC_MAX_LINES || (layout.lines.size() < ARABIC_MAX_LINES && !covered))
         std::abort();
 
     // The same bytes as logical-order UCS-2 units, terminated.
