@@ -119,8 +119,10 @@ TEST_F(StartUp, TheFirstArgumentReadAsANumberChoosesTheProtocol) {
         const std::string line =
             std::string("\nThe current system protocol is ") + (c.keltix ? "Keltix" : "Vallorn") + ".\n";
         EXPECT_EQ(r.out.rfind(line, 0), 0u) << name << ": " << r.out;
-        const std::string build = std::string("\n Build at: ") + __DATE__ + " ";
-        EXPECT_EQ(r.err.rfind(build, 0), 0u) << name;
+        // The build line goes to both streams alike (its date is the station's, which an
+        // incremental build may have compiled on another day than this test).
+        EXPECT_EQ(r.err.rfind("\n Build at: ", 0), 0u) << name;
+        const std::string build = r.err.substr(0, r.err.find('\n', 1));
         EXPECT_NE(r.out.find(build, line.size()), std::string::npos) << name;
         EXPECT_NE(r.out.find("-----------------------------------------newprio="), std::string::npos) << name;
     }
