@@ -87,8 +87,9 @@ TEST_F(SelectBox, APressedItemLiftedOutsideIsTakenAndBothNotificationsFollowInOr
     EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
     EXPECT_TRUE(Same(Where(box), kDown));
     EXPECT_EQ(GetCapture(), 0u);
-    EXPECT_EQ(Changes(), (std::vector<Heard>{{MSG_COMMAND, kSelectBoxId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
-                                             {MSG_SB_CURSELCHANGED, kSelectBoxId, 0, 0}}));
+    EXPECT_EQ(Changes(),
+              (std::vector<Heard>{{MSG_COMMAND, kSelectBoxId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
+                                  {MSG_SB_CURSELCHANGED, kSelectBoxId, 0, 0}}));
     EXPECT_EQ(Presses(), 2);
 }
 

@@ -146,7 +146,8 @@ TEST_F(OsaTimer, AfterDeinitNoCallbackRunsAgain) {
     OSA_DeinitTimer();
     const std::array<int, 3> seen = {gTimerCalls[0].load(), gTimerCalls[1].load(), gTimerCalls[2].load()};
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(seen, (std::array<int, 3>{gTimerCalls[0].load(), gTimerCalls[1].load(), gTimerCalls[2].load()}));
+    EXPECT_EQ(seen,
+              (std::array<int, 3>{gTimerCalls[0].load(), gTimerCalls[1].load(), gTimerCalls[2].load()}));
     EXPECT_EQ(OSA_KillTimer(0), 0);
     ASSERT_EQ(OSA_InitTimer(), 1);
 }

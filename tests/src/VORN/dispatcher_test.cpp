@@ -90,9 +90,9 @@ const Bytes kCmd30 = {0x00, 0x00, 0x01, 0x30};
 // ---- download ----
 
 TEST_F(Dispatcher, DownloadBuildsTheModelAndWritesItsFile) {
-    const std::string out =
-        Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 48).bytes()),
-              Module::ConfigFrame(NamedModule(1, 49).bytes()), Module::ConfigFrame(NamedModule(4, 56).bytes())});
+    const std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 48).bytes()),
+                                  Module::ConfigFrame(NamedModule(1, 49).bytes()),
+                                  Module::ConfigFrame(NamedModule(4, 56).bytes())});
     EXPECT_EQ(out, Msg(9063, 1, 0));
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_DOWNLOAD);
     EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);                  // nothing is applied before the end

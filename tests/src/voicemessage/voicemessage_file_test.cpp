@@ -18,7 +18,8 @@ std::span<const std::uint8_t> Span(const std::string& bytes) {
 TEST(VoiceMessageFile, RecordsAreLaidOutByteForByteAndTheRunTimeBytesAreIgnored) {
     const vmtest::Record absence{
         1, 1, 1, 4, {2031, 12, 31, 23, 59, 59, DAY_WEDNESDAY}, -1, kMessageFolder + "a.g711"};
-    const vmtest::Record fresh{1, 0, 0, 1, {2012, 1, 1, 0, 0, 0, DAY_SUNDAY}, 60000, kMessageFolder + "b.g711"};
+    const vmtest::Record fresh{
+        1, 0, 0, 1, {2012, 1, 1, 0, 0, 0, DAY_SUNDAY}, 60000, kMessageFolder + "b.g711"};
     std::string withRunTimeBytes = vmtest::Bytes(absence);
     withRunTimeBytes.replace(292, 12, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C");
     const std::string file = withRunTimeBytes + vmtest::Bytes(fresh);
@@ -41,7 +42,8 @@ TEST(VoiceMessageFile, AFlagOtherThanOneIsTakenAsInUseAndWrittenAsOne) {
     const std::string file = vmtest::Bytes({7, 0, 0, 0, {}, 5, kMessageFolder + "a.g711"});
     const VOICEMESSAGE_FILE_CONTENT content = VoiceMessageParseFile(Span(file), kMessageFolder);
     ASSERT_EQ(content.items.size(), 1u);
-    EXPECT_EQ(VoiceMessageFormatFile(content.items), vmtest::Bytes({1, 0, 0, 0, {}, 5, kMessageFolder + "a.g711"}));
+    EXPECT_EQ(VoiceMessageFormatFile(content.items),
+              vmtest::Bytes({1, 0, 0, 0, {}, 5, kMessageFolder + "a.g711"}));
 }
 
 TEST(VoiceMessageFile, ARecordingMustLieRightInsideTheFolder) {
