@@ -158,7 +158,7 @@ TEST_F(StatusBarE2E, ARowPressedAndSlidOffStillOpensItsPage) {
 // do nothing, and unlock only ends the lock: the door opens on the next press.
 TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     constexpr int kBoxLeft = 177, kBoxTop = 27, kBoxW = 446, kBoxH = 244;
-    const RECT countdown = {300, 125, 500, 180};
+    const RECT countdown = {300, 128, 500, 178};  // the count's area, wider than its digits
     auto locked = [](const Screenshot& s) {
         const std::uint32_t band = s.at(400, 30);  // the lock's green title band
         return (band >> 16) < 0xC0 && ((band >> 8) & 0xFF) > 0xC0 && (band & 0xFF) < 0x40;
@@ -183,6 +183,19 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
         ShotWhen([&](const Screenshot& s) { return area(s, countdown) != area(first, countdown); });
     EXPECT_TRUE(locked(later));
     EXPECT_NE(area(later, countdown), area(first, countdown)) << "the count runs";
+    const auto rim = [&](const Screenshot& s) {
+        std::vector<std::uint32_t> px;
+        for (int x = countdown.left; x < countdown.right; ++x) {
+            px.push_back(s.at(x, countdown.top));
+            px.push_back(s.at(x, countdown.bottom - 1));
+        }
+        for (int y = countdown.top; y < countdown.bottom; ++y) {
+            px.push_back(s.at(countdown.left, y));
+            px.push_back(s.at(countdown.right - 1, y));
+        }
+        return px;
+    };
+    EXPECT_EQ(rim(later), rim(first)) << "the box's own picture around the digits";
 
     // Neither the date icon nor the talk key does anything while the lock stands.
     ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
