@@ -35,6 +35,7 @@ constexpr int kUnlockOrder = 13;
 class StatusBarE2E : public testing::Test {
 protected:
     void SetUp() override {
+        PrepareRoot();
         UsePrivatePorts();
         SetSystemProtocol(0);
         bus_ = std::make_unique<SimBus>(false);
@@ -51,6 +52,7 @@ protected:
         app_->signal(SIGTERM);
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
     }
+    virtual void PrepareRoot() {}
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     // Takes screenshots until `want` holds for one (the GUI answers taps in its own time) or
     // `within` has passed; the last one taken.
@@ -229,5 +231,29 @@ TEST_F(StatusBarE2E, ACardPutInTheSlotShowsTheCardIcon) {
     root_.write("/dev/mmcblk0p1", "");
     EXPECT_TRUE(cardIcon(ShotWhen(cardIcon))) << app_->output();
 }
+
+// A touch calibration stored on the unit: the panel read mirrored, so that the point the factory
+// calibration puts on the date icon lands on the cleaning icon at the other end of the bar. A file
+// with any value outside the panel's range is ignored as a whole.
+class StoredCalibration : public StatusBarE2E, public testing::WithParamInterface<bool> {
+protected:
+    bool valid() const { return GetParam(); }
+    void PrepareRoot() override {
+        root_.write("/usr/app/ts_param",
+                    std::string("[param]\nx0=285\ny0=3699\nx1=276\ny1=1215\nx2=3845\ny2=1192\n") +
+                        "x3=3849\ny3=3663\nx4=2039\ny4=" + (valid() ? "2434" : "4096") + "\n");
+    }
+};
+
+TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
+    const bool cleaning = valid();
+    EXPECT_TRUE(cleaning ? TapUntilGranted(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN,
+                                           IDW_POPWIN_CLEANSCREEN)
+                         : OpenDateMenu())
+        << app_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoredCalibration, testing::Bool(),
+                         [](const auto& info) { return info.param ? "InRange" : "OneValueOutOfRange"; });
 
 }  // namespace
