@@ -1,6 +1,6 @@
-// The status bar of the running station, driven through the touch and key FIFOs and the card
-// slot only: its menus open, run their rows and close, the cleaning lock holds the screen, and
-// what it shows on a fixed clock.
+// The status bar of the running station, driven through the touch and key FIFOs, the card slot
+// and the unit's clock only: its menus open, run their rows and close, the cleaning lock holds
+// the screen, the screen darkens when left alone, and what it shows on a fixed clock.
 #include "statusbar.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,16 @@
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
 #include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
+#include "pf_clock.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
+#include "sim_chip.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 #include "winlist.h"
@@ -69,6 +72,12 @@ protected:
     }
     // The start page has drawn its panel.
     static bool StartPageShown(const Screenshot& s) { return s.at(10, 50) == 0x3F455B; }
+    static bool CardIconShown(const Screenshot& s) {
+        for (int y = 425; y < 475; ++y)
+            for (int x = 625; x < 670; ++x)
+                if (s.at(x, y) != kPageBackground) return true;
+        return false;
+    }
     static bool MenuAt(const Screenshot& s, int x, int y) { return s.at(x, y) == kMenuBackground; }
     // The desktop was told to open the window: the phone thread's answer, as the station prints it.
     static std::string GrantLine(std::uint32_t function, int pos, int wintype, int winid) {
@@ -81,12 +90,7 @@ protected:
                  std::chrono::milliseconds wait = 3s) const {
         return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
     }
-    std::size_t Times(const std::string& text) const {
-        const std::string out = app_->output();
-        std::size_t n = 0;
-        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-        return n;
-    }
+    bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
     // Taps an icon until its window is granted: the boot screen keeps the pointer for up to a
     // second after the station is ready, and nothing on the screen tells when it let go.
     bool TapUntilGranted(int x, std::uint32_t function, int pos, int wintype, int winid) const {
@@ -141,7 +145,7 @@ TEST_F(StatusBarE2E, AMenuLeftUntouchedClosesByItself) {
     ASSERT_TRUE(OpenDateMenu()) << app_->output();
     ASSERT_TRUE(MenuAt(ShotWhen([](const Screenshot& s) { return MenuAt(s, 5, 400); }), 5, 400));
     EXPECT_FALSE(MenuAt(ShotWhen([](const Screenshot& s) { return !MenuAt(s, 5, 400); }, 10s), 5, 400));
-    EXPECT_EQ(Times(GrantLine(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING)), 0u) << app_->output();
+    EXPECT_FALSE(Printed(GrantLine(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING))) << app_->output();
 }
 
 // The panel reports the release where the press began, so a finger that slides off the pressed
@@ -204,10 +208,11 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     EXPECT_FALSE(locked(ShotWhen([&](const Screenshot& s) { return !locked(s); }))) << app_->output();
-    // Once the lock is gone the date icon answers again: that tap is the menu's first request.
+    // The tap went before the keys, down the same road to the desktop; once the lock is gone the
+    // date icon answers again.
+    EXPECT_FALSE(Printed(GrantLine(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU))) << app_->output();
     ASSERT_TRUE(OpenDateMenu()) << app_->output();
-    EXPECT_EQ(Times(GrantLine(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU)), 1u) << app_->output();
-    EXPECT_EQ(Times("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) + " "), 0u)
+    EXPECT_FALSE(Printed("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) + " "))
         << app_->output();
 
     // The unlock key that ended the lock opened no door; the next press does.
@@ -219,17 +224,11 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
 }
 
 TEST_F(StatusBarE2E, ACardPutInTheSlotShowsTheCardIcon) {
-    auto cardIcon = [](const Screenshot& s) {
-        for (int y = 425; y < 475; ++y)
-            for (int x = 625; x < 670; ++x)
-                if (s.at(x, y) != kPageBackground) return true;
-        return false;
-    };
-    ASSERT_FALSE(cardIcon(Shot()));
+    ASSERT_FALSE(CardIconShown(Shot()));
     std::filesystem::create_directories(root_.path("sim/sdcard"));
     root_.write("/dev/mmcblk0", "");
     root_.write("/dev/mmcblk0p1", "");
-    EXPECT_TRUE(cardIcon(ShotWhen(cardIcon))) << app_->output();
+    EXPECT_TRUE(CardIconShown(ShotWhen(CardIconShown))) << app_->output();
 }
 
 // A touch calibration stored on the unit: the panel read mirrored, so that the point the factory
@@ -255,5 +254,43 @@ TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StoredCalibration, testing::Bool(),
                          [](const auto& info) { return info.param ? "InRange" : "OneValueOutOfRange"; });
+
+// The station left alone with the saver switched off, its clock moved on a few seconds at a time:
+// the soft clock hands the desktop every second it skipped, so the idle seconds pass quickly.
+class IdleStation : public StatusBarE2E {
+protected:
+    void PrepareRoot() override { root_.write("/usr/app/system.cfg", "[screensaver]\nswitch=0\n"); }
+    static bool Lit() { return SimChipValue("misc_control", "lcd_power_2") == 1; }
+    // Moves the clock on 3 s a second until the screen is dark; false when it stays lit.
+    static bool IdleUntilDark() {
+        for (int step = 0; step < 40 && Lit(); ++step) {
+            if (PF_SetTime(PF_Time() + 3) != 0) return false;
+            std::this_thread::sleep_for(1s);
+        }
+        return !Lit();
+    }
+};
+
+TEST_F(IdleStation, TheDarkScreenClosesWhatIsOpenAndItsFirstTapOnlyWakesIt) {
+    const Screenshot page = Shot();
+    auto notice = [&](const Screenshot& s) { return s.at(400, 30) != page.at(400, 30); };
+    // A card put in and taken out again: the station says so in a notice that stays 30 s.
+    std::filesystem::create_directories(root_.path("sim/sdcard"));
+    root_.write("/dev/mmcblk0", "");
+    root_.write("/dev/mmcblk0p1", "");
+    ASSERT_TRUE(CardIconShown(ShotWhen(CardIconShown))) << app_->output();
+    std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    std::filesystem::remove(root_.path("/dev/mmcblk0"));
+    ASSERT_TRUE(notice(ShotWhen(notice))) << app_->output();
+
+    ASSERT_TRUE(IdleUntilDark()) << app_->output();
+    EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
+
+    ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, 3s)) << app_->output();
+    EXPECT_FALSE(Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s))
+        << "the tap that woke the screen opened nothing";
+    EXPECT_TRUE(OpenDateMenu()) << app_->output();
+}
 
 }  // namespace
