@@ -107,7 +107,7 @@ protected:
     static bool SentOrder(const std::vector<SimBus::Frame>& frames, int order) {
         return std::any_of(frames.begin(), frames.end(), [order](const SimBus::Frame& f) {
             CALL_MSG_S m{};
-            return AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == order;
+            return !f.isAck() && AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == order;
         });
     }
 
