@@ -36,3 +36,12 @@ void UiNotify();
 extern BITMAP s_CallAddrTypeBmp[2];
 void LoadCallAddrTypeBmp();
 void UnloadCallAddrTypeBmp();
+
+// The INTERCOM SETTING page over `host`; returns when it has closed.
+int IntercomSetting(HWND host, int value, int unused);
+// The call-out entry dialog over the page: mode 0 adds, 1 adjusts entry `index`.
+void CallOutEntryDialog(HWND owner, int mode, int index);
+// The entry dialog's current name (the name field's text).
+const char* GetCallOutEntryName();
+// The entry dialog to its page after a store: wParam the mode, lParam the index.
+constexpr int MSG_CALLOUT_ENTRY_SAVED = 3514;
