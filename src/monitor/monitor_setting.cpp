@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cameranum.h"
+#include "calllimits.h"
 #include "callstate.h"
 #include "ctrlfactory.h"
 #include "editname.h"
@@ -58,7 +59,7 @@ enum : int {
     kTextDeleteEntry = 481,
 };
 constexpr int TIMER_CAMERA_REFRESH = 25097;
-constexpr int kRefreshTicks = 50;
+constexpr int kRefreshUnitTicks = 50;  // 500 ms between two bus requests
 constexpr int kKeltixRefreshSlots = 18;
 constexpr int kVallornRefreshSlots = 48;
 constexpr int kVallornCameraStation = 10;
@@ -291,7 +292,8 @@ void StartRefresh(HWND page) {
         ClearCameraNum();
         ResetCallVideoInfo();
     }
-    SetTimer(page, TIMER_CAMERA_REFRESH, kRefreshTicks);
+    SetTimer(page, TIMER_CAMERA_REFRESH,
+             static_cast<unsigned>(ScaleCallLimit(kRefreshUnitTicks, CallLimitDivisor())));
     PopWin_Camera_Info(page, kCameraInfoUpdating, 0);
 }
 

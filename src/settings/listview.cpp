@@ -179,6 +179,5 @@ void ListViewChooseRow(HWND list, HWND scroll, int row) {
     RECT rc{};
     SendMessage(list, LVM_GETSELECTEDITEMRECT, 0, reinterpret_cast<LPARAM>(&rc));
     const int first = std::max(0, row - ListViewGetRowFromY(rc.top));
-    UpdateWindow(list, FALSE);
     SendMessage(scroll, MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(first), count);
 }
