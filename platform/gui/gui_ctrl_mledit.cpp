@@ -130,7 +130,8 @@ BOOL GetCaretPos(HWND hWnd, PPOINT pPt) {
     const int lh = GetFontHeight(hdc);
     SIZE before{};
     const auto& l = lines[static_cast<std::size_t>(caretLine)];
-    GetTextExtent(hdc, e->edit.text().c_str() + l.start, static_cast<int>(e->edit.caret() - l.start), &before);
+    GetTextExtent(hdc, e->edit.text().c_str() + l.start, static_cast<int>(e->edit.caret() - l.start),
+                  &before);
     ReleaseDC(hdc);
     pPt->x = kMargin + before.cx;
     pPt->y = kMargin + (caretLine - ViewTop(hWnd, *e, caretLine)) * lh;

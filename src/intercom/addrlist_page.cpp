@@ -69,7 +69,6 @@ enum : int {
 };
 constexpr int kInternalCall = 1;
 constexpr int kAddressDigits = 3;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 constexpr int kReadSize = 256;
 
 ADDRLIST_PAGE*& active() {
@@ -93,27 +92,25 @@ int SelectedIndex(const ADDRLIST_PAGE& p, HWND list) {
     return ListViewGetItemIndex(count, p.rows.data(), selected);
 }
 
-void SetRowCells(const ADDRLIST_PAGE& p, HWND list, int row) {
+void SetRowCells(const ADDRLIST_PAGE_KIND& kind, HWND list, int row) {
     std::int32_t address = 0, type = 0;
     char name[ADDRLIST_NAME_FIELD + 1] = "";
-    p.kind.store.getMisc(static_cast<std::int16_t>(row), &address, &type, name);
+    kind.store.getMisc(static_cast<std::int16_t>(row), &address, &type, name);
     char text[ENTRY_NAME_SIZE];
     if (name[0] == '\0')
-        AddrListDefaultName(p.kind, row, text, sizeof text);
+        AddrListDefaultName(kind, row, text, sizeof text);
     else
         std::snprintf(text, sizeof text, "%s", name);
     ListViewSetCell(list, row, 0, text, nullptr);
     char number[16] = "";
-    if (!p.kind.callType || type == 0) std::snprintf(number, sizeof number, "%03d", address);
+    if (!kind.callType || type == 0) std::snprintf(number, sizeof number, "%03d", address);
     ListViewSetCell(list, row, 1, number, nullptr);
-    if (p.kind.callType)
+    if (kind.callType)
         ListViewSetCell(list, row, 2, "", type == 0 || type == 1 ? &s_CallAddrTypeBmp[type] : nullptr);
 }
 
-// The rows made equal to the store: as many as it holds, each showing its entry.
 void SyncRows(ADDRLIST_PAGE& p, HWND list) {
-    const int total = std::clamp(p.kind.store.total(), 0, p.kind.capacity);
-    ListViewSyncRows(list, p.rows.data(), total, [&](int row) { SetRowCells(p, list, row); });
+    AddrListShowRows(p.kind, list, p.rows.data());
 }
 
 void ChooseRow(HWND page, int row) {
@@ -209,7 +206,7 @@ LRESULT AddrListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
             const HWND list = List(page);
             SetWindowElementRenderer(list, "skin", nullptr);
             ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
-            SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);
+            SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
             FillPageList(p, page);
             SetNotificationCallback(list, ListViewNotifyProc);
             break;
@@ -363,9 +360,9 @@ void DealEntryOk(ADDRLIST_PAGE& p, HWND dlg) {
     if (p.kind.store.check(address, name, param->iMode, static_cast<std::int16_t>(param->iIndex)) == 2)
         return ErrorBox(dlg, kTextAddressExists);
     const char* changed = std::strcmp(name, p.initialName) == 0 ? nullptr : name;
-    const int stored = param->iMode != 0
-                           ? p.kind.store.modify(static_cast<std::int16_t>(param->iIndex), changed, address, type)
-                           : p.kind.store.add(address, type, changed);
+    const int stored = param->iMode != 0 ? p.kind.store.modify(static_cast<std::int16_t>(param->iIndex),
+                                                               changed, address, type)
+                                         : p.kind.store.add(address, type, changed);
     if (stored == 0) PopWin_DiskFullErrorBox(dlg, 0, 0);
     SendNotifyMessage(GetHosting(dlg), p.kind.savedMessage, static_cast<WPARAM>(param->iMode), param->iIndex);
     SendMessage(dlg, MSG_CLOSE, 0, 0);
@@ -381,13 +378,9 @@ LRESULT AddrListEntryProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_INITDIALOG:
             InitEntryDialog(p, dlg, reinterpret_cast<const LIST_ENTRY_PARAM*>(lParam));
             break;
-        case MSG_ERASEBKGND: {
-            const HDC hdc = BeginEraseDC(dlg, wParam, lParam);
-            SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
-            FillBox(hdc, 0, 0, 800, 420);
-            EndEraseDC(hdc, wParam);
+        case MSG_ERASEBKGND:
+            PageEraseBackground(dlg, wParam, lParam);
             return 0;
-        }
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(dlg);
             SetBkMode(hdc, BM_TRANSPARENT);
@@ -431,6 +424,11 @@ LRESULT AddrListEntryProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void AddrListShowRows(const ADDRLIST_PAGE_KIND& kind, HWND list, int* rows) {
+    const int total = std::clamp(kind.store.total(), 0, kind.capacity);
+    ListViewSyncRows(list, rows, total, [&](int row) { SetRowCells(kind, list, row); });
+}
 
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size) {
     std::snprintf(out, size, "%s %d", GetText(kind.defaultNameText), position + 1);

@@ -31,12 +31,12 @@ struct ADDRLIST_PAGE_STORE {
 struct ADDRLIST_PAGE_KIND {
     int pageWindow, entryWindow;  // window-list ids
     int capacity;
-    int maxAddress;               // addresses 1..maxAddress
-    int titleText;                // the page's title after "SYSTEM SETTINGS"
-    int nameLabelText;            // above the dialog's name field
-    int defaultNameText;          // "<text> <position + 1>" names an entry without its own
-    bool callType;                // the Type column and the dialog's call-type select box
-    int savedMessage;             // the dialog tells the page a stored entry
+    int maxAddress;       // addresses 1..maxAddress
+    int titleText;        // the page's title after "SYSTEM SETTINGS"
+    int nameLabelText;    // above the dialog's name field
+    int defaultNameText;  // "<text> <position + 1>" names an entry without its own
+    bool callType;        // the Type column and the dialog's call-type select box
+    int savedMessage;     // the dialog tells the page a stored entry
     RECT addressLabel, addressField;
     ADDRLIST_PAGE_STORE store;
 };
@@ -54,5 +54,8 @@ struct ADDRLIST_PAGE {
 int AddrListSettingPage(ADDRLIST_PAGE& page, HWND host);
 // Runs the member's entry dialog modally over `owner` (the page).
 void AddrListEntryDialog(ADDRLIST_PAGE& page, HWND owner, int mode, int index);
+// The list's rows made equal to the member's store, row k showing entry k (name or default name,
+// address, call-type icon); `rows` keeps the rows' handles.
+void AddrListShowRows(const ADDRLIST_PAGE_KIND& kind, HWND list, int* rows);
 // "<default name text> <position + 1>" into `out`.
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size);

@@ -40,7 +40,6 @@ enum : int { kActionSecondLock, kActionGuardUnit, kActionCallOut, kActionActuato
 constexpr int kFixedRows = 3;  // second lock, guard unit, none
 constexpr int kSlots = 32 + 10 + kFixedRows;
 constexpr int kSlotSize = 257;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 
 struct PageState {
     std::array<std::array<char, kSlotSize>, kSlots> texts{};
@@ -71,7 +70,8 @@ void BuildCustomKeyItemText() {
     };
     std::snprintf(texts[0].data(), kSlotSize, "%s", GetText(kTextSecondLock));
     std::snprintf(texts[1].data(), kSlotSize, "%s", GetText(kTextGuardUnit));
-    for (int i = 0; i < calls; ++i) put(2 + i, CallOutGetName(static_cast<std::int16_t>(i)), kTextIntercom, i + 1);
+    for (int i = 0; i < calls; ++i)
+        put(2 + i, CallOutGetName(static_cast<std::int16_t>(i)), kTextIntercom, i + 1);
     for (int i = 0; i < relays; ++i)
         put(2 + calls + i, RelayGetName(static_cast<std::int16_t>(i)), kTextActuator, i + 1);
     if (2 + calls + relays < kSlots)
@@ -103,7 +103,8 @@ void ShowStoredChoice(HWND page) {
     if (index >= rows)
         index = 0;
     else
-        SendMessage(scroll, MSG_SCROLL_CHANGENUM, index >= LISTVIEW_PAGE_ROWS ? index - (LISTVIEW_PAGE_ROWS - 1) : 0,
+        SendMessage(scroll, MSG_SCROLL_CHANGENUM,
+                    index >= LISTVIEW_PAGE_ROWS ? index - (LISTVIEW_PAGE_ROWS - 1) : 0,
                     static_cast<LPARAM>(rows));
     SendMessage(GetDlgItem(page, IDC_CUSTOMKEY_LIST), LVM_CHOOSEITEM, index, 0);
 }
@@ -139,7 +140,7 @@ LRESULT CustomKeySettingProc(HWND page, int message, WPARAM wParam, LPARAM lPara
             CreateZELScrollBarWindow(page, IDC_CUSTOMKEY_SCROLL, &scroll, &ini);
             SetWindowElementAttr(page, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
             SetWindowElementRenderer(list, "skin", nullptr);
-            SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);
+            SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
             WLCreateNewWindow(page, IDW_PROGRAMKEY, TYPE_FUNCWIN);
             break;
         }

@@ -8,6 +8,7 @@
 #include "ctrlfactory.h"
 #include "desktop.h"
 #include "langtext.h"
+#include "listview.h"
 #include "popwin.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -182,13 +183,9 @@ LRESULT EditIndoorNameProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) 
             ShowCaretEx(field);
             break;
         }
-        case MSG_ERASEBKGND: {
-            const HDC hdc = BeginEraseDC(dlg, wParam, lParam);
-            SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
-            FillBox(hdc, 0, 0, 800, 420);
-            EndEraseDC(hdc, wParam);
+        case MSG_ERASEBKGND:
+            PageEraseBackground(dlg, wParam, lParam);
             return 0;
-        }
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(dlg);
             DrawTitleBar(hdc, GetText(kTextTitle));

@@ -43,5 +43,8 @@ int IntercomSetting(HWND host, int value, int unused);
 void CallOutEntryDialog(HWND owner, int mode, int index);
 // The entry dialog's current name (the name field's text).
 const char* GetCallOutEntryName();
+// The call-out list in a list view's rows (name, address, call-type icon), as both intercom pages
+// show it; `rows` (32 slots) keeps the rows' handles.
+void ShowCallOutRows(HWND list, int* rows);
 // The entry dialog to its page after a store: wParam the mode, lParam the index.
 constexpr int MSG_CALLOUT_ENTRY_SAVED = 3514;

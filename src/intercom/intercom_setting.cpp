@@ -44,3 +44,7 @@ void CallOutEntryDialog(HWND owner, int mode, int index) {
 const char* GetCallOutEntryName() {
     return page().currentName;
 }
+
+void ShowCallOutRows(HWND list, int* rows) {
+    AddrListShowRows(kIntercomPage, list, rows);
+}

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "cameranum.h"
 #include "calllimits.h"
 #include "callstate.h"
+#include "cameranum.h"
 #include "ctrlfactory.h"
 #include "editname.h"
 #include "langtext.h"
@@ -71,7 +71,6 @@ constexpr int kListLeft = 6;
 constexpr int kSettingsReopen = 9052;
 constexpr int kCameraInfoUpdating = 0, kCameraInfoListFull = 1;
 constexpr int kManualCallFromList = 3;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 
 struct PageState {
     std::array<char, 257> name{};
@@ -164,7 +163,8 @@ void MonitorListViewNotifyProc(HWND list, LRESULT, int code, DWORD) {
     EnableWindow(GetDlgItem(page, IDC_CAMERA_DOORBELL), IsVisualDoorbellCamera(e.address));
     if (!inCheckColumn) return;
     const int ticked = s.checks[static_cast<std::size_t>(k)] != 0 ? 0 : 1;
-    if (ticked == 1 && std::count_if(s.checks.begin(), s.checks.end(), [](int c) { return c != 0; }) > kMostTicked) {
+    if (ticked == 1 &&
+        std::count_if(s.checks.begin(), s.checks.end(), [](int c) { return c != 0; }) > kMostTicked) {
         RequestNewWindow(PopWin_Camera_Info, 0, TYPE_POPWIN, IDW_POPWIN_CAMERAINFO, kCameraInfoListFull);
         return;
     }
@@ -302,8 +302,8 @@ void MonitorSelected(HWND page) {
     if (k < 0) return;
     const std::uint32_t address = Read(k).address;
     SetMonitorCameraIdx(static_cast<int>(address & 0xFF));
-    RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, Station(address), TYPE_FUNCWIN, IDW_MANUALCALL,
-                     kManualCallFromList);
+    RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, Station(address), TYPE_FUNCWIN,
+                     IDW_MANUALCALL, kManualCallFromList);
 }
 
 void DealMonitorSettingCmd(HWND page, WPARAM id, LPARAM value) {
@@ -372,7 +372,8 @@ LRESULT MonitorSettingProc(HWND page, int message, WPARAM wParam, LPARAM lParam)
             CreateMonitorSettingUIControl(page);
             break;
         case MSG_INITDIALOG: {
-            LoadBitmapFromFile(HDC_SCREEN, &s.doorbellIcon, "./res/control/vorn/08_104_des_levelcall_act.png");
+            LoadBitmapFromFile(HDC_SCREEN, &s.doorbellIcon,
+                               "./res/control/vorn/08_104_des_levelcall_act.png");
             s.doorbell = static_cast<std::uint32_t>(GetMonitorListAddr());
             s.rows.fill(0);
             s.checks.fill(0);
@@ -380,7 +381,7 @@ LRESULT MonitorSettingProc(HWND page, int message, WPARAM wParam, LPARAM lParam)
             const HWND list = List(page);
             SetWindowElementRenderer(list, "skin", nullptr);
             ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
-            SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);
+            SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
             s.listProc = SetWindowCallbackProc(list, MonitorListProc);
             FillMonitorSettingList(page);
             SetNotificationCallback(list, MonitorListViewNotifyProc);
@@ -424,7 +425,8 @@ LRESULT MonitorSettingProc(HWND page, int message, WPARAM wParam, LPARAM lParam)
             EndDialog(page, 0);
             return 0;
         case MSG_DESTROY:
-            if (const HWND popup = WLFindWindowByID(IDW_POPWIN_CAMERAINFO); popup != 0 && popup != HWND_INVALID)
+            if (const HWND popup = WLFindWindowByID(IDW_POPWIN_CAMERAINFO);
+                popup != 0 && popup != HWND_INVALID)
                 SendNotifyMessage(popup, MSG_CLOSE, 0, 0);
             s.refreshTicks = 0;
             if (IsTimerInstalled(page, TIMER_CAMERA_REFRESH)) KillTimer(page, TIMER_CAMERA_REFRESH);

@@ -131,7 +131,7 @@ void ErasePage(HWND page, WPARAM wParam, LPARAM lParam, BITMAP* picture, int hei
     const HDC hdc = BeginEraseDC(page, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
     FillBox(hdc, 0, 0, 800, 420);
-    FillBoxWithBitmap(hdc, 6, 42, 589, height, picture);
+    if (picture != nullptr) FillBoxWithBitmap(hdc, 6, 42, 589, height, picture);
     EndEraseDC(hdc, wParam);
 }
 }  // namespace
@@ -142,6 +142,10 @@ void ListPageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
 
 void ListMenuEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
     ErasePage(page, wParam, lParam, &s_bmp_edit_title_bk, 40);
+}
+
+void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, nullptr, 0);
 }
 
 void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {

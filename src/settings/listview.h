@@ -9,6 +9,7 @@
 
 constexpr int LISTVIEW_ROW_HEIGHT = 64;
 constexpr int LISTVIEW_PAGE_ROWS = 5;
+constexpr DWORD LISTVIEW_BACKGROUND = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);  // the page body's colour
 
 // The position of `handle` among the first `count` entries of the table; -1 when absent.
 std::int16_t ListViewGetItemIndex(int count, const int* handles, int handle);
@@ -34,6 +35,8 @@ int ListViewAppendRow(HWND list);
 // heading strip only.
 void ListPageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam);
 void ListMenuEraseBackground(HWND page, WPARAM wParam, LPARAM lParam);
+// A page without a list: the page colour only.
+void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam);
 // A list page's column headings (text ids at x, y 48) between its two separator lines.
 void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count);
 // Makes the list hold `total` rows (`rows` keeps their handles by index), freezing it meanwhile,

@@ -48,7 +48,6 @@ constexpr int kCategories = 15;
 constexpr std::array<int, kCategories> kSettingsContent{311, 327, 405, 407, 350, 375, 380, 183,
                                                         409, 185, 187, 331, 188, 412, 192};
 constexpr std::uint64_t kDoubleTapMs = 599;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 
 struct SETTINGS_ITEM {
     int category;
@@ -72,7 +71,9 @@ MenuState& menu() {
 void SettingsInitContent() {
     auto& m = menu();
     m.count = 0;
-    const auto add = [&](int category) { m.items[static_cast<std::size_t>(m.count++)] = {category, kSettingsContent[category]}; };
+    const auto add = [&](int category) {
+        m.items[static_cast<std::size_t>(m.count++)] = {category, kSettingsContent[category]};
+    };
     const int first = IsKeltixProtocol() ? kCategoryIntercom : kCategoryAudio;
     for (int c = first; c <= kCategoryAudio; ++c) add(c);
     if (GetCustomVersionFlag() == 0 && GetEngineerAutoUnlockStatus() != 0) add(kCategoryAutoUnlock);
@@ -137,7 +138,7 @@ LRESULT SettingsProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             CreateZELScrollBarWindow(hwnd, IDC_SETTINGS_SCROLL, &scroll, &ini);
             SetWindowElementAttr(hwnd, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
             SetWindowElementRenderer(list, "skin", nullptr);
-            SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);
+            SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
             WLCreateNewWindow(hwnd, IDW_SETTINGS, TYPE_FUNCWIN);
             break;
         }
@@ -163,12 +164,14 @@ LRESULT SettingsProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         }
         case MSG_COMMAND:
             if (wParam == IDC_SETTINGS_ADJUST)
-                SettingOnSelectApp(hwnd, static_cast<short>(SelectedRow(GetDlgItem(hwnd, IDC_SETTINGS_LIST))));
+                SettingOnSelectApp(hwnd,
+                                   static_cast<short>(SelectedRow(GetDlgItem(hwnd, IDC_SETTINGS_LIST))));
             else if (wParam == IDC_SETTINGS_BACK)
                 SendNotifyMessage(hwnd, MSG_CLOSE, 0, 0);
             break;
         case MSG_SCROLL_NOTIFY:
-            ListViewScrollFixedPage(GetDlgItem(hwnd, IDC_SETTINGS_LIST), static_cast<int>(wParam), m.rows.data());
+            ListViewScrollFixedPage(GetDlgItem(hwnd, IDC_SETTINGS_LIST), static_cast<int>(wParam),
+                                    m.rows.data());
             return 0;
         case MSG_CLOSE:
             EndDialog(hwnd, 0);

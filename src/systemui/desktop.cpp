@@ -169,8 +169,8 @@ void OnCreate(HWND hwnd) {
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
     RegisterCheckButtonControl();
-    RegisterZELSpinButtonControl();  // the call windows' selectors
-    RegisterZELScrollBar();          // the list pages' scroll bars
+    RegisterZELSpinButtonControl();       // the call windows' selectors
+    RegisterZELScrollBar();               // the list pages' scroll bars
     RegisterZELSoftkeyboardControl();     // the entry dialogs' keypad
     RegisterZELSoftkeyboardControl_Ex();  // the name editor's keyboard
     InitDesktopControls(hwnd);

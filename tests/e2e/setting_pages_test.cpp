@@ -45,7 +45,8 @@ protected:
         if (keltix()) {
             ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
         } else {
-            bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
+            bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
+                                            {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
             ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
         }
     }
@@ -64,11 +65,13 @@ protected:
             if (keltix()) {
                 CALL_MSG_EX_S m{};
                 if (AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr)
-                    out.push_back({m.order, Bytes(m.data.begin(), m.data.begin() + std::min<int>(m.len, m.data.size()))});
+                    out.push_back({m.order, Bytes(m.data.begin(),
+                                                  m.data.begin() + std::min<int>(m.len, m.data.size()))});
             } else {
                 CALL_MSG_S m{};
                 if (AnalyseBusFrame(f.bytes.data(), &m) != nullptr)
-                    out.push_back({m.order, Bytes(m.data.begin(), m.data.begin() + std::min<int>(m.len, m.data.size()))});
+                    out.push_back({m.order, Bytes(m.data.begin(),
+                                                  m.data.begin() + std::min<int>(m.len, m.data.size()))});
             }
         }
         return out;
@@ -80,7 +83,8 @@ protected:
     }
     bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (Count(order) < times && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+        while (Count(order) < times && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
         return Count(order) >= times;
     }
     void Tap(int x, int y) {
@@ -109,8 +113,8 @@ protected:
         const Screenshot shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
         ASSERT_EQ(shot.width, 800);
         guitest::ExpectPicture(std::string(SETTINGS_REF_DIR) + "/" + name,
-                               {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight}, 800, kPageHeight, 8,
-                               600);
+                               {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight}, 800,
+                               kPageHeight, 8, 600);
     }
 
     TempRoot root_;
@@ -146,12 +150,12 @@ TEST_P(KeltixSettings, AnIntercomEntryIsAddedFromTheSettingsMenu) {
 }
 
 TEST_P(KeltixSettings, TheProgrammableKeySwitchesTheChosenActuator) {
-    root_.write("/usr/mnt/userdata/relay_list.dat",
-                std::string("HC\x05\xC0\x01\x00\x08\x00", 8) + std::string(144, '\0') +
-                    std::string("\x05\x00\x00\x00\x00\x00\x00\x00", 8));
+    root_.write("/usr/mnt/userdata/relay_list.dat", std::string("HC\x05\xC0\x01\x00\x08\x00", 8) +
+                                                        std::string(144, '\0') +
+                                                        std::string("\x05\x00\x00\x00\x00\x00\x00\x00", 8));
     Start();
     OpenSettings();
-    OpenRow(2);  // "Program Button"
+    OpenRow(2);                  // "Program Button"
     Tap(300, 82 + 64 * 2 + 32);  // the actuator, below the two fixed rows
     Tap(698, 372);               // "OK"
     ASSERT_NE(root_.read("/usr/app/system.cfg").find("index=2"), std::string::npos)
@@ -181,7 +185,8 @@ std::string CameraRecord(int station, int camera) {
 TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     const std::string listFile =
         keltix() ? "/usr/mnt/userdata/monitor_list.dat" : "/usr/mnt/userdata/monitor_list2.dat";
-    root_.write(listFile, std::string("HC\x05\xC0\x02\x00\x08\x00", 8) + CameraRecord(1, 1) + CameraRecord(1, 2));
+    root_.write(listFile,
+                std::string("HC\x05\xC0\x02\x00\x08\x00", 8) + CameraRecord(1, 1) + CameraRecord(1, 2));
     Start({{"VALLORN_LIMIT_DIVISOR", "2"}});
     OpenSettings();
     if (keltix()) {

@@ -38,10 +38,12 @@ struct Member {
     const char* (*storedName)(std::int16_t);
     int capacity;
 };
-const Member kIntercom{"intercom", IntercomSetting,   IDW_INTERCOM,  IDW_CALLOUTENTRY, CallOut_AddRecord,
-                       CallOutGetTotal, CallOutGetAddr, CallOutGetName, 32};
-const Member kActuator{"actuator", RelaySetting,    IDW_RELAYSETTING, IDW_RELAYENTRY, Relay_AddRecord,
-                       RelayGetTotal, RelayGetAddr, RelayGetName,     10};
+const Member kIntercom{"intercom",       IntercomSetting,   IDW_INTERCOM,
+                       IDW_CALLOUTENTRY, CallOut_AddRecord, CallOutGetTotal,
+                       CallOutGetAddr,   CallOutGetName,    32};
+const Member kActuator{"actuator",     RelaySetting,    IDW_RELAYSETTING,
+                       IDW_RELAYENTRY, Relay_AddRecord, RelayGetTotal,
+                       RelayGetAddr,   RelayGetName,    10};
 
 // What a user met in the entry dialog after "OK".
 struct Outcome {
@@ -56,7 +58,8 @@ protected:
         Outcome out;
         Then([&] {
             const HWND page = WLFindWindowByID(m.page);
-            if (adjustRow) SendMessage(GetDlgItem(page, kList), LVM_SELECTITEM, static_cast<WPARAM>(*adjustRow), 0);
+            if (adjustRow)
+                SendMessage(GetDlgItem(page, kList), LVM_SELECTITEM, static_cast<WPARAM>(*adjustRow), 0);
             Then([&] {
                 const HWND dlg = WLFindWindowByID(m.entry);
                 fill(dlg);
@@ -89,10 +92,18 @@ TEST_F(AddressListPages, AddressRulesOfBothLists) {
     const char* kInput = "ERROR / Please input address!";
     const char* kRight = "ERROR / Please input right address!";
     for (const Case& c : {
-             Case{&kIntercom, "", kInput, 0},   Case{&kIntercom, "0", kRight, 0},  Case{&kIntercom, "000", kRight, 0},
-             Case{&kIntercom, "251", kRight, 0}, Case{&kIntercom, "1", "", 1},     Case{&kIntercom, "250", "", 250},
-             Case{&kIntercom, "7", "", 7},      Case{&kActuator, "1", "", 1},     Case{&kActuator, "199", "", 199},
-             Case{&kActuator, "0", kRight, 0},  Case{&kActuator, "200", kRight, 0}, Case{&kActuator, "", kInput, 0},
+             Case{&kIntercom, "", kInput, 0},
+             Case{&kIntercom, "0", kRight, 0},
+             Case{&kIntercom, "000", kRight, 0},
+             Case{&kIntercom, "251", kRight, 0},
+             Case{&kIntercom, "1", "", 1},
+             Case{&kIntercom, "250", "", 250},
+             Case{&kIntercom, "7", "", 7},
+             Case{&kActuator, "1", "", 1},
+             Case{&kActuator, "199", "", 199},
+             Case{&kActuator, "0", kRight, 0},
+             Case{&kActuator, "200", kRight, 0},
+             Case{&kActuator, "", kInput, 0},
          }) {
         SCOPED_TRACE(std::string(c.m->name) + " '" + c.address + "'");
         CallOut_DelAll();
@@ -113,7 +124,8 @@ TEST_F(AddressListPages, AnAddressIsListedOnceButAnEntryKeepsItsOwn) {
         ASSERT_EQ(m->add(13, 0, nullptr), 1);
         EXPECT_EQ(Entry(*m, std::nullopt, [](HWND dlg) { TypeAddress(dlg, "12"); }).box,
                   "ERROR / Address already exists!");
-        EXPECT_EQ(Entry(*m, 1, [](HWND dlg) { TypeAddress(dlg, "12"); }).box, "ERROR / Address already exists!");
+        EXPECT_EQ(Entry(*m, 1, [](HWND dlg) { TypeAddress(dlg, "12"); }).box,
+                  "ERROR / Address already exists!");
         EXPECT_EQ(Entry(*m, 1, [](HWND dlg) { TypeAddress(dlg, "013"); }).box, "");
         EXPECT_EQ(m->total(), 2);
         EXPECT_EQ(m->address(1), 13);
@@ -193,9 +205,9 @@ TEST_F(AddressListPages, DeleteSelectsByPositionAndRenamesDefaultNames) {
         int selected;
         std::vector<std::string> names;
     };
-    for (const Case& c : {Case{0, 0, {"Intercom 1", "Hall", "Intercom 3"}},
-                          Case{3, 2, {"Intercom 1", "Intercom 2", "Hall"}},
-                          Case{1, 1, {"Intercom 1", "Hall", "Intercom 3"}}}) {
+    for (const Case& c :
+         {Case{0, 0, {"Intercom 1", "Hall", "Intercom 3"}}, Case{3, 2, {"Intercom 1", "Intercom 2", "Hall"}},
+          Case{1, 1, {"Intercom 1", "Hall", "Intercom 3"}}}) {
         SCOPED_TRACE(c.row);
         CallOut_DelAll();
         for (const int a : {1, 2, 3, 4}) ASSERT_EQ(CallOut_AddRecord(a, 0, a == 3 ? "Hall" : nullptr), 1);

@@ -44,15 +44,15 @@ TEST_F(ProgramKey, RowsFollowTheListsAndEachMeansItsAction) {
     Open([&](HWND, HWND list) {
         for (int r = 0; r < Rows(list); ++r) rows.push_back(Cell(list, r, 0));
     });
-    EXPECT_EQ(rows, (std::vector<std::string>{"Release 2nd-lock ", "Call Guard Unit", "Intercom 1", "Internal",
-                                              "Actuator 1", "None"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Release 2nd-lock ", "Call Guard Unit", "Intercom 1",
+                                              "Internal", "Actuator 1", "None"}));
     struct Case {
         int index;
         int result, kind, address, calltype;
     };
-    for (const Case& c : {Case{0, 1, 0, 0, -1}, Case{1, 1, 1, 0, -1}, Case{2, 1, 2, 12, 0}, Case{3, 1, 2, 0, 1},
-                          Case{4, 1, 3, 5, -1}, Case{5, 1, 4, 0, -1}, Case{6, 0, -1, -1, -1},
-                          Case{0x7FFFFFFF, 0, -1, -1, -1}}) {
+    for (const Case& c : {Case{0, 1, 0, 0, -1}, Case{1, 1, 1, 0, -1}, Case{2, 1, 2, 12, 0},
+                          Case{3, 1, 2, 0, 1}, Case{4, 1, 3, 5, -1}, Case{5, 1, 4, 0, -1},
+                          Case{6, 0, -1, -1, -1}, Case{0x7FFFFFFF, 0, -1, -1, -1}}) {
         SCOPED_TRACE(c.index);
         SetCustomKeyIndex(c.index);
         CUSTOM_KEY_ACTION action{-1, -1, -1};

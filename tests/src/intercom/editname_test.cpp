@@ -26,7 +26,8 @@ std::vector<std::optional<std::string>>& Results() {
 }
 LRESULT OpenerProc(HWND h, int msg, WPARAM w, LPARAM l) {
     if (msg == MSG_EDITNAME_RESULT)
-        Results().push_back(w != 0 ? std::optional<std::string>(reinterpret_cast<const char*>(w)) : std::nullopt);
+        Results().push_back(w != 0 ? std::optional<std::string>(reinterpret_cast<const char*>(w))
+                                   : std::nullopt);
     return DefaultMainWinProc(h, msg, w, l);
 }
 
@@ -56,7 +57,8 @@ protected:
     }
     static int CaretLine(HWND field) {
         int line = -1, pos = -1;
-        SendMessage(field, EM_GETLINECARETPOS, reinterpret_cast<WPARAM>(&line), reinterpret_cast<LPARAM>(&pos));
+        SendMessage(field, EM_GETLINECARETPOS, reinterpret_cast<WPARAM>(&line),
+                    reinterpret_cast<LPARAM>(&pos));
         return line;
     }
     HWND opener_ = 0;
@@ -69,7 +71,8 @@ TEST_F(NameEditor, SaveSendsTheTextAndBackSendsNothing) {
         shown = TextOf(field);
         Settle();
         int line = 0;
-        SendMessage(field, EM_GETLINECARETPOS, reinterpret_cast<WPARAM>(&line), reinterpret_cast<LPARAM>(&caret));
+        SendMessage(field, EM_GETLINECARETPOS, reinterpret_cast<WPARAM>(&line),
+                    reinterpret_cast<LPARAM>(&caret));
         SendMessage(editor, MSG_COMMAND, kSave, 0);
     });
     EXPECT_EQ(shown, "Intercom 1");

@@ -30,7 +30,8 @@ protected:
         SettingPages::SetUp();
         SetMonitorListAddr(0);
         SetEngineerEditCameraStatus(1);
-        for (const std::uint32_t a : {kOutdoor, kCamera, kCamera2}) ASSERT_EQ(Monitor_AddRecord(a, 1, nullptr), 1);
+        for (const std::uint32_t a : {kOutdoor, kCamera, kCamera2})
+            ASSERT_EQ(Monitor_AddRecord(a, 1, nullptr), 1);
     }
     void TearDown() override {
         SlaveStation(false);
@@ -131,7 +132,8 @@ TEST_F(CameraList, AdjustRenamesWithTheLongerLimitUnlessSwitchedOff) {
             const HWND editor = WLFindWindowByID(IDW_EDITNAME);
             const HWND field = GetDlgItem(editor, 10404);
             proposed = TextOf(field);
-            for (const char ch : std::string(30, 'c')) SendMessage(field, MSG_CHAR, static_cast<unsigned char>(ch), 0);
+            for (const char ch : std::string(30, 'c'))
+                SendMessage(field, MSG_CHAR, static_cast<unsigned char>(ch), 0);
             SendMessage(editor, MSG_COMMAND, 10402, 0);
         });
         SendMessage(dlg, MSG_COMMAND, kAdjust, 0);

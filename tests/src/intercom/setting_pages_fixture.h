@@ -51,7 +51,8 @@ protected:
         const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
         const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(box);
         if (record == nullptr) return "";
-        std::string shown = std::string(record->title) + " / " + (record->text != nullptr ? record->text : "");
+        std::string shown =
+            std::string(record->title) + " / " + (record->text != nullptr ? record->text : "");
         SendNotifyMessage(box, MSG_CLOSE, static_cast<WPARAM>(button), 0);
         return shown;
     }
@@ -72,7 +73,9 @@ protected:
         SendMessage(list, LVM_GETSUBITEMTEXT, 0, reinterpret_cast<LPARAM>(&cell));
         return text;
     }
-    static int SelectedRow(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETSELECTEDINDEX, 0, 0)); }
+    static int SelectedRow(HWND list) {
+        return static_cast<int>(SendMessage(list, LVM_GETSELECTEDINDEX, 0, 0));
+    }
     static int Rows(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 private:
