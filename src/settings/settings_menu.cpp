@@ -178,7 +178,6 @@ LRESULT SettingsProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_DESTROY:
             WLDeleteWindow(hwnd, IDW_SETTINGS, TYPE_FUNCWIN);
-            m.open = false;
             m.window = HWND_INVALID;
             return 0;
         default:
@@ -194,7 +193,9 @@ int Settings(HWND parent, int type, int) {
     if (m.open) return 0;
     m.open = true;
     m.lastTapMs = 0;
-    return RunPageDialog(parent, SettingsProc, type);
+    const int result = RunPageDialog(parent, SettingsProc, type);
+    m.open = false;
+    return result;
 }
 
 void SettingOnSelectApp(HWND hWnd, short row) {

@@ -138,6 +138,9 @@ TEST_P(KeltixSettings, AnIntercomEntryIsAddedFromTheSettingsMenu) {
     ExpectPage("intercom_setting_keltix");
     Tap(698, 147);  // "Add"
     ExpectPage("intercom_add_keltix");
+    Tap(100, 100);  // the name field opens the name editor on the proposed name
+    ExpectPage("edit_name_keltix");
+    Tap(698, 297);  // "Back": the proposal stays
     for (const char key : {'<', '<', '<', '1', '2'}) {
         const POINT p = KeypadKey(key);
         Tap(p.x, p.y);
