@@ -14,7 +14,7 @@
 
 using settingstest::SettingPages;
 
-namespace {
+namespace addrlist_page_test {
 
 enum : int {
     kList = 9037,
@@ -317,4 +317,4 @@ TEST_F(AddressListPages, TheActuatorListHasNoTypeColumnAndThreeDigitsAlways) {
     EXPECT_EQ(address, "005");
 }
 
-}  // namespace
+}  // namespace addrlist_page_test

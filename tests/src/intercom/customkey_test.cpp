@@ -14,7 +14,7 @@
 
 using settingstest::SettingPages;
 
-namespace {
+namespace customkey_test {
 
 enum : int { kOk = 10771, kList = 10772, kScroll = 10773 };
 
@@ -91,4 +91,4 @@ TEST_F(ProgramKey, TheStoredRowOpensInViewAndOkStoresTheChosenOne) {
     EXPECT_EQ(GetCustomKeyIndex(), 40);
 }
 
-}  // namespace
+}  // namespace customkey_test

@@ -15,7 +15,7 @@
 
 using settingstest::SettingPages;
 
-namespace {
+namespace editname_test {
 
 enum : int { kSave = 10402, kBack = 10403, kField = 10404 };
 
@@ -142,4 +142,4 @@ TEST(EntryNames, CopiesAreBoundedCutAtCharactersAndHaveNoLineBreaks) {
     }
 }
 
-}  // namespace
+}  // namespace editname_test

@@ -13,7 +13,7 @@
 
 using settingstest::SettingPages;
 
-namespace {
+namespace monitor_setting_test {
 
 enum : int {
     kMonitor = 80,
@@ -168,4 +168,4 @@ TEST_F(CameraList, TheCameraButtonAsksForTheManualCallWindow) {
     EXPECT_EQ(request->wparam, 3);
 }
 
-}  // namespace
+}  // namespace monitor_setting_test

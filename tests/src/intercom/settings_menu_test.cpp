@@ -13,7 +13,7 @@
 
 using settingstest::SettingPages;
 
-namespace {
+namespace settings_menu_test {
 
 enum : int { kAdjust = 9052, kList = 9054 };
 
@@ -83,4 +83,4 @@ TEST_F(SettingsMenu, AdjustOpensThePageOfTheSelectedRow) {
     }
 }
 
-}  // namespace
+}  // namespace settings_menu_test
