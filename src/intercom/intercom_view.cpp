@@ -1,7 +1,6 @@
 // src/intercom/intercom_view.cpp — the intercom view: the call-out list in three columns (name,
 // address, call type) from which the resident calls an entry through the call-out window.
 #include <array>
-#include <cstdio>
 
 #include "ctrlfactory.h"
 #include "desktop.h"
@@ -25,22 +24,17 @@ enum : int {
     IDC_INTERCOM_HINT = 9046,
 };
 constexpr int kTextBack = 180;
-constexpr int kTextIntercom = 309;
 constexpr int kTextTitle = 310;
 constexpr int kTextName = 313;
 constexpr int kTextAddress = 314;
 constexpr int kTextType = 315;
 constexpr int kTextCall = 316;
 constexpr int kTextEmptyHint = 324;
-constexpr int kHeadingFont = 3;
 constexpr int kCallOutCapacity = 32;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 constexpr const char* kTypeIcons[2] = {"./res/intercom/external.png", "./res/intercom/internal.png"};
 
-struct Column {
-    int width, heading;
-};
-constexpr Column kColumns[] = {{353, kTextName}, {100, kTextAddress}, {80, kTextType}};
+constexpr LISTVIEW_COLUMN kColumns[] = {{353, kTextName}, {100, kTextAddress}, {80, kTextType}};
+constexpr int kHeadings[] = {kTextName, kTextAddress, kTextType};
 constexpr int kHeadingX[] = {6, 359, 459};
 
 std::array<int, kCallOutCapacity>& rowHandles() {
@@ -74,67 +68,13 @@ void CreateIntercomViewUIControl(HWND view) {
     }
 }
 
-void SetCell(HWND list, int row, int column, const char* text, const BITMAP* icon) {
-    LVSUBITEM cell{};
-    cell.flags = icon != nullptr ? LVFLAG_BITMAP : 0;
-    cell.nItem = row;
-    cell.subItem = column;
-    cell.pszText = const_cast<char*>(text);
-    cell.nTextColor = -1;
-    cell.image = reinterpret_cast<DWORD>(icon);
-    SendMessage(list, LVM_SETSUBITEM, 0, reinterpret_cast<LPARAM>(&cell));
-}
-
 void FillIntercomViewList(HWND view) {
     const HWND list = GetDlgItem(view, IDC_INTERCOM_LIST);
-    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
-        LVCOLUMN column{};
-        column.nCols = static_cast<int>(c);
-        column.width = kColumns[c].width;
-        column.pszHeadText = const_cast<char*>(GetText(kColumns[c].heading));
-        column.colFlags = LVHF_CENTERALIGN;
-        SendMessage(list, LVM_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
-    }
-    SendMessage(list, LVM_SETHEADHEIGHT, 0, 0);
-    SendMessage(list, MSG_FREEZECTRL, 1, 0);
-    auto& rows = rowHandles();
-    rows.fill(0);
-    const int total = std::min(CallOutGetTotal(), kCallOutCapacity);
-    for (int i = 0; i < total; ++i) {
-        LVITEM item{};
-        item.nItem = i;
-        item.nItemHeight = LISTVIEW_ROW_HEIGHT;
-        rows[static_cast<std::size_t>(i)] =
-            static_cast<int>(SendMessage(list, LVM_ADDITEM, 0, reinterpret_cast<LPARAM>(&item)));
-        std::int32_t address = 0, type = 0;
-        char name[ADDRLIST_NAME_FIELD + 1] = "";
-        CallOutGetMisc(static_cast<std::int16_t>(i), &address, &type, name);
-        char text[ADDRLIST_NAME_FIELD + 32];
-        if (name[0] == '\0')
-            std::snprintf(text, sizeof text, "%s %d", GetText(kTextIntercom), i + 1);
-        else
-            std::snprintf(text, sizeof text, "%s", name);
-        SetCell(list, i, 0, text, nullptr);
-        char number[16] = "";
-        if (type == 0) std::snprintf(number, sizeof number, "%03d", address);
-        SetCell(list, i, 1, number, nullptr);
-        SetCell(list, i, 2, "", type == 0 || type == 1 ? &s_CallAddrTypeBmp[type] : nullptr);
-    }
-    SendMessage(list, MSG_FREEZECTRL, 0, 0);
+    ListViewAddColumns(list, kColumns, static_cast<int>(std::size(kColumns)));
+    rowHandles().fill(0);
+    ShowCallOutRows(list, rowHandles().data());
     SetFocusChild(list);
     SendMessage(list, LVM_SELECTITEM, 0, 0);
-}
-
-void DrawIntercomViewHeader(HDC hdc) {
-    SelectFont(hdc, GetFont(kHeadingFont));
-    SetTextColor(hdc, PIXEL_lightwhite);
-    SetBkMode(hdc, BM_TRANSPARENT);
-    for (std::size_t c = 0; c < std::size(kColumns); ++c)
-        TextOutLen(hdc, kHeadingX[c], 48, GetText(kColumns[c].heading), -1);
-    SetPenWidth(hdc, 1);
-    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
-    LineEx(hdc, 6, 42, 595, 42);
-    LineEx(hdc, 6, 80, 595, 80);
 }
 
 void DealIntercomViewCmd(HWND view, WPARAM id) {
@@ -153,14 +93,6 @@ void DealIntercomViewCmd(HWND view, WPARAM id) {
     RequestNewWindow(CallOutWindow, CallOutGetAddr(index), TYPE_FUNCWIN, IDW_CALLOUT, CallOutGetType(index));
 }
 
-void EraseView(HWND view, WPARAM wParam, LPARAM lParam) {
-    const HDC hdc = BeginEraseDC(view, wParam, lParam);
-    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
-    FillBox(hdc, 0, 0, 800, 420);
-    FillBoxWithBitmap(hdc, 6, 42, 589, 363, &s_bmp_edit_bk);
-    EndEraseDC(hdc, wParam);
-}
-
 LRESULT IntercomWindowProc(HWND view, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
@@ -172,18 +104,18 @@ LRESULT IntercomWindowProc(HWND view, int message, WPARAM wParam, LPARAM lParam)
             const HWND list = GetDlgItem(view, IDC_INTERCOM_LIST);
             SetWindowElementRenderer(list, "skin", nullptr);
             ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
-            SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);  // the page body's colour
+            SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
             FillIntercomViewList(view);
             SetNotificationCallback(list, ListViewNotifyProc);
             break;
         }
         case MSG_ERASEBKGND:
-            EraseView(view, wParam, lParam);
+            ListPageEraseBackground(view, wParam, lParam);
             return 0;
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(view);
             DrawTitleBar(hdc, GetText(kTextTitle));
-            DrawIntercomViewHeader(hdc);
+            ListPageDrawHeader(hdc, kHeadings, kHeadingX, 3);
             EndPaint(view, hdc);
             return 0;
         }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "addrlist_file.h"
+#include "minigui.h"
 
 int MonitorInit();  // loads the list; 1, or 0
 void MonitorDeInit();
@@ -33,3 +34,9 @@ int MonitorGetNameByAddr(std::uint32_t address, char* out);
 void MonitorDefaultName(std::uint32_t address, char* out, std::size_t size);
 int MonitorSetUiNotifyCallback(int (*callback)(int), int value);
 void MonitorUiNotify();
+
+// The CAMERA LIST page over `host`; returns when it has closed.
+int MonitorSetting(HWND host, int value, int unused);
+// 1 when the address may be the visual-doorbell camera: a camera station (10..18) and this
+// station a master; else 0.
+int IsVisualDoorbellCamera(std::uint32_t address);

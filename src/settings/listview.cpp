@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "desktop.h"
+#include "langtext.h"
 #include "uiservices.h"
 #include "zel_scrollbar_basic.h"
 
@@ -92,4 +94,94 @@ void ListViewScrollFixedPage(HWND list, int action, const int* handles) {
 
 void ListViewNotifyProc(HWND, LRESULT, int code, DWORD) {
     if (code == kClick) PlayTouchScreenTone();
+}
+
+void ListViewAddColumns(HWND list, const LISTVIEW_COLUMN* columns, int count) {
+    for (int c = 0; c < count; ++c) {
+        LVCOLUMN column{};
+        column.nCols = c;
+        column.width = columns[c].width;
+        column.pszHeadText = const_cast<char*>(columns[c].heading != 0 ? GetText(columns[c].heading) : "");
+        column.colFlags = LVHF_CENTERALIGN;
+        SendMessage(list, LVM_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    SendMessage(list, LVM_SETHEADHEIGHT, 0, 0);
+}
+
+void ListViewSetCell(HWND list, int row, int column, const char* text, const BITMAP* icon) {
+    LVSUBITEM cell{};
+    cell.flags = icon != nullptr ? LVFLAG_BITMAP : 0;
+    cell.nItem = row;
+    cell.subItem = column;
+    cell.pszText = const_cast<char*>(text);
+    cell.nTextColor = -1;
+    cell.image = reinterpret_cast<DWORD>(icon);
+    SendMessage(list, LVM_SETSUBITEM, 0, reinterpret_cast<LPARAM>(&cell));
+}
+
+int ListViewAppendRow(HWND list) {
+    LVITEM item{};
+    item.nItem = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    item.nItemHeight = LISTVIEW_ROW_HEIGHT;
+    return static_cast<int>(SendMessage(list, LVM_ADDITEM, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+namespace {
+void ErasePage(HWND page, WPARAM wParam, LPARAM lParam, BITMAP* picture, int height) {
+    const HDC hdc = BeginEraseDC(page, wParam, lParam);
+    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
+    FillBox(hdc, 0, 0, 800, 420);
+    if (picture != nullptr) FillBoxWithBitmap(hdc, 6, 42, 589, height, picture);
+    EndEraseDC(hdc, wParam);
+}
+}  // namespace
+
+void ListPageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, &s_bmp_edit_bk, 363);
+}
+
+void ListMenuEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, &s_bmp_edit_title_bk, 40);
+}
+
+void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, nullptr, 0);
+}
+
+void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {
+    constexpr int kHeadingFont = 3;
+    SelectFont(hdc, GetFont(kHeadingFont));
+    SetTextColor(hdc, PIXEL_lightwhite);
+    SetBkMode(hdc, BM_TRANSPARENT);
+    for (int c = 0; c < count; ++c) TextOutLen(hdc, xs[c], 48, GetText(headings[c]), -1);
+    SetPenWidth(hdc, 1);
+    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
+    LineEx(hdc, 6, 42, 595, 42);
+    LineEx(hdc, 6, 80, 595, 80);
+}
+
+void ListViewSyncRows(HWND list, int* rows, int total, const std::function<void(int row)>& setCells) {
+    SendMessage(list, MSG_FREEZECTRL, 1, 0);
+    for (int n = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); n > total; --n) {
+        SendMessage(list, LVM_DELITEM, 0, static_cast<LPARAM>(rows[n - 1]));
+        rows[n - 1] = 0;
+    }
+    for (int n = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); n < total; ++n)
+        rows[n] = ListViewAppendRow(list);
+    for (int row = 0; row < total; ++row) setCells(row);
+    SendMessage(list, MSG_FREEZECTRL, 0, 0);
+}
+
+void ListViewChooseRow(HWND list, HWND scroll, int row) {
+    const auto count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (count < 1) {
+        SendMessage(scroll, MSG_SCROLL_CHANGENUM, 0, 0);
+        return;
+    }
+    row = std::clamp(row, 0, count - 1);
+    SendMessage(list, LVM_CHOOSEITEM, static_cast<WPARAM>(row), 0);
+    RECT rc{};
+    SendMessage(list, LVM_GETSELECTEDITEMRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    const int first = std::max(0, row - ListViewGetRowFromY(rc.top));
+    SendMessage(scroll, MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(first), count);
 }

@@ -40,6 +40,8 @@
 #include "zel_radiobutton_basic.h"
 #include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_softkeyboard_basic.h"
+#include "zel_softkeyboard_basic_ex.h"
 #include "zel_spinbutton_basic.h"
 
 BITMAP g_bmp_background;
@@ -167,8 +169,10 @@ void OnCreate(HWND hwnd) {
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
     RegisterCheckButtonControl();
-    RegisterZELSpinButtonControl();  // the call windows' selectors
-    RegisterZELScrollBar();          // the list pages' scroll bars
+    RegisterZELSpinButtonControl();       // the call windows' selectors
+    RegisterZELScrollBar();               // the list pages' scroll bars
+    RegisterZELSoftkeyboardControl();     // the entry dialogs' keypad
+    RegisterZELSoftkeyboardControl_Ex();  // the name editor's keyboard
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -211,6 +215,8 @@ void OnDestroy(HWND hwnd) {
     UnregisterCheckButtonControl();
     UnregisterZELSpinButtonControl();
     UnregisterZELScrollBar();
+    UnregisterZELSoftkeyboardControl();
+    UnregisterZELSoftkeyboardControl_Ex();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
