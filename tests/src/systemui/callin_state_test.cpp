@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Do { KeyUp, KeyDown, Event, Command, Seconds, UntilForcedTalk };
+enum class Do { KeyUp, KeyDown, Event, Command, Seconds, UntilForcedTalk, CameraArrow };
 struct Act {
     Do what;
     int value;
@@ -52,6 +52,10 @@ Act Click(int control) {
 }
 Act Seconds(int n) {
     return {Do::Seconds, n};
+}
+// A tap on the camera selector's previous (0) or next (1) arrow.
+Act Camera(int button) {
+    return {Do::CameraArrow, button};
 }
 
 // A command to the call thread as "order data..." in decimal.
@@ -172,6 +176,14 @@ protected:
             case Do::Seconds:
                 for (int i = 0; i < a.value; ++i) Tick(window, 1000);
                 break;
+            case Do::CameraArrow: {
+                const HWND spin = GetDlgItem(window, IDC_CALL_CAMERA);
+                const LPARAM at = MAKELONG(a.value == 1 ? 162 : 29, 29);
+                SendMessage(spin, MSG_LBUTTONDOWN, 0, at);
+                SendMessage(spin, MSG_LBUTTONUP, 0, at);
+                Tick(window, 500);  // apart from the next tap
+                break;
+            }
             case Do::UntilForcedTalk: {
                 // The hold timer runs on real time: wait for one more command than were sent so far.
                 while (const auto d = call_.receive(30ms)) held_.push_back(*d);
@@ -452,6 +464,30 @@ TEST_F(CallInWindowState, TheTalkKeyHeldThreeSecondsHoldsTheTalkInsteadOfHanging
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Caller(true, c.kind, 1);
+        EXPECT_EQ(Run(c.acts).commands, c.commands);
+    }
+}
+
+TEST_F(CallInWindowState, TheCameraSelectorAsksForAnotherCameraOnlyWhenThereIsOne) {
+    struct Case {
+        const char* name;
+        int cameras, shown;
+        std::vector<Act> acts;
+        std::vector<std::string> commands;
+    };
+    const std::string camera = std::to_string(CALL_CMD_CAMERA);
+    const Case cases[] = {
+        {"one camera", 1, 1, {Camera(1), Camera(0)}, {}},
+        {"the next of two", 2, 1, {Camera(1)}, {camera + " 6 1 120 21"}},
+        {"before the first", 2, 1, {Camera(0)}, {}},
+        {"past the last", 2, 2, {Camera(1)}, {}},
+        {"back from the last", 2, 2, {Camera(0)}, {camera + " 6 0 120 21"}},
+        {"in the talk", 3, 1, {Up(KEY_TALK), Seconds(20), Camera(1)}, {kHookOff, camera + " 6 1 100 21"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Caller(true, PEER_OUTDOOR, 1, c.cameras);
+        SetCallVideoIdx(c.shown);
         EXPECT_EQ(Run(c.acts).commands, c.commands);
     }
 }
