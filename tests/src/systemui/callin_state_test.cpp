@@ -21,9 +21,9 @@
 #include "onCfgFile.h"
 #include "phonecall.h"
 #include "phonewin.h"
+#include "shell_gui_fixture.h"
 #include "statusbar.h"
 #include "systemConfig.h"
-#include "temp_root.h"
 #include "udp_listener.h"
 #include "uiservices.h"
 #include "zel_spinbutton_basic.h"
@@ -83,14 +83,12 @@ const std::string kHangUp = std::to_string(CALL_CMD_HANGUP);
 const std::string kUnlock = std::to_string(CALL_CMD_UNLOCK) + " 0";
 const std::string kUnlock2 = std::to_string(CALL_CMD_UNLOCK2);
 
-class CallInWindowState : public testing::Test {
+// The windowing layer and the station's settings and fonts (ShellGui), the spin boxes, the
+// OSA timers and a status bar on a host window; the call thread's port is the test's.
+class CallInWindowState : public ShellGui {
 protected:
     void SetUp() override {
-        setenv("VALLORN_GUI", "headless", 1);
-        ASSERT_EQ(InitGUI(0, nullptr), 0);
-        GUI_SetClock(guitest::FakeNow);
-        CfgInit();
-        InitFont();
+        ShellGui::SetUp();
         UIPreInit();
         RegisterZELSpinButtonControl();
         OSA_InitTimer();
@@ -103,10 +101,7 @@ protected:
         guitest::Close(host_);
         UnregisterZELSpinButtonControl();
         UIDeInit();
-        DeInitFont();
-        GUI_SetClock(nullptr);
-        TerminateGUI(0);
-        SetSystemProtocol(0);
+        ShellGui::TearDown();
         std::memset(&sg_stCallState, 0, sizeof sg_stCallState);
         SetCallCameraMode(0);
     }
@@ -208,8 +203,7 @@ protected:
         return out;
     }
 
-    TempRoot root_;
-    UdpListener call_{(UsePrivatePorts(), UDP_PORT_CALL)};
+    UdpListener call_{UDP_PORT_CALL};  // on the private ports ShellGui took
     std::vector<std::vector<std::uint8_t>> held_;
     HWND host_ = HWND_INVALID;
     HWND bar_ = HWND_INVALID;
