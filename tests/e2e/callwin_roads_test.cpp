@@ -20,6 +20,16 @@ namespace {
 using callwintest::KeltixIntercom;
 using callwintest::StationOnBus;
 
+// The status bar's icons of a call, 60 x 60 at y 420.
+constexpr int kMuteIconX = 374;
+constexpr int kBusyIconX = 557;
+std::vector<std::uint32_t> StatusIcon(const Screenshot& shot, int x) {
+    std::vector<std::uint32_t> px;
+    for (int y = 420; y < 480; ++y)
+        for (int c = x; c < x + 60; ++c) px.push_back(shot.at(c, y));
+    return px;
+}
+
 // A Keltix station with the absence mode on, its call limits ten times shorter: it answers a
 // door call by itself after a second and keeps a visitor's message for 6 s.
 class KeltixAbsentResident : public StationOnBus {
@@ -131,8 +141,11 @@ TEST_P(MutedRinger, NothingMoreIsHeardAfterTheMuteKey) {
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
     std::this_thread::sleep_for(1s);
     ASSERT_GT(ReadPlayedSound(root_.path("sim/speaker.wav")).Rms(), 0.01) << "the ring tone";
+    const auto unmuted = StatusIcon(Shot(), kMuteIconX);
     Key(STATION_KEY_MUTE);
     ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=132")) << app_->output();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NE(StatusIcon(Shot(), kMuteIconX), unmuted) << "the mute icon";
     const PlayedSound atMute = ReadPlayedSound(root_.path("sim/speaker.wav"));
     // What the device had taken before the key may still come out: a fifth of a second. The
     // tone's next round follows after a pause.
@@ -188,11 +201,13 @@ TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
     const auto request = Request();
     ASSERT_TRUE(request) << app_->output();
     EXPECT_EQ(request->dstaddr[1], 0x11) << "the guard unit";
+    const auto free = StatusIcon(Shot(), kBusyIconX);
     bus_->send(SimBus::KeltixFrame(138, kOwn, request->dstaddr, request->frameid, {0, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
     std::this_thread::sleep_for(500ms);
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);
+    EXPECT_NE(StatusIcon(shot, kBusyIconX), free) << "the busy icon";
     // The busy notice over the window titled "Guard Unit".
     guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page(shot),
                            shot.width, kPageHeight, 8, 600);
