@@ -21,7 +21,6 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "screensaver.h"
-#include "sound_files.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "testmode.h"
@@ -116,7 +115,6 @@ TEST_F(InputEngine, TheReleaseIsReportedAtThePenDownPoint) {
 // tap on a lit screen leaves the tone to the window it reaches.
 TEST_F(InputEngine, ATapOnADarkScreenOnlyWakesIt) {
     ASSERT_EQ(ABS_Media_Init(), 0);
-    root_.write("/usr/app/ring/Touch_master.wav", WavBytes({16000, 1, 1.0, 1000, 0.5}));
     SetTouchToneStatus(1);
     SetSystemState(SYSTEM_IDLE);
     Start();
