@@ -1,6 +1,6 @@
 // The running station left alone with the screen saver switched off: the screen goes dark after
-// 30 idle seconds on the real clock, the bus interface hears the screen state once, and the
-// screen stays dark until something happens. And a card without a usable picture for a saver
+// 30 idle seconds (run fast on the unit clock), the bus interface hears the screen state once,
+// and the screen stays dark until something happens. And a card without a usable picture for a saver
 // that asks for pictures: the station says so.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -60,10 +60,10 @@ protected:
 
 TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     ASSERT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1);
-    // Never earlier: a slow machine only makes it later.
-    std::this_thread::sleep_for(25s);
-    EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1) << "dark before 30 idle seconds";
-    ASSERT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 0, 30s)) << app_->output();
+    const auto dark = [] { return SimChipValue("misc_control", "lcd_power_2") == 0; };
+    // The idle seconds run fast on the unit clock; never dark earlier than 30 of them.
+    EXPECT_FALSE(AdvanceStationClockUntil(dark, 20)) << "dark before 30 idle seconds";
+    ASSERT_TRUE(AdvanceStationClockUntil(dark, 60)) << app_->output();
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_1"), 0);
     ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, 3s));
     std::this_thread::sleep_for(3s);

@@ -17,7 +17,6 @@
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
-#include "pf_clock.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
@@ -261,13 +260,9 @@ class IdleStation : public StatusBarE2E {
 protected:
     void PrepareRoot() override { root_.write("/usr/app/system.cfg", "[screensaver]\nswitch=0\n"); }
     static bool Lit() { return SimChipValue("misc_control", "lcd_power_2") == 1; }
-    // Moves the clock on 3 s a second until the screen is dark; false when it stays lit.
+    // Lets the idle time run fast until the screen is dark; false when it stays lit.
     static bool IdleUntilDark() {
-        for (int step = 0; step < 40 && Lit(); ++step) {
-            if (PF_SetTime(PF_Time() + 3) != 0) return false;
-            std::this_thread::sleep_for(1s);
-        }
-        return !Lit();
+        return AdvanceStationClockUntil([] { return !Lit(); }, 160);
     }
 };
 

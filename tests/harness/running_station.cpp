@@ -1,7 +1,9 @@
 // tests/harness/running_station.cpp
 #include "running_station.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "pf_clock.h"
 
@@ -28,6 +30,15 @@ bool SetFixedStationClock() {
     tm.tm_min = 41;
     tm.tm_sec = 2;
     return PF_SetTime(timegm(&tm)) == 0;
+}
+
+bool AdvanceStationClockUntil(const std::function<bool()>& done, int unitSeconds) {
+    const std::time_t start = PF_Time();
+    while (!done() && PF_Time() - start < unitSeconds) {
+        if (PF_SetTime(PF_Time() + 3) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return done();
 }
 
 RunningStation::RunningStation(const std::vector<std::string>& args,

@@ -1,6 +1,7 @@
 // tests/harness/running_station.h — the station's program started from a test, with the
 // home-automation module it needs on /dev/ttyS0.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ std::string StationProgram();  // the station's program in this build
 // a screen showing the date and time looks the same in every run (the minute lasts longer than
 // a test); true when set.
 bool SetFixedStationClock();
+
+// Lets the station's idle time run fast: moves the unit clock of the current root on 3 s each
+// real second (the station counts each second skipped as a tick) until `done` holds or about
+// `unitSeconds` have passed on the unit clock; `done` at the end.
+bool AdvanceStationClockUntil(const std::function<bool()>& done, int unitSeconds);
 
 namespace station_detail {
 // A base of its own, so that the module is linked before the program starts and stays until
