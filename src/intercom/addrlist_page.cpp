@@ -17,6 +17,7 @@
 #include "langtext.h"
 #include "listview.h"
 #include "popwin.h"
+#include "settings_texts.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_scrollbar_basic.h"
@@ -43,14 +44,6 @@ enum : int {
     IDC_ENTRY_NAME = 10029,
 };
 enum : int {
-    kTextWarning = 169,
-    kTextError = 173,
-    kTextConfirm = 174,
-    kTextOk = 177,
-    kTextBack = 180,
-    kTextSystemSettings = 194,
-    kTextName = 313,
-    kTextAddress = 314,
     kTextType = 315,
     kTextCallType = 317,
     kTextAddressLabel = 318,
@@ -60,12 +53,9 @@ enum : int {
     kTextRightAddress = 345,
     kTextAddressExists = 346,
     kTextListFull = 402,
-    kTextAdjust = 403,
     kTextAdjustTitle = 404,
     kTextAdd = 418,
     kTextAddTitle = 419,
-    kTextDelete = 420,
-    kTextDeleteEntry = 481,
 };
 constexpr int kInternalCall = 1;
 constexpr int kAddressDigits = 3;
@@ -126,7 +116,7 @@ void CreatePageControls(HWND page, const ADDRLIST_PAGE_KIND& kind) {
     const Button buttons[] = {{IDC_ADDRLIST_ADD, {603, 117, 794, 177}, kTextAdd},
                               {IDC_ADDRLIST_DELETE, {603, 192, 794, 252}, kTextDelete},
                               {IDC_ADDRLIST_BACK, {603, 267, 794, 327}, kTextBack},
-                              {IDC_ADDRLIST_ADJUST, {603, 342, 794, 402}, kTextAdjust}};
+                              {IDC_ADDRLIST_ADJUST, {603, 342, 794, 402}, kTextAdjustEntry}};
     for (const Button& b : buttons) CreateButtonCtrl(page, &b.rc, b.id, "", 0);
     for (const int i : {3, 0, 1, 2}) SetWindowText(GetDlgItem(page, buttons[i].id), GetText(buttons[i].text));
     ZEL_SCROLLBARINI ini;

@@ -11,6 +11,7 @@
 #include "listview.h"
 #include "phonewin.h"
 #include "relay.h"
+#include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -25,9 +26,6 @@ enum : int {
     IDC_CUSTOMKEY_SCROLL = 10773,
 };
 enum : int {
-    kTextOk = 177,
-    kTextBack = 180,
-    kTextSystemSettings = 194,
     kTextIntercom = 309,
     kTextActuator = 328,
     kTextProgramButton = 405,

@@ -10,6 +10,7 @@
 #include "langtext.h"
 #include "listview.h"
 #include "popwin.h"
+#include "settings_texts.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_control.h"
@@ -26,8 +27,6 @@ enum : int {
     IDC_EDITNAME_SCROLL = 10405,
     IDC_EDITNAME_KEYBOARD = 10030,
 };
-constexpr int kTextError = 173;
-constexpr int kTextBack = 180;
 constexpr int kTextTitle = 341;
 constexpr int kTextSave = 342;
 constexpr int kTextPrompt = 343;

@@ -25,6 +25,7 @@
 #include "phonecall.h"
 #include "popwin.h"
 #include "relay.h"
+#include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -46,17 +47,9 @@ enum : int {
     IDC_CAMERA_LIST = 9076,
 };
 enum : int {
-    kTextConfirm = 174,
-    kTextBack = 180,
-    kTextSystemSettings = 194,
-    kTextName = 313,
-    kTextAddress = 314,
     kTextTitle = 332,
     kTextEnable = 333,
     kTextDoorbell = 334,
-    kTextAdjust = 403,
-    kTextDelete = 420,
-    kTextDeleteEntry = 481,
 };
 constexpr int TIMER_CAMERA_REFRESH = 25097;
 constexpr int kRefreshUnitTicks = 50;  // 500 ms between two bus requests
@@ -182,7 +175,7 @@ void CreateMonitorSettingUIControl(HWND page) {
     const Button buttons[] = {{IDC_CAMERA_DOORBELL, {603, 117, 794, 177}, kTextDoorbell},
                               {IDC_CAMERA_DELETE, {603, 192, 794, 252}, kTextDelete},
                               {IDC_CAMERA_BACK, {603, 267, 794, 327}, kTextBack},
-                              {IDC_CAMERA_ADJUST, {603, 342, 794, 402}, kTextAdjust}};
+                              {IDC_CAMERA_ADJUST, {603, 342, 794, 402}, kTextAdjustEntry}};
     for (const Button& b : buttons) CreateButtonCtrl(page, &b.rc, b.id, "", 0);
     for (const Button& b : buttons) SetWindowText(GetDlgItem(page, b.id), GetText(b.text));
     if (GetEngineerEditCameraStatus() == 0) EnableWindow(GetDlgItem(page, IDC_CAMERA_ADJUST), FALSE);

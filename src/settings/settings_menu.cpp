@@ -15,6 +15,7 @@
 #include "onCfgFile.h"
 #include "relay.h"
 #include "settings.h"
+#include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -29,8 +30,6 @@ enum : int {
     IDC_SETTINGS_BACK = 9056,
 };
 enum : int {
-    kTextBack = 180,
-    kTextSystemSettings = 194,
     kTextAdjust = 195,
     kTextCategories = 196,
 };
