@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "ctrlfactory.h"
+#include "desktop.h"
+#include "langtext.h"
 #include "uiservices.h"
 #include "zel_scrollbar_basic.h"
 
@@ -10,6 +13,9 @@ namespace {
 
 constexpr int kRowTops[LISTVIEW_PAGE_ROWS] = {1, 65, 129, 193, 257};
 constexpr int kClick = 1;
+constexpr int kHeadingFont = 3;
+constexpr int kTextBack = 180;
+constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 
 void Select(HWND list, int count, int row) {
     SendMessage(list, LVM_SELECTITEM, static_cast<WPARAM>(std::clamp(row, 0, count - 1)), 0);
@@ -92,4 +98,94 @@ void ListViewScrollFixedPage(HWND list, int action, const int* handles) {
 
 void ListViewNotifyProc(HWND, LRESULT, int code, DWORD) {
     if (code == kClick) PlayTouchScreenTone();
+}
+
+void CreateListPageControls(HWND page, int actionText, int total, int hintText) {
+    struct Button {
+        int id;
+        RECT rc;
+        int text;
+    };
+    for (const Button& b : {Button{IDC_LISTPAGE_BACK, {603, 267, 794, 327}, kTextBack},
+                            Button{IDC_LISTPAGE_ACTION, {603, 342, 794, 402}, actionText}}) {
+        CreateButtonCtrl(page, &b.rc, b.id, "", 0);
+        SetWindowText(GetDlgItem(page, b.id), GetText(b.text));
+    }
+    ZEL_SCROLLBARINI ini;
+    ini.total_item = total;
+    ini.page_item = LISTVIEW_PAGE_ROWS;
+    ini.pressproc = [] { PlayTouchScreenTone(); };
+    const RECT scroll{539, 82, 595, 405};
+    CreateZELScrollBarWindow(page, IDC_LISTPAGE_SCROLL, &scroll, &ini);
+    const RECT list{6, 82, 539, 405};
+    CreateListViewCtrl(page, &list, IDC_LISTPAGE_LIST, "");
+    if (total == 0) {
+        const RECT hint{603, 117, 794, 252};
+        CreateStaticCtrl(page, &hint, IDC_LISTPAGE_HINT, GetText(hintText));
+    }
+}
+
+void PrepareListPageList(HWND list, const LISTPAGE_COLUMN* columns, int count) {
+    SetWindowElementRenderer(list, "skin", nullptr);
+    ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
+    SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);  // the page body's colour
+    for (int c = 0; c < count; ++c) {
+        LVCOLUMN column{};
+        column.nCols = c;
+        column.width = columns[c].width;
+        column.pszHeadText = const_cast<char*>(GetText(columns[c].heading));
+        column.colFlags = LVHF_CENTERALIGN;
+        SendMessage(list, LVM_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    SendMessage(list, LVM_SETHEADHEIGHT, 0, 0);
+    SetNotificationCallback(list, ListViewNotifyProc);
+}
+
+int AddListPageRow(HWND list, int row) {
+    LVITEM item{};
+    item.nItem = row;
+    item.nItemHeight = LISTVIEW_ROW_HEIGHT;
+    return static_cast<int>(SendMessage(list, LVM_ADDITEM, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void SetListPageCell(HWND list, int row, int column, const char* text, const BITMAP* icon) {
+    LVSUBITEM cell{};
+    cell.flags = icon != nullptr ? LVFLAG_BITMAP : 0;
+    cell.nItem = row;
+    cell.subItem = column;
+    cell.pszText = const_cast<char*>(text);
+    cell.nTextColor = -1;
+    cell.image = reinterpret_cast<DWORD>(icon);
+    SendMessage(list, LVM_SETSUBITEM, 0, reinterpret_cast<LPARAM>(&cell));
+}
+
+void SelectFirstListPageRow(HWND list) {
+    SetFocusChild(list);
+    SendMessage(list, LVM_SELECTITEM, 0, 0);
+}
+
+int SelectedListPageRow(HWND list, const int* handles, int capacity) {
+    const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (count < 1) return -1;
+    const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
+    return ListViewGetItemIndex(std::min(count, capacity), handles, selected);
+}
+
+void EraseListPage(HWND page, WPARAM wParam, LPARAM lParam) {
+    const HDC hdc = BeginEraseDC(page, wParam, lParam);
+    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
+    FillBox(hdc, 0, 0, 800, 420);
+    FillBoxWithBitmap(hdc, 6, 42, 589, 363, &s_bmp_edit_bk);
+    EndEraseDC(hdc, wParam);
+}
+
+void DrawListPageHeader(HDC hdc, const LISTPAGE_COLUMN* columns, int count) {
+    SelectFont(hdc, GetFont(kHeadingFont));
+    SetTextColor(hdc, PIXEL_lightwhite);
+    SetBkMode(hdc, BM_TRANSPARENT);
+    for (int c = 0; c < count; ++c) TextOutLen(hdc, columns[c].x, 48, GetText(columns[c].heading), -1);
+    SetPenWidth(hdc, 1);
+    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
+    LineEx(hdc, 6, 42, 595, 42);
+    LineEx(hdc, 6, 80, 595, 80);
 }

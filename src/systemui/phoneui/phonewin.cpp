@@ -1,17 +1,7 @@
-// src/systemui/phoneui/phonewin.cpp — the call windows not built yet: the programmable key does
-// nothing and the manual-call windows open nothing.
+// src/systemui/phoneui/phonewin.cpp — the programmable key until its page is built: it does
+// nothing.
 #include "phonewin.h"
 
-#include "newwin.h"
-
 int GetCustomKeyAction(CUSTOM_KEY_ACTION*) {
-    return 0;
-}
-
-int ManualCall(HWND, int, int) {
-    return 0;
-}
-
-int ManualCall2(HWND, int, int) {
     return 0;
 }
