@@ -4,130 +4,13 @@
 // under Keltix the resident calls a flat from the intercom view.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <thread>
 
-#include "VallornProtocolAnalyse.h"
-#include "board_trace.h"
-#include "gui_picture.h"
-#include "input_events.h"
-#include "main.h"
-#include "running_station.h"
-#include "screenshot.h"
-#include "sim_bus.h"
-#include "temp_root.h"
-#include "udp_listener.h"
+#include "station_on_bus.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kFrameWidth = 720, kFrameHeight = 480;
-
-class StationOnBus : public testing::Test {
-protected:
-    explicit StationOnBus(bool keltix) : keltix_(keltix) {}
-    bool keltix() const { return keltix_; }
-
-    void SetUp() override {
-        UsePrivatePorts();
-        SetSystemProtocol(keltix() ? 1 : 0);
-        // One grey door picture, so that the screen can be compared with a reference.
-        std::string frame;
-        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += "\x80\x90\x80\x90";
-        root_.write("sim/camera.uyvy", frame);
-        bus_ = std::make_unique<SimBus>(keltix());
-        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
-        app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env_,
-                                                root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
-        if (!keltix()) {
-            bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
-                                            {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
-        } else {
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
-        }
-    }
-    void TearDown() override {
-        app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
-        SetSystemProtocol(0);
-    }
-
-    // Outdoor station 1 calls the station.
-    void Ring() {
-        if (keltix())
-            bus_->send(SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, kDoorKeltix, 5, {0x20, 0x15, 1, 30, 0x11}));
-        else
-            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, 0x21, {}));
-        ASSERT_TRUE(WaitOrder(129)) << app_->output();
-    }
-    // The station's orders of that kind on the bus.
-    int OrderOf(const SimBus::Frame& f) const {
-        if (keltix()) {
-            CALL_MSG_EX_S m{};
-            return AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr ? m.order : -1;
-        }
-        CALL_MSG_S m{};
-        return AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1;
-    }
-    int Count(int order) const {
-        int n = 0;
-        for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
-        return n;
-    }
-    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
-        return bus_->waitFor(
-            [&](const std::vector<SimBus::Frame>& frames) {
-                int n = 0;
-                for (const auto& f : frames) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
-                return n >= times;
-            },
-            timeout);
-    }
-    // The peer's answer to the station's frames of that order.
-    void Acknowledge(int order, std::uint8_t answer, const Bytes& data) {
-        for (const auto& f : bus_->dataFrames()) {
-            if (f.isAck() || OrderOf(f) != order) continue;
-            if (keltix()) {
-                CALL_MSG_EX_S m{};
-                AnalyseBusFrameEx(f.bytes.data(), &m);
-                bus_->send(SimBus::KeltixFrame(answer, {0x00, 0x01, 0x12}, kDoorKeltix, m.frameid, data));
-            } else {
-                CALL_MSG_S m{};
-                AnalyseBusFrame(f.bytes.data(), &m);
-                bus_->send(SimBus::VallornFrame(answer, {0x10, 0x01}, kDoorVallorn, m.frameid, data));
-            }
-        }
-    }
-    // A station key pressed and released, apart from the one before (the input engine takes a
-    // key once in 500 ms).
-    void Key(int code) {
-        std::this_thread::sleep_for(600ms);
-        ASSERT_TRUE(PressStationKey(root_, code));
-    }
-    Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
-    // The page above the status bar, whose clock changes.
-    static std::vector<std::uint32_t> Page(const Screenshot& shot) {
-        return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
-    }
-    static constexpr int kPageHeight = 420;
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
-        return app_->waitForOutput(text, timeout);
-    }
-
-    static constexpr std::array<std::uint8_t, 3> kDoorKeltix{0x00, 0x02, 0x01};
-    static constexpr std::array<std::uint8_t, 2> kDoorVallorn{0x20, 0x01};
-    const bool keltix_;
-    std::map<std::string, std::string> env_{{"VALLORN_GUI", "headless"}};
-    TempRoot root_;
-    std::unique_ptr<SimBus> bus_;
-    std::unique_ptr<RunningStation> app_;
-};
 
 class CallInWindow : public StationOnBus, public testing::WithParamInterface<bool> {
 protected:
@@ -261,21 +144,8 @@ protected:
     KeltixIntercom() : StationOnBus(true) {}
     void SetUp() override {
         root_.write("/usr/mnt/userdata/call_out_list.dat",
-                    std::string("HC\x05\xC0\x03\x00\x08\x00", 8) + Entry(12, 0) + Entry(5, 0) + Entry(0, 1));
+                    ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
         StationOnBus::SetUp();
-    }
-    static std::string Entry(int address, int type) {
-        std::string e(144, '\0');
-        for (const int v : {address, type})
-            for (int shift = 0; shift < 32; shift += 8) e += static_cast<char>(v >> shift);
-        return e;
-    }
-    // Taps a point of the screen and gives the station time to act on it.
-    void Tap(int x, int y) {
-        ASSERT_TRUE(TouchDown(root_, x, y));
-        std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(TouchUp(root_));
-        std::this_thread::sleep_for(700ms);
     }
     // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
     // tapped again until the desktop is asked for the view (a tap there falls on no control).
