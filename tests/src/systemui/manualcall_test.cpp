@@ -16,12 +16,14 @@
 #include "cameranum.h"
 #include "desktop.h"
 #include "desktop_link.h"
+#include "listview.h"
 #include "miscellan.h"
 #include "modal_script.h"
 #include "monitor.h"
 #include "newwin.h"
 #include "phonecall.h"
 #include "phonewin.h"
+#include "relay.h"
 #include "shell_gui_fixture.h"
 #include "statusbar.h"
 #include "winlist.h"
@@ -286,6 +288,63 @@ TEST_F(ManualCallWindow, TheCameraStepCarriesTheSecondsLeftAndTheWindowsMark) {
     }
 }
 
+TEST_F(ManualCallWindow, ARefusalIsShownAndLeavesOnlyTheStationSelector) {
+    struct Case {
+        NEWWIN_FUNC window;
+        int protocol, type, result;
+        bool station;
+        int state;  // the phone UI state after the notice
+    };
+    for (const Case& c : {
+             Case{ManualCall, 0, 2, 1, true, PHONE_UI_MANUALCALL},
+             Case{ManualCall, 0, 1, 2, true, PHONE_UI_MANUALCALL},
+             Case{ManualCall2, 1, 2, 1, true, PHONE_UI_MANUALCALL_FAILED},
+             Case{ManualCall2, 1, 4, 2, false, PHONE_UI_MANUALCALL_FAILED},
+             Case{ManualCall2, 1, 1, 1, true, PHONE_UI_MANUALCALL_TALKFAILED},
+         }) {
+        SCOPED_TRACE(testing::Message()
+                     << "protocol " << c.protocol << " type " << c.type << " result " << c.result);
+        SetSystemProtocol(c.protocol);
+        bool noticed = false, station = !c.station, volume = true;
+        int state = -1;
+        Run(c.window, c.type, 1, [&](HWND w) {
+            script_.Then([&] {  // inside the notice's own loop
+                const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+                noticed = box != 0;
+                if (noticed) SendMessage(box, MSG_CLOSE, 0, 0);
+            });
+            Result(w, CALLWND_MONITOR_RESULT, c.result);
+            station = IsWindowEnabled(GetDlgItem(w, IDC_CALL_CAMERA)) != 0;
+            volume = IsWindowEnabled(GetDlgItem(w, IDC_CALL_VOLUME)) != 0;
+            state = GetPhoneUiState();
+        });
+        EXPECT_TRUE(noticed);
+        EXPECT_EQ(station, c.station);
+        EXPECT_FALSE(volume);
+        EXPECT_EQ(state, c.state);
+    }
+}
+
+TEST_F(ManualCallWindow, TheStoredMonitorAddressKeepsVolumeAndStationSelectorsDisabled) {
+    struct Case {
+        NEWWIN_FUNC window;
+        int protocol, type;
+        bool enabled;
+    };
+    for (const Case& c : {Case{ManualCall, 0, 4, false}, Case{ManualCall, 0, 2, true},
+                          Case{ManualCall2, 1, 4, false}, Case{ManualCall2, 1, 2, true}}) {
+        SetSystemProtocol(c.protocol);
+        std::vector<bool> enabled;
+        Run(c.window, c.type, 1, [&](HWND w) {
+            Result(w, CALLWND_MONITOR_RESULT, 0);
+            for (const int id : {IDC_CALL_VOLUME, IDC_CALL_CAMERA, IDC_CALL_SATURATION})
+                enabled.push_back(IsWindowEnabled(GetDlgItem(w, id)) != 0);
+        });
+        EXPECT_EQ(enabled, (std::vector<bool>{c.enabled, c.enabled, true}))
+            << "protocol " << c.protocol << " type " << c.type;
+    }
+}
+
 // ---- the second window -----------------------------------------------------------------------
 
 class SecondManualCallWindow : public ManualCallWindow {
@@ -342,6 +401,69 @@ TEST_F(SecondManualCallWindow, TypeOneAsksToTalkAsSoonAsTheStationAnswers) {
     EXPECT_EQ(answered, (std::vector<Command>{{CALL_CMD_MONITOR, 3}}));
     EXPECT_EQ(state, PHONE_UI_MANUALCALL_TALK);
     EXPECT_EQ(seconds, CALL_TALK_SECONDS);
+}
+
+// ---- the actuator window ---------------------------------------------------------------------
+
+class ActuatorWindow : public ManualCallWindow {
+protected:
+    void SetUp() override {
+        ManualCallWindow::SetUp();
+        bar_ = CreateSTBarWnd(HWND_DESKTOP);
+        ASSERT_NE(bar_, HWND_INVALID);
+    }
+    void TearDown() override {
+        if (GetSTBarWnd() != HWND_INVALID) guitest::Close(bar_);
+        RelayDeInit();
+        ManualCallWindow::TearDown();
+    }
+    HWND bar_ = HWND_INVALID;
+};
+
+TEST_F(ActuatorWindow, ActivateLightsTheIconAndHandsTheFirstActuatorToTheCallLogic) {
+    struct Case {
+        int protocol;
+        Command sent;  // the Vallorn command carries no actuator
+    };
+    for (const Case& c : {Case{0, {CALL_CMD_CAMERA, 0}}, Case{1, {CALL_CMD_CAMERA, 0x0502}}}) {
+        SetSystemProtocol(c.protocol);
+        ASSERT_EQ(RelayInit(), 1);
+        ASSERT_EQ(Relay_AddRecord(5, 0, nullptr), 1);
+        std::vector<Command> sent;
+        SetSTLight(0);
+        int light = -1;
+        script_.Then([&] {
+            const HWND page = WLFindWindowByID(IDW_RELAYUI);
+            ASSERT_NE(page, 0);
+            SendMessage(page, MSG_COMMAND, IDC_LISTPAGE_ACTION, 0);
+            light = GetSTLightStatus();
+            sent = Sent();
+            SendMessage(page, MSG_CLOSE, 0, 0);
+        });
+        RelayUi(host_, 0, 0);
+        EXPECT_EQ(light, 1) << "protocol " << c.protocol;
+        EXPECT_EQ(sent, (std::vector<Command>{c.sent})) << "protocol " << c.protocol;
+        ASSERT_EQ(Relay_DelAll(), 1);
+        RelayDeInit();
+    }
+}
+
+TEST_F(ActuatorWindow, AnEmptyListShowsTheHintAndActivateDoesNothing) {
+    ASSERT_EQ(RelayInit(), 1);
+    bool hint = false;
+    std::vector<Command> sent;
+    script_.Then([&] {
+        const HWND page = WLFindWindowByID(IDW_RELAYUI);
+        ASSERT_NE(page, 0);
+        const HWND note = GetDlgItem(page, IDC_LISTPAGE_HINT);
+        hint = note != 0 && note != HWND_INVALID;
+        SendMessage(page, MSG_COMMAND, IDC_LISTPAGE_ACTION, 0);
+        sent = Sent();
+        SendMessage(page, MSG_CLOSE, 0, 0);
+    });
+    RelayUi(host_, 0, 0);
+    EXPECT_TRUE(hint);
+    EXPECT_TRUE(sent.empty());
 }
 
 // ---- the monitor view's list -------------------------------------------------------------------
