@@ -11,7 +11,6 @@
 #include "newwin.h"
 #include "uiservices.h"
 #include "winlist.h"
-#include "zel_scrollbar_basic.h"
 
 BITMAP s_CallAddrTypeBmp[2];
 
@@ -72,6 +71,11 @@ void DealIntercomViewCmd(HWND view, WPARAM id) {
     RequestNewWindow(CallOutWindow, CallOutGetAddr(entry), TYPE_FUNCWIN, IDW_CALLOUT, CallOutGetType(entry));
 }
 
+const LISTPAGE& IntercomViewPage() {
+    static const LISTPAGE def{IDW_INTERCOM, kTextTitle, kColumns, std::size(kColumns), rowHandles().data()};
+    return def;
+}
+
 LRESULT IntercomWindowProc(HWND view, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
@@ -83,37 +87,19 @@ LRESULT IntercomWindowProc(HWND view, int message, WPARAM wParam, LPARAM lParam)
             PrepareListPageList(GetDlgItem(view, IDC_LISTPAGE_LIST), kColumns, std::size(kColumns));
             FillIntercomViewList(view);
             break;
-        case MSG_ERASEBKGND:
-            EraseListPage(view, wParam, lParam);
-            return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(view);
-            DrawTitleBar(hdc, GetText(kTextTitle));
-            DrawListPageHeader(hdc, kColumns, std::size(kColumns));
-            EndPaint(view, hdc);
-            return 0;
-        }
         case MSG_COMMAND:
             DealIntercomViewCmd(view, wParam);
             break;
-        case MSG_SCROLL_NOTIFY:
-            ListViewScrollFixedPage(GetDlgItem(view, IDC_LISTPAGE_LIST), static_cast<int>(wParam),
-                                    rowHandles().data());
-            return 0;
         case MSG_KEYDOWN:
         case MSG_KEYUP:
             return 0;  // the station keys do nothing here
-        case MSG_CLOSE:
-            EndDialog(view, 0);
-            return 0;
         case MSG_DESTROY:
-            WLDeleteWindow(view, IDW_INTERCOM, TYPE_FUNCWIN);
             UnloadCallAddrTypeBmp();
-            return 0;
+            break;
         default:
             break;
     }
-    return DefaultDialogProc(view, message, wParam, lParam);
+    return ListPageProc(view, message, wParam, lParam, IntercomViewPage());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_control.h"
-#include "zel_scrollbar_basic.h"
 
 std::int16_t s_i16MonitorViewTotal = 0;
 int sg_iCameraIndex = 0;
@@ -88,6 +87,12 @@ void DealMonitorViewCmd(HWND page, WPARAM id) {
                      TYPE_FUNCWIN, IDW_MANUALCALL, kManualCallType);
 }
 
+const LISTPAGE& MonitorViewPage() {
+    static const LISTPAGE def{IDW_MONITORVIEW, kTextCameraList, kColumns, std::size(kColumns),
+                              view().rows.data()};
+    return def;
+}
+
 LRESULT MonitorViewWindowProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
@@ -99,33 +104,13 @@ LRESULT MonitorViewWindowProc(HWND page, int message, WPARAM wParam, LPARAM lPar
             MonitorViewBuildList();
             FillMonitorViewList(page);
             break;
-        case MSG_ERASEBKGND:
-            EraseListPage(page, wParam, lParam);
-            return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(page);
-            DrawTitleBar(hdc, GetText(kTextCameraList));
-            DrawListPageHeader(hdc, kColumns, std::size(kColumns));
-            EndPaint(page, hdc);
-            return 0;
-        }
         case MSG_COMMAND:
             DealMonitorViewCmd(page, wParam);
             break;
-        case MSG_SCROLL_NOTIFY:
-            ListViewScrollFixedPage(GetDlgItem(page, IDC_LISTPAGE_LIST), static_cast<int>(wParam),
-                                    view().rows.data());
-            return 0;
-        case MSG_CLOSE:
-            EndDialog(page, 0);
-            return 0;
-        case MSG_DESTROY:
-            WLDeleteWindow(page, IDW_MONITORVIEW, TYPE_FUNCWIN);
-            return 0;
         default:
             break;
     }
-    return DefaultDialogProc(page, message, wParam, lParam);
+    return ListPageProc(page, message, wParam, lParam, MonitorViewPage());
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "statusbar.h"
 #include "uiservices.h"
 #include "winlist.h"
-#include "zel_scrollbar_basic.h"
 
 namespace {
 
@@ -71,6 +70,11 @@ void DealRelayUiCmd(HWND page, WPARAM id) {
     phone_call(0, CALL_CMD_CAMERA, (address & 0xFF) << 8 | kActuatorCommand);
 }
 
+const LISTPAGE& RelayUiPage() {
+    static const LISTPAGE def{IDW_RELAYUI, kTextTitle, kColumns, std::size(kColumns), rowHandles().data()};
+    return def;
+}
+
 LRESULT RelayUiProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
@@ -81,33 +85,13 @@ LRESULT RelayUiProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
             PrepareListPageList(GetDlgItem(page, IDC_LISTPAGE_LIST), kColumns, std::size(kColumns));
             FillRelayUiList(page);
             break;
-        case MSG_ERASEBKGND:
-            EraseListPage(page, wParam, lParam);
-            return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(page);
-            DrawTitleBar(hdc, GetText(kTextTitle));
-            DrawListPageHeader(hdc, kColumns, std::size(kColumns));
-            EndPaint(page, hdc);
-            return 0;
-        }
         case MSG_COMMAND:
             DealRelayUiCmd(page, wParam);
             break;
-        case MSG_SCROLL_NOTIFY:
-            ListViewScrollFixedPage(GetDlgItem(page, IDC_LISTPAGE_LIST), static_cast<int>(wParam),
-                                    rowHandles().data());
-            return 0;
-        case MSG_CLOSE:
-            EndDialog(page, 0);
-            return 0;
-        case MSG_DESTROY:
-            WLDeleteWindow(page, IDW_RELAYUI, TYPE_FUNCWIN);
-            return 0;
         default:
             break;
     }
-    return DefaultDialogProc(page, message, wParam, lParam);
+    return ListPageProc(page, message, wParam, lParam, RelayUiPage());
 }
 
 }  // namespace

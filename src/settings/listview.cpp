@@ -7,6 +7,7 @@
 #include "desktop.h"
 #include "langtext.h"
 #include "uiservices.h"
+#include "winlist.h"
 #include "zel_scrollbar_basic.h"
 
 namespace {
@@ -188,4 +189,30 @@ void DrawListPageHeader(HDC hdc, const LISTPAGE_COLUMN* columns, int count) {
     SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
     LineEx(hdc, 6, 42, 595, 42);
     LineEx(hdc, 6, 80, 595, 80);
+}
+
+LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def) {
+    switch (message) {
+        case MSG_ERASEBKGND:
+            EraseListPage(page, wParam, lParam);
+            return 0;
+        case MSG_PAINT: {
+            const HDC hdc = BeginPaint(page);
+            DrawTitleBar(hdc, GetText(def.title));
+            DrawListPageHeader(hdc, def.columns, def.columnCount);
+            EndPaint(page, hdc);
+            return 0;
+        }
+        case MSG_SCROLL_NOTIFY:
+            ListViewScrollFixedPage(GetDlgItem(page, IDC_LISTPAGE_LIST), static_cast<int>(wParam), def.rows);
+            return 0;
+        case MSG_CLOSE:
+            EndDialog(page, 0);
+            return 0;
+        case MSG_DESTROY:
+            WLDeleteWindow(page, def.windowId, TYPE_FUNCWIN);
+            return 0;
+        default:
+            return DefaultDialogProc(page, message, wParam, lParam);
+    }
 }

@@ -49,3 +49,15 @@ int SelectedListPageRow(HWND list, const int* handles, int capacity);
 // Background and the page body; headings in font 3 between two lines.
 void EraseListPage(HWND page, WPARAM wParam, LPARAM lParam);
 void DrawListPageHeader(HDC hdc, const LISTPAGE_COLUMN* columns, int count);
+
+// What a list page shows that the shared procedure needs.
+struct LISTPAGE {
+    int windowId;  // in the window list
+    int title;     // text id of the title bar
+    const LISTPAGE_COLUMN* columns;
+    int columnCount;
+    const int* rows;  // the row-handle table
+};
+// The messages every list page answers alike (background, title and headings, scrolling,
+// closing, leaving the window list); the others go to the default dialog procedure.
+LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def);

@@ -94,6 +94,10 @@ int CameraStepCommand(int arrow, int secondsLeft, int mark) {
     return kCameraStep + (arrow << 8) + ((secondsLeft & 0xFF) << 16) + (mark << 24);
 }
 
+namespace {
+
+// The selectors and, with the window's camera buttons, those; type 5 gets the camera-mode
+// buttons instead of saturation and contrast.
 void CreateManualCallControls(HWND hwnd, int type, ZEL_SPINBUTTONUPPROC stationUp, bool cameraButtons) {
     const bool modeButtons = type == 5;
     CreateCallSelectors(hwnd, MANUALCALL_LAST_KELTIX, stationUp, !modeButtons);
@@ -107,6 +111,8 @@ void CreateManualCallControls(HWND hwnd, int type, ZEL_SPINBUTTONUPPROC stationU
     }
     if (cameraButtons) CreateCameraCtrlButtons(hwnd, !modeButtons);
 }
+
+}  // namespace
 
 void DisableManualCallControls(HWND hwnd) {
     SetSPBText(hwnd, IDC_CALL_SATURATION, GetSaturationText());
@@ -348,46 +354,89 @@ void TapManualCall(HWND hwnd, LPARAM lParam) {
         Set_OsdHide(kSaveRect.left, kSaveRect.top, w, h, 0);
 }
 
-void OnCreate(HWND hwnd) {
-    WLCreateNewWindow(hwnd, IDW_MANUALCALL, TYPE_FUNCWIN);
-    SetPhoneWindow(reinterpret_cast<std::uintptr_t>(hwnd));
-    MANUALCALL_STATE& s = ManualCallState();
-    s.count = GetOutDoorStationsIndex();
-    CreateManualCallControls(hwnd, s.type, DoSpinUpStation, true);
+void CountDown(HWND hwnd) {
+    if (GetPhoneUiState() == PHONE_UI_MANUALCALL) CountDownTick(hwnd, ManualCallState().talkTime);
 }
 
-void OnInitDialog(HWND hwnd) {
+void OnDestroy(HWND) {
+    sg_iManualCallType = 0;
+    ResetCallVideoInfo();
+    SetCurCameraSlot(0);
+    CallVideo().cameraMode = 0;
+}
+
+constexpr MANUALCALL_WINDOW kFirstWindow{
+    .openCommand = CALL_CMD_MONITOR,
+    .micOn = true,
+    .cameraButtons = true,
+    .takesPressInFullScreen = false,
+    .stationUp = DoSpinUpStation,
+    .callCmd = DealManualCallWindowCallCmd,
+    .keyDown = nullptr,
+    .keyUp = DealManualCallKeyUpCmd,
+    .countDown = CountDown,
+    .command = DealManualCallWindowCmd,
+    .tap = TapManualCall,
+    .extendTalk = nullptr,
+    .destroy = OnDestroy,
+};
+
+}  // namespace
+
+namespace {
+
+void PaintManualCall(HWND hwnd) {
+    const HDC hdc = BeginPaint(hwnd);
+    SetBkMode(hdc, BM_TRANSPARENT);
+    DrawTitleBar(hdc, GetCallerText());
+    EndPaint(hwnd, hdc);
+    if (IsTimerInstalled(hwnd, TIMER_CALL_COUNTDOWN)) DrawCountDownTime(hwnd, ManualCallState().talkTime);
+}
+
+void OnCreate(HWND hwnd, const MANUALCALL_WINDOW& w) {
+    WLCreateNewWindow(hwnd, IDW_MANUALCALL, TYPE_FUNCWIN);
+    SetPhoneWindow(reinterpret_cast<std::uintptr_t>(hwnd));
+    CreateManualCallControls(hwnd, ManualCallState().type, w.stationUp, w.cameraButtons);
+}
+
+void OnInitDialog(HWND hwnd, const MANUALCALL_WINDOW& w) {
     DisableManualCallControls(hwnd);
     CALL_VIDEO_STATE& video = CallVideo();
     video.shown = 0;
     video.fullScreen = 0;
-    CallMicOn();
+    if (w.micOn) CallMicOn();
     MANUALCALL_STATE& s = ManualCallState();
-    phone_call(0, CALL_CMD_MONITOR, s.station);
     s.result = -1;
+    phone_call(0, w.openCommand, s.station);
 }
 
-void OnDestroy(HWND hwnd) {
+void OnClose(HWND hwnd, const MANUALCALL_WINDOW& w) {
+    if (w.cameraButtons) ShowCameraCtrlButtons(hwnd, 0, 0);
+    EndDialog(hwnd, 0);
+    CallHistoryNotifySTBUi();
+    if (w.cameraButtons) Set_OsdShow(0, 0, 800, 480, 0);
+}
+
+void OnDestroy(HWND hwnd, const MANUALCALL_WINDOW& w) {
     WLDeleteWindow(hwnd, IDW_MANUALCALL, TYPE_FUNCWIN);
     SetPhoneWindow(0);
     CallMicOff();
     KillTimer(hwnd, TIMER_CALL_COUNTDOWN);
     CALL_VIDEO_STATE& video = CallVideo();
+    if (video.fullScreen) CLDeleteWindow(hwnd);
     video.fullScreen = 0;
-    sg_iManualCallType = 0;
     ManualCallState().type = 0;
-    ResetCallVideoInfo();
-    SetCurCameraSlot(0);
-    video.cameraMode = 0;
+    w.destroy(hwnd);
 }
 
 LRESULT ManualCallProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
+    const MANUALCALL_WINDOW& w = *ManualCallState().window;
     switch (message) {
         case MSG_CREATE:
-            OnCreate(hwnd);
+            OnCreate(hwnd, w);
             break;
         case MSG_INITDIALOG:
-            OnInitDialog(hwnd);
+            OnInitDialog(hwnd, w);
             break;
         case MSG_ERASEBKGND:
             EraseCallWindow(hwnd, wParam, lParam);
@@ -396,34 +445,37 @@ LRESULT ManualCallProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             PaintManualCall(hwnd);
             return 0;
         case MSG_TIMER:
-            if (static_cast<int>(wParam) == TIMER_CALL_COUNTDOWN && GetPhoneUiState() == PHONE_UI_MANUALCALL)
-                CountDownTick(hwnd, ManualCallState().talkTime);
+            if (static_cast<int>(wParam) == TIMER_CALL_COUNTDOWN) w.countDown(hwnd);
             break;
         case MSG_COMMAND:
-            DealManualCallWindowCmd(static_cast<int>(wParam));
+            if (w.command != nullptr) w.command(static_cast<int>(wParam));
             break;
         case MSG_COMMOND_CMD:
             LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
-            DealManualCallWindowCallCmd(hwnd, static_cast<int>(wParam), lParam);
+            w.callCmd(hwnd, static_cast<int>(wParam), lParam);
             return 0;
         case MSG_KEYDOWN:
             LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
+            if (w.keyDown != nullptr) w.keyDown(static_cast<int>(wParam));
             return 0;
         case MSG_KEYUP:
             LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
-            DealManualCallKeyUpCmd(hwnd, static_cast<int>(wParam), lParam);
+            w.keyUp(hwnd, static_cast<int>(wParam), lParam);
             return 0;
+        case MSG_CALLWIN_EXTEND_TALK:
+            if (w.extendTalk != nullptr) w.extendTalk(hwnd);
+            break;
+        case MSG_LBUTTONDOWN:
+            if (w.takesPressInFullScreen && CallVideo().fullScreen) return 0;
+            break;
         case MSG_LBUTTONUP:
-            TapManualCall(hwnd, lParam);
+            w.tap(hwnd, lParam);
             break;
         case MSG_CLOSE:
-            ShowCameraCtrlButtons(hwnd, 0, 0);
-            EndDialog(hwnd, 0);
-            CallHistoryNotifySTBUi();
-            Set_OsdShow(0, 0, 800, 480, 0);
+            OnClose(hwnd, w);
             return 0;
         case MSG_DESTROY:
-            OnDestroy(hwnd);
+            OnDestroy(hwnd, w);
             return 0;
         default:
             break;
@@ -433,12 +485,10 @@ LRESULT ManualCallProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void PaintManualCall(HWND hwnd) {
-    const HDC hdc = BeginPaint(hwnd);
-    SetBkMode(hdc, BM_TRANSPARENT);
-    DrawTitleBar(hdc, GetCallerText());
-    EndPaint(hwnd, hdc);
-    if (IsTimerInstalled(hwnd, TIMER_CALL_COUNTDOWN)) DrawCountDownTime(hwnd, ManualCallState().talkTime);
+void RunManualCall(HWND hosting, const MANUALCALL_WINDOW& window) {
+    ManualCallState().window = &window;
+    RunPageDialog(hosting, ManualCallProc, 0);
+    SetPhoneUiState(PHONE_UI_NONE);
 }
 
 int ManualCall(HWND hosting, int type, int station) {
@@ -454,8 +504,8 @@ int ManualCall(HWND hosting, int type, int station) {
     SetCurOSIndex(s.station);
     SetCallVideoIdx(std::max(GetMonitorCameraIdx(), 1));
     SetCallVideoNum(GetStationCameraNum(s.station));
+    s.count = GetOutDoorStationsIndex();
     ComposeManualCallTitle(s.station);
-    RunPageDialog(hosting, ManualCallProc, 0);
-    SetPhoneUiState(PHONE_UI_NONE);
+    RunManualCall(hosting, kFirstWindow);
     return 0;
 }

@@ -24,8 +24,27 @@ int StepStation(int station, int arrow, int count, int camera);
 // The camera step command: sub-command 6 with the arrow, the talk seconds left and `mark`.
 int CameraStepCommand(int arrow, int secondsLeft, int mark);
 
+// What differs between the two windows: their answers to the call logic, keys, countdown, taps
+// and the picture's camera buttons. Null handlers mean the window has no such part.
+struct MANUALCALL_WINDOW {
+    int openCommand;                 // the first monitor command
+    bool micOn;                      // the microphone is switched on at the start
+    bool cameraButtons;              // camera buttons over the picture; the OSD is restored at closing
+    bool takesPressInFullScreen;     // a pen-down in full screen goes no further
+    ZEL_SPINBUTTONUPPROC stationUp;  // the station selector's release
+    void (*callCmd)(HWND hwnd, int code, LPARAM lParam);
+    void (*keyDown)(int key);
+    void (*keyUp)(HWND hwnd, int key, LPARAM lParam);
+    void (*countDown)(HWND hwnd);
+    void (*command)(int id);
+    void (*tap)(HWND hwnd, LPARAM lParam);
+    void (*extendTalk)(HWND hwnd);
+    void (*destroy)(HWND hwnd);
+};
+
 // The open window's state; one manual-call window exists at a time.
 struct MANUALCALL_STATE {
+    const MANUALCALL_WINDOW* window = nullptr;
     int type = 0;          // the window's type (the second window's own variable)
     int station = 0;       // 1..9 outdoor stations, above the camera stations
     bool stepping = true;  // false for the camera-list page's preview: the selector does nothing
@@ -38,9 +57,8 @@ MANUALCALL_STATE& ManualCallState();
 
 // The type the window runs (3, the preview, runs as 2 without stepping), stepping noted.
 int OpenManualCallType(int type);
-// The selectors (the station selector with `stationUp`) and, with `cameraButtons`, the camera
-// buttons; type 5 gets the camera-mode buttons instead of saturation and contrast.
-void CreateManualCallControls(HWND hwnd, int type, ZEL_SPINBUTTONUPPROC stationUp, bool cameraButtons);
+// Runs the window modally on the host for the state's type and station.
+void RunManualCall(HWND hosting, const MANUALCALL_WINDOW& window);
 // The selectors show the picture values and everything is disabled, as before a connection.
 void DisableManualCallControls(HWND hwnd);
 // Volume and station selectors (not for type 4), picture selectors while the video mode allows
@@ -50,7 +68,6 @@ void EnableConnectedControls(HWND hwnd, int type);
 void ComposeManualCallTitle(int station);
 // The station's current camera over the title bar; the stored title stays.
 void DrawStationCameraTitle(HWND hwnd, int station);
-void PaintManualCall(HWND hwnd);
 // The no-reply (1) or busy (2) notice; false for any other result.
 bool ShowMonitorRefusal(HWND hwnd, int result);
 // The countdown cut to 5 s when more is left.

@@ -161,7 +161,7 @@ void TalkKey(HWND hwnd) {
     }
 }
 
-void DealManualCallKeyUpCmd(HWND hwnd, int key) {
+void DealManualCallKeyUpCmd(HWND hwnd, int key, LPARAM) {
     if (key == KEY_SNAPSHOT) return;
     const MANUALCALL_STATE& s = ManualCallState();
     switch (key) {
@@ -230,88 +230,30 @@ void DoSpinUpStation(HWND spin, ZEL_SPINBUTTON*, int arrow) {
     SendMonitorCommand(hwnd, CALL_CMD_MONITOR_EX);
 }
 
-void OnCreate(HWND hwnd) {
-    WLCreateNewWindow(hwnd, IDW_MANUALCALL, TYPE_FUNCWIN);
-    SetPhoneWindow(reinterpret_cast<std::uintptr_t>(hwnd));
-    CreateManualCallControls(hwnd, ManualCallState().type, DoSpinUpStation, false);
+void TapVideo(HWND hwnd, LPARAM lParam) {
+    TapCallVideo(hwnd, lParam);
 }
 
-void OnInitDialog(HWND hwnd) {
-    DisableManualCallControls(hwnd);
-    sg_bEnterForceSelfTalk.store(0);
-    CALL_VIDEO_STATE& video = CallVideo();
-    video.shown = 0;
-    video.fullScreen = 0;
-    MANUALCALL_STATE& s = ManualCallState();
-    s.result = -1;
-    phone_call(0, CALL_CMD_MONITOR_EX, s.station);
-}
-
-void OnDestroy(HWND hwnd) {
-    WLDeleteWindow(hwnd, IDW_MANUALCALL, TYPE_FUNCWIN);
-    SetPhoneWindow(0);
+void OnDestroy(HWND) {
     KillHoldTimer();
-    CallMicOff();
-    KillTimer(hwnd, TIMER_CALL_COUNTDOWN);
-    CALL_VIDEO_STATE& video = CallVideo();
-    if (video.fullScreen) {
-        video.fullScreen = 0;
-        CLDeleteWindow(hwnd);
-    }
-    ManualCallState().type = 0;
     SetMonitorCameraIdx(0);
 }
 
-LRESULT ManualCallProc2(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case MSG_CREATE:
-            OnCreate(hwnd);
-            break;
-        case MSG_INITDIALOG:
-            OnInitDialog(hwnd);
-            break;
-        case MSG_ERASEBKGND:
-            EraseCallWindow(hwnd, wParam, lParam);
-            return 0;
-        case MSG_PAINT:
-            PaintManualCall(hwnd);
-            return 0;
-        case MSG_TIMER:
-            if (static_cast<int>(wParam) == TIMER_CALL_COUNTDOWN) OnCountDown(hwnd);
-            break;
-        case MSG_COMMOND_CMD:
-            LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
-            DealManualCallWindowCallCmd(hwnd, static_cast<int>(wParam), lParam);
-            return 0;
-        case MSG_KEYDOWN:
-            LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
-            OnKeyDown(static_cast<int>(wParam));
-            return 0;
-        case MSG_KEYUP:
-            LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
-            DealManualCallKeyUpCmd(hwnd, static_cast<int>(wParam));
-            return 0;
-        case MSG_CALLWIN_EXTEND_TALK:
-            ExtendTalk(hwnd);
-            break;
-        case MSG_LBUTTONDOWN:
-            if (CallVideo().fullScreen) return 0;
-            break;
-        case MSG_LBUTTONUP:
-            TapCallVideo(hwnd, lParam);
-            break;
-        case MSG_CLOSE:
-            EndDialog(hwnd, 0);
-            CallHistoryNotifySTBUi();
-            return 0;
-        case MSG_DESTROY:
-            OnDestroy(hwnd);
-            return 0;
-        default:
-            break;
-    }
-    return DefaultDialogProc(hwnd, message, wParam, lParam);
-}
+constexpr MANUALCALL_WINDOW kSecondWindow{
+    .openCommand = CALL_CMD_MONITOR_EX,
+    .micOn = false,
+    .cameraButtons = false,
+    .takesPressInFullScreen = true,
+    .stationUp = DoSpinUpStation,
+    .callCmd = DealManualCallWindowCallCmd,
+    .keyDown = OnKeyDown,
+    .keyUp = DealManualCallKeyUpCmd,
+    .countDown = OnCountDown,
+    .command = nullptr,
+    .tap = TapVideo,
+    .extendTalk = ExtendTalk,
+    .destroy = OnDestroy,
+};
 
 }  // namespace
 
@@ -326,7 +268,7 @@ int ManualCall2(HWND hosting, int type, int station) {
     // The monitor command carries at most station 18: title and stepping keep to it as well.
     s.station = std::clamp(station, 1, MANUALCALL_LAST_KELTIX);
     ComposeManualCallTitle(s.station);
-    RunPageDialog(hosting, ManualCallProc2, 0);
-    SetPhoneUiState(PHONE_UI_NONE);
+    sg_bEnterForceSelfTalk.store(0);
+    RunManualCall(hosting, kSecondWindow);
     return 0;
 }
