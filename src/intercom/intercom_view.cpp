@@ -59,10 +59,6 @@ void FillIntercomViewList(HWND view) {
 }
 
 void DealIntercomViewCmd(HWND view, WPARAM id) {
-    if (id == IDC_LISTPAGE_BACK) {
-        SendNotifyMessage(view, MSG_CLOSE, 0, 0);
-        return;
-    }
     if (id != IDC_LISTPAGE_ACTION) return;
     const int index =
         SelectedListPageRow(GetDlgItem(view, IDC_LISTPAGE_LIST), rowHandles().data(), kCallOutCapacity);

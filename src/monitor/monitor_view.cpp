@@ -72,10 +72,6 @@ void FillMonitorViewList(HWND page) {
 }
 
 void DealMonitorViewCmd(HWND page, WPARAM id) {
-    if (id == IDC_LISTPAGE_BACK) {
-        SendNotifyMessage(page, MSG_CLOSE, 0, 0);
-        return;
-    }
     if (id != IDC_LISTPAGE_ACTION) return;
     const HWND list = GetDlgItem(page, IDC_LISTPAGE_LIST);
     if (SendMessage(list, LVM_GETITEMCOUNT, 0, 0) < 1) return;

@@ -57,10 +57,6 @@ void FillRelayUiList(HWND page) {
 }
 
 void DealRelayUiCmd(HWND page, WPARAM id) {
-    if (id == IDC_LISTPAGE_BACK) {
-        SendNotifyMessage(page, MSG_CLOSE, 0, 0);
-        return;
-    }
     if (id != IDC_LISTPAGE_ACTION) return;
     const int index =
         SelectedListPageRow(GetDlgItem(page, IDC_LISTPAGE_LIST), rowHandles().data(), kRelayCapacity);

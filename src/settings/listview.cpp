@@ -206,6 +206,9 @@ LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const
         case MSG_SCROLL_NOTIFY:
             ListViewScrollFixedPage(GetDlgItem(page, IDC_LISTPAGE_LIST), static_cast<int>(wParam), def.rows);
             return 0;
+        case MSG_COMMAND:
+            if (wParam == IDC_LISTPAGE_BACK) SendNotifyMessage(page, MSG_CLOSE, 0, 0);
+            return DefaultDialogProc(page, message, wParam, lParam);
         case MSG_CLOSE:
             EndDialog(page, 0);
             return 0;

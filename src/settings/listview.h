@@ -59,5 +59,5 @@ struct LISTPAGE {
     const int* rows;  // the row-handle table
 };
 // The messages every list page answers alike (background, title and headings, scrolling,
-// closing, leaving the window list); the others go to the default dialog procedure.
+// "Back", closing, leaving the window list); the others go to the default dialog procedure.
 LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def);

@@ -381,10 +381,6 @@ constexpr MANUALCALL_WINDOW kFirstWindow{
     .destroy = OnDestroy,
 };
 
-}  // namespace
-
-namespace {
-
 void PaintManualCall(HWND hwnd) {
     const HDC hdc = BeginPaint(hwnd);
     SetBkMode(hdc, BM_TRANSPARENT);
