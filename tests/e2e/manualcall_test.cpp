@@ -207,6 +207,19 @@ TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTal
     EXPECT_EQ(start->data[1], 4) << "the talk request";
 }
 
+class KeltixManualCallShortLimits : public KeltixManualCall {
+protected:
+    KeltixManualCallShortLimits() { env_["VALLORN_LIMIT_DIVISOR"] = "10"; }
+};
+
+TEST_F(KeltixManualCallShortLimits, ThePreviewEndsWithItsCountdown) {
+    PressKey(STATION_KEY_MONITOR);
+    Connect(false);
+    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 5s)) << app_->output();
+    EXPECT_EQ(Count(1), 1) << "no talk was asked for";
+}
+
 // ---- the camera list -------------------------------------------------------------------------
 
 class CameraList : public ManualCallOnBus, public testing::WithParamInterface<bool> {

@@ -403,9 +403,10 @@ TEST_F(SecondManualCallWindow, TypeOneAsksToTalkAsSoonAsTheStationAnswers) {
     EXPECT_EQ(seconds, CALL_TALK_SECONDS);
 }
 
-// ---- the actuator window ---------------------------------------------------------------------
+// ---- with the status bar: icons and mute
+// ---------------------------------------------------------------------
 
-class ActuatorWindow : public ManualCallWindow {
+class WithStatusBar : public ManualCallWindow {
 protected:
     void SetUp() override {
         ManualCallWindow::SetUp();
@@ -420,7 +421,39 @@ protected:
     HWND bar_ = HWND_INVALID;
 };
 
-TEST_F(ActuatorWindow, ActivateLightsTheIconAndHandsTheFirstActuatorToTheCallLogic) {
+TEST_F(WithStatusBar, TheStoredAddressMutesTheSoundAndCutsTheCountdown) {
+    int muted = -1, seconds = 0;
+    std::vector<Command> sent;
+    Run(ManualCall, 4, 1, [&](HWND w) {
+        Result(w, CALLWND_MONITOR_RESULT, 0);
+        Sent();
+        SendMessage(w, MSG_KEYUP, KEY_HARDMUTE, 1);
+        muted = GetSTMuteStatus();
+        seconds = ManualCallState().talkTime;
+        sent = Sent();
+    });
+    EXPECT_GE(muted, 1);
+    EXPECT_EQ(seconds, 5);
+    EXPECT_TRUE(sent.empty()) << "the microphone is not the call logic's";
+    SetSTMute(0);
+}
+
+TEST_F(ManualCallWindow, TheCountdownHangsUpOnItsHundredAndTwentiethTick) {
+    std::vector<Command> before, last;
+    Run(ManualCall, 1, 1, [&](HWND w) {
+        Result(w, CALLWND_MONITOR_RESULT, 0);
+        Sent();
+        for (int tick = 1; tick < CALL_TALK_SECONDS; ++tick)
+            SendMessage(w, MSG_TIMER, TIMER_CALL_COUNTDOWN, 0);
+        before = Sent();
+        SendMessage(w, MSG_TIMER, TIMER_CALL_COUNTDOWN, 0);
+        last = Sent();
+    });
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ(last, (std::vector<Command>{{CALL_CMD_HANGUP, 0}}));
+}
+
+TEST_F(WithStatusBar, ActivateLightsTheIconAndHandsTheFirstActuatorToTheCallLogic) {
     struct Case {
         int protocol;
         Command sent;  // the Vallorn command carries no actuator
@@ -448,7 +481,7 @@ TEST_F(ActuatorWindow, ActivateLightsTheIconAndHandsTheFirstActuatorToTheCallLog
     }
 }
 
-TEST_F(ActuatorWindow, AnEmptyListShowsTheHintAndActivateDoesNothing) {
+TEST_F(WithStatusBar, AnEmptyListShowsTheHintAndActivateDoesNothing) {
     ASSERT_EQ(RelayInit(), 1);
     bool hint = false;
     std::vector<Command> sent;
