@@ -13,10 +13,25 @@ endfunction()
 # A GoogleTest program whose cases become CTest tests carrying the label. Every case runs in a
 # process of its own, on a device root and local ports of its own (TempRoot,
 # UsePrivatePorts), so that CTest runs them all side by side.
+#
+# Its sources are compiled as one file that includes them all: reading the GoogleTest headers
+# takes most of a test file's compile time. That file names them by paths relative to itself,
+# so that the compiler cache finds its object again from another clone of the checkout. Names
+# at file scope (unnamed namespaces included) must therefore differ between a program's files.
 function(vallorn_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    set(includes "")
+    foreach(source ${ARG_SOURCES})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        file(RELATIVE_PATH source ${CMAKE_CURRENT_BINARY_DIR} ${source})
+        string(APPEND includes "#include \"${source}\"\n")
+    endforeach()
+    set(all_sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cpp)
+    file(CONFIGURE OUTPUT ${all_sources} CONTENT "${includes}")
+    add_executable(${name} ${all_sources})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # g++ takes an included test file's fixtures in an unnamed namespace for a header's.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

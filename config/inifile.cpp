@@ -13,6 +13,7 @@
 #include <new>
 
 #include "pf_atomic_file.h"
+#include "pf_console.h"
 #include "pf_root.h"
 
 namespace {
@@ -311,7 +312,7 @@ int SetValueToCfgTable(const char* section, const char* key, const char* value) 
 
 int SaveCfgFile() {
     Loader& l = loader();
-    std::printf("\n[%s]:bModified=%d\n", "SaveCfgFile", l.bModified ? 1 : 0);
+    PF_Trace("\n[%s]:bModified=%d\n", "SaveCfgFile", l.bModified ? 1 : 0);
     if (!l.bModified || !l.g_stConfigTable) return 1;
     if (!IniWriteFile(PF_Path(l.gFilename), *l.g_stConfigTable, kCfgFileMode)) {
         std::printf("SaveCfgFile open file error\n");
@@ -324,14 +325,14 @@ void FreeCfgTable() {
     Loader& l = loader();
     l.bModified = false;
     if (!l.g_stConfigTable) return;
-    std::printf("\n>>>>>> %s  memory freeing...\n", l.gFilename.c_str());
+    PF_Trace("\n>>>>>> %s  memory freeing...\n", l.gFilename.c_str());
     auto& sections = l.g_stConfigTable->sections;
     while (!sections.empty()) {
         sections.front().records.clear();
-        std::printf(" %d ", 0);
+        PF_Trace(" %d ", 0);
         sections.pop_front();
     }
-    std::printf("\n>>>>>>>> %d sections haven't be free \n", 0);
+    PF_Trace("\n>>>>>>>> %d sections haven't be free \n", 0);
     l.g_stConfigTable.reset();
 }
 

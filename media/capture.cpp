@@ -10,6 +10,7 @@
 
 #include "osa.h"
 #include "osa_mem.h"
+#include "pf_console.h"
 #include "pf_dev.h"
 #include "video.h"
 
@@ -416,8 +417,8 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
     }
     status = Capture_getControl(h, 1);
     if ((status & kStatusSignal) == kStatusSignal && ++s.validStatusCount == kSeenOnFrame) {
-        std::printf("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
-                    OSA_GetTimeMs());
+        PF_Trace("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
+                 OSA_GetTimeMs());
         s.videoSeen = 1;
         NotifyCallThrShowVideo(1);
     }

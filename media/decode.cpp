@@ -19,6 +19,7 @@
 #include "imgcodec.h"
 #include "media_alloc.h"
 #include "media_file.h"
+#include "pf_console.h"
 #include "video.h"
 
 namespace {
@@ -402,7 +403,7 @@ void StreamSlices(std::FILE* file) {
     auto queue = [&longest](const std::vector<std::uint8_t>& packet) {
         if (packet.size() >= longest) {
             longest = packet.size();
-            std::printf("02 baklen = %d\n", static_cast<int>(longest));
+            PF_Trace("02 baklen = %d\n", static_cast<int>(longest));
         }
         QueueGathered(packet);
         std::this_thread::sleep_for(kPacketGap);
@@ -538,8 +539,8 @@ int Video_DecodeFrameTest() {
     const VIDEO_CODEC_REQ_S req{kVideoStdPal, kPictureWidth, kPictureHeight, VIDEO_CODEC_H264};
     const std::unique_ptr<VideoDec_Object, DecoderDeleter> decoder(Video_DecCreate(Media_GetEngine(), &req));
     if (decoder == nullptr) return -1;
-    std::printf("Vdec_getInBufSize(s_hVDec) = %d\n", Vdec_getInBufSize(decoder.get()));
-    std::printf("Vdec_getOutBufSize(s_hVDec) = %d\n", Vdec_getOutBufSize(decoder.get()));
+    PF_Trace("Vdec_getInBufSize(s_hVDec) = %d\n", Vdec_getInBufSize(decoder.get()));
+    PF_Trace("Vdec_getOutBufSize(s_hVDec) = %d\n", Vdec_getOutBufSize(decoder.get()));
     std::vector<std::vector<std::uint8_t>> packets = ReadPackets();
     const VideoFrame out(Video_BufferCreate(ColorSpace_YUV420PSEMI, kPictureWidth, kPictureHeight,
                                             Vdec_getOutBufSize(decoder.get())));

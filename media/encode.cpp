@@ -15,6 +15,7 @@
 #include "imgcodec.h"
 #include "media_alloc.h"
 #include "media_file.h"
+#include "pf_console.h"
 #include "video.h"
 
 namespace {
@@ -143,7 +144,7 @@ VideoEnc_Handle Video_EncCreate(Engine_Handle engine, const VIDEO_CODEC_REQ_S* r
     if (engine == nullptr || req == nullptr) return nullptr;
     auto* h = MemNewZeroed<VideoEnc_Object>();
     if (h == nullptr) return nullptr;
-    std::puts("Video_EncCreate 001");
+    PF_Trace("Video_EncCreate 001\n");
     const char* name = "";
     VIDENC1_Params* params = nullptr;
     if (req->codec == VIDEO_CODEC_H264) {
@@ -164,15 +165,15 @@ VideoEnc_Handle Video_EncCreate(Engine_Handle engine, const VIDEO_CODEC_REQ_S* r
         h->mp4Params.ext[1] = req->width;
         params = &h->mp4Params.videncParams;
     }
-    std::puts("Video_EncCreate 002");
-    std::puts("Video_EncCreate 003");
+    PF_Trace("Video_EncCreate 002\n");
+    PF_Trace("Video_EncCreate 003\n");
     h->hCodec = VIDENC1_create(engine, name, params);
-    std::puts("Video_EncCreate 004");
+    PF_Trace("Video_EncCreate 004\n");
     if (h->hCodec == nullptr) {
         MemFree(h);
         return nullptr;
     }
-    std::puts("Video_EncCreate 004_1");
+    PF_Trace("Video_EncCreate 004_1\n");
     if (Video_EncSetDynamicParams(h) != 0) {
         Video_EncDelete(h);
         return nullptr;
@@ -182,7 +183,7 @@ VideoEnc_Handle Video_EncCreate(Engine_Handle engine, const VIDEO_CODEC_REQ_S* r
 
 int Video_EncSetDynamicParams(VideoEnc_Handle h) {
     if (h == nullptr) return -1;
-    std::puts("Video_EncCreate 005");
+    PF_Trace("Video_EncCreate 005\n");
     if (h->codec == 0) {
         h->h264Dyn = {};
         h->h264Dyn.videncDynamicParams = BaseDynamic(h->h264Params.videncParams, 0);
@@ -195,12 +196,12 @@ int Video_EncSetDynamicParams(VideoEnc_Handle h) {
         h->mp4Dyn.videncDynamicParams.size = sizeof(IMP4VENC_DynamicParams);
         std::copy(kMp4DynExt.begin(), kMp4DynExt.end(), h->mp4Dyn.ext);
     }
-    std::puts("Video_EncCreate 006");
+    PF_Trace("Video_EncCreate 006\n");
     h->status = {};
     h->status.size = sizeof h->status;
     if (ApplyDynamic(h) != 0 || VIDENC1_control(h->hCodec, XDM_GETBUFINFO, Dynamic(h), &h->status) != XDM_EOK)
         return -1;
-    std::puts("Video_EncCreate 007");
+    PF_Trace("Video_EncCreate 007\n");
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "display.h"
 #include "image.h"
 #include "mediainterface_priv.h"
+#include "pf_console.h"
 #include "video.h"
 
 namespace {
@@ -164,7 +165,7 @@ void Media_SystemExit() {
 int ABS_Media_Init() {
     const int result = Media_SystemInit();
     JpegEnc_Init(kSnapWidth, kSnapHeight);
-    std::puts("=== JpegDec Init ===");
+    PF_Trace("=== JpegDec Init ===\n");
     JpegDec_Init(GetJpegMaxWidth(), GetJpegMaxHeight());
     return result;
 }

@@ -15,6 +15,7 @@
 #include "mediainterface.h"
 #include "mediainterface_priv.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "pf_root.h"
 #include "video.h"
 #include "watchdog.h"
@@ -103,7 +104,7 @@ using Cmem = std::unique_ptr<std::uint8_t, CmemBlock>;
 // told not to) once the file could be created, before the bytes go out; a snapshot that then
 // fails lets the display go on, since nobody releases a freeze for a picture never taken.
 int WriteSnapshot(const SnapParam& p, const OSA_BUFFER_S& jpeg) {
-    std::puts("snappic 0003");
+    PF_Trace("snappic 0003\n");
     if (p.path[0] == '\0') return SNAP_RESULT_FAILED;
     const std::string target = PF_Path(p.path.data());
     const std::string part = target + ".part";
@@ -132,8 +133,8 @@ int TakeSnapshot(const SnapParam& p) {
     in.size = frameBytes;
     OSA_bufferSetUserPtr(&in, frame.get());
     if (TI_MPI_VI_GetData(&in) != 0) return SNAP_RESULT_FAILED;
-    std::puts("snappic 0002");
-    std::printf("Vidata.numUsed=%d\n", OSA_bufferGetNumBytesUsed(&in));
+    PF_Trace("snappic 0002\n");
+    PF_Trace("Vidata.numUsed=%d\n", OSA_bufferGetNumBytesUsed(&in));
     OSA_SleepMs(10);
     FeedWatchDog();
     OSA_BUFFER_S out{};

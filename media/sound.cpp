@@ -14,6 +14,7 @@
 
 #include "audio.h"
 #include "codec_engine.h"
+#include "pf_console.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ constexpr int kLoopbackBytes = 80;
 constexpr int kHeapMemory = 1;
 constexpr auto kIdlePoll = std::chrono::milliseconds(10);
 
-enum TaskIndex {
-    kTaskAiToAo,
-    kTaskEncoder,
-    kTaskInput,
-    kTaskMixer,
-    kTaskCount
-};
+enum TaskIndex { kTaskAiToAo, kTaskEncoder, kTaskInput, kTaskMixer, kTaskCount };
 
 struct Task {
     std::thread thread;
@@ -401,7 +396,7 @@ int TI_MPI_ADEC_SendStream(AUDIO_STREAM_S* stream, int channel) {
         int id = -1;
         OSA_BUFFER_S* out = Media_bufGetEmpty(&d.tab, &id, kWaitMs);
         if (out == nullptr) {
-            printf("leave TI_MPI_ADEC_SendStream 00000 channel=%d ,usedlen=%d\n", channel, used);
+            PF_Trace("leave TI_MPI_ADEC_SendStream 00000 channel=%d ,usedlen=%d\n", channel, used);
             // Hand back what was not taken: the caller sends it again.
             const auto len = static_cast<std::size_t>(stream->u32Len);
             if (d.store.size() >= len) {
@@ -411,7 +406,7 @@ int TI_MPI_ADEC_SendStream(AUDIO_STREAM_S* stream, int channel) {
                 stream->u32Len = static_cast<std::int32_t>(d.store.size());
                 d.store.clear();
             }
-            printf("g_stAudioCtrl.hDecodedStream1[channel].len=%d\n", static_cast<int>(d.store.size()));
+            PF_Trace("g_stAudioCtrl.hDecodedStream1[channel].len=%d\n", static_cast<int>(d.store.size()));
             return -2;
         }
         const Decoded r = DecodeBlock(d, block, out);

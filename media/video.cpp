@@ -15,6 +15,7 @@
 #include "_Resize.h"
 #include "capture.h"
 #include "decode.h"
+#include "pf_console.h"
 
 namespace {
 
@@ -493,17 +494,17 @@ int TI_MPI_VO_Start(int previewType) {
 
 int TI_MPI_VO_Stop(int previewType) {
     if (previewType == VIDEO_PREVIEW_TYPE_VI) {
-        std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======001");
+        PF_Trace("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======001\n");
         const int result = Video_TaskStop(VIDEO_TASK_DISPLAY);
-        std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======002");
+        PF_Trace("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======002\n");
         return result;
     }
     if (previewType != VIDEO_PREVIEW_TYPE_VDEC) return -1;
-    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======004");
+    PF_Trace("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======004\n");
     Video_TaskStop(VIDEO_TASK_DISPLAY);
-    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======005");
+    PF_Trace("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======005\n");
     const int result = Video_TaskStop(VIDEO_TASK_VDEC);
-    std::puts("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======006");
+    PF_Trace("======TI_MPI_VO_Stop======VIDEO_PREVIEW_TYPE_VI ======006\n");
     return result;
 }
 

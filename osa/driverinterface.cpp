@@ -15,6 +15,7 @@
 #include "board_ioctl.h"
 #include "osa.h"
 #include "osa_file.h"
+#include "pf_console.h"
 #include "pf_dev.h"
 
 namespace {
@@ -328,11 +329,11 @@ int InitAudioDevice() {
     {
         const Device fm(kFm2010);
         if (fm) {
-            std::puts("\n========== FM2010  ================= ");
+            PF_Trace("\n========== FM2010  ================= \n");
             b.deviceFlag = 0;
         } else {
             // No echo canceller is how the codec board is told, not a fault.
-            std::puts("\n========== CX20707 ================= ");
+            PF_Trace("\n========== CX20707 ================= \n");
             b.deviceFlag = 1;
         }
     }

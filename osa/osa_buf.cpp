@@ -10,6 +10,7 @@
 #include "cmem.h"
 #include "osa.h"
 #include "osa_mem.h"
+#include "pf_console.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ int OSA_cmemTestMain(int argc, char** argv) {
         const long size = std::strtol(argv[2], nullptr, 10);
         if (size > 0 && size <= 0x7FFFFFFF) {
             std::uint8_t* block = OSA_cmemAlloc(static_cast<int>(size), kBufferAlignment);
-            std::printf("cmem: %ld bytes at physical 0x%08x\n", size, OSA_cmemGetPhys(block));
+            PF_Trace("cmem: %ld bytes at physical 0x%08x\n", size, OSA_cmemGetPhys(block));
             OSA_cmemFree(block);
         }
     }

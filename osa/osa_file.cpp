@@ -23,6 +23,7 @@
 #include "osa.h"
 #include "osa_dir.h"
 #include "osa_mem.h"
+#include "pf_console.h"
 #include "pf_root.h"
 #include "pf_shell.h"
 
@@ -376,7 +377,7 @@ int OSA_UMountVFat() {
 
 int OSA_ExecShellCmd(const std::vector<std::string>& argv, int timeoutSec) {
     const std::string line = JoinWords(argv);
-    std::printf("\n\n\nbefore popen(%s), timeout=%d\n", line.c_str(), timeoutSec);
+    PF_Trace("\n\n\nbefore popen(%s), timeout=%d\n", line.c_str(), timeoutSec);
     int result = -1;
     int err = 0;
     PF_Child child;
@@ -389,7 +390,7 @@ int OSA_ExecShellCmd(const std::vector<std::string>& argv, int timeoutSec) {
         err = errno;
         result = status == 0 ? 0 : -1;
     }
-    std::printf("after pclose(%s), ret(%d)\n\n\n", line.c_str(), result);
+    PF_Trace("after pclose(%s), ret(%d)\n\n\n", line.c_str(), result);
     if (result == -1) std::printf("\nsystem call cmd:[%s] failed. errno(%d)\n", line.c_str(), err);
     std::fflush(stdout);
     return result;
@@ -397,7 +398,7 @@ int OSA_ExecShellCmd(const std::vector<std::string>& argv, int timeoutSec) {
 
 int OSA_ExecShellCmdBackground(const std::vector<std::string>& argv) {
     const std::string line = JoinWords(argv);
-    std::printf("\n\n\nstarting (%s) in the background\n", line.c_str());
+    PF_Trace("\n\n\nstarting (%s) in the background\n", line.c_str());
     const bool started = PF_ShellStartBackground(argv);
     if (!started) std::printf("\nsystem call cmd:[%s] failed. errno(%d)\n", line.c_str(), errno);
     std::fflush(stdout);

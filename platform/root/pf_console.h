@@ -8,6 +8,9 @@
 // True when VALLORN_VERBOSE is 1.
 bool PF_Verbose();
 
+// A debug trace: printed on the standard output, and flushed, only when PF_Verbose().
+void PF_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // True when the program started with SIGINT ignored, as a script's background job does: the
 // script then stops it with SIGTERM once the programs that use it have ended, so Ctrl-C at the
 // terminal must not end it first.

@@ -20,6 +20,7 @@
 #include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phonecall.h"
 #include "phonewin.h"
@@ -579,8 +580,8 @@ void OnVideoShown(const CALL_MSG_S&) {
 }
 
 void OnPrivate(const CALL_MSG_S& m) {
-    std::printf("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0],
-                m.data[1]);
+    PF_Trace("GetCallState() CMD_PRIVATE =%d,pMsg->data[0]=%x,pMsg->data[1]=%x\n", State(), m.data[0],
+             m.data[1]);
     switch (m.data[0]) {
         case PRIV_CALL_DOORBELL:
             uart_send_msg(17, 0);
@@ -619,7 +620,7 @@ bool InCall() {
 }
 
 void OnUnlock(const CALL_MSG_S& m) {
-    std::printf("GetSystemState()=%d, pMsg->data[0]=%d\n", GetSystemState(), m.data[0]);
+    PF_Trace("GetSystemState()=%d, pMsg->data[0]=%d\n", GetSystemState(), m.data[0]);
     const int d = m.data[0];
     const bool inCall = InCall();
     const int defaultLock = g_strLocalInfo.DefaultOSAddr;
@@ -686,7 +687,7 @@ Addr MonitorTarget(int station) {
 
 void OnMonitorCmd(const CALL_MSG_S& m) {
     const int sys = GetSystemState();
-    std::printf("GetSystemState()=%d\n", sys);
+    PF_Trace("GetSystemState()=%d\n", sys);
     const int station = m.data[0];
     if (sys == SYSTEM_IDLE || sys == SYSTEM_PRE_CALL) {
         ClearCallRecord(false);
@@ -695,7 +696,7 @@ void OnMonitorCmd(const CALL_MSG_S& m) {
         SetSystemState(SYSTEM_MONITOR_TALK);
         cs().PeerAddr = MonitorTarget(station);
         SetCurOSIndex(station);
-        std::printf("pMsg->data[0]=%d\n", station);
+        PF_Trace("pMsg->data[0]=%d\n", station);
         SetCallVideoShown(0);
         SetCallState(CALL_MONITOR_REQ);
         uart_send_msg(10, 4);
@@ -708,7 +709,7 @@ void OnMonitorCmd(const CALL_MSG_S& m) {
         SetCallState(CALL_MONITOR_SWITCH);
         cs().PeerAddr = MonitorTarget(station);
         SetCurOSIndex(station);
-        std::printf("pMsg->data[0]=%d\n", station);
+        PF_Trace("pMsg->data[0]=%d\n", station);
     } else if (sys == SYSTEM_STATE_5 || sys == SYSTEM_IN_CALL) {
         SendMsgToCallWnd(CALLWND_MONITOR_RESULT, 2);
     }

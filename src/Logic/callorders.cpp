@@ -17,6 +17,7 @@
 #include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
@@ -347,7 +348,7 @@ bool PostIfCurrent(int id, const std::int32_t* field, int code) {
 // A callback's trace line, with the id kept in its field.
 void TraceTimer(const char* callback, int id, const char* fieldName, const std::int32_t* field) {
     const std::lock_guard lock(orders().timerLock);
-    std::printf("callmsg %s funtion  000 id=%d %s=%d\n", callback, id, fieldName, *field);
+    PF_Trace("callmsg %s funtion  000 id=%d %s=%d\n", callback, id, fieldName, *field);
 }
 
 int SetTimerLocked(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
@@ -473,7 +474,7 @@ int AutoSnap_TimeOut(int id, void*, int) {
     OnCurrentTimer(id, &sg_stCallState.AutoSnapTimer, [] {
         s_stSnapState.auto_times -= 1;
         NotifyCallThrTimeout(CALL_TIMEOUT_AUTOSNAP);
-        std::printf("s_stSnapState.auto_times =%d\n", s_stSnapState.auto_times);
+        PF_Trace("s_stSnapState.auto_times =%d\n", s_stSnapState.auto_times);
         sg_stCallState.AutoSnapTimer = -1;
         if (s_stSnapState.auto_times >= 1)
             SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_NEXT_TICKS, AutoSnap_TimeOut);

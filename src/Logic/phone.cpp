@@ -16,6 +16,7 @@
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "phone_common.h"
 #include "screensaver.h"
 #include "testmode.h"
@@ -57,10 +58,10 @@ void DealLocalAddrReport(const CALL_MSG_S& m) {
         li.DefaultOSAddr = os > 9 ? 1 : os;
     });
     const LOCAL_INFO_S li = g_strLocalInfo;
-    std::printf("g_strLocalInfo.LocalAddr[0]=%x\n", li.LocalAddr[0]);
-    std::printf("g_strLocalInfo.LocalAddr[1]=%x\n", li.LocalAddr[1]);
-    std::printf("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
-    std::printf("g_strLocalInfo.DefaultOSAddr=%d\n", li.DefaultOSAddr);
+    PF_Trace("g_strLocalInfo.LocalAddr[0]=%x\n", li.LocalAddr[0]);
+    PF_Trace("g_strLocalInfo.LocalAddr[1]=%x\n", li.LocalAddr[1]);
+    PF_Trace("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
+    PF_Trace("g_strLocalInfo.DefaultOSAddr=%d\n", li.DefaultOSAddr);
     std::fflush(stdout);
     OSA_SetCondEvent(&s_hCondEventForIndoorNum);
 }

@@ -12,6 +12,7 @@
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa_thr.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "systemConfig.h"
@@ -44,9 +45,9 @@ void DealLocalAddrReport(const CALL_MSG_EX_S& m) {
     });
     const LOCAL_INFO_S li = g_strLocalInfo;
     DesktopNotify(MSG_DESKTOP_COMMAND, kCmdSoftAddrFlag, li.SoftAddrFlag);
-    std::printf("g_strLocalInfo.LocalAddr2(0x%x, 0x%x)\n", li.LocalAddr2[1], li.LocalAddr2[2]);
-    std::printf("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
-    std::printf("g_strLocalInfo.DefaultOSAddr=%d\n", li.DefaultOSAddr);
+    PF_Trace("g_strLocalInfo.LocalAddr2(0x%x, 0x%x)\n", li.LocalAddr2[1], li.LocalAddr2[2]);
+    PF_Trace("g_strLocalInfo.IsSlaveFlag=%d\n", li.IsSlaveFlag);
+    PF_Trace("g_strLocalInfo.DefaultOSAddr=%d\n", li.DefaultOSAddr);
     std::fflush(stdout);
     DesktopNotify(MSG_DESKTOP_COMMAND, kCmdAddrReported, 0);
     OSA_SetCondEvent(&s_hCondEventForIndoorNum);

@@ -26,6 +26,7 @@
 #include "cameranum.h"
 #include "main.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phone2.h"
 #include "phonecall.h"
@@ -230,7 +231,7 @@ int socket_init() {
     const int uart = BindReceiver(UDP_PORT_UARTSND);
     if (uart == 0) return -1;
     t.s_iRecvSockfdUart = uart;
-    std::printf("socket init\n");
+    PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
     ReadUnlockSafetyKey();
     return 0;
@@ -324,7 +325,7 @@ struct FrameWriter {
 
 void* StartRoomCallMain(void*) {
     auto& t = transport();
-    std::printf("recv_thread_call begin ");
+    PF_Trace("recv_thread_call begin ");
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
     MessageLoop(t.s_iRecvSockfdCall, CallWindowCommand, 2, 5, CallMachine{},

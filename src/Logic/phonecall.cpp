@@ -9,6 +9,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "callorders.h"
 #include "main.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phone_common.h"
 
@@ -122,7 +123,7 @@ int phone_call(std::uintptr_t, int cmd, int param) {
     m.len = p.len;
     std::copy(p.data.begin(), p.data.end(), m.data.begin());
     const int ret = socket_send_call(&m, sizeof m);
-    std::printf("phone_call 0002 ret=%d\n", ret);
+    PF_Trace("phone_call 0002 ret=%d\n", ret);
     return ret;
 }
 

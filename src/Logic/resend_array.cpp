@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "pf_console.h"
 #include "phone_common.h"
 #include "testmode.h"
 #include "timerList.h"
@@ -142,7 +143,7 @@ int AddToResendArray(const CALL_MSG_S* msg) {
     const auto it =
         std::find_if(a.vallorn.begin(), a.vallorn.end(), [](const auto& s) { return s.used == 0; });
     const int index = static_cast<int>(it - a.vallorn.begin());
-    std::printf("AddToResendArray index=%d\n", index);
+    PF_Trace("AddToResendArray index=%d\n", index);
     if (it == a.vallorn.end()) return -1;
     const int timer = ArmRetryTimer(msg->order, NoRecvEndAck_TimeOut);
     if (timer < 0) return -1;

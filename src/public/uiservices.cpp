@@ -13,6 +13,7 @@
 #include "driverinterface.h"
 #include "langtext.h"
 #include "mediainterface.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "systemConfig.h"
 #include "zel_messagebox.h"
@@ -223,7 +224,7 @@ int Local_Play_audio(int loop, const char* file, int priority, int volume) {
     if (IsCallState(GetSystemState())) {
         // The talk path stays as the call set it: only snapshot clicks and the ring may sound.
         if (priority == PLAY_PRIO_SNAPSHOT || priority == kPrioCallNotice) {
-            std::printf("don't set audio channel\n");
+            PF_Trace("don't set audio channel\n");
         } else if (priority == PLAY_PRIO_RING) {
             Audio_Control(kAudioPathLocal);
         } else {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "osa_file.h"
+#include "pf_console.h"
 #include "record_codec.h"
 
 namespace {
@@ -108,6 +109,6 @@ void SnapScreen(const char* dir, int width, int height) {
         CreateBMP(path.c_str(), &capture);
         UnloadBitmap(&capture);
     }
-    std::printf("SnapScreen end \n");
+    PF_Trace("SnapScreen end \n");
     std::fflush(stdout);
 }

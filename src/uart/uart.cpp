@@ -139,14 +139,14 @@ void RefuseLongMessage(int len) {
 }  // namespace
 
 void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes) {
-    if (!PF_Verbose()) {  // one readable line per data frame; the bytes only for those who ask
-        if (bytes.size() == BUS_ACK_LEN) return;
+    // One readable line per data frame; the bytes of every frame only for those who ask.
+    if (bytes.size() != BUS_ACK_LEN) {
         const bool received = std::strcmp(direction, "uartrecv") == 0;
         std::printf("[bus] %s %s\n", received ? "recv" : "sent",
                     DescribeBusFrame(bytes, IsKeltixProtocol() != 0).c_str());
         std::fflush(stdout);
-        return;
     }
+    if (!PF_Verbose()) return;
     char head[64];
     std::snprintf(head, sizeof head, "\n[time =%u],%s data(%02d): [ ", static_cast<unsigned>(GetTimeValEx()),
                   direction, static_cast<int>(bytes.size()));
@@ -343,7 +343,7 @@ void InitAckWaitSlots() {
 
 int WaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel) {
     auto& l = link();
-    std::printf("wait to msgtype=%x,acktype=%x,channel=%d\n", type, acktype, channel);
+    PF_Trace("wait to msgtype=%x,acktype=%x,channel=%d\n", type, acktype, channel);
     std::unique_lock lock(l.endLock);
     auto slot =
         std::find_if(l.endSlots.begin(), l.endSlots.end(), [](const EndAckSlot& s) { return !s.used; });
@@ -360,7 +360,7 @@ int WaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel) {
         std::printf("pthread_cond_timedwait ack error\n");
         return -2 - got.errorCode;
     }
-    std::printf("pthread_cond_timedwait success\n");
+    PF_Trace("pthread_cond_timedwait success\n");
     return 0;
 }
 
@@ -371,10 +371,10 @@ int SingalToWaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel) {
         for (auto& s : l.endSlots) {
             if (!s.used) continue;
             if (s.type == type && s.acktype == acktype && s.channel == channel) {
-                std::printf("SingalToWaitEndAck 001\n");
+                PF_Trace("SingalToWaitEndAck 001\n");
                 s.signalled = true;
             } else if (s.acktype == acktype) {
-                std::printf("SingalToWaitEndAck 002\n");
+                PF_Trace("SingalToWaitEndAck 002\n");
                 s.errorFlag = 1;
                 s.errorCode = channel;
                 s.signalled = true;

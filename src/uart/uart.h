@@ -62,5 +62,6 @@ int WaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel);
 // code = channel); 0.
 int SingalToWaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel);
 
-// Prints one frame log line: "\n[time =%u],<direction> data(%02d): [ " then the bytes, "]".
+// Prints a data frame as one readable "[bus] sent|recv ..." line; when verbose, every frame also
+// as "\n[time =%u],<direction> data(%02d): [ " then the bytes, "]".
 void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes);

@@ -13,7 +13,7 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int kId = 80;
+constexpr int kKeysId = 80;
 constexpr int kEditId = 81;
 
 int& Typed() {
@@ -52,12 +52,12 @@ protected:
     HWND Keypad(int longpress, int key12, RECT r = {100, 100, 291, 339}) {
         const ZEL_SOFTKEYBOARDINI ini = {
             .target = edit, .longpress = longpress, .key12 = key12, .pressproc = CountPress};
-        return CreateZELSoftkeyboardWindow(page, kId, &r, &ini);
+        return CreateZELSoftkeyboardWindow(page, kKeysId, &r, &ini);
     }
     HWND Keyboard() {
         const ZEL_SOFTKEYBOARDINI_EX ini = {.target = edit, .pressproc = CountPress};
         const RECT r = {0, 100, 598, 328};
-        return Styled(CreateZELSoftkeyboardWindow_Ex(page, kId, &r, &ini));
+        return Styled(CreateZELSoftkeyboardWindow_Ex(page, kKeysId, &r, &ini));
     }
     std::string Text() {
         Settle();
@@ -171,10 +171,10 @@ TEST_F(Keys, TargetsAndSettersAnswerBadHandles) {
     EXPECT_EQ(SetSKBTarget(kp, HWND_INVALID), 0);
     EXPECT_EQ(SetSKBTarget(page, edit), 0) << "not a keypad";
     EXPECT_EQ(SetSKBTarget(kp, edit), 1);
-    EXPECT_EQ(SetSKBBKPicture(page, kId, ""), 0);
-    EXPECT_EQ(SetSKBBKPicture(page, kId, "./res/numpad/keyboardbg_pincode.png"), 1);
-    EXPECT_EQ(SetSKBBKColor(HWND_INVALID, kId, 1), 0);
-    EXPECT_EQ(SetSKBBKColor_Ex(page, kId + 5, 1), 0);
+    EXPECT_EQ(SetSKBBKPicture(page, kKeysId, ""), 0);
+    EXPECT_EQ(SetSKBBKPicture(page, kKeysId, "./res/numpad/keyboardbg_pincode.png"), 1);
+    EXPECT_EQ(SetSKBBKColor(HWND_INVALID, kKeysId, 1), 0);
+    EXPECT_EQ(SetSKBBKColor_Ex(page, kKeysId + 5, 1), 0);
     const ZEL_SOFTKEYBOARDINI ini{};
-    EXPECT_EQ(CreateZELSoftkeyboardWindow(page, kId, nullptr, &ini), HWND_INVALID);
+    EXPECT_EQ(CreateZELSoftkeyboardWindow(page, kKeysId, nullptr, &ini), HWND_INVALID);
 }

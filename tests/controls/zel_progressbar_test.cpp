@@ -15,13 +15,13 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int kId = 60;
-constexpr RECT kRect = {40, 100, 760, 190};
+constexpr int kBarId = 60;
+constexpr RECT kBarRect = {40, 100, 760, 190};
 
 class Progress : public ControlTest {
 protected:
-    HWND Make(ZEL_PROGRESSBARINI ini, RECT r = kRect) {
-        return Styled(CreateZELProgressBarWindow(page, kId, &r, &ini));
+    HWND Make(ZEL_PROGRESSBARINI ini, RECT r = kBarRect) {
+        return Styled(CreateZELProgressBarWindow(page, kBarId, &r, &ini));
     }
     static ZEL_PROGRESSBAR* Data(HWND h) { return ZEL_Record<ZEL_PROGRESSBAR>(h); }
     // Ticks posted to the bar as the OSA timer's callback posts them.
@@ -64,8 +64,8 @@ TEST_F(Progress, BadCreationValuesAreRepairedInTheCallersRecord) {
     };
     for (const Case& c : cases) {
         ZEL_PROGRESSBARINI ini = c.given;
-        const RECT r = kRect;
-        const HWND bar = Styled(CreateZELProgressBarWindow(page, kId, &r, &ini));
+        const RECT r = kBarRect;
+        const HWND bar = Styled(CreateZELProgressBarWindow(page, kBarId, &r, &ini));
         const auto fields = [](const ZEL_PROGRESSBARINI& i) {
             return std::vector<int>{i.kind, i.unit, i.min, i.max, i.pos, i.step};
         };
@@ -79,30 +79,30 @@ TEST_F(Progress, BadCreationValuesAreRepairedInTheCallersRecord) {
 
 TEST_F(Progress, ATimeBarIsFullAfter600TicksAndFinishesOnThe601st) {
     const HWND bar = Make({.kind = 1, .unit = 0, .min = 0, .max = 60000, .textid = 429});
-    EXPECT_EQ(SetPBStatus(page, kId, MSG_PB_PLAY), 0);
+    EXPECT_EQ(SetPBStatus(page, kBarId, MSG_PB_PLAY), 0);
     Settle();
     const auto [emptyLeft, emptyRight] = TrackEnds(bar);
     EXPECT_EQ(emptyLeft, emptyRight);
     Ticks(bar, 600);
     EXPECT_EQ(Data(bar)->pos, 60000);
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_START);
-    EXPECT_TRUE(Codes(kId).empty());
+    EXPECT_TRUE(Codes(kBarId).empty());
     const auto [fullLeft, fullRight] = TrackEnds(bar);
     EXPECT_EQ(fullRight, fullLeft) << "filled to the end";
     EXPECT_NE(fullRight, emptyRight);
     Ticks(bar, 1);
-    EXPECT_EQ(Codes(kId), std::vector<int>{ZELPBN_FINISHED});
+    EXPECT_EQ(Codes(kBarId), std::vector<int>{ZELPBN_FINISHED});
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_STOP);
     EXPECT_EQ(Data(bar)->pos, 60000);
 }
 
 TEST_F(Progress, StopReturnsToTheMinimumAndDropsATickAlreadyQueued) {
     const HWND bar = Make({.kind = 0, .unit = 0, .min = 0, .max = 60000});
-    SetPBStatus(page, kId, MSG_PB_PLAY);
+    SetPBStatus(page, kBarId, MSG_PB_PLAY);
     Ticks(bar, 5);
     EXPECT_EQ(Data(bar)->pos, 500);
     SendNotifyMessage(bar, MSG_TIMER, 0, 0);
-    SetPBStatus(page, kId, MSG_PB_STOP);
+    SetPBStatus(page, kBarId, MSG_PB_STOP);
     Settle();
     EXPECT_EQ(Data(bar)->pos, 0);
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_STOP);
@@ -111,34 +111,34 @@ TEST_F(Progress, StopReturnsToTheMinimumAndDropsATickAlreadyQueued) {
 TEST_F(Progress, PlayPauseAndStopDriveTheOsaTimer) {
     ASSERT_EQ(OSA_InitTimer(), 1);
     const HWND bar = Make({.kind = 0, .unit = 0, .min = 0, .max = 60000});
-    SetPBStatus(page, kId, MSG_PB_PLAY);
+    SetPBStatus(page, kBarId, MSG_PB_PLAY);
     EXPECT_GE(Data(bar)->hTimerHandle, 0);
     Ticks(bar, 3);
     const int pos = Data(bar)->pos;
-    SetPBStatus(page, kId, MSG_PB_PLAY);
+    SetPBStatus(page, kBarId, MSG_PB_PLAY);
     EXPECT_GE(Data(bar)->pos, pos) << "playing on: not started again";
-    SetPBStatus(page, kId, MSG_PB_PAUSE);
+    SetPBStatus(page, kBarId, MSG_PB_PAUSE);
     EXPECT_EQ(Data(bar)->hTimerHandle, -1);
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_PAUSE);
-    SetPBStatus(page, kId, MSG_PB_PAUSE);
+    SetPBStatus(page, kBarId, MSG_PB_PAUSE);
     EXPECT_GE(Data(bar)->hTimerHandle, 0) << "a second pause resumes";
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_PAUSE);
-    SetPBStatus(page, kId, MSG_PB_PLAY);
+    SetPBStatus(page, kBarId, MSG_PB_PLAY);
     EXPECT_EQ(Data(bar)->pos, 0) << "play while paused starts from the minimum";
-    SetPBStatus(page, kId, MSG_PB_STOP);
+    SetPBStatus(page, kBarId, MSG_PB_STOP);
     EXPECT_EQ(Data(bar)->hTimerHandle, -1);
-    EXPECT_EQ(SetPBStatus(page, kId, MSG_PB_STEPIT), 0) << "other messages are not sent";
+    EXPECT_EQ(SetPBStatus(page, kBarId, MSG_PB_STEPIT), 0) << "other messages are not sent";
     DestroyWindow(bar);
     OSA_DeinitTimer();
 }
 
 TEST_F(Progress, PlainModeStepsWrapAndIgnoreTheTimeControls) {
     const HWND bar = Make({.kind = 0, .unit = 1, .min = 0, .max = 100, .pos = 95, .step = 10});
-    SetPBStatus(page, kId, MSG_PB_PLAY);
+    SetPBStatus(page, kBarId, MSG_PB_PLAY);
     EXPECT_EQ(Data(bar)->status, PROGRESS_STATUS_STOP);
-    SetPBStepIt(page, kId);
+    SetPBStepIt(page, kBarId);
     EXPECT_EQ(Data(bar)->pos, 10);
-    SetPBPos(page, kId, 20);
+    SetPBPos(page, kBarId, 20);
     EXPECT_EQ(Data(bar)->pos, 20);
 }
 
@@ -148,14 +148,14 @@ TEST_F(Progress, RangesAreHeldAsEachModeWantsThem) {
     EXPECT_EQ(Data(timed)->max, 30000);
     DestroyWindow(timed);
     const HWND plain = Make({.kind = 0, .unit = 1, .min = 10, .max = 50});
-    EXPECT_EQ(SetPBRange(page, kId, -5, -10), 0);
+    EXPECT_EQ(SetPBRange(page, kBarId, -5, -10), 0);
     EXPECT_EQ(Data(plain)->min, 0);
     EXPECT_EQ(Data(plain)->max, 100);
-    EXPECT_EQ(SetPBRange(HWND_INVALID, kId, 0, 10), 1);
+    EXPECT_EQ(SetPBRange(HWND_INVALID, kBarId, 0, 10), 1);
     // An empty range fills nothing and divides by nothing.
     SendMessage(plain, MSG_PB_SETRANGE, 50, 50);
-    SetPBStepIt(page, kId);
-    SetPBPos(page, kId, 70);
+    SetPBStepIt(page, kBarId);
+    SetPBPos(page, kBarId, 70);
     Settle();
     const auto [left, right] = TrackEnds(plain);
     EXPECT_EQ(left, right);
@@ -166,13 +166,13 @@ TEST_F(Progress, CaptionsAreCopiedAndANullOneClearsIt) {
     const HWND bar = Make({.kind = 1, .unit = 1, .min = 0, .max = 100, .text = caption.c_str()});
     caption = "changed";
     EXPECT_STREQ(Data(bar)->text, "Copying");
-    EXPECT_EQ(SetPBText(page, kId, nullptr), 0);
+    EXPECT_EQ(SetPBText(page, kBarId, nullptr), 0);
     EXPECT_EQ(Data(bar)->text, nullptr);
-    SetPBText(page, kId, "Again");
-    SetPBText(page, kId, "");
+    SetPBText(page, kBarId, "Again");
+    SetPBText(page, kBarId, "");
     EXPECT_EQ(Data(bar)->text, nullptr);
-    SetPBText(page, kId, "Kept");
-    EXPECT_EQ(SetPBBKColor(page, kId, 0x123456), 0);
+    SetPBText(page, kBarId, "Kept");
+    EXPECT_EQ(SetPBBKColor(page, kBarId, 0x123456), 0);
     EXPECT_EQ(Data(bar)->look.bgcolor, 0x123456u);
     Settle();
     DestroyWindow(bar);

@@ -8,7 +8,7 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int kId = 70;
+constexpr int kScrollBarId = 70;
 constexpr RECT kBar = {100, 40, 160, 360};  // 60 x 320
 // The centres of the buttons on the screen (page up, line up, line down, page down).
 constexpr int kX = 138;
@@ -22,7 +22,7 @@ protected:
         ini.page_item = 5;
         ini.cur_item = current;
         ini.pressproc = CountPress;
-        const HWND h = CreateZELScrollBarWindow(page, kId, &r, &ini);
+        const HWND h = CreateZELScrollBarWindow(page, kScrollBarId, &r, &ini);
         Settle();
         return h;
     }
@@ -56,7 +56,7 @@ TEST_F(ScrollBar, AReleasedButtonMovesThePositionAndTellsTheParent) {
     Press(kLineDownY);
     EXPECT_EQ(Data(bar)->cur_item, 1);
     EXPECT_EQ(Data(bar)->status, SCB_STATUS_NORMAL);
-    EXPECT_EQ(Notified(), (std::vector<Heard>{{MSG_SCROLL_NOTIFY, IDS_SCROLL_LINEDOWN, 0, kId}}));
+    EXPECT_EQ(Notified(), (std::vector<Heard>{{MSG_SCROLL_NOTIFY, IDS_SCROLL_LINEDOWN, 0, kScrollBarId}}));
     SendMessage(bar, MSG_SCROLL_CHANGENUM, 13, -1);
     Press(kPageDownY);
     EXPECT_EQ(Data(bar)->cur_item, 15);

@@ -8,7 +8,7 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int kId = 40;
+constexpr int kSelectBoxId = 40;
 constexpr RECT kDown = {100, 256, 400, 316};  // three items below: open to 496
 constexpr RECT kUp = {400, 376, 700, 436};    // three items above: open from 196
 
@@ -20,7 +20,7 @@ protected:
                                 .dropup = dropup,
                                 .pressproc = CountPress};
         for (std::size_t i = 0; i < items.size(); ++i) ini.textids[i] = items[i];
-        return Styled(CreateSelectBoxButtonWindow(page, kId, &r, &ini));
+        return Styled(CreateSelectBoxButtonWindow(page, kSelectBoxId, &r, &ini));
     }
     static ZEL_SELECTBOX* Data(HWND h) { return ZEL_Record<ZEL_SELECTBOX>(h); }
     static RECT Where(HWND h) {
@@ -73,7 +73,7 @@ TEST_F(SelectBox, AnUpwardBoxOpensAboveWithTheCurrentItemHighlighted) {
     // A press on the top row, lifted anywhere, takes item 2.
     Down(500, 210);
     Up();
-    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
+    EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 2);
     EXPECT_TRUE(Same(Where(box), kUp));
 }
 
@@ -83,12 +83,13 @@ TEST_F(SelectBox, APressedItemLiftedOutsideIsTakenAndBothNotificationsFollowInOr
     Down(250, 460);  // item 2
     Move(700, 100);
     Up();
-    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
+    EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 2);
     EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
     EXPECT_TRUE(Same(Where(box), kDown));
     EXPECT_EQ(GetCapture(), 0u);
-    EXPECT_EQ(Changes(), (std::vector<Heard>{{MSG_COMMAND, kId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
-                                             {MSG_SB_CURSELCHANGED, kId, 0, 0}}));
+    EXPECT_EQ(Changes(),
+              (std::vector<Heard>{{MSG_COMMAND, kSelectBoxId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
+                                  {MSG_SB_CURSELCHANGED, kSelectBoxId, 0, 0}}));
     EXPECT_EQ(Presses(), 2);
 }
 
@@ -97,7 +98,7 @@ TEST_F(SelectBox, ReleasingOnTheBoxRowKeepsTheChoiceSilently) {
     Open(box);
     Tap(250, 280);
     EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
-    EXPECT_EQ(GetSBCurSelect(page, kId), 1);
+    EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 1);
     EXPECT_TRUE(Changes().empty());
 }
 
@@ -126,7 +127,7 @@ TEST_F(SelectBox, TheListClosesItselfAfterFiveSeconds) {
         Hold(10);
         EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
         EXPECT_TRUE(Same(Where(box), kDown));
-        EXPECT_EQ(GetSBCurSelect(page, kId), c.cursel);
+        EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), c.cursel);
         EXPECT_EQ(Changes().size(), c.pressItem ? 2u : 0u);
         if (c.pressItem) Up();
         DestroyWindow(box);
@@ -178,7 +179,7 @@ TEST_F(SelectBox, ADisabledBoxIgnoresThePenAndDisablingAnOpenOneClosesItQuietly)
     EXPECT_EQ(Data(box)->mode, SB_MODE_DISABLED);
     EXPECT_TRUE(Same(Where(box), kDown));
     Up();
-    EXPECT_EQ(GetSBCurSelect(page, kId), 0);
+    EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 0);
     EXPECT_TRUE(Changes().empty());
     EXPECT_EQ(GetCapture(), 0u);
     // Disabled: its own pen handling refuses, whatever reaches it.
@@ -190,17 +191,17 @@ TEST_F(SelectBox, ADisabledBoxIgnoresThePenAndDisablingAnOpenOneClosesItQuietly)
 
 TEST_F(SelectBox, SettersAndGettersOfABadDialogOrAMissingItem) {
     Make(kDown, 0, 1);
-    EXPECT_EQ(SetSBCurSelect(HWND_INVALID, kId, 0), 1);
-    EXPECT_EQ(GetSBCurSelect(0, kId), -1);
+    EXPECT_EQ(SetSBCurSelect(HWND_INVALID, kSelectBoxId, 0), 1);
+    EXPECT_EQ(GetSBCurSelect(0, kSelectBoxId), -1);
     EXPECT_EQ(GetSBCurSelect(page, 99), -1);
     EXPECT_EQ(GetSBTextID(page, 99, 0), -1);
-    EXPECT_EQ(SetSBPaintProc(page, kId, nullptr), 1);
-    EXPECT_EQ(SetSBCurSelect(page, kId, 2), 0);
-    EXPECT_EQ(GetSBCurSelect(page, kId), 2);
-    EXPECT_EQ(SetSBTextID(page, kId, 0, 160), 0);
-    EXPECT_EQ(GetSBTextID(page, kId, 0), 160);
-    EXPECT_EQ(SetSBCount(page, kId, -3), 0);
-    EXPECT_EQ(SendMessage(GetDlgItem(page, kId), MSG_SB_SETCOUNT, 2, 0), 2);
+    EXPECT_EQ(SetSBPaintProc(page, kSelectBoxId, nullptr), 1);
+    EXPECT_EQ(SetSBCurSelect(page, kSelectBoxId, 2), 0);
+    EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 2);
+    EXPECT_EQ(SetSBTextID(page, kSelectBoxId, 0, 160), 0);
+    EXPECT_EQ(GetSBTextID(page, kSelectBoxId, 0), 160);
+    EXPECT_EQ(SetSBCount(page, kSelectBoxId, -3), 0);
+    EXPECT_EQ(SendMessage(GetDlgItem(page, kSelectBoxId), MSG_SB_SETCOUNT, 2, 0), 2);
     const RECT r{0, 0, 10, 10};
     const ZEL_SELECTBOXINI ini{};
     EXPECT_EQ(CreateSelectBoxButtonWindow(HWND_INVALID, 1, &r, &ini), HWND_INVALID);

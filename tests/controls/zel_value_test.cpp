@@ -13,7 +13,7 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int kId = 70;
+constexpr int kValueId = 70;
 
 std::vector<int>& Values() {
     static std::vector<int> v;
@@ -50,12 +50,12 @@ protected:
         ZEL_SLIDERINI ini = {
             .min = min, .max = max, .pos = pos, .step = 1, .pressproc = CountPress, .valueproc = NoteValue};
         const RECT r = {0, 100, width, 150};
-        return CreateZELSliderWindow(page, kId, &r, &ini);
+        return CreateZELSliderWindow(page, kValueId, &r, &ini);
     }
     HWND Spin(ZEL_SPINBUTTONINI ini, RECT r = {100, 100, 500, 160}) {
         ini.pressproc = CountPress;
         ini.buttonupproc = NoteStep;
-        return Styled(CreateZELSpinButtonWindow(page, kId, &r, &ini));
+        return Styled(CreateZELSpinButtonWindow(page, kValueId, &r, &ini));
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(Values_, ASliderValueFollowsTheTouchedColumn) {
         const HWND sl = Slider(c.width, c.min, c.max, c.min);
         Hold(200);
         Tap(c.x, 120);
-        EXPECT_EQ(GetSLDValue(page, kId), c.want) << c.width << " " << c.x;
+        EXPECT_EQ(GetSLDValue(page, kValueId), c.want) << c.width << " " << c.x;
         DestroyWindow(sl);
     }
 }
@@ -94,14 +94,14 @@ TEST_F(Values_, AHeldFingerIsFollowedAfter200msThenEvery100ms) {
     Down(350, 120);
     Move(679, 120);
     Hold(190);
-    EXPECT_EQ(GetSLDValue(page, kId), 50);
+    EXPECT_EQ(GetSLDValue(page, kValueId), 50);
     Hold(110);
-    EXPECT_EQ(GetSLDValue(page, kId), 100) << "the first repeat tick at 300 ms";
+    EXPECT_EQ(GetSLDValue(page, kValueId), 100) << "the first repeat tick at 300 ms";
     Move(21, 120);
     Hold(90);
-    EXPECT_EQ(GetSLDValue(page, kId), 100);
+    EXPECT_EQ(GetSLDValue(page, kValueId), 100);
     Hold(10);
-    EXPECT_EQ(GetSLDValue(page, kId), 0);
+    EXPECT_EQ(GetSLDValue(page, kValueId), 0);
     Up();
     EXPECT_EQ(Values(), (std::vector<int>{50, 100, 0, 0}));
 }
@@ -109,12 +109,12 @@ TEST_F(Values_, AHeldFingerIsFollowedAfter200msThenEvery100ms) {
 TEST_F(Values_, SliderRecordsAreCorrectedInPlaceAndAFlatSliderIgnoresPresses) {
     ZEL_SLIDERINI ini = {.kind = -2, .min = 50, .max = 20, .pos = 300, .step = 0};
     const RECT r = {0, 100, 700, 150};
-    const HWND sl = CreateZELSliderWindow(page, kId, &r, &ini);
+    const HWND sl = CreateZELSliderWindow(page, kValueId, &r, &ini);
     EXPECT_EQ((std::vector<int>{ini.kind, ini.min, ini.max, ini.pos, ini.step}),
               (std::vector<int>{0, 0, 100, 100, 1}));
     EXPECT_EQ(ZEL_Record<ZEL_SLIDER>(sl)->state, SLD_STATE_ATMAX);
-    SetSLDValue(page, kId, 500);
-    EXPECT_EQ(GetSLDValue(page, kId), 100);
+    SetSLDValue(page, kValueId, 500);
+    EXPECT_EQ(GetSLDValue(page, kValueId), 100);
     DestroyWindow(sl);
     Slider(700, 7, 7, 7);
     Tap(600, 120);
@@ -128,10 +128,10 @@ TEST_F(Values_, ASpinBoxStoppingAtItsEndsBlocksTheButtonThere) {
     EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->state, SPB_STATE_ATMAX);
     Tap(470, 130);  // button 1
     Hold(400);
-    EXPECT_EQ(GetSPBPos(page, kId), 10);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 10);
     EXPECT_EQ(Presses(), 0);
     Tap(130, 130);  // button 0
-    EXPECT_EQ(GetSPBPos(page, kId), 9);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 9);
     EXPECT_EQ(Values(), std::vector<int>{9});
     EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->state, SPB_STATE_BETWEEN);
 }
@@ -145,7 +145,7 @@ TEST_F(Values_, WithoutStopsAStepWrapsOnlyFromTheEndItReached) {
     for (const Case& c : cases) {
         const HWND sp = Spin({.kind = SPB_KIND_DIGIT, .min = 1, .max = 10, .pos = c.pos, .step = c.step});
         SendMessage(sp, MSG_SPB_CLICKBTN, static_cast<WPARAM>(c.button), 0);
-        EXPECT_EQ(GetSPBPos(page, kId), c.want) << c.pos << " step " << c.step << " button " << c.button;
+        EXPECT_EQ(GetSPBPos(page, kValueId), c.want) << c.pos << " step " << c.step << " button " << c.button;
         DestroyWindow(sp);
     }
 }
@@ -154,13 +154,13 @@ TEST_F(Values_, AHeldButtonStepsFirstAfter1200msThenEvery200msAndOnceMoreCallsBa
     Spin({.kind = SPB_KIND_DIGIT, .min = 0, .max = 100, .pos = 50, .step = 1, .stopAtEnds = 1});
     Down(470, 130);
     Hold(1190);
-    EXPECT_EQ(GetSPBPos(page, kId), 50);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 50);
     Hold(10);
-    EXPECT_EQ(GetSPBPos(page, kId), 51);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 51);
     Hold(400);
-    EXPECT_EQ(GetSPBPos(page, kId), 53);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 53);
     Up();
-    EXPECT_EQ(GetSPBPos(page, kId), 53);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 53);
     EXPECT_EQ(Values(), (std::vector<int>{51, 52, 53, 53}));
     EXPECT_EQ(GetCapture(), 0) << "the capture is left";
 }
@@ -170,13 +170,13 @@ TEST_F(Values_, DisablingMidRepeatStopsWithoutACallback) {
         Spin({.kind = SPB_KIND_DIGIT, .min = 0, .max = 100, .pos = 50, .step = 1, .stopAtEnds = 1});
     Down(470, 130);
     Hold(1400);
-    ASSERT_EQ(GetSPBPos(page, kId), 52);
+    ASSERT_EQ(GetSPBPos(page, kValueId), 52);
     SendMessage(sp, MSG_ENABLE, 0, 0);
     Hold(1000);
     // The lift reaches no window: the disabled box let the capture go.
     ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
     Hold(200);
-    EXPECT_EQ(GetSPBPos(page, kId), 52);
+    EXPECT_EQ(GetSPBPos(page, kValueId), 52);
     EXPECT_EQ(Values(), (std::vector<int>{51, 52}));
     EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->pressed, 0);
 }
@@ -184,7 +184,7 @@ TEST_F(Values_, DisablingMidRepeatStopsWithoutACallback) {
 TEST_F(Values_, AReleaseOfAButtonBlockedWhileHeldLetsItGo) {
     const HWND sp = Spin({.kind = SPB_KIND_DIGIT, .min = 0, .max = 10, .pos = 5, .step = 1, .stopAtEnds = 1});
     Down(470, 130);
-    SetSPBPos(page, kId, 10);
+    SetSPBPos(page, kValueId, 10);
     Up();
     EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->pressed, 0);
     EXPECT_TRUE(Values().empty());
@@ -223,7 +223,7 @@ TEST_F(Values_, DateAndTimeFieldsStepByTheirOwnRules) {
         const HWND sp = Spin({.kind = c.kind, .max = c.kind == SPB_KIND_DATE ? 0 : 1, .datetime = c.from});
         ZEL_Record<ZEL_SPINBUTTON>(sp)->field = c.field;
         SendMessage(sp, MSG_SPB_CLICKBTN, static_cast<WPARAM>(c.button), 0);
-        const DATE_TIME_S* got = GetSPBTime(page, kId);
+        const DATE_TIME_S* got = GetSPBTime(page, kValueId);
         ASSERT_NE(got, nullptr);
         const auto fields = [](const DATE_TIME_S& d) {
             return std::vector<int>{d.u16Year, d.u16Month, d.u16Day, d.u16Hour, d.u16Minute, d.u16Second};
@@ -238,7 +238,7 @@ TEST_F(Values_, ATouchOnADateFieldSelectsItAndFormatsOutsideTheThreeAreRefused) 
     ZEL_SPINBUTTONINI ini = {
         .kind = SPB_KIND_DATE, .datetime = {2024, 5, 17, 0, 0, 0, {}}, .pressproc = CountPress};
     const RECT r = {100, 100, 500, 160};
-    const HWND sp = Styled(CreateZELSpinButtonWindow(page, kId, &r, &ini));
+    const HWND sp = Styled(CreateZELSpinButtonWindow(page, kValueId, &r, &ini));
     EXPECT_EQ(ini.min, 2010);
     EXPECT_EQ(ini.max, 2038);
     const ZEL_SPINBUTTON* rec = ZEL_Record<ZEL_SPINBUTTON>(sp);
@@ -247,27 +247,27 @@ TEST_F(Values_, ATouchOnADateFieldSelectsItAndFormatsOutsideTheThreeAreRefused) 
     EXPECT_EQ(rec->field, 2);
     EXPECT_EQ(Presses(), 1);
     SendMessage(sp, MSG_SPB_CLICKBTN, 1, 0);
-    EXPECT_EQ(GetSPBTime(page, kId)->u16Day, 18);
-    SetSPBDataFormat(page, kId, 2);
+    EXPECT_EQ(GetSPBTime(page, kValueId)->u16Day, 18);
+    SetSPBDataFormat(page, kValueId, 2);
     EXPECT_EQ(rec->format, 2);
-    SetSPBDataFormat(page, kId, 3);
-    SetSPBDataFormat(page, kId, -1);
+    SetSPBDataFormat(page, kValueId, 3);
+    SetSPBDataFormat(page, kValueId, -1);
     EXPECT_EQ(rec->format, 2);
 }
 
 TEST_F(Values_, SettersAnswerBadHandlesAndMissingItems) {
-    EXPECT_EQ(GetSLDValue(HWND_INVALID, kId), -1);
-    EXPECT_EQ(GetSLDValue(page, kId + 1), -1);
-    EXPECT_EQ(SetSLDValue(0, kId, 1), 1);
-    EXPECT_EQ(SetSLDValueProc(page, kId, nullptr), 1);
-    EXPECT_EQ(GetSPBPos(page, kId), -1);
-    EXPECT_EQ(GetSPBTime(HWND_INVALID, kId), nullptr);
-    EXPECT_EQ(SetSPBPos(HWND_INVALID, kId, 1), 1);
-    EXPECT_EQ(SetSPBRange(page, kId, 0, 5), 0);
+    EXPECT_EQ(GetSLDValue(HWND_INVALID, kValueId), -1);
+    EXPECT_EQ(GetSLDValue(page, kValueId + 1), -1);
+    EXPECT_EQ(SetSLDValue(0, kValueId, 1), 1);
+    EXPECT_EQ(SetSLDValueProc(page, kValueId, nullptr), 1);
+    EXPECT_EQ(GetSPBPos(page, kValueId), -1);
+    EXPECT_EQ(GetSPBTime(HWND_INVALID, kValueId), nullptr);
+    EXPECT_EQ(SetSPBPos(HWND_INVALID, kValueId, 1), 1);
+    EXPECT_EQ(SetSPBRange(page, kValueId, 0, 5), 0);
     ZEL_SLIDERINI sl{};
     ZEL_SPINBUTTONINI sp{};
     const RECT r = {0, 0, 100, 50};
-    EXPECT_EQ(CreateZELSliderWindow(HWND_INVALID, kId, &r, &sl), HWND_INVALID);
-    EXPECT_EQ(CreateZELSliderWindow(page, kId, &r, nullptr), HWND_INVALID);
-    EXPECT_EQ(CreateZELSpinButtonWindow(0, kId, &r, &sp), HWND_INVALID);
+    EXPECT_EQ(CreateZELSliderWindow(HWND_INVALID, kValueId, &r, &sl), HWND_INVALID);
+    EXPECT_EQ(CreateZELSliderWindow(page, kValueId, &r, nullptr), HWND_INVALID);
+    EXPECT_EQ(CreateZELSpinButtonWindow(0, kValueId, &r, &sp), HWND_INVALID);
 }

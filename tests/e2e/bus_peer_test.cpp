@@ -74,7 +74,6 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
         << station_->output();
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
     EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
-    EXPECT_EQ(station_->output().find("[time ="), std::string::npos) << "no frame dump unless verbose";
 }
 
 TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {

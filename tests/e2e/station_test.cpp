@@ -91,6 +91,23 @@ TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     app_.reset();
 }
 
+// What someone running the station reads: its messages and one line per bus frame, without
+// the traces of its threads and devices or the bytes of the home-automation link.
+TEST_P(Station, ItsConsoleShowsEventsAndLeavesTracesToVerbose) {
+    Start({{"VALLORN_VERBOSE", "0"}});
+    const Bytes call = CallOrder(1);
+    bus_->send(call);
+    ASSERT_TRUE(WaitAcks(call, 1));
+    EXPECT_TRUE(Said("[bus] recv ")) << app_->output();
+    const std::string out = app_->output();
+    EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix."
+                                : "The current system protocol is Vallorn."),
+              std::string::npos);
+    for (const char* trace : {"[desktop] msg=", "[home] ", "g_strLocalInfo", "newprio=", "socket init",
+                              "SaveCfgFile", "memory freeing", "==========", "[time ="})
+        EXPECT_EQ(out.find(trace), std::string::npos) << trace << " in:\n" << out;
+}
+
 TEST_P(Station, ScreenSignalWritesTheScreenAndNeverStopsTheStation) {
     Start();
     for (int round = 0; round < 2; ++round) {  // again after a first picture

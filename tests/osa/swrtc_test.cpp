@@ -22,31 +22,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::mutex gGuard;
+std::mutex gClockGuard;
 std::vector<int> gTicks;
 std::vector<int> gAlarms;
 
 int Tick(int second) {
-    std::lock_guard lock(gGuard);
+    std::lock_guard lock(gClockGuard);
     gTicks.push_back(second);
     return 1;
 }
 int Alarm(int second) {
-    std::lock_guard lock(gGuard);
+    std::lock_guard lock(gClockGuard);
     gAlarms.push_back(second);
     return 1;
 }
 void ClearSeen() {
-    std::lock_guard lock(gGuard);
+    std::lock_guard lock(gClockGuard);
     gTicks.clear();
     gAlarms.clear();
 }
 std::vector<int> Alarms() {
-    std::lock_guard lock(gGuard);
+    std::lock_guard lock(gClockGuard);
     return gAlarms;
 }
 std::vector<int> Ticks() {
-    std::lock_guard lock(gGuard);
+    std::lock_guard lock(gClockGuard);
     return gTicks;
 }
 

@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 constexpr int kTimers = 16;
 constexpr std::uint32_t kLong = 60000;  // never fires within a test
 
-std::array<std::atomic<int>, kTimers + 1> gFired;
+std::array<std::atomic<int>, kTimers + 1> gTimerCalls;
 void Count(int arg) {
-    ++gFired[static_cast<std::size_t>(arg)];
+    ++gTimerCalls[static_cast<std::size_t>(arg)];
 }
 void Never(int) {
     ADD_FAILURE() << "a timer fired that should not";
@@ -28,7 +28,7 @@ void Never(int) {
 class OsaTimer : public testing::Test {
 protected:
     void SetUp() override {
-        for (auto& f : gFired) f = 0;
+        for (auto& f : gTimerCalls) f = 0;
         ASSERT_EQ(OSA_InitTimer(), 1);
     }
     void TearDown() override { OSA_DeinitTimer(); }
@@ -66,16 +66,16 @@ TEST_F(OsaTimer, RefusedWhenTheServiceIsNotRunning) {
 TEST_F(OsaTimer, OneShotOfIntervalZeroFiresOnceAtOnceAndFreesItsSlot) {
     const int id = OSA_SetTimer(0, 0, Count, 1, 0);
     ASSERT_GE(id, 0);
-    ASSERT_TRUE(Eventually([] { return gFired[1] == 1; }));
+    ASSERT_TRUE(Eventually([] { return gTimerCalls[1] == 1; }));
     ASSERT_TRUE(Eventually([&] { return OSA_SetTimerElapse(id, 10) == 0; }));  // slot free again
     EXPECT_EQ(OSA_KillTimer(id), 0);
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(gFired[1], 1);
+    EXPECT_EQ(gTimerCalls[1], 1);
 }
 
 TEST_F(OsaTimer, EveryPriorityModeRuns) {
     for (int mode = 0; mode <= 2; ++mode) ASSERT_GE(OSA_SetTimer(10, 0, Count, mode, mode), 0);
-    EXPECT_TRUE(Eventually([] { return gFired[0] == 1 && gFired[1] == 1 && gFired[2] == 1; }));
+    EXPECT_TRUE(Eventually([] { return gTimerCalls[0] == 1 && gTimerCalls[1] == 1 && gTimerCalls[2] == 1; }));
 }
 
 TEST_F(OsaTimer, SeventeenthIsRefusedAndAFreedIdIsHandedOutAgain) {
@@ -97,7 +97,7 @@ TEST_F(OsaTimer, KillAcceptsOnlyTakenSlots) {
 std::atomic<int> gSelfId{-1};
 std::atomic<int> gSelfKillResult{-2};
 void KillSelf(int) {
-    ++gFired[0];
+    ++gTimerCalls[0];
     gSelfKillResult = OSA_KillTimer(gSelfId);
 }
 
@@ -111,22 +111,22 @@ TEST_F(OsaTimer, CallbackThatKillsItsOwnTimerReturnsAndNeverFiresAgain) {
     ASSERT_TRUE(Eventually([] { return gSelfKillResult != -2; }));
     EXPECT_EQ(gSelfKillResult, 1);
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(gFired[0], 1);
+    EXPECT_EQ(gTimerCalls[0], 1);
     EXPECT_EQ(OSA_KillTimer(id), 0);
 }
 
 std::atomic<int> gRearmed{-2};
 void Rearm(int arg) {
-    ++gFired[static_cast<std::size_t>(arg)];
+    ++gTimerCalls[static_cast<std::size_t>(arg)];
     if (arg == 0) gRearmed = OSA_SetTimer(10, 0, Rearm, 1, 1);
 }
 
 TEST_F(OsaTimer, CallbackMayArmANewTimer) {
     gRearmed = -2;
     ASSERT_GE(OSA_SetTimer(10, 0, Rearm, 0, 0), 0);
-    ASSERT_TRUE(Eventually([] { return gFired[1] == 1; }));
+    ASSERT_TRUE(Eventually([] { return gTimerCalls[1] == 1; }));
     EXPECT_GE(gRearmed, 0);
-    EXPECT_EQ(gFired[0], 1);
+    EXPECT_EQ(gTimerCalls[0], 1);
 }
 
 TEST_F(OsaTimer, ElapseChangesTheIntervalFromTheNextWait) {
@@ -134,7 +134,7 @@ TEST_F(OsaTimer, ElapseChangesTheIntervalFromTheNextWait) {
     ASSERT_GE(id, 0);
     EXPECT_EQ(OSA_SetTimerElapse(id, 200), 1);
     // At 1000 ms the fifth firing would take 5 s; at 200 ms after the first wait, under 2 s.
-    EXPECT_TRUE(Eventually([] { return gFired[0] >= 5; }, 3500ms));
+    EXPECT_TRUE(Eventually([] { return gTimerCalls[0] >= 5; }, 3500ms));
     for (auto [badId, interval] : std::array<std::pair<int, std::uint32_t>, 5>{
              {{-1, 100}, {16, 100}, {id, 5}, {id, 1}, {(id + 1) % kTimers, 100}}})
         EXPECT_EQ(OSA_SetTimerElapse(badId, interval), 0) << badId << " " << interval;
@@ -142,11 +142,12 @@ TEST_F(OsaTimer, ElapseChangesTheIntervalFromTheNextWait) {
 
 TEST_F(OsaTimer, AfterDeinitNoCallbackRunsAgain) {
     for (int i = 0; i < 3; ++i) ASSERT_GE(OSA_SetTimer(10, 1, Count, i, 0), 0);
-    ASSERT_TRUE(Eventually([] { return gFired[0] > 0 && gFired[1] > 0 && gFired[2] > 0; }));
+    ASSERT_TRUE(Eventually([] { return gTimerCalls[0] > 0 && gTimerCalls[1] > 0 && gTimerCalls[2] > 0; }));
     OSA_DeinitTimer();
-    const std::array<int, 3> seen = {gFired[0].load(), gFired[1].load(), gFired[2].load()};
+    const std::array<int, 3> seen = {gTimerCalls[0].load(), gTimerCalls[1].load(), gTimerCalls[2].load()};
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(seen, (std::array<int, 3>{gFired[0].load(), gFired[1].load(), gFired[2].load()}));
+    EXPECT_EQ(seen,
+              (std::array<int, 3>{gTimerCalls[0].load(), gTimerCalls[1].load(), gTimerCalls[2].load()}));
     EXPECT_EQ(OSA_KillTimer(0), 0);
     ASSERT_EQ(OSA_InitTimer(), 1);
 }

@@ -7,9 +7,11 @@
 
 #include "pf_atomic_file.h"
 #include "pf_clock.h"
+#include "pf_console.h"
 #include "pf_root.h"
 #include "process_runner.h"
 #include "temp_root.h"
+#include "traces_on.h"
 
 TEST(DeviceRoot, UnitPathsMapIntoTheRootAndOthersStay) {
     TempRoot root;
@@ -172,4 +174,23 @@ TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
     EXPECT_FALSE(PF_RewriteFileInPlace(root.path("/no/such/folder/x"), "x", 0644));
+}
+
+TEST(Console, TracesArePrintedOnlyWhenVerbose) {
+    const ScopedQuietConsole restoresTheTestDefault;
+    struct Case {
+        const char* verbose;  // nullptr: not set
+        bool printed;
+    };
+    const Case cases[] = {{nullptr, false}, {"0", false}, {"yes", false}, {"1", true}};
+    for (const auto& c : cases) {
+        if (c.verbose != nullptr)
+            setenv("VALLORN_VERBOSE", c.verbose, 1);
+        else
+            unsetenv("VALLORN_VERBOSE");
+        testing::internal::CaptureStdout();
+        PF_Trace("trace %d\n", 7);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed ? "trace 7\n" : "")
+            << (c.verbose ? c.verbose : "unset");
+    }
 }

@@ -90,7 +90,7 @@ Link& link() {
 }
 
 void LogFrame(const char* direction, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() == 1 && !PF_Verbose()) return;  // acknowledgement bytes only for those who ask
+    if (!PF_Verbose()) return;  // the module's frames are bytes only those who follow them read
     std::string line = std::string("[home] ") + direction;
     char hex[4];
     for (const std::uint8_t b : bytes) {

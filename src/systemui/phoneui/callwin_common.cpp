@@ -17,6 +17,7 @@
 #include "mediainterface.h"
 #include "monitor.h"
 #include "osa.h"
+#include "pf_console.h"
 #include "phonecall.h"
 #include "phonewin.h"
 #include "statusbar.h"
@@ -495,7 +496,7 @@ bool ToggleRingerMute() {
 }
 
 void LogCallWindowMessage(int windowId, int msg, WPARAM wParam, LPARAM lParam) {
-    std::printf("[callwin %d] msg=%d wParam=%u lParam=%d\n", windowId, msg, static_cast<unsigned>(wParam),
-                static_cast<int>(lParam));
+    PF_Trace("[callwin %d] msg=%d wParam=%u lParam=%d\n", windowId, msg, static_cast<unsigned>(wParam),
+             static_cast<int>(lParam));
     std::fflush(stdout);
 }

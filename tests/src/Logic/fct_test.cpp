@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Local ports of this process only: other simulated units on the host keep theirs.
-const int kPorts = (UsePrivatePorts(), 0);
+const int kFctPorts = (UsePrivatePorts(), 0);
 
 class Handshake : public testing::Test {
 protected:

@@ -70,7 +70,7 @@ protected:
     VornClock::time_point now_ = VornClock::now();
 };
 
-Package Named(std::uint8_t channel, std::uint16_t type, std::uint16_t idField = 1144) {
+Package NamedModule(std::uint8_t channel, std::uint16_t type, std::uint16_t idField = 1144) {
     Package p;
     p.channel = channel;
     p.type = type;
@@ -90,9 +90,9 @@ const Bytes kCmd30 = {0x00, 0x00, 0x01, 0x30};
 // ---- download ----
 
 TEST_F(Dispatcher, DownloadBuildsTheModelAndWritesItsFile) {
-    const std::string out =
-        Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48).bytes()),
-              Module::ConfigFrame(Named(1, 49).bytes()), Module::ConfigFrame(Named(4, 56).bytes())});
+    const std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 48).bytes()),
+                                  Module::ConfigFrame(NamedModule(1, 49).bytes()),
+                                  Module::ConfigFrame(NamedModule(4, 56).bytes())});
     EXPECT_EQ(out, Msg(9063, 1, 0));
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_DOWNLOAD);
     EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);                  // nothing is applied before the end
@@ -105,21 +105,21 @@ TEST_F(Dispatcher, DownloadBuildsTheModelAndWritesItsFile) {
 }
 
 TEST_F(Dispatcher, WrongCountOrFailedCheckKeepsTheModelAndItsFile) {
-    Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48).bytes()), Module::RunFrame(1)});
+    Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 48).bytes()), Module::RunFrame(1)});
     const std::string file = root_.read("/usr/app/VORNDevAttr.cfg");
     Queued();
 
     // Four announced after three: abandoned, the module is asked again.
-    std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 49).bytes()),
-                            Module::ConfigFrame(Named(1, 49).bytes()),
-                            Module::ConfigFrame(Named(2, 49).bytes()), Module::RunFrame(4)});
+    std::string out = Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 49).bytes()),
+                            Module::ConfigFrame(NamedModule(1, 49).bytes()),
+                            Module::ConfigFrame(NamedModule(2, 49).bytes()), Module::RunFrame(4)});
     EXPECT_EQ(out, Msg(9063, 1, 0));
     EXPECT_EQ(Queued(), std::vector<Bytes>{kInfoRequest});
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_RUNNING);
     EXPECT_EQ(GetVORNDeviceType(0), 48);
 
     // A package of an unknown device type fails the check.
-    out = Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 47).bytes()), Module::RunFrame(1)});
+    out = Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 47).bytes()), Module::RunFrame(1)});
     EXPECT_EQ(out, Msg(9063, 1, 0) + Msg(9063, 3, 0));
     EXPECT_EQ(GetVORNDeviceType(0), 48);
     EXPECT_EQ(root_.read("/usr/app/VORNDevAttr.cfg"), file);
@@ -127,14 +127,14 @@ TEST_F(Dispatcher, WrongCountOrFailedCheckKeepsTheModelAndItsFile) {
 }
 
 TEST_F(Dispatcher, RepeatedPackageIsNotCountedAndAChannelUpdateRebuildsAtOnce) {
-    const Bytes light = Module::ConfigFrame(Named(0, 48).bytes());
+    const Bytes light = Module::ConfigFrame(NamedModule(0, 48).bytes());
     EXPECT_EQ(Feed({Module::ClearFrame(), light, light, Module::RunFrame(2)}), Msg(9063, 1, 0));
     EXPECT_EQ(Queued(), std::vector<Bytes>{kInfoRequest});
     EXPECT_EQ(GetVORNDeviceType(0), 0xFFFF);
 
     // While running, one package updates its channel and keeps the others.
     Feed({Module::ClearFrame(), light, Module::RunFrame(1)});
-    EXPECT_EQ(Feed({Module::ConfigFrame(Named(1, 49).bytes())}), Msg(9063, 2, 0));
+    EXPECT_EQ(Feed({Module::ConfigFrame(NamedModule(1, 49).bytes())}), Msg(9063, 2, 0));
     EXPECT_EQ(GetVORNDeviceType(0), 48);
     EXPECT_EQ(GetVORNDeviceType(1), 49);
 }
@@ -147,13 +147,13 @@ TEST_F(Dispatcher, FirstPackageTellsWhetherTheModulesVersionDiffers) {
     const Case cases[] = {{1145, Msg(4103, 1, 0)}, {1143, Msg(4103, 2, 0)}, {1144, ""}};
     for (const Case& c : cases) {
         const std::string out =
-            Feed({Module::ClearFrame(), Module::ConfigFrame(Named(0, 48, c.version).bytes()),
-                  Module::ConfigFrame(Named(1, 48, 1150).bytes())});
+            Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 48, c.version).bytes()),
+                  Module::ConfigFrame(NamedModule(1, 48, 1150).bytes())});
         EXPECT_EQ(out, Msg(9063, 1, 0) + c.notice) << c.version;
     }
     // A system-information reply before the first package settles the version for this download.
     const std::string out = Feed({Module::ClearFrame(), Module::SystemInfoReply(1, 2, 3, 1, 1),
-                                  Module::ConfigFrame(Named(0, 48, 1150).bytes())});
+                                  Module::ConfigFrame(NamedModule(0, 48, 1150).bytes())});
     EXPECT_EQ(out, Msg(9063, 1, 0));
 }
 

@@ -14,6 +14,7 @@
 #include "phone.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "traces_on.h"
 #include "uart.h"
 #include "udp_listener.h"
 
@@ -296,17 +297,7 @@ TEST_P(BusLink, SourceAddressOfTheStationsOwnOrders) {
 
 // The frame log in full; the environment changes only while the link is down, for its
 // threads read it.
-class VerboseBusLink : public BusLink {
-protected:
-    void SetUp() override {
-        setenv("VALLORN_VERBOSE", "1", 1);
-        BusLink::SetUp();
-    }
-    void TearDown() override {
-        BusLink::TearDown();
-        unsetenv("VALLORN_VERBOSE");
-    }
-};
+using VerboseBusLink = BusLink;  // test programs run verbose
 
 TEST_P(VerboseBusLink, FrameLogLines) {
     testing::internal::CaptureStdout();
@@ -326,10 +317,12 @@ TEST_P(VerboseBusLink, FrameLogLines) {
         << out;
     EXPECT_NE(out.find("\n[time ="), std::string::npos);
     EXPECT_NE(out.find("],uartsend data(05): [ 55 aa 31 "), std::string::npos) << out;
+    EXPECT_NE(out.find("[bus] recv "), std::string::npos) << "the readable line as well";
     EXPECT_EQ(out.find("ab cd"), std::string::npos);
 }
 
 TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
+    const ScopedQuietConsole quiet;
     testing::internal::CaptureStdout();
     const Bytes secret = keltix() ? SimBus::KeltixFrame(14, {0, 1, 1}, {0, 1, 2}, 7, {0x01, 0xAB, 0xCD})
                                   : SimBus::VallornFrame(13, {0x10, 1}, {0x10, 2}, 7, {0x01, 0xAB, 0xCD});
