@@ -224,7 +224,10 @@ TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     EXPECT_TRUE(Said(settings + " lParam=" + std::to_string(0x02027801)));
     ASSERT_EQ(SendKeyMsgToPhoneThr(0, 135), 0);
     ASSERT_EQ(SendKeyMsgToPhoneThr(0, 132), 0);
-    EXPECT_TRUE(Said("[desktop] msg=18 wParam=132 lParam=0"));
+    // Under Vallorn the open manual-call window takes the key.
+    EXPECT_TRUE(
+        Said(keltix() ? "[desktop] msg=18 wParam=132 lParam=0" : "[callwin 4] msg=18 wParam=132 lParam=0"))
+        << app_->output();
     EXPECT_EQ(app_->output().find("[desktop] msg=18 wParam=135") != std::string::npos, keltix());
     EXPECT_EQ(app_->output().find("[call] order=6"), std::string::npos);
 }
