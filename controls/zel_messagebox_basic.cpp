@@ -198,6 +198,8 @@ void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
 }
 
 // One second of the countdown: drawn off-screen and copied in one piece, so that it never flickers.
+// The body is laid down whole first, as the paint does, so the count's area keeps the body's
+// picture around the digits.
 void CountdownStep(HWND hDlg, ZEL_MESSAGEBOX* box) {
     if (--box->seconds < 0) {
         box->seconds = 0;
@@ -205,14 +207,14 @@ void CountdownStep(HWND hDlg, ZEL_MESSAGEBOX* box) {
         SendMessage(hDlg, MSG_CLOSE, 2, 0);
         return;
     }
-    const HDC mem = CreateCompatibleDCEx(HDC_SCREEN, kCountdownW, kCountdownH);
+    const HDC mem = CreateCompatibleDCEx(HDC_SCREEN, box->width, box->height);
     if (mem == HDC_INVALID) return;
-    SetBrushColor(mem, box->bgcolor);
-    FillBox(mem, 0, 0, kCountdownW, kCountdownH);
+    ZEL_FillBack(mem, {0, box->titlehigh, box->width, box->height}, box->bgbmp, BodyColour(box));
     SetBkMode(mem, BM_TRANSPARENT);
-    DrawCountdown(mem, box, {0, 0, kCountdownW, kCountdownH});
+    DrawCountdown(mem, box, box->countdownrc);
     const HDC hdc = GetClientDC(hDlg);
-    BitBlt(mem, 0, 0, kCountdownW, kCountdownH, hdc, box->countdownrc.left, box->countdownrc.top, 0);
+    BitBlt(mem, box->countdownrc.left, box->countdownrc.top, kCountdownW, kCountdownH, hdc,
+           box->countdownrc.left, box->countdownrc.top, 0);
     ReleaseDC(hdc);
     DeleteMemDC(mem);
 }

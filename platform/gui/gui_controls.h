@@ -78,6 +78,10 @@ constexpr int EM_SETPASSWORDCHAR = 0xF0CC;
 constexpr int EM_SETREADONLY = 0xF0CF;
 constexpr int EM_SETLINECARETPOS = 0xF0D9;  // wParam = line, lParam = position in it; scrolls to it
 constexpr int EM_GETLINECARETPOS = 0xF0DA;  // wParam = int* line, lParam = int* position in it
+// The caret of an edit: its top left in the edit's client coordinates (the view as it will be
+// drawn), FALSE for a window that is no edit; ShowCaretEx redraws the edit with its caret shown.
+BOOL GetCaretPos(HWND hWnd, PPOINT pPt);
+BOOL ShowCaretEx(HWND hWnd);
 constexpr int EN_CLICKED = 0x0001;
 constexpr int EN_SETFOCUS = 0x0100;
 constexpr int EN_KILLFOCUS = 0x0200;

@@ -39,11 +39,16 @@ int VisibleLines(HWND h) {
     return std::max(1, (ClientRect(h).bottom - kMargin) / lh);
 }
 
+// The top visible line once the caret's line is brought into view.
+int ViewTop(HWND h, const Edit& e, int caretLine) {
+    return std::clamp(e.firstLine, caretLine - VisibleLines(h) + 1, caretLine);
+}
+
 // Scrolls so that the caret's line is in view, then draws the lines from there.
 void Paint(HWND h, Edit& e) {
     const auto lines = Lines(e.edit.text());
     const int caretLine = CaretLine(e, lines);
-    e.firstLine = std::clamp(e.firstLine, caretLine - VisibleLines(h) + 1, caretLine);
+    e.firstLine = ViewTop(h, e, caretLine);
     const HDC hdc = BeginPaint(h);
     const int lh = GetFontHeight(hdc);
     const gal_pixel color = ElementPixel(h, WE_FGC_WINDOW);
@@ -112,6 +117,34 @@ LRESULT Message(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 }  // namespace
+
+}  // namespace gui
+
+BOOL GetCaretPos(HWND hWnd, PPOINT pPt) {
+    using namespace gui;
+    const Edit* e = edits().Get(hWnd);
+    if (e == nullptr || pPt == nullptr) return FALSE;
+    const auto lines = Lines(e->edit.text());
+    const int caretLine = CaretLine(*e, lines);
+    const HDC hdc = GetClientDC(hWnd);
+    const int lh = GetFontHeight(hdc);
+    SIZE before{};
+    const auto& l = lines[static_cast<std::size_t>(caretLine)];
+    GetTextExtent(hdc, e->edit.text().c_str() + l.start, static_cast<int>(e->edit.caret() - l.start),
+                  &before);
+    ReleaseDC(hdc);
+    pPt->x = kMargin + before.cx;
+    pPt->y = kMargin + (caretLine - ViewTop(hWnd, *e, caretLine)) * lh;
+    return TRUE;
+}
+
+BOOL ShowCaretEx(HWND hWnd) {
+    if (gui::edits().Get(hWnd) == nullptr) return FALSE;
+    InvalidateRect(hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+namespace gui {
 
 LRESULT MLEditControlProc(HWND h, int msg, WPARAM wParam, LPARAM lParam) {
     return EditProc(h, msg, wParam, lParam, true, Message);

@@ -98,25 +98,19 @@ bool FromLoopback(const sockaddr_in& from) {
 
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
 
-// What another local process may still send: to the call thread, the commands of the call
-// windows, which do not exist yet to give the station keys their meaning in a call (answer,
-// door-open, hang-up, hand-over, monitoring, intercom, doorbell, camera); to the phone thread,
-// keys and window requests, until its routing is tested without posting them. Keys to the call
-// thread, the other commands, bus frames and orders come only from the station itself.
+// What another local process may still send to the call thread: the monitoring commands
+// (watch a station, talk to it, step its cameras), which no window of the station gives yet.
+// Everything else, keys and window requests to the phone thread included, comes only from the
+// station itself.
 using OutsideInput = bool (*)(const Datagram&);
 
-bool KeyOrWindowFrame(const Datagram& frame) {
-    const std::size_t head = IsKeltixProtocol() != 0 ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
-    return frame[3] == CMD_PRIVATE && (frame[head] == PRIV_PHONE_KEY || frame[head] == PRIV_PHONE_DESKTOP);
-}
-
-bool CallWindowCommand(const Datagram& msg) {
-    static constexpr std::array<std::uint8_t, 9> kCommands = {
-        CALL_CMD_UNLOCK,  CALL_CMD_HOOKOFF,     CALL_CMD_HANGUP,   CALL_CMD_TRANSFER, CALL_CMD_MONITOR_EX,
-        CALL_CMD_MONITOR, CALL_CMD_INTERCOM_EX, CALL_CMD_DOORBELL, CALL_CMD_CAMERA};
-    const std::uint8_t order =
-        msg[IsKeltixProtocol() != 0 ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
-    return std::find(kCommands.begin(), kCommands.end(), order) != kCommands.end();
+bool MonitoringCommand(const Datagram& msg) {
+    constexpr std::uint8_t kCameraStep = 6;
+    const bool keltix = IsKeltixProtocol() != 0;
+    const std::uint8_t order = msg[keltix ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
+    const std::uint8_t sub = msg[keltix ? offsetof(CALL_MSG_EX_S, data) : offsetof(CALL_MSG_S, data)];
+    return order == CALL_CMD_MONITOR_EX || order == CALL_CMD_MONITOR ||
+           (order == CALL_CMD_CAMERA && sub == kCameraStep);
 }
 
 int LocalPortOf(int sock) {
@@ -133,6 +127,7 @@ bool Accepted(const Datagram& buf, const sockaddr_in& from, OutsideInput outside
     inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
     std::printf("port %d: datagram from %s:%u dropped, not from the station\n", LocalPortOf(sock), host,
                 ntohs(from.sin_port));
+    std::fflush(stdout);
     return false;
 }
 
@@ -282,7 +277,7 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, KeyOrWindowFrame, 1, 5, head, handle)) {
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, nullptr, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
@@ -328,7 +323,7 @@ void* StartRoomCallMain(void*) {
     PF_Trace("recv_thread_call begin ");
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
-    MessageLoop(t.s_iRecvSockfdCall, CallWindowCommand, 2, 5, CallMachine{},
+    MessageLoop(t.s_iRecvSockfdCall, MonitoringCommand, 2, 5, CallMachine{},
                 IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());

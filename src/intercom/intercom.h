@@ -36,3 +36,15 @@ void UiNotify();
 extern BITMAP s_CallAddrTypeBmp[2];
 void LoadCallAddrTypeBmp();
 void UnloadCallAddrTypeBmp();
+
+// The INTERCOM SETTING page over `host`; returns when it has closed.
+int IntercomSetting(HWND host, int value, int unused);
+// The call-out entry dialog over the page: mode 0 adds, 1 adjusts entry `index`.
+void CallOutEntryDialog(HWND owner, int mode, int index);
+// The entry dialog's current name (the name field's text).
+const char* GetCallOutEntryName();
+// The call-out list in a list view's rows (name, address, call-type icon), as both intercom pages
+// show it; `rows` (32 slots) keeps the rows' handles.
+void ShowCallOutRows(HWND list, int* rows);
+// The entry dialog to its page after a store: wParam the mode, lParam the index.
+constexpr int MSG_CALLOUT_ENTRY_SAVED = 3514;

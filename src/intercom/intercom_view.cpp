@@ -1,8 +1,6 @@
 // src/intercom/intercom_view.cpp — the intercom view: the call-out list in three columns (name,
 // address, call type) from which the resident calls an entry through the call-out window.
-#include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "desktop.h"
 #include "intercom.h"
@@ -16,7 +14,6 @@ BITMAP s_CallAddrTypeBmp[2];
 
 namespace {
 
-constexpr int kTextIntercom = 309;
 constexpr int kTextTitle = 310;
 constexpr int kTextName = 313;
 constexpr int kTextAddress = 314;
@@ -25,7 +22,9 @@ constexpr int kTextCall = 316;
 constexpr int kTextEmptyHint = 324;
 constexpr int kCallOutCapacity = 32;
 constexpr const char* kTypeIcons[2] = {"./res/intercom/external.png", "./res/intercom/internal.png"};
-constexpr LISTPAGE_COLUMN kColumns[] = {{353, kTextName, 6}, {100, kTextAddress, 359}, {80, kTextType, 459}};
+constexpr LISTVIEW_COLUMN kColumns[] = {{353, kTextName}, {100, kTextAddress}, {80, kTextType}};
+constexpr int kHeadings[] = {kTextName, kTextAddress, kTextType};
+constexpr int kHeadingX[] = {6, 359, 459};
 
 std::array<int, kCallOutCapacity>& rowHandles() {
     static std::array<int, kCallOutCapacity> rows{};
@@ -34,41 +33,27 @@ std::array<int, kCallOutCapacity>& rowHandles() {
 
 void FillIntercomViewList(HWND view) {
     const HWND list = GetDlgItem(view, IDC_LISTPAGE_LIST);
-    SendMessage(list, MSG_FREEZECTRL, 1, 0);
-    auto& rows = rowHandles();
-    rows.fill(0);
-    const int total = std::min(CallOutGetTotal(), kCallOutCapacity);
-    for (int i = 0; i < total; ++i) {
-        rows[static_cast<std::size_t>(i)] = AddListPageRow(list, i);
-        std::int32_t address = 0, type = 0;
-        char name[ADDRLIST_NAME_FIELD + 1] = "";
-        CallOutGetMisc(static_cast<std::int16_t>(i), &address, &type, name);
-        char text[ADDRLIST_NAME_FIELD + 32];
-        if (name[0] == '\0')
-            std::snprintf(text, sizeof text, "%s %d", GetText(kTextIntercom), i + 1);
-        else
-            std::snprintf(text, sizeof text, "%s", name);
-        SetListPageCell(list, i, 0, text, nullptr);
-        char number[16] = "";
-        if (type == 0) std::snprintf(number, sizeof number, "%03d", address);
-        SetListPageCell(list, i, 1, number, nullptr);
-        SetListPageCell(list, i, 2, "", type == 0 || type == 1 ? &s_CallAddrTypeBmp[type] : nullptr);
-    }
-    SendMessage(list, MSG_FREEZECTRL, 0, 0);
-    SelectFirstListPageRow(list);
+    rowHandles().fill(0);
+    ShowCallOutRows(list, rowHandles().data());
+    ListViewSelectFirstRow(list);
 }
 
 void DealIntercomViewCmd(HWND view, WPARAM id) {
     if (id != IDC_LISTPAGE_ACTION) return;
     const int index =
-        SelectedListPageRow(GetDlgItem(view, IDC_LISTPAGE_LIST), rowHandles().data(), kCallOutCapacity);
+        ListViewSelectedRow(GetDlgItem(view, IDC_LISTPAGE_LIST), rowHandles().data(), kCallOutCapacity);
     if (index < 0) return;
     const auto entry = static_cast<std::int16_t>(index);
     RequestNewWindow(CallOutWindow, CallOutGetAddr(entry), TYPE_FUNCWIN, IDW_CALLOUT, CallOutGetType(entry));
 }
 
 const LISTPAGE& IntercomViewPage() {
-    static const LISTPAGE def{IDW_INTERCOM, kTextTitle, kColumns, std::size(kColumns), rowHandles().data()};
+    static const LISTPAGE def{.windowId = IDW_INTERCOM,
+                              .title = kTextTitle,
+                              .headings = kHeadings,
+                              .headingX = kHeadingX,
+                              .headingCount = std::size(kHeadings),
+                              .rows = rowHandles().data()};
     return def;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "addrlist_file.h"
+#include "minigui.h"
 
 int MonitorInit();  // loads the list; 1, or 0
 void MonitorDeInit();
@@ -45,3 +46,9 @@ std::uint32_t MonitorViewGetCurAddr();
 // The current entry moved to the next (arrow 1) or previous (0) one, wrapping; from outside the
 // list to the first or the last. The new current address.
 std::uint32_t MonitorViewStep(int arrow);
+
+// The CAMERA LIST page over `host`; returns when it has closed.
+int MonitorSetting(HWND host, int value, int unused);
+// 1 when the address may be the visual-doorbell camera: a camera station (10..18) and this
+// station a master; else 0.
+int IsVisualDoorbellCamera(std::uint32_t address);

@@ -26,7 +26,9 @@ constexpr int kTextCameraList = 332;
 constexpr int kTextEmptyHint = 339;
 constexpr int kViewCapacity = 171;
 constexpr int kManualCallType = 2;
-constexpr LISTPAGE_COLUMN kColumns[] = {{613, kTextName, 12}};
+constexpr LISTVIEW_COLUMN kColumns[] = {{613, kTextName}};
+constexpr int kHeadings[] = {kTextName};
+constexpr int kHeadingX[] = {12};
 
 struct ViewEntry {
     char name[MONITOR_VIEW_NAME_SIZE];
@@ -60,22 +62,19 @@ int ShownEntries() {
 
 void FillMonitorViewList(HWND page) {
     const HWND list = GetDlgItem(page, IDC_LISTPAGE_LIST);
-    SendMessage(list, MSG_FREEZECTRL, 1, 0);
     View& v = view();
     v.rows.fill(0);
-    for (int i = 0; i < s_i16MonitorViewTotal; ++i) {
-        v.rows[static_cast<std::size_t>(i)] = AddListPageRow(list, i);
-        SetListPageCell(list, i, 0, v.entries[static_cast<std::size_t>(i)].name, nullptr);
-    }
-    SendMessage(list, MSG_FREEZECTRL, 0, 0);
-    SelectFirstListPageRow(list);
+    ListViewSyncRows(list, v.rows.data(), s_i16MonitorViewTotal, [&](int row) {
+        ListViewSetCell(list, row, 0, v.entries[static_cast<std::size_t>(row)].name, nullptr);
+    });
+    ListViewSelectFirstRow(list);
 }
 
 void DealMonitorViewCmd(HWND page, WPARAM id) {
     if (id != IDC_LISTPAGE_ACTION) return;
     const HWND list = GetDlgItem(page, IDC_LISTPAGE_LIST);
     if (SendMessage(list, LVM_GETITEMCOUNT, 0, 0) < 1) return;
-    sg_iCameraIndex = SelectedListPageRow(list, view().rows.data(), kViewCapacity);
+    sg_iCameraIndex = ListViewSelectedRow(list, view().rows.data(), kViewCapacity);
     if (sg_iCameraIndex < 0) return;
     const std::uint32_t address = MonitorViewGetCurAddr();
     SetMonitorCameraIdx(static_cast<int>(address & 0xFF));
@@ -84,8 +83,12 @@ void DealMonitorViewCmd(HWND page, WPARAM id) {
 }
 
 const LISTPAGE& MonitorViewPage() {
-    static const LISTPAGE def{IDW_MONITORVIEW, kTextCameraList, kColumns, std::size(kColumns),
-                              view().rows.data()};
+    static const LISTPAGE def{.windowId = IDW_MONITORVIEW,
+                              .title = kTextCameraList,
+                              .headings = kHeadings,
+                              .headingX = kHeadingX,
+                              .headingCount = std::size(kHeadings),
+                              .rows = view().rows.data()};
     return def;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "addrlist_file.h"
+#include "minigui.h"
 
 int RelayInit();  // loads the list; 1, or 0
 void RelayDeInit();
@@ -19,3 +20,14 @@ std::int32_t RelayGetAddr(std::int16_t index);
 int RelayCheckItem(std::int32_t address, const char* name, int editing, std::int16_t index);
 int RelaySetUiNotifyCallback(int (*callback)(int), int value);
 void RelayUiNotify();
+
+// The SWITCH ACTUATOR page over `host`; returns when it has closed.
+int RelaySetting(HWND host, int value, int unused);
+// The actuator entry dialog over the page: mode 0 adds, 1 adjusts entry `index`.
+void RelayEntryDialog(HWND owner, int mode, int index);
+// The relay list in a list view's rows (name, address), as both actuator pages show it; `rows`
+// (10 slots) keeps the rows' handles.
+void ShowRelayRows(HWND list, int* rows);
+const char* GetRelayEntryName();  // the entry dialog's current name
+// The entry dialog to its page after a store: wParam the mode, lParam the index.
+constexpr int MSG_RELAY_ENTRY_SAVED = 3515;

@@ -2,7 +2,6 @@
 // address; "Activate" hands the selected actuator to the call logic, which switches it on the
 // Keltix bus. The window never changes the list.
 #include <array>
-#include <cstdio>
 
 #include "desktop.h"
 #include "langtext.h"
@@ -19,12 +18,13 @@ namespace {
 constexpr int kTextName = 313;
 constexpr int kTextAddress = 314;
 constexpr int kTextTitle = 326;
-constexpr int kTextActuator = 328;
 constexpr int kTextActivate = 329;
 constexpr int kTextEmptyHint = 330;
 constexpr int kRelayCapacity = 10;
 constexpr int kActuatorCommand = 2;
-constexpr LISTPAGE_COLUMN kColumns[] = {{433, kTextName, 6}, {100, kTextAddress, 439}};
+constexpr LISTVIEW_COLUMN kColumns[] = {{433, kTextName}, {100, kTextAddress}};
+constexpr int kHeadings[] = {kTextName, kTextAddress};
+constexpr int kHeadingX[] = {6, 439};
 
 std::array<int, kRelayCapacity>& rowHandles() {
     static std::array<int, kRelayCapacity> rows{};
@@ -33,33 +33,15 @@ std::array<int, kRelayCapacity>& rowHandles() {
 
 void FillRelayUiList(HWND page) {
     const HWND list = GetDlgItem(page, IDC_LISTPAGE_LIST);
-    SendMessage(list, MSG_FREEZECTRL, 1, 0);
-    auto& rows = rowHandles();
-    rows.fill(0);
-    const int total = std::min(RelayGetTotal(), kRelayCapacity);
-    for (int i = 0; i < total; ++i) {
-        rows[static_cast<std::size_t>(i)] = AddListPageRow(list, i);
-        std::int32_t address = 0, type = 0;
-        char name[ADDRLIST_NAME_FIELD + 1] = "";
-        RelayGetMisc(static_cast<std::int16_t>(i), &address, &type, name);
-        char text[ADDRLIST_NAME_FIELD + 32];
-        if (name[0] == '\0')
-            std::snprintf(text, sizeof text, "%s %d", GetText(kTextActuator), i + 1);
-        else
-            std::snprintf(text, sizeof text, "%s", name);
-        SetListPageCell(list, i, 0, text, nullptr);
-        char number[16];
-        std::snprintf(number, sizeof number, "%03d", address);
-        SetListPageCell(list, i, 1, number, nullptr);
-    }
-    SendMessage(list, MSG_FREEZECTRL, 0, 0);
-    SelectFirstListPageRow(list);
+    rowHandles().fill(0);
+    ShowRelayRows(list, rowHandles().data());
+    ListViewSelectFirstRow(list);
 }
 
 void DealRelayUiCmd(HWND page, WPARAM id) {
     if (id != IDC_LISTPAGE_ACTION) return;
     const int index =
-        SelectedListPageRow(GetDlgItem(page, IDC_LISTPAGE_LIST), rowHandles().data(), kRelayCapacity);
+        ListViewSelectedRow(GetDlgItem(page, IDC_LISTPAGE_LIST), rowHandles().data(), kRelayCapacity);
     if (index < 0) return;
     SetSTLight(1);
     const std::int32_t address = RelayGetAddr(static_cast<std::int16_t>(index));
@@ -67,7 +49,12 @@ void DealRelayUiCmd(HWND page, WPARAM id) {
 }
 
 const LISTPAGE& RelayUiPage() {
-    static const LISTPAGE def{IDW_RELAYUI, kTextTitle, kColumns, std::size(kColumns), rowHandles().data()};
+    static const LISTPAGE def{.windowId = IDW_RELAYUI,
+                              .title = kTextTitle,
+                              .headings = kHeadings,
+                              .headingX = kHeadingX,
+                              .headingCount = std::size(kHeadings),
+                              .rows = rowHandles().data()};
     return def;
 }
 

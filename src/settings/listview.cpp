@@ -14,9 +14,7 @@ namespace {
 
 constexpr int kRowTops[LISTVIEW_PAGE_ROWS] = {1, 65, 129, 193, 257};
 constexpr int kClick = 1;
-constexpr int kHeadingFont = 3;
 constexpr int kTextBack = 180;
-constexpr DWORD kListBackground = MakeRGBA(0x1D, 0x27, 0x46, 0xFF);
 
 void Select(HWND list, int count, int row) {
     SendMessage(list, LVM_SELECTITEM, static_cast<WPARAM>(std::clamp(row, 0, count - 1)), 0);
@@ -101,6 +99,107 @@ void ListViewNotifyProc(HWND, LRESULT, int code, DWORD) {
     if (code == kClick) PlayTouchScreenTone();
 }
 
+void ListViewAddColumns(HWND list, const LISTVIEW_COLUMN* columns, int count) {
+    for (int c = 0; c < count; ++c) {
+        LVCOLUMN column{};
+        column.nCols = c;
+        column.width = columns[c].width;
+        column.pszHeadText = const_cast<char*>(columns[c].heading != 0 ? GetText(columns[c].heading) : "");
+        column.colFlags = LVHF_CENTERALIGN;
+        SendMessage(list, LVM_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    SendMessage(list, LVM_SETHEADHEIGHT, 0, 0);
+}
+
+void ListViewSetCell(HWND list, int row, int column, const char* text, const BITMAP* icon) {
+    LVSUBITEM cell{};
+    cell.flags = icon != nullptr ? LVFLAG_BITMAP : 0;
+    cell.nItem = row;
+    cell.subItem = column;
+    cell.pszText = const_cast<char*>(text);
+    cell.nTextColor = -1;
+    cell.image = reinterpret_cast<DWORD>(icon);
+    SendMessage(list, LVM_SETSUBITEM, 0, reinterpret_cast<LPARAM>(&cell));
+}
+
+int ListViewAppendRow(HWND list) {
+    LVITEM item{};
+    item.nItem = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    item.nItemHeight = LISTVIEW_ROW_HEIGHT;
+    return static_cast<int>(SendMessage(list, LVM_ADDITEM, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+namespace {
+void ErasePage(HWND page, WPARAM wParam, LPARAM lParam, BITMAP* picture, int height) {
+    const HDC hdc = BeginEraseDC(page, wParam, lParam);
+    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
+    FillBox(hdc, 0, 0, 800, 420);
+    if (picture != nullptr) FillBoxWithBitmap(hdc, 6, 42, 589, height, picture);
+    EndEraseDC(hdc, wParam);
+}
+}  // namespace
+
+void ListPageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, &s_bmp_edit_bk, 363);
+}
+
+void ListMenuEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, &s_bmp_edit_title_bk, 40);
+}
+
+void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
+    ErasePage(page, wParam, lParam, nullptr, 0);
+}
+
+void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {
+    constexpr int kHeadingFont = 3;
+    SelectFont(hdc, GetFont(kHeadingFont));
+    SetTextColor(hdc, PIXEL_lightwhite);
+    SetBkMode(hdc, BM_TRANSPARENT);
+    for (int c = 0; c < count; ++c) TextOutLen(hdc, xs[c], 48, GetText(headings[c]), -1);
+    SetPenWidth(hdc, 1);
+    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
+    LineEx(hdc, 6, 42, 595, 42);
+    LineEx(hdc, 6, 80, 595, 80);
+}
+
+void ListViewSyncRows(HWND list, int* rows, int total, const std::function<void(int row)>& setCells) {
+    SendMessage(list, MSG_FREEZECTRL, 1, 0);
+    for (int n = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); n > total; --n) {
+        SendMessage(list, LVM_DELITEM, 0, static_cast<LPARAM>(rows[n - 1]));
+        rows[n - 1] = 0;
+    }
+    for (int n = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); n < total; ++n)
+        rows[n] = ListViewAppendRow(list);
+    for (int row = 0; row < total; ++row) setCells(row);
+    SendMessage(list, MSG_FREEZECTRL, 0, 0);
+}
+
+void ListViewChooseRow(HWND list, HWND scroll, int row) {
+    const auto count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (count < 1) {
+        SendMessage(scroll, MSG_SCROLL_CHANGENUM, 0, 0);
+        return;
+    }
+    row = std::clamp(row, 0, count - 1);
+    SendMessage(list, LVM_CHOOSEITEM, static_cast<WPARAM>(row), 0);
+    RECT rc{};
+    SendMessage(list, LVM_GETSELECTEDITEMRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    const int first = std::max(0, row - ListViewGetRowFromY(rc.top));
+    SendMessage(scroll, MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(first), count);
+}
+
+void CreateListPageList(HWND page, int listId, int scrollId, int total) {
+    ZEL_SCROLLBARINI ini;
+    ini.total_item = total;
+    ini.page_item = LISTVIEW_PAGE_ROWS;
+    ini.pressproc = [] { PlayTouchScreenTone(); };
+    const RECT scroll{539, 82, 595, 405};
+    CreateZELScrollBarWindow(page, scrollId, &scroll, &ini);
+    const RECT list{6, 82, 539, 405};
+    CreateListViewCtrl(page, &list, listId, "");
+}
+
 void CreateListPageControls(HWND page, int actionText, int total, int hintText) {
     struct Button {
         int id;
@@ -112,94 +211,42 @@ void CreateListPageControls(HWND page, int actionText, int total, int hintText) 
         CreateButtonCtrl(page, &b.rc, b.id, "", 0);
         SetWindowText(GetDlgItem(page, b.id), GetText(b.text));
     }
-    ZEL_SCROLLBARINI ini;
-    ini.total_item = total;
-    ini.page_item = LISTVIEW_PAGE_ROWS;
-    ini.pressproc = [] { PlayTouchScreenTone(); };
-    const RECT scroll{539, 82, 595, 405};
-    CreateZELScrollBarWindow(page, IDC_LISTPAGE_SCROLL, &scroll, &ini);
-    const RECT list{6, 82, 539, 405};
-    CreateListViewCtrl(page, &list, IDC_LISTPAGE_LIST, "");
+    CreateListPageList(page, IDC_LISTPAGE_LIST, IDC_LISTPAGE_SCROLL, total);
     if (total == 0) {
         const RECT hint{603, 117, 794, 252};
         CreateStaticCtrl(page, &hint, IDC_LISTPAGE_HINT, GetText(hintText));
     }
 }
 
-void PrepareListPageList(HWND list, const LISTPAGE_COLUMN* columns, int count) {
+void PrepareListPageList(HWND list, const LISTVIEW_COLUMN* columns, int count) {
     SetWindowElementRenderer(list, "skin", nullptr);
     ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
-    SetWindowElementAttr(list, WE_BGC_WINDOW, kListBackground);  // the page body's colour
-    for (int c = 0; c < count; ++c) {
-        LVCOLUMN column{};
-        column.nCols = c;
-        column.width = columns[c].width;
-        column.pszHeadText = const_cast<char*>(GetText(columns[c].heading));
-        column.colFlags = LVHF_CENTERALIGN;
-        SendMessage(list, LVM_ADDCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
-    }
-    SendMessage(list, LVM_SETHEADHEIGHT, 0, 0);
+    SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
+    ListViewAddColumns(list, columns, count);
     SetNotificationCallback(list, ListViewNotifyProc);
 }
 
-int AddListPageRow(HWND list, int row) {
-    LVITEM item{};
-    item.nItem = row;
-    item.nItemHeight = LISTVIEW_ROW_HEIGHT;
-    return static_cast<int>(SendMessage(list, LVM_ADDITEM, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-void SetListPageCell(HWND list, int row, int column, const char* text, const BITMAP* icon) {
-    LVSUBITEM cell{};
-    cell.flags = icon != nullptr ? LVFLAG_BITMAP : 0;
-    cell.nItem = row;
-    cell.subItem = column;
-    cell.pszText = const_cast<char*>(text);
-    cell.nTextColor = -1;
-    cell.image = reinterpret_cast<DWORD>(icon);
-    SendMessage(list, LVM_SETSUBITEM, 0, reinterpret_cast<LPARAM>(&cell));
-}
-
-void SelectFirstListPageRow(HWND list) {
+void ListViewSelectFirstRow(HWND list) {
     SetFocusChild(list);
     SendMessage(list, LVM_SELECTITEM, 0, 0);
 }
 
-int SelectedListPageRow(HWND list, const int* handles, int capacity) {
+int ListViewSelectedRow(HWND list, const int* handles, int capacity) {
     const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
     if (count < 1) return -1;
     const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
     return ListViewGetItemIndex(std::min(count, capacity), handles, selected);
 }
 
-void EraseListPage(HWND page, WPARAM wParam, LPARAM lParam) {
-    const HDC hdc = BeginEraseDC(page, wParam, lParam);
-    SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
-    FillBox(hdc, 0, 0, 800, 420);
-    FillBoxWithBitmap(hdc, 6, 42, 589, 363, &s_bmp_edit_bk);
-    EndEraseDC(hdc, wParam);
-}
-
-void DrawListPageHeader(HDC hdc, const LISTPAGE_COLUMN* columns, int count) {
-    SelectFont(hdc, GetFont(kHeadingFont));
-    SetTextColor(hdc, PIXEL_lightwhite);
-    SetBkMode(hdc, BM_TRANSPARENT);
-    for (int c = 0; c < count; ++c) TextOutLen(hdc, columns[c].x, 48, GetText(columns[c].heading), -1);
-    SetPenWidth(hdc, 1);
-    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
-    LineEx(hdc, 6, 42, 595, 42);
-    LineEx(hdc, 6, 80, 595, 80);
-}
-
 LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def) {
     switch (message) {
         case MSG_ERASEBKGND:
-            EraseListPage(page, wParam, lParam);
+            ListPageEraseBackground(page, wParam, lParam);
             return 0;
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(page);
             DrawTitleBar(hdc, GetText(def.title));
-            DrawListPageHeader(hdc, def.columns, def.columnCount);
+            ListPageDrawHeader(hdc, def.headings, def.headingX, def.headingCount);
             EndPaint(page, hdc);
             return 0;
         }

@@ -1,6 +1,6 @@
-// src/settings/settings.cpp — the settings menu and its pages in their least form until they
-// are built: nothing is loaded, the pages open nothing, there is no fair mode and no factory
-// reset; the stored touch calibration is read.
+// src/settings/settings.cpp — the settings pages in their least form until they are built: nothing
+// is loaded, the pages open nothing, there is no fair mode and no factory reset; the stored touch
+// calibration is read.
 #include "settings.h"
 
 #include <array>
@@ -13,10 +13,6 @@
 void LoadLanguageSettingBmp() {}
 
 void UnloadLanguageSettingBmp() {}
-
-int Settings(HWND, int, int) {
-    return 0;
-}
 
 int EngineerSetting(HWND, int, int) {
     return 0;

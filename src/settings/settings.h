@@ -23,3 +23,7 @@ int GetFairMode();
 int ResetFactoryDefault();
 // Switches the ringer mute off at once (a row of the mute menu); 0.
 int DoUnmute(HWND host, int wparam, int pos);
+// Opens the page of the settings menu's row `row` over `hWnd`; returns when it has closed. A
+// negative row, or one whose page does not exist yet, does nothing.
+void SettingOnSelectApp(HWND hWnd, short row);
+HWND GetSettingsWnd();  // the open settings menu, HWND_INVALID when closed

@@ -2,6 +2,7 @@
 // decision, the call, SD-card and home-automation events, and its timers.
 #include "desktop.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
+#include "monitor.h"
 #include "newwin.h"
 #include "osa.h"
 #include "osa_file.h"
@@ -40,6 +42,8 @@
 #include "zel_radiobutton_basic.h"
 #include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_softkeyboard_basic.h"
+#include "zel_softkeyboard_basic_ex.h"
 #include "zel_spinbutton_basic.h"
 
 BITMAP g_bmp_background;
@@ -67,6 +71,8 @@ constexpr int kScanCameras = 4;
 constexpr int kInfoModeFallbackTicks = 29;
 constexpr int kIncomingCall = 1;
 constexpr int kMonitorStoredAddress = 21;
+constexpr int kStationCamerasKnown = 22;
+constexpr int kListedCamerasMax = 17;  // a larger count is taken as 17
 constexpr int kBootScreenChannelType = 32;
 constexpr int kCallerSceneChannelType = 31;
 constexpr int kEngineerTestMenu = 114;
@@ -167,8 +173,10 @@ void OnCreate(HWND hwnd) {
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
     RegisterCheckButtonControl();
-    RegisterZELSpinButtonControl();  // the call windows' selectors
-    RegisterZELScrollBar();          // the list pages' scroll bars
+    RegisterZELSpinButtonControl();       // the call windows' selectors
+    RegisterZELScrollBar();               // the list pages' scroll bars
+    RegisterZELSoftkeyboardControl();     // the entry dialogs' keypad
+    RegisterZELSoftkeyboardControl_Ex();  // the name editor's keyboard
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -211,6 +219,8 @@ void OnDestroy(HWND hwnd) {
     UnregisterCheckButtonControl();
     UnregisterZELSpinButtonControl();
     UnregisterZELScrollBar();
+    UnregisterZELSoftkeyboardControl();
+    UnregisterZELSoftkeyboardControl_Ex();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
@@ -304,6 +314,22 @@ void RunFunctionWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     desktop().functionId = 0;
 }
 
+// The monitor list gains each camera of the station it lacks, in ascending address order.
+void ListStationCameras(int station) {
+    const int cameras = std::min(GetCallVideoNum(), kListedCamerasMax);
+    for (int camera = 1; camera <= cameras; ++camera) {
+        const auto address = static_cast<std::uint32_t>(station << 8 | camera);
+        const auto total = static_cast<std::int16_t>(MonitorGetTotal());
+        for (std::int16_t i = 0; i < total; ++i) {
+            if (static_cast<std::uint32_t>(MonitorGetAddr(i)) > address) {
+                Monitor_InsertRecord(i, address, 1, "");
+                break;
+            }
+        }
+        Monitor_AddRecord(address, 1, "");  // refused when it is listed already
+    }
+}
+
 void OnCallEvent(HWND hwnd, int code, LPARAM lParam) {
     if (code == kIncomingCall) {
         const auto packed = (static_cast<std::uint32_t>(lParam) << 24) + 0x20701;
@@ -324,6 +350,7 @@ void OnCallEvent(HWND hwnd, int code, LPARAM lParam) {
         }
         return;
     }
+    if (code == kStationCamerasKnown) ListStationCameras(static_cast<int>(lParam));
 }
 
 void ForwardToPages(int msg, WPARAM wParam, LPARAM lParam) {

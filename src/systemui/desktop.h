@@ -9,6 +9,7 @@
 
 // Pictures the desktop loads for the pages that draw with them.
 extern BITMAP s_bmp_edit_bk;                 // a list page's background
+extern BITMAP s_bmp_edit_title_bk;           // a menu page's heading strip
 extern BITMAP g_CallHistoryLargeDefaultBmp;  // the video rectangle without a picture
 
 // Application messages the desktop handles.

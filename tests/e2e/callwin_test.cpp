@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
+#include "board_trace.h"
+#include "gui_picture.h"
 #include "station_on_bus.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+using callwintest::KeltixIntercom;
+using callwintest::StationOnBus;
 
 class CallInWindow : public StationOnBus, public testing::WithParamInterface<bool> {
 protected:
@@ -137,26 +143,6 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindowShortLimits, testing::Bool()
 INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindow, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
-// A Keltix station whose intercom list holds a nameless flat 12, a nameless flat 5 and the
-// internal call.
-class KeltixIntercom : public StationOnBus {
-protected:
-    KeltixIntercom() : StationOnBus(true) {}
-    void SetUp() override {
-        root_.write("/usr/mnt/userdata/call_out_list.dat",
-                    ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
-        StationOnBus::SetUp();
-    }
-    // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
-    // tapped again until the desktop is asked for the view (a tap there falls on no control).
-    void OpenIntercomView() {
-        for (int i = 0; i < 3 && !Said("[desktop] msg=4059 wParam=5 ", 300ms); ++i) Tap(698, 221);
-        ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
-    }
-    static constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12};
-    static constexpr std::array<std::uint8_t, 3> kRoom12{0x00, 0x01, 12};
-};
-
 TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
     OpenIntercomView();
     const Screenshot shot = Shot();
@@ -166,21 +152,38 @@ TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
 
     Tap(698, 372);  // Call, on the first row
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
-    CALL_MSG_EX_S request{};
-    for (const auto& f : bus_->dataFrames())
-        if (!f.isAck() && OrderOf(f) == 10) AnalyseBusFrameEx(f.bytes.data(), &request);
+    const CALL_MSG_EX_S request = LastOrder(10);
     EXPECT_EQ(request.dstaddr, kRoom12);
+    EXPECT_EQ(DataOf(request), (Bytes{1, 1}));  // an indoor station of another flat
 
     // The flat is free and rings, then answers; the talk key ends the call at once.
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, request.frameid, {1, 1}));
     ASSERT_TRUE(WaitOrder(1)) << app_->output();
+    const CALL_MSG_EX_S call = LastOrder(1);
+    EXPECT_EQ(call.dstaddr, kRoom12);
+    EXPECT_EQ(DataOf(call), (Bytes{0, 1, 1, 30, 0}));
     Acknowledge(1, 129, {1, 1, 30, 0});
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=0")) << app_->output();
     bus_->send(SimBus::KeltixFrame(1, kOwn, kRoom12, 9, {1, 1, 3, 120, 0}));
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    EXPECT_EQ(DataOf(LastOrder(129)), (Bytes{1, 3, 120, 0}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=9 lParam=0")) << app_->output();
     Key(STATION_KEY_TALK);
     EXPECT_TRUE(WaitOrder(2)) << app_->output();
     EXPECT_TRUE(Said("[callwin 9] msg=18 wParam=130")) << app_->output();
+}
+
+TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
+    OpenIntercomView();
+    Tap(698, 372);  // Call, on the first row
+    ASSERT_TRUE(WaitOrder(10)) << app_->output();
+    bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, LastOrder(10).frameid, {1, 1}));
+    ASSERT_TRUE(WaitOrder(1, 3, 5s)) << "three tries of the call operation";
+    EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 5s)) << app_->output();
+    ASSERT_TRUE(WaitOrder(2)) << app_->output();
+    EXPECT_EQ(DataOf(LastOrder(2)), (Bytes{0}));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(Count(1), 3);
 }
 
 TEST_F(KeltixIntercom, AnEmptyListShowsTheHintAndCallDoesNothing) {

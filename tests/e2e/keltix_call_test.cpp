@@ -1,7 +1,8 @@
 // The Keltix call roads on a device root: the application runs as on the unit, the harness
 // plays the bus interface and the other stations on the bus pseudo-terminal, the station keys
-// go in on the key FIFO, and the commands of the call windows, which do not exist yet, go to
-// the call thread the way those windows send them (phone_call).
+// and the touches go in on the key and touch FIFOs, and the monitoring commands, which no
+// window gives yet, go to the call thread the way the monitoring window will send them
+// (phone_call).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -85,6 +86,17 @@ protected:
         return app_->waitForOutput(text, timeout);
     }
 
+    // The talk key of the incoming-call window, once the call logic takes it (after the
+    // first second of ringing).
+    void AnswerWithTheTalkKey() {
+        std::this_thread::sleep_for(1100ms);
+        ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    }
+    // A monitoring command, as the monitoring window will send it.
+    static void Monitoring(int cmd, int param) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
+    // The bus interface reports that the flat's doorbell was pressed.
+    void DoorbellPressed() { Send(CMD_PRIVATE, {}, {}, {PRIV_CALL_DOORBELL}, 0); }
+
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
 
     TempRoot root_;
@@ -101,7 +113,7 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     EXPECT_EQ(DataOf(*ack), (Bytes{0x21, 1, 30, 0x21}));
     EXPECT_TRUE(Said("[desktop] msg=4049 wParam=1 lParam=1"));
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    AnswerWithTheTalkKey();
     const auto answer = Wait(1);
     ASSERT_TRUE(answer) << app_->output();
     EXPECT_EQ(DataOf(*answer), (Bytes{0, 0x15, 3, 120, 0x21}));
@@ -109,13 +121,13 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     std::this_thread::sleep_for(400ms);  // the talk starts
     EXPECT_EQ(Orders(1).size(), 1u) << "the accepted answer is not repeated";
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_UNLOCK, 0), 0);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     const auto unlock = Wait(14);
     ASSERT_TRUE(unlock);
     EXPECT_EQ(unlock->dstaddr, (Addr2{0, 4, 1}));  // the caller's lock
     Send(142, kOwn, {0, 4, 1}, {1}, unlock->frameid);
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_HANGUP, 0), 0);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     const auto hangup = Wait(2);
     ASSERT_TRUE(hangup);
     EXPECT_EQ(hangup->dstaddr, kDoor1);
@@ -160,7 +172,7 @@ TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     EXPECT_GE(ringing.Seconds(), 1.0);
     EXPECT_GT(ringing.Rms(), 0.01);
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     const auto answer = Wait(1);
     ASSERT_TRUE(answer) << app_->output();
     Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
@@ -169,7 +181,7 @@ TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     std::this_thread::sleep_for(700ms);
     EXPECT_NEAR(Speaker().Seconds(), rangFor, 0.05) << "the ring tone goes on while talking";
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_HANGUP, 0), 0);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     const auto hangup = Wait(2);
     ASSERT_TRUE(hangup);
     Send(130, kOwn, kDoor1, {0}, hangup->frameid);
@@ -188,7 +200,7 @@ TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
     Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
     ASSERT_TRUE(Wait(129)) << app_->output();
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
-    ASSERT_EQ(phone_call(0, CALL_CMD_HOOKOFF, 0), 0);
+    AnswerWithTheTalkKey();
     const auto answer = Wait(1);
     ASSERT_TRUE(answer) << app_->output();
     Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
@@ -221,40 +233,6 @@ TEST_F(KeltixCall, PeerHangsUpAndIsAcknowledged) {
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3 lParam=0"));
 }
 
-TEST_F(KeltixCall, IntercomOutRingsAtTheCalledStationAndTalks) {
-    ASSERT_EQ(phone_call(0, CALL_CMD_INTERCOM_EX, (1 << 16) | 7), 0);
-    const auto request = Wait(10);
-    ASSERT_TRUE(request) << app_->output();
-    EXPECT_EQ(request->dstaddr, kRoom7);
-    EXPECT_EQ(DataOf(*request), (Bytes{1, 1}));
-    Send(138, kOwn, kRoom7, {1, 1}, request->frameid);
-    const auto call = Wait(1);
-    ASSERT_TRUE(call) << app_->output();
-    EXPECT_EQ(call->dstaddr, kRoom7);
-    EXPECT_EQ(DataOf(*call), (Bytes{0, 1, 1, 30, 0}));
-    Send(129, kOwn, kRoom7, {1, 1, 30, 0}, call->frameid);
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=8 lParam=0"));
-    Send(1, kOwn, kRoom7, {1, 1, 3, 120, 0}, 9);  // the called station answers
-    const auto ack = Wait(129);
-    ASSERT_TRUE(ack);
-    EXPECT_EQ(DataOf(*ack), (Bytes{1, 3, 120, 0}));
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=9 lParam=0"));
-}
-
-TEST_F(KeltixCall, IntercomOutToAStationThatNeverAnswersGivesUp) {
-    ASSERT_EQ(phone_call(0, CALL_CMD_INTERCOM_EX, (1 << 16) | 7), 0);
-    const auto request = Wait(10);
-    ASSERT_TRUE(request);
-    Send(138, kOwn, kRoom7, {1, 1}, request->frameid);
-    ASSERT_TRUE(Wait(1, 3, 5s)) << "three tries of the call operation";
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=8 lParam=1", 5s)) << app_->output();
-    const auto hangup = Wait(2);
-    ASSERT_TRUE(hangup);
-    EXPECT_EQ(DataOf(*hangup), (Bytes{0}));
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(Orders(1).size(), 3u);
-}
-
 TEST_F(KeltixCall, IntercomInIsGrantedAndRings) {
     Send(11, kOwn, kRoom7, {1, 1}, 3);
     const auto grant = Wait(139);
@@ -268,7 +246,7 @@ TEST_F(KeltixCall, IntercomInIsGrantedAndRings) {
 }
 
 TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
-    ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR_EX, 1), 0);
+    Monitoring(CALL_CMD_MONITOR_EX, 1);
     const auto request = Wait(10);
     ASSERT_TRUE(request) << app_->output();
     EXPECT_EQ(request->dstaddr, kDoor1);
@@ -280,13 +258,13 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     Send(129, kOwn, kDoor1, {0x21, 2, 15, 0x21}, start->frameid);  // picture, two cameras
     std::this_thread::sleep_for(300ms);
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_CAMERA, 6 | (1 << 8)), 0);  // next camera
+    Monitoring(CALL_CMD_CAMERA, 6 | (1 << 8));  // next camera
     const auto step = Wait(1, 2);
     ASSERT_TRUE(step) << app_->output();
     EXPECT_EQ(DataOf(*step), (Bytes{0, 0, 6, 0, 0x22}));
     Send(129, kOwn, kDoor1, {0x21, 6, 15, 0x22}, step->frameid);
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR, 1), 0);  // talk while monitoring
+    Monitoring(CALL_CMD_MONITOR, 1);  // talk while monitoring
     const auto talk = Wait(1, 3);
     ASSERT_TRUE(talk) << app_->output();
     EXPECT_EQ(DataOf(*talk), (Bytes{0, 4, 3, 120, 0x22}));
@@ -295,15 +273,18 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
 }
 
 TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
-    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    DoorbellPressed();
     const auto bell = Wait(32);
     ASSERT_TRUE(bell) << app_->output();
     EXPECT_EQ(bell->dstaddr, (Addr2{0, 3, 1}));
     Send(160, kOwn, {0, 3, 1}, {1, 0, 7, 10}, bell->frameid);
     EXPECT_TRUE(Said("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
 
-    ASSERT_EQ(phone_call(0, CALL_CMD_CAMERA, 1), 0);
-    const auto sos = Wait(38);
+    // The start page's SOS button, held until it calls for help.
+    constexpr int kSosX = 603 + 95, kSosY = 42 + 30;
+    ASSERT_TRUE(TouchDown(root_, kSosX, kSosY));
+    const auto sos = Wait(38, 1, 6s);
+    ASSERT_TRUE(TouchUp(root_));
     ASSERT_TRUE(sos);
     EXPECT_EQ(sos->dstaddr, (Addr2{0xFF, 0x11, 0xFF}));
     Send(166, kOwn, {0, 0x11, 1}, {1}, sos->frameid);
@@ -312,10 +293,10 @@ TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
 
 TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
     bus_->setAutoAck(true);
-    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    DoorbellPressed();
     ASSERT_TRUE(Wait(32, 3, 5s)) << app_->output();
     std::this_thread::sleep_for(1000ms);  // the third try's time runs out
-    ASSERT_EQ(phone_call(0, CALL_CMD_DOORBELL, 0), 0);
+    DoorbellPressed();
     EXPECT_TRUE(Wait(32, 4, 3s)) << "the doorbell command works again";
 }
 

@@ -14,6 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using callwintest::StationOnBus;
+
 constexpr std::array<std::uint8_t, 2> kOwnVallorn{0x10, 0x01};
 constexpr std::array<std::uint8_t, 2> kCallUnit{0x30, 0x00};
 constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12};
@@ -269,7 +271,7 @@ TEST_P(CameraList, ListsTheShownCamerasAndWatchesTheChosenOne) {
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);
     guitest::ExpectPicture(
-        std::string(CALLWIN_REF_DIR) + (keltix() ? "/camera_list_keltix" : "/camera_list_vallorn"),
+        std::string(CALLWIN_REF_DIR) + (keltix() ? "/monitor_view_keltix" : "/monitor_view_vallorn"),
         Page(shot), shot.width, kPageHeight, 8, 600);
 
     Tap(270, 82 + 64 * 2 + 32);  // the third row

@@ -1,13 +1,17 @@
-// tests/e2e/station_on_bus.h — the station on a device root with the harness as bus interface,
-// call unit and outdoor stations (either protocol), a fixed door picture, and the station keys
-// and screenshots of the call-window tests.
+// tests/e2e/station_on_bus.h — what the call-window tests share: the station running on a
+// device root with SimBus as bus interface, call unit and outdoor stations (either protocol) and
+// one grey door picture, the station's orders read off the bus, the keys and taps of the
+// resident, address-list files, screenshots, and a Keltix station with an intercom list.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
@@ -19,6 +23,8 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+
+namespace callwintest {
 
 using namespace std::chrono_literals;
 
@@ -148,3 +154,33 @@ protected:
     std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
 };
+
+// A Keltix station whose intercom list holds a nameless flat 12, a nameless flat 5 and the
+// internal call.
+class KeltixIntercom : public StationOnBus {
+protected:
+    KeltixIntercom() : StationOnBus(true) {}
+    void SetUp() override {
+        root_.write("/usr/mnt/userdata/call_out_list.dat",
+                    ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
+        StationOnBus::SetUp();
+    }
+    // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
+    // tapped again until the desktop is asked for the view (a tap there falls on no control).
+    void OpenIntercomView() {
+        for (int i = 0; i < 3 && !Said("[desktop] msg=4059 wParam=5 ", 300ms); ++i) Tap(698, 221);
+        ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
+    }
+    // The station's last order of that kind on the bus.
+    CALL_MSG_EX_S LastOrder(int order) const {
+        CALL_MSG_EX_S m{};
+        for (const auto& f : bus_->dataFrames())
+            if (!f.isAck() && OrderOf(f) == order) AnalyseBusFrameEx(f.bytes.data(), &m);
+        return m;
+    }
+    static Bytes DataOf(const CALL_MSG_EX_S& m) { return Bytes(m.data.begin(), m.data.begin() + m.len); }
+    static constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12};
+    static constexpr std::array<std::uint8_t, 3> kRoom12{0x00, 0x01, 12};
+};
+
+}  // namespace callwintest

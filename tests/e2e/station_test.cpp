@@ -1,6 +1,6 @@
 // The application on a device root, for both protocols: the harness plays the bus interface
-// and the other stations on the bus pseudo-terminal, and posts keys and window requests the
-// way the input engine and the windows do.
+// and the other stations on the bus pseudo-terminal and presses the station keys on the key
+// FIFO.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "input_events.h"
 #include "main.h"
 #include "newwin.h"
-#include "phone_common.h"
 #include "process_runner.h"
 #include "running_station.h"
 #include "screenshot.h"
@@ -192,7 +192,7 @@ TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
     }
 }
 
-TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
+TEST_P(Station, RoutesBusOrdersAndStationKeys) {
     Start();
     // The unlock safety key broadcast reaches the call thread, which keeps the key.
     bus_->send(keltix() ? SimBus::KeltixFrame(21, {0xFF, 0xFF, 0xFF}, {0x00, 0x02, 0x01}, 1, {7, 8, 9})
@@ -204,31 +204,13 @@ TEST_P(Station, RoutesOrdersKeysAndWindowsBySystemState) {
     bus_->send(CallOrder(6));
     ASSERT_TRUE(WaitAcks(CallOrder(6), 1));
 
-    ASSERT_EQ(SendKeyMsgToPhoneThr(1, 135), 0);
-    EXPECT_TRUE(Said("[desktop] msg=16 wParam=135 lParam=0"));
-
-    const auto request = [](std::uint8_t winid, std::uint32_t function) {
-        const auto bytes = SerializeNewWinRequest({2, 2, winid, 1, function});
-        return SendDesktopMsgToPhoneThr(static_cast<int>(bytes.size()), bytes.data());
-    };
-    ASSERT_EQ(request(120, 0xDEADBEEF), 0);  // not a window function
-    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=0 lParam=" + std::to_string(0x02027801)));
-    ASSERT_EQ(request(4, WINFUNC_MANUALCALL), 0);
-    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) +
-                     " lParam=" + std::to_string(0x02020401)));
-    // Under Vallorn the manual-call window holds the station (state 6): no more windows, and
-    // the settings key is dropped.
-    ASSERT_EQ(request(120, WINFUNC_SETTINGS), 0);
-    const std::string settings =
-        "[desktop] msg=4059 wParam=" + std::to_string(keltix() ? std::uint32_t{WINFUNC_SETTINGS} : 0u);
-    EXPECT_TRUE(Said(settings + " lParam=" + std::to_string(0x02027801)));
-    ASSERT_EQ(SendKeyMsgToPhoneThr(0, 135), 0);
-    ASSERT_EQ(SendKeyMsgToPhoneThr(0, 132), 0);
-    // Under Vallorn the open manual-call window takes the key.
-    EXPECT_TRUE(
-        Said(keltix() ? "[desktop] msg=18 wParam=132 lParam=0" : "[callwin 4] msg=18 wParam=132 lParam=0"))
+    // Idle, the settings key goes to the desktop, whose request for the settings window the
+    // phone thread grants.
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_SETTINGS));
+    EXPECT_TRUE(Said("[desktop] msg=16 wParam=135 lParam=0")) << app_->output();
+    EXPECT_TRUE(Said("[desktop] msg=18 wParam=135 lParam=0")) << app_->output();
+    EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " "))
         << app_->output();
-    EXPECT_EQ(app_->output().find("[desktop] msg=18 wParam=135") != std::string::npos, keltix());
     EXPECT_EQ(app_->output().find("[call] order=6"), std::string::npos);
 }
 

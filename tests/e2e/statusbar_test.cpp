@@ -1,18 +1,27 @@
-// The status bar of the running station, driven through the touch FIFO and the card slot only:
-// its menus open and run their rows, and what it shows on a fixed clock.
+// The status bar of the running station, driven through the touch and key FIFOs, the card slot
+// and the unit's clock only: its menus open, run their rows and close, the cleaning lock holds
+// the screen, the screen darkens when left alone, and what it shows on a fixed clock.
+#include "statusbar.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
 #include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
+#include "pf_clock.h"
 #include "running_station.h"
 #include "screenshot.h"
+#include "sim_bus.h"
+#include "sim_chip.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 #include "winlist.h"
@@ -24,11 +33,16 @@ namespace {
 constexpr std::uint32_t kPageBackground = 0x0E1632;
 constexpr std::uint32_t kMenuBackground = 0x032463;
 constexpr std::uint32_t kSeparator = 0x405985;
+constexpr int kUnlockOrder = 13;
 
 class StatusBarE2E : public testing::Test {
 protected:
     void SetUp() override {
+        PrepareRoot();
         UsePrivatePorts();
+        SetSystemProtocol(0);
+        bus_ = std::make_unique<SimBus>(false);
+        bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         ASSERT_TRUE(SetFixedStationClock());
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
@@ -41,42 +55,64 @@ protected:
         app_->signal(SIGTERM);
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
     }
+    virtual void PrepareRoot() {}
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
-    // Takes screenshots until `want` holds for one (the GUI answers taps in its own time).
+    // Takes screenshots until `want` holds for one (the GUI answers taps in its own time) or
+    // `within` has passed; the last one taken.
     template <class Want>
-    Screenshot ShotWhen(Want want) {
+    Screenshot ShotWhen(Want want, std::chrono::milliseconds within = 5s) {
+        const auto end = std::chrono::steady_clock::now() + within;
         Screenshot shot;
-        for (int i = 0; i < 50; ++i) {
+        do {
             shot = Shot();
             if (shot.width != 0 && want(shot)) break;
             std::this_thread::sleep_for(50ms);
-        }
+        } while (std::chrono::steady_clock::now() < end);
         return shot;
     }
     // The start page has drawn its panel.
     static bool StartPageShown(const Screenshot& s) { return s.at(10, 50) == 0x3F455B; }
+    static bool CardIconShown(const Screenshot& s) {
+        for (int y = 425; y < 475; ++y)
+            for (int x = 625; x < 670; ++x)
+                if (s.at(x, y) != kPageBackground) return true;
+        return false;
+    }
     static bool MenuAt(const Screenshot& s, int x, int y) { return s.at(x, y) == kMenuBackground; }
     // The desktop was told to open the window: the phone thread's answer, as the station prints it.
-    bool Granted(std::uint32_t function, int pos, int wintype, int winid,
-                 std::chrono::milliseconds wait = 3s) const {
+    static std::string GrantLine(std::uint32_t function, int pos, int wintype, int winid) {
         const auto packed = static_cast<std::uint32_t>(pos) << 24 |
                             static_cast<std::uint32_t>(wintype) << 16 |
                             static_cast<std::uint32_t>(winid) << 8;
-        return app_->waitForOutput(
-            "[desktop] msg=4059 wParam=" + std::to_string(function) + " lParam=" + std::to_string(packed),
-            wait);
+        return "[desktop] msg=4059 wParam=" + std::to_string(function) + " lParam=" + std::to_string(packed);
     }
-    // Taps the date icon until its menu is granted: the boot screen keeps the pointer for up to a
+    bool Granted(std::uint32_t function, int pos, int wintype, int winid,
+                 std::chrono::milliseconds wait = 3s) const {
+        return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
+    }
+    bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
+    // Taps an icon until its window is granted: the boot screen keeps the pointer for up to a
     // second after the station is ready, and nothing on the screen tells when it let go.
-    bool OpenDateMenu() const {
+    bool TapUntilGranted(int x, std::uint32_t function, int pos, int wintype, int winid) const {
         for (int i = 0; i < 5; ++i) {
-            if (!TapScreenPoint(root_, 50, 450)) return false;
-            if (Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s)) return true;
+            if (!TapScreenPoint(root_, x, 450)) return false;
+            if (Granted(function, pos, wintype, winid, 1s)) return true;
         }
         return false;
     }
+    bool OpenDateMenu() const {
+        return TapUntilGranted(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU);
+    }
+    // Whether the station sent the order on the bus.
+    static bool SentOrder(const std::vector<SimBus::Frame>& frames, int order) {
+        return std::any_of(frames.begin(), frames.end(), [order](const SimBus::Frame& f) {
+            CALL_MSG_S m{};
+            return !f.isAck() && AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == order;
+        });
+    }
 
     TempRoot root_;
+    std::unique_ptr<SimBus> bus_;
     std::unique_ptr<RunningStation> app_;
 };
 
@@ -105,18 +141,156 @@ TEST_F(StatusBarE2E, ATapOutsideClosesTheMenu) {
     EXPECT_FALSE(MenuAt(ShotWhen([](const Screenshot& s) { return !MenuAt(s, 5, 400); }), 5, 400));
 }
 
-TEST_F(StatusBarE2E, ACardPutInTheSlotShowsTheCardIcon) {
-    auto cardIcon = [](const Screenshot& s) {
-        for (int y = 425; y < 475; ++y)
-            for (int x = 625; x < 670; ++x)
-                if (s.at(x, y) != kPageBackground) return true;
-        return false;
+TEST_F(StatusBarE2E, AMenuLeftUntouchedClosesByItself) {
+    ASSERT_TRUE(OpenDateMenu()) << app_->output();
+    ASSERT_TRUE(MenuAt(ShotWhen([](const Screenshot& s) { return MenuAt(s, 5, 400); }), 5, 400));
+    EXPECT_FALSE(MenuAt(ShotWhen([](const Screenshot& s) { return !MenuAt(s, 5, 400); }, 10s), 5, 400));
+    EXPECT_FALSE(Printed(GrantLine(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING))) << app_->output();
+}
+
+// The panel reports the release where the press began, so a finger that slides off the pressed
+// row still chooses it; only a press that chose no row closes the menu without a page.
+TEST_F(StatusBarE2E, ARowPressedAndSlidOffStillOpensItsPage) {
+    ASSERT_TRUE(OpenDateMenu()) << app_->output();
+    ASSERT_TRUE(MenuAt(ShotWhen([](const Screenshot& s) { return MenuAt(s, 5, 400); }), 5, 400));
+    ASSERT_TRUE(TouchDown(root_, 100, 390));
+    ASSERT_TRUE(TouchMove(root_, 600, 200));
+    ASSERT_TRUE(TouchUp(root_));
+    EXPECT_TRUE(Granted(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING)) << app_->output();
+    EXPECT_FALSE(MenuAt(ShotWhen([](const Screenshot& s) { return !MenuAt(s, 5, 400); }), 5, 400));
+}
+
+// The lock stands over the page counting down from a minute; the bar and every key but unlock
+// do nothing, and unlock only ends the lock: the door opens on the next press.
+TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
+    constexpr int kBoxLeft = 177, kBoxTop = 27, kBoxW = 446, kBoxH = 244;
+    const RECT countdown = {300, 128, 500, 178};  // the count's area, wider than its digits
+    auto locked = [](const Screenshot& s) {
+        const std::uint32_t band = s.at(400, 30);  // the lock's green title band
+        return (band >> 16) < 0xC0 && ((band >> 8) & 0xFF) > 0xC0 && (band & 0xFF) < 0x40;
     };
-    ASSERT_FALSE(cardIcon(Shot()));
+    auto area = [](const Screenshot& s, RECT r) {
+        std::vector<std::uint32_t> px;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) px.push_back(s.at(x, y));
+        return px;
+    };
+    ASSERT_TRUE(
+        TapUntilGranted(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
+        << app_->output();
+    // The first picture of the lock: its count has not yet moved on from a minute (the next step is
+    // a second away, far more than a screenshot takes).
+    const Screenshot first = ShotWhen(locked);
+    ASSERT_TRUE(locked(first)) << app_->output();
+    guitest::ExpectPicture(std::string(STATUSBAR_E2E_REF_DIR) + "/cleaning_lock",
+                           area(first, {kBoxLeft, kBoxTop, kBoxLeft + kBoxW, kBoxTop + kBoxH}), kBoxW, kBoxH,
+                           8, 60);
+    const Screenshot later =
+        ShotWhen([&](const Screenshot& s) { return area(s, countdown) != area(first, countdown); });
+    EXPECT_TRUE(locked(later));
+    EXPECT_NE(area(later, countdown), area(first, countdown)) << "the count runs";
+    const auto rim = [&](const Screenshot& s) {
+        std::vector<std::uint32_t> px;
+        for (int x = countdown.left; x < countdown.right; ++x) {
+            px.push_back(s.at(x, countdown.top));
+            px.push_back(s.at(x, countdown.bottom - 1));
+        }
+        for (int y = countdown.top; y < countdown.bottom; ++y) {
+            px.push_back(s.at(countdown.left, y));
+            px.push_back(s.at(countdown.right - 1, y));
+        }
+        return px;
+    };
+    EXPECT_EQ(rim(later), rim(first)) << "the box's own picture around the digits";
+
+    // Neither the date icon nor the talk key does anything while the lock stands.
+    ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
+    EXPECT_FALSE(locked(ShotWhen([&](const Screenshot& s) { return !locked(s); }))) << app_->output();
+    // The tap went before the keys, down the same road to the desktop; once the lock is gone the
+    // date icon answers again.
+    EXPECT_FALSE(Printed(GrantLine(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU))) << app_->output();
+    ASSERT_TRUE(OpenDateMenu()) << app_->output();
+    EXPECT_FALSE(Printed("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) + " "))
+        << app_->output();
+
+    // The unlock key that ended the lock opened no door; the next press does.
+    std::this_thread::sleep_for(600ms);  // a door order would have gone out; past the keys' repeat filter
+    EXPECT_FALSE(SentOrder(bus_->dataFrames(), kUnlockOrder)) << app_->output();
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
+    EXPECT_TRUE(bus_->waitFor([](const auto& frames) { return SentOrder(frames, kUnlockOrder); }, 3s))
+        << app_->output();
+}
+
+TEST_F(StatusBarE2E, ACardPutInTheSlotShowsTheCardIcon) {
+    ASSERT_FALSE(CardIconShown(Shot()));
     std::filesystem::create_directories(root_.path("sim/sdcard"));
     root_.write("/dev/mmcblk0", "");
     root_.write("/dev/mmcblk0p1", "");
-    EXPECT_TRUE(cardIcon(ShotWhen(cardIcon))) << app_->output();
+    EXPECT_TRUE(CardIconShown(ShotWhen(CardIconShown))) << app_->output();
+}
+
+// A touch calibration stored on the unit: the panel read mirrored, so that the point the factory
+// calibration puts on the date icon lands on the cleaning icon at the other end of the bar. A file
+// with any value outside the panel's range is ignored as a whole.
+class StoredCalibration : public StatusBarE2E, public testing::WithParamInterface<bool> {
+protected:
+    bool valid() const { return GetParam(); }
+    void PrepareRoot() override {
+        root_.write("/usr/app/ts_param",
+                    std::string("[param]\nx0=285\ny0=3699\nx1=276\ny1=1215\nx2=3845\ny2=1192\n") +
+                        "x3=3849\ny3=3663\nx4=2039\ny4=" + (valid() ? "2434" : "4096") + "\n");
+    }
+};
+
+TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
+    const bool cleaning = valid();
+    EXPECT_TRUE(cleaning ? TapUntilGranted(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN,
+                                           IDW_POPWIN_CLEANSCREEN)
+                         : OpenDateMenu())
+        << app_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoredCalibration, testing::Bool(),
+                         [](const auto& info) { return info.param ? "InRange" : "OneValueOutOfRange"; });
+
+// The station left alone with the saver switched off, its clock moved on a few seconds at a time:
+// the soft clock hands the desktop every second it skipped, so the idle seconds pass quickly.
+class IdleStation : public StatusBarE2E {
+protected:
+    void PrepareRoot() override { root_.write("/usr/app/system.cfg", "[screensaver]\nswitch=0\n"); }
+    static bool Lit() { return SimChipValue("misc_control", "lcd_power_2") == 1; }
+    // Moves the clock on 3 s a second until the screen is dark; false when it stays lit.
+    static bool IdleUntilDark() {
+        for (int step = 0; step < 40 && Lit(); ++step) {
+            if (PF_SetTime(PF_Time() + 3) != 0) return false;
+            std::this_thread::sleep_for(1s);
+        }
+        return !Lit();
+    }
+};
+
+TEST_F(IdleStation, TheDarkScreenClosesWhatIsOpenAndItsFirstTapOnlyWakesIt) {
+    const Screenshot page = Shot();
+    auto notice = [&](const Screenshot& s) { return s.at(400, 30) != page.at(400, 30); };
+    // A card put in and taken out again: the station says so in a notice that stays 30 s.
+    std::filesystem::create_directories(root_.path("sim/sdcard"));
+    root_.write("/dev/mmcblk0", "");
+    root_.write("/dev/mmcblk0p1", "");
+    ASSERT_TRUE(CardIconShown(ShotWhen(CardIconShown))) << app_->output();
+    std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    std::filesystem::remove(root_.path("/dev/mmcblk0"));
+    ASSERT_TRUE(notice(ShotWhen(notice))) << app_->output();
+
+    ASSERT_TRUE(IdleUntilDark()) << app_->output();
+    EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
+
+    ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, 3s)) << app_->output();
+    EXPECT_FALSE(Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s))
+        << "the tap that woke the screen opened nothing";
+    EXPECT_TRUE(OpenDateMenu()) << app_->output();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Vallorn door calls, monitoring and flat rules end to end: the application on a device root,
-// the harness as bus interface and outdoor stations, station keys on the key FIFO, the
-// commands of the call windows (which do not exist yet) sent as those windows send them
-// (phone_call), and what the bus, the board switches and the desktop see.
+// the harness as bus interface and outdoor stations, station keys on the key FIFO (the
+// incoming-call window gives them their meaning in a call), the monitoring commands sent as
+// the monitoring window will send them (phone_call), and what the bus, the board switches and
+// the desktop see.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,10 +101,10 @@ protected:
         bus_.send(SimBus::VallornFrame(order, dst, src, frameid, data));
     }
 
-    // A command the way the call windows send it: answering, the door-open in a call or of a
-    // chosen lock, hanging up, handing over, monitoring and the doorbell have no station key
-    // while no call window gives the keys their meaning.
-    void User(int cmd, int param = 0) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
+    // A monitoring command, as the monitoring window will send it: no window gives it yet.
+    void Monitor(int station) { ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR, station), 0); }
+    // The bus interface reports that the flat's doorbell was pressed.
+    void DoorbellPressed() { FromBus(CMD_PRIVATE, kInterface, kInterface, 0, {PRIV_CALL_DOORBELL}); }
 
     // A misc-control switch as the simulated chip keeps it.
     static std::optional<std::int64_t> Switch(std::string_view name) {
@@ -155,12 +156,12 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     RingAndTalk();
     EXPECT_EQ(Switch("bus_video"), 1);
 
-    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     const auto unlock = NextOrder(13);
     ASSERT_TRUE(unlock.has_value());
     EXPECT_EQ(unlock->dstaddr, (Addr{0x40, 0x01}));  // the caller's lock
 
-    User(CALL_CMD_HANGUP);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
     EXPECT_EQ(hangUp->dstaddr, kDoor1);
@@ -175,18 +176,19 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
 TEST_F(VallornCall, UnansweredDoorOpenEndsWithItsCall) {
     Start();
     RingAndTalk();
-    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     ASSERT_TRUE(NextOrder(13).has_value());  // the lock never answers
-    User(CALL_CMD_HANGUP);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
+    const int triedBeforeTheHangUp = Count(13);  // retries while the key was waited for
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
     ASSERT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     std::this_thread::sleep_for(2500ms);  // longer than every retry of the door-open
-    EXPECT_EQ(Count(13), 1) << "sent again after the hang-up";
+    EXPECT_EQ(Count(13), triedBeforeTheHangUp) << "sent again after the hang-up";
 
     RingAndTalk(0x22);
-    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_UNLOCK));
     EXPECT_TRUE(NextOrder(13).has_value()) << "the next call's door-open";
 }
 
@@ -214,7 +216,7 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     EXPECT_GE(ringing.Seconds(), 1.0);
     EXPECT_GT(ringing.Rms(), 0.01);  // a tone, not silence
 
-    User(CALL_CMD_HOOKOFF);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     const auto answer = NextOrder(3);
     ASSERT_TRUE(answer.has_value());
     FromBus(131, kOwn, kDoor1, answer->frameid);
@@ -224,7 +226,7 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     std::this_thread::sleep_for(700ms);
     EXPECT_NEAR(Speaker().Seconds(), rangFor, 0.05);
 
-    User(CALL_CMD_HANGUP);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
@@ -265,7 +267,7 @@ TEST_F(VallornCall, TalkEndsAtItsLimit) {
 TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     Start();
     RingAndTalk();
-    User(CALL_CMD_HANGUP);
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     ASSERT_TRUE(NextOrder(2).has_value());
     // Three sends in all, then the station gives up and is idle.
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ", 1, 6s)) << app_->output();
@@ -277,39 +279,14 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     Start();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    std::this_thread::sleep_for(1100ms);
-    User(CALL_CMD_HOOKOFF);
+    std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(NextOrder(3).has_value());
     const auto giveUp = NextOrder(2, 6s);
     ASSERT_TRUE(giveUp.has_value());
     EXPECT_EQ(DataOf(*giveUp), Bytes{1});  // the final hang-up
     EXPECT_EQ(Count(3), 3);
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
-}
-
-TEST_F(VallornCall, HandOverPutsTheCallBackToRinging) {
-    Start();
-    RingAndTalk();
-    User(CALL_CMD_TRANSFER);
-    const auto handOver = NextOrder(6);
-    ASSERT_TRUE(handOver.has_value());
-    FromBus(134, kOwn, handOver->dstaddr, handOver->frameid);
-    const auto ringOn = NextOrder(7);
-    ASSERT_TRUE(ringOn.has_value());
-    EXPECT_EQ(ringOn->dstaddr, kDoor1);
-    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=4 lParam=1")) << app_->output();
-    EXPECT_EQ(Count(6), 1);
-}
-
-TEST_F(VallornCall, UnansweredHandOverIsReported) {
-    Start();
-    RingAndTalk();
-    User(CALL_CMD_TRANSFER);
-    ASSERT_TRUE(NextOrder(6).has_value());
-    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=4 lParam=0", 1, 6s)) << app_->output();
-    EXPECT_EQ(Count(6), 3);
-    EXPECT_EQ(Count(7), 0);
-    EXPECT_EQ(Switch("bus_audio"), 1);  // the talk goes on
 }
 
 TEST_F(VallornCall, BusyStationDoesNotTakeASecondCall) {
@@ -332,7 +309,7 @@ TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {
 
 TEST_F(VallornCall, MonitoringAndStationStepping) {
     Start();
-    User(CALL_CMD_MONITOR, 4);
+    Monitor(4);
     const auto request = NextOrder(10);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->dstaddr, kCallUnit);
@@ -347,7 +324,7 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     // No picture report within 3 s: the monitor counts as connected anyway.
     EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=6 lParam=0", 1, 5s)) << app_->output();
 
-    User(CALL_CMD_MONITOR, 5);
+    Monitor(5);
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
     EXPECT_EQ(hangUp->dstaddr, (Addr{0x20, 0x04}));
@@ -359,7 +336,7 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
 
 TEST_F(VallornCall, DoorbellAndLight) {
     Start();
-    User(CALL_CMD_DOORBELL);
+    DoorbellPressed();
     const auto bell = NextOrder(17);
     ASSERT_TRUE(bell.has_value());
     EXPECT_EQ(bell->dstaddr, kCallUnit);
@@ -378,7 +355,7 @@ TEST_F(VallornCall, AnAnsweredCallThatOpenedTheDoorIsKeptInTheCallHistory) {
         std::filesystem::exists(root_.path("/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat")))
         << "the Vallorn protocol has no voice messages";
     RingAndTalk();
-    User(CALL_CMD_UNLOCK, 0);
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     ASSERT_TRUE(NextOrder(13).has_value());
 
     constexpr std::size_t kActionAt = 8 + 4;
@@ -426,12 +403,13 @@ TEST_F(VallornCall, UnansweredCallKeepsThreeSnapshotsOfTheVisitor) {
     EXPECT_EQ(history[kSnapshotCountAt], 3);
 }
 
-TEST_F(VallornCall, LockChoiceWhileIdle) {
+// The call thread's port is the station's own: another local process asking it to open a lock
+// of the building opens nothing.
+TEST_F(VallornCall, AnotherLocalProcessOpensNoDoor) {
     Start();
-    User(CALL_CMD_UNLOCK, 3);
-    const auto unlock = NextOrder(13);
-    ASSERT_TRUE(unlock.has_value());
-    EXPECT_EQ(unlock->dstaddr, (Addr{0x40, 0x02}));
+    ASSERT_EQ(phone_call(0, CALL_CMD_UNLOCK, 3), 0);
+    ASSERT_TRUE(app_->waitForOutput("dropped, not from the station", 3s)) << app_->output();
+    EXPECT_FALSE(NextOrder(13, 1s).has_value());
 }
 
 }  // namespace

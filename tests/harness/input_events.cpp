@@ -5,6 +5,8 @@
 #include <linux/input.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "gui_calibration.h"
@@ -45,6 +47,11 @@ bool StationKey(const TempRoot& root, int code, int value) {
 
 bool PressStationKey(const TempRoot& root, int code) {
     return StationKey(root, code, 1) && StationKey(root, code, 0);
+}
+
+bool PressStationKeyAgain(const TempRoot& root, int code) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return PressStationKey(root, code);
 }
 
 bool TouchDown(const TempRoot& root, int x, int y) {

@@ -25,6 +25,9 @@ enum StationKeyCode : int {
 bool StationKey(const TempRoot& root, int code, int value);
 // A station key pressed and released.
 bool PressStationKey(const TempRoot& root, int code);
+// The same, after waiting out the input engine's repeat time (it drops a press that follows
+// the last one of that key within 500 ms).
+bool PressStationKeyAgain(const TempRoot& root, int code);
 // The pen put down at a screen point (raw, through the factory calibration) and lifted, on the
 // root's touch FIFO, as the panel reports them.
 bool TouchDown(const TempRoot& root, int x, int y);

@@ -54,6 +54,14 @@ std::string TempRoot::read(std::string_view p) const {
 void TempRoot::write(std::string_view p, std::string_view bytes) const {
     const fs::path target = path(p);
     fs::create_directories(target.parent_path());
+    // Some folders of a root are links into the build (ring/, res/): a file written there
+    // would change it for every other test.
+    const fs::path root = fs::canonical(dir_);
+    const fs::path folder = fs::canonical(target.parent_path());
+    if (std::mismatch(root.begin(), root.end(), folder.begin(), folder.end()).first != root.end()) {
+        ADD_FAILURE() << "not written: " << p << " lies outside the root, in " << folder;
+        return;
+    }
     std::ofstream(target, std::ios::binary) << bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "callhistory.h"
+#include "calllimits.h"
 #include "callnotify.h"
 #include "callorders2.h"
 #include "callstate.h"
@@ -35,7 +36,7 @@ constexpr int kTextRecording = 429;
 constexpr int kTextRingVolume = 452;
 constexpr int kCutSeconds = 5;
 constexpr std::uint32_t kForceTalkHoldMs = 3000;
-constexpr std::uint32_t kRecordLimitMs = 60000;
+constexpr int kRecordLimitUnitMs = 60000;
 constexpr int kAnswerSettleMs = 250;
 constexpr int kForceTalkOn = 0x105;
 constexpr int kForceTalkOff = 0x005;
@@ -81,6 +82,11 @@ void CallInRecordTimeOut(int) {
     callin().recordTimer.store(-1);
     if (GetPhoneUiState() != PHONE_UI_LEAVEMSG_RECORD || !FromOutdoorStation()) return;
     PostMessage(static_cast<HWND>(GetPhoneWindow()), MSG_CALLIN_RECORD_LIMIT, 0, 0);
+}
+
+// A test that shortens the call limits shortens the visitor's message with them.
+std::uint32_t RecordLimitMs() {
+    return static_cast<std::uint32_t>(ScaleCallLimit(kRecordLimitUnitMs, CallLimitDivisor()));
 }
 
 void DrawAbsenceTitle(HWND hwnd, int text) {
@@ -250,7 +256,7 @@ void DealCallInWindowCallCmd(HWND hwnd, int code, LPARAM lParam) {
             SetPhoneUiState(PHONE_UI_LEAVEMSG_RECORD);
             DrawAbsenceTitle(hwnd, kTextRecording);
             KillOsaTimer(c.recordTimer);
-            c.recordTimer.store(OSA_SetTimer(kRecordLimitMs, 0, CallInRecordTimeOut, 0, 1));
+            c.recordTimer.store(OSA_SetTimer(RecordLimitMs(), 0, CallInRecordTimeOut, 0, 1));
             if (const char* voice = CallHistoryNewVoiceRecord()) Audio_record_start(voice);
             break;
         case CALLWND_TALK_RESTART:

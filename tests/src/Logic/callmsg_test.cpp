@@ -38,6 +38,8 @@ const Road kHookOffSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF)};
 const Road kTalk{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1)};
 const Road kHangUpSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1),
                        Cmd(CALL_CMD_HANGUP)};
+const Road kHandOverSent{Order(1, kOwn, kDoor1), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1),
+                         Cmd(CALL_CMD_TRANSFER)};
 const Road kMonitorReq{Cmd(CALL_CMD_MONITOR, 4)};
 const Road kMonitorAcked{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00})};
 const Road kMonitoring{Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00}),
@@ -96,6 +98,7 @@ TEST_F(CallTable, EachStateAnswersEachEvent) {
         // hand-over
         {"master hands over and waits in talk", false, kTalk, Cmd(CALL_CMD_TRANSFER), {6}, CALL_PREHOOKON, 2},
         {"slave hands over at once", true, kTalk, Cmd(CALL_CMD_TRANSFER), {7}, CALL_RINGING, 2, "wParam=4 lParam=1"},
+        {"hand-over answered puts the call back to ringing", false, kHandOverSent, Answer(134, 6, kCallUnit), {7}, CALL_RINGING, 2, "wParam=4 lParam=1"},
         {"hand-over outside talk does nothing", false, kRinging, Cmd(CALL_CMD_TRANSFER), {}, CALL_RINGING, 2},
         {"unit of the flat rings when a call is handed to it", false, kIdle, Order(7, kDoor1, kOwn), {}, CALL_RINGING, 2, "wParam=1 lParam=1"},
         {"stray hand-over answer while idle does nothing", false, kIdle, Order(134, kOwn, kOtherFlat), {}, CALL_IDLE, 1},

@@ -362,7 +362,8 @@ TEST_F(Timers, HandOverNotAnsweredIsReported) {
     std::string said;
     for (int i = 0; i < 3; ++i) said = Run(TimeoutMsg(6));
     EXPECT_NE(said.find("msg=288 wParam=4 lParam=0"), std::string::npos) << said;
-    EXPECT_EQ(GetCallState(), CALL_PREHOOKON);
+    EXPECT_EQ(GetCallState(), CALL_PREHOOKON);  // the talk goes on
+    for (const int order : SentOrders()) EXPECT_NE(order, 7) << "the call was handed on all the same";
 }
 
 TEST_F(Timers, SnapshotFreezeEndsAndFailuresFreeTheShutter) {

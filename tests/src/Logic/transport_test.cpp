@@ -21,6 +21,7 @@
 #include "callnotify.h"
 #include "main.h"
 #include "miscellan.h"
+#include "newwin.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "phonecall.h"
@@ -256,26 +257,44 @@ void SendFromOutside(int port, const std::vector<std::uint8_t>& bytes) {
     close(fd);
 }
 
-// Another local process can neither put an order on the bus nor pose as the bus interface.
+// How often `text` occurs in `said`.
+std::size_t Occurrences(const std::string& said, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+    return n;
+}
+
+// Another local process can neither put an order on the bus, nor pose as the bus interface,
+// nor press a key or ask for a window through the phone thread.
 TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
     std::vector<std::uint8_t> order(keltix() ? sizeof(CALL_MSG_EX_S) : sizeof(CALL_MSG_S), 0);
     order[keltix() ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)] = 13;  // a door-open
-    const Bytes report =
-        keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01})
-                 : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01});
+    const auto privateFrame = [&](const Bytes& data) {
+        return keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, data)
+                        : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, data);
+    };
+    const Bytes report = privateFrame({PRIV_PHONE_LOCALADDR, 0x10, 0x34, 0x01});
+    Bytes window = {PRIV_PHONE_DESKTOP};
+    for (const auto b : SerializeNewWinRequest({2, 2, 120, 1, WINFUNC_SETTINGS})) window.push_back(b);
+    const std::vector<Bytes> toPhone = {report, privateFrame({PRIV_PHONE_KEY, 1, KEY_HARDMUTE}),
+                                        privateFrame(window)};
     testing::internal::CaptureStdout();
     SendFromOutside(UDP_PORT_UARTSND, order);
-    SendFromOutside(UDP_PORT_PHONE, report);
+    for (const auto& frame : toPhone) SendFromOutside(UDP_PORT_PHONE, frame);
     EXPECT_FALSE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 500ms));
-    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(GetLocalIndoorNum(), 0);
-    EXPECT_NE(said.find("dropped, not from the station"), std::string::npos) << said;
+    // The phone thread takes its datagrams in order: once the station's own report has been
+    // taken, every foreign one before it was judged.
+    ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
+    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
+    EXPECT_EQ(Occurrences(said, "dropped, not from the station"), 1 + toPhone.size()) << said;
+    EXPECT_EQ(Occurrences(said, "[desktop] msg=" + std::to_string(MSG_KEYDOWN) + " "), 0u) << said;
+    EXPECT_EQ(Occurrences(said, "[desktop] msg=" + std::to_string(MSG_PHONE2DSK_NEWWIN) + " "), 0u) << said;
 
     ASSERT_EQ(socket_send_uart(order.data(), static_cast<int>(order.size())), 0);
     EXPECT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 3s));
-    ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
-    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
     UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
@@ -304,8 +323,8 @@ std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix
     return seen.size();
 }
 
-// Keys and the commands the station's own inputs give reach the call thread only from the
-// station itself: another local process can press no key and open no door with them.
+// Keys and the commands of the call windows reach the call thread only from the station
+// itself: another local process can press no key, answer or end no call and open no door.
 TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
     const auto toCall = [&](std::uint8_t order, const Bytes& data) {
         return keltix() ? CallThreadMessage<CALL_MSG_EX_S>(order, data)
@@ -319,6 +338,14 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
         toCall(CMD_PRIVATE, {PRIV_PHONE_KEY, 0, KEY_SNAPSHOT}),
         toCall(CALL_CMD_FULLSCREEN, {1}),
         toCall(shown, {0}),
+        toCall(CALL_CMD_UNLOCK, {0}),
+        toCall(CALL_CMD_UNLOCK, {3}),  // a lock of the building
+        toCall(CALL_CMD_HOOKOFF, {0}),
+        toCall(CALL_CMD_HANGUP, {0}),
+        toCall(CALL_CMD_TRANSFER, {0}),
+        toCall(CALL_CMD_INTERCOM_EX, {0, 1, 0, 7}),
+        toCall(CALL_CMD_DOORBELL, {0}),
+        toCall(CALL_CMD_CAMERA, {1}),  // the call for help
     };
     testing::internal::CaptureStdout();
     for (const auto& bytes : foreign) SendFromOutside(UDP_PORT_CALL, bytes);
@@ -329,11 +356,10 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
         bus_->waitFor([&](const auto& f) { return DistinctOrders(f, keltix(), shownOrder) >= 1; }, 3s));
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), shownOrder), 1u);
-    std::size_t dropped = 0;
-    for (auto at = said.find("dropped, not from the station"); at != std::string::npos;
-         at = said.find("dropped, not from the station", at + 1))
-        ++dropped;
-    EXPECT_EQ(dropped, foreign.size()) << said;
+    // Door-open, doorbell, call request and call for help of either protocol.
+    for (const int order : {13, 14, 17, 32, 10, 38})
+        EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), order), 0u) << "order " << order;
+    EXPECT_EQ(Occurrences(said, "dropped, not from the station"), foreign.size()) << said;
 }
 
 // The threads of this process, by id.

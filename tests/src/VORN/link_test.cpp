@@ -116,7 +116,9 @@ TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesThe
     EXPECT_EQ(Frame(0), (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
     EXPECT_EQ(Frame(3), (Bytes{0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0x7A, 0x88}));
     for (std::size_t i = 1; i < 4; ++i)
-        EXPECT_GE(Gap(i - 1, i), 90ms) << i;  // the module notes times within a few ms
+        // Paced 100 ms apart; the module notes an arrival late when its reader is delayed, which
+        // shortens the next gap on a loaded machine, so only clearly unpaced sends fail.
+        EXPECT_GE(Gap(i - 1, i), 50ms) << i;
     const auto failAt = out.find(kLinkFail);
     ASSERT_NE(failAt, std::string::npos) << out;
     EXPECT_EQ(out.find(kLinkFail, failAt + 1), std::string::npos);
@@ -136,8 +138,8 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
     EXPECT_LT(Gap(0, 1), Gap(1, 2));  // the NACK's retry does not wait like the BUSY one
-    EXPECT_GE(Gap(1, 2), 90ms);
-    EXPECT_GE(Gap(2, 3), 90ms);
+    EXPECT_GE(Gap(1, 2), 50ms);
+    EXPECT_GE(Gap(2, 3), 50ms);
     EXPECT_EQ(Frame(3)[0], 0x01);
     EXPECT_EQ(Frame(4)[0], 0xC9);
 

@@ -17,8 +17,11 @@
 #include "gui_calibration.h"
 #include "input_events.h"
 #include "main.h"
+#include "mediainterface.h"
+#include "phone.h"
 #include "phone_common.h"
 #include "screensaver.h"
+#include "systemConfig.h"
 #include "temp_root.h"
 #include "testmode.h"
 #include "udp_listener.h"
@@ -108,14 +111,26 @@ TEST_F(InputEngine, TheReleaseIsReportedAtThePenDownPoint) {
     EXPECT_EQ(Touch({{EV_ABS, ABS_PRESSURE, 200}, {EV_KEY, BTN_TOUCH, 0}}), 0);  // nothing else counts
 }
 
+// The tap that wakes the screen reaches no window, so the engine plays its touch tone itself; a
+// tap on a lit screen leaves the tone to the window it reaches.
 TEST_F(InputEngine, ATapOnADarkScreenOnlyWakesIt) {
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    SetTouchToneStatus(1);
+    SetSystemState(SYSTEM_IDLE);
     Start();
     SetScreenSleep(1);
     ASSERT_EQ(GetLcdBackLightState(), 0);
     EXPECT_EQ(Point(2000, 2000), 0);
+    EXPECT_EQ(GetPlayAudioPriority(), 0) << "the tone waits for the pen to lift";
     EXPECT_EQ(Touch({{EV_ABS, ABS_PRESSURE, 0}}), 0);
     EXPECT_EQ(GetLcdBackLightState(), 1);
+    EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_TOUCH);
+    CheckIfhaveAudioPlay();
     EXPECT_EQ(Point(2000, 2000), 1);  // the next tap reaches the windows
+    EXPECT_EQ(Touch({{EV_ABS, ABS_PRESSURE, 0}}), 1);
+    EXPECT_EQ(GetPlayAudioPriority(), 0);
+    SetSystemState(SYSTEM_BLOCKED);
+    ABS_Media_DeInit();
 }
 
 TEST_F(InputEngine, AStoredCalibrationCountsOnlyWhenEveryValueIsInRange) {

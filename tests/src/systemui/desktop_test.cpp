@@ -15,12 +15,14 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
+#include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "gui_fixture.h"
 #include "main.h"
 #include "miscellan.h"
 #include "modal_script.h"
+#include "monitor.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
@@ -128,6 +130,44 @@ TEST_P(DesktopDispatch, AnIncomingCallOpensTheCallWindowAtTheCallersPosition) {
     g_seen.clear();
     for (WPARAM code : {0, 2, 14, 23}) SendMessage(desktop_, MSG_COMMOND_CMD, code, 3);
     EXPECT_TRUE(SeenOf(MSG_PHONE2DSK_NEWWIN).empty());
+}
+
+TEST_P(DesktopDispatch, AStationsCameraCountFillsTheMonitorListInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> listed;
+        int station, cameras;
+        std::vector<std::uint32_t> after;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, 2, 3, {0x0201, 0x0202, 0x0203}},
+        {"between other stations", {0x0101, 0x0305}, 2, 2, {0x0101, 0x0201, 0x0202, 0x0305}},
+        {"some listed already", {0x0202, 0x0305}, 2, 3, {0x0201, 0x0202, 0x0203, 0x0305}},
+        {"all listed already", {0x0201, 0x0202}, 2, 2, {0x0201, 0x0202}},
+        {"an unordered list", {0x0305, 0x0102}, 1, 1, {0x0101, 0x0305, 0x0102}},
+        {"no cameras", {0x0305}, 2, 0, {0x0305}},
+        {"twenty cameras",
+         {},
+         1,
+         20,
+         {0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108, 0x0109, 0x010A, 0x010B, 0x010C,
+          0x010D, 0x010E, 0x010F, 0x0110, 0x0111}},
+    };
+    ASSERT_EQ(MonitorInit(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Monitor_DelAll(), 1);
+        for (const std::uint32_t a : c.listed) ASSERT_EQ(Monitor_AddRecord(a, 1, ""), 1);
+        SetCallVideoNum(c.cameras);
+        SendMessage(desktop_, MSG_COMMOND_CMD, 22, c.station);
+        std::vector<std::uint32_t> after;
+        for (std::int16_t i = 0; i < MonitorGetTotal(); ++i)
+            after.push_back(static_cast<std::uint32_t>(MonitorGetAddr(i)));
+        EXPECT_EQ(after, c.after);
+        EXPECT_TRUE(SeenOf(MSG_PHONE2DSK_NEWWIN).empty());
+    }
+    MonitorDeInit();
+    SetCallVideoNum(0);
 }
 
 TEST_P(DesktopDispatch, TheTilesAreRebuiltOnceTwoSecondsAfterTheLastFinishedDownload) {

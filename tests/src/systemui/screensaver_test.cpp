@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -231,6 +232,42 @@ TEST_F(Saver, NothingCountsOutsideTheIdleStatesOrWhileTheSaverIsForbidden) {
         EXPECT_EQ(IsScreenSaverAllowed(),
                   c.state == SYSTEM_IDLE || c.state == SYSTEM_STATE_5 ? 1 - c.testMode : 0);
     }
+}
+
+// A visitor's message being recorded, or any sound playing (the touch tone too), holds the idle
+// count: the screen stays lit past its limit and counts from zero once it ends.
+TEST_F(Saver, NothingCountsWhileARecordingRunsOrASoundPlays) {
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    Root().write("/tmp/silence.g711", std::string(16000, '\xD5'));  // a second of A-law silence
+    struct Case {
+        const char* what;
+        std::function<int()> start;
+        std::function<void()> stop;
+    };
+    const auto sound = [](int priority) {
+        return [priority] { return play_audio_loop("/tmp/silence.g711", priority, 3); };
+    };
+    const auto silence = [] {
+        CheckIfhaveAudioPlay();
+        for (int i = 0; i < 200 && GetPlayChannel() != -1; ++i) std::this_thread::sleep_for(10ms);
+    };
+    const Case cases[] = {
+        {"recording", [] { return Audio_record_start("/tmp/visitor.g711"); }, [] { Audio_record_stop(); }},
+        {"touch tone", sound(PLAY_PRIO_TOUCH), silence},
+        {"ring tone", sound(PLAY_PRIO_RING), silence},
+    };
+    SetScreensaverStatus(0);  // dark after 30 idle seconds
+    for (const Case& c : cases) {
+        ResetIdleTick();
+        ASSERT_EQ(c.start(), 0) << c.what;
+        EXPECT_EQ(Ticks(60), 0) << c.what;
+        EXPECT_EQ(GetIdleTick(), 0u) << c.what;
+        c.stop();
+        EXPECT_EQ(Ticks(30), 30) << c.what;
+        SetScreenSleep(0);
+        CloseScreenSaver();
+    }
+    ABS_Media_DeInit();
 }
 
 TEST_F(Saver, TheClockJumpsEveryTenSecondsAndStaysOnTheScreen) {

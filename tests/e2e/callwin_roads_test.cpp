@@ -1,0 +1,216 @@
+// More roads of the call windows end to end: the Keltix absence message and the visitor's
+// recording, the Vallorn camera control over the full-screen door picture, the ringer muted
+// while ringing, and the intercom calls that get no reply, find the callee busy, or call the
+// guard unit. Everything goes in through the bus pty and the key and touch FIFOs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "gui_picture.h"
+#include "sound_files.h"
+#include "station_on_bus.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using callwintest::KeltixIntercom;
+using callwintest::StationOnBus;
+
+// The status bar's icons of a call, 60 x 60 at y 420.
+constexpr int kMuteIconX = 374;
+constexpr int kBusyIconX = 557;
+std::vector<std::uint32_t> StatusIcon(const Screenshot& shot, int x) {
+    std::vector<std::uint32_t> px;
+    for (int y = 420; y < 480; ++y)
+        for (int c = x; c < x + 60; ++c) px.push_back(shot.at(c, y));
+    return px;
+}
+
+// A Keltix station with the absence mode on, its call limits ten times shorter: it answers a
+// door call by itself after a second and keeps a visitor's message for 6 s.
+class KeltixAbsentResident : public StationOnBus {
+protected:
+    KeltixAbsentResident() : StationOnBus(true) { env_["VALLORN_LIMIT_DIVISOR"] = "10"; }
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg", "[AbsenceSetting]\nswitch=1\n");
+        StationOnBus::SetUp();
+    }
+    // The station's forced-talk order with that value on the bus.
+    bool WaitForcedTalk(std::uint8_t value) const {
+        return bus_->waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                for (const auto& f : frames) {
+                    CALL_MSG_EX_S m{};
+                    if (!f.isAck() && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr && m.order == 8 &&
+                        m.len >= 1 && m.data[0] == value)
+                        return true;
+                }
+                return false;
+            },
+            10s);
+    }
+    // The title bar as drawn now.
+    std::vector<std::uint32_t> TitleBar() {
+        const Screenshot shot = Shot();
+        return {shot.pixels.begin(), shot.pixels.begin() + 800 * kTitleHeight};
+    }
+    // Bytes of the visitor's message files so far.
+    std::uintmax_t Recorded() const {
+        std::uintmax_t bytes = 0;
+        const auto folder = root_.path("/usr/mnt/userdata/audio/voicerecord");
+        if (!std::filesystem::exists(folder)) return 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".g711") bytes += e.file_size();
+        return bytes;
+    }
+    static constexpr int kTitleHeight = 40;
+};
+
+TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntilTheLimit) {
+    Ring();
+    ASSERT_TRUE(WaitOrder(1, 1, 5s)) << "the station answers by itself\n" << app_->output();
+    Acknowledge(1, 129, {0x21, 3, 120, 0x11});
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", 5s)) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callin_absence_playing_keltix", TitleBar(), 800,
+                           kTitleHeight, 8, 300);
+
+    // The message has played: forced talk off, and its acknowledgement starts the recording.
+    ASSERT_TRUE(WaitForcedTalk(0)) << app_->output();
+    Acknowledge(8, 136, {});
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", 5s)) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callin_absence_recording_keltix", TitleBar(), 800,
+                           kTitleHeight, 8, 300);
+    const std::uintmax_t first = Recorded();
+    std::this_thread::sleep_for(1s);
+    EXPECT_GT(Recorded(), first) << "the visitor's message grows";
+
+    ASSERT_TRUE(WaitOrder(2, 1, 15s)) << "the recording limit hangs up\n" << app_->output();
+    Acknowledge(2, 130, {0});
+    EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
+}
+
+class VallornCameraControl : public StationOnBus {
+protected:
+    VallornCameraControl() : StationOnBus(false) {}
+    void Tap(int x, int y) {
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        ASSERT_TRUE(TouchUp(root_));
+        std::this_thread::sleep_for(600ms);
+    }
+};
+
+TEST_F(VallornCameraControl, InFullScreenTheArrowsShowAndUpTurnsTheCamera) {
+    // One camera that can be turned (camera mode 2).
+    bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, 0x21, {0x00, 0x10, 0x12}));
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    std::this_thread::sleep_for(400ms);
+    const std::uint32_t picture = Shot().at(200, 200);
+    Tap(200, 200);  // full screen
+    EXPECT_NE(Shot().at(408, 84), picture) << "the up arrow over the picture";
+    Tap(408, 84);  // the up arrow
+    ASSERT_TRUE(WaitOrder(32)) << app_->output();
+    for (const auto& f : bus_->dataFrames()) {
+        CALL_MSG_S m{};
+        if (f.isAck() || AnalyseBusFrame(f.bytes.data(), &m) == nullptr || m.order != 32) continue;
+        ASSERT_GE(m.len, 2);
+        EXPECT_EQ(m.data[0], 2) << "a turn";
+        EXPECT_EQ(m.data[1], 1) << "up";
+    }
+    EXPECT_EQ(Shot().at(700, 450), picture) << "still full screen";
+}
+
+// The ring tone repeats until the call is answered or ends.
+class MutedRinger : public StationOnBus, public testing::WithParamInterface<bool> {
+protected:
+    MutedRinger() : StationOnBus(GetParam()) {}
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg", "[VolumeSet]\nRingtoneRepeat=1\n");
+        StationOnBus::SetUp();
+    }
+};
+
+TEST_P(MutedRinger, NothingMoreIsHeardAfterTheMuteKey) {
+    Ring();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    std::this_thread::sleep_for(1s);
+    ASSERT_GT(ReadPlayedSound(root_.path("sim/speaker.wav")).Rms(), 0.01) << "the ring tone";
+    const auto unmuted = StatusIcon(Shot(), kMuteIconX);
+    Key(STATION_KEY_MUTE);
+    ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=132")) << app_->output();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NE(StatusIcon(Shot(), kMuteIconX), unmuted) << "the mute icon";
+    const PlayedSound atMute = ReadPlayedSound(root_.path("sim/speaker.wav"));
+    // What the device had taken before the key may still come out: a fifth of a second. The
+    // tone's next round follows after a pause.
+    const std::size_t from = atMute.samples.size() + atMute.format.sampleRate * atMute.format.channels / 5;
+    const std::size_t wanted = from + atMute.format.sampleRate * atMute.format.channels;
+    PlayedSound later = atMute;
+    for (int i = 0; i < 100 && later.samples.size() < wanted; ++i) {
+        std::this_thread::sleep_for(100ms);
+        later = ReadPlayedSound(root_.path("sim/speaker.wav"));
+    }
+    ASSERT_GE(later.samples.size(), wanted) << "the ring tone plays on";
+    PlayedSound after = later;
+    after.samples.erase(after.samples.begin(), after.samples.begin() + static_cast<std::ptrdiff_t>(from));
+    EXPECT_LT(after.Rms(), 0.001) << "silent after the key";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, MutedRinger, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+class KeltixCallOut : public KeltixIntercom {
+protected:
+    // The station's request to call, once it is on the bus.
+    std::optional<CALL_MSG_EX_S> Request() const {
+        if (!WaitOrder(10)) return std::nullopt;
+        for (const auto& f : bus_->dataFrames()) {
+            CALL_MSG_EX_S m{};
+            if (!f.isAck() && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr && m.order == 10) return m;
+        }
+        return std::nullopt;
+    }
+    // The start page's Call Guard Unit; a touch that only wakes the screen is tapped again.
+    void CallGuardUnit() {
+        for (int i = 0; i < 3 && Count(10) == 0; ++i) Tap(698, 297);
+    }
+};
+
+TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {
+    OpenIntercomView();
+    Tap(698, 372);  // Call, on flat 12
+    const auto request = Request();
+    ASSERT_TRUE(request) << app_->output();
+    bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, request->frameid, {1, 1}));
+    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 8s)) << app_->output();
+    std::this_thread::sleep_for(500ms);
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_no_reply_keltix", Page(shot), shot.width,
+                           kPageHeight, 8, 600);
+}
+
+TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
+    CallGuardUnit();
+    const auto request = Request();
+    ASSERT_TRUE(request) << app_->output();
+    EXPECT_EQ(request->dstaddr[1], 0x11) << "the guard unit";
+    const auto free = StatusIcon(Shot(), kBusyIconX);
+    bus_->send(SimBus::KeltixFrame(138, kOwn, request->dstaddr, request->frameid, {0, 1}));
+    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
+    std::this_thread::sleep_for(500ms);
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_NE(StatusIcon(shot, kBusyIconX), free) << "the busy icon";
+    // The busy notice over the window titled "Guard Unit".
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page(shot),
+                           shot.width, kPageHeight, 8, 600);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// tests/src/intercom/setting_pages_fixture.h — the setting pages run in process: the control kinds
+// and skins of a page, the message box, the lists on the test root, and scripts run inside each
+// modal window as it opens (page, entry dialog, name editor, box).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls_fixture.h"
+#include "intercom.h"
+#include "modal_script.h"
+#include "monitor.h"
+#include "relay.h"
+#include "uiservices.h"
+#include "winlist.h"
+#include "zel_messagebox.h"
+#include "zel_messagebox_basic.h"
+
+namespace settingstest {
+
+class SettingPages : public controlstest::ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        ZEL_MessageBox_UIInit(0);
+        InitFont();
+        script_ = std::make_unique<modaltest::ModalScript>();
+        ASSERT_EQ(CallOutInit(), 1);
+        ASSERT_EQ(RelayInit(), 1);
+        ASSERT_EQ(MonitorInit(), 1);
+        CallOut_DelAll();
+        Relay_DelAll();
+        Monitor_DelAll();
+    }
+    void TearDown() override {
+        CallOutDeInit();
+        RelayDeInit();
+        MonitorDeInit();
+        script_.reset();
+        DeInitFont();
+        ZEL_MessageBox_UIDeInit();
+        ControlTest::TearDown();
+    }
+    // The script runs inside the next modal window's loop.
+    void Then(std::function<void()> run) { script_->Then(std::move(run)); }
+
+    // The open public box's title and text, closed with its right-hand button ("" when none is open).
+    static std::string AnswerBox(int button = 1) {
+        const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+        const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(box);
+        if (record == nullptr) return "";
+        std::string shown =
+            std::string(record->title) + " / " + (record->text != nullptr ? record->text : "");
+        SendNotifyMessage(box, MSG_CLOSE, static_cast<WPARAM>(button), 0);
+        return shown;
+    }
+    static HWND Item(int window, int id) { return GetDlgItem(WLFindWindowByID(window), id); }
+    static std::string TextOf(HWND h) {
+        char text[300] = "";
+        GetWindowText(h, text, sizeof text);
+        return text;
+    }
+    // A list view's cell text.
+    static std::string Cell(HWND list, int row, int column) {
+        char text[300] = "";
+        LVSUBITEM cell{};
+        cell.nItem = row;
+        cell.subItem = column;
+        cell.pszText = text;
+        cell.nTextMax = sizeof text;
+        SendMessage(list, LVM_GETSUBITEMTEXT, 0, reinterpret_cast<LPARAM>(&cell));
+        return text;
+    }
+    static int SelectedRow(HWND list) {
+        return static_cast<int>(SendMessage(list, LVM_GETSELECTEDINDEX, 0, 0));
+    }
+    static int Rows(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+private:
+    std::unique_ptr<modaltest::ModalScript> script_;
+};
+
+}  // namespace settingstest
