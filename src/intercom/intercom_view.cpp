@@ -48,12 +48,8 @@ void DealIntercomViewCmd(HWND view, WPARAM id) {
 }
 
 const LISTPAGE& IntercomViewPage() {
-    static const LISTPAGE def{.windowId = IDW_INTERCOM,
-                              .title = kTextTitle,
-                              .headings = kHeadings,
-                              .headingX = kHeadingX,
-                              .headingCount = std::size(kHeadings),
-                              .rows = rowHandles().data()};
+    static const LISTPAGE def =
+        MakeListPage(IDW_INTERCOM, kTextTitle, kHeadings, kHeadingX, rowHandles().data());
     return def;
 }
 

@@ -83,12 +83,8 @@ void DealMonitorViewCmd(HWND page, WPARAM id) {
 }
 
 const LISTPAGE& MonitorViewPage() {
-    static const LISTPAGE def{.windowId = IDW_MONITORVIEW,
-                              .title = kTextCameraList,
-                              .headings = kHeadings,
-                              .headingX = kHeadingX,
-                              .headingCount = std::size(kHeadings),
-                              .rows = view().rows.data()};
+    static const LISTPAGE def =
+        MakeListPage(IDW_MONITORVIEW, kTextCameraList, kHeadings, kHeadingX, view().rows.data());
     return def;
 }
 

@@ -49,12 +49,8 @@ void DealRelayUiCmd(HWND page, WPARAM id) {
 }
 
 const LISTPAGE& RelayUiPage() {
-    static const LISTPAGE def{.windowId = IDW_RELAYUI,
-                              .title = kTextTitle,
-                              .headings = kHeadings,
-                              .headingX = kHeadingX,
-                              .headingCount = std::size(kHeadings),
-                              .rows = rowHandles().data()};
+    static const LISTPAGE def =
+        MakeListPage(IDW_RELAYUI, kTextTitle, kHeadings, kHeadingX, rowHandles().data());
     return def;
 }
 

@@ -2,6 +2,7 @@
 // five visible, found by their item handles in the page's row-handle table, and moved by the
 // page's scroll bar.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -79,6 +80,12 @@ struct LISTPAGE {
     int headingCount;
     const int* rows;  // the row-handle table
 };
+// A list page's description with one heading position for each heading.
+template <std::size_t N>
+LISTPAGE MakeListPage(int windowId, int title, const int (&headings)[N], const int (&headingX)[N],
+                      const int* rows) {
+    return {windowId, title, headings, headingX, static_cast<int>(N), rows};
+}
 // The messages every list page answers alike (background, title and headings, scrolling,
 // "Back", closing, leaving the window list); the others go to the default dialog procedure.
 LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def);

@@ -4,7 +4,6 @@
 // window are opened by touch.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -287,11 +286,7 @@ TEST_P(CameraList, ListsTheShownCamerasAndWatchesTheChosenOne) {
 }
 
 TEST_P(CameraList, AnEmptyListShowsTheHintAndSurveillanceDoesNothing) {
-    std::filesystem::remove(root_.path(std::string("/usr/mnt/userdata/") +
-                                       (keltix() ? "monitor_list.dat" : "monitor_list2.dat")));
-    app_->signal(SIGTERM);
-    ASSERT_EQ(app_->wait(10s), 0);
-    StationOnBus::SetUp();
+    RestartWithout(std::string("/usr/mnt/userdata/") + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"));
     OpenCameraList();
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);

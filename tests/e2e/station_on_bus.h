@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,13 @@ protected:
         app_->signal(SIGTERM);
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
         SetSystemProtocol(0);
+    }
+    // The station stopped and started again without that file of its device root.
+    void RestartWithout(const std::string& path) {
+        std::filesystem::remove(root_.path(path));
+        app_->signal(SIGTERM);
+        ASSERT_EQ(app_->wait(10s), 0);
+        StationOnBus::SetUp();
     }
 
     // Outdoor station 1 calls the station.
