@@ -92,26 +92,7 @@ bool FromStation(const sockaddr_in& from) {
            from.sin_port == sender().port;
 }
 
-bool FromLoopback(const sockaddr_in& from) {
-    return from.sin_family == AF_INET && (ntohl(from.sin_addr.s_addr) >> 24) == 127;
-}
-
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
-
-// What another local process may still send to the call thread: the monitoring commands
-// (watch a station, talk to it, step its cameras), which no window of the station gives yet.
-// Everything else, keys and window requests to the phone thread included, comes only from the
-// station itself.
-using OutsideInput = bool (*)(const Datagram&);
-
-bool MonitoringCommand(const Datagram& msg) {
-    constexpr std::uint8_t kCameraStep = 6;
-    const bool keltix = IsKeltixProtocol() != 0;
-    const std::uint8_t order = msg[keltix ? offsetof(CALL_MSG_EX_S, order) : offsetof(CALL_MSG_S, order)];
-    const std::uint8_t sub = msg[keltix ? offsetof(CALL_MSG_EX_S, data) : offsetof(CALL_MSG_S, data)];
-    return order == CALL_CMD_MONITOR_EX || order == CALL_CMD_MONITOR ||
-           (order == CALL_CMD_CAMERA && sub == kCameraStep);
-}
 
 int LocalPortOf(int sock) {
     sockaddr_in a{};
@@ -119,10 +100,10 @@ int LocalPortOf(int sock) {
     return getsockname(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? ntohs(a.sin_port) : -1;
 }
 
-// A datagram from one of the station's own sockets, or a command the outside may still give;
-// anything else is dropped with one line.
-bool Accepted(const Datagram& buf, const sockaddr_in& from, OutsideInput outside, int sock) {
-    if (FromStation(from) || (FromLoopback(from) && outside != nullptr && outside(buf))) return true;
+// A datagram from one of the station's own sockets; anything else, keys, window requests and
+// call commands of other local processes included, is dropped with one line.
+bool Accepted(const sockaddr_in& from, int sock) {
+    if (FromStation(from)) return true;
     char host[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
     std::printf("port %d: datagram from %s:%u dropped, not from the station\n", LocalPortOf(sock), host,
@@ -148,8 +129,7 @@ Wait WaitReadable(int sock, int seconds) {
 // and, for an accepted datagram of at least minLen bytes, calls handle(buffer) with the buffer
 // cleared beyond it. False on stop.
 template <typename Handle>
-bool ReceiveOnce(int sock, OutsideInput outside, int watchdogBit, int seconds, std::size_t minLen,
-                 Handle&& handle) {
+bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle) {
     if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
     const Wait w = WaitReadable(sock, seconds);
     if (w == Wait::Stop || transport().stop) return false;
@@ -158,7 +138,7 @@ bool ReceiveOnce(int sock, OutsideInput outside, int watchdogBit, int seconds, s
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
     const ssize_t n = recvfrom(sock, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n <= 0 || !Accepted(buf, from, outside, sock)) return true;
+    if (n <= 0 || !Accepted(from, sock)) return true;
     if (static_cast<std::size_t>(n) >= minLen) handle(buf);
     return true;
 }
@@ -277,7 +257,7 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, nullptr, 1, 5, head, handle)) {
+    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
     }
     if (t.phoneSock <= 0)
         std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
@@ -288,7 +268,7 @@ namespace {
 
 // A receive loop of internal messages of the running protocol, each handed to `handle`.
 template <typename Handle>
-void MessageLoop(std::atomic<int>& sock, OutsideInput outside, int watchdogBit, int seconds, Handle&& handle,
+void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle,
                  void (*afterPass)() = nullptr) {
     const bool keltix = IsKeltixProtocol() != 0;
     const auto dispatch = [&](const Datagram& buf) {
@@ -301,7 +281,7 @@ void MessageLoop(std::atomic<int>& sock, OutsideInput outside, int watchdogBit, 
         }
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
-    while (sock > 0 && ReceiveOnce(sock, outside, watchdogBit, seconds, head, dispatch)) {
+    while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
         if (afterPass != nullptr) afterPass();
     }
 }
@@ -323,7 +303,7 @@ void* StartRoomCallMain(void*) {
     PF_Trace("recv_thread_call begin ");
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
-    MessageLoop(t.s_iRecvSockfdCall, MonitoringCommand, 2, 5, CallMachine{},
+    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
                 IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.s_iRecvSockfdCall <= 0)
         std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
@@ -340,7 +320,7 @@ void* StartRoomCallMain(void*) {
 void* StartUartSndMain(void*) {
     auto& t = transport();
     // Only the station's own messages go onto the bus; the thread does not report to the watchdog.
-    MessageLoop(t.s_iRecvSockfdUart, nullptr, 0, 3, FrameWriter{});
+    MessageLoop(t.s_iRecvSockfdUart, 0, 3, FrameWriter{});
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
     return nullptr;

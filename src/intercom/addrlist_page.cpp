@@ -76,10 +76,7 @@ int RowCount(HWND list) {
 
 // The store index of the selected row, -1 when none.
 int SelectedIndex(const ADDRLIST_PAGE& p, HWND list) {
-    const int count = std::min(RowCount(list), p.kind.capacity);
-    if (count < 1) return -1;
-    const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
-    return ListViewGetItemIndex(count, p.rows.data(), selected);
+    return ListViewSelectedRow(list, p.rows.data(), p.kind.capacity);
 }
 
 void SetRowCells(const ADDRLIST_PAGE_KIND& kind, HWND list, int row) {
@@ -119,14 +116,7 @@ void CreatePageControls(HWND page, const ADDRLIST_PAGE_KIND& kind) {
                               {IDC_ADDRLIST_ADJUST, {603, 342, 794, 402}, kTextAdjustEntry}};
     for (const Button& b : buttons) CreateButtonCtrl(page, &b.rc, b.id, "", 0);
     for (const int i : {3, 0, 1, 2}) SetWindowText(GetDlgItem(page, buttons[i].id), GetText(buttons[i].text));
-    ZEL_SCROLLBARINI ini;
-    ini.total_item = kind.store.total();
-    ini.page_item = LISTVIEW_PAGE_ROWS;
-    ini.pressproc = [] { PlayTouchScreenTone(); };
-    const RECT scroll{539, 82, 595, 405};
-    CreateZELScrollBarWindow(page, IDC_ADDRLIST_SCROLL, &scroll, &ini);
-    const RECT list{6, 82, 539, 405};
-    CreateListViewCtrl(page, &list, IDC_ADDRLIST_LIST, "");
+    CreateListPageList(page, IDC_ADDRLIST_LIST, IDC_ADDRLIST_SCROLL, kind.store.total());
 }
 
 void FillPageList(ADDRLIST_PAGE& p, HWND page) {
@@ -140,8 +130,7 @@ void FillPageList(ADDRLIST_PAGE& p, HWND page) {
     }
     p.rows.fill(0);
     SyncRows(p, list);
-    SetFocusChild(list);
-    SendMessage(list, LVM_SELECTITEM, 0, 0);
+    ListViewSelectFirstRow(list);
 }
 
 void DeleteSelected(ADDRLIST_PAGE& p, HWND page) {

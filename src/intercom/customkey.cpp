@@ -89,8 +89,7 @@ void FillCustomKeyList(HWND list, int rows) {
         ListViewSetCell(list, row, 0, s.texts[static_cast<std::size_t>(row)].data(), nullptr);
     }
     SendMessage(list, MSG_FREEZECTRL, 0, 0);
-    SetFocusChild(list);
-    SendMessage(list, LVM_SELECTITEM, 0, 0);
+    ListViewSelectFirstRow(list);
 }
 
 // The stored choice selected and in view; an index naming no row selects the first.
@@ -111,9 +110,7 @@ void DealCustomKeySettingCmd(HWND page, WPARAM id) {
     const HWND list = GetDlgItem(page, IDC_CUSTOMKEY_LIST);
     if (list == 0) return;
     if (id == IDC_CUSTOMKEY_OK) {
-        const int count = std::min(static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)), kSlots);
-        const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
-        if (const int row = ListViewGetItemIndex(count, state().rows.data(), selected); row >= 0)
+        if (const int row = ListViewSelectedRow(list, state().rows.data(), kSlots); row >= 0)
             SetCustomKeyIndex(row);
     } else if (id != IDC_CUSTOMKEY_BACK) {
         return;

@@ -1,5 +1,4 @@
-// src/monitor/monitor.cpp — the monitor list's operations over its store; the monitor view in
-// its least form until it is built: it opens nothing.
+// src/monitor/monitor.cpp — the monitor list's operations over its store.
 #include "monitor.h"
 
 #include <cstdio>
@@ -130,8 +129,4 @@ int MonitorSetUiNotifyCallback(int (*callback)(int), int value) {
 
 void MonitorUiNotify() {
     store().Notify();
-}
-
-int MonitorViewWindow(HWND, int, int) {
-    return 0;
 }

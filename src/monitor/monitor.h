@@ -35,6 +35,18 @@ void MonitorDefaultName(std::uint32_t address, char* out, std::size_t size);
 int MonitorSetUiNotifyCallback(int (*callback)(int), int value);
 void MonitorUiNotify();
 
+// The monitor view's list: the shown entries, rebuilt each time the view opens and kept for the
+// manual-call windows, which step through it. Used on the GUI thread only.
+constexpr int MONITOR_VIEW_NAME_SIZE = 144;
+extern std::int16_t s_i16MonitorViewTotal;
+extern int sg_iCameraIndex;  // the current entry; -1 after a choice that matched no row
+void MonitorViewBuildList();
+// The current entry's address; 0 when the index is outside the list.
+std::uint32_t MonitorViewGetCurAddr();
+// The current entry moved to the next (arrow 1) or previous (0) one, wrapping; from outside the
+// list to the first or the last. The new current address.
+std::uint32_t MonitorViewStep(int arrow);
+
 // The CAMERA LIST page over `host`; returns when it has closed.
 int MonitorSetting(HWND host, int value, int unused);
 // 1 when the address may be the visual-doorbell camera: a camera station (10..18) and this

@@ -90,10 +90,7 @@ int Station(std::uint32_t address) {
 
 // The store index of the selected row, -1 when none.
 int SelectedIndex(HWND list) {
-    const int count = std::min(static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)), kListCapacity);
-    if (count < 1) return -1;
-    const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
-    return ListViewGetItemIndex(count, state().rows.data(), selected);
+    return ListViewSelectedRow(list, state().rows.data(), kListCapacity);
 }
 
 struct Entry {
@@ -185,14 +182,7 @@ void CreateMonitorSettingUIControl(HWND page) {
     check.pressproc = [] { PlayTouchScreenTone(); };
     const RECT enable{603, 42, 794, 102};
     CreateCheckButtonWindow(page, IDC_CAMERA_ENABLE, &enable, &check);
-    ZEL_SCROLLBARINI ini;
-    ini.total_item = MonitorGetTotal();
-    ini.page_item = LISTVIEW_PAGE_ROWS;
-    ini.pressproc = [] { PlayTouchScreenTone(); };
-    const RECT scroll{539, 82, 595, 405};
-    CreateZELScrollBarWindow(page, IDC_CAMERA_SCROLL, &scroll, &ini);
-    const RECT list{kListLeft, 82, 539, 405};
-    CreateListViewCtrl(page, &list, IDC_CAMERA_LIST, "");
+    CreateListPageList(page, IDC_CAMERA_LIST, IDC_CAMERA_SCROLL, MonitorGetTotal());
     struct Icon {
         int id;
         RECT rc;
@@ -215,8 +205,7 @@ void FillMonitorSettingList(HWND page) {
         EnableDoorbellFor(page, 0);
     else if (g_strLocalInfo.IsSlaveFlag == 0)
         EnableWindow(GetDlgItem(page, IDC_CAMERA_DOORBELL), TRUE);
-    SetFocusChild(list);
-    SendMessage(list, LVM_SELECTITEM, 0, 0);
+    ListViewSelectFirstRow(list);
 }
 
 void ToggleDoorbell(HWND page) {

@@ -1,9 +1,7 @@
-// src/relay/relay.cpp — the relay list's operations over its store; the actuator window in its
-// least form until it is built: it opens nothing.
+// src/relay/relay.cpp — the relay list's operations over its store.
 #include "relay.h"
 
 #include "addrlist.h"
-#include "newwin.h"
 
 namespace {
 
@@ -70,8 +68,4 @@ int RelaySetUiNotifyCallback(int (*callback)(int), int value) {
 
 void RelayUiNotify() {
     store().Notify();
-}
-
-int RelayUi(HWND, int, int) {
-    return 0;
 }

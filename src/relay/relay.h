@@ -25,6 +25,9 @@ void RelayUiNotify();
 int RelaySetting(HWND host, int value, int unused);
 // The actuator entry dialog over the page: mode 0 adds, 1 adjusts entry `index`.
 void RelayEntryDialog(HWND owner, int mode, int index);
+// The relay list in a list view's rows (name, address), as both actuator pages show it; `rows`
+// (10 slots) keeps the rows' handles.
+void ShowRelayRows(HWND list, int* rows);
 const char* GetRelayEntryName();  // the entry dialog's current name
 // The entry dialog to its page after a store: wParam the mode, lParam the index.
 constexpr int MSG_RELAY_ENTRY_SAVED = 3515;

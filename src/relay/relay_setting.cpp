@@ -44,3 +44,7 @@ void RelayEntryDialog(HWND owner, int mode, int index) {
 const char* GetRelayEntryName() {
     return page().currentName;
 }
+
+void ShowRelayRows(HWND list, int* rows) {
+    AddrListShowRows(kRelayPage, list, rows);
+}

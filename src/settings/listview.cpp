@@ -3,15 +3,18 @@
 
 #include <algorithm>
 
+#include "ctrlfactory.h"
 #include "desktop.h"
 #include "langtext.h"
 #include "uiservices.h"
+#include "winlist.h"
 #include "zel_scrollbar_basic.h"
 
 namespace {
 
 constexpr int kRowTops[LISTVIEW_PAGE_ROWS] = {1, 65, 129, 193, 257};
 constexpr int kClick = 1;
+constexpr int kTextBack = 180;
 
 void Select(HWND list, int count, int row) {
     SendMessage(list, LVM_SELECTITEM, static_cast<WPARAM>(std::clamp(row, 0, count - 1)), 0);
@@ -184,4 +187,82 @@ void ListViewChooseRow(HWND list, HWND scroll, int row) {
     SendMessage(list, LVM_GETSELECTEDITEMRECT, 0, reinterpret_cast<LPARAM>(&rc));
     const int first = std::max(0, row - ListViewGetRowFromY(rc.top));
     SendMessage(scroll, MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(first), count);
+}
+
+void CreateListPageList(HWND page, int listId, int scrollId, int total) {
+    ZEL_SCROLLBARINI ini;
+    ini.total_item = total;
+    ini.page_item = LISTVIEW_PAGE_ROWS;
+    ini.pressproc = [] { PlayTouchScreenTone(); };
+    const RECT scroll{539, 82, 595, 405};
+    CreateZELScrollBarWindow(page, scrollId, &scroll, &ini);
+    const RECT list{6, 82, 539, 405};
+    CreateListViewCtrl(page, &list, listId, "");
+}
+
+void CreateListPageControls(HWND page, int actionText, int total, int hintText) {
+    struct Button {
+        int id;
+        RECT rc;
+        int text;
+    };
+    for (const Button& b : {Button{IDC_LISTPAGE_BACK, {603, 267, 794, 327}, kTextBack},
+                            Button{IDC_LISTPAGE_ACTION, {603, 342, 794, 402}, actionText}}) {
+        CreateButtonCtrl(page, &b.rc, b.id, "", 0);
+        SetWindowText(GetDlgItem(page, b.id), GetText(b.text));
+    }
+    CreateListPageList(page, IDC_LISTPAGE_LIST, IDC_LISTPAGE_SCROLL, total);
+    if (total == 0) {
+        const RECT hint{603, 117, 794, 252};
+        CreateStaticCtrl(page, &hint, IDC_LISTPAGE_HINT, GetText(hintText));
+    }
+}
+
+void PrepareListPageList(HWND list, const LISTVIEW_COLUMN* columns, int count) {
+    SetWindowElementRenderer(list, "skin", nullptr);
+    ExcludeWindowExStyle(list, WS_EX_TRANSPARENT);
+    SetWindowElementAttr(list, WE_BGC_WINDOW, LISTVIEW_BACKGROUND);
+    ListViewAddColumns(list, columns, count);
+    SetNotificationCallback(list, ListViewNotifyProc);
+}
+
+void ListViewSelectFirstRow(HWND list) {
+    SetFocusChild(list);
+    SendMessage(list, LVM_SELECTITEM, 0, 0);
+}
+
+int ListViewSelectedRow(HWND list, const int* handles, int capacity) {
+    const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (count < 1) return -1;
+    const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
+    return ListViewGetItemIndex(std::min(count, capacity), handles, selected);
+}
+
+LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def) {
+    switch (message) {
+        case MSG_ERASEBKGND:
+            ListPageEraseBackground(page, wParam, lParam);
+            return 0;
+        case MSG_PAINT: {
+            const HDC hdc = BeginPaint(page);
+            DrawTitleBar(hdc, GetText(def.title));
+            ListPageDrawHeader(hdc, def.headings, def.headingX, def.headingCount);
+            EndPaint(page, hdc);
+            return 0;
+        }
+        case MSG_SCROLL_NOTIFY:
+            ListViewScrollFixedPage(GetDlgItem(page, IDC_LISTPAGE_LIST), static_cast<int>(wParam), def.rows);
+            return 0;
+        case MSG_COMMAND:
+            if (wParam == IDC_LISTPAGE_BACK) SendNotifyMessage(page, MSG_CLOSE, 0, 0);
+            return DefaultDialogProc(page, message, wParam, lParam);
+        case MSG_CLOSE:
+            EndDialog(page, 0);
+            return 0;
+        case MSG_DESTROY:
+            WLDeleteWindow(page, def.windowId, TYPE_FUNCWIN);
+            return 0;
+        default:
+            return DefaultDialogProc(page, message, wParam, lParam);
+    }
 }

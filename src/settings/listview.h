@@ -2,6 +2,7 @@
 // five visible, found by their item handles in the page's row-handle table, and moved by the
 // page's scroll bar.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -45,3 +46,46 @@ void ListViewSyncRows(HWND list, int* rows, int total, const std::function<void(
 // Selects `row` (held to the list), brings it into view and tells the scroll bar the first
 // visible row and the row count.
 void ListViewChooseRow(HWND list, HWND scroll, int row);
+
+// ---- the list pages: heading, list view at (6, 82)-(539, 405), scroll bar, buttons ----------
+
+enum : int {
+    IDC_LISTPAGE_LIST = 9037,
+    IDC_LISTPAGE_SCROLL = 9038,
+    IDC_LISTPAGE_ACTION = 9041,
+    IDC_LISTPAGE_BACK = 9044,
+    IDC_LISTPAGE_HINT = 9046,
+};
+
+// The list view at (6, 82)-(539, 405) and its scroll bar to the right, which pages through
+// `total` rows.
+void CreateListPageList(HWND page, int listId, int scrollId, int total);
+// "Back" and the page's action button, the scroll bar for `total` rows, the list view and,
+// when the list is empty, the hint text beside it.
+void CreateListPageControls(HWND page, int actionText, int total, int hintText);
+// The list view with the page's colours, its columns, no heading row of its own and the touch
+// tone on a click.
+void PrepareListPageList(HWND list, const LISTVIEW_COLUMN* columns, int count);
+// The first row selected and the list given the focus.
+void ListViewSelectFirstRow(HWND list);
+// The selected row's position among the first `capacity` row handles; -1 for none.
+int ListViewSelectedRow(HWND list, const int* handles, int capacity);
+
+// What a list page shows that the shared procedure needs.
+struct LISTPAGE {
+    int windowId;         // in the window list
+    int title;            // text id of the title bar
+    const int* headings;  // text ids of the column headings, drawn at `headingX`
+    const int* headingX;
+    int headingCount;
+    const int* rows;  // the row-handle table
+};
+// A list page's description with one heading position for each heading.
+template <std::size_t N>
+LISTPAGE MakeListPage(int windowId, int title, const int (&headings)[N], const int (&headingX)[N],
+                      const int* rows) {
+    return {windowId, title, headings, headingX, static_cast<int>(N), rows};
+}
+// The messages every list page answers alike (background, title and headings, scrolling,
+// "Back", closing, leaving the window list); the others go to the default dialog procedure.
+LRESULT ListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const LISTPAGE& def);

@@ -95,8 +95,7 @@ void SettingsInitListView(HWND list) {
     }
     SendMessage(list, MSG_FREEZECTRL, 0, 0);
     if (m.count > 0) {
-        SetFocusChild(list);
-        SendMessage(list, LVM_SELECTITEM, 0, 0);
+        ListViewSelectFirstRow(list);
     }
 }
 

@@ -4,8 +4,6 @@
 // under Keltix the resident calls a flat from the intercom view.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "board_trace.h"
@@ -188,10 +186,7 @@ TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
 }
 
 TEST_F(KeltixIntercom, AnEmptyListShowsTheHintAndCallDoesNothing) {
-    std::filesystem::remove(root_.path("/usr/mnt/userdata/call_out_list.dat"));
-    app_->signal(SIGTERM);
-    ASSERT_EQ(app_->wait(10s), 0);
-    StationOnBus::SetUp();
+    RestartWithout("/usr/mnt/userdata/call_out_list.dat");
     OpenIntercomView();
     const Screenshot shot = Shot();
     ASSERT_EQ(shot.width, 800);

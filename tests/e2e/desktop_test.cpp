@@ -80,6 +80,9 @@ protected:
     static std::string KeyToDesktop(int message, int key) {
         return "[desktop] msg=" + std::to_string(message) + " wParam=" + std::to_string(key) + " ";
     }
+    static std::string KeyToManualCall(int message, int key) {
+        return "[callwin 4] msg=" + std::to_string(message) + " wParam=" + std::to_string(key) + " ";
+    }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
@@ -129,12 +132,13 @@ TEST_P(Desktop, ATalkKeyPressedTwiceQuicklyCountsOnceAndAutoRepeatIsIgnored) {
     const std::uint32_t manual = keltix() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL;
     ASSERT_TRUE(Said(Granted(manual, 0x01020401))) << app_->output();  // at default station 1
 
+    // The manual-call window is open now and takes the station keys.
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_SETTINGS));
     ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));  // every key before it has arrived
-    ASSERT_TRUE(Said(KeyToDesktop(MSG_KEYDOWN, KEY_UNLOCK))) << app_->output();
+    ASSERT_TRUE(Said(KeyToManualCall(MSG_KEYDOWN, KEY_UNLOCK))) << app_->output();
     EXPECT_EQ(Times(KeyToDesktop(MSG_KEYDOWN, KEY_TALK)), 1u) << app_->output();
     EXPECT_EQ(Times(KeyToDesktop(MSG_KEYUP, KEY_TALK)), 1u) << app_->output();
-    EXPECT_EQ(Times(KeyToDesktop(MSG_KEYUP, KEY_SETTINGS)), keltix() ? 1u : 0u) << app_->output();
+    EXPECT_EQ(Times(KeyToManualCall(MSG_KEYUP, KEY_SETTINGS)), 1u) << app_->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Desktop, testing::Bool(),

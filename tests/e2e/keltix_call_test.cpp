@@ -1,8 +1,6 @@
 // The Keltix call roads on a device root: the application runs as on the unit, the harness
 // plays the bus interface and the other stations on the bus pseudo-terminal, the station keys
-// and the touches go in on the key and touch FIFOs, and the monitoring commands, which no
-// window gives yet, go to the call thread the way the monitoring window will send them
-// (phone_call).
+// and the touches go in on the key and touch FIFOs.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -93,7 +91,6 @@ protected:
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     }
     // A monitoring command, as the monitoring window will send it.
-    static void Monitoring(int cmd, int param) { ASSERT_EQ(phone_call(0, cmd, param), 0); }
     // The bus interface reports that the flat's doorbell was pressed.
     void DoorbellPressed() { Send(CMD_PRIVATE, {}, {}, {PRIV_CALL_DOORBELL}, 0); }
 
@@ -246,7 +243,8 @@ TEST_F(KeltixCall, IntercomInIsGrantedAndRings) {
 }
 
 TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
-    Monitoring(CALL_CMD_MONITOR_EX, 1);
+    // The snapshot key opens the manual-call window's preview of outdoor station 1.
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_MONITOR));
     const auto request = Wait(10);
     ASSERT_TRUE(request) << app_->output();
     EXPECT_EQ(request->dstaddr, kDoor1);
@@ -258,18 +256,25 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     Send(129, kOwn, kDoor1, {0x21, 2, 15, 0x21}, start->frameid);  // picture, two cameras
     std::this_thread::sleep_for(300ms);
 
-    Monitoring(CALL_CMD_CAMERA, 6 | (1 << 8));  // next camera
+    // The station selector's right arrow: the station's next camera.
+    ASSERT_TRUE(TouchDown(root_, 765, 191));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(TouchUp(root_));
     const auto step = Wait(1, 2);
     ASSERT_TRUE(step) << app_->output();
-    EXPECT_EQ(DataOf(*step), (Bytes{0, 0, 6, 0, 0x22}));
+    // The step to the second camera, marked as the preview's, with the seconds it has left.
+    const Bytes stepData = DataOf(*step);
+    ASSERT_EQ(stepData.size(), 5u);
+    EXPECT_EQ(Bytes(stepData.begin(), stepData.begin() + 3), (Bytes{0, 3, 6}));
+    EXPECT_EQ(stepData[4], 0x22);
     Send(129, kOwn, kDoor1, {0x21, 6, 15, 0x22}, step->frameid);
 
-    Monitoring(CALL_CMD_MONITOR, 1);  // talk while monitoring
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // talk while monitoring
     const auto talk = Wait(1, 3);
     ASSERT_TRUE(talk) << app_->output();
     EXPECT_EQ(DataOf(*talk), (Bytes{0, 4, 3, 120, 0x22}));
     Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x22}, talk->frameid);
-    EXPECT_TRUE(Said("[desktop] msg=288 wParam=6 lParam=0")) << app_->output();
+    EXPECT_TRUE(Said("[callwin 4] msg=4049 wParam=6 lParam=0")) << app_->output();
 }
 
 TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {

@@ -1,12 +1,13 @@
 // tests/e2e/station_on_bus.h — what the call-window tests share: the station running on a
-// device root with SimBus as outdoor station 1 and one grey door picture, the station's orders
-// read off the bus, the keys and taps of the resident, and a Keltix station with an intercom
-// list.
+// device root with SimBus as bus interface, call unit and outdoor stations (either protocol) and
+// one grey door picture, the station's orders read off the bus, the keys and taps of the
+// resident, address-list files, screenshots, and a Keltix station with an intercom list.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_trace.h"
+#include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
 #include "running_station.h"
@@ -57,6 +60,13 @@ protected:
         app_->signal(SIGTERM);
         EXPECT_EQ(app_->wait(10s), 0) << app_->output();
         SetSystemProtocol(0);
+    }
+    // The station stopped and started again without that file of its device root.
+    void RestartWithout(const std::string& path) {
+        std::filesystem::remove(root_.path(path));
+        app_->signal(SIGTERM);
+        ASSERT_EQ(app_->wait(10s), 0);
+        StationOnBus::SetUp();
     }
 
     // Outdoor station 1 calls the station.
@@ -111,6 +121,29 @@ protected:
         std::this_thread::sleep_for(600ms);
         ASSERT_TRUE(PressStationKey(root_, code));
     }
+    // Taps a point of the screen and gives the station time to act on it.
+    void Tap(int x, int y) {
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(TouchUp(root_));
+        std::this_thread::sleep_for(700ms);
+    }
+    // An address-list file (call-out, relay or monitor list) with these entries.
+    static std::string ListFile(std::initializer_list<std::string> entries) {
+        std::string file("HC\x05\xC0", 4);
+        file += static_cast<char>(entries.size() & 0xFF);
+        file += static_cast<char>(entries.size() >> 8);
+        file += std::string("\x08\x00", 2);
+        for (const std::string& e : entries) file += e;
+        return file;
+    }
+    static std::string ListEntry(int address, int type, const std::string& name = "") {
+        std::string e = name;
+        e.resize(144, '\0');
+        for (const int v : {address, type})
+            for (int shift = 0; shift < 32; shift += 8) e += static_cast<char>(v >> shift);
+        return e;
+    }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     // The page above the status bar, whose clock changes.
     static std::vector<std::uint32_t> Page(const Screenshot& shot) {
@@ -137,21 +170,8 @@ protected:
     KeltixIntercom() : StationOnBus(true) {}
     void SetUp() override {
         root_.write("/usr/mnt/userdata/call_out_list.dat",
-                    std::string("HC\x05\xC0\x03\x00\x08\x00", 8) + Entry(12, 0) + Entry(5, 0) + Entry(0, 1));
+                    ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
         StationOnBus::SetUp();
-    }
-    static std::string Entry(int address, int type) {
-        std::string e(144, '\0');
-        for (const int v : {address, type})
-            for (int shift = 0; shift < 32; shift += 8) e += static_cast<char>(v >> shift);
-        return e;
-    }
-    // Taps a point of the screen and gives the station time to act on it.
-    void Tap(int x, int y) {
-        ASSERT_TRUE(TouchDown(root_, x, y));
-        std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(TouchUp(root_));
-        std::this_thread::sleep_for(700ms);
     }
     // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
     // tapped again until the desktop is asked for the view (a tap there falls on no control).

@@ -1,8 +1,7 @@
 // Vallorn door calls, monitoring and flat rules end to end: the application on a device root,
-// the harness as bus interface and outdoor stations, station keys on the key FIFO (the
-// incoming-call window gives them their meaning in a call), the monitoring commands sent as
-// the monitoring window will send them (phone_call), and what the bus, the board switches and
-// the desktop see.
+// the harness as bus interface and outdoor stations, station keys on the key FIFO (the call
+// windows give them their meaning in a call), touches on the touch FIFO, and what the bus, the
+// board switches and the desktop see.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,8 +100,6 @@ protected:
         bus_.send(SimBus::VallornFrame(order, dst, src, frameid, data));
     }
 
-    // A monitoring command, as the monitoring window will send it: no window gives it yet.
-    void Monitor(int station) { ASSERT_EQ(phone_call(0, CALL_CMD_MONITOR, station), 0); }
     // The bus interface reports that the flat's doorbell was pressed.
     void DoorbellPressed() { FromBus(CMD_PRIVATE, kInterface, kInterface, 0, {PRIV_CALL_DOORBELL}); }
 
@@ -309,29 +306,33 @@ TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {
 
 TEST_F(VallornCall, MonitoringAndStationStepping) {
     Start();
-    Monitor(4);
+    // The talk key opens the manual-call window on station 1.
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     const auto request = NextOrder(10);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->dstaddr, kCallUnit);
-    EXPECT_EQ(DataOf(*request), (Bytes{4, 0x20, 0x04}));
+    EXPECT_EQ(DataOf(*request), (Bytes{4, 0x20, 0x01}));
     FromBus(138, kOwn, kCallUnit, request->frameid, {0x00});
     const auto camera = NextOrder(4);
     ASSERT_TRUE(camera.has_value());
-    EXPECT_EQ(camera->dstaddr, (Addr{0x20, 0x04}));
-    FromBus(132, kOwn, {0x20, 0x04}, camera->frameid);
+    EXPECT_EQ(camera->dstaddr, kDoor1);
+    FromBus(132, kOwn, kDoor1, camera->frameid);
     EXPECT_TRUE(WaitSwitch("bus_audio", 1));
     EXPECT_TRUE(WaitSwitch("bus_video", 1));
     // No picture report within 3 s: the monitor counts as connected anyway.
-    EXPECT_TRUE(WaitTold("[desktop] msg=288 wParam=6 lParam=0", 1, 5s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, 5s)) << app_->output();
 
-    Monitor(5);
+    // The station selector's right arrow: the next station.
+    ASSERT_TRUE(TouchDown(root_, 765, 191));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(TouchUp(root_));
     const auto hangUp = NextOrder(2);
     ASSERT_TRUE(hangUp.has_value());
-    EXPECT_EQ(hangUp->dstaddr, (Addr{0x20, 0x04}));
-    FromBus(130, kOwn, {0x20, 0x04}, hangUp->frameid);
+    EXPECT_EQ(hangUp->dstaddr, kDoor1);
+    FromBus(130, kOwn, kDoor1, hangUp->frameid);
     const auto next = NextOrder(10);
     ASSERT_TRUE(next.has_value());
-    EXPECT_EQ(DataOf(*next), (Bytes{4, 0x20, 0x05}));
+    EXPECT_EQ(DataOf(*next), (Bytes{4, 0x20, 0x02}));
 }
 
 TEST_F(VallornCall, DoorbellAndLight) {

@@ -38,7 +38,6 @@ constexpr int kCutSeconds = 5;
 constexpr std::uint32_t kForceTalkHoldMs = 3000;
 constexpr int kRecordLimitUnitMs = 60000;
 constexpr int kAnswerSettleMs = 250;
-constexpr std::uint64_t kTapGapMs = 299;
 constexpr int kForceTalkOn = 0x105;
 constexpr int kForceTalkOff = 0x005;
 constexpr int kCameraStep = 6;
@@ -297,25 +296,6 @@ void DoSpinUpCamera(HWND, ZEL_SPINBUTTON*, int button) {
     phone_call(0, CALL_CMD_CAMERA, command);
 }
 
-// A tap on the video switches full screen; taps closer than 300 ms to the one before are
-// ignored (and become the new reference).
-void OnTap(HWND hwnd, LPARAM lParam) {
-    const std::uint64_t now = GUI_NowMs();
-    CallIn& c = callin();
-    const bool taken = now - c.lastTap > kTapGapMs;
-    c.lastTap = now;
-    const CALL_VIDEO_STATE& video = CallVideo();
-    if (!taken || video.shown != 1) return;
-    const int x = static_cast<std::int16_t>(lParam & 0xFFFF);
-    const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-    if (video.fullScreen) {
-        const bool centre = x >= 120 && x <= 679 && y >= 120 && y <= 359;
-        if (video.cameraMode == 0 || centre) FullScreenToNormal(hwnd);
-    } else if (x >= 6 && x < 486 && y >= 42 && y < 402) {
-        NormalToFullScreen(hwnd);
-    }
-}
-
 void OnCreate(HWND hwnd) {
     WLCreateNewWindow(hwnd, IDW_CALLIN, TYPE_FUNCWIN);
     SetPhoneWindow(reinterpret_cast<std::uintptr_t>(hwnd));
@@ -412,7 +392,7 @@ LRESULT CallInWindowProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             if (CallVideo().fullScreen && IsKeltixProtocol()) return 0;
             break;
         case MSG_LBUTTONUP:
-            OnTap(hwnd, lParam);
+            if (TakeTap(callin().lastTap)) TapCallVideo(hwnd, lParam);
             break;
         case MSG_CLOSE:
             ShowCameraCtrlButtons(hwnd, 0, 0);

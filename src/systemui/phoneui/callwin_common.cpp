@@ -45,6 +45,7 @@ constexpr RECT kCountdownBox{494, 42, 595, 72};
 constexpr RECT kVideoRect{6, 42, 486, 402};
 constexpr int kFullScreenSettleMs = 150;
 constexpr unsigned kCountdownUnitTicks = 100;  // one second of 10 ms ticks
+constexpr std::uint64_t kTapGapMs = 299;
 
 struct SharedState {
     std::atomic<std::uintptr_t> window{0};
@@ -274,7 +275,31 @@ void FullScreenToNormal(HWND hwnd) {
     for (const Selector& s : kSelectors) EnableWindow(GetDlgItem(hwnd, s.spin), TRUE);
 }
 
-void CreateCameraCtrlButtons(HWND hwnd) {
+bool TakeTap(std::uint64_t& lastTap) {
+    const std::uint64_t now = GUI_NowMs();
+    const bool taken = now - lastTap > kTapGapMs;
+    lastTap = now;
+    return taken;
+}
+
+int TapCallVideo(HWND hwnd, LPARAM lParam) {
+    const CALL_VIDEO_STATE& video = CallVideo();
+    if (video.shown != 1) return 0;
+    const int x = static_cast<std::int16_t>(lParam & 0xFFFF);
+    const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+    if (video.fullScreen) {
+        const bool centre = x >= 120 && x <= 679 && y >= 120 && y <= 359;
+        if (video.cameraMode != 0 && !centre) return 0;
+        FullScreenToNormal(hwnd);
+        return -1;
+    }
+    if (x < kVideoRect.left || x >= kVideoRect.right || y < kVideoRect.top || y >= kVideoRect.bottom)
+        return 0;
+    NormalToFullScreen(hwnd);
+    return 1;
+}
+
+void CreateCameraCtrlButtons(HWND hwnd, bool withView) {
     if (IsKeltixProtocol()) return;
     auto make = [hwnd](int id, const RECT& rc, const char* picture) {
         const HWND button = CreateButtonCtrl(hwnd, &rc, id, "", 0);
@@ -284,7 +309,7 @@ void CreateCameraCtrlButtons(HWND hwnd) {
         SetBTFGPicture(hwnd, id, picture);
     };
     for (const CameraButton& b : kArrows) make(b.id, b.rc, b.picture);
-    make(IDC_CAMERA_VIEW, kViewRect, "./res/control/fullscreen.png");
+    if (withView) make(IDC_CAMERA_VIEW, kViewRect, "./res/control/fullscreen.png");
 }
 
 void SetCameraViewPicture(HWND hwnd) {
@@ -330,7 +355,7 @@ bool DealCameraCtrlCmd(int id) {
     return true;
 }
 
-void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp) {
+void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp, bool withPicture) {
     struct Range {
         int kind, min, max, pos;
         ZEL_SPINBUTTONUPPROC up;
@@ -341,7 +366,8 @@ void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp) 
         {SPB_KIND_TEXT, GetSaturationMinVal(), GetSaturationMaxVal(), GetSaturationVal(), DoSpinUpSaturation},
         {SPB_KIND_TEXT, GetContrastMinVal(), GetContrastMaxVal(), GetContrastVal(), DoSpinUpContrast},
     };
-    for (std::size_t i = 0; i < std::size(kSelectors); ++i) {
+    const std::size_t count = withPicture ? std::size(kSelectors) : 2;
+    for (std::size_t i = 0; i < count; ++i) {
         const Selector& s = kSelectors[i];
         CreateStaticCtrl(hwnd, &s.labelRect, s.label, GetText(s.text));
         ZEL_SPINBUTTONINI ini;
@@ -443,10 +469,15 @@ void CallMicOff() {
     SetSTMic(0);
 }
 
+void CallMicOn() {
+    if (GetSTMicStatus() >= 1) return;
+    MicCtrlOn();
+    SetSTMic(1);
+}
+
 void ToggleCallMic() {
     if (GetSTMicStatus() < 1) {
-        MicCtrlOn();
-        SetSTMic(1);
+        CallMicOn();
     } else {
         MicCtrlOff();
         SetSTMic(0);

@@ -67,15 +67,24 @@ void HangUpCall(HWND hwnd);
 
 void NormalToFullScreen(HWND hwnd);
 void FullScreenToNormal(HWND hwnd);
-void CreateCameraCtrlButtons(HWND hwnd);
+// A tap counts when more than 300 ms passed since the one before; either way it becomes the
+// reference for the next.
+bool TakeTap(std::uint64_t& lastTap);
+// A tap (point in lParam) on the shown video: from the video rectangle to full screen, and back
+// from full screen (with camera control only from the middle, the buttons lie at the edges).
+// 1 went to full screen, -1 back to normal size, 0 nothing.
+int TapCallVideo(HWND hwnd, LPARAM lParam);
+// The arrows and, with `withView`, the centre button; hidden until a camera mode is shown.
+void CreateCameraCtrlButtons(HWND hwnd, bool withView = true);
 void ShowCameraCtrlButtons(HWND hwnd, int show, int fullScreen);
 void SetCameraViewPicture(HWND hwnd);
 // A camera-control button's command; false for any other control id.
 bool DealCameraCtrlCmd(int id);
 
-// The labels and spin boxes 9021, 9020, 9024, 9023, 9029, 9028, 9026, 9025; the camera
-// selector counts 1..cameras, its release handler is the window's own (null: none).
-void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp);
+// The labels and spin boxes 9021, 9020, 9024, 9023 and, with `withPicture`, 9029, 9028, 9026,
+// 9025; the camera selector counts 1..cameras, its release handler is the window's own (null:
+// none).
+void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp, bool withPicture = true);
 void EnableVolumeSpin(HWND hwnd);
 void DisableVolumeSpin(HWND hwnd);
 void EnableCameraSpin(HWND hwnd);
@@ -91,7 +100,8 @@ void DoSpinUpContrast(HWND spin, ZEL_SPINBUTTON* data, int button);
 
 // Fills the window and the video rectangle's placeholder, clipped to the update rectangle.
 void EraseCallWindow(HWND hwnd, WPARAM wParam, LPARAM lParam);
-// The microphone back off when the status bar shows it on.
+// The microphone on, or back off, when the status bar shows it the other way.
+void CallMicOn();
 void CallMicOff();
 // The microphone mute toggled (status bar and driver).
 void ToggleCallMic();

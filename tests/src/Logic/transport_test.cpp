@@ -324,7 +324,8 @@ std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix
 }
 
 // Keys and the commands of the call windows reach the call thread only from the station
-// itself: another local process can press no key, answer or end no call and open no door.
+// itself: another local process can press no key, answer or end no call, open no door and
+// watch no station.
 TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
     const auto toCall = [&](std::uint8_t order, const Bytes& data) {
         return keltix() ? CallThreadMessage<CALL_MSG_EX_S>(order, data)
@@ -346,6 +347,9 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
         toCall(CALL_CMD_INTERCOM_EX, {0, 1, 0, 7}),
         toCall(CALL_CMD_DOORBELL, {0}),
         toCall(CALL_CMD_CAMERA, {1}),  // the call for help
+        toCall(CALL_CMD_MONITOR, {1}),
+        toCall(CALL_CMD_MONITOR_EX, {1}),
+        toCall(CALL_CMD_CAMERA, {6, 1}),  // the next camera
     };
     testing::internal::CaptureStdout();
     for (const auto& bytes : foreign) SendFromOutside(UDP_PORT_CALL, bytes);
@@ -356,7 +360,7 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
         bus_->waitFor([&](const auto& f) { return DistinctOrders(f, keltix(), shownOrder) >= 1; }, 3s));
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), shownOrder), 1u);
-    // Door-open, doorbell, call request and call for help of either protocol.
+    // Door-open, doorbell, call and monitor requests and call for help of either protocol.
     for (const int order : {13, 14, 17, 32, 10, 38})
         EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), order), 0u) << "order " << order;
     EXPECT_EQ(Occurrences(said, "dropped, not from the station"), foreign.size()) << said;
