@@ -179,17 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Keltix, KeltixSettings, testing::Values(true),
 
 class CameraListRefresh : public SettingPagesOnBus {};
 
-std::string CameraRecord(int station, int camera) {
-    std::string r(144, '\0');
-    r += std::string{static_cast<char>(camera), static_cast<char>(station), 0, 0, 1, 0, 0, 0};
-    return r;
-}
-
 TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     const std::string listFile =
         keltix() ? "/usr/mnt/userdata/monitor_list.dat" : "/usr/mnt/userdata/monitor_list2.dat";
-    root_.write(listFile,
-                std::string("HC\x05\xC0\x02\x00\x08\x00", 8) + CameraRecord(1, 1) + CameraRecord(1, 2));
     Start({{"VALLORN_LIMIT_DIVISOR", "2"}});
     OpenSettings();
     if (keltix()) {
@@ -198,7 +190,7 @@ TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     }
     std::this_thread::sleep_for(300ms);
     OpenRow(keltix() ? 1 : 4);
-    ExpectPage(keltix() ? "camera_list_keltix" : "camera_list_vallorn");
+    ExpectPage(keltix() ? "camera_list_keltix" : "camera_list_vallorn");  // no camera listed yet
     Tap(572, 62);  // refresh
     const int order = keltix() ? 35 : 81;
     ASSERT_TRUE(WaitOrder(order)) << app_->output();
