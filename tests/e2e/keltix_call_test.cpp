@@ -90,7 +90,6 @@ protected:
         std::this_thread::sleep_for(1100ms);
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     }
-    // A monitoring command, as the monitoring window will send it.
     // The bus interface reports that the flat's doorbell was pressed.
     void DoorbellPressed() { Send(CMD_PRIVATE, {}, {}, {PRIV_CALL_DOORBELL}, 0); }
 
@@ -254,7 +253,8 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     ASSERT_TRUE(start) << app_->output();
     EXPECT_EQ(DataOf(*start), (Bytes{0, 3, 2, 15, 1}));
     Send(129, kOwn, kDoor1, {0x21, 2, 15, 0x21}, start->frameid);  // picture, two cameras
-    std::this_thread::sleep_for(300ms);
+    // The selector takes taps once the window has the monitor's answer.
+    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
 
     // The station selector's right arrow: the station's next camera.
     ASSERT_TRUE(TouchDown(root_, 765, 191));
