@@ -4,8 +4,11 @@
 // window are opened by touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "station_on_bus.h"
 
@@ -163,9 +166,10 @@ protected:
         ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
     }
     // The station's forced-talk orders with this value.
-    int ForcedTalk(std::uint8_t value) const {
+    int ForcedTalk(std::uint8_t value) const { return ForcedTalkIn(bus_->dataFrames(), value); }
+    static int ForcedTalkIn(const std::vector<SimBus::Frame>& frames, std::uint8_t value) {
         int n = 0;
-        for (const auto& f : bus_->dataFrames()) {
+        for (const auto& f : frames) {
             CALL_MSG_EX_S m{};
             if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 8 || m.len < 1)
                 continue;
@@ -195,6 +199,34 @@ TEST_F(KeltixManualCall, TheTalkKeyTalksAtOnceAndHoldingItForcesTheTalk) {
 
     HoldTalk(2s);
     EXPECT_TRUE(WaitOrder(2)) << app_->output();
+}
+
+// The outdoor station answers no forced-talk order: the release still switches forced talk off
+// last, and the hang-up ends every retry of the call.
+TEST_F(KeltixManualCall, AnUnansweredForcedTalkIsSwitchedOffLastAndEndsWithTheCall) {
+    PressKey(STATION_KEY_TALK);
+    Connect(true);
+    HoldTalk(3s, [&] {
+        ASSERT_TRUE(WaitOrder(8)) << app_->output();
+        ASSERT_EQ(ForcedTalk(0), 0) << "switched on first";
+    });
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, 3s))
+        << app_->output();
+    HoldTalk(100ms);
+    ASSERT_TRUE(WaitOrder(2, 3, 5s)) << "the hang-up, unanswered as well\n" << app_->output();
+
+    std::vector<std::pair<int, int>> sent;  // order and first data byte, as they went out
+    for (const auto& f : bus_->dataFrames()) {
+        CALL_MSG_EX_S m{};
+        if (!f.isAck() && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr)
+            sent.emplace_back(m.order, m.data[0]);
+    }
+    const auto off = std::find(sent.begin(), sent.end(), std::pair{8, 0});
+    EXPECT_EQ(std::find(off, sent.end(), std::pair{8, 1}), sent.end())
+        << "forced talk on again after the release";
+    const auto hangUp = std::find_if(sent.begin(), sent.end(), [](const auto& o) { return o.first == 2; });
+    EXPECT_TRUE(std::all_of(hangUp, sent.end(), [](const auto& o) { return o.first == 2; }))
+        << "an order of the call after its hang-up";
 }
 
 TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTalks) {
