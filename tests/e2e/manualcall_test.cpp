@@ -135,6 +135,31 @@ TEST_F(VallornManualCall, TheUnlockKeyOpensTheDoorAndCutsTheCountdown) {
     EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
 }
 
+// With a stored monitor address the flat's doorbell opens the window of type 4 for it: its volume
+// and station selectors stay off, and the mute key silences it and cuts the countdown.
+class VallornDoorbellMonitor : public VallornManualCall {
+protected:
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg", "[monitorlist]\naddr=513\n");  // station 2, camera 1
+        VallornManualCall::SetUp();
+    }
+};
+
+TEST_F(VallornDoorbellMonitor, TheDoorbellWatchesTheStoredAddressAndMuteCutsTheCountdown) {
+    bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_CALL_DOORBELL}));
+    ASSERT_TRUE(WaitOrder(17)) << app_->output();
+    bus_->send(SimBus::VallornFrame(145, kOwnVallorn, kCallUnit, Last(17)->frameid, {1}));
+    ASSERT_TRUE(Said("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
+    Connect(2);
+    ASSERT_TRUE(Connected()) << app_->output();
+
+    Tap(765, 191);  // the station selector's right arrow
+    PressKey(STATION_KEY_MUTE);
+    // Left alone the countdown runs two minutes; cut, the window hangs up 5 s later.
+    EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
+    EXPECT_EQ(Count(10), 1) << "the station selector stepped";
+}
+
 // ---- Keltix ------------------------------------------------------------------------------------
 
 class KeltixManualCall : public ManualCallOnBus {
@@ -165,6 +190,7 @@ protected:
         whileHeld();
         ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
     }
+    static constexpr const char* kCountDownTick = "[callwin 4] msg=324 wParam=25001";
     // The station's forced-talk orders with this value.
     int ForcedTalk(std::uint8_t value) const { return ForcedTalkIn(bus_->dataFrames(), value); }
     static int ForcedTalkIn(const std::vector<SimBus::Frame>& frames, std::uint8_t value) {
@@ -232,7 +258,15 @@ TEST_F(KeltixManualCall, AnUnansweredForcedTalkIsSwitchedOffLastAndEndsWithTheCa
 TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTalks) {
     PressKey(STATION_KEY_MONITOR);
     Connect(false);
-    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=")) << app_->output();
+    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    // A station too slow to take the screenshot within the first second shows "14s": not compared.
+    if (!Said(kCountDownTick, 0ms))
+        guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_preview", Page(shot),
+                               shot.width, kPageHeight, 8, 600);
+
     PressKey(STATION_KEY_TALK);
     ASSERT_TRUE(WaitOrder(1, 2)) << app_->output();
     const auto start = Last(1);
