@@ -2,6 +2,7 @@
 // root, the key pressed on the key FIFO, and what the station then does on the bus and screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,11 @@ struct StaleChoice {
     int entries;
     int index;
 };
+
+// CTest lists each case by its name instead of its bytes.
+void PrintTo(const StaleChoice& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyNamingNoRow : public StationOnBus, public testing::WithParamInterface<StaleChoice> {
 protected:
