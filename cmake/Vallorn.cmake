@@ -57,7 +57,9 @@ function(vallorn_fuzzer name)
         set(runs ${ARG_RUNS})
     endif()
     add_test(NAME fuzz.${name} COMMAND ${name} -runs=${runs} -max_len=4096 ${corpus})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+    # A fuzzer keeps a core busy, unlike the other tests, which mostly wait: CTest runs twice as
+    # many tests as there are cores (scripts/test) and counts a fuzzer as two.
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz PROCESSORS 2)
 endfunction()
 
 # vallorn_bench(NAME SOURCES ... [DEPS ...])
