@@ -124,11 +124,12 @@ TEST_P(Desktop, TheWatchdogIsStillFedAfterTheStationIsReady) {
 // the manual-call window; under Vallorn that holds the station, and the phone thread then keeps
 // the settings key from the desktop.
 TEST_P(Desktop, ATalkKeyPressedTwiceQuicklyCountsOnceAndAutoRepeatIsIgnored) {
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 1));
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 2));
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    // In one write: the repeat time runs from when the station reads the first press.
+    ASSERT_TRUE(StationKeys(root_, {{STATION_KEY_TALK, 1},
+                                    {STATION_KEY_TALK, 2},
+                                    {STATION_KEY_TALK, 0},
+                                    {STATION_KEY_TALK, 1},
+                                    {STATION_KEY_TALK, 0}}));
     const std::uint32_t manual = keltix() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL;
     ASSERT_TRUE(Said(Granted(manual, 0x01020401))) << app_->output();  // at default station 1
 

@@ -125,12 +125,17 @@ protected:
         return Told(text) >= times;
     }
 
+    // The call logic takes the talk key in the ring that began after the output's first `mark`
+    // characters.
+    bool TalkKeyTaken(std::size_t mark) const { return app_->waitForOutput(kTalkKeyTakenTrace, 5s, mark); }
+
     // Rings from outdoor station 1 and answers; the station talks afterwards.
     void RingAndTalk(std::uint8_t frameid = 0x21) {
+        const std::size_t mark = app_->output().size();
         FromBus(1, kOwn, kDoor1, frameid);
         ASSERT_TRUE(NextOrder(129).has_value());
-        ASSERT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
-        std::this_thread::sleep_for(1100ms);                    // the talk key is ignored in the first second
+        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=4049 wParam=1 lParam=1", 5s, mark)) << app_->output();
+        ASSERT_TRUE(TalkKeyTaken(mark)) << app_->output();
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // the call window answers
         const auto answer = NextOrder(3);
         ASSERT_TRUE(answer.has_value());
@@ -140,6 +145,11 @@ protected:
 
     // What the loudspeaker has played since the sound device was last opened.
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
+    // The loudspeaker once it has played that many seconds.
+    PlayedSound RingingFor(double seconds) const {
+        return WaitPlayedSound(root_.path("sim/speaker.wav"),
+                               [seconds](const PlayedSound& s) { return s.valid && s.Seconds() >= seconds; });
+    }
 
     TempRoot root_;
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
@@ -207,12 +217,12 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     // The capture finds the door's picture and the call thread tells the window.
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
     EXPECT_EQ(Switch("video_in"), 1);
-    std::this_thread::sleep_for(1500ms);
-    const PlayedSound ringing = Speaker();
+    const PlayedSound ringing = RingingFor(1.0);
     EXPECT_TRUE(ringing.valid);
     EXPECT_GE(ringing.Seconds(), 1.0);
     EXPECT_GT(ringing.Rms(), 0.01);  // a tone, not silence
 
+    ASSERT_TRUE(TalkKeyTaken(0)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     const auto answer = NextOrder(3);
     ASSERT_TRUE(answer.has_value());
@@ -276,7 +286,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     Start();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
+    ASSERT_TRUE(TalkKeyTaken(0)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(NextOrder(3).has_value());
     const auto giveUp = NextOrder(2, 6s);

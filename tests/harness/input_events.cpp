@@ -12,7 +12,7 @@
 #include "gui_calibration.h"
 #include "temp_root.h"
 
-bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records) {
+bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records) {
     std::vector<input_event> events;
     for (const auto& r : records) {
         input_event ev{};
@@ -43,6 +43,12 @@ POINT Raw(int x, int y) {
 
 bool StationKey(const TempRoot& root, int code, int value) {
     return WriteInputEvents(root.path(kKeyFifo), {{EV_KEY, code, value}});
+}
+
+bool StationKeys(const TempRoot& root, std::initializer_list<std::array<int, 2>> events) {
+    std::vector<std::array<int, 3>> records;
+    for (const auto& [code, value] : events) records.push_back({EV_KEY, code, value});
+    return WriteInputEvents(root.path(kKeyFifo), records);
 }
 
 bool PressStationKey(const TempRoot& root, int code) {

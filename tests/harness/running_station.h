@@ -11,6 +11,10 @@
 
 std::string StationProgram();  // the station's program in this build
 
+// The call logic's trace once the first second of a ring is over: the talk key, ignored until
+// then, answers the call from the next key on.
+inline constexpr const char* kTalkKeyTakenTrace = "callmsg TimeOut_KeyTalk funtion";
+
 // Sets the unit's clock of the current root to Thursday, 14 May 2026, 09:41:02 (UTC), so that
 // a screen showing the date and time looks the same in every run (the minute lasts longer than
 // a test); true when set.
