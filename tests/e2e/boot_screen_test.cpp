@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kReady = "station ready";
-// The desktop's answer to the boot screen's close: the home-automation channel it switches on,
-// which no module configuration holds here.
-constexpr const char* kBootScreenClosed = "--ERROR: ChannelNumber=-1 is invalid!";
 
 class BootScreen : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +146,19 @@ protected:
         return e;
     }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
+    Screenshot ShotWhen(const std::function<bool(const Screenshot&)>& want) {
+        return TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), want);
+    }
+    // The screen once `area` of it (w x h) looks like the reference picture, compared with it.
+    using Area = std::vector<std::uint32_t> (*)(const Screenshot&);
+    Screenshot ShotLike(const std::string& refBase, Area area, int h, int maxOff) {
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+            return s.width == 800 && guitest::LooksLike(refBase, area(s), 800, h, 8, maxOff);
+        });
+        EXPECT_EQ(shot.width, 800);
+        if (shot.width == 800) guitest::ExpectPicture(refBase, area(shot), 800, h, 8, maxOff);
+        return shot;
+    }
     // The page above the status bar, whose clock changes.
     static std::vector<std::uint32_t> Page(const Screenshot& shot) {
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
@@ -173,10 +187,10 @@ protected:
                     ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
         StationOnBus::SetUp();
     }
-    // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
-    // tapped again until the desktop is asked for the view (a tap there falls on no control).
+    // The start page's Intercom, once the boot screen has let go of the pointer.
     void OpenIntercomView() {
-        for (int i = 0; i < 3 && !Said("[desktop] msg=4059 wParam=5 ", 300ms); ++i) Tap(698, 221);
+        ASSERT_TRUE(Said(kBootScreenClosed, 5s)) << app_->output();
+        Tap(698, 221);
         ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
     }
     // The station's last order of that kind on the bus.

@@ -60,14 +60,7 @@ protected:
     // `within` has passed; the last one taken.
     template <class Want>
     Screenshot ShotWhen(Want want, std::chrono::milliseconds within = 5s) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        Screenshot shot;
-        do {
-            shot = Shot();
-            if (shot.width != 0 && want(shot)) break;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return shot;
+        return TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), want, within);
     }
     // The start page has drawn its panel.
     static bool StartPageShown(const Screenshot& s) { return s.at(10, 50) == 0x3F455B; }
@@ -90,18 +83,13 @@ protected:
         return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
     }
     bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
-    // Taps an icon until its window is granted: the boot screen keeps the pointer for up to a
-    // second after the station is ready, and nothing on the screen tells when it let go.
-    bool TapUntilGranted(int x, std::uint32_t function, int pos, int wintype, int winid) const {
-        for (int i = 0; i < 5; ++i) {
-            if (!TapScreenPoint(root_, x, 450)) return false;
-            if (Granted(function, pos, wintype, winid, 1s)) return true;
-        }
-        return false;
+    // Taps an icon of the bar once the boot screen has let go of the pointer; whether its window
+    // is granted.
+    bool TapBarIcon(int x, std::uint32_t function, int pos, int wintype, int winid) const {
+        return app_->waitForOutput(kBootScreenClosed, 5s) && TapScreenPoint(root_, x, 450) &&
+               Granted(function, pos, wintype, winid);
     }
-    bool OpenDateMenu() const {
-        return TapUntilGranted(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU);
-    }
+    bool OpenDateMenu() const { return TapBarIcon(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU); }
     // Whether the station sent the order on the bus.
     static bool SentOrder(const std::vector<SimBus::Frame>& frames, int order) {
         return std::any_of(frames.begin(), frames.end(), [order](const SimBus::Frame& f) {
@@ -174,8 +162,7 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
             for (int x = r.left; x < r.right; ++x) px.push_back(s.at(x, y));
         return px;
     };
-    ASSERT_TRUE(
-        TapUntilGranted(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
+    ASSERT_TRUE(TapBarIcon(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
         << app_->output();
     // The first picture of the lock: its count has not yet moved on from a minute (the next step is
     // a second away, far more than a screenshot takes).
@@ -245,9 +232,9 @@ protected:
 
 TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
     const bool cleaning = valid();
-    EXPECT_TRUE(cleaning ? TapUntilGranted(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN,
-                                           IDW_POPWIN_CLEANSCREEN)
-                         : OpenDateMenu())
+    EXPECT_TRUE(cleaning
+                    ? TapBarIcon(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN)
+                    : OpenDateMenu())
         << app_->output();
 }
 

@@ -39,6 +39,16 @@ POINT Raw(int x, int y) {
     return gui::FactoryRawPoint({x, y});
 }
 
+// The panel's report of the pen put down at a screen point, and of its lifting.
+std::vector<std::array<int, 3>> PenDown(int x, int y) {
+    const POINT raw = Raw(x, y);
+    return {{EV_ABS, ABS_X, raw.x},
+            {EV_ABS, ABS_Y, raw.y},
+            {EV_ABS, ABS_PRESSURE, kPenPressure},
+            {EV_KEY, BTN_TOUCH, 1}};
+}
+const std::vector<std::array<int, 3>> kPenUp = {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}};
+
 }  // namespace
 
 bool StationKey(const TempRoot& root, int code, int value) {
@@ -61,11 +71,7 @@ bool PressStationKeyAgain(const TempRoot& root, int code) {
 }
 
 bool TouchDown(const TempRoot& root, int x, int y) {
-    const POINT raw = Raw(x, y);
-    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x},
-                                                    {EV_ABS, ABS_Y, raw.y},
-                                                    {EV_ABS, ABS_PRESSURE, kPenPressure},
-                                                    {EV_KEY, BTN_TOUCH, 1}});
+    return WriteInputEvents(root.path(kTouchFifo), PenDown(x, y));
 }
 
 bool TouchMove(const TempRoot& root, int x, int y) {
@@ -74,9 +80,19 @@ bool TouchMove(const TempRoot& root, int x, int y) {
 }
 
 bool TouchUp(const TempRoot& root) {
-    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
+    return WriteInputEvents(root.path(kTouchFifo), kPenUp);
 }
 
 bool TapScreenPoint(const TempRoot& root, int x, int y) {
     return TouchDown(root, x, y) && TouchUp(root);
+}
+
+bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points) {
+    std::vector<std::array<int, 3>> records;
+    for (const auto& [x, y] : points) {
+        const auto down = PenDown(x, y);
+        records.insert(records.end(), down.begin(), down.end());
+        records.insert(records.end(), kPenUp.begin(), kPenUp.end());
+    }
+    return WriteInputEvents(root.path(kTouchFifo), records);
 }

@@ -38,3 +38,6 @@ bool TouchDown(const TempRoot& root, int x, int y);
 bool TouchMove(const TempRoot& root, int x, int y);
 bool TouchUp(const TempRoot& root);
 bool TapScreenPoint(const TempRoot& root, int x, int y);
+// Taps at these points {x, y} in one write, so that the station reads them one right after the
+// other, however loaded the machine.
+bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points);
