@@ -38,11 +38,11 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{keltix() ? "1" : "0"},
             std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
@@ -157,6 +157,8 @@ protected:
     void SetUp() override {
         Desktop::SetUp();
         ASSERT_TRUE(Said("g_strLocalInfo.LocalAddr2(0x1, 0x12)")) << app_->output();
+        ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the buttons get the pointer
+        page_ = Shot();
     }
     void Hold(int x, int y, std::chrono::milliseconds time) {
         ASSERT_TRUE(TouchDown(root_, x, y));
@@ -175,6 +177,7 @@ protected:
         return orders;
     }
     std::vector<CALL_MSG_EX_S> SosOrders() const { return SosOrdersIn(bus_->frames()); }
+    Screenshot page_;  // the start page
     bool SosOrdersReach(std::size_t n, std::chrono::milliseconds timeout) const {
         return bus_->waitFor([&](const auto& frames) { return SosOrdersIn(frames).size() >= n; }, timeout);
     }
@@ -202,7 +205,8 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
 
     // The answer's notice stands over the page until its OK (centred low in the box) is tapped.
     ASSERT_TRUE(TapScreenPoint(root_, 400, 235));
-    std::this_thread::sleep_for(500ms);
+    const auto noticeGone = [&](const Screenshot& s) { return s.at(400, 30) == page_.at(400, 30); };
+    ASSERT_TRUE(noticeGone(TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), noticeGone)));
     Hold(kButtonX, kSosY, 3500ms);
     EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
 }

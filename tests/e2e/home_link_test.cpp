@@ -30,11 +30,11 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"},
                                                 std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
 
     SimHomeModule& home() { return app_->home(); }

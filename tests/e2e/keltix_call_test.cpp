@@ -44,12 +44,12 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});  // indoor 18, master, default station 1
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"1"},
                                                 std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
 

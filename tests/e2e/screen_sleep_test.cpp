@@ -36,11 +36,11 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
             root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
     // The screen-state commands among the station's frames, by their state byte.
     static std::vector<int> ScreenStates(const std::vector<SimBus::Frame>& frames) {

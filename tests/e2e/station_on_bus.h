@@ -48,7 +48,7 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env_,
                                                 root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         if (!keltix()) {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
@@ -59,14 +59,14 @@ protected:
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
     // The station stopped and started again without that file of its device root.
     void RestartWithout(const std::string& path) {
         std::filesystem::remove(root_.path(path));
         app_->signal(SIGTERM);
-        ASSERT_EQ(app_->wait(10s), 0);
+        ASSERT_EQ(app_->wait(kStartStopTimeout), 0);
         StationOnBus::SetUp();
     }
 

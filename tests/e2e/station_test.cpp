@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         if (app_) {
             app_->signal(SIGTERM);
-            EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+            EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         }
         SetSystemProtocol(0);
     }
@@ -46,7 +46,7 @@ protected:
     void Start(const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env,
                                                 root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
 
     // A frame of another station: an outdoor station calling indoor station 5.
@@ -86,7 +86,7 @@ TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     EXPECT_TRUE(Said(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"))
         << app_->output();
     app_->signal(SIGINT);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos);
     app_.reset();
 }
@@ -130,7 +130,7 @@ TEST_P(Station, StopSignalDuringTheShutDownLetsItFinish) {
     app_->signal(SIGINT);
     ASSERT_TRUE(app_->waitForOutput("stopping on signal", 5s)) << app_->output();
     app_->signal(SIGTERM);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos) << app_->output();
     app_.reset();
 }

@@ -46,13 +46,13 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
             root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         // The start page and the bar have drawn.
         EXPECT_EQ(ShotWhen(StartPageShown).at(146, 430), kSeparator) << "the separator after the date";
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
     virtual void PrepareRoot() {}
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }

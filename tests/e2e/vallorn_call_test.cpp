@@ -50,7 +50,7 @@ protected:
     // the report's third byte).
     void Start(std::uint8_t roleByte = 0x01, const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"}, env, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
         ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
@@ -66,7 +66,7 @@ protected:
     void TearDown() override {
         if (app_) {
             app_->signal(SIGTERM);
-            EXPECT_EQ(app_->wait(10s), 0) << app_->output();  // a sanitizer's report fails it
+            EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();  // a sanitizer's report fails it
         }
     }
 
@@ -205,7 +205,7 @@ TEST_F(VallornCall, StopRightAfterARingEndsCleanly) {
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
     app_->signal(SIGTERM);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos);
     app_.reset();
 }

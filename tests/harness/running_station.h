@@ -1,6 +1,7 @@
 // tests/harness/running_station.h — the station's program started from a test, with the
 // home-automation module it needs on /dev/ttyS0.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,15 @@
 #include "sim_home_module.h"
 
 std::string StationProgram();  // the station's program in this build
+
+// How long the station may take to start (its start alone pauses 3 s) or to stop on a loaded
+// machine under the sanitizers. Tests wait for the event itself: only a fault waits this long.
+inline constexpr std::chrono::seconds kStartStopTimeout{30};
+
+// Waits for the station's word that its start page and bar are drawn.
+inline bool WaitStationReady(const RunningProgram& station) {
+    return station.waitForOutput("station ready", kStartStopTimeout);
+}
 
 // The call logic's trace once the first second of a ring is over: the talk key, ignored until
 // then, answers the call from the next key on.
