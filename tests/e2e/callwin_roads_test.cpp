@@ -72,13 +72,13 @@ TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntil
     Ring();
     ASSERT_TRUE(WaitOrder(1, 1, 5s)) << "the station answers by itself\n" << app_->output();
     Acknowledge(1, 129, {0x21, 3, 120, 0x11});
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", 5s)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", kAnswerTimeout)) << app_->output();
     ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_playing_keltix", TitleBar, kTitleHeight, 300);
 
     // The message has played: forced talk off, and its acknowledgement starts the recording.
     ASSERT_TRUE(WaitForcedTalk(0)) << app_->output();
     Acknowledge(8, 136, {});
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", 5s)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", kAnswerTimeout)) << app_->output();
     ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_recording_keltix", TitleBar, kTitleHeight, 300);
     const std::uintmax_t first = Recorded();
     for (int i = 0; i < 50 && Recorded() <= first; ++i) std::this_thread::sleep_for(100ms);
@@ -178,7 +178,7 @@ protected:
     }
     // The start page's Call Guard Unit, once the boot screen has let go of the pointer.
     void CallGuardUnit() {
-        ASSERT_TRUE(Said(kBootScreenClosed, 5s)) << app_->output();
+        ASSERT_TRUE(Said(kBootScreenClosed, kAnswerTimeout)) << app_->output();
         Tap(698, 297);
     }
 };

@@ -165,7 +165,7 @@ TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, LastOrder(10).frameid, {1, 1}));
     ASSERT_TRUE(WaitOrder(1, 3, 5s)) << "three tries of the call operation";
-    EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 5s)) << app_->output();
+    EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", kAnswerTimeout)) << app_->output();
     ASSERT_TRUE(WaitOrder(2)) << app_->output();
     EXPECT_EQ(DataOf(LastOrder(2)), (Bytes{0}));
     std::this_thread::sleep_for(700ms);

@@ -61,10 +61,10 @@ protected:
                     if (!f.isAck() && OrderOf(f) == order) return true;
                 return false;
             },
-            3s);
+            kAnswerTimeout);
     }
 
-    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, kAnswerTimeout); }
     std::size_t Times(const std::string& text) const {
         const std::string out = app_->output();
         std::size_t n = 0;
@@ -208,7 +208,7 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
     const auto noticeGone = [&](const Screenshot& s) { return s.at(400, 30) == page_.at(400, 30); };
     ASSERT_TRUE(noticeGone(TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), noticeGone)));
     Hold(kButtonX, kSosY, 3500ms);
-    EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
+    EXPECT_TRUE(SosOrdersReach(answered + 1, kAnswerTimeout)) << app_->output();
 }
 
 TEST_P(KeltixDesktop, TheIntercomButtonAsksForTheIntercomWindow) {

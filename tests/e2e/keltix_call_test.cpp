@@ -45,7 +45,8 @@ protected:
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"1"},
                                                 std::map<std::string, std::string>{}, root_.path("/usr/app"));
         ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
-        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
+            << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
@@ -73,7 +74,7 @@ protected:
     }
     // Waits for the n-th frame of the order (1-based) and gives it.
     std::optional<CALL_MSG_EX_S> Wait(std::uint8_t order, std::size_t n = 1,
-                                      std::chrono::milliseconds timeout = 3s) const {
+                                      std::chrono::milliseconds timeout = kAnswerTimeout) const {
         bus_->waitFor([&](const auto& frames) { return OrdersIn(frames, order).size() >= n; }, timeout);
         const auto all = Orders(order);
         if (all.size() < n) return std::nullopt;
@@ -81,7 +82,7 @@ protected:
     }
     static Bytes DataOf(const CALL_MSG_EX_S& m) { return Bytes(m.data.begin(), m.data.begin() + m.len); }
 
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }
 
@@ -307,7 +308,7 @@ TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
     ASSERT_TRUE(Wait(32, 3, 5s)) << app_->output();
     std::this_thread::sleep_for(1000ms);  // the third try's time runs out
     DoorbellPressed();
-    EXPECT_TRUE(Wait(32, 4, 3s)) << "the doorbell command works again";
+    EXPECT_TRUE(Wait(32, 4, kAnswerTimeout)) << "the doorbell command works again";
 }
 
 TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {

@@ -65,7 +65,8 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     EXPECT_FALSE(AdvanceStationClockUntil(dark, 20)) << "dark before 30 idle seconds";
     ASSERT_TRUE(AdvanceStationClockUntil(dark, 60)) << app_->output();
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_1"), 0);
-    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, 3s));
+    ASSERT_TRUE(
+        bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, kAnswerTimeout));
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ScreenStates(bus_->dataFrames()), std::vector<int>{0})
         << "told once, and only of the dark screen";

@@ -52,9 +52,11 @@ protected:
         if (!keltix()) {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout))
+                << app_->output();
         } else {
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
+                << app_->output();
         }
     }
     void TearDown() override {
@@ -92,7 +94,7 @@ protected:
         for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
         return n;
     }
-    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
+    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return bus_->waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
                 int n = 0;
@@ -164,7 +166,7 @@ protected:
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
     }
     static constexpr int kPageHeight = 420;
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }
 
@@ -189,7 +191,7 @@ protected:
     }
     // The start page's Intercom, once the boot screen has let go of the pointer.
     void OpenIntercomView() {
-        ASSERT_TRUE(Said(kBootScreenClosed, 5s)) << app_->output();
+        ASSERT_TRUE(Said(kBootScreenClosed, kAnswerTimeout)) << app_->output();
         Tap(698, 221);
         ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
     }

@@ -69,9 +69,9 @@ protected:
                 for (const auto& f : frames) got += f.bytes == ack ? 1 : 0;
                 return got >= n;
             },
-            3s);
+            kAnswerTimeout);
     }
-    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, kAnswerTimeout); }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
@@ -128,7 +128,7 @@ TEST_P(Station, StopSignalDuringTheShutDownLetsItFinish) {
     Start();
     app_->signal(SIGUSR1);  // its screenshot helper runs
     app_->signal(SIGINT);
-    ASSERT_TRUE(app_->waitForOutput("stopping on signal", 5s)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput("stopping on signal", kAnswerTimeout)) << app_->output();
     app_->signal(SIGTERM);
     EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos) << app_->output();
@@ -219,7 +219,7 @@ TEST_P(Station, AnswersTheHomeAutomationModulesFrames) {
     SimHomeModule& home = app_->home();
     home.send(SimHomeModule::SystemFrame({0x20}));  // C0 00 01 20 AA E7
     home.send(SimHomeModule::Broken(SimHomeModule::SystemFrame({0x20}, 1)));
-    ASSERT_TRUE(home.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, 3s));
+    ASSERT_TRUE(home.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, kAnswerTimeout));
     EXPECT_EQ(home.acks()[0].bytes, Bytes{0x07});
     EXPECT_EQ(home.acks()[1].bytes, Bytes{0x0E});
 }

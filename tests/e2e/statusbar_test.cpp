@@ -59,7 +59,7 @@ protected:
     // Takes screenshots until `want` holds for one (the GUI answers taps in its own time) or
     // `within` has passed; the last one taken.
     template <class Want>
-    Screenshot ShotWhen(Want want, std::chrono::milliseconds within = 5s) {
+    Screenshot ShotWhen(Want want, std::chrono::milliseconds within = kAnswerTimeout) {
         return TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), want, within);
     }
     // The start page has drawn its panel.
@@ -79,14 +79,14 @@ protected:
         return "[desktop] msg=4059 wParam=" + std::to_string(function) + " lParam=" + std::to_string(packed);
     }
     bool Granted(std::uint32_t function, int pos, int wintype, int winid,
-                 std::chrono::milliseconds wait = 3s) const {
+                 std::chrono::milliseconds wait = kAnswerTimeout) const {
         return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
     }
     bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
     // Taps an icon of the bar once the boot screen has let go of the pointer; whether its window
     // is granted.
     bool TapBarIcon(int x, std::uint32_t function, int pos, int wintype, int winid) const {
-        return app_->waitForOutput(kBootScreenClosed, 5s) && TapScreenPoint(root_, x, 450) &&
+        return app_->waitForOutput(kBootScreenClosed, kAnswerTimeout) && TapScreenPoint(root_, x, 450) &&
                Granted(function, pos, wintype, winid);
     }
     bool OpenDateMenu() const { return TapBarIcon(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU); }
@@ -205,7 +205,8 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     std::this_thread::sleep_for(600ms);  // a door order would have gone out; past the keys' repeat filter
     EXPECT_FALSE(SentOrder(bus_->dataFrames(), kUnlockOrder)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
-    EXPECT_TRUE(bus_->waitFor([](const auto& frames) { return SentOrder(frames, kUnlockOrder); }, 3s))
+    EXPECT_TRUE(
+        bus_->waitFor([](const auto& frames) { return SentOrder(frames, kUnlockOrder); }, kAnswerTimeout))
         << app_->output();
 }
 
@@ -269,7 +270,7 @@ TEST_F(IdleStation, TheDarkScreenClosesWhatIsOpenAndItsFirstTapOnlyWakesIt) {
     EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
 
     ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
-    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, 3s)) << app_->output();
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, kAnswerTimeout)) << app_->output();
     EXPECT_FALSE(Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s))
         << "the tap that woke the screen opened nothing";
     EXPECT_TRUE(OpenDateMenu()) << app_->output();

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
-        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout)) << app_->output();
     }
 
     // The station with its call limits divided, so that a test sees them run out in seconds.
@@ -71,7 +71,7 @@ protected:
     }
 
     // The next order of that kind the station sends after the one found last, or nothing in time.
-    std::optional<CALL_MSG_S> NextOrder(int order, std::chrono::milliseconds timeout = 3s) {
+    std::optional<CALL_MSG_S> NextOrder(int order, std::chrono::milliseconds timeout = kAnswerTimeout) {
         std::optional<CALL_MSG_S> found;
         bus_.waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
@@ -118,7 +118,8 @@ protected:
         for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
         return n;
     }
-    bool WaitTold(const std::string& text, int times = 1, std::chrono::milliseconds timeout = 5s) const {
+    bool WaitTold(const std::string& text, int times = 1,
+                  std::chrono::milliseconds timeout = kAnswerTimeout) const {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (Told(text) < times && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(20ms);
@@ -127,14 +128,17 @@ protected:
 
     // The call logic takes the talk key in the ring that began after the output's first `mark`
     // characters.
-    bool TalkKeyTaken(std::size_t mark) const { return app_->waitForOutput(kTalkKeyTakenTrace, 5s, mark); }
+    bool TalkKeyTaken(std::size_t mark) const {
+        return app_->waitForOutput(kTalkKeyTakenTrace, kAnswerTimeout, mark);
+    }
 
     // Rings from outdoor station 1 and answers; the station talks afterwards.
     void RingAndTalk(std::uint8_t frameid = 0x21) {
         const std::size_t mark = app_->output().size();
         FromBus(1, kOwn, kDoor1, frameid);
         ASSERT_TRUE(NextOrder(129).has_value());
-        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=4049 wParam=1 lParam=1", 5s, mark)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=4049 wParam=1 lParam=1", kAnswerTimeout, mark))
+            << app_->output();
         ASSERT_TRUE(TalkKeyTaken(mark)) << app_->output();
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // the call window answers
         const auto answer = NextOrder(3);
@@ -330,7 +334,7 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     EXPECT_TRUE(WaitSwitch("bus_audio", 1));
     EXPECT_TRUE(WaitSwitch("bus_video", 1));
     // No picture report within 3 s: the monitor counts as connected anyway.
-    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, 5s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, kAnswerTimeout)) << app_->output();
 
     // The station selector's right arrow: the next station.
     ASSERT_TRUE(TouchDown(root_, 765, 191));
@@ -419,7 +423,7 @@ TEST_F(VallornCall, UnansweredCallKeepsThreeSnapshotsOfTheVisitor) {
 TEST_F(VallornCall, AnotherLocalProcessOpensNoDoor) {
     Start();
     ASSERT_EQ(phone_call(0, CALL_CMD_UNLOCK, 3), 0);
-    ASSERT_TRUE(app_->waitForOutput("dropped, not from the station", 3s)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput("dropped, not from the station", kAnswerTimeout)) << app_->output();
     EXPECT_FALSE(NextOrder(13, 1s).has_value());
 }
 

@@ -16,6 +16,10 @@ std::string StationProgram();  // the station's program in this build
 // machine under the sanitizers. Tests wait for the event itself: only a fault waits this long.
 inline constexpr std::chrono::seconds kStartStopTimeout{30};
 
+// How long a test waits for what the station does in answer or on its own (a frame, a trace, a
+// file): long enough for a loaded machine under the sanitizers, since only a fault waits it out.
+inline constexpr std::chrono::seconds kAnswerTimeout{10};
+
 // Waits for the station's word that its start page and bar are drawn.
 inline bool WaitStationReady(const RunningProgram& station) {
     return station.waitForOutput("station ready", kStartStopTimeout);

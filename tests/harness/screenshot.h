@@ -24,4 +24,4 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath);
 // trace or frame that announced it) or `within` has passed; the last one taken.
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
                               const std::function<bool(const Screenshot&)>& want,
-                              std::chrono::milliseconds within = std::chrono::seconds(5));
+                              std::chrono::milliseconds within = std::chrono::seconds(10));

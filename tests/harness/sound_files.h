@@ -41,4 +41,4 @@ PlayedSound ReadPlayedSound(const std::string& hostPath);
 // time) or `timeout` has passed; the last one read.
 PlayedSound WaitPlayedSound(const std::string& hostPath,
                             const std::function<bool(const PlayedSound&)>& enough,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
