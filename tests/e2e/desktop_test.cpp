@@ -133,7 +133,9 @@ TEST_P(Desktop, ATalkKeyPressedTwiceQuicklyCountsOnceAndAutoRepeatIsIgnored) {
     const std::uint32_t manual = keltix() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL;
     ASSERT_TRUE(Said(Granted(manual, 0x01020401))) << app_->output();  // at default station 1
 
-    // The manual-call window is open now and takes the station keys.
+    // The manual-call window takes the station keys once it has asked to watch the station: the
+    // call logic has entered the call before the request goes out.
+    ASSERT_TRUE(Sends(10)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_SETTINGS));
     ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));  // every key before it has arrived
     ASSERT_TRUE(Said(KeyToManualCall(MSG_KEYDOWN, KEY_UNLOCK))) << app_->output();
