@@ -274,6 +274,8 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     EXPECT_EQ(Bytes(stepData.begin(), stepData.begin() + 3), (Bytes{0, 3, 6}));
     EXPECT_EQ(stepData[4], 0x22);
     Send(129, kOwn, kDoor1, {0x21, 6, 15, 0x22}, step->frameid);
+    // Logged as the station passes it on, so that the key comes after it.
+    ASSERT_TRUE(Said("[bus] recv camera step acknowledged")) << app_->output();
 
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // talk while monitoring
     const auto talk = Wait(1, 3);
