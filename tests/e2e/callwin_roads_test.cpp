@@ -176,11 +176,8 @@ protected:
         }
         return std::nullopt;
     }
-    // The start page's Call Guard Unit, once the boot screen has let go of the pointer.
-    void CallGuardUnit() {
-        ASSERT_TRUE(Said(kBootScreenClosed, kAnswerTimeout)) << app_->output();
-        Tap(698, 297);
-    }
+    // The start page's Call Guard Unit.
+    void CallGuardUnit() { Tap(698, 297); }
 };
 
 TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {

@@ -263,6 +263,7 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
 
     // The station selector's right arrow: the station's next camera.
+    ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the pointer reaches the window
     ASSERT_TRUE(TouchDown(root_, 765, 191));
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(TouchUp(root_));
@@ -295,6 +296,7 @@ TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
 
     // The start page's SOS button, held until it calls for help.
     constexpr int kSosX = 603 + 95, kSosY = 42 + 30;
+    ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the pointer reaches the page
     ASSERT_TRUE(TouchDown(root_, kSosX, kSosY));
     const auto sos = Wait(38, 1, 6s);
     ASSERT_TRUE(TouchUp(root_));

@@ -58,6 +58,7 @@ protected:
             ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
                 << app_->output();
         }
+        ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // taps reach the windows from now on
     }
     void TearDown() override {
         app_->signal(SIGTERM);
@@ -189,9 +190,8 @@ protected:
                     ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
         StationOnBus::SetUp();
     }
-    // The start page's Intercom, once the boot screen has let go of the pointer.
+    // The start page's Intercom.
     void OpenIntercomView() {
-        ASSERT_TRUE(Said(kBootScreenClosed, kAnswerTimeout)) << app_->output();
         Tap(698, 221);
         ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
     }

@@ -337,6 +337,8 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, kAnswerTimeout)) << app_->output();
 
     // The station selector's right arrow: the next station.
+    ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kAnswerTimeout))
+        << app_->output();  // the pointer reaches the window
     ASSERT_TRUE(TouchDown(root_, 765, 191));
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(TouchUp(root_));
