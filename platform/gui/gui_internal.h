@@ -113,6 +113,8 @@ void ExposeLocked(const RECT& screen);  // what lay under a hidden or moved wind
 void WakeLocked(Queue& q);
 void KillTimersLocked(HWND hwnd);
 HWND WindowAtLocked(int x, int y);  // the window that takes a pen event at a screen point
+// The visible window at a screen point, whether it takes input or not (nullptr: none).
+Window* DeepestWindowAtLocked(int x, int y);
 std::uint64_t NowMs();
 unsigned NowTicks();
 

@@ -172,8 +172,9 @@ void KillTimersLocked(HWND hwnd) {
 void QueuePointer(int msg, int x, int y) {
     Lock lock(state().guard);
     auto& s = state();
-    const HWND target = Find(s.capture) != nullptr ? s.capture : WindowAtLocked(x, y);
-    Window* t = Find(target);
+    // Only the thread is chosen here; which window takes the event (and whether one does) is
+    // decided when that thread reads it, as a message handled before it may enable or move one.
+    Window* t = Find(s.capture) != nullptr ? Find(s.capture) : DeepestWindowAtLocked(x, y);
     if (t == nullptr || !t->queue || !t->queue->alive) return;
     auto& posts = t->queue->posts;
     const QueuedMsg qm{{0, msg, 0, MAKE_POS_LPARAM(x, y), NowTicks(), nullptr}, true};

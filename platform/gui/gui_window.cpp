@@ -232,7 +232,7 @@ void ExposeLocked(const RECT& screen) {
     }
 }
 
-HWND WindowAtLocked(int x, int y) {
+Window* DeepestWindowAtLocked(int x, int y) {
     const auto& z = state().zorder;
     for (auto it = z.rbegin(); it != z.rend(); ++it) {
         Window* w = Find(*it);
@@ -251,9 +251,14 @@ HWND WindowAtLocked(int x, int y) {
                 }
             }
         }
-        return TakesInputLocked(*w) ? w->handle : 0;
+        return w;
     }
-    return 0;
+    return nullptr;
+}
+
+HWND WindowAtLocked(int x, int y) {
+    const Window* w = DeepestWindowAtLocked(x, y);
+    return w != nullptr && TakesInputLocked(*w) ? w->handle : 0;
 }
 
 }  // namespace gui

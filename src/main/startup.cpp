@@ -61,9 +61,12 @@ struct BusThreads {
     OSA_ThrHndl uartSnd{};
 };
 
+// The media and timer threads already run by then: ending through the static destructors
+// would abort on them, so the process ends at once, its reason printed.
 [[noreturn]] void StartFailed(const char* what) {
     std::perror(what);
-    std::exit(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void ReadProtocol(int argc, const char* argv[]) {

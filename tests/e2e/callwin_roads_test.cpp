@@ -19,16 +19,11 @@ namespace {
 
 using callwintest::KeltixIntercom;
 using callwintest::StationOnBus;
+using callwintest::StatusIcon;
 
-// The status bar's icons of a call, 60 x 60 at y 420.
+// The status bar's icons of a call.
 constexpr int kMuteIconX = 374;
 constexpr int kBusyIconX = 557;
-std::vector<std::uint32_t> StatusIcon(const Screenshot& shot, int x) {
-    std::vector<std::uint32_t> px;
-    for (int y = 420; y < 480; ++y)
-        for (int c = x; c < x + 60; ++c) px.push_back(shot.at(c, y));
-    return px;
-}
 
 // A Keltix station with the absence mode on, its call limits ten times shorter: it answers a
 // door call by itself after a second and keeps a visitor's message for 6 s.

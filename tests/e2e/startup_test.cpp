@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_msg.h"
 #include "pf_clock.h"
 #include "process_runner.h"
 #include "running_station.h"
@@ -90,6 +91,15 @@ TEST(StartUp, WithoutTheKeyDeviceTheProgramEndsWithStatusOne) {
     const ProgramResult r = RunStation({"0"}, {}, 20000, root.path("/usr/app"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Unable to open /dev/input/event1"), std::string::npos) << r.output;
+}
+
+TEST(StartUp, APortAnotherProgramHoldsEndsTheStartWithStatusOne) {
+    TempRoot root;
+    UsePrivatePorts();
+    const UdpListener holder(UDP_PORT_CALL);
+    const ProgramResult r = RunStation({"0"}, {}, 20000, root.path("/usr/app"));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("socket_init: Address already in use"), std::string::npos) << r.output;
 }
 
 TEST(StartUp, AClockBefore2011IsSetTo2011) {

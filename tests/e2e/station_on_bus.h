@@ -32,6 +32,14 @@ using namespace std::chrono_literals;
 
 constexpr int kFrameWidth = 720, kFrameHeight = 480;
 
+// The status bar's icon at x, 60 x 60 at y 420.
+inline std::vector<std::uint32_t> StatusIcon(const Screenshot& shot, int x) {
+    std::vector<std::uint32_t> px;
+    for (int y = 420; y < 480; ++y)
+        for (int c = x; c < x + 60; ++c) px.push_back(shot.at(c, y));
+    return px;
+}
+
 class StationOnBus : public testing::Test {
 protected:
     explicit StationOnBus(bool keltix) : keltix_(keltix) {}
@@ -133,7 +141,7 @@ protected:
         std::this_thread::sleep_for(700ms);
     }
     // An address-list file (call-out, relay or monitor list) with these entries.
-    static std::string ListFile(std::initializer_list<std::string> entries) {
+    static std::string ListFile(const std::vector<std::string>& entries) {
         std::string file("HC\x05\xC0", 4);
         file += static_cast<char>(entries.size() & 0xFF);
         file += static_cast<char>(entries.size() >> 8);

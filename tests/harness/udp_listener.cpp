@@ -2,8 +2,10 @@
 #include "udp_listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,12 +60,27 @@ bool PortFree(int unitPort, int offset) {
     return free;
 }
 
+// Claims an offset for the life of this process: a station started from another test process
+// may not have bound its ports yet when this one looks, so free ports alone do not make an
+// offset ours. The lock (the descriptor given) goes with the process, however it ends; -1 when
+// another process holds it.
+int ClaimOffset(int offset) {
+    const std::string path = "/tmp/vallorn-ports-" + std::to_string(offset) + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 void UsePrivatePorts() {
     // Offsets step by 10 so that the ports of two offsets never meet; each test process starts
-    // from its own, and passes over one whose ports another program (a test of another
-    // checkout, a running station) holds. They stay below the ephemeral ports (32768 up), which
+    // from its own, and passes over one another test process claimed or whose ports another
+    // program (a running station) holds. They stay below the ephemeral ports (32768 up), which
     // any socket's first send may take between this check and the station's start.
     constexpr int kSteps = 2600;
     constexpr int kUnitPorts[] = {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND, UART0_SEND_PORT,
@@ -72,9 +89,12 @@ void UsePrivatePorts() {
     int offset = 0;
     for (int i = 0; i < kSteps; ++i) {
         offset = 10 * (100 + (first + i) % kSteps);
+        const int lock = ClaimOffset(offset);
+        if (lock < 0) continue;
         if (std::all_of(std::begin(kUnitPorts), std::end(kUnitPorts),
                         [&](int p) { return PortFree(p, offset); }))
-            break;
+            break;  // the lock stays held
+        close(lock);
     }
     setenv("VALLORN_PORT_OFFSET", std::to_string(offset).c_str(), 1);
 }

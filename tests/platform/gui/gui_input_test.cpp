@@ -75,6 +75,20 @@ TEST_F(GuiInput, PenGoesToTheControlUnderThePointInClientCoordinates) {
     Close(main);
 }
 
+TEST_F(GuiInput, ThePenGoesWhereItPointsWhenItsThreadReadsIt) {
+    const HWND main = MakeMain(DefaultMainWinProc);
+    const HWND c =
+        CreateWindowEx("plain", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 5, 100, 100, 100, 100, main, 0);
+    ASSERT_NE(c, HWND_INVALID);
+    // Tapped while the GUI thread is still busy with what enables the control.
+    Tap(150, 160);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EnableWindow(c, TRUE);
+    EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).hwnd, c);
+    EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONUP)).hwnd, c);
+    Close(main);
+}
+
 TEST_F(GuiInput, CaptureTakesThePenInScreenCoordinatesWhereverItIsLifted) {
     const HWND main = MakeMain(DefaultMainWinProc);
     const HWND popup = MakeMain(DefaultMainWinProc, {200, 100, 400, 300}, main);
