@@ -80,7 +80,9 @@ Addr2 StationAddr(int s) {
 // How an order is addressed and filed.
 enum class Src { Own, Call, Zero };
 enum class Id { New, Call };
-enum class Retry { No, Yes, UnlessData1 };
+// Newest: filed in place of its pending copy; the order sets a state at the peer, so a retry of
+// the older copy must never arrive after the newer one.
+enum class Retry { No, Yes, UnlessData1, Newest };
 
 struct OrderSpec {
     int order;
@@ -198,7 +200,7 @@ constexpr std::array kOrders{
     OrderSpec{2,    Src::Call, Id::New,  Retry::UnlessData1, false, HangUp},
     OrderSpec{4,    Src::Zero, Id::New,  Retry::Yes,         false, ToPeer},
     OrderSpec{5,    Src::Zero, Id::New,  Retry::Yes,         false, ToPeer},
-    OrderSpec{8,    Src::Call, Id::New,  Retry::Yes,         false, ToPeer},
+    OrderSpec{8,    Src::Call, Id::New,  Retry::Newest,      false, ToPeer},
     OrderSpec{10,   Src::Own,  Id::New,  Retry::Yes,         false, CallRequest},
     OrderSpec{12,   Src::Zero, Id::New,  Retry::Yes,         true,  DoorRelease},
     OrderSpec{14,   Src::Zero, Id::New,  Retry::Yes,         true,  LockRelease},
@@ -215,7 +217,7 @@ constexpr std::array kOrders{
 
 bool Filed(Retry retry, std::span<const std::uint8_t> in) {
     if (retry == Retry::UnlessData1) return At(in, 0) != 1;
-    return retry == Retry::Yes;
+    return retry == Retry::Yes || retry == Retry::Newest;
 }
 
 void SendTwice(const std::uint8_t* data, int length) {
@@ -255,6 +257,7 @@ int uart_send_msg_ex(int order, const std::uint8_t* data, int length) {
     if (!spec->build(in, m)) return 0;
     m.frameid = static_cast<std::uint8_t>(spec->id == Id::Call ? cs().FrameId : GetNewFrameId());
     if (order == 10) cs().FrameId = m.frameid;
+    if (spec->retry == Retry::Newest) RemoveFromResendArrayEx(order, 0);  // it holds one copy at most
     const int sent = SendMsgToUartThr(&m);
     if (Filed(spec->retry, in)) AddToResendArrayEx(&m);
     return sent;

@@ -4,8 +4,11 @@
 // window are opened by touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "station_on_bus.h"
 
@@ -132,6 +135,31 @@ TEST_F(VallornManualCall, TheUnlockKeyOpensTheDoorAndCutsTheCountdown) {
     EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
 }
 
+// With a stored monitor address the flat's doorbell opens the window of type 4 for it: its volume
+// and station selectors stay off, and the mute key silences it and cuts the countdown.
+class VallornDoorbellMonitor : public VallornManualCall {
+protected:
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg", "[monitorlist]\naddr=513\n");  // station 2, camera 1
+        VallornManualCall::SetUp();
+    }
+};
+
+TEST_F(VallornDoorbellMonitor, TheDoorbellWatchesTheStoredAddressAndMuteCutsTheCountdown) {
+    bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_CALL_DOORBELL}));
+    ASSERT_TRUE(WaitOrder(17)) << app_->output();
+    bus_->send(SimBus::VallornFrame(145, kOwnVallorn, kCallUnit, Last(17)->frameid, {1}));
+    ASSERT_TRUE(Said("[desktop] msg=4049 wParam=21 lParam=0")) << app_->output();
+    Connect(2);
+    ASSERT_TRUE(Connected()) << app_->output();
+
+    Tap(765, 191);  // the station selector's right arrow
+    PressKey(STATION_KEY_MUTE);
+    // Left alone the countdown runs two minutes; cut, the window hangs up 5 s later.
+    EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
+    EXPECT_EQ(Count(10), 1) << "the station selector stepped";
+}
+
 // ---- Keltix ------------------------------------------------------------------------------------
 
 class KeltixManualCall : public ManualCallOnBus {
@@ -162,10 +190,12 @@ protected:
         whileHeld();
         ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
     }
+    static constexpr const char* kCountDownTick = "[callwin 4] msg=324 wParam=25001";
     // The station's forced-talk orders with this value.
-    int ForcedTalk(std::uint8_t value) const {
+    int ForcedTalk(std::uint8_t value) const { return ForcedTalkIn(bus_->dataFrames(), value); }
+    static int ForcedTalkIn(const std::vector<SimBus::Frame>& frames, std::uint8_t value) {
         int n = 0;
-        for (const auto& f : bus_->dataFrames()) {
+        for (const auto& f : frames) {
             CALL_MSG_EX_S m{};
             if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 8 || m.len < 1)
                 continue;
@@ -197,10 +227,46 @@ TEST_F(KeltixManualCall, TheTalkKeyTalksAtOnceAndHoldingItForcesTheTalk) {
     EXPECT_TRUE(WaitOrder(2)) << app_->output();
 }
 
+// The outdoor station answers no forced-talk order: the release still switches forced talk off
+// last, and the hang-up ends every retry of the call.
+TEST_F(KeltixManualCall, AnUnansweredForcedTalkIsSwitchedOffLastAndEndsWithTheCall) {
+    PressKey(STATION_KEY_TALK);
+    Connect(true);
+    HoldTalk(3s, [&] {
+        ASSERT_TRUE(WaitOrder(8)) << app_->output();
+        ASSERT_EQ(ForcedTalk(0), 0) << "switched on first";
+    });
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, 3s))
+        << app_->output();
+    HoldTalk(100ms);
+    ASSERT_TRUE(WaitOrder(2, 3, 5s)) << "the hang-up, unanswered as well\n" << app_->output();
+
+    std::vector<std::pair<int, int>> sent;  // order and first data byte, as they went out
+    for (const auto& f : bus_->dataFrames()) {
+        CALL_MSG_EX_S m{};
+        if (!f.isAck() && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr)
+            sent.emplace_back(m.order, m.data[0]);
+    }
+    const auto off = std::find(sent.begin(), sent.end(), std::pair{8, 0});
+    EXPECT_EQ(std::find(off, sent.end(), std::pair{8, 1}), sent.end())
+        << "forced talk on again after the release";
+    const auto hangUp = std::find_if(sent.begin(), sent.end(), [](const auto& o) { return o.first == 2; });
+    EXPECT_TRUE(std::all_of(hangUp, sent.end(), [](const auto& o) { return o.first == 2; }))
+        << "an order of the call after its hang-up";
+}
+
 TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTalks) {
     PressKey(STATION_KEY_MONITOR);
     Connect(false);
-    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=")) << app_->output();
+    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    const Screenshot shot = Shot();
+    ASSERT_EQ(shot.width, 800);
+    // A station too slow to take the screenshot within the first second shows "14s": not compared.
+    if (!Said(kCountDownTick, 0ms))
+        guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_preview", Page(shot),
+                               shot.width, kPageHeight, 8, 600);
+
     PressKey(STATION_KEY_TALK);
     ASSERT_TRUE(WaitOrder(1, 2)) << app_->output();
     const auto start = Last(1);

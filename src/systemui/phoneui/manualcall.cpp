@@ -441,7 +441,9 @@ LRESULT ManualCallProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             PaintManualCall(hwnd);
             return 0;
         case MSG_TIMER:
-            if (static_cast<int>(wParam) == TIMER_CALL_COUNTDOWN) w.countDown(hwnd);
+            if (static_cast<int>(wParam) != TIMER_CALL_COUNTDOWN) break;
+            LogCallWindowMessage(IDW_MANUALCALL, message, wParam, lParam);
+            w.countDown(hwnd);
             break;
         case MSG_COMMAND:
             if (w.command != nullptr) w.command(static_cast<int>(wParam));

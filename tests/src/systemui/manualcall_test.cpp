@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bus_msg.h"
@@ -16,6 +17,7 @@
 #include "cameranum.h"
 #include "desktop.h"
 #include "desktop_link.h"
+#include "gui_picture.h"
 #include "listview.h"
 #include "miscellan.h"
 #include "modal_script.h"
@@ -28,6 +30,7 @@
 #include "statusbar.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
+#include "zel_messagebox.h"
 
 using namespace std::chrono_literals;
 
@@ -403,6 +406,24 @@ TEST_F(SecondManualCallWindow, TypeOneAsksToTalkAsSoonAsTheStationAnswers) {
     EXPECT_EQ(seconds, CALL_TALK_SECONDS);
 }
 
+TEST_F(SecondManualCallWindow, ACameraChangeTitlesTheCameraStationAndItsCamera) {
+    auto titleBar = [] { return guitest::GuiPlanePixels(0, 0, 800, 34); };
+    std::vector<std::uint32_t> changed, expected, other;
+    Run(ManualCall2, 2, 12, [&](HWND w) {
+        Result(w, CALLWND_MONITOR_RESULT, 0);
+        SetCallVideoNum(3);
+        SetCallVideoIdx(2);
+        Result(w, CALLWND_CAMERA_CHANGED, 0);
+        changed = titleBar();
+        DrawCallTitle(w, "Camera 03-2");
+        expected = titleBar();
+        DrawCallTitle(w, "Camera 12-2");
+        other = titleBar();
+    });
+    EXPECT_EQ(changed, expected);
+    EXPECT_NE(other, expected) << "the title bar shows its text";
+}
+
 // ---- with the status bar: icons and mute
 // ---------------------------------------------------------------------
 
@@ -436,6 +457,44 @@ TEST_F(WithStatusBar, TheStoredAddressMutesTheSoundAndCutsTheCountdown) {
     EXPECT_EQ(seconds, 5);
     EXPECT_TRUE(sent.empty()) << "the microphone is not the call logic's";
     SetSTMute(0);
+}
+
+TEST_F(WithStatusBar, ARefusalNamesItsCauseAndABusyLineLightsTheBusyIcon) {
+    struct Case {
+        NEWWIN_FUNC window;
+        int protocol, type, result;
+        const char* text;
+        int busy;
+    };
+    for (const Case& c : {
+             Case{ManualCall, 0, 2, 1, "No Reply!", 0},
+             Case{ManualCall, 0, 1, 2, "System Busy！", 1},
+             Case{ManualCall2, 1, 2, 1, "No Reply!", 0},
+             Case{ManualCall2, 1, 1, 2, "System Busy！", 1},
+         }) {
+        SCOPED_TRACE(testing::Message()
+                     << "protocol " << c.protocol << " type " << c.type << " result " << c.result);
+        SetSystemProtocol(c.protocol);
+        SetSTBusy(0);
+        std::string title, text;
+        int busy = -1;
+        Run(c.window, c.type, 1, [&](HWND w) {
+            script_.Then([&] {  // inside the notice's own loop
+                const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+                if (const auto* shown = ZEL_Record<ZEL_MESSAGEBOX>(box); shown != nullptr) {
+                    title = shown->title != nullptr ? shown->title : "";
+                    text = shown->text != nullptr ? shown->text : "";
+                }
+                busy = GetSTBusyStatus();
+                if (box != 0) SendMessage(box, MSG_CLOSE, 0, 0);
+            });
+            Result(w, CALLWND_MONITOR_RESULT, c.result);
+        });
+        EXPECT_EQ(title, "NOTICE");
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(busy, c.busy);
+    }
+    SetSTBusy(0);
 }
 
 TEST_F(ManualCallWindow, TheCountdownHangsUpOnItsHundredAndTwentiethTick) {

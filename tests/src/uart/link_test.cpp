@@ -377,9 +377,12 @@ TEST(AckWait, OnlyTheOwnOrderAndCheckBytePairWakesAWaiter) {
 TEST(EndAckWait, ResultsByWhatAnswers) {
     auto full = std::async(std::launch::async, [] { return WaitEndAck(1, 2, 3); });
     auto other = std::async(std::launch::async, [] { return WaitEndAck(5, 6, 7); });
-    std::this_thread::sleep_for(50ms);
-    SingalToWaitEndAck(1, 2, 3);
-    SingalToWaitEndAck(9, 6, 4);  // same acknowledgement type, another channel: error 4
+    // An answer given before its waiter waits is lost: each is given until its waiter has one.
+    const auto answer = [](std::future<int>& waiter, std::uint8_t type, std::uint8_t acktype, int channel) {
+        while (waiter.wait_for(10ms) != std::future_status::ready) SingalToWaitEndAck(type, acktype, channel);
+    };
+    answer(full, 1, 2, 3);
+    answer(other, 9, 6, 4);  // same acknowledgement type, another channel: error 4
     EXPECT_EQ(full.get(), 0);
     EXPECT_EQ(other.get(), -2 - 4);
     EXPECT_EQ(WaitEndAck(8, 8, 8), -1);  // nobody answers within 3 s
