@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kReady = "station ready";
-// The desktop's answer to the boot screen's close: the home-automation channel it switches on,
-// which no module configuration holds here.
-constexpr const char* kBootScreenClosed = "--ERROR: ChannelNumber=-1 is invalid!";
 
 class BootScreen : public testing::Test {
 protected:
@@ -34,10 +31,10 @@ protected:
     // One start to readiness and the boot screen's close, and its stop; the output.
     std::string Run() {
         RunningStation app({"0"}, {{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
-        EXPECT_TRUE(app.waitForOutput(kReady, 10s)) << app.output();
+        EXPECT_TRUE(WaitStationReady(app)) << app.output();
         EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, 5s)) << app.output();
         app.signal(SIGTERM);
-        EXPECT_EQ(app.wait(10s), 0) << app.output();
+        EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
         return app.output();
     }
     std::uint32_t BootCount() const {

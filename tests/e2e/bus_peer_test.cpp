@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "process_runner.h"
+#include "running_station.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -35,13 +36,13 @@ protected:
             std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
                                      keltix() ? "1" : "0"},
             std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(station_->waitForOutput("station ready", 10s)) << station_->output();
+        ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
         ASSERT_TRUE(station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", 5s))
             << station_->output() << peer_->output();
     }
     void TearDown() override {
         station_->signal(SIGTERM);
-        EXPECT_EQ(station_->wait(10s), 0) << station_->output();
+        EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
         peer_->signal(SIGTERM);
         EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
     }

@@ -48,9 +48,7 @@ protected:
             },
             10s);
     }
-    // The title bar as drawn now.
-    std::vector<std::uint32_t> TitleBar() {
-        const Screenshot shot = Shot();
+    static std::vector<std::uint32_t> TitleBar(const Screenshot& shot) {
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kTitleHeight};
     }
     // Bytes of the visitor's message files so far.
@@ -69,20 +67,16 @@ TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntil
     Ring();
     ASSERT_TRUE(WaitOrder(1, 1, 5s)) << "the station answers by itself\n" << app_->output();
     Acknowledge(1, 129, {0x21, 3, 120, 0x11});
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", 5s)) << app_->output();
-    std::this_thread::sleep_for(300ms);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callin_absence_playing_keltix", TitleBar(), 800,
-                           kTitleHeight, 8, 300);
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", kAnswerTimeout)) << app_->output();
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_playing_keltix", TitleBar, kTitleHeight, 300);
 
     // The message has played: forced talk off, and its acknowledgement starts the recording.
     ASSERT_TRUE(WaitForcedTalk(0)) << app_->output();
     Acknowledge(8, 136, {});
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", 5s)) << app_->output();
-    std::this_thread::sleep_for(300ms);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callin_absence_recording_keltix", TitleBar(), 800,
-                           kTitleHeight, 8, 300);
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", kAnswerTimeout)) << app_->output();
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_recording_keltix", TitleBar, kTitleHeight, 300);
     const std::uintmax_t first = Recorded();
-    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 50 && Recorded() <= first; ++i) std::this_thread::sleep_for(100ms);
     EXPECT_GT(Recorded(), first) << "the visitor's message grows";
 
     ASSERT_TRUE(WaitOrder(2, 1, 15s)) << "the recording limit hangs up\n" << app_->output();
@@ -108,7 +102,8 @@ TEST_F(VallornCameraControl, InFullScreenTheArrowsShowAndUpTurnsTheCamera) {
     std::this_thread::sleep_for(400ms);
     const std::uint32_t picture = Shot().at(200, 200);
     Tap(200, 200);  // full screen
-    EXPECT_NE(Shot().at(408, 84), picture) << "the up arrow over the picture";
+    EXPECT_NE(ShotWhen([&](const Screenshot& s) { return s.at(408, 84) != picture; }).at(408, 84), picture)
+        << "the up arrow over the picture";
     Tap(408, 84);  // the up arrow
     ASSERT_TRUE(WaitOrder(32)) << app_->output();
     for (const auto& f : bus_->dataFrames()) {
@@ -134,13 +129,18 @@ protected:
 TEST_P(MutedRinger, NothingMoreIsHeardAfterTheMuteKey) {
     Ring();
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
-    std::this_thread::sleep_for(1s);
-    ASSERT_GT(ReadPlayedSound(root_.path("sim/speaker.wav")).Rms(), 0.01) << "the ring tone";
+    ASSERT_GT(
+        WaitPlayedSound(root_.path("sim/speaker.wav"), [](const PlayedSound& s) { return s.Rms() > 0.01; })
+            .Rms(),
+        0.01)
+        << "the ring tone";
     const auto unmuted = StatusIcon(Shot(), kMuteIconX);
     Key(STATION_KEY_MUTE);
     ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=132")) << app_->output();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NE(StatusIcon(Shot(), kMuteIconX), unmuted) << "the mute icon";
+    EXPECT_NE(StatusIcon(ShotWhen([&](const Screenshot& s) { return StatusIcon(s, kMuteIconX) != unmuted; }),
+                         kMuteIconX),
+              unmuted)
+        << "the mute icon";
     const PlayedSound atMute = ReadPlayedSound(root_.path("sim/speaker.wav"));
     // What the device had taken before the key may still come out: a fifth of a second. The
     // tone's next round follows after a pause.
@@ -171,10 +171,8 @@ protected:
         }
         return std::nullopt;
     }
-    // The start page's Call Guard Unit; a touch that only wakes the screen is tapped again.
-    void CallGuardUnit() {
-        for (int i = 0; i < 3 && Count(10) == 0; ++i) Tap(698, 297);
-    }
+    // The start page's Call Guard Unit.
+    void CallGuardUnit() { Tap(698, 297); }
 };
 
 TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {
@@ -184,11 +182,7 @@ TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {
     ASSERT_TRUE(request) << app_->output();
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, request->frameid, {1, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 8s)) << app_->output();
-    std::this_thread::sleep_for(500ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_no_reply_keltix", Page(shot), shot.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_no_reply_keltix", Page, kPageHeight, 600);
 }
 
 TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
@@ -199,13 +193,12 @@ TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
     const auto free = StatusIcon(Shot(), kBusyIconX);
     bus_->send(SimBus::KeltixFrame(138, kOwn, request->dstaddr, request->frameid, {0, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
-    std::this_thread::sleep_for(500ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    EXPECT_NE(StatusIcon(shot, kBusyIconX), free) << "the busy icon";
     // The busy notice over the window titled "Guard Unit".
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page(shot),
-                           shot.width, kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page, kPageHeight, 600);
+    EXPECT_NE(StatusIcon(ShotWhen([&](const Screenshot& s) { return StatusIcon(s, kBusyIconX) != free; }),
+                         kBusyIconX),
+              free)
+        << "the busy icon";
 }
 
 }  // namespace

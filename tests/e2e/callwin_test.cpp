@@ -25,18 +25,14 @@ protected:
 TEST_P(CallInWindow, ADoorCallOpensTheWindowOverTheDoorPicture) {
     Ring();
     ASSERT_TRUE(Said("[callwin 7]")) << app_->output();  // the picture's event reached the window
-    std::this_thread::sleep_for(300ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(
-        std::string(CALLWIN_REF_DIR) + (keltix() ? "/callin_ring_keltix" : "/callin_ring_vallorn"),
-        Page(shot), shot.width, kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + (keltix() ? "/callin_ring_keltix" : "/callin_ring_vallorn"), Page,
+             kPageHeight, 600);
 }
 
 TEST_P(CallInWindow, StationKeysAnswerOpenTheDoorAndHangUp) {
     Ring();
-    std::this_thread::sleep_for(500ms);  // the call logic takes the talk key after a second
-    Key(STATION_KEY_TALK);
+    ASSERT_TRUE(Said(kTalkKeyTakenTrace)) << app_->output();
+    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=130")) << app_->output();
     const int answerOrder = keltix() ? 1 : 3;
     ASSERT_TRUE(WaitOrder(answerOrder)) << app_->output();
@@ -60,20 +56,14 @@ TEST_P(CallInWindow, ATapOnThePictureFillsTheScreenAndTapsTooCloseAreIgnored) {
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();  // the picture is shown
     std::this_thread::sleep_for(400ms);
     const std::uint32_t picture = Shot().at(200, 200);
-    auto tap = [&] {
-        ASSERT_TRUE(TouchDown(root_, 200, 200));
-        ASSERT_TRUE(TouchUp(root_));
-    };
-    tap();
-    std::this_thread::sleep_for(250ms);
-    tap();  // too close to the one before: ignored, and the new reference
-    const auto second = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(Shot().at(700, 450), picture) << "full screen: the picture under the status bar";
-    std::this_thread::sleep_until(second + 300ms);
-    tap();  // taken: back to the video rectangle
-    std::this_thread::sleep_for(600ms);
-    EXPECT_NE(Shot().at(700, 450), picture);
+    // Two taps in one write, so that the second comes too close to the first however loaded
+    // the machine: it is ignored, and the new reference.
+    ASSERT_TRUE(TapScreenPointsAtOnce(root_, {{200, 200}, {200, 200}}));
+    EXPECT_EQ(ShotWhen([&](const Screenshot& s) { return s.at(700, 450) == picture; }).at(700, 450), picture)
+        << "full screen: the picture under the status bar";
+    std::this_thread::sleep_for(400ms);            // past the gap after the second tap
+    ASSERT_TRUE(TapScreenPoint(root_, 200, 200));  // taken: back to the video rectangle
+    EXPECT_NE(ShotWhen([&](const Screenshot& s) { return s.at(700, 450) != picture; }).at(700, 450), picture);
 }
 
 TEST_P(CallInWindow, MutingTheRingerCutsTheRingToFiveSeconds) {
@@ -144,10 +134,7 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, CallInWindow, testing::Bool(),
 
 TEST_F(KeltixIntercom, TheViewListsTheFlatsAndCallsTheChosenOne) {
     OpenIntercomView();
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", Page(shot), shot.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/intercom_view_keltix", Page, kPageHeight, 600);
 
     Tap(698, 372);  // Call, on the first row
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
@@ -178,7 +165,7 @@ TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, LastOrder(10).frameid, {1, 1}));
     ASSERT_TRUE(WaitOrder(1, 3, 5s)) << "three tries of the call operation";
-    EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 5s)) << app_->output();
+    EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", kAnswerTimeout)) << app_->output();
     ASSERT_TRUE(WaitOrder(2)) << app_->output();
     EXPECT_EQ(DataOf(LastOrder(2)), (Bytes{0}));
     std::this_thread::sleep_for(700ms);
@@ -188,7 +175,7 @@ TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
 TEST_F(KeltixIntercom, AnEmptyListShowsTheHintAndCallDoesNothing) {
     RestartWithout("/usr/mnt/userdata/call_out_list.dat");
     OpenIntercomView();
-    const Screenshot shot = Shot();
+    const Screenshot shot = ShotWhen([](const Screenshot& s) { return s.at(300, 200) == 0x1D2746u; });
     ASSERT_EQ(shot.width, 800);
     EXPECT_EQ(shot.at(300, 200), 0x1D2746u) << "no row";
     Tap(698, 372);  // Call

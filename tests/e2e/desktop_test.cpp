@@ -38,11 +38,11 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{keltix() ? "1" : "0"},
             std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
@@ -61,10 +61,10 @@ protected:
                     if (!f.isAck() && OrderOf(f) == order) return true;
                 return false;
             },
-            3s);
+            kAnswerTimeout);
     }
 
-    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, kAnswerTimeout); }
     std::size_t Times(const std::string& text) const {
         const std::string out = app_->output();
         std::size_t n = 0;
@@ -124,15 +124,18 @@ TEST_P(Desktop, TheWatchdogIsStillFedAfterTheStationIsReady) {
 // the manual-call window; under Vallorn that holds the station, and the phone thread then keeps
 // the settings key from the desktop.
 TEST_P(Desktop, ATalkKeyPressedTwiceQuicklyCountsOnceAndAutoRepeatIsIgnored) {
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 1));
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 2));
-    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    // In one write: the repeat time runs from when the station reads the first press.
+    ASSERT_TRUE(StationKeys(root_, {{STATION_KEY_TALK, 1},
+                                    {STATION_KEY_TALK, 2},
+                                    {STATION_KEY_TALK, 0},
+                                    {STATION_KEY_TALK, 1},
+                                    {STATION_KEY_TALK, 0}}));
     const std::uint32_t manual = keltix() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL;
     ASSERT_TRUE(Said(Granted(manual, 0x01020401))) << app_->output();  // at default station 1
 
-    // The manual-call window is open now and takes the station keys.
+    // The manual-call window takes the station keys once it has asked to watch the station: the
+    // call logic has entered the call before the request goes out.
+    ASSERT_TRUE(Sends(10)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_SETTINGS));
     ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));  // every key before it has arrived
     ASSERT_TRUE(Said(KeyToManualCall(MSG_KEYDOWN, KEY_UNLOCK))) << app_->output();
@@ -156,6 +159,8 @@ protected:
     void SetUp() override {
         Desktop::SetUp();
         ASSERT_TRUE(Said("g_strLocalInfo.LocalAddr2(0x1, 0x12)")) << app_->output();
+        ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the buttons get the pointer
+        page_ = Shot();
     }
     void Hold(int x, int y, std::chrono::milliseconds time) {
         ASSERT_TRUE(TouchDown(root_, x, y));
@@ -174,6 +179,7 @@ protected:
         return orders;
     }
     std::vector<CALL_MSG_EX_S> SosOrders() const { return SosOrdersIn(bus_->frames()); }
+    Screenshot page_;  // the start page
     bool SosOrdersReach(std::size_t n, std::chrono::milliseconds timeout) const {
         return bus_->waitFor([&](const auto& frames) { return SosOrdersIn(frames).size() >= n; }, timeout);
     }
@@ -201,9 +207,10 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
 
     // The answer's notice stands over the page until its OK (centred low in the box) is tapped.
     ASSERT_TRUE(TapScreenPoint(root_, 400, 235));
-    std::this_thread::sleep_for(500ms);
+    const auto noticeGone = [&](const Screenshot& s) { return s.at(400, 30) == page_.at(400, 30); };
+    ASSERT_TRUE(noticeGone(TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), noticeGone)));
     Hold(kButtonX, kSosY, 3500ms);
-    EXPECT_TRUE(SosOrdersReach(answered + 1, 3s)) << app_->output();
+    EXPECT_TRUE(SosOrdersReach(answered + 1, kAnswerTimeout)) << app_->output();
 }
 
 TEST_P(KeltixDesktop, TheIntercomButtonAsksForTheIntercomWindow) {

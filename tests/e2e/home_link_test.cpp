@@ -30,11 +30,11 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"},
                                                 std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
 
     SimHomeModule& home() { return app_->home(); }
@@ -42,9 +42,10 @@ protected:
         return home().waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
     }
     bool WaitAcks(std::size_t n) {
-        return home().waitFor([n](const Records&, const Records& a) { return a.size() >= n; }, 3s);
+        return home().waitFor([n](const Records&, const Records& a) { return a.size() >= n; },
+                              kAnswerTimeout);
     }
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }
 
@@ -64,7 +65,7 @@ Module::Package Named(std::uint8_t channel, std::uint16_t type, const std::strin
 
 TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
     // The receive task's request, then the desktop's.
-    ASSERT_TRUE(WaitFrames(2, 5s));
+    ASSERT_TRUE(WaitFrames(2, kAnswerTimeout));
     EXPECT_EQ(home().frames()[0].bytes,
               (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
     EXPECT_EQ(home().frames()[1].bytes,
@@ -92,7 +93,7 @@ TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
     EXPECT_EQ(home().acks()[1].bytes, Bytes{0x0F});
     EXPECT_EQ(home().acks()[4].bytes, Bytes{0x1F});
     EXPECT_TRUE(Said("[desktop] msg=9063 wParam=2 lParam=0")) << app_->output();
-    ASSERT_TRUE(WaitFrames(3, 3s));
+    ASSERT_TRUE(WaitFrames(3, kAnswerTimeout));
     EXPECT_EQ(home().frames()[2].bytes, (Bytes{0xD0, 0x00, 0x01, 0x30, 0xA3, 0x71}));
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 

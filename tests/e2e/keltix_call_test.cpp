@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +44,13 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});  // indoor 18, master, default station 1
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"1"},
                                                 std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
-        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
+            << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
 
@@ -72,7 +74,7 @@ protected:
     }
     // Waits for the n-th frame of the order (1-based) and gives it.
     std::optional<CALL_MSG_EX_S> Wait(std::uint8_t order, std::size_t n = 1,
-                                      std::chrono::milliseconds timeout = 3s) const {
+                                      std::chrono::milliseconds timeout = kAnswerTimeout) const {
         bus_->waitFor([&](const auto& frames) { return OrdersIn(frames, order).size() >= n; }, timeout);
         const auto all = Orders(order);
         if (all.size() < n) return std::nullopt;
@@ -80,20 +82,24 @@ protected:
     }
     static Bytes DataOf(const CALL_MSG_EX_S& m) { return Bytes(m.data.begin(), m.data.begin() + m.len); }
 
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }
 
     // The talk key of the incoming-call window, once the call logic takes it (after the
     // first second of ringing).
     void AnswerWithTheTalkKey() {
-        std::this_thread::sleep_for(1100ms);
+        ASSERT_TRUE(Said(kTalkKeyTakenTrace)) << app_->output();
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     }
     // The bus interface reports that the flat's doorbell was pressed.
     void DoorbellPressed() { Send(CMD_PRIVATE, {}, {}, {PRIV_CALL_DOORBELL}, 0); }
 
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
+    // The loudspeaker once `enough` holds for what it played.
+    PlayedSound SpeakerWhen(const std::function<bool(const PlayedSound&)>& enough) const {
+        return WaitPlayedSound(root_.path("sim/speaker.wav"), enough);
+    }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
@@ -114,7 +120,8 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     ASSERT_TRUE(answer) << app_->output();
     EXPECT_EQ(DataOf(*answer), (Bytes{0, 0x15, 3, 120, 0x21}));
     Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
-    std::this_thread::sleep_for(400ms);  // the talk starts
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1)) << root_.read("sim/misc_control");  // talking
+    std::this_thread::sleep_for(400ms);  // a repeat would be under way
     EXPECT_EQ(Orders(1).size(), 1u) << "the accepted answer is not repeated";
 
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
@@ -162,13 +169,13 @@ TEST_F(KeltixCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     ASSERT_TRUE(Wait(129)) << app_->output();
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();  // the door's picture
     EXPECT_EQ(SimChipValue("misc_control", "video_in"), 1);
-    std::this_thread::sleep_for(1500ms);
-    const PlayedSound ringing = Speaker();
+    const PlayedSound ringing =
+        SpeakerWhen([](const PlayedSound& s) { return s.valid && s.Seconds() >= 1.0; });
     EXPECT_TRUE(ringing.valid);
     EXPECT_GE(ringing.Seconds(), 1.0);
     EXPECT_GT(ringing.Rms(), 0.01);
 
-    ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
+    AnswerWithTheTalkKey();
     const auto answer = Wait(1);
     ASSERT_TRUE(answer) << app_->output();
     Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
@@ -213,8 +220,7 @@ TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
     // An automatic snapshot of the ringing may still land beside it; only the key's freezes
     // the picture and sounds the shutter once the file is on the card.
     ASSERT_GT(shots.size(), before) << app_->output();
-    std::this_thread::sleep_for(600ms);
-    const PlayedSound shutter = Speaker();
+    const PlayedSound shutter = SpeakerWhen([](const PlayedSound& s) { return s.valid && s.Rms() > 0.01; });
     EXPECT_TRUE(shutter.valid);
     EXPECT_GT(shutter.Rms(), 0.01);
 }
@@ -257,6 +263,7 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
 
     // The station selector's right arrow: the station's next camera.
+    ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the pointer reaches the window
     ASSERT_TRUE(TouchDown(root_, 765, 191));
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(TouchUp(root_));
@@ -268,6 +275,8 @@ TEST_F(KeltixCall, MonitoringTalkAndNextCamera) {
     EXPECT_EQ(Bytes(stepData.begin(), stepData.begin() + 3), (Bytes{0, 3, 6}));
     EXPECT_EQ(stepData[4], 0x22);
     Send(129, kOwn, kDoor1, {0x21, 6, 15, 0x22}, step->frameid);
+    // Logged as the station passes it on, so that the key comes after it.
+    ASSERT_TRUE(Said("[bus] recv camera step acknowledged")) << app_->output();
 
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // talk while monitoring
     const auto talk = Wait(1, 3);
@@ -287,6 +296,7 @@ TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
 
     // The start page's SOS button, held until it calls for help.
     constexpr int kSosX = 603 + 95, kSosY = 42 + 30;
+    ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // the pointer reaches the page
     ASSERT_TRUE(TouchDown(root_, kSosX, kSosY));
     const auto sos = Wait(38, 1, 6s);
     ASSERT_TRUE(TouchUp(root_));
@@ -302,7 +312,7 @@ TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
     ASSERT_TRUE(Wait(32, 3, 5s)) << app_->output();
     std::this_thread::sleep_for(1000ms);  // the third try's time runs out
     DoorbellPressed();
-    EXPECT_TRUE(Wait(32, 4, 3s)) << "the doorbell command works again";
+    EXPECT_TRUE(Wait(32, 4, kAnswerTimeout)) << "the doorbell command works again";
 }
 
 TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {
@@ -318,14 +328,23 @@ TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {
     };
     BoardTrace trace(root_);
     Send(38, kOwn, kDoor1, {0, 1, 1}, 7);
-    std::this_thread::sleep_for(1s);
-    const auto [on, off] = blinks(trace.Take());
+    int on = 0, off = 0;
+    for (int i = 0; i < 50 && (on < 3 || off < 3); ++i) {
+        std::this_thread::sleep_for(100ms);
+        const auto [moreOn, moreOff] = blinks(trace.Take());
+        on += moreOn;
+        off += moreOff;
+    }
     EXPECT_GE(on, 3);
     EXPECT_GE(off, 3);
 
     Send(38, kOwn, kDoor1, {0, 1, 0}, 8);
-    std::this_thread::sleep_for(500ms);  // the blink thread ends and leaves the light off
-    trace.Take();
+    // The blink thread ends and leaves the light off: half a second without a blink.
+    std::pair lately{-1, -1};
+    for (int i = 0; i < 10 && lately != std::pair{0, 0}; ++i) {
+        std::this_thread::sleep_for(500ms);
+        lately = blinks(trace.Take());
+    }
     EXPECT_EQ(SimChipValue("misc_control", "key_lights").value_or(0) & 0x04, 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(blinks(trace.Take()), (std::pair{0, 0}));

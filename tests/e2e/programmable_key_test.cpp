@@ -4,7 +4,6 @@
 
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui_picture.h"
@@ -48,11 +47,7 @@ TEST_F(KeyCallsTheGuardUnit, TheCallOutWindowOpensAndTheRequestGoesToTheGuardUni
     // window the start page's button opens.
     bus_->send(SimBus::KeltixFrame(138, kOwn, request.dstaddr, request.frameid, {0, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
-    std::this_thread::sleep_for(500ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page(shot),
-                           shot.width, kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page, kPageHeight, 600);
 }
 
 // A stored choice that names no row of the lists as they are now.

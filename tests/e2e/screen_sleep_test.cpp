@@ -36,11 +36,11 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
             root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
     // The screen-state commands among the station's frames, by their state byte.
     static std::vector<int> ScreenStates(const std::vector<SimBus::Frame>& frames) {
@@ -65,7 +65,8 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     EXPECT_FALSE(AdvanceStationClockUntil(dark, 20)) << "dark before 30 idle seconds";
     ASSERT_TRUE(AdvanceStationClockUntil(dark, 60)) << app_->output();
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_1"), 0);
-    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, 3s));
+    ASSERT_TRUE(
+        bus_->waitFor([](const auto& frames) { return !ScreenStates(frames).empty(); }, kAnswerTimeout));
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ScreenStates(bus_->dataFrames()), std::vector<int>{0})
         << "told once, and only of the dark screen";

@@ -35,7 +35,7 @@ Station Start(const std::vector<std::string>& args) {
     UsePrivatePorts();
     s.app = std::make_unique<RunningStation>(
         args, std::map<std::string, std::string>{{"VALLORN_ROOT", s.root->dir()}}, s.root->path("/usr/app"));
-    EXPECT_TRUE(s.app->waitForOutput("newprio=", 10s)) << s.app->output();
+    EXPECT_TRUE(s.app->waitForOutput("newprio=", kStartStopTimeout)) << s.app->output();
     return s;
 }
 
@@ -64,13 +64,13 @@ TEST(StartUp, TheFirstArgumentChoosesTheProtocolAndAStopSignalEndsTheRunCleanly)
             const std::string name = c.args.empty() ? "(none)" : "'" + c.args[0] + "'";
             const std::string line =
                 std::string("The current system protocol is ") + (c.keltix ? "Keltix." : "Vallorn.");
-            ASSERT_TRUE(app.waitForOutput(line, 10s)) << name << app.output();
+            ASSERT_TRUE(app.waitForOutput(line, kStartStopTimeout)) << name << app.output();
             // Stopped while it still starts (in its 3 s pause) or once it is up.
             if (i % 2 == 0) {
-                ASSERT_TRUE(app.waitForOutput("station ready", 10s)) << name << app.output();
+                ASSERT_TRUE(WaitStationReady(app)) << name << app.output();
             }
             app.signal(i % 3 == 0 ? SIGINT : SIGTERM);
-            EXPECT_EQ(app.wait(15s), 0) << name << app.output();
+            EXPECT_EQ(app.wait(kStartStopTimeout), 0) << name << app.output();
             const std::string out = app.output();
             EXPECT_EQ(out.find(c.keltix ? "Vallorn." : "Keltix."), std::string::npos) << name;
             const std::string build = std::string("\n Build at: ") + __DATE__ + " ";
@@ -112,7 +112,7 @@ TEST(StartUp, AClockBefore2011IsSetTo2011) {
     ASSERT_EQ(PF_SetTime(timegm(&tm)), 0);
     UsePrivatePorts();
     RunningStation app({"0"}, {}, root.path("/usr/app"));
-    ASSERT_TRUE(app.waitForOutput("newprio=", 10s)) << app.output();
+    ASSERT_TRUE(app.waitForOutput("newprio=", kStartStopTimeout)) << app.output();
     std::tm now{};
     const std::time_t t = PF_Time();
     gmtime_r(&t, &now);
@@ -120,7 +120,7 @@ TEST(StartUp, AClockBefore2011IsSetTo2011) {
     EXPECT_EQ(now.tm_mon, 5);
     EXPECT_EQ(now.tm_mday, 15);
     app.signal(SIGTERM);
-    EXPECT_EQ(app.wait(15s), 0) << app.output();
+    EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
 }
 
 }  // namespace

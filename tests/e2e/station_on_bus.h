@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,25 +56,28 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env_,
                                                 root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         if (!keltix()) {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout))
+                << app_->output();
         } else {
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
+                << app_->output();
         }
+        ASSERT_TRUE(Said(kBootScreenClosed)) << app_->output();  // taps reach the windows from now on
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         SetSystemProtocol(0);
     }
     // The station stopped and started again without that file of its device root.
     void RestartWithout(const std::string& path) {
         std::filesystem::remove(root_.path(path));
         app_->signal(SIGTERM);
-        ASSERT_EQ(app_->wait(10s), 0);
+        ASSERT_EQ(app_->wait(kStartStopTimeout), 0);
         StationOnBus::SetUp();
     }
 
@@ -99,7 +103,7 @@ protected:
         for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
         return n;
     }
-    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
+    bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return bus_->waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
                 int n = 0;
@@ -153,12 +157,25 @@ protected:
         return e;
     }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
+    Screenshot ShotWhen(const std::function<bool(const Screenshot&)>& want) {
+        return TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), want);
+    }
+    // The screen once `area` of it (w x h) looks like the reference picture, compared with it.
+    using Area = std::vector<std::uint32_t> (*)(const Screenshot&);
+    Screenshot ShotLike(const std::string& refBase, Area area, int h, int maxOff) {
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+            return s.width == 800 && guitest::LooksLike(refBase, area(s), 800, h, 8, maxOff);
+        });
+        EXPECT_EQ(shot.width, 800);
+        if (shot.width == 800) guitest::ExpectPicture(refBase, area(shot), 800, h, 8, maxOff);
+        return shot;
+    }
     // The page above the status bar, whose clock changes.
     static std::vector<std::uint32_t> Page(const Screenshot& shot) {
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
     }
     static constexpr int kPageHeight = 420;
-    bool Said(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
+    bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }
 
@@ -181,10 +198,9 @@ protected:
                     ListFile({ListEntry(12, 0), ListEntry(5, 0), ListEntry(0, 1)}));
         StationOnBus::SetUp();
     }
-    // The start page's Intercom; a touch that only wakes the screen is not taken, so it is
-    // tapped again until the desktop is asked for the view (a tap there falls on no control).
+    // The start page's Intercom.
     void OpenIntercomView() {
-        for (int i = 0; i < 3 && !Said("[desktop] msg=4059 wParam=5 ", 300ms); ++i) Tap(698, 221);
+        Tap(698, 221);
         ASSERT_TRUE(Said("[desktop] msg=4059 wParam=5 ")) << app_->output();
     }
     // The station's last order of that kind on the bus.

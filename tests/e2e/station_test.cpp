@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         if (app_) {
             app_->signal(SIGTERM);
-            EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+            EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         }
         SetSystemProtocol(0);
     }
@@ -46,7 +46,7 @@ protected:
     void Start(const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env,
                                                 root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
     }
 
     // A frame of another station: an outdoor station calling indoor station 5.
@@ -69,9 +69,9 @@ protected:
                 for (const auto& f : frames) got += f.bytes == ack ? 1 : 0;
                 return got >= n;
             },
-            3s);
+            kAnswerTimeout);
     }
-    bool Said(const std::string& text) const { return app_->waitForOutput(text, 3s); }
+    bool Said(const std::string& text) const { return app_->waitForOutput(text, kAnswerTimeout); }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
@@ -86,7 +86,7 @@ TEST_P(Station, StartsLearnsItsOwnAddressAndStopsOnInterrupt) {
     EXPECT_TRUE(Said(keltix() ? "g_strLocalInfo.LocalAddr2(0x1, 0x12)" : "g_strLocalInfo.LocalAddr[1]=12"))
         << app_->output();
     app_->signal(SIGINT);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos);
     app_.reset();
 }
@@ -128,9 +128,9 @@ TEST_P(Station, StopSignalDuringTheShutDownLetsItFinish) {
     Start();
     app_->signal(SIGUSR1);  // its screenshot helper runs
     app_->signal(SIGINT);
-    ASSERT_TRUE(app_->waitForOutput("stopping on signal", 5s)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput("stopping on signal", kAnswerTimeout)) << app_->output();
     app_->signal(SIGTERM);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos) << app_->output();
     app_.reset();
 }
@@ -219,7 +219,7 @@ TEST_P(Station, AnswersTheHomeAutomationModulesFrames) {
     SimHomeModule& home = app_->home();
     home.send(SimHomeModule::SystemFrame({0x20}));  // C0 00 01 20 AA E7
     home.send(SimHomeModule::Broken(SimHomeModule::SystemFrame({0x20}, 1)));
-    ASSERT_TRUE(home.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, 3s));
+    ASSERT_TRUE(home.waitFor([](const auto&, const auto& acks) { return acks.size() >= 2; }, kAnswerTimeout));
     EXPECT_EQ(home.acks()[0].bytes, Bytes{0x07});
     EXPECT_EQ(home.acks()[1].bytes, Bytes{0x0E});
 }

@@ -46,28 +46,21 @@ protected:
         app_ = std::make_unique<RunningStation>(
             std::vector<std::string>{"0"}, std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}},
             root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         // The start page and the bar have drawn.
         EXPECT_EQ(ShotWhen(StartPageShown).at(146, 430), kSeparator) << "the separator after the date";
     }
     void TearDown() override {
         app_->signal(SIGTERM);
-        EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+        EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     }
     virtual void PrepareRoot() {}
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
     // Takes screenshots until `want` holds for one (the GUI answers taps in its own time) or
     // `within` has passed; the last one taken.
     template <class Want>
-    Screenshot ShotWhen(Want want, std::chrono::milliseconds within = 5s) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        Screenshot shot;
-        do {
-            shot = Shot();
-            if (shot.width != 0 && want(shot)) break;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return shot;
+    Screenshot ShotWhen(Want want, std::chrono::milliseconds within = kAnswerTimeout) {
+        return TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), want, within);
     }
     // The start page has drawn its panel.
     static bool StartPageShown(const Screenshot& s) { return s.at(10, 50) == 0x3F455B; }
@@ -86,22 +79,17 @@ protected:
         return "[desktop] msg=4059 wParam=" + std::to_string(function) + " lParam=" + std::to_string(packed);
     }
     bool Granted(std::uint32_t function, int pos, int wintype, int winid,
-                 std::chrono::milliseconds wait = 3s) const {
+                 std::chrono::milliseconds wait = kAnswerTimeout) const {
         return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
     }
     bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
-    // Taps an icon until its window is granted: the boot screen keeps the pointer for up to a
-    // second after the station is ready, and nothing on the screen tells when it let go.
-    bool TapUntilGranted(int x, std::uint32_t function, int pos, int wintype, int winid) const {
-        for (int i = 0; i < 5; ++i) {
-            if (!TapScreenPoint(root_, x, 450)) return false;
-            if (Granted(function, pos, wintype, winid, 1s)) return true;
-        }
-        return false;
+    // Taps an icon of the bar once the boot screen has let go of the pointer; whether its window
+    // is granted.
+    bool TapBarIcon(int x, std::uint32_t function, int pos, int wintype, int winid) const {
+        return app_->waitForOutput(kBootScreenClosed, kAnswerTimeout) && TapScreenPoint(root_, x, 450) &&
+               Granted(function, pos, wintype, winid);
     }
-    bool OpenDateMenu() const {
-        return TapUntilGranted(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU);
-    }
+    bool OpenDateMenu() const { return TapBarIcon(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU); }
     // Whether the station sent the order on the bus.
     static bool SentOrder(const std::vector<SimBus::Frame>& frames, int order) {
         return std::any_of(frames.begin(), frames.end(), [order](const SimBus::Frame& f) {
@@ -174,8 +162,7 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
             for (int x = r.left; x < r.right; ++x) px.push_back(s.at(x, y));
         return px;
     };
-    ASSERT_TRUE(
-        TapUntilGranted(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
+    ASSERT_TRUE(TapBarIcon(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
         << app_->output();
     // The first picture of the lock: its count has not yet moved on from a minute (the next step is
     // a second away, far more than a screenshot takes).
@@ -218,7 +205,8 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     std::this_thread::sleep_for(600ms);  // a door order would have gone out; past the keys' repeat filter
     EXPECT_FALSE(SentOrder(bus_->dataFrames(), kUnlockOrder)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
-    EXPECT_TRUE(bus_->waitFor([](const auto& frames) { return SentOrder(frames, kUnlockOrder); }, 3s))
+    EXPECT_TRUE(
+        bus_->waitFor([](const auto& frames) { return SentOrder(frames, kUnlockOrder); }, kAnswerTimeout))
         << app_->output();
 }
 
@@ -245,9 +233,9 @@ protected:
 
 TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
     const bool cleaning = valid();
-    EXPECT_TRUE(cleaning ? TapUntilGranted(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN,
-                                           IDW_POPWIN_CLEANSCREEN)
-                         : OpenDateMenu())
+    EXPECT_TRUE(cleaning
+                    ? TapBarIcon(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN)
+                    : OpenDateMenu())
         << app_->output();
 }
 
@@ -282,7 +270,7 @@ TEST_F(IdleStation, TheDarkScreenClosesWhatIsOpenAndItsFirstTapOnlyWakesIt) {
     EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
 
     ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
-    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, 3s)) << app_->output();
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, kAnswerTimeout)) << app_->output();
     EXPECT_FALSE(Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s))
         << "the tap that woke the screen opened nothing";
     EXPECT_TRUE(OpenDateMenu()) << app_->output();

@@ -87,10 +87,10 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     for (const Case& c : cases) root.write(c.path, c.bytes);
 
     RunningStation app({"1"}, {}, root.path("/usr/app"));
-    ASSERT_TRUE(app.waitForOutput("station ready", 10s)) << app.output();
+    ASSERT_TRUE(WaitStationReady(app)) << app.output();
     // The call thread, which loads the call history first, is joined before the station ends.
     app.signal(SIGTERM);
-    ASSERT_EQ(app.wait(10s), 0) << app.output();
+    ASSERT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

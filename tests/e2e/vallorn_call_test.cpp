@@ -50,10 +50,10 @@ protected:
     // the report's third byte).
     void Start(std::uint8_t roleByte = 0x01, const std::map<std::string, std::string>& env = {}) {
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"}, env, root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
-        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout)) << app_->output();
     }
 
     // The station with its call limits divided, so that a test sees them run out in seconds.
@@ -66,12 +66,12 @@ protected:
     void TearDown() override {
         if (app_) {
             app_->signal(SIGTERM);
-            EXPECT_EQ(app_->wait(10s), 0) << app_->output();  // a sanitizer's report fails it
+            EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();  // a sanitizer's report fails it
         }
     }
 
     // The next order of that kind the station sends after the one found last, or nothing in time.
-    std::optional<CALL_MSG_S> NextOrder(int order, std::chrono::milliseconds timeout = 3s) {
+    std::optional<CALL_MSG_S> NextOrder(int order, std::chrono::milliseconds timeout = kAnswerTimeout) {
         std::optional<CALL_MSG_S> found;
         bus_.waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {
@@ -118,19 +118,28 @@ protected:
         for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
         return n;
     }
-    bool WaitTold(const std::string& text, int times = 1, std::chrono::milliseconds timeout = 5s) const {
+    bool WaitTold(const std::string& text, int times = 1,
+                  std::chrono::milliseconds timeout = kAnswerTimeout) const {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (Told(text) < times && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(20ms);
         return Told(text) >= times;
     }
 
+    // The call logic takes the talk key in the ring that began after the output's first `mark`
+    // characters.
+    bool TalkKeyTaken(std::size_t mark) const {
+        return app_->waitForOutput(kTalkKeyTakenTrace, kAnswerTimeout, mark);
+    }
+
     // Rings from outdoor station 1 and answers; the station talks afterwards.
     void RingAndTalk(std::uint8_t frameid = 0x21) {
+        const std::size_t mark = app_->output().size();
         FromBus(1, kOwn, kDoor1, frameid);
         ASSERT_TRUE(NextOrder(129).has_value());
-        ASSERT_TRUE(WaitTold("[desktop] msg=4049 wParam=1 lParam=1")) << app_->output();
-        std::this_thread::sleep_for(1100ms);                    // the talk key is ignored in the first second
+        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=4049 wParam=1 lParam=1", kAnswerTimeout, mark))
+            << app_->output();
+        ASSERT_TRUE(TalkKeyTaken(mark)) << app_->output();
         ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));  // the call window answers
         const auto answer = NextOrder(3);
         ASSERT_TRUE(answer.has_value());
@@ -140,6 +149,11 @@ protected:
 
     // What the loudspeaker has played since the sound device was last opened.
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
+    // The loudspeaker once it has played that many seconds.
+    PlayedSound RingingFor(double seconds) const {
+        return WaitPlayedSound(root_.path("sim/speaker.wav"),
+                               [seconds](const PlayedSound& s) { return s.valid && s.Seconds() >= seconds; });
+    }
 
     TempRoot root_;
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
@@ -195,7 +209,7 @@ TEST_F(VallornCall, StopRightAfterARingEndsCleanly) {
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
     app_->signal(SIGTERM);
-    EXPECT_EQ(app_->wait(10s), 0) << app_->output();
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
     EXPECT_NE(app_->output().find("stopped"), std::string::npos);
     app_.reset();
 }
@@ -207,12 +221,12 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
     // The capture finds the door's picture and the call thread tells the window.
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
     EXPECT_EQ(Switch("video_in"), 1);
-    std::this_thread::sleep_for(1500ms);
-    const PlayedSound ringing = Speaker();
+    const PlayedSound ringing = RingingFor(1.0);
     EXPECT_TRUE(ringing.valid);
     EXPECT_GE(ringing.Seconds(), 1.0);
     EXPECT_GT(ringing.Rms(), 0.01);  // a tone, not silence
 
+    ASSERT_TRUE(TalkKeyTaken(0)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     const auto answer = NextOrder(3);
     ASSERT_TRUE(answer.has_value());
@@ -276,7 +290,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     Start();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    std::this_thread::sleep_for(1100ms);  // the talk key is ignored in the first second
+    ASSERT_TRUE(TalkKeyTaken(0)) << app_->output();
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(NextOrder(3).has_value());
     const auto giveUp = NextOrder(2, 6s);
@@ -320,9 +334,11 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     EXPECT_TRUE(WaitSwitch("bus_audio", 1));
     EXPECT_TRUE(WaitSwitch("bus_video", 1));
     // No picture report within 3 s: the monitor counts as connected anyway.
-    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, 5s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, kAnswerTimeout)) << app_->output();
 
     // The station selector's right arrow: the next station.
+    ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kAnswerTimeout))
+        << app_->output();  // the pointer reaches the window
     ASSERT_TRUE(TouchDown(root_, 765, 191));
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(TouchUp(root_));
@@ -409,7 +425,7 @@ TEST_F(VallornCall, UnansweredCallKeepsThreeSnapshotsOfTheVisitor) {
 TEST_F(VallornCall, AnotherLocalProcessOpensNoDoor) {
     Start();
     ASSERT_EQ(phone_call(0, CALL_CMD_UNLOCK, 3), 0);
-    ASSERT_TRUE(app_->waitForOutput("dropped, not from the station", 3s)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput("dropped, not from the station", kAnswerTimeout)) << app_->output();
     EXPECT_FALSE(NextOrder(13, 1s).has_value());
 }
 

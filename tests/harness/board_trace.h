@@ -55,7 +55,7 @@ private:
 
 // Waits for a value that a chip keeps (a misc-control switch, a codec setting) to become `want`.
 inline bool WaitChipValue(std::string_view chip, std::string_view key, std::int64_t want,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (SimChipValue(chip, key) != want && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,21 +65,19 @@ inline std::string RgbaPng(const std::vector<std::uint32_t>& argb, int w, int h)
     return out;
 }
 
-// Compares with <refBase>.png: every channel within `tolerance`, and at most `maxOff` pixels
-// beyond it (anti-aliased text may shift by a grey level between FreeType builds).
-inline void ExpectPicture(const std::string& refBase, const std::vector<std::uint32_t>& px, int w, int h,
-                          int tolerance = 0, int maxOff = 0) {
-    const std::string ref = refBase + ".png";
-    const std::string name = refBase.substr(refBase.find_last_of('/') + 1);
-    if (const char* u = std::getenv("VALLORN_UPDATE_REFS"); u != nullptr && std::string(u) == "1") {
-        WriteFile(ref, PF_EncodePng(px, w, h));
-        return;
-    }
-    const std::string bytes = ReadFile(ref);
+inline bool UpdatingReferences() {
+    const char* u = std::getenv("VALLORN_UPDATE_REFS");
+    return u != nullptr && std::string(u) == "1";
+}
+
+// The pixels of `px` with a channel beyond `tolerance` of <refBase>.png; nothing when there is
+// no such reference of that size.
+inline std::optional<int> PixelsUnlike(const std::string& refBase, const std::vector<std::uint32_t>& px,
+                                       int w, int h, int tolerance) {
+    const std::string bytes = ReadFile(refBase + ".png");
     const auto want = gui::DecodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    ASSERT_TRUE(want.has_value()) << "no reference " << ref;
-    ASSERT_EQ(want->width, w);
-    ASSERT_EQ(want->height, h);
+    if (!want || want->width != w || want->height != h || px.size() != want->pixels.size())
+        return std::nullopt;
     int off = 0;
     for (std::size_t i = 0; i < px.size(); ++i)
         for (int shift = 0; shift < 24; shift += 8) {
@@ -88,8 +87,30 @@ inline void ExpectPicture(const std::string& refBase, const std::vector<std::uin
                 break;
             }
         }
-    if (off > maxOff) WriteFile(name + ".actual.png", PF_EncodePng(px, w, h));
-    EXPECT_LE(off, maxOff) << name << ": pixels unlike the reference (see " << name << ".actual.png)";
+    return off;
+}
+
+// Whether ExpectPicture would take the scene (any scene while the references are written anew).
+inline bool LooksLike(const std::string& refBase, const std::vector<std::uint32_t>& px, int w, int h,
+                      int tolerance = 0, int maxOff = 0) {
+    const auto off = PixelsUnlike(refBase, px, w, h, tolerance);
+    return UpdatingReferences() || (off && *off <= maxOff);
+}
+
+// Compares with <refBase>.png: every channel within `tolerance`, and at most `maxOff` pixels
+// beyond it (anti-aliased text may shift by a grey level between FreeType builds).
+inline void ExpectPicture(const std::string& refBase, const std::vector<std::uint32_t>& px, int w, int h,
+                          int tolerance = 0, int maxOff = 0) {
+    const std::string ref = refBase + ".png";
+    const std::string name = refBase.substr(refBase.find_last_of('/') + 1);
+    if (UpdatingReferences()) {
+        WriteFile(ref, PF_EncodePng(px, w, h));
+        return;
+    }
+    const auto off = PixelsUnlike(refBase, px, w, h, tolerance);
+    ASSERT_TRUE(off.has_value()) << "no reference " << ref << " of " << w << " x " << h;
+    if (*off > maxOff) WriteFile(name + ".actual.png", PF_EncodePng(px, w, h));
+    EXPECT_LE(*off, maxOff) << name << ": pixels unlike the reference (see " << name << ".actual.png)";
 }
 
 }  // namespace guitest

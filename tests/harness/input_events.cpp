@@ -12,7 +12,7 @@
 #include "gui_calibration.h"
 #include "temp_root.h"
 
-bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records) {
+bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records) {
     std::vector<input_event> events;
     for (const auto& r : records) {
         input_event ev{};
@@ -39,10 +39,26 @@ POINT Raw(int x, int y) {
     return gui::FactoryRawPoint({x, y});
 }
 
+// The panel's report of the pen put down at a screen point, and of its lifting.
+std::vector<std::array<int, 3>> PenDown(int x, int y) {
+    const POINT raw = Raw(x, y);
+    return {{EV_ABS, ABS_X, raw.x},
+            {EV_ABS, ABS_Y, raw.y},
+            {EV_ABS, ABS_PRESSURE, kPenPressure},
+            {EV_KEY, BTN_TOUCH, 1}};
+}
+const std::vector<std::array<int, 3>> kPenUp = {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}};
+
 }  // namespace
 
 bool StationKey(const TempRoot& root, int code, int value) {
     return WriteInputEvents(root.path(kKeyFifo), {{EV_KEY, code, value}});
+}
+
+bool StationKeys(const TempRoot& root, std::initializer_list<std::array<int, 2>> events) {
+    std::vector<std::array<int, 3>> records;
+    for (const auto& [code, value] : events) records.push_back({EV_KEY, code, value});
+    return WriteInputEvents(root.path(kKeyFifo), records);
 }
 
 bool PressStationKey(const TempRoot& root, int code) {
@@ -55,11 +71,7 @@ bool PressStationKeyAgain(const TempRoot& root, int code) {
 }
 
 bool TouchDown(const TempRoot& root, int x, int y) {
-    const POINT raw = Raw(x, y);
-    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x},
-                                                    {EV_ABS, ABS_Y, raw.y},
-                                                    {EV_ABS, ABS_PRESSURE, kPenPressure},
-                                                    {EV_KEY, BTN_TOUCH, 1}});
+    return WriteInputEvents(root.path(kTouchFifo), PenDown(x, y));
 }
 
 bool TouchMove(const TempRoot& root, int x, int y) {
@@ -68,9 +80,19 @@ bool TouchMove(const TempRoot& root, int x, int y) {
 }
 
 bool TouchUp(const TempRoot& root) {
-    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
+    return WriteInputEvents(root.path(kTouchFifo), kPenUp);
 }
 
 bool TapScreenPoint(const TempRoot& root, int x, int y) {
     return TouchDown(root, x, y) && TouchUp(root);
+}
+
+bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points) {
+    std::vector<std::array<int, 3>> records;
+    for (const auto& [x, y] : points) {
+        const auto down = PenDown(x, y);
+        records.insert(records.end(), down.begin(), down.end());
+        records.insert(records.end(), kPenUp.begin(), kPenUp.end());
+    }
+    return WriteInputEvents(root.path(kTouchFifo), records);
 }

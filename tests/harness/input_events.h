@@ -4,10 +4,11 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // Writes one input_event per {type, code, value}; false when the FIFO has no reader or a
 // write fell short.
-bool WriteInputEvents(const std::string& fifo, std::initializer_list<std::array<int, 3>> records);
+bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records);
 
 class TempRoot;
 
@@ -23,6 +24,9 @@ enum StationKeyCode : int {
 
 // One key event on the root's key FIFO: value 1 press, 0 release, 2 auto-repeat.
 bool StationKey(const TempRoot& root, int code, int value);
+// Key events {code, value} in one write, so that the station reads them one right after the
+// other, however loaded the machine.
+bool StationKeys(const TempRoot& root, std::initializer_list<std::array<int, 2>> events);
 // A station key pressed and released.
 bool PressStationKey(const TempRoot& root, int code);
 // The same, after waiting out the input engine's repeat time (it drops a press that follows
@@ -34,3 +38,6 @@ bool TouchDown(const TempRoot& root, int x, int y);
 bool TouchMove(const TempRoot& root, int x, int y);
 bool TouchUp(const TempRoot& root);
 bool TapScreenPoint(const TempRoot& root, int x, int y);
+// Taps at these points {x, y} in one write, so that the station reads them one right after the
+// other, however loaded the machine.
+bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points);

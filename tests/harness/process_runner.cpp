@@ -71,13 +71,18 @@ std::string RunningProgram::output() const {
     return output_;
 }
 
-bool RunningProgram::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+bool RunningProgram::waitForOutput(const std::string& text, std::chrono::milliseconds timeout,
+                                   std::size_t from) const {
+    const auto found = [&] {
+        const std::string out = output();
+        return from <= out.size() && out.find(text, from) != std::string::npos;
+    };
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (output().find(text) != std::string::npos) return true;
+        if (found()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return output().find(text) != std::string::npos;
+    return found();
 }
 
 bool RunningProgram::type(const std::string& text) const {

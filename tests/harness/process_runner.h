@@ -29,8 +29,10 @@ public:
 
     pid_t pid() const { return pid_; }
     std::string output() const;
-    // Waits until the output contains `text`; false when the time ran out first.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+    // Waits until the output past its first `from` characters contains `text`; false when the
+    // time ran out first. A mark taken with output().size() keeps an earlier trace from counting.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout,
+                       std::size_t from = 0) const;
     void signal(int sig) const;
     // Writes to the program's standard input (started `withInput`); false when it is closed.
     bool type(const std::string& text) const;

@@ -1,6 +1,7 @@
 // tests/harness/running_station.h — the station's program started from a test, with the
 // home-automation module it needs on /dev/ttyS0.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,27 @@
 #include "sim_home_module.h"
 
 std::string StationProgram();  // the station's program in this build
+
+// How long the station may take to start (its start alone pauses 3 s) or to stop on a loaded
+// machine under the sanitizers. Tests wait for the event itself: only a fault waits this long.
+inline constexpr std::chrono::seconds kStartStopTimeout{30};
+
+// How long a test waits for what the station does in answer or on its own (a frame, a trace, a
+// file): long enough for a loaded machine under the sanitizers, since only a fault waits it out.
+inline constexpr std::chrono::seconds kAnswerTimeout{10};
+
+// Waits for the station's word that its start page and bar are drawn.
+inline bool WaitStationReady(const RunningProgram& station) {
+    return station.waitForOutput("station ready", kStartStopTimeout);
+}
+
+// The call logic's trace once the first second of a ring is over: the talk key, ignored until
+// then, answers the call from the next key on.
+inline constexpr const char* kTalkKeyTakenTrace = "callmsg TimeOut_KeyTalk funtion";
+// The desktop's answer to the boot screen's close (the home-automation channel it switches on,
+// which no module configuration holds in a test root). The boot screen keeps the pointer until
+// then, up to a second after the station is ready: a tap before it reaches no page.
+inline constexpr const char* kBootScreenClosed = "--ERROR: ChannelNumber=-1 is invalid!";
 
 // Sets the unit's clock of the current root to Thursday, 14 May 2026, 09:41:02 (UTC), so that
 // a screen showing the date and time looks the same in every run (the minute lasts longer than

@@ -38,3 +38,16 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return shot;
 }
+
+Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
+                              const std::function<bool(const Screenshot&)>& want,
+                              std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    Screenshot shot;
+    do {
+        shot = TakeScreenshot(app, pngPath);
+        if (shot.width != 0 && want(shot)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return shot;
+}

@@ -1,6 +1,8 @@
 // tests/harness/screenshot.h — reading back the screen the station showed (sim/screen.png).
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +20,8 @@ Screenshot ReadScreenshot(const std::string& path);
 // Asks the running program for its screen (SIGUSR1) and reads the PNG it writes at pngPath
 // (its root's sim/screen.png); width 0 when none came within 4 s.
 Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath);
+// Takes screenshots until `want` holds for one (the station draws in its own time after the
+// trace or frame that announced it) or `within` has passed; the last one taken.
+Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
+                              const std::function<bool(const Screenshot&)>& want,
+                              std::chrono::milliseconds within = std::chrono::seconds(10));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 #include "g711.h"
 #include "mp3dec.h"
@@ -141,5 +142,17 @@ PlayedSound ReadPlayedSound(const std::string& hostPath) {
     for (std::size_t i = 0; i < played.samples.size(); ++i)
         played.samples[i] = static_cast<std::int16_t>(file[info->dataOffset + 2 * i] |
                                                       (file[info->dataOffset + 2 * i + 1] << 8));
+    return played;
+}
+
+PlayedSound WaitPlayedSound(const std::string& hostPath,
+                            const std::function<bool(const PlayedSound&)>& enough,
+                            std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    PlayedSound played = ReadPlayedSound(hostPath);
+    while (!enough(played) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        played = ReadPlayedSound(hostPath);
+    }
     return played;
 }

@@ -1,7 +1,9 @@
 // tests/harness/sound_files.h — sound files that tests play and check: sine tones as WAV,
 // MP3 (encoded with LAME) or G.711, and the samples of a WAV file that was played.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,3 +37,8 @@ struct PlayedSound {
     double Frequency() const;  // of a pure tone on the first channel, from its zero crossings, in Hz
 };
 PlayedSound ReadPlayedSound(const std::string& hostPath);
+// Reads the played sound again until `enough` holds for it (the device writes it in its own
+// time) or `timeout` has passed; the last one read.
+PlayedSound WaitPlayedSound(const std::string& hostPath,
+                            const std::function<bool(const PlayedSound&)>& enough,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
