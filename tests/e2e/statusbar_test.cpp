@@ -191,11 +191,17 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
 
     // Neither the date icon nor the talk key does anything while the lock stands.
     ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
+    // The keys reach the window's thread ahead of queued pen events; the lock's count, though,
+    // steps on a timer, which the thread takes only after them: two steps on, the tap is handled.
+    Screenshot seen = later;
+    for (int step = 0; step < 2; ++step) {
+        seen = ShotWhen([&](const Screenshot& s) { return area(s, countdown) != area(seen, countdown); });
+        ASSERT_TRUE(locked(seen)) << app_->output();
+    }
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_TALK));
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_UNLOCK));
     EXPECT_FALSE(locked(ShotWhen([&](const Screenshot& s) { return !locked(s); }))) << app_->output();
-    // The tap went before the keys, down the same road to the desktop; once the lock is gone the
-    // date icon answers again.
+    // Once the lock is gone the date icon answers again.
     EXPECT_FALSE(Printed(GrantLine(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU))) << app_->output();
     ASSERT_TRUE(OpenDateMenu()) << app_->output();
     EXPECT_FALSE(Printed("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_MANUALCALL) + " "))
