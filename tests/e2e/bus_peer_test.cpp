@@ -37,7 +37,8 @@ protected:
                                      keltix() ? "1" : "0"},
             std::map<std::string, std::string>{}, root_.path("/usr/app"));
         ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
-        ASSERT_TRUE(station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", 5s))
+        ASSERT_TRUE(
+            station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", kAnswerTimeout))
             << station_->output() << peer_->output();
     }
     void TearDown() override {
@@ -47,8 +48,8 @@ protected:
         EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
     }
 
-    bool StationSays(const std::string& text) const { return station_->waitForOutput(text, 5s); }
-    bool PeerSays(const std::string& text) const { return peer_->waitForOutput(text, 5s); }
+    bool StationSays(const std::string& text) const { return station_->waitForOutput(text, kAnswerTimeout); }
+    bool PeerSays(const std::string& text) const { return peer_->waitForOutput(text, kAnswerTimeout); }
     double SpeakerSeconds() const { return ReadPlayedSound(root_.path("sim/speaker.wav")).Seconds(); }
 
     TempRoot root_;
