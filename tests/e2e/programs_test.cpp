@@ -31,6 +31,7 @@ TEST(Programs, RefuseARootThatIsNoFolder) {
     const std::string file = root.path("sim/not_a_folder");
     const std::vector<std::vector<std::string>> programs = {
         {kBin + "/DM365_VallornIndoor_debug", "0"},
+        {kBin + "/VallornIndoor_update", "/vfat/RDW52_indoor_V1.56_TIDM365_update.img", "V1.56"},
         {kBin + "/protocol_probe"},
         {kBin + "/codec_regget", "0x0001"},
         {kBin + "/codec_regset", "0x0001", "0x02"},

@@ -2,10 +2,12 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 extern char** environ;
@@ -15,7 +17,8 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
                                bool withInput) {
     int fds[2];
     int input[2] = {-1, -1};
-    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0 || (withInput && pipe2(input, O_CLOEXEC) != 0))
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0 || (withInput && pipe2(input, O_CLOEXEC) != 0) ||
+        pipe2(stopReading_, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot start program");
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -48,8 +51,15 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
     }
     reader_ = std::thread([this] {
         char buf[4096];
-        ssize_t n;
-        while ((n = read(out_, buf, sizeof buf)) > 0) {
+        for (;;) {
+            pollfd fds[2] = {{out_, POLLIN, 0}, {stopReading_[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (fds[1].revents != 0) break;
+            const ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) break;
             std::lock_guard lock(guard_);
             output_.append(buf, static_cast<std::size_t>(n));
         }
@@ -62,8 +72,17 @@ RunningProgram::~RunningProgram() {
         wait(std::chrono::milliseconds(5000));
     }
     if (reader_.joinable()) reader_.join();
-    if (out_ >= 0) close(out_);
-    if (in_ >= 0) close(in_);
+    for (int fd : {out_, in_, stopReading_[0], stopReading_[1]})
+        if (fd >= 0) close(fd);
+}
+
+void RunningProgram::closeOutput() {
+    if (out_ < 0) return;
+    const char stop = 1;
+    if (write(stopReading_[1], &stop, 1) != 1) return;
+    if (reader_.joinable()) reader_.join();
+    close(out_);
+    out_ = -1;
 }
 
 std::string RunningProgram::output() const {

@@ -38,11 +38,15 @@ public:
     bool type(const std::string& text) const;
     // Waits for the program to end; its exit code, or -1 when it still runs after `timeout`.
     int wait(std::chrono::milliseconds timeout);
+    // Stops reading the program's output and closes the pipe: its later writes fail (EPIPE, and
+    // SIGPIPE unless it ignores it), as when the reader of its output has gone away.
+    void closeOutput();
 
 private:
     pid_t pid_ = -1;
     int out_ = -1;
     int in_ = -1;
+    int stopReading_[2] = {-1, -1};  // written to end the reader
     int exitCode_ = -1;
     bool ended_ = false;
     mutable std::mutex guard_;
