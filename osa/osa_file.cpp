@@ -23,6 +23,7 @@
 #include "osa.h"
 #include "osa_dir.h"
 #include "osa_mem.h"
+#include "pf_capacity.h"
 #include "pf_console.h"
 #include "pf_root.h"
 #include "pf_shell.h"
@@ -47,6 +48,7 @@ DiskBytes FromStatfs(const struct statfs& s) {
 // Free counts of flash file systems lag behind buffered writes until they are synced; only the
 // volume asked about is synced, never every volume of the machine.
 std::optional<DiskBytes> QueryFd(int fd) {
+    if (const auto sim = PF_SimCapacityOfFd(fd)) return DiskBytes{sim->total, sim->free};
     if (fd < 0 || syncfs(fd) != 0) return std::nullopt;
     struct statfs s {};
     if (fstatfs(fd, &s) != 0) return std::nullopt;
@@ -56,6 +58,7 @@ std::optional<DiskBytes> QueryFd(int fd) {
 std::optional<DiskBytes> QueryPath(const std::string& hostPath) {
     struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+    if (const auto sim = PF_SimCapacity(hostPath)) return DiskBytes{sim->total, sim->free};
     // Only files and folders are opened for the sync: opening a device may act on it.
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -355,6 +358,13 @@ int OSA_GetDiskInfo(const char* path, std::uint32_t* total, std::uint32_t* used,
 
 int OSA_GetDiskInfoEx(int fd, std::uint32_t* total, std::uint32_t* used, std::uint32_t* free) {
     return ReportDisk(QueryFd(fd), total, used, free);
+}
+
+int OSA_GetDiskFreeBytes(const char* path, std::uint64_t* freeBytes) {
+    const auto d = IsNonEmpty(path) ? QueryPath(PF_Path(path)) : std::nullopt;
+    if (!d || freeBytes == nullptr) return 0;
+    *freeBytes = d->free;
+    return 1;
 }
 
 int OSA_MountVFatEx(const char* device, int mount, const char* options) {

@@ -1,7 +1,8 @@
 // osa/osa_file.h — files, volumes and shell commands.
 //
 // Paths are the unit's: each is mapped into the device root (platform/root) here, so callers
-// never map them. Files on the flash volumes keep a free-space margin of 2 MiB.
+// never map them. Files on the flash volumes keep a free-space margin of 2 MiB. Under a root,
+// sim/capacity may give the volumes' sizes (platform/root/pf_capacity.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,6 +38,8 @@ int OSA_WriteWholeFile(const char* path, const void* data, int len);      // 0, 
 // Byte counts in 32 bits, saturated at 0xFFFFFFFF for larger volumes.
 int OSA_GetDiskInfo(const char* path, std::uint32_t* total, std::uint32_t* used, std::uint32_t* free);
 int OSA_GetDiskInfoEx(int fd, std::uint32_t* total, std::uint32_t* used, std::uint32_t* free);
+// The free bytes of the volume holding the path, in full; 1, or 0 when it cannot be read.
+int OSA_GetDiskFreeBytes(const char* path, std::uint64_t* freeBytes);
 // The words ro, nosuid, nodev and noexec of the option text become mount flags; the rest goes
 // to the file system.
 int OSA_MountVFatEx(const char* device, int mount, const char* options);  // 1, or 0

@@ -2,7 +2,6 @@
 #include "vallorn_update.h"
 
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
 #include <array>
 #include <cstring>
@@ -131,19 +130,19 @@ int check_update_filesystem_package(const char* dir) {
     return SearchCard(dir, kFsSuffixes, IsUpateFileSystem);
 }
 
-int UpdateSpaceVerdict(std::uint64_t freeBlocks, std::uint64_t blockSize, std::uint64_t packageSize) {
-    const unsigned __int128 freeKiB = static_cast<unsigned __int128>(freeBlocks) * blockSize / 1024;
+int UpdateSpaceVerdict(std::uint64_t freeBytes, std::uint64_t packageSize) {
+    // 2 x size / 1024 without overflowing for any 64-bit size.
     const std::uint64_t neededKiB = packageSize / 1024 * 2 + (packageSize % 1024) * 2 / 1024;
-    return neededKiB <= freeKiB ? 0 : -1;
+    return neededKiB <= freeBytes / 1024 ? 0 : -1;
 }
 
 int check_remaining_space_for_update(const char* path) {
-    if (path == nullptr) return -1;
-    struct statfs fs {};
+    std::uint64_t freeBytes = 0;
     struct stat st {};
-    if (statfs(PF_Path("/").c_str(), &fs) != 0 || stat(PF_Path(path).c_str(), &st) != 0) return -1;
-    return UpdateSpaceVerdict(fs.f_bfree, static_cast<std::uint64_t>(fs.f_bsize),
-                              static_cast<std::uint64_t>(st.st_size));
+    if (path == nullptr || OSA_GetDiskFreeBytes("/", &freeBytes) != 1 ||
+        stat(PF_Path(path).c_str(), &st) != 0)
+        return -1;
+    return UpdateSpaceVerdict(freeBytes, static_cast<std::uint64_t>(st.st_size));
 }
 
 int RunUpdateScript() {

@@ -27,9 +27,9 @@ int IsUpateFileSystem(const char* path);
 // 0 when the root file system has room for an application update from the package (twice its
 // size); -1 when it has not, or when the package or the file system cannot be read.
 int check_remaining_space_for_update(const char* path);
-// The rule behind it, in KiB and 64 bits: free = freeBlocks x blockSize / 1024, needed =
-// 2 x packageSize / 1024; 0 when needed <= free, else -1.
-int UpdateSpaceVerdict(std::uint64_t freeBlocks, std::uint64_t blockSize, std::uint64_t packageSize);
+// The rule behind it, in KiB and 64 bits: free = freeBytes / 1024, needed = 2 x packageSize /
+// 1024; 0 when needed <= free, else -1.
+int UpdateSpaceVerdict(std::uint64_t freeBytes, std::uint64_t packageSize);
 
 // Runs "/etc/init.d/runtimeUpdate.sh" on the stored package, its folder and its file name as
 // two words. 0 when the script ended with status 0; -1 when it failed, could not start, or the

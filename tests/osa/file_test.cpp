@@ -88,6 +88,43 @@ TEST(DiskInfo, ReportsTheVolumeInSaturated32BitCounts) {
     EXPECT_EQ(OSA_GetDiskInfoEx(-1, &t, &u, &f), 0);
 }
 
+// sim/capacity sizes the volumes: the longest listed folder holding a path (through links, as
+// the user flash is) gives its figures, for paths and open files alike, and the margin rule
+// follows them.
+TEST(DiskInfo, SimulatedCapacitiesSizeTheVolumes) {
+    TempRoot root;
+    root.write("/usr/mnt/userdata/notes.txt", "x");
+    root.write("sim/capacity",
+               "/ 1073741824 536870912\n/usr/mnt 67108864 2097152\nbad line\n"
+               "/vfat 17179869184 8589934592\n");
+    std::uint32_t t = 0, u = 0, f = 0;
+    ASSERT_EQ(OSA_GetDiskInfo("/usr/app", &t, &u, &f), 1);
+    EXPECT_EQ(t, 1073741824u);
+    EXPECT_EQ(f, 536870912u);
+    EXPECT_EQ(u, 536870912u);
+    ASSERT_EQ(OSA_GetDiskInfo("/usr/mnt/userdata", &t, &u, &f), 1);
+    EXPECT_EQ(t, 67108864u);
+    EXPECT_EQ(f, 2097152u);
+    std::uint64_t free64 = 0;
+    ASSERT_EQ(OSA_GetDiskFreeBytes("/vfat", &free64), 1);
+    EXPECT_EQ(free64, 8589934592u) << "not cut to 32 bits";
+    ASSERT_EQ(OSA_GetDiskInfo("/vfat", &t, &u, &f), 1);
+    EXPECT_EQ(f, 0xFFFFFFFFu);
+    EXPECT_EQ(OSA_GetDiskFreeBytes("/no/such/folder", &free64), 0);
+
+    // Exactly the margin free on the user flash: an existing file is not opened.
+    const int fd = OSA_FileOpen("/usr/mnt/userdata/notes.txt", OSA_FILE_OPEN_EXISTING, OSA_FILE_WRITE);
+    EXPECT_EQ(fd, -1);
+    OSA_FileClose(fd);
+    root.write("sim/capacity", "/usr/mnt 67108864 3145728\n");
+    const int open = OSA_FileOpen("/usr/mnt/userdata/notes.txt", OSA_FILE_OPEN_EXISTING, OSA_FILE_WRITE);
+    ASSERT_NE(open, -1);
+    ASSERT_EQ(OSA_GetDiskInfoEx(open, &t, &u, &f), 1);
+    EXPECT_EQ(f, 3145728u);
+    EXPECT_EQ(OSA_FileWrite(open, "ab", 2), 2);
+    EXPECT_EQ(OSA_FileClose(open), 1);
+}
+
 TEST(FileOpen, ModesAndAccessOnUnitPaths) {
     TempRoot root;
     root.write("/usr/app/old.txt", "old");

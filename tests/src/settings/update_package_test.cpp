@@ -156,30 +156,46 @@ TEST_F(UpdatePackage, NoCardOrNoMatchLeavesTheStoredPackage) {
 }
 
 TEST_F(UpdatePackage, AnUpdateNeedsTwiceThePackagesSizeInKiB) {
-    constexpr std::uint64_t kMiB = 1024 * 1024;
+    constexpr std::uint64_t kMiB = 1024 * 1024, kBlock = 4096;
     struct Case {
-        std::uint64_t freeBlocks, blockSize, packageSize;
+        std::uint64_t freeBlocks, packageSize;
         int verdict;
     };
     const Case cases[] = {
-        {1023, 4096, 10 * kMiB, -1},  // 4092 KiB free, 20480 needed
-        {1023, 4096, 1 * kMiB, 0},    // 2048 needed
-        {5120, 4096, 10 * kMiB, 0},   // exactly the 20480 needed
-        {5119, 4096, 10 * kMiB, -1},
-        {1572864, 4096, 3072 * kMiB, 0},  // 3 GiB: 6291456 KiB needed, none lost to 32 bits
-        {1572863, 4096, 3072 * kMiB, -1},
-        {0, 4096, 511, 0},  // under 1 KiB needed counts as none
-        {0, 4096, 512, -1},
+        {1023, 10 * kMiB, -1},  // 4092 KiB free, 20480 needed
+        {1023, 1 * kMiB, 0},    // 2048 needed
+        {5120, 10 * kMiB, 0},   // exactly the 20480 needed
+        {5119, 10 * kMiB, -1},
+        {1572864, 3072 * kMiB, 0},  // 3 GiB: 6291456 KiB needed, none lost to 32 bits
+        {1572863, 3072 * kMiB, -1},
+        {0, 511, 0},  // under 1 KiB needed counts as none
+        {0, 512, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateSpaceVerdict(c.freeBlocks, c.blockSize, c.packageSize), c.verdict)
-            << c.freeBlocks << " x " << c.blockSize << " for " << c.packageSize;
+        EXPECT_EQ(UpdateSpaceVerdict(c.freeBlocks * kBlock, c.packageSize), c.verdict)
+            << c.freeBlocks << " blocks free for " << c.packageSize;
 }
 
+// The root file system's free space as the volume reports it (sizes set in sim/capacity), the
+// package's size in full.
 TEST_F(UpdatePackage, TheSpaceCheckReadsThePackageAndTheRootFileSystem) {
-    OnCard("RDW52_a_V1.0_TIDM365_update.img");
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    const auto package = [&](const std::string& name, std::uint64_t size) {
+        OnCard(name);
+        std::filesystem::resize_file(root_.path("sim/sdcard/" + name), size);  // sparse
+        return "/vfat/" + name;
+    };
     MountCard();
-    EXPECT_EQ(check_remaining_space_for_update("/vfat/RDW52_a_V1.0_TIDM365_update.img"), 0);
+    const std::string small = package("RDW52_a_V1_TIDM365_update.img", 1 * kMiB);
+    const std::string big = package("RDW52_b_V1_TIDM365_update.img", 10 * kMiB);
+    const std::string huge = package("RDW52_c_V1_TIDM365_update.img", 3072 * kMiB);
+    root_.write("sim/capacity", "/ 67108864 4190208\n/vfat 8589934592 4294967296\n");  // 1023 blocks of 4 KiB
+    EXPECT_EQ(check_remaining_space_for_update(small.c_str()), 0);
+    EXPECT_EQ(check_remaining_space_for_update(big.c_str()), -1);
+    root_.write("sim/capacity", "/ 17179869184 6442450944\n");
+    EXPECT_EQ(check_remaining_space_for_update(huge.c_str()), 0);
+    root_.write("sim/capacity", "/ 17179869184 6442449920\n");
+    EXPECT_EQ(check_remaining_space_for_update(huge.c_str()), -1);
     EXPECT_EQ(check_remaining_space_for_update("/vfat/missing.img"), -1);
     EXPECT_EQ(check_remaining_space_for_update(nullptr), -1);
 }
