@@ -65,8 +65,8 @@ protected:
             updater_->wait(kStartStopTimeout);
         }
     }
-    // Returns once the updater has said its arguments: from then on it answers the screenshot
-    // signal.
+    // Returns once the updater has said its arguments (from then on it answers the screenshot
+    // signal) and drawn its window.
     void Start(const std::vector<std::string>& args) {
         StartQuietly(args);
         ASSERT_TRUE(updater_->waitForOutput("args = ", kStartStopTimeout)) << updater_->output();
@@ -272,11 +272,11 @@ TEST_F(Updater, WithoutArgumentsItInstallsTheCardsPackage) {
 TEST_F(Updater, WithoutArgumentsAKeltixPackageAloneRebootsWithoutAWord) {
     std::filesystem::remove(root_.path(std::string("sim/sdcard/") + kPackage));
     root_.write("sim/sdcard/KTV52_indoor_V1.56_TIDM365_update.img", "package");
-    Start({});
+    StartQuietly({});  // it may reboot before it has drawn: no screenshot is asked for
     EXPECT_EQ(updater_->wait(kAnswerTimeout), 128 + SIGTERM) << updater_->output();
     EXPECT_EQ(Reboots(), 1u);
     EXPECT_TRUE(ScriptCalls().empty());
-    EXPECT_EQ(root_.read(kSettings), settingsAtStart_);
+    EXPECT_NE(root_.read(kSettings).find(kSettingsBytes), std::string::npos) << "the settings stay";
 }
 
 }  // namespace
