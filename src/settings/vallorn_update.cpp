@@ -88,6 +88,15 @@ std::optional<std::string_view> FileSystemVersion(std::string_view path) {
     return std::nullopt;
 }
 
+// 1 and the path and version stored when the rule gives the path a version, else 0.
+int StoreWhenMatched(const char* path, std::optional<std::string_view> (*versionOf)(std::string_view)) {
+    if (path == nullptr) return 0;
+    const auto version = versionOf(path);
+    if (!version) return 0;
+    Store(path, *version);
+    return 1;
+}
+
 // Tests every file of the folder with the suffixes against the rule; the last match stays.
 int SearchCard(const char* dir, const char* suffixes, int (*rule)(const char*)) {
     if (dir == nullptr) return -1;
@@ -107,19 +116,11 @@ int SearchCard(const char* dir, const char* suffixes, int (*rule)(const char*)) 
 }  // namespace
 
 int IsUpdatePackageName(const char* path) {
-    if (path == nullptr) return 0;
-    const auto version = AppPackageVersion(path);
-    if (!version) return 0;
-    Store(path, *version);
-    return 1;
+    return StoreWhenMatched(path, AppPackageVersion);
 }
 
 int IsUpateFileSystem(const char* path) {
-    if (path == nullptr) return 0;
-    const auto version = FileSystemVersion(path);
-    if (!version) return 0;
-    Store(path, *version);
-    return 1;
+    return StoreWhenMatched(path, FileSystemVersion);
 }
 
 int check_update_package(const char* dir) {
