@@ -403,10 +403,10 @@ TEST_F(Paging, LostReplyIsAskedOnceMoreThenItsTypeIsGivenUp) {
 
 TEST_F(Paging, NoticePagesOneTableAgain) {
     Feed({Module::SecurityInfo(0, 1, 3, 4, '4', "Zone"), Module::SecurityInfo(0, 1, 4, 4, 0, "Two")});
-    std::uint16_t number = 0;
-    EXPECT_EQ(GetVORNZoneInfo(4, &number, nullptr, nullptr), 1);
+    int type = 0;
+    EXPECT_EQ(GetVORNZoneInfo(4, &type, nullptr, nullptr), 1);
     EXPECT_EQ(Answer(Module::SecurityNotice(3), 0ms), std::vector<Bytes>{Page(1, 3)});
-    EXPECT_EQ(GetVORNZoneInfo(4, &number, nullptr, nullptr), 0);
+    EXPECT_EQ(GetVORNZoneInfo(4, &type, nullptr, nullptr), 0);
     // The type's last entry ends it: no other type follows.
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 3, 4, '4', "Zone")), std::vector<Bytes>{});
     EXPECT_EQ(Answer(Module::SecurityNotice(8), 0ms), std::vector<Bytes>{});
