@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "home_model.h"
 #include "record_bytes.h"
 #include "sim_home_module.h"
 #include "temp_root.h"
@@ -43,7 +44,10 @@ Package Named(std::uint8_t channel, std::uint16_t type, std::string name = "Hall
 
 class DeviceModel : public testing::Test {
 protected:
-    void SetUp() override { chdir(root_.path("/usr/app").c_str()); }
+    void SetUp() override {
+        chdir(root_.path("/usr/app").c_str());
+        ResetHomeModel();
+    }
     TempRoot root_;
 };
 

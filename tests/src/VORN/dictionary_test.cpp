@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DictionaryCfg.h"
+#include "home_model.h"
 #include "temp_root.h"
 
 namespace {
@@ -187,7 +188,7 @@ Window Entry(int group, int entry) {
 class Tables : public testing::Test {
 protected:
     void SetUp() override {
-        ResetVORNAlarmTables();
+        ResetHomeModel();
         // Groups "Upper" (item 3, order 2) and "Ground" (item 5, order 5); members of both and
         // one of an unknown group.
         for (const Bytes& p : {Info(1, 1, 3, '2', "Upper"), Info(2, 1, 5, '5', "Ground")})

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DictionaryCfg.h"
+#include "home_model.h"
 #include "sim_home_module.h"
 #include "statusbar.h"
 #include "temp_root.h"
@@ -34,6 +35,9 @@ protected:
         chdir(root_.path("/usr/app").c_str());
         ASSERT_EQ(InitUart0Socket(), 0);
         ResetVORNDispatcher();
+        ResetHomeModel();
+        ASSERT_EQ(DictionaryCfgInit(), 1);  // empty in this root
+        SetSTInfoPresent(ST_ICON_BUSY, 0);  // no window contacts known yet
         SetVORNCfgState(VORN_CFG_RUNNING);
     }
     void TearDown() override { CloseUart0Socket(); }
