@@ -256,6 +256,18 @@ TEST_F(DeviceModel, LoadReadsBackWhatWasSaved) {
               saved);
 }
 
+TEST_F(DeviceModel, ADroppedChannelLeavesNoTraceOfItsNameInTheFile) {
+    ASSERT_EQ(Download({Named(0, 48, "Hall light by the stairs"), Named(1, 49)}), 1);
+    ASSERT_EQ(Download({Named(1, 49)}), 1);
+    const std::string file = root_.read("/usr/app/VORNDevAttr.cfg");
+    ASSERT_EQ(file.size(), 33840u);
+    EXPECT_EQ(file.substr(8, 256), std::string(256, '\0'));
+    // Loaded and saved again, the file stays as it was.
+    ASSERT_EQ(LoadDevAttrFromFile(), 1);
+    SaveDevAttrToFile();
+    EXPECT_EQ(root_.read("/usr/app/VORNDevAttr.cfg"), file);
+}
+
 TEST_F(DeviceModel, BrokenFilesGetTheFallbackAndAreLeftAlone) {
     ASSERT_EQ(Download({Named(0, 48, "Hall")}), 1);
     const std::string good = root_.read("/usr/app/VORNDevAttr.cfg");
