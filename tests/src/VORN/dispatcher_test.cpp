@@ -382,6 +382,36 @@ TEST_F(Paging, ShortAnswersAndTheLastEntryNumberStopWhereTheyShould) {
     EXPECT_EQ(Answer(Module::SecurityFrame({0xF7, 0, 0, 0, 0, 0, 2})), std::vector<Bytes>{});
 }
 
+TEST_F(Paging, TheLastTypesAnswerEndsThePagingWithTheClosingRequests) {
+    const Bytes none = Module::SecurityFrame({0xF9, 0, 0, 0, 0, 0x80});
+    const Bytes typeEight = Module::SecurityInfo(0, 1, 8, 1, 0, "Eight");
+    struct Case {
+        const char* name;
+        std::vector<Bytes> answers;  // to the request for type 7
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no type-7 entries", {none}, true},
+        {"its last entry", {Module::SecurityInfo(0, 1, 7, 1, 0, "Fav")}, true},
+        {"an entry of type 8", {typeEight}, false},
+        {"an entry of type 8, then no type-7 entries", {typeEight, none}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        for (int type = 2; type <= 7; ++type) ASSERT_EQ(Answer(none), std::vector<Bytes>{Page(1, type)});
+        Feed(c.answers);
+        for (int i = 0; i < 7; ++i) Advance(100ms);
+        EXPECT_EQ(Queued(), c.closed ? InfoRequests(0xF7, 0x01) : std::vector<Bytes>{});
+        // Ended, a notice pages its own table and no other after it.
+        if (!c.closed) continue;
+        EXPECT_EQ(Answer(Module::SecurityNotice(3), 0ms), std::vector<Bytes>{Page(1, 3)});
+        EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 3, 4, '4', "Zone")), std::vector<Bytes>{});
+        Advance(30s);
+        EXPECT_EQ(Queued(), std::vector<Bytes>{});
+    }
+}
+
 TEST_F(Paging, LostReplyIsAskedOnceMoreThenItsTypeIsGivenUp) {
     Start();
     Advance(9900ms);
