@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "callwin_script.h"
-#include "modal_script.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "systemConfig.h"
@@ -49,22 +48,17 @@ protected:
     Outcome Run(const std::vector<Act>& acts) {
         Outcome o;
         const bool keltix = IsKeltixProtocol() != 0;
-        modaltest::ModalScript script;
-        script.Then([&] {
-            const auto window = static_cast<HWND>(GetPhoneWindow());
-            ASSERT_NE(window, 0u);
-            for (const Act& a : acts) Play(window, a);
-            o.state = GetPhoneUiState();
-            o.commands = Commands(keltix, 30ms);
-            o.title = GetCallerText();
-            char label[64] = {};
-            GetWindowText(GetDlgItem(window, IDC_CALL_VOLUME_LABEL), label, sizeof label - 1);
-            o.volumeLabel = label;
-            o.secondsToHangUp = SecondsToHangUp(window, keltix, 130);
-            SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
-        });
-        CallInWindow(host_, 1, 1);
-        EXPECT_EQ(GetPhoneUiState(), PHONE_UI_NONE) << "closed";
+        PlayInWindow([&] { CallInWindow(host_, 1, 1); }, acts,
+                     [&](HWND window) {
+                         o.state = GetPhoneUiState();
+                         o.commands = Commands(keltix, 30ms);
+                         o.title = GetCallerText();
+                         char label[64] = {};
+                         GetWindowText(GetDlgItem(window, IDC_CALL_VOLUME_LABEL), label, sizeof label - 1);
+                         o.volumeLabel = label;
+                         o.secondsToHangUp = SecondsToHangUp(window, keltix, 130);
+                         SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
+                     });
         return o;
     }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "callwin_script.h"
-#include "modal_script.h"
 #include "phonewin.h"
 #include "systemConfig.h"
 
@@ -22,11 +21,6 @@ protected:
         CallWindowScript::SetUp();
         SetSystemProtocol(1);  // only the Keltix call logic makes the call
     }
-    void TearDown() override {
-        SetSTMute(0);
-        SetSTMic(0);
-        CallWindowScript::TearDown();
-    }
 
     // What the window did with the acts, then with the countdown left to itself.
     struct Outcome {
@@ -38,31 +32,26 @@ protected:
     };
     Outcome Run(const std::vector<Act>& acts) {
         Outcome o;
-        modaltest::ModalScript script;
-        script.Then([&] {
-            const auto window = static_cast<HWND>(GetPhoneWindow());
-            ASSERT_NE(window, 0u);
-            for (const Act& a : acts) Play(window, a);
-            o.state = GetPhoneUiState();
-            o.open = IsWindowVisible(window) != 0;
-            o.commands = Commands(true, 30ms);
-            o.ringerMuted = GetSTMuteStatus() > 0 ? 1 : 0;
-            o.microphone = GetSTMicStatus();
-            if (o.open) {
-                o.secondsToHangUp = SecondsToHangUp(window, true, 130);
-                SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
-            }
-        });
-        CallOutWindow(host_, kGuardUnit, 0);
-        EXPECT_EQ(GetPhoneUiState(), PHONE_UI_NONE) << "closed";
-        EXPECT_EQ(GetPhoneWindow(), 0u);
+        PlayInWindow([&] { CallOutWindow(host_, kGuardUnit, 0); }, acts,
+                     [&](HWND window) {
+                         o.state = GetPhoneUiState();
+                         o.open = IsWindowVisible(window) != 0;
+                         o.commands = Commands(true, 30ms);
+                         o.ringerMuted = GetSTMuteStatus() > 0 ? 1 : 0;
+                         o.microphone = GetSTMicStatus();
+                         if (!o.open) return;
+                         o.secondsToHangUp = SecondsToHangUp(window, true, 130);
+                         SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
+                     });
+        SetSTMute(0);
+        SetSTMic(0);
         return o;
     }
 
     static constexpr int kGuardUnit = 2;
 };
 
-TEST_F(CallOutWindowState, PhaseCommandsAndCountdownByEventAndKey) {
+TEST_F(CallOutWindowState, PhaseCommandsCountdownAndMutesByEventAndKey) {
     // The guard unit called: its kind and number, high byte first.
     const std::string call =
         std::to_string(CALL_CMD_INTERCOM_EX) + " 0 " + std::to_string(PEER_GUARD) + " 0 255";
@@ -73,9 +62,11 @@ TEST_F(CallOutWindowState, PhaseCommandsAndCountdownByEventAndKey) {
         bool open;
         std::vector<std::string> commands;
         int secondsToHangUp;
+        int ringerMuted = 0, microphone = 0;
     };
     const Act ringing = Event(CALLWND_CALLOUT_RESULT, 0);
     const Act answered = Event(CALLWND_CALLOUT_TALK);
+    const Act mute = Up(KEY_HARDMUTE);
     const Case cases[] = {
         {"calling", {}, PHONE_UI_CALLOUT_CALLING, true, {call}, -1},
         // Until the call logic answers, the talk key and a talk event change nothing.
@@ -104,18 +95,25 @@ TEST_F(CallOutWindowState, PhaseCommandsAndCountdownByEventAndKey) {
          true,
          {call, kUnlock2},
          120},
-        {"mute while ringing",
-         {ringing, Seconds(5), Up(KEY_HARDMUTE)},
-         PHONE_UI_CALLOUT_RING,
-         true,
-         {call},
-         25},
         {"snapshot and settings keys",
          {ringing, Up(KEY_SNAPSHOT), Up(KEY_SETTINGS)},
          PHONE_UI_CALLOUT_RING,
          true,
          {call},
          30},
+        // The mute key mutes the ringer until the talk, then the microphone; the countdown runs on.
+        {"mute while calling", {mute}, PHONE_UI_CALLOUT_CALLING, true, {call}, -1, 1, 0},
+        {"mute while ringing", {ringing, Seconds(5), mute}, PHONE_UI_CALLOUT_RING, true, {call}, 25, 1, 0},
+        {"mute twice while ringing", {ringing, mute, mute}, PHONE_UI_CALLOUT_RING, true, {call}, 30, 0, 0},
+        {"mute in the talk", {ringing, answered, mute}, PHONE_UI_CALLOUT_TALK, true, {call}, 120, 0, 1},
+        {"mute twice in the talk",
+         {ringing, answered, mute, mute},
+         PHONE_UI_CALLOUT_TALK,
+         true,
+         {call},
+         120,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,35 +122,8 @@ TEST_F(CallOutWindowState, PhaseCommandsAndCountdownByEventAndKey) {
         EXPECT_EQ(o.open, c.open);
         EXPECT_EQ(o.commands, c.commands);
         EXPECT_EQ(o.secondsToHangUp, c.secondsToHangUp);
-    }
-}
-
-// The mute key mutes the ringer while the guard unit is called or rings, the microphone in
-// the talk; each press toggles.
-TEST_F(CallOutWindowState, TheMuteKeyMutesTheRingerOrTheMicrophoneByPhase) {
-    struct Case {
-        const char* name;
-        std::vector<Act> acts;
-        int ringerMuted, microphone;
-    };
-    const Act ringing = Event(CALLWND_CALLOUT_RESULT, 0);
-    const Case cases[] = {
-        {"calling", {Up(KEY_HARDMUTE)}, 1, 0},
-        {"ringing", {ringing, Up(KEY_HARDMUTE)}, 1, 0},
-        {"ringing, twice", {ringing, Up(KEY_HARDMUTE), Up(KEY_HARDMUTE)}, 0, 0},
-        {"in the talk", {ringing, Event(CALLWND_CALLOUT_TALK), Up(KEY_HARDMUTE)}, 0, 1},
-        {"in the talk, twice",
-         {ringing, Event(CALLWND_CALLOUT_TALK), Up(KEY_HARDMUTE), Up(KEY_HARDMUTE)},
-         0,
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome o = Run(c.acts);
         EXPECT_EQ(o.ringerMuted, c.ringerMuted);
         EXPECT_EQ(o.microphone, c.microphone);
-        SetSTMute(0);
-        SetSTMic(0);
     }
 }
 

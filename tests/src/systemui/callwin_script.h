@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "gui_fixture.h"
 #include "main.h"
 #include "miscellan.h"
+#include "modal_script.h"
 #include "phonecall.h"
 #include "phonewin.h"
 #include "shell_gui_fixture.h"
@@ -96,6 +98,22 @@ protected:
         ShellGui::TearDown();
         std::memset(&sg_stCallState, 0, sizeof sg_stCallState);
         SetCallCameraMode(0);
+    }
+
+    // Opens the window (`open` returns when it has ended); inside its loop plays the acts on it,
+    // then `look`s at it, which ends it.
+    void PlayInWindow(const std::function<void()>& open, const std::vector<Act>& acts,
+                      const std::function<void(HWND)>& look) {
+        modaltest::ModalScript script;
+        script.Then([&] {
+            const auto window = static_cast<HWND>(GetPhoneWindow());
+            ASSERT_NE(window, 0u);
+            for (const Act& a : acts) Play(window, a);
+            look(window);
+        });
+        open();
+        EXPECT_EQ(GetPhoneUiState(), PHONE_UI_NONE) << "closed";
+        EXPECT_EQ(GetPhoneWindow(), 0u);
     }
 
     // Plays keys, events, commands and seconds; the other acts are the window's own.
