@@ -60,6 +60,13 @@ public:
         U16(static_cast<std::uint16_t>(v >> 16));
     }
     void Bytes(const void* data, std::size_t n) { out_.append(static_cast<const char*>(data), n); }
+    // A text field of `size` bytes: its text, then zeros whatever the field held past the
+    // terminator.
+    void Text(const char* field, std::size_t size) {
+        const std::size_t len = strnlen(field, size);
+        Bytes(field, len);
+        out_.append(size - len, '\0');
+    }
     void DateTime(const DATE_TIME_S& dt) {
         for (const std::uint16_t v :
              {dt.u16Year, dt.u16Month, dt.u16Day, dt.u16Hour, dt.u16Minute, dt.u16Second})

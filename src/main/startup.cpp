@@ -29,7 +29,6 @@
 #include "osa_file.h"
 #include "osa_mem.h"
 #include "osa_thr.h"
-#include "pf_console.h"
 #include "phone_common.h"
 #include "relay.h"
 #include "rtc_common.h"
@@ -93,7 +92,7 @@ void StartPlatform() {
     ABS_Timer_Init();
     // Without its ports the bus link cannot work at all.
     if (socket_init() != 0) StartFailed("socket_init");
-    PF_Trace("-----------------------------------------newprio=%d\n", sched_get_priority_max(SCHED_FIFO));
+    std::printf("-----------------------------------------newprio=%d\n", sched_get_priority_max(SCHED_FIFO));
     std::fflush(stdout);
     StartWatchDogEx(WATCHDOG_MASK_DEFAULT);
     OSA_InitTimer();

@@ -11,6 +11,7 @@
 #include "cfgResource.h"
 #include "charset.h"
 #include "driverinterface.h"
+#include "langtable.h"
 #include "langtext.h"
 #include "mediainterface.h"
 #include "pf_console.h"
@@ -299,8 +300,8 @@ int ShowIME(HWND target, int show, int x, int y) {
     if (show) {
         mgiEnableSoftKeypad(TRUE);
         SetFocusChild(target);
-        // Slot 0, English, starts on the letters; other languages on digits and signs.
-        initSoftKeypad(GetLanguageSlot() == 0 ? 1 : 0);
+        // Chinese is typed in pinyin, so it starts on the letters; other languages on digits and signs.
+        initSoftKeypad(GetLanguageSlot() == LANG_SLOT_CHINESE ? 1 : 0);
         MoveWindow(s.keypad, x, y, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT, TRUE);
         ShowWindow(s.keypad, SW_SHOW);
     } else {

@@ -130,10 +130,17 @@ void CloseWindow(HWND w) {
     if (Open(w)) SendNotifyMessage(w, MSG_CLOSE, 0, 0);
 }
 
+void NotifyStatusBar(int msg, WPARAM wParam, LPARAM lParam) {
+    const HWND bar = GetSTBarWnd();
+    if (Open(bar)) SendNotifyMessage(bar, msg, wParam, lParam);
+}
+
+// The bar draws the info mode the desktop keeps: it is told to draw it anew.
 void UpdateEnvMode() {
     Desktop& d = desktop();
     d.envMode = GetDesktopShowMode() == 2 && IsKeltixProtocol() ? 1 : 0;
     d.statusInfoMode = d.envMode == 1 ? 2 : 0;
+    NotifyStatusBar(MSG_STINFOMODE_SET, 0, d.statusInfoMode);
 }
 
 }  // namespace
@@ -142,12 +149,15 @@ int GetDesktopEnvMode() {
     return desktop().envMode;
 }
 
-namespace {
-
-void NotifyStatusBar(int msg, WPARAM wParam, LPARAM lParam) {
-    const HWND bar = GetSTBarWnd();
-    if (Open(bar)) SendNotifyMessage(bar, msg, wParam, lParam);
+int GetStatusInfoMode() {
+    return desktop().statusInfoMode;
 }
+
+void SetStatusInfoMode(int mode) {
+    desktop().statusInfoMode = mode >= 0 && mode <= 2 ? mode : 0;
+}
+
+namespace {
 
 // The tiles need the home-automation configuration; the controls wait for it once, on a timer
 // so that the GUI keeps running meanwhile.

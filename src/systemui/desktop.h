@@ -79,6 +79,9 @@ void SetDesktopStatusBit(std::uint32_t bit);
 void SetDesktopFunctionId(int id);  // the window function the desktop runs now; 0 none
 int GetDesktopShowMode();           // 0 no buttons, 1 the five buttons, 2 the home-automation tiles
 int GetDesktopEnvMode();            // 1 while a Keltix station shows the home-automation tiles, else 0
+// The status bar's info icon: 0 the plain picture, 1 the buttons', 2 the tiles' (GUI thread).
+int GetStatusInfoMode();
+void SetStatusInfoMode(int mode);  // a mode outside 0..2 counts as 0
 // 1 while nobody sees the screen: the backlight is off or the screen saver shows; else 0.
 int IsScreenDark();
 

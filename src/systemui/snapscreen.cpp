@@ -7,7 +7,6 @@
 #include <string>
 
 #include "osa_file.h"
-#include "pf_console.h"
 #include "record_codec.h"
 
 namespace {
@@ -109,6 +108,6 @@ void SnapScreen(const char* dir, int width, int height) {
         CreateBMP(path.c_str(), &capture);
         UnloadBitmap(&capture);
     }
-    PF_Trace("SnapScreen end \n");
+    std::printf("SnapScreen end \n");
     std::fflush(stdout);
 }

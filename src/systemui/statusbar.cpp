@@ -153,7 +153,6 @@ struct Bar {
     int pressedIcon = -1;
     int messageBlinkPhase = 1;
     int unlockBlinkPhase = 1;
-    int infoMode = 0;
     bool painted = false;
     std::array<int, ST_MESSAGE_CATEGORIES> messageCounts{};
 };
@@ -275,7 +274,7 @@ void DrawIcon(HDC hdc, int icon) {
             return;
         case ST_ICON_INFO:
             FillCell(hdc, icon, GetSTIconWidth(icon));
-            DrawPicture(hdc, icon, bar().infoMode);
+            DrawPicture(hdc, icon, GetStatusInfoMode());
             return;
         case ST_ICON_MUTE:
             DrawMute(hdc);
@@ -368,10 +367,9 @@ void PopProc(int icon) {
 }
 
 void OnInfoTap(HWND hwnd) {
-    Bar& b = bar();
-    if (GetDesktopEnvMode() == 1 && b.infoMode != 0) {
-        b.infoMode = b.infoMode == 1 ? 2 : 1;
-        PostMessage(GetDesktopWnd(), MSG_DESKTOP_SHOWMODE, static_cast<WPARAM>(b.infoMode), 0);
+    if (GetDesktopEnvMode() == 1 && GetStatusInfoMode() != 0) {
+        SetStatusInfoMode(GetStatusInfoMode() == 1 ? 2 : 1);
+        PostMessage(GetDesktopWnd(), MSG_DESKTOP_SHOWMODE, static_cast<WPARAM>(GetStatusInfoMode()), 0);
         Redraw(hwnd, ST_ICON_INFO);
         return;
     }
@@ -857,7 +855,7 @@ LRESULT STBarProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam) {
             ShowIcon(hwnd, ST_ICON_DOORBELL, ST_SHOWN);
             return b.doorbell;
         case MSG_STINFOMODE_SET:
-            b.infoMode = lParam >= 0 && lParam <= 2 ? static_cast<int>(lParam) : 0;
+            SetStatusInfoMode(static_cast<int>(lParam));
             Redraw(hwnd, ST_ICON_INFO);
             return 0;
         case MSG_STPOPMENU_CLOSE:

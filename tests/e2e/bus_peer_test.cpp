@@ -114,6 +114,29 @@ TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
+// After the configuration the station pages the module's security tables; ha_peer holds no
+// entries, so every type is answered empty and the paging ends with the six closing requests.
+TEST_P(DrivenStation, TheModulesEmptySecurityTablesArePagedToTheClosingRequests) {
+    constexpr auto kPaging = 30s;  // the desktop asks 7 s after the tiles were rebuilt
+    for (const char* type : {"01", "02", "03", "04", "05", "06", "07"})
+        EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 01 ") + type, kPaging))
+            << type << "\n"
+            << home_->output();
+    for (const char* type : {"01", "02", "03", "04", "06", "07"})
+        EXPECT_TRUE(home_->waitForOutput(std::string("f7 00 00 01 06 01 00 ") + type, kPaging))
+            << type << "\n"
+            << home_->output();
+    // Each request was answered at once: none was asked again.
+    const std::string out = home_->output();
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("f8 00 00 01 06 00 01 "), 7) << out;
+    EXPECT_EQ(count(" 00 06 f9 00 00 00 00 80 "), 7) << out;
+}
+
 TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {
     // Outside a call the desktop hears the settings key (scan code 135).
     ASSERT_TRUE(peer_->type("key settings\n"));

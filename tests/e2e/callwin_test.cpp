@@ -8,6 +8,7 @@
 
 #include "board_trace.h"
 #include "gui_picture.h"
+#include "sim_sound.h"
 #include "station_on_bus.h"
 
 using namespace std::chrono_literals;
@@ -87,6 +88,13 @@ TEST_P(CallInWindow, TheVolumeSelectorSetsTheRingVolume) {
         cfg = root_.read("/usr/app/system.cfg");
     }
     EXPECT_NE(cfg.find("RingVol=4"), std::string::npos) << cfg;
+    // The ring plays on at the new level: 4 is 82 of 100 on both sides.
+    const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (SimMixerLoad().volumeLeft != 82 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    const SimMixerState mixer = SimMixerLoad();
+    EXPECT_EQ(mixer.volumeLeft, 82);
+    EXPECT_EQ(mixer.volumeRight, 82);
 }
 
 class KeltixTwoCameras : public StationOnBus {

@@ -103,8 +103,9 @@ TEST_P(Station, ItsConsoleShowsEventsAndLeavesTracesToVerbose) {
     EXPECT_NE(out.find(keltix() ? "The current system protocol is Keltix."
                                 : "The current system protocol is Vallorn."),
               std::string::npos);
-    for (const char* trace : {"[desktop] msg=", "[home] ", "g_strLocalInfo", "newprio=", "socket init",
-                              "SaveCfgFile", "memory freeing", "==========", "[time ="})
+    EXPECT_NE(out.find("-----------------------------------------newprio="), std::string::npos) << out;
+    for (const char* trace : {"[desktop] msg=", "[home] ", "g_strLocalInfo", "socket init", "SaveCfgFile",
+                              "memory freeing", "==========", "[time ="})
         EXPECT_EQ(out.find(trace), std::string::npos) << trace << " in:\n" << out;
 }
 

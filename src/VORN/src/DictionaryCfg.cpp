@@ -601,7 +601,7 @@ int GetVORNWindowEntry(int group, int entry, int* key, int* state, char* name) {
     return 1;
 }
 
-int GetVORNZoneInfo(int zone, std::uint16_t* number, char* text1, char* text2) {
+int GetVORNZoneInfo(int zone, int* type, char* name, char* text) {
     if (zone < 0 || zone > 32) return 0;
     auto& s = store();
     std::lock_guard lock(s.lock);
@@ -609,9 +609,9 @@ int GetVORNZoneInfo(int zone, std::uint16_t* number, char* text1, char* text2) {
         const InfoEntry& z = s.t3[i];
         if (Empty(z) || z.item != zone) continue;
         if (Empty(s.t4[i])) return 0;
-        if (number != nullptr) *number = z.digit;
-        if (text1 != nullptr) CopyText(text1, z.text);
-        if (text2 != nullptr) CopyText(text2, s.t4[i].text);
+        if (type != nullptr) *type = z.digit & 0xFF;
+        if (name != nullptr) CopyText(name, z.text);
+        if (text != nullptr) CopyText(text, s.t4[i].text);
         return 1;
     }
     return 0;

@@ -90,7 +90,9 @@ int SetVORNWindowState26(int channel, int key, int value);
 int FindVORNWindowEntry(int key, int* group, int* member);
 // Entry 0 (the group) .. 63 of a group. name holds VORN_INFO_TEXT bytes. 1, or 0 out of range.
 int GetVORNWindowEntry(int group, int entry, int* key, int* state, char* name);
-// Zone 0..32: the zone's number, first and second text (VORN_INFO_TEXT bytes each). 1 found.
-int GetVORNZoneInfo(int zone, std::uint16_t* number, char* text1, char* text2);
+// A security zone 0..32 in the zone table: 1 with its alert class (the low byte of its number)
+// in *type and its name and text (VORN_INFO_TEXT bytes each, empty when none); 0 for any other
+// zone, or one without its second entry.
+int GetVORNZoneInfo(int zone, int* type, char* name, char* text);
 int GetVORNInfoList6Entry(int index, int* number, char* name);  // 0..31
 int GetVORNInfoList7Entry(int index, int* number, char* name);  // 0..29

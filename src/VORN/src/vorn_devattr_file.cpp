@@ -23,7 +23,7 @@ std::string SerializeDevAttr(const VornDeviceTable& table) {
         w.U32(static_cast<std::uint32_t>(d.ChannelNumber));
         w.U16(d.DeviceType);
         w.U16(d.DeviceSubType);
-        w.Bytes(d.CharnelName, sizeof d.CharnelName);
+        w.Text(d.CharnelName, sizeof d.CharnelName);  // the file is a function of the model
         w.U16(d.SceneNumber);
         w.U16(d.OptionValue);
         w.U32(d.Param1);

@@ -288,6 +288,12 @@ void StartPaging(Dispatcher& d) {
     PushPage(d, 1, 1);
 }
 
+void EndPaging(Dispatcher& d) {
+    PushInfoRequests(d, kClosing);
+    d.alarmPaging = false;
+    d.alarmPageType = 1;
+}
+
 // After the last entry of a type (or giving it up): the next type of a full paging, or the
 // closing requests after type 7.
 void NextType(Dispatcher& d, int type) {
@@ -298,9 +304,7 @@ void NextType(Dispatcher& d, int type) {
         d.alarmPageType = static_cast<std::uint8_t>(next);
         return;
     }
-    PushInfoRequests(d, kClosing);
-    d.alarmPaging = false;
-    d.alarmPageType = 1;
+    EndPaging(d);
 }
 
 void TypeComplete(int type, int entry) {
@@ -328,12 +332,19 @@ void TypeComplete(int type, int entry) {
 void OnSecurityInfo(Dispatcher& d, std::span<const std::uint8_t> f, VornClock::time_point now) {
     const int n = Length(f);
     if (n < 6) return;
+    // An entry of a type nobody pages answers no request: the awaited reply is still due.
+    if (n > 9 && f[10] > kLastType) return;
     d.awaited.reset();
     const int more = f[8];
     if (n <= 9) {
-        if (d.alarmPaging && more >= 128 && d.alarmPageType <= 6) {
+        // No entry of the asked type: a full paging goes on with the next type (five
+        // included), and a panel without type-7 entries ends it here.
+        if (!d.alarmPaging || more < 128) return;
+        if (d.alarmPageType < kLastType) {
             ++d.alarmPageType;
             PushPage(d, 1, d.alarmPageType);
+        } else {
+            EndPaging(d);
         }
         return;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "home_model.h"
 #include "record_bytes.h"
 #include "sim_home_module.h"
 #include "temp_root.h"
@@ -43,7 +44,10 @@ Package Named(std::uint8_t channel, std::uint16_t type, std::string name = "Hall
 
 class DeviceModel : public testing::Test {
 protected:
-    void SetUp() override { chdir(root_.path("/usr/app").c_str()); }
+    void SetUp() override {
+        chdir(root_.path("/usr/app").c_str());
+        ResetHomeModel();
+    }
     TempRoot root_;
 };
 
@@ -250,6 +254,18 @@ TEST_F(DeviceModel, LoadReadsBackWhatWasSaved) {
                   return t;
               }()),
               saved);
+}
+
+TEST_F(DeviceModel, ADroppedChannelLeavesNoTraceOfItsNameInTheFile) {
+    ASSERT_EQ(Download({Named(0, 48, "Hall light by the stairs"), Named(1, 49)}), 1);
+    ASSERT_EQ(Download({Named(1, 49)}), 1);
+    const std::string file = root_.read("/usr/app/VORNDevAttr.cfg");
+    ASSERT_EQ(file.size(), 33840u);
+    EXPECT_EQ(file.substr(8, 256), std::string(256, '\0'));
+    // Loaded and saved again, the file stays as it was.
+    ASSERT_EQ(LoadDevAttrFromFile(), 1);
+    SaveDevAttrToFile();
+    EXPECT_EQ(root_.read("/usr/app/VORNDevAttr.cfg"), file);
 }
 
 TEST_F(DeviceModel, BrokenFilesGetTheFallbackAndAreLeftAlone) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DictionaryCfg.h"
+#include "home_model.h"
 #include "temp_root.h"
 
 namespace {
@@ -187,7 +188,7 @@ Window Entry(int group, int entry) {
 class Tables : public testing::Test {
 protected:
     void SetUp() override {
-        ResetVORNAlarmTables();
+        ResetHomeModel();
         // Groups "Upper" (item 3, order 2) and "Ground" (item 5, order 5); members of both and
         // one of an unknown group.
         for (const Bytes& p : {Info(1, 1, 3, '2', "Upper"), Info(2, 1, 5, '5', "Ground")})
@@ -258,15 +259,15 @@ TEST_F(Tables, ZonesAndMediaListsAnswerWithTheirTextsCutToTheField) {
     ASSERT_EQ(Store(Info(1, 3, 4, 'B', longText)), 1);
     ASSERT_EQ(Store(Info(1, 4, 0, 0, "Second")), 1);
     ASSERT_EQ(Store(Info(2, 3, 6, '1', "No second")), 1);
-    std::uint16_t number = 0;
+    int type = 0;
     char t1[VORN_INFO_TEXT] = "x", t2[VORN_INFO_TEXT] = "y";
-    ASSERT_EQ(GetVORNZoneInfo(4, &number, t1, t2), 1);
-    EXPECT_EQ(number, 11);  // 'B'
+    ASSERT_EQ(GetVORNZoneInfo(4, &type, t1, t2), 1);
+    EXPECT_EQ(type, 11);  // 'B'
     EXPECT_EQ(std::string(t1), std::string(49, 'a'));
     EXPECT_STREQ(t2, "Second");
-    EXPECT_EQ(GetVORNZoneInfo(6, &number, t1, t2), 0);  // its type-4 entry is empty
-    EXPECT_EQ(GetVORNZoneInfo(33, &number, t1, t2), 0);
-    EXPECT_EQ(GetVORNZoneInfo(9, &number, t1, t2), 0);
+    EXPECT_EQ(GetVORNZoneInfo(6, &type, t1, t2), 0);  // its type-4 entry is empty
+    EXPECT_EQ(GetVORNZoneInfo(33, &type, t1, t2), 0);
+    EXPECT_EQ(GetVORNZoneInfo(9, &type, t1, t2), 0);
 
     ASSERT_EQ(Store(Info(1, 6, 2, 0, "Kitchen zone")), 1);
     ASSERT_EQ(Store(Info(2, 6, 8, 0, "Bad \xFF text")), 1);

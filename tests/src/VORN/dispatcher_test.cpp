@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DictionaryCfg.h"
+#include "home_model.h"
 #include "sim_home_module.h"
 #include "statusbar.h"
 #include "temp_root.h"
@@ -34,6 +35,9 @@ protected:
         chdir(root_.path("/usr/app").c_str());
         ASSERT_EQ(InitUart0Socket(), 0);
         ResetVORNDispatcher();
+        ResetHomeModel();
+        ASSERT_EQ(DictionaryCfgInit(), 1);  // empty in this root
+        SetSTInfoPresent(ST_ICON_BUSY, 0);  // no window contacts known yet
         SetVORNCfgState(VORN_CFG_RUNNING);
     }
     void TearDown() override { CloseUart0Socket(); }
@@ -378,6 +382,36 @@ TEST_F(Paging, ShortAnswersAndTheLastEntryNumberStopWhereTheyShould) {
     EXPECT_EQ(Answer(Module::SecurityFrame({0xF7, 0, 0, 0, 0, 0, 2})), std::vector<Bytes>{});
 }
 
+TEST_F(Paging, TheLastTypesAnswerEndsThePagingWithTheClosingRequests) {
+    const Bytes none = Module::SecurityFrame({0xF9, 0, 0, 0, 0, 0x80});
+    const Bytes typeEight = Module::SecurityInfo(0, 1, 8, 1, 0, "Eight");
+    struct Case {
+        const char* name;
+        std::vector<Bytes> answers;  // to the request for type 7
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no type-7 entries", {none}, true},
+        {"its last entry", {Module::SecurityInfo(0, 1, 7, 1, 0, "Fav")}, true},
+        {"an entry of type 8", {typeEight}, false},
+        {"an entry of type 8, then no type-7 entries", {typeEight, none}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        for (int type = 2; type <= 7; ++type) ASSERT_EQ(Answer(none), std::vector<Bytes>{Page(1, type)});
+        Feed(c.answers);
+        for (int i = 0; i < 7; ++i) Advance(100ms);
+        EXPECT_EQ(Queued(), c.closed ? InfoRequests(0xF7, 0x01) : std::vector<Bytes>{});
+        // Ended, a notice pages its own table and no other after it.
+        if (!c.closed) continue;
+        EXPECT_EQ(Answer(Module::SecurityNotice(3), 0ms), std::vector<Bytes>{Page(1, 3)});
+        EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 3, 4, '4', "Zone")), std::vector<Bytes>{});
+        Advance(30s);
+        EXPECT_EQ(Queued(), std::vector<Bytes>{});
+    }
+}
+
 TEST_F(Paging, LostReplyIsAskedOnceMoreThenItsTypeIsGivenUp) {
     Start();
     Advance(9900ms);
@@ -403,10 +437,10 @@ TEST_F(Paging, LostReplyIsAskedOnceMoreThenItsTypeIsGivenUp) {
 
 TEST_F(Paging, NoticePagesOneTableAgain) {
     Feed({Module::SecurityInfo(0, 1, 3, 4, '4', "Zone"), Module::SecurityInfo(0, 1, 4, 4, 0, "Two")});
-    std::uint16_t number = 0;
-    EXPECT_EQ(GetVORNZoneInfo(4, &number, nullptr, nullptr), 1);
+    int type = 0;
+    EXPECT_EQ(GetVORNZoneInfo(4, &type, nullptr, nullptr), 1);
     EXPECT_EQ(Answer(Module::SecurityNotice(3), 0ms), std::vector<Bytes>{Page(1, 3)});
-    EXPECT_EQ(GetVORNZoneInfo(4, &number, nullptr, nullptr), 0);
+    EXPECT_EQ(GetVORNZoneInfo(4, &type, nullptr, nullptr), 0);
     // The type's last entry ends it: no other type follows.
     EXPECT_EQ(Answer(Module::SecurityInfo(0, 1, 3, 4, '4', "Zone")), std::vector<Bytes>{});
     EXPECT_EQ(Answer(Module::SecurityNotice(8), 0ms), std::vector<Bytes>{});

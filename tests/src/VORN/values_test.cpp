@@ -4,16 +4,22 @@
 #include <string>
 #include <thread>
 
+#include "home_model.h"
 #include "vorn_float16.h"
 #include "vorn_values.h"
 
 namespace {
 
+class VornValues : public testing::Test {
+protected:
+    void SetUp() override { ResetHomeModel(); }
+};
+
 int Code(float v) {
     return EncodeFloat16(v);
 }
 
-TEST(VornValues, TemperatureRoundsToTheHalfDegreeInEitherUnit) {
+TEST_F(VornValues, TemperatureRoundsToTheHalfDegreeInEitherUnit) {
     struct Case {
         float celsius;
         const char* shownC;
@@ -37,13 +43,13 @@ TEST(VornValues, TemperatureRoundsToTheHalfDegreeInEitherUnit) {
     EXPECT_EQ(GetVORNWeatherTemperature(), 21.5f);
 }
 
-TEST(VornValues, FahrenheitUntilTheConfigurationSaysOtherwise) {
+TEST_F(VornValues, FahrenheitUntilTheConfigurationSaysOtherwise) {
     EXPECT_EQ(IsVORNTempFahrenheit(), 1);
     SetVORNWeatherTemperature(Code(21.5f));
     EXPECT_STREQ(GetVORNTemperatureText(), "71°F");
 }
 
-TEST(VornValues, WindByUnitWithItsBeaufortNumber) {
+TEST_F(VornValues, WindByUnitWithItsBeaufortNumber) {
     struct Case {
         int unit;
         float speed;
@@ -66,7 +72,7 @@ TEST(VornValues, WindByUnitWithItsBeaufortNumber) {
     EXPECT_STREQ(GetVORNWindText(), "22.37 mph, 5 bft");
 }
 
-TEST(VornValues, BrightnessPowerEnergyAndBattery) {
+TEST_F(VornValues, BrightnessPowerEnergyAndBattery) {
     SetVORNBrightness(Code(5.0f));
     EXPECT_STREQ(GetVORNBrightnessText(), " 5 lx");
     SetVORNSolarPower(Code(2.5f));
@@ -101,7 +107,7 @@ TEST(VornValues, BrightnessPowerEnergyAndBattery) {
     EXPECT_EQ(GetVORNWeatherRain(), 1);
 }
 
-TEST(VornValues, TextGettersGiveEachThreadItsOwnCopy) {
+TEST_F(VornValues, TextGettersGiveEachThreadItsOwnCopy) {
     SetVORNTempFahrenheit(0);
     SetVORNWeatherTemperature(Code(10.0f));
     const char* mine = GetVORNTemperatureText();

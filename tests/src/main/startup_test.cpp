@@ -9,6 +9,7 @@
 #include "main.h"
 #include "minigui.h"
 #include "startup_doubles.h"
+#include "traces_on.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST_F(StartUp, TheFirstArgumentReadAsANumberChoosesTheProtocol) {
         {{}, 0},     {{"0"}, 0},  {{"2"}, 0},  {{"abc"}, 0}, {{""}, 0},       {{"-1"}, 0},     {{"1"}, 1},
         {{"+1"}, 1}, {{"01"}, 1}, {{"1x"}, 1}, {{" 1"}, 1},  {{"1", "0"}, 1}, {{"0", "1"}, 0},
     };
+    const ScopedQuietConsole quiet;  // these lines are the unit's own, not traces
     for (const auto& c : cases) {
         const Outcome r = StartAndStop(c.args);
         const std::string name = c.args.empty() ? "(none)" : std::string("'") + c.args[0] + "'";

@@ -13,11 +13,14 @@
 #include <thread>
 
 #include "gui_fixture.h"
+#include "gui_picture.h"
+#include "langtable.h"
 #include "mediainterface.h"
 #include "onCfgFile.h"
 #include "osa_dir.h"
 #include "phone.h"
 #include "sound_files.h"
+#include "sysCfgLimits.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "zel_messagebox.h"
@@ -304,6 +307,44 @@ TEST(SoftKeypad, ShowsAndHidesForAnEditField) {
     EXPECT_EQ(ShowIME(edit, 0, 101, 192), 1);
     EXPECT_EQ(notify_ime_status(1), 1);
     guitest::Close(page);
+}
+
+// Chinese is typed in pinyin: its keypad starts on the letters, every other on the digits.
+TEST_F(UiServices, TheKeypadStartsOnTheLettersOnlyForChinese) {
+    const auto positionOf = [](int slot) {
+        for (int pos = 0; pos < GetLanguageCount(); ++pos)
+            if (GetLanguageIndex(static_cast<unsigned int>(pos)) == slot) return pos;
+        return -1;
+    };
+    constexpr int kX = 101, kY = 192;
+    const HWND page = guitest::MakeMain(DefaultMainWinProc);
+    const HWND edit =
+        CreateWindowEx("sledit", "", WS_CHILD | WS_VISIBLE, WS_EX_NONE, 5, 10, 10, 200, 40, page, 0);
+    const auto shown = [&] {
+        guitest::Drain(page, [](const MSG&) { return false; });
+        return guitest::GuiPlanePixels(kX, kY, SOFTKEYPAD_WIDTH, SOFTKEYPAD_HEIGHT);
+    };
+    const auto pageOf = [&](int letters) {
+        initSoftKeypad(letters);
+        return shown();
+    };
+    struct Case {
+        int slot;
+        int letters;
+    };
+    for (const Case c : {Case{LANG_SLOT_CHINESE, 1}, Case{LANG_SLOT_ENGLISH, 0}, Case{LANG_SLOT_ARABIC, 0}}) {
+        SCOPED_TRACE(c.slot);
+        const int pos = positionOf(c.slot);
+        ASSERT_GE(pos, 0);
+        ASSERT_EQ(SetLanguageStatusNoSave(pos), 1);
+        ASSERT_EQ(ShowIME(edit, 1, kX, kY), 1);
+        const auto first = shown();
+        EXPECT_EQ(first, pageOf(c.letters));
+        EXPECT_NE(first, pageOf(1 - c.letters));
+        ShowIME(edit, 0, kX, kY);
+    }
+    guitest::Close(page);
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 TEST(CountUCStr, CountsCharactersWithinTheGivenLength) {

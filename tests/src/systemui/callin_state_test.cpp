@@ -3,109 +3,26 @@
 // it is given. The window runs in its own modal loop; each case is played inside that loop.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "VallornProtocolAnalyse.h"
-#include "callnotify.h"
-#include "callstate.h"
-#include "callwin_common.h"
-#include "desktop_link.h"
-#include "gui_fixture.h"
-#include "main.h"
-#include "miscellan.h"
-#include "modal_script.h"
+#include "callwin_script.h"
 #include "newwin.h"
 #include "onCfgFile.h"
-#include "phonecall.h"
-#include "phonewin.h"
-#include "shell_gui_fixture.h"
-#include "statusbar.h"
 #include "systemConfig.h"
-#include "udp_listener.h"
-#include "uiservices.h"
-#include "zel_spinbutton_basic.h"
 
 using namespace std::chrono_literals;
+using namespace callwinscript;
 
 namespace {
 
-enum class Do { KeyUp, KeyDown, Event, Command, Seconds, UntilForcedTalk, CameraArrow };
-struct Act {
-    Do what;
-    int value;
-    LPARAM lParam = 0;
-};
-Act Up(int key) {
-    return {Do::KeyUp, key};
-}
-Act Down(int key) {
-    return {Do::KeyDown, key};
-}
-Act Event(int code, LPARAM lParam = 0) {
-    return {Do::Event, code, lParam};
-}
-Act Click(int control) {
-    return {Do::Command, control};
-}
-Act Seconds(int n) {
-    return {Do::Seconds, n};
-}
 // A tap on the camera selector's previous (0) or next (1) arrow.
 Act Camera(int button) {
     return {Do::CameraArrow, button};
 }
 
-// A command to the call thread as "order data..." in decimal.
-std::string Describe(const std::vector<std::uint8_t>& datagram, bool keltix) {
-    int order = 0;
-    std::vector<std::uint8_t> data;
-    if (keltix) {
-        CALL_MSG_EX_S m{};
-        std::memcpy(&m, datagram.data(), std::min(datagram.size(), sizeof m));
-        order = m.order;
-        data.assign(m.data.begin(), m.data.begin() + m.len);
-    } else {
-        CALL_MSG_S m{};
-        std::memcpy(&m, datagram.data(), std::min(datagram.size(), sizeof m));
-        order = m.order;
-        data.assign(m.data.begin(), m.data.begin() + m.len);
-    }
-    std::string text = std::to_string(order);
-    for (const std::uint8_t b : data) text += " " + std::to_string(b);
-    return text;
-}
-
-const std::string kHookOff = std::to_string(CALL_CMD_HOOKOFF);
-const std::string kHangUp = std::to_string(CALL_CMD_HANGUP);
-const std::string kUnlock = std::to_string(CALL_CMD_UNLOCK) + " 0";
-const std::string kUnlock2 = std::to_string(CALL_CMD_UNLOCK2);
-
-// The windowing layer and the station's settings and fonts (ShellGui), the spin boxes, the
-// OSA timers and a status bar on a host window; the call thread's port is the test's.
-class CallInWindowState : public ShellGui {
+class CallInWindowState : public CallWindowScript {
 protected:
-    void SetUp() override {
-        ShellGui::SetUp();
-        UIPreInit();
-        RegisterZELSpinButtonControl();
-        OSA_InitTimer();
-        host_ = guitest::MakeMain(DefaultMainWinProc);
-        bar_ = CreateSTBarWnd(host_);
-    }
-    void TearDown() override {
-        OSA_DeinitTimer();
-        guitest::Close(bar_);
-        guitest::Close(host_);
-        UnregisterZELSpinButtonControl();
-        UIDeInit();
-        ShellGui::TearDown();
-        std::memset(&sg_stCallState, 0, sizeof sg_stCallState);
-        SetCallCameraMode(0);
-    }
-
     // The caller's kind and number in the call record, as the call logic leaves them.
     void Caller(bool keltix, int kind, int number, int cameras = 1) {
         SetSystemProtocol(keltix ? 1 : 0);
@@ -131,46 +48,22 @@ protected:
     Outcome Run(const std::vector<Act>& acts) {
         Outcome o;
         const bool keltix = IsKeltixProtocol() != 0;
-        modaltest::ModalScript script;
-        script.Then([&] {
-            const auto window = static_cast<HWND>(GetPhoneWindow());
-            ASSERT_NE(window, 0u);
-            for (const Act& a : acts) Play(window, a);
-            o.state = GetPhoneUiState();
-            o.commands = Commands(keltix, 30ms);
-            o.title = GetCallerText();
-            char label[64] = {};
-            GetWindowText(GetDlgItem(window, IDC_CALL_VOLUME_LABEL), label, sizeof label - 1);
-            o.volumeLabel = label;
-            for (int second = 1; second <= 130 && o.secondsToHangUp < 0; ++second) {
-                Tick(window, 1000);
-                for (const std::string& c : Commands(keltix, 1ms))
-                    if (c.starts_with(kHangUp)) o.secondsToHangUp = second;
-            }
-            SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
-        });
-        CallInWindow(host_, 1, 1);
-        EXPECT_EQ(GetPhoneUiState(), PHONE_UI_NONE) << "closed";
+        PlayInWindow([&] { CallInWindow(host_, 1, 1); }, acts,
+                     [&](HWND window) {
+                         o.state = GetPhoneUiState();
+                         o.commands = Commands(keltix, 30ms);
+                         o.title = GetCallerText();
+                         char label[64] = {};
+                         GetWindowText(GetDlgItem(window, IDC_CALL_VOLUME_LABEL), label, sizeof label - 1);
+                         o.volumeLabel = label;
+                         o.secondsToHangUp = SecondsToHangUp(window, keltix, 130);
+                         SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
+                     });
         return o;
     }
 
-    void Play(HWND window, const Act& a) {
+    void PlayOwn(HWND window, const Act& a) override {
         switch (a.what) {
-            case Do::KeyUp:
-                SendMessage(window, MSG_KEYUP, static_cast<WPARAM>(a.value), 0);
-                break;
-            case Do::KeyDown:
-                SendMessage(window, MSG_KEYDOWN, static_cast<WPARAM>(a.value), 0);
-                break;
-            case Do::Event:
-                SendMessage(window, MSG_COMMOND_CMD, static_cast<WPARAM>(a.value), a.lParam);
-                break;
-            case Do::Command:
-                SendMessage(window, MSG_COMMAND, static_cast<WPARAM>(a.value), 0);
-                break;
-            case Do::Seconds:
-                for (int i = 0; i < a.value; ++i) Tick(window, 1000);
-                break;
             case Do::CameraArrow: {
                 const HWND spin = GetDlgItem(window, IDC_CALL_CAMERA);
                 const LPARAM at = MAKELONG(a.value == 1 ? 162 : 29, 29);
@@ -188,25 +81,10 @@ protected:
                     if (const auto d = call_.receive(100ms)) held_.push_back(*d);
                 break;
             }
+            default:
+                break;
         }
     }
-    static void Tick(HWND window, std::uint64_t ms) {
-        guitest::Advance(ms);
-        guitest::Drain(window, [](const MSG&) { return false; });
-    }
-    // The commands sent so far; those on the loopback port arrive as they are sent.
-    std::vector<std::string> Commands(bool keltix, std::chrono::milliseconds wait) {
-        std::vector<std::string> out;
-        for (const auto& d : held_) out.push_back(Describe(d, keltix));
-        held_.clear();
-        while (const auto d = call_.receive(wait)) out.push_back(Describe(*d, keltix));
-        return out;
-    }
-
-    UdpListener call_{UDP_PORT_CALL};  // on the private ports ShellGui took
-    std::vector<std::vector<std::uint8_t>> held_;
-    HWND host_ = HWND_INVALID;
-    HWND bar_ = HWND_INVALID;
 };
 
 TEST_F(CallInWindowState, PhaseCommandsAndCountdownByEventAndKey) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "gui_fixture.h"
+#include "gui_picture.h"
 #include "main.h"
 #include "miscellan.h"
 #include "modal_script.h"
@@ -320,13 +322,16 @@ TEST_P(DesktopTick, EachTickFeedsTheWatchdogAndTheAudioPathIsResetOnlyWhileDark)
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopTick, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
-// A window the desktop finds open under its id; it counts the closes it is sent.
+// A window the desktop finds open under its id; it counts the closes it is sent and keeps the
+// commands and update news it is told.
 std::vector<HWND> g_closed;  // in the order the closes were handled
+std::vector<std::pair<HWND, int>> g_told;
 int Closes() {
     return static_cast<int>(g_closed.size());
 }
 LRESULT CountingCloseProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_CLOSE) g_closed.push_back(hwnd);
+    if (message == MSG_COMMAND || message == MSG_UPDATE_AVAILABLE) g_told.emplace_back(hwnd, message);
     return DefaultMainWinProc(hwnd, message, wParam, lParam);
 }
 
@@ -555,6 +560,176 @@ TEST_P(DesktopRequests, ClosingEveryHostedWindowGoesInnermostFirstAndSparesTheSt
     Pump();
     EXPECT_EQ(g_closed, (std::vector<HWND>{inner.wnd(), pop.wnd(), page.wnd()}));
     EXPECT_EQ(Close_AllChildWindow(HWND_INVALID), 0);
+}
+
+// The desktop's messages and command codes, each with what it asks the phone thread for, what
+// it tells or closes of the open pages and the state it leaves.
+TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
+    struct Row {
+        const char* name;
+        int message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::vector<int> open{};                  // pages open before
+        std::vector<int> windows{};               // asked for
+        std::vector<int> closed{};                // of the open pages
+        std::vector<std::pair<int, int>> told{};  // {page, message}
+        std::function<void()> before = [] {}, after = [] {};
+    };
+    const Row rows[] = {
+        {"SOS pop-up", MSG_SOS_POPUP, 0x105, 0, {}, {IDW_POPWIN_SOS}},
+        {"settings asked for", MSG_OPEN_SETTINGS, 3, 0, {}, {IDW_SETTINGS}},
+        {"phone error", MSG_PHONE_ERROR_POPUP, 0, 0, {}, {IDW_POPWIN_PHONEERROR}},
+        {"factory-reset keys", MSG_SPECKEY_RESTORE, 4, 0, {}, {IDW_POPWIN_RESET}},
+        {"update found, settings open",
+         MSG_UPDATE_AVAILABLE,
+         0,
+         0,
+         {IDW_SETTINGS},
+         {},
+         {},
+         {{IDW_SETTINGS, MSG_UPDATE_AVAILABLE}}},
+        {"update found, settings closed", MSG_UPDATE_AVAILABLE, 0, 0, {IDW_SYSINFO}},
+        {"language changed twice",
+         MSG_LANGUAGE_CHANGED,
+         0,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [&] { SendMessage(desktop_, MSG_LANGUAGE_CHANGED, 0, 0); },
+         [&] {
+             Pass(500ms);
+             EXPECT_EQ(Timers(TIMER_DELAY_UPDATE), 0);
+             Pass(200ms);
+             EXPECT_EQ(Timers(TIMER_DELAY_UPDATE), 1) << "the buttons are retexted once";
+         }},
+        {"auto test while none runs", MSG_AUTOTEST_START, 0, 0},
+        {"FCT2 test", MSG_FCT2_TEST, 2, 0},
+        {"touch calibration", MSG_TSCAL_START, 0, 0},
+        {"tiles shown",
+         MSG_DESKTOP_SHOWMODE,
+         2,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [] {},
+         [] { EXPECT_EQ(GetDesktopShowMode(), 2); }},
+        {"re-layout",
+         MSG_DESKTOP_RELAYOUT,
+         0,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [] {
+             SetSTBusy(1);
+             SetSTDoorbell(1);
+             SetStatusInfoMode(2);
+         },
+         [&] {
+             EXPECT_EQ(GetDesktopShowMode(), keltix() ? 1 : 0);
+             EXPECT_EQ(GetSTBusyStatus(), 0);
+             EXPECT_EQ(GetSTDoorbellStatus(), 0);
+             EXPECT_EQ(GetStatusInfoMode(), 0);
+         }},
+        {"version notice", MSG_VORN_VERSION_NOTICE, 0, 0, {}, {IDW_POPWIN_VERSION}},
+        {"command 15, muted from the bus",
+         MSG_COMMAND,
+         15,
+         1,
+         {},
+         {},
+         {},
+         {},
+         [] {},
+         [] { EXPECT_GT(GetSTMuteStatus(), 0); }},
+        {"command 15, unmuted from the bus",
+         MSG_COMMAND,
+         15,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [] { SetSTMute(5); },
+         [] { EXPECT_EQ(GetSTMuteStatus(), 0); }},
+        {"command 17, the setup page open",
+         MSG_COMMAND,
+         17,
+         1,
+         {IDW_SETUP},
+         {},
+         {},
+         {{IDW_SETUP, MSG_COMMAND}},
+         [] { SetIndoorStationAddrStatus(0); },
+         [] { EXPECT_EQ(GetIndoorStationAddrStatus(), 0); }},
+        {"command 17",
+         MSG_COMMAND,
+         17,
+         1,
+         {},
+         {},
+         {},
+         {},
+         [] { SetIndoorStationAddrStatus(0); },
+         [] { EXPECT_EQ(GetIndoorStationAddrStatus(), 1); }},
+        {"command 18",
+         MSG_COMMAND,
+         18,
+         0,
+         {IDW_SETTINGS, IDW_SYSINFO, IDW_CALLHISTORY},
+         {},
+         {IDW_SYSINFO, IDW_SETTINGS}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_seen.clear();
+        g_closed.clear();
+        g_told.clear();
+        std::vector<std::unique_ptr<OpenWindow>> open;
+        for (const int id : r.open) open.push_back(std::make_unique<OpenWindow>(desktop_, id, TYPE_FUNCWIN));
+        const auto idOf = [&](HWND w) {
+            for (std::size_t i = 0; i < open.size(); ++i)
+                if (open[i]->wnd() == w) return r.open[i];
+            return 0;
+        };
+        r.before();
+        SendMessage(desktop_, r.message, r.wParam, r.lParam);
+        EXPECT_EQ(Asked().windows, r.windows);
+        std::vector<int> closed;
+        for (const HWND w : g_closed) closed.push_back(idOf(w));
+        std::sort(closed.begin(), closed.end());
+        EXPECT_EQ(closed, r.closed);
+        std::vector<std::pair<int, int>> told;
+        for (const auto& [w, message] : g_told) told.emplace_back(idOf(w), message);
+        EXPECT_EQ(told, r.told);
+        r.after();
+    }
+    SetSTMute(0);
+    SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
+}
+
+// The info icon shows the mode the desktop keeps: a re-layout out of the home-automation
+// environment brings the plain picture back, whatever the bar was told before.
+TEST_P(DesktopDispatch, AfterARelayoutTheInfoIconShowsTheDesktopsMode) {
+    const auto icon = [&] {
+        Pump();
+        RECT bar{};
+        GetWindowRect(bar_, &bar);
+        return guitest::GuiPlanePixels(bar.left + GetSTIconX(ST_ICON_INFO), bar.top,
+                                       GetSTIconWidth(ST_ICON_INFO), STBAR_HEIGHT);
+    };
+    SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
+    const auto plain = icon();
+    SendMessage(bar_, MSG_STINFOMODE_SET, 0, 2);  // as the home-automation environment shows it
+    ASSERT_NE(icon(), plain);
+    SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
+    EXPECT_EQ(icon(), plain);
 }
 
 TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {

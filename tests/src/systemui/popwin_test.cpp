@@ -434,6 +434,44 @@ TEST_F(PopWin, AFullHistoryRefusesALowerZoneAlertButStillUpdatesTheDialog) {
     CloseStandIn(dialog);
 }
 
+// A security panel's zone entry (types 3 and 4) as the home-automation link stores it.
+int StoreZoneEntry(int entry, int type, int zone, char classDigit, const std::string& text) {
+    std::vector<std::uint8_t> p = {0xF9,
+                                   0,
+                                   0,
+                                   1,
+                                   6,
+                                   0,
+                                   static_cast<std::uint8_t>(entry),
+                                   static_cast<std::uint8_t>(type),
+                                   static_cast<std::uint8_t>(zone)};
+    if (type == 3) p.insert(p.end(), {0, static_cast<std::uint8_t>(classDigit)});
+    p.insert(p.end(), text.begin(), text.end());
+    return StoreVORNAlarmEntry(p.data(), static_cast<int>(p.size()));
+}
+
+TEST_F(PopWin, AZoneAlertTakesItsClassNameAndTextFromTheZoneTable) {
+    ResetVORNAlarmTables();
+    ASSERT_EQ(StoreZoneEntry(1, 3, 4, '2', "Hall window"), 1);
+    ASSERT_EQ(StoreZoneEntry(1, 4, 0, 0, "Window open"), 1);
+    ASSERT_EQ(StoreZoneEntry(2, 3, 6, '3', "Cellar"), 1);  // no text: not a zone to tell
+    const HWND dialog = AlertStandIn();
+    for (const int zone : {6, 9, 33}) PopWin_AlertInfo(0, zone, 0);
+    Settle();
+    EXPECT_EQ(ALERT_GetTotal(), 0);
+    EXPECT_TRUE(Updates().empty());
+
+    PopWin_AlertInfo(0, 0x104, 0);  // the zone is the value's low byte
+    Settle();
+    ALERT_INFO info{};
+    ASSERT_EQ(ALERT_GetInfo(2, 0, &info), 1);
+    EXPECT_STREQ(info.name, "Hall window");
+    EXPECT_STREQ(info.text, "Window open");
+    EXPECT_EQ(Updates(), (std::vector<Update>{{2, 2}}));
+    CloseStandIn(dialog);
+    ResetVORNAlarmTables();
+}
+
 TEST_F(PopWin, ArmingAlertsAreStoredByKindWithFlagOne) {
     struct Case {
         int kind, faults;

@@ -19,6 +19,7 @@
 #include "minigui.h"
 #include "pf_display.h"
 #include "temp_root.h"
+#include "traces_on.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ TEST_F(Snapshot, AFullScreenIsA24BitPictureBottomRowFirst) {
     SetBrushColor(HDC_SCREEN, RGB2Pixel(HDC_SCREEN, 5, 100, 250));
     FillBox(HDC_SCREEN, 0, 440, 800, 40);
     std::filesystem::create_directories(root_.path("/tmp/shots"));
-    testing::internal::CaptureStdout();
-    SnapScreen("/tmp/shots", 800, 480);
+    {
+        const ScopedQuietConsole quiet;  // the unit prints this line, not a trace
+        testing::internal::CaptureStdout();
+        SnapScreen("/tmp/shots", 800, 480);
+    }
     EXPECT_NE(testing::internal::GetCapturedStdout().find("SnapScreen end \n"), std::string::npos);
 
     const std::string bmp = Read("/tmp/shots/snapscreen00.bmp");
