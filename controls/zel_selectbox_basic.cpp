@@ -245,7 +245,10 @@ LRESULT Message(HWND hwnd, ZEL_SELECTBOX* sb, int msg, WPARAM wParam, LPARAM lPa
             if (sb->mode != SB_MODE_DISABLED) Press(hwnd, sb, lParam);
             return 0;
         case MSG_LBUTTONUP:
-            if (sb->mode != SB_MODE_DISABLED) Release(hwnd, sb, lParam);
+            if (sb->mode != SB_MODE_DISABLED)
+                Release(hwnd, sb, lParam);
+            else
+                CLDeleteWindow(hwnd);
             return 0;
         case MSG_TIMER:
             if (wParam != TIMER_SELECTBOX_CLOSE) return 0;
