@@ -95,3 +95,27 @@ TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
     ASSERT_TRUE(Tap(root, 400, 312));
     EXPECT_TRUE(gallery.waitForOutput("gallery box kind=3 set=2 ended 1\n", 30s)) << gallery.output();
 }
+
+TEST(ControlGallery, AKeypadKeyHeldDownShowsTheHighlightOverItsFace) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    ASSERT_TRUE(ShowPage(root, gallery, 0));
+    ASSERT_TRUE(ShowPage(root, gallery, 13));
+    // The keypad at (305, 120), 191 x 239; key 4 ("5") is the middle one of its second row.
+    constexpr int kLeft = 305, kTop = 120, kWidth = 191, kHeight = 239;
+    const int keyX = kLeft + 65 + 30, keyY = kTop + 61 + 27;
+    const Screenshot up = Shoot(root, gallery);
+    ASSERT_EQ(up.width, 800) << gallery.output();
+    ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), keyX, keyY));
+    // The key stays drawn held until the pen lifts, a long press or not.
+    const Screenshot held =
+        TakeScreenshotWhen(gallery, root.path("sim/screen.png"), [&](const Screenshot& s) {
+            return s.width == 800 && s.at(keyX - 25, keyY) != up.at(keyX - 25, keyY);
+        });
+    ASSERT_EQ(held.width, 800) << gallery.output();
+    std::vector<std::uint32_t> keypad;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) keypad.push_back(held.at(x, y));
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/keypad_pressed", keypad, kWidth, kHeight, 24, 60);
+    ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
+}
