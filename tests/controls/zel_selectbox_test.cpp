@@ -160,6 +160,11 @@ TEST_F(SelectBox, MessagesHoldTheirArgumentsToTheItems) {
         {MSG_SB_SETCOUNT, 12, 0, 7},
         {MSG_SB_SETCOUNT, static_cast<WPARAM>(-2), 0, 0},
         {MSG_SB_SETCOUNT, 3, 0, 3},
+        // A count below the selection pulls the selection into it.
+        {MSG_SB_SETCURSEL, 0, 2, 0},
+        {MSG_SB_SETCOUNT, 2, 0, 2},
+        {MSG_SB_GETCURSEL, 0, 0, 1},
+        {MSG_SB_SETCOUNT, 3, 0, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessage(box, c.msg, c.wParam, c.lParam), c.result)
