@@ -71,6 +71,15 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
                            24, 600);
+    // The list shows its last rows: the bar takes no second page-down, so neither moves.
+    ASSERT_TRUE(Tap(root, 678, 338));
+    std::this_thread::sleep_for(500ms);
+    const std::string out = gallery.output(), pageDown = "gallery scroll panel=60 action=2\n";
+    EXPECT_EQ(out.find(pageDown), out.rfind(pageDown)) << out;
+    const Screenshot again = Shoot(root, gallery);
+    ASSERT_EQ(again.width, 800) << gallery.output();
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", again.pixels, again.width,
+                           again.height, 24, 600);
 }
 
 TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
