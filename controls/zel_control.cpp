@@ -129,6 +129,11 @@ void ZEL_FreeRecord(HWND hwnd, void* record) {
     ZEL_Free(record);
 }
 
+void ZEL_LetGoWhenDisabled(HWND hwnd, int msg, WPARAM wParam) {
+    // The family's dialogs keep theirs: a dialog opened over one disables it.
+    if (msg == MSG_ENABLE && wParam == 0 && IsControl(hwnd)) CLDeleteWindow(hwnd);
+}
+
 void ZEL_CopyText(char* dst, std::size_t size, const char* src) {
     if (size == 0) return;
     std::size_t n = src == nullptr ? 0 : std::strlen(src);

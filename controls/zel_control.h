@@ -99,6 +99,10 @@ void ZEL_AttachRecord(HWND hwnd, void* record);
 // MSG_DESTROY: the window forgets its record, which is freed.
 void ZEL_FreeRecord(HWND hwnd, void* record);
 
+// MSG_ENABLE with wParam 0 to a control: it lets go of the capture it holds, whatever its kind
+// makes of the message, so that the page takes the pen again while the control is disabled.
+void ZEL_LetGoWhenDisabled(HWND hwnd, int msg, WPARAM wParam);
+
 // What a kind does around its record's life.
 template <class Record, class Ini>
 struct ZEL_RECORDLIFE {
@@ -109,7 +113,8 @@ struct ZEL_RECORDLIFE {
 };
 // The frame of a kind's window procedure: MSG_CREATE makes the record from the creation record
 // (an empty one when none came), MSG_DESTROY releases and frees it, and every other message goes
-// to `handle`, or is answered with 0 while there is no record.
+// to `handle`, or is answered with 0 while there is no record. A disabled control lets go of the
+// capture first.
 template <class Record, class Ini>
 LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int msg, WPARAM wParam,
                        LPARAM lParam, ZEL_WHERE where = ZEL_Here()) {
@@ -123,7 +128,10 @@ LRESULT ZEL_RecordProc(const ZEL_RECORDLIFE<Record, Ini>& life, HWND hwnd, int m
     }
     auto* record = ZEL_Record<Record>(hwnd);
     if (record == nullptr) return 0;
-    if (msg != MSG_DESTROY) return life.handle(hwnd, record, msg, wParam, lParam);
+    if (msg != MSG_DESTROY) {
+        ZEL_LetGoWhenDisabled(hwnd, msg, wParam);
+        return life.handle(hwnd, record, msg, wParam, lParam);
+    }
     life.release(hwnd, record);
     ZEL_FreeRecord(hwnd, record);
     return life.deflt(hwnd, msg, wParam, lParam);

@@ -136,7 +136,7 @@ void InitDialog(HWND hDlg, const ZEL_PINCODE* pin) {
 
 void Ok(HWND hDlg, const ZEL_PINCODE* pin) {
     g_pinText[0] = '\0';
-    GetWindowText(GetDlgItem(hDlg, IDC_PINCODE_EDIT), g_pinText, ZEL_PINCODE_TEXT_SIZE - 1);
+    GetWindowText(GetDlgItem(hDlg, IDC_PINCODE_EDIT), g_pinText, sizeof g_pinText);
     if (pin->ini.okproc != nullptr) pin->ini.okproc(hDlg, g_pinText, IDC_PINCODE_EDIT);
 }
 

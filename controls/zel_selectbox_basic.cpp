@@ -245,7 +245,10 @@ LRESULT Message(HWND hwnd, ZEL_SELECTBOX* sb, int msg, WPARAM wParam, LPARAM lPa
             if (sb->mode != SB_MODE_DISABLED) Press(hwnd, sb, lParam);
             return 0;
         case MSG_LBUTTONUP:
-            if (sb->mode != SB_MODE_DISABLED) Release(hwnd, sb, lParam);
+            if (sb->mode != SB_MODE_DISABLED)
+                Release(hwnd, sb, lParam);
+            else
+                CLDeleteWindow(hwnd);
             return 0;
         case MSG_TIMER:
             if (wParam != TIMER_SELECTBOX_CLOSE) return 0;
@@ -272,6 +275,7 @@ LRESULT Message(HWND hwnd, ZEL_SELECTBOX* sb, int msg, WPARAM wParam, LPARAM lPa
             return validItem ? sb->textids[item] : -1;
         case MSG_SB_SETCOUNT:
             sb->count = static_cast<int>(std::clamp<std::intptr_t>(item, 0, ZEL_SB_ITEMS));
+            sb->cursel = std::clamp(sb->cursel, 0, std::max(sb->count - 1, 0));
             sb->openrc = OpenRect(sb);
             ZEL_Redraw(hwnd);
             return sb->count;

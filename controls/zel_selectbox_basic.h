@@ -9,7 +9,8 @@ constexpr int MSG_SB_GETCURSEL = 3160;      // the current index
 constexpr int MSG_SB_SETTEXTID = 3161;      // wParam: item 0..6, lParam: text id (0 refused); 0, or -1
 constexpr int MSG_SB_GETTEXTID = 3162;      // wParam: item 0..6; the text id, or -1
 constexpr int MSG_SB_CURSELCHANGED = 3169;  // to the parent after ZELSBN_SELCHANGED: wParam the box's id
-constexpr int MSG_SB_SETCOUNT = 3170;       // wParam: item count, held to 0..7; the count
+constexpr int MSG_SB_SETCOUNT =
+    3170;  // wParam: item count, held to 0..7, the selection kept in it; the count
 constexpr int MSG_SB_SETPAINTPROC = MSG_BT_SETPAINTPROC;
 constexpr int TIMER_SELECTBOX_CLOSE = 20051;
 constexpr int ZEL_SB_CLOSE_TICKS = 500;  // 5 s

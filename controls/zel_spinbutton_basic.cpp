@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -209,17 +210,23 @@ void Correct(ZEL_SPINBUTTONINI& ini) {
         ini.min = std::max(ini.min, 0);
         if (ini.max < 0) ini.max = 100;
     }
-    if (ini.min > ini.max) {
+    // A numeric range may be empty (a station without cameras): nothing to step to.
+    if (ini.min > ini.max && !NumericKind(ini.kind)) {
         ini.min = 0;
         ini.max = 100;
     }
-    ini.pos = std::clamp(ini.pos, ini.min, ini.max);
+    ini.pos = ini.min > ini.max ? ini.min : std::clamp(ini.pos, ini.min, ini.max);
     if (ini.step < 1 || static_cast<long long>(ini.step) > static_cast<long long>(ini.max) - ini.min)
         ini.step = 1;
 }
 
+// An empty range blocks both buttons, as a flat one does.
+bool EmptyRange(const ZEL_SPINBUTTON* sp) {
+    return sp->min > sp->max;
+}
+
 void Classify(ZEL_SPINBUTTON* sp) {
-    if (sp->pos == sp->min && sp->pos == sp->max) {
+    if (EmptyRange(sp) || (sp->pos == sp->min && sp->pos == sp->max)) {
         sp->state = SPB_STATE_FLAT;
     } else if (sp->pos <= sp->min) {
         sp->pos = sp->min;
@@ -236,9 +243,15 @@ bool ClassifiesAfterStep(const ZEL_SPINBUTTON* sp) {
     return sp->stopAtEnds == 1 && NumericKind(sp->kind);
 }
 
-// With no classification only a flat range blocks.
+// With no classification only a flat or empty range blocks.
 void FlatOrBetween(ZEL_SPINBUTTON* sp) {
-    sp->state = sp->pos == sp->min && sp->pos == sp->max ? SPB_STATE_FLAT : SPB_STATE_BETWEEN;
+    sp->state =
+        EmptyRange(sp) || (sp->pos == sp->min && sp->pos == sp->max) ? SPB_STATE_FLAT : SPB_STATE_BETWEEN;
+}
+
+// Unclassified: nothing blocks but an empty range.
+void Unblocked(ZEL_SPINBUTTON* sp) {
+    sp->state = EmptyRange(sp) ? SPB_STATE_FLAT : SPB_STATE_BETWEEN;
 }
 
 bool Blocks(int state, int button) {
@@ -317,7 +330,7 @@ void Init(HWND hwnd, ZEL_SPINBUTTON* sp, ZEL_SPINBUTTONINI& ini) {
     sp->pressproc = ini.pressproc;
     sp->buttonupproc = ini.buttonupproc;
     if (sp->stopAtEnds == 1) {
-        sp->state = SPB_STATE_BETWEEN;
+        Unblocked(sp);
         if (NumericKind(sp->kind)) Classify(sp);
     } else {
         FlatOrBetween(sp);
@@ -671,15 +684,18 @@ LRESULT Message(HWND hwnd, ZEL_SPINBUTTON* sp, int msg, WPARAM wParam, LPARAM lP
                 FlatOrBetween(sp);
             ZEL_Redraw(hwnd);
             return 0;
-        case MSG_SPB_SETSTEP:
-            sp->step = static_cast<int>(wParam);
+        case MSG_SPB_SETSTEP: {
+            // A negative step counts as its size: a step never walks the value out of its range.
+            const long long step = static_cast<int>(wParam);
+            sp->step = static_cast<int>(std::min<long long>(step < 0 ? -step : step, INT_MAX));
             return 0;
+        }
         case MSG_SPB_SETPOS:
             sp->pos = static_cast<int>(wParam);
             if (sp->stopAtEnds != 0)
                 Classify(sp);
             else
-                sp->state = SPB_STATE_BETWEEN;
+                Unblocked(sp);
             if (IsWindowVisible(hwnd)) ZEL_Redraw(hwnd);
             return 0;
         case MSG_SPB_SETTEXT:
@@ -724,7 +740,7 @@ LRESULT Message(HWND hwnd, ZEL_SPINBUTTON* sp, int msg, WPARAM wParam, LPARAM lP
         }
         case MSG_SPB_SETLOOP:
             sp->stopAtEnds = static_cast<int>(wParam);
-            sp->state = SPB_STATE_BETWEEN;
+            Unblocked(sp);
             ZEL_Redraw(hwnd);
             return 0;
         case MSG_SPB_SETFONT:

@@ -9,10 +9,10 @@
 #include "osa_Time.h"
 #include "zel_control.h"
 
-constexpr int MSG_SPB_SETRANGE = 3248;         // wParam min, lParam max
-constexpr int MSG_SPB_SETSTEP = 3249;          // wParam step
-constexpr int MSG_SPB_SETPOS = 3250;           // wParam value; no callback
-constexpr int MSG_SPB_SETTEXT = 3251;          // lParam text of kind 4, copied; shown at the next step
+constexpr int MSG_SPB_SETRANGE = 3248;  // wParam min, lParam max; min above max: empty, both buttons blocked
+constexpr int MSG_SPB_SETSTEP = 3249;   // wParam step; a negative one counts as its size
+constexpr int MSG_SPB_SETPOS = 3250;    // wParam value; no callback
+constexpr int MSG_SPB_SETTEXT = 3251;   // lParam text of kind 4, copied; shown at the next step
 constexpr int MSG_SPB_SETBKCOLOR = 3252;       // lParam colour
 constexpr int MSG_SPB_SETDATAFORMAT = 3253;    // lParam date order 0..2; others refused
 constexpr int MSG_SPB_SETPAINTPROC = 3254;     // lParam paint callback

@@ -39,9 +39,14 @@
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
+#include "zel_expandlistview_basic.h"
+#include "zel_listview_basic.h"
+#include "zel_note_basic.h"
+#include "zel_progressbar_basic.h"
 #include "zel_radiobutton_basic.h"
 #include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
+#include "zel_slider_basic.h"
 #include "zel_softkeyboard_basic.h"
 #include "zel_softkeyboard_basic_ex.h"
 #include "zel_spinbutton_basic.h"
@@ -187,6 +192,9 @@ void OnCreate(HWND hwnd) {
     RegisterZELScrollBar();               // the list pages' scroll bars
     RegisterZELSoftkeyboardControl();     // the entry dialogs' keypad
     RegisterZELSoftkeyboardControl_Ex();  // the name editor's keyboard
+    RegisterZELListviewControl();
+    RegisterZELSliderControl();      // the tiles' dialogs
+    RegisterZELEXListviewControl();  // the tiles' dialogs and the list pages
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -223,14 +231,20 @@ void OnDestroy(HWND hwnd) {
         UnloadBitmap(b.bitmap);
         *b.bitmap = BITMAP{};
     }
+    // The progress bar's and the note's classes were registered by their users; they go too.
     UnregisterRadioButtonControl();
     UnregisterZELButtonControl();
     UnregisterSelectboxButtonControl();
+    UnregisterZELProgressBarControl();
     UnregisterCheckButtonControl();
     UnregisterZELSpinButtonControl();
     UnregisterZELScrollBar();
     UnregisterZELSoftkeyboardControl();
     UnregisterZELSoftkeyboardControl_Ex();
+    UnregisterZELListviewControl();
+    UnregisterZELNoteControl();
+    UnregisterZELSliderControl();
+    UnregisterZELEXListviewControl();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kRow = 55;
-constexpr int kPageRows = 5;  // every list pages by five rows
+constexpr int kPageRows = 5;  // the scroll bars shown alone
 constexpr int kBarWidth = 60;
 constexpr int kBarGap = 10;
 constexpr gal_pixel kPageColour = 0x000E1632;
@@ -80,7 +80,8 @@ HWND List(int id, RECT r, int kind, int sorted) {
     const RECT lr{0, 0, w - kBarWidth - kBarGap, h};
     const HWND list = CreateZELEXListviewWindow(panel, IDC_LIST, &lr, &ini);
     SetWindowFont(list, GetWindowFont(panel));
-    const ZEL_SCROLLBARINI bar = {.page_item = kPageRows};
+    // The bar pages by the rows the list shows, as the list does.
+    const ZEL_SCROLLBARINI bar = {.page_item = h / kRow};
     const RECT br{w - kBarWidth, 0, w, h};
     CreateZELScrollBarWindow(panel, IDC_BAR, &br, &bar);
     return list;
@@ -123,9 +124,9 @@ void Column(HWND list, int index, int width) {
 HWND Table(int id, RECT r, int selected) {
     ZEL_LISTVIEWINI ini{};
     const HWND list = GalleryPlace(CreateZELListviewWindow(GalleryWindow(), id, &r, &ini));
-    Column(list, 0, 150);
-    Column(list, 1, 100);
-    Column(list, 2, 90);
+    Column(list, 0, 140);
+    Column(list, 1, 90);
+    Column(list, 2, 120);
     const char* const calls[][3] = {{"Door 1", "08:12", "answered"},  {"Door 2", "09:40", "missed"},
                                     {"Flat 14", "11:03", "answered"}, {"Guard", "12:30", "answered"},
                                     {"Door 1", "14:55", "missed"},    {"Flat 3", "17:21", "answered"},

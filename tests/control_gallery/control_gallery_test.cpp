@@ -71,6 +71,15 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
                            24, 600);
+    // The list shows its last rows: the bar takes no second page-down, so neither moves.
+    ASSERT_TRUE(Tap(root, 678, 338));
+    std::this_thread::sleep_for(500ms);
+    const std::string out = gallery.output(), pageDown = "gallery scroll panel=60 action=2\n";
+    EXPECT_EQ(out.find(pageDown), out.rfind(pageDown)) << out;
+    const Screenshot again = Shoot(root, gallery);
+    ASSERT_EQ(again.width, 800) << gallery.output();
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", again.pixels, again.width,
+                           again.height, 24, 600);
 }
 
 TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
@@ -94,4 +103,28 @@ TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
                            shot.height, 24, 600);
     ASSERT_TRUE(Tap(root, 400, 312));
     EXPECT_TRUE(gallery.waitForOutput("gallery box kind=3 set=2 ended 1\n", 30s)) << gallery.output();
+}
+
+TEST(ControlGallery, AKeypadKeyHeldDownShowsTheHighlightOverItsFace) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    ASSERT_TRUE(ShowPage(root, gallery, 0));
+    ASSERT_TRUE(ShowPage(root, gallery, 13));
+    // The keypad at (305, 120), 191 x 239; key 4 ("5") is the middle one of its second row.
+    constexpr int kLeft = 305, kTop = 120, kWidth = 191, kHeight = 239;
+    const int keyX = kLeft + 65 + 30, keyY = kTop + 61 + 27;
+    const Screenshot up = Shoot(root, gallery);
+    ASSERT_EQ(up.width, 800) << gallery.output();
+    ASSERT_TRUE(guitest::PenDown(root.path("/dev/input/event0"), keyX, keyY));
+    // The key stays drawn held until the pen lifts, a long press or not.
+    const Screenshot held =
+        TakeScreenshotWhen(gallery, root.path("sim/screen.png"), [&](const Screenshot& s) {
+            return s.width == 800 && s.at(keyX - 25, keyY) != up.at(keyX - 25, keyY);
+        });
+    ASSERT_EQ(held.width, 800) << gallery.output();
+    std::vector<std::uint32_t> keypad;
+    for (int y = kTop; y < kTop + kHeight; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) keypad.push_back(held.at(x, y));
+    guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/keypad_pressed", keypad, kWidth, kHeight, 24, 60);
+    ASSERT_TRUE(guitest::PenUp(root.path("/dev/input/event0")));
 }

@@ -108,7 +108,9 @@ TEST_F(Button, DisablingAHeldButtonStopsItsLongPressAndLetsGoOfThePen) {
     Down(kInsideX, kInsideY);
     SendMessage(b, MSG_ENABLE, 0, 0);
     Hold(2000);
-    Up();
+    // The lift reaches no window: the disabled button let the capture go.
+    ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
+    Hold(100);
     EXPECT_TRUE(Codes(kId).empty());
     EXPECT_EQ(GetCapture(), 0u);
     EXPECT_EQ(Data(b)->push.state, ZELBST_DISABLED);

@@ -3,7 +3,9 @@
 // clock, and the dialog's end code is what the opening call returns.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,32 @@ TEST_F(Pin, OkHandsTheTypedCodeToTheCallerWhichEndsTheDialog) {
     EXPECT_EQ(Seen().calls, 1);
     EXPECT_EQ(Seen().text, "12345");
     EXPECT_EQ(Seen().editid, IDC_PINCODE_EDIT);
+}
+
+// The longest code a skin may ask for reaches OK whole.
+TEST_F(Pin, OkHandsOverAllThirtyOneDigitsOfTheLongestCode) {
+    std::ifstream shipped(std::string(VALLORN_SOURCE_DIR) + "/config/default.cfg");
+    std::string skinText((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string six = "pin_maxpasswordnum0=6";
+    ASSERT_NE(skinText.find(six), std::string::npos);
+    skinText.replace(skinText.find(six), six.size(),
+                     "pin_maxpasswordnum0=" + std::to_string(ZEL_PINCODE_TEXT_SIZE - 1));
+    const SkinFile skin(skinText);
+    ZEL_PINCODE_UIInit(0);
+    ZEL_PINCODEINI ini = Ini();
+    std::string typed;
+    Then([&] {
+        for (int i = 0; i < ZEL_PINCODE_TEXT_SIZE; ++i) Key(i % 9);
+        typed = Typed();
+        Tap(310 + 20, 420 + 20);  // OK
+        Hold(400);
+        SendNotifyMessage(WLFindWindowByID(IDW_PINCODE), MSG_CLOSE, 0, 0);
+    });
+    ZELPinCodeBox(page, &ini);
+    EXPECT_EQ(typed.size(), static_cast<std::size_t>(ZEL_PINCODE_TEXT_SIZE - 1))
+        << "one digit past the limit is refused";
+    EXPECT_EQ(Seen().calls, 1);
+    EXPECT_EQ(Seen().text, typed);
 }
 
 TEST_F(Pin, ThreeDigitsTypedShowThreeTakenPositionsAndThreeFree) {

@@ -3,9 +3,12 @@
 // presses, the second layer, the delete key's repeat, and what reaches the target's parent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "zel_softkeyboard_basic.h"
 #include "zel_softkeyboard_basic_ex.h"
 
@@ -100,6 +103,36 @@ TEST_F(Keys, AKeypadKeyHeldOneSecondTypesItsLetterOnce) {
         Hold(400);
         DestroyWindow(kp);
     }
+}
+
+// A held key shows the highlight over its face, as the full keyboard's keys do, and its release
+// gives the face back.
+TEST_F(Keys, AHeldKeypadKeyShowsTheHighlightOverItsFace) {
+    Keypad(0, 0);
+    Settle();
+    const RECT key = {100 + 65, 100 + 61, 100 + 124, 100 + 116};  // key 4: "5"
+    // Every channel within 24 of the highlight: the key's translucent face tints it a little.
+    const auto near = [](std::uint32_t pixel, gal_pixel colour) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                         static_cast<int>((colour >> shift) & 0xFF)) > 24)
+                return false;
+        return true;
+    };
+    const auto shown = [&] {
+        return guitest::GuiPlanePixels(key.left, key.top, key.right - key.left, key.bottom - key.top);
+    };
+    const auto released = shown();
+    const long area = static_cast<long>(released.size());
+    Down(key.left + 30, key.top + 27);
+    const auto held = shown();
+    EXPECT_GT(std::count_if(held.begin(), held.end(),
+                            [&](std::uint32_t p) { return near(p, skbDefault.bgcolorhighlight); }),
+              area / 2)
+        << "of " << area << " pixels";
+    Up();
+    EXPECT_EQ(shown(), released);
+    EXPECT_EQ(Text(), "5");
 }
 
 TEST_F(Keys, KeypadDeleteAndTheInactiveTwelfthKey) {

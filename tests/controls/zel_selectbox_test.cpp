@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "winlist.h"
 
 using namespace controlstest;
 
@@ -159,6 +160,11 @@ TEST_F(SelectBox, MessagesHoldTheirArgumentsToTheItems) {
         {MSG_SB_SETCOUNT, 12, 0, 7},
         {MSG_SB_SETCOUNT, static_cast<WPARAM>(-2), 0, 0},
         {MSG_SB_SETCOUNT, 3, 0, 3},
+        // A count below the selection pulls the selection into it.
+        {MSG_SB_SETCURSEL, 0, 2, 0},
+        {MSG_SB_SETCOUNT, 2, 0, 2},
+        {MSG_SB_GETCURSEL, 0, 0, 1},
+        {MSG_SB_SETCOUNT, 3, 0, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessage(box, c.msg, c.wParam, c.lParam), c.result)
@@ -207,4 +213,56 @@ TEST_F(SelectBox, SettersAndGettersOfABadDialogOrAMissingItem) {
     EXPECT_EQ(CreateSelectBoxButtonWindow(HWND_INVALID, 1, &r, &ini), HWND_INVALID);
     EXPECT_EQ(CreateSelectBoxButtonWindow(page, 1, nullptr, &ini), HWND_INVALID);
     EXPECT_EQ(CreateSelectBoxButtonWindow(page, 1, &r, nullptr), HWND_INVALID);
+}
+
+// Every kind that holds the pen while pressed lets go of it when disabled under the pen, so that
+// the page takes touches again before the control is enabled.
+namespace {
+class HeldControls : public ControlTest {};
+}  // namespace
+
+TEST_F(HeldControls, DisablingAControlUnderThePenLetsGoOfTheCapture) {
+    constexpr RECT kPlace = {100, 100, 400, 160};
+    struct Case {
+        const char* kind;
+        HWND (*make)(HWND page, const RECT& r);
+    };
+    const Case cases[] = {
+        {"select box",
+         [](HWND page, const RECT& r) {
+             ZEL_SELECTBOXINI ini = {.style = WS_CHILD | WS_VISIBLE, .textids = {178, 179}};
+             return CreateSelectBoxButtonWindow(page, kSelectBoxId, &r, &ini);
+         }},
+        {"push button",
+         [](HWND page, const RECT& r) {
+             const ZEL_BUTTONINI ini = {.caption = "OK", .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
+             return CreateZELButtonWindow(page, kSelectBoxId, &r, &ini);
+         }},
+        {"table list view",
+         [](HWND page, const RECT& r) {
+             ZEL_LISTVIEWINI ini{};
+             return CreateZELListviewWindow(page, kSelectBoxId, &r, &ini);
+         }},
+        {"expandable list view",
+         [](HWND page, const RECT& r) {
+             const ZEL_EXLISTVIEWINI ini{};
+             return CreateZELEXListviewWindow(page, kSelectBoxId, &r, &ini);
+         }},
+    };
+    for (const Case& c : cases) {
+        const HWND control = c.make(page, kPlace);
+        ASSERT_NE(control, HWND_INVALID) << c.kind;
+        Hold(1000);
+        Down(250, 130);
+        ASSERT_EQ(GetCapture(), control) << c.kind << " took no capture";
+        EnableWindow(control, FALSE);
+        EXPECT_EQ(GetCapture(), 0u) << c.kind;
+        EXPECT_EQ(CLGetWindowCount(), 0) << c.kind;
+        // The lift reaches no window; a tap on the page shows that the page takes the pen again.
+        ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
+        Hold(1000);
+        Tap(600, 300);
+        EXPECT_EQ(GetCapture(), 0u) << c.kind << " after the release";
+        DestroyWindow(control);
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "zel_slider_basic.h"
 #include "zel_spinbutton_basic.h"
 
@@ -148,6 +149,57 @@ TEST_F(Values_, WithoutStopsAStepWrapsOnlyFromTheEndItReached) {
         EXPECT_EQ(GetSPBPos(page, kValueId), c.want) << c.pos << " step " << c.step << " button " << c.button;
         DestroyWindow(sp);
     }
+}
+
+TEST_F(Values_, ANegativeStepCountsAsItsSizeAndNeverLeavesTheRange) {
+    struct Case {
+        int stopAtEnds, button, want;
+    };
+    const Case cases[] = {{0, 0, 3}, {0, 1, 10}, {1, 0, 3}, {1, 1, 10}};
+    for (const Case& c : cases) {
+        const HWND sp =
+            Spin({.kind = SPB_KIND_DIGIT, .min = 0, .max = 10, .pos = 8, .stopAtEnds = c.stopAtEnds});
+        SendMessage(sp, MSG_SPB_SETSTEP, static_cast<WPARAM>(-5), 0);
+        SendMessage(sp, MSG_SPB_CLICKBTN, static_cast<WPARAM>(c.button), 0);
+        EXPECT_EQ(GetSPBPos(page, kValueId), c.want) << "stops " << c.stopAtEnds << " button " << c.button;
+        DestroyWindow(sp);
+    }
+}
+
+// A Vallorn station without cameras gives the camera selector the range 1..0: both buttons are
+// drawn as a flat range draws them, and neither takes a press.
+TEST_F(Values_, AnEmptyRangeBlocksAndDrawsBothButtonsDisabled) {
+    constexpr RECT kFlat = {100, 300, 500, 360};
+    const HWND flat = Spin({.kind = SPB_KIND_FRACTION, .min = 1, .max = 1, .pos = 1}, kFlat);
+    Settle();
+    const auto buttons = [](RECT r) {
+        auto px = guitest::GuiPlanePixels(r.left, r.top, 60, 60);
+        const auto right = guitest::GuiPlanePixels(r.right - 60, r.top, 60, 60);
+        px.insert(px.end(), right.begin(), right.end());
+        return px;
+    };
+    struct Case {
+        const char* how;
+        bool bySetRange;
+    };
+    for (const Case& c : {Case{"created 1..0", false}, Case{"set to 1..0", true}}) {
+        const HWND sp = c.bySetRange ? Spin({.kind = SPB_KIND_FRACTION, .min = 1, .max = 4, .pos = 2})
+                                     : Spin({.kind = SPB_KIND_FRACTION, .min = 1, .max = 0, .pos = 1});
+        if (c.bySetRange) SendMessage(sp, MSG_SPB_SETRANGE, 1, 0);
+        Settle();
+        EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->state, SPB_STATE_FLAT) << c.how;
+        EXPECT_EQ(buttons({100, 100, 500, 160}), buttons(kFlat)) << c.how;
+        const int pos = ZEL_Record<ZEL_SPINBUTTON>(sp)->pos;
+        Hold(400);
+        Tap(130, 130);
+        Hold(400);
+        Tap(470, 130);
+        EXPECT_EQ(ZEL_Record<ZEL_SPINBUTTON>(sp)->pos, pos) << c.how;
+        EXPECT_EQ(Presses(), 0) << c.how;
+        EXPECT_TRUE(Values().empty()) << c.how;
+        DestroyWindow(sp);
+    }
+    DestroyWindow(flat);
 }
 
 TEST_F(Values_, AHeldButtonStepsFirstAfter1200msThenEvery200msAndOnceMoreCallsBackOnRelease) {

@@ -272,6 +272,15 @@ TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTal
     const auto start = Last(1);
     ASSERT_GE(start->data.size(), 2u);
     EXPECT_EQ(start->data[1], 4) << "the talk request";
+
+    // Talking, the page shows every selector as a talk begun at once does: none left blank.
+    bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, kDoorKeltix, start->frameid, {0x21, 3, 120, 0x21}));
+    ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=6 lParam=0")) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    const Screenshot talk = Shot();
+    ASSERT_EQ(talk.width, 800);
+    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_talk", Page(talk), talk.width,
+                           kPageHeight, 8, 600);
 }
 
 class KeltixManualCallShortLimits : public KeltixManualCall {

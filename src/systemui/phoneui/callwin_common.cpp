@@ -382,11 +382,13 @@ void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp, 
     }
 }
 
+// A selector already in the state repaints nothing: the windows call this on every event.
 void EnableSelector(HWND hwnd, int spin, int label, bool enable) {
     EnableWindow(GetDlgItem(hwnd, spin), enable ? TRUE : FALSE);
     const HWND text = GetDlgItem(hwnd, label);
-    if (text == HWND_INVALID || text == 0) return;
-    SetWindowElementAttr(text, WE_FGC_WINDOW, enable ? kLabelEnabled : kLabelDisabled);
+    const DWORD colour = enable ? kLabelEnabled : kLabelDisabled;
+    if (text == HWND_INVALID || text == 0 || GetWindowElementAttr(text, WE_FGC_WINDOW) == colour) return;
+    SetWindowElementAttr(text, WE_FGC_WINDOW, colour);
     InvalidateRect(text, nullptr, TRUE);
 }
 

@@ -1,6 +1,7 @@
 // Windows, controls, hosting, focus, notifications and painting into the GUI plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,28 @@ TEST_F(GuiWindows, PaintDrawsParentThenChildrenClippedUnderWindowsAbove) {
     Drain(main, [](const MSG&) { return true; });
     EXPECT_EQ(events, std::vector<std::string>{"paint 7"}) << "what the closed window uncovered repaints";
     EXPECT_EQ(gui[120 * PF_SCREEN_WIDTH + 170] & 0xFFFFFF, 0xFF0000u);
+    Close(main);
+}
+
+// The parent erases the box around both requests: the control between them, which neither
+// request touched, paints again too.
+TEST_F(GuiWindows, TwoTransparentRepaintsApartRepaintEveryControlTheParentErasedBetweenThem) {
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    const auto label = [&](int id, int left) {
+        return CreateWindowEx("probe", "", WS_CHILD | WS_VISIBLE, WS_EX_TRANSPARENT, id, left, 100, 100, 30,
+                              main, 0);
+    };
+    const HWND left = label(11, 100);
+    ASSERT_NE(Control(main, 12, {300, 100, 400, 130}), HWND_INVALID);
+    const HWND right = label(13, 500);
+    Drain(main, [](const MSG&) { return true; });
+    events.clear();
+    InvalidateRect(left, nullptr, TRUE);
+    InvalidateRect(right, nullptr, TRUE);
+    Drain(main, [](const MSG&) { return true; });
+    EXPECT_NE(std::find(events.begin(), events.end(), "paint 12"), events.end())
+        << testing::PrintToString(events);
+    EXPECT_EQ(PF_GuiPlane()[115 * PF_SCREEN_WIDTH + 350] & 0xFFFFFF, 0xFF0000u) << "the control between";
     Close(main);
 }
 

@@ -40,6 +40,8 @@
 #include "vorn_desktop.h"
 #include "watchdog.h"
 #include "winlist.h"
+#include "zel_note_basic.h"
+#include "zel_progressbar_basic.h"
 
 using namespace std::chrono_literals;
 
@@ -730,6 +732,42 @@ TEST_P(DesktopDispatch, AfterARelayoutTheInfoIconShowsTheDesktopsMode) {
     ASSERT_NE(icon(), plain);
     SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
     EXPECT_EQ(icon(), plain);
+}
+
+namespace {
+// Whether a window class of the name is registered: a probe class of that name is refused.
+bool ClassRegistered(const char* name) {
+    WNDCLASS probe{};
+    probe.spClassName = name;
+    probe.WinProc = DefaultControlProc;
+    if (!RegisterWindowClass(&probe)) return true;
+    UnregisterWindowClass(name);
+    return false;
+}
+}  // namespace
+
+// The pages, tiles and dialogs create their controls from the classes the desktop registered at
+// its creation; the progress bar's and the note's classes come from elsewhere and go with it.
+TEST_P(DesktopDispatch, RegistersTheControlClassesAndUnregistersThemAllWhenDestroyed) {
+    struct Case {
+        const char* cls;
+        bool afterStart;
+    };
+    const Case cases[] = {
+        {"radiobutton", true},   {"zelbutton", true},    {"zelselectbox", true}, {"checkbutton", true},
+        {"zelspinbutton", true}, {"zelscrollbar", true}, {"softkeyboard", true}, {"keyboardex", true},
+        {"zellistview", true},   {"zelslider", true},    {"zelexlv", true},      {"zelprogress", false},
+        {"zelnote", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassRegistered(c.cls), c.afterStart) << c.cls << " after the start";
+    // The boot screen's progress bar and a note, registered by their own users.
+    ASSERT_TRUE(RegisterZELProgressBarControl());
+    ASSERT_TRUE(RegisterZELNoteControl());
+    guitest::Close(bar_);
+    guitest::Close(desktop_);
+    bar_ = desktop_ = HWND_INVALID;
+    for (const Case& c : cases) EXPECT_FALSE(ClassRegistered(c.cls)) << c.cls << " after the exit";
 }
 
 TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {
