@@ -15,9 +15,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
@@ -131,6 +134,81 @@ ssize_t WritePort(const std::uint8_t* bytes, std::size_t length) {
     return std::max<ssize_t>(PF_DevWrite(l.fd, bytes, length), 0);
 }
 
+// What follows a frame on the receive thread's path: its log lines and, for an intact data
+// frame, the line of its acknowledgement and its forward to the phone thread.
+struct FrameTail {
+    std::vector<std::uint8_t> bytes;
+    bool data;   // an intact data frame, to forward
+    bool acked;  // its acknowledgement went out
+};
+
+void FinishFrame(const FrameTail& t) {
+    const std::span<const std::uint8_t> bytes(t.bytes);
+    LogBusFrame("uartrecv", bytes);
+    if (!t.data) return;
+    if (t.acked) LogBusFrame("uartsend", BuildBusAck(bytes[3], bytes.back()));
+    socket_send_phone(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// A thread that finishes the frames the receive thread hands it, one after the other in the
+// order they came, so that the receive thread is back on the line right after an
+// acknowledgement: a peer sharing its core reads the acknowledgement before the log's and the
+// forward's work. What is queued is finished before it ends.
+class FrameFinisher {
+public:
+    FrameFinisher() : thread_([this] { Run(); }) {}
+    ~FrameFinisher() {
+        {
+            std::lock_guard lock(guard_);
+            stop_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+    FrameFinisher(const FrameFinisher&) = delete;
+    FrameFinisher& operator=(const FrameFinisher&) = delete;
+
+    void Push(FrameTail t) {
+        {
+            std::lock_guard lock(guard_);
+            queue_.push_back(std::move(t));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(guard_);
+        for (;;) {
+            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const FrameTail t = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            FinishFrame(t);
+            lock.lock();
+        }
+    }
+
+    std::mutex guard_;
+    std::condition_variable ready_;
+    std::deque<FrameTail> queue_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// The receive loop's finisher while it runs on this thread; DealRecvFrame called elsewhere
+// finishes its frame itself.
+thread_local FrameFinisher* tlFinisher = nullptr;
+
+void Finish(std::span<const std::uint8_t> frame, bool data, bool acked) {
+    FrameTail t{{frame.begin(), frame.end()}, data, acked};
+    if (tlFinisher != nullptr)
+        tlFinisher->Push(std::move(t));
+    else
+        FinishFrame(t);
+}
+
 void RefuseLongMessage(int len) {
     std::printf("\nSendFrameToBus: message with %d data bytes refused (at most %zu)\n", len, BUS_MAX_DATA);
     std::fflush(stdout);
@@ -223,6 +301,11 @@ void StopBusLink() {
 
 void UartRecvFrames(int fd) {
     auto& l = link();
+    FrameFinisher finisher;
+    tlFinisher = &finisher;
+    struct Detach {
+        ~Detach() { tlFinisher = nullptr; }
+    } detach;
     BusFrameAssembler assembler(IsKeltixProtocol() != 0);
     // Broken frames too: DealRecvFrame logs them and drops them.
     const auto deal = [](std::span<const std::uint8_t> frame) {
@@ -261,20 +344,19 @@ int DealRecvFrame(const std::uint8_t* frame, int length) {
     const auto n = static_cast<std::size_t>(length);
     const std::span<const std::uint8_t> bytes(frame, n);
     if (CalcCheckByte(n - 1, frame) != frame[n - 1]) {
-        LogBusFrame("uartrecv", bytes);
+        Finish(bytes, false, false);
         return 0;
     }
     if (n == BUS_ACK_LEN) {
         SignalFrameAck(frame[2], frame[3]);
-        LogBusFrame("uartrecv", bytes);
+        Finish(bytes, false, false);
         return 0;
     }
     CheckHookOnFrame(frame);
-    // The acknowledgement is the first write after the frame; the log waits until it is out.
+    // The acknowledgement is the first write after the frame; the log and the forward wait
+    // until it is out.
     const bool acked = SendUartAck(frame[3], frame[n - 1]) == 1;
-    LogBusFrame("uartrecv", bytes);
-    if (acked) LogBusFrame("uartsend", BuildBusAck(frame[3], frame[n - 1]));
-    socket_send_phone(frame, length);
+    Finish(bytes, true, acked);
     return 0;
 }
 
