@@ -15,11 +15,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
@@ -45,6 +43,7 @@ constexpr int kSelectSeconds = 5;
 // A line silent for more than five byte times (10 bits each at 19200 baud) ends a frame.
 constexpr long kByteTimeUs = 10L * 1000000L / 19200L;
 constexpr timeval kLinePause{0, 5 * kByteTimeUs + 1};
+constexpr timeval kTailPause{0, kByteTimeUs};
 
 struct AckSlot {
     bool used = false;
@@ -150,63 +149,23 @@ void FinishFrame(const FrameTail& t) {
     socket_send_phone(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// A thread that finishes the frames the receive thread hands it, one after the other in the
-// order they came, so that the receive thread is back on the line right after an
-// acknowledgement: a peer sharing its core reads the acknowledgement before the log's and the
-// forward's work. What is queued is finished before it ends.
-class FrameFinisher {
-public:
-    FrameFinisher() : thread_([this] { Run(); }) {}
-    ~FrameFinisher() {
-        {
-            std::lock_guard lock(guard_);
-            stop_ = true;
-        }
-        ready_.notify_one();
-        thread_.join();
-    }
-    FrameFinisher(const FrameFinisher&) = delete;
-    FrameFinisher& operator=(const FrameFinisher&) = delete;
-
-    void Push(FrameTail t) {
-        {
-            std::lock_guard lock(guard_);
-            queue_.push_back(std::move(t));
-        }
-        ready_.notify_one();
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(guard_);
-        for (;;) {
-            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            const FrameTail t = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            FinishFrame(t);
-            lock.lock();
-        }
-    }
-
-    std::mutex guard_;
-    std::condition_variable ready_;
-    std::deque<FrameTail> queue_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-// The receive loop's finisher while it runs on this thread; DealRecvFrame called elsewhere
-// finishes its frame itself.
-thread_local FrameFinisher* tlFinisher = nullptr;
+// The frames the receive loop running on this thread has acted on, their tails still to do; it
+// finishes them once the line has been quiet for a byte time, so that between an
+// acknowledgement and the next read nothing else runs: a peer on the same core gets it back at
+// once to read the acknowledgement. DealRecvFrame called elsewhere finishes its frame itself.
+thread_local std::vector<FrameTail>* tlPending = nullptr;
 
 void Finish(std::span<const std::uint8_t> frame, bool data, bool acked) {
     FrameTail t{{frame.begin(), frame.end()}, data, acked};
-    if (tlFinisher != nullptr)
-        tlFinisher->Push(std::move(t));
+    if (tlPending != nullptr)
+        tlPending->push_back(std::move(t));
     else
         FinishFrame(t);
+}
+
+void FinishPending(std::vector<FrameTail>& pending) {
+    for (const FrameTail& t : pending) FinishFrame(t);
+    pending.clear();
 }
 
 void RefuseLongMessage(int len) {
@@ -301,11 +260,15 @@ void StopBusLink() {
 
 void UartRecvFrames(int fd) {
     auto& l = link();
-    FrameFinisher finisher;
-    tlFinisher = &finisher;
+    std::vector<FrameTail> pending;
+    tlPending = &pending;
     struct Detach {
-        ~Detach() { tlFinisher = nullptr; }
-    } detach;
+        std::vector<FrameTail>& pending;
+        ~Detach() {
+            tlPending = nullptr;
+            FinishPending(pending);
+        }
+    } detach{pending};
     BusFrameAssembler assembler(IsKeltixProtocol() != 0);
     // Broken frames too: DealRecvFrame logs them and drops them.
     const auto deal = [](std::span<const std::uint8_t> frame) {
@@ -318,12 +281,15 @@ void UartRecvFrames(int fd) {
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
         FD_SET(l.wakeFd, &rd);
-        timeval tv = assembler.InFrame() ? kLinePause : timeval{kSelectSeconds, 0};
+        timeval tv = assembler.InFrame() ? kLinePause
+                     : !pending.empty()  ? kTailPause
+                                         : timeval{kSelectSeconds, 0};
         const int ready = select(std::max(fd, l.wakeFd) + 1, &rd, nullptr, nullptr, &tv);
         if (ready == 0 && assembler.InFrame()) {
             assembler.LineIdle(deal, deal);
             continue;
         }
+        if (ready == 0) FinishPending(pending);
         if (ready <= 0) continue;
         if (FD_ISSET(l.wakeFd, &rd)) break;
         const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
