@@ -18,30 +18,6 @@ namespace {
 
 using Screen = std::array<std::uint32_t, PF_SCREEN_PIXELS>;
 
-// Composition beside the copy, with every attribute byte `attr`.
-void ComposeBesideCopy(benchmark::State& state, std::uint8_t attr) {
-    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), attr);
-    const auto composed = std::make_unique<Screen>(), copied = std::make_unique<Screen>();
-    PF_ComposeScreen(*composed);  // the thread's first composition sets up what it keeps
-    SideBySide(
-        state,
-        [&] {
-            PF_ComposeScreen(*composed);
-            benchmark::DoNotOptimize(composed->data());
-        },
-        [&] {
-            std::copy(PF_GuiPlane().begin(), PF_GuiPlane().end(), copied->begin());
-            benchmark::DoNotOptimize(copied->data());
-        });
-    std::fill(PF_AttrPlane().begin(), PF_AttrPlane().end(), PF_BLEND_OPAQUE * 0x11);
-}
-
-// Every pixel blended, the two of each byte at different levels.
-void BM_ComposeBlendedBesideCopy(benchmark::State& state) {
-    ComposeBesideCopy(state, 0x35);
-}
-BENCHMARK(BM_ComposeBlendedBesideCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
 // A rectangle of the screen and what its attribute bytes ask.
 struct Area {
     int left, top, right, bottom;  // left and right even
@@ -57,6 +33,8 @@ constexpr Area kCallScreen[] = {
     {250, 360, 550, 400, 0x55},
 };
 constexpr Area kAllGuiScreen[] = {{0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT, PF_BLEND_OPAQUE * 0x11}};
+// Every pixel blended, the two of each byte at different levels.
+constexpr Area kBlendedScreen[] = {{0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT, 0x35}};
 
 // Composition of a screen beside a copy of the bytes it reads: the GUI under opaque pixels, the
 // video under transparent ones, both under blended ones (the video into a buffer aside).
@@ -110,17 +88,14 @@ void ComposeScreenBesideCopy(benchmark::State& state, std::span<const Area> scre
     std::fill(attr.begin(), attr.end(), PF_BLEND_OPAQUE * 0x11);
 }
 
-// The call screen (0) and a screen all GUI (1), as whenever no video shows.
+// The call screen (0), a screen all GUI (1), as whenever no video shows, and one all blended (2).
 void BM_ComposeScreenBesideCopy(benchmark::State& state) {
-    if (state.range(0) == 0)
-        ComposeScreenBesideCopy(state, kCallScreen);
-    else
-        ComposeScreenBesideCopy(state, kAllGuiScreen);
+    const std::span<const Area> screens[] = {kCallScreen, kAllGuiScreen, kBlendedScreen};
+    ComposeScreenBesideCopy(state, screens[state.range(0)]);
 }
 BENCHMARK(BM_ComposeScreenBesideCopy)
-    ->ArgName("all_gui")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("screen")
+    ->DenseRange(0, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
