@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -188,17 +189,41 @@ std::chrono::nanoseconds RoundTrip(int master, const BusFrameBuf& frame, std::si
     return std::chrono::steady_clock::now() - start;
 }
 
-std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds>& v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
+// The round trip below which the share q (0..1) of the trips took.
+std::chrono::nanoseconds Percentile(std::vector<std::chrono::nanoseconds> v, double q) {
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
+// Pins the calling thread (and the threads it starts from then on) to one CPU.
+void PinTo(int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
 }
 
 // The station's receive thread takes a data frame and acknowledges it; beside it, on a pty of
 // its own, a bare thread answers each frame with five bytes the moment its bytes are read. Both
-// round trips alternate in one run; the counters give their medians and the ratio.
+// round trips alternate in one run; the counters give their medians and 99th percentiles and the
+// ratios. Placement shared_core 0: the peer (this thread) on one CPU, the station and the bare
+// thread on another; 1: all on one CPU, as on the unit, where the peer gets the core back only
+// once the station waits again.
 void BM_AckBesideBareEcho(benchmark::State& state) {
+    const bool sharedCore = state.range(0) != 0;
+    cpu_set_t allowed;
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    if (cpus.size() < 2) {
+        state.SkipWithError("two CPUs are needed");
+        return;
+    }
+    PinTo(cpus[sharedCore ? 0 : 1]);  // where the station's and the bare echo's threads run
     SetSystemProtocol(0);
-    const QuietStdout quiet;  // the frame log comes after the acknowledgement, but still costs
+    const QuietStdout quiet;  // the frame log still costs, after the acknowledgement
     RawPty station, bare;
     const StationLink link(station);
 
@@ -226,6 +251,7 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
             if (write(bare.slave, ack.data(), ack.size()) < 0) return;
         }
     });
+    PinTo(cpus[0]);  // the peer
     // The link is up once it answers.
     for (int i = 0; i < 100 && RoundTrip(station.master, frame, len).count() == 0; ++i) {
     }
@@ -243,13 +269,23 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
     }
     stop = true;
     echo.join();
+    sched_setaffinity(0, sizeof allowed, &allowed);
 
-    const double ack = static_cast<double>(Median(acked).count()) / 1000.0;
-    const double bareEcho = static_cast<double>(Median(echoed).count()) / 1000.0;
-    state.counters["ack_p50_us"] = ack;
-    state.counters["echo_p50_us"] = bareEcho;
-    state.counters["ratio"] = bareEcho > 0 ? ack / bareEcho : 0;
+    const auto micros = [](std::chrono::nanoseconds t) { return static_cast<double>(t.count()) / 1000.0; };
+    const double ack50 = micros(Percentile(acked, 0.5)), echo50 = micros(Percentile(echoed, 0.5));
+    const double ack99 = micros(Percentile(acked, 0.99)), echo99 = micros(Percentile(echoed, 0.99));
+    state.counters["ack_p50_us"] = ack50;
+    state.counters["echo_p50_us"] = echo50;
+    state.counters["ack_p99_us"] = ack99;
+    state.counters["echo_p99_us"] = echo99;
+    state.counters["ratio_p50"] = echo50 > 0 ? ack50 / echo50 : 0;
+    state.counters["ratio_p99"] = echo99 > 0 ? ack99 / echo99 : 0;
 }
-BENCHMARK(BM_AckBesideBareEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AckBesideBareEcho)
+    ->ArgName("shared_core")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

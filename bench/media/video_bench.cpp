@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -44,30 +45,31 @@ std::vector<std::uint8_t> Jpeg() {
     return out;
 }
 
-void BM_JpegEncodeUyvy(benchmark::State& state) {
+// The camera's picture encoded from UYVY beside libjpeg-turbo encoding it from the planes it
+// takes, into a buffer of its own that it keeps; both must give the same bytes.
+void BM_JpegEncodeUyvyBesidePlanes(benchmark::State& state) {
     const auto pic = Picture(kW, kH);
-    std::vector<std::uint8_t> out(JpegMaxEncodedBytes(kW, kH));
-    JpegUyvyEncoder enc;
-    for (auto _ : state) benchmark::DoNotOptimize(enc.encode(pic.data(), kW, kH, kW * 2, 97, out));
-}
-BENCHMARK(BM_JpegEncodeUyvy)->Unit(benchmark::kMillisecond);
-
-void BM_JpegEncodeTurboPlanes(benchmark::State& state) {
-    const Planes422 planes(Picture(kW, kH), kW, kH);
+    const Planes422 planes(pic, kW, kH);
     const std::array<const unsigned char*, 3> p = {planes.y.data(), planes.u.data(), planes.v.data()};
     const std::array<int, 3> strides = {kW, kW / 2, kW / 2};
+    std::vector<std::uint8_t> out(JpegMaxEncodedBytes(kW, kH));
+    std::size_t ours = 0;
+    JpegUyvyEncoder enc;
     tjhandle h = tjInitCompress();
     unsigned char* buf = nullptr;
     unsigned long size = 0;
-    for (auto _ : state) {
-        std::array<const unsigned char*, 3> pp = p;
-        tjCompressFromYUVPlanes(h, pp.data(), kW, strides.data(), kH, TJSAMP_422, &buf, &size, 97, 0);
-        benchmark::DoNotOptimize(size);
-    }
+    SideBySide(
+        state, [&] { ours = enc.encode(pic.data(), kW, kH, kW * 2, 97, out); },
+        [&] {
+            std::array<const unsigned char*, 3> pp = p;
+            tjCompressFromYUVPlanes(h, pp.data(), kW, strides.data(), kH, TJSAMP_422, &buf, &size, 97, 0);
+        });
+    if (ours != size || !std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(ours), buf))
+        state.SkipWithError("the JPEGs differ");
     tjFree(buf);
     tjDestroy(h);
 }
-BENCHMARK(BM_JpegEncodeTurboPlanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeUyvyBesidePlanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A snapshot decoded into UYVY beside libjpeg-turbo's own decode of it into planes.
 void BM_JpegDecodeUyvyBesidePlanes(benchmark::State& state) {

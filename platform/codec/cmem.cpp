@@ -1,8 +1,9 @@
 // platform/codec/cmem.cpp
 #include "cmem.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,14 +17,32 @@ constexpr std::uint64_t kPhysEnd = 0xF0000000;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDefaultAlignment = 32;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+// Blocks are pages mapped for them alone: the C library's heap would keep a freed block's
+// pages, and a call's buffers would stay in the program's memory after the call.
+struct Unmap {
+    std::size_t size;
+    void operator()(void* p) const { munmap(p, size); }
 };
+using Mapping = std::unique_ptr<void, Unmap>;
+
+// `size` bytes (whole pages) starting on the alignment (a power of two); null when memory is
+// exhausted. A larger alignment than a page maps more and gives back what lies outside.
+Mapping MapAligned(std::size_t size, std::size_t alignment) {
+    const std::size_t slack = alignment > kPage ? alignment - kPage : 0;
+    void* at = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return Mapping(nullptr, Unmap{0});
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+    if (const std::size_t head = aligned - start; head > 0) munmap(at, head);
+    if (const std::size_t tail = slack - (aligned - start); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    return Mapping(reinterpret_cast<void*>(aligned), Unmap{size});
+}
 
 struct Block {
     std::uint64_t phys;
     std::size_t size;  // bytes reserved, a whole number of pages
-    std::unique_ptr<void, FreeDeleter> host;
+    Mapping host;
 };
 
 struct Cmem {
@@ -91,7 +110,7 @@ void* CMEM_alloc(std::size_t size, const CMEM_AllocParams* params) {
     std::lock_guard lock(c.guard);
     if (c.users == 0) return nullptr;
     const std::size_t reserved = RoundUp(size, std::max(kPage, alignment));
-    std::unique_ptr<void, FreeDeleter> host(std::aligned_alloc(std::max(alignment, sizeof(void*)), reserved));
+    Mapping host = MapAligned(reserved, std::max(kPage, alignment));
     if (host == nullptr) return nullptr;
     const std::uint64_t phys = TakePhys(c, reserved, std::max(kPage, alignment));
     if (phys == 0) return nullptr;

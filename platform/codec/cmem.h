@@ -1,8 +1,9 @@
 // platform/codec/cmem.h — contiguous memory of the codec kit.
 //
 // The codec engine and the video drivers read buffers by physical address, so media buffers come
-// from here. On this machine a block is aligned host memory paired with a physical address of
-// its own: stable while the block lives and never shared with another live block.
+// from here. On this machine a block is host pages mapped for it alone (given back when it is
+// freed), paired with a physical address of its own: stable while the block lives and never
+// shared with another live block.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -52,6 +52,14 @@ Bytes16 ZipHigh(Bytes16 a, Bytes16 b) {
     return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 
+// The even (Even) or odd (Odd) bytes of a, then those of b.
+Bytes16 EvenBytes(Bytes16 a, Bytes16 b) {
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+Bytes16 OddBytes(Bytes16 a, Bytes16 b) {
+    return __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+}
+
 // One line of `width` pixels from the planes into UYVY; an odd width gains a copy of its last
 // column. Chroma planes hold a sample per pixel pair, or per pixel with `fullChroma` (then the
 // pair takes the rounded mean of its two).
@@ -81,6 +89,27 @@ void InterleaveUyvyRow(const std::uint8_t* y, const std::uint8_t* u, const std::
         }
         out[4 * p + 1] = y[x0];
         out[4 * p + 3] = y[x1];
+    }
+}
+
+// The Y, U and V of `pairs` UYVY pixel pairs, each to its plane: sixteen pairs at a time, the
+// even bytes (U V U V ...) and the odd ones (Y) unzipped, then the even ones once more.
+void SplitUyvyRow(const std::uint8_t* in, int pairs, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v) {
+    int p = 0;
+    for (; p + 16 <= pairs; p += 16) {
+        const std::uint8_t* i = in + 4 * p;
+        const Bytes16 a = Load16(i), b = Load16(i + 16), c = Load16(i + 32), d = Load16(i + 48);
+        const Bytes16 uvLow = EvenBytes(a, b), uvHigh = EvenBytes(c, d);
+        Store16(y + 2 * p, OddBytes(a, b));
+        Store16(y + 2 * p + 16, OddBytes(c, d));
+        Store16(u + p, EvenBytes(uvLow, uvHigh));
+        Store16(v + p, OddBytes(uvLow, uvHigh));
+    }
+    for (; p < pairs; ++p) {
+        u[p] = in[4 * p];
+        y[2 * p] = in[4 * p + 1];
+        v[p] = in[4 * p + 2];
+        y[2 * p + 1] = in[4 * p + 3];
     }
 }
 
@@ -119,29 +148,24 @@ std::size_t JpegUyvyEncoder::encode(const std::uint8_t* uyvy, int width, int hei
     if (s.handle == nullptr || uyvy == nullptr || width < 2 || width % 2 != 0 || height < 1 ||
         pitch < 2 * width || quality < 1 || quality > 100 || !s.planes.Size(width, height, TJSAMP_422))
         return 0;
-    // UYVY interleaves exactly the planes of 4:2:2: split them.
-    std::uint8_t* y = s.planes.data[0].data();
-    std::uint8_t* u = s.planes.data[1].data();
-    std::uint8_t* v = s.planes.data[2].data();
     const int pairs = width / 2;
-    for (int r = 0; r < height; ++r) {
-        const std::uint8_t* in = uyvy + static_cast<std::ptrdiff_t>(r) * pitch;
-        std::uint8_t* yr = y + static_cast<std::ptrdiff_t>(r) * width;
-        std::uint8_t* ur = u + static_cast<std::ptrdiff_t>(r) * pairs;
-        std::uint8_t* vr = v + static_cast<std::ptrdiff_t>(r) * pairs;
-        for (int p = 0; p < pairs; ++p) {
-            ur[p] = in[4 * p];
-            yr[2 * p] = in[4 * p + 1];
-            vr[p] = in[4 * p + 2];
-            yr[2 * p + 1] = in[4 * p + 3];
-        }
-    }
-    std::array<const unsigned char*, 3> planes = {y, u, v};
+    for (int r = 0; r < height; ++r)
+        SplitUyvyRow(uyvy + static_cast<std::ptrdiff_t>(r) * pitch, pairs,
+                     s.planes.data[0].data() + static_cast<std::ptrdiff_t>(r) * width,
+                     s.planes.data[1].data() + static_cast<std::ptrdiff_t>(r) * pairs,
+                     s.planes.data[2].data() + static_cast<std::ptrdiff_t>(r) * pairs);
+    std::array<const unsigned char*, 3> planes = {s.planes.data[0].data(), s.planes.data[1].data(),
+                                                  s.planes.data[2].data()};
     const std::array<int, 3> strides = {width, pairs, pairs};
-    unsigned char* buf = s.buffer.release();
-    unsigned long size = s.capacity;
+    // A caller's buffer that takes the largest JPEG is written directly; a smaller one gets a copy
+    // of what the encoder's own buffer holds, when it fits.
+    const std::size_t largest = JpegMaxEncodedBytes(width, height);
+    const bool direct = largest > 0 && out.size() >= largest;
+    unsigned char* buf = direct ? out.data() : s.buffer.release();
+    unsigned long size = direct ? static_cast<unsigned long>(out.size()) : s.capacity;
     const int rc = tjCompressFromYUVPlanes(s.handle.get(), planes.data(), width, strides.data(), height,
-                                           TJSAMP_422, &buf, &size, quality, 0);
+                                           TJSAMP_422, &buf, &size, quality, direct ? TJFLAG_NOREALLOC : 0);
+    if (direct) return rc == 0 ? size : 0;
     // TurboJPEG may have grown the buffer; it stays ours for the next picture either way.
     s.buffer.reset(buf);
     if (rc != 0) {

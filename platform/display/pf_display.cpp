@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 
 #include "pf_atomic_file.h"
 
@@ -176,17 +175,6 @@ int RunEnd(const std::uint8_t* line, int begin, int end, std::uint8_t first) {
     return e;
 }
 
-// What composing keeps for blending after the lock: the attribute lines that blend and the
-// video under blended pixels. One per composing thread.
-struct BlendSources {
-    std::array<std::uint8_t, PF_ATTR_BYTES> attr;
-    std::array<std::uint32_t, PF_SCREEN_PIXELS> video;
-    std::array<bool, PF_SCREEN_HEIGHT> lineBlends;
-};
-BlendSources& blendSources() {
-    thread_local const auto sources = std::make_unique_for_overwrite<BlendSources>();
-    return *sources;
-}
 }  // namespace
 
 std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_VideoPlane() {
@@ -209,27 +197,15 @@ int PF_AttrLevel(int x, int y) {
 }
 
 namespace {
-// Copies line y's runs while the planes are locked: opaque and transparent runs straight to the
-// output, a blended run its GUI pixels there and its video pixels aside. A line with blended
-// pixels is walked again from a copy of its attribute bytes, which the blending walk after the
-// lock reads too: a writer that maps the plane may change it meanwhile. True when it blends.
-bool CopyLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out, BlendSources& src) {
+// Composes line y run by run: opaque and transparent runs are copies of one plane, blended
+// runs read both.
+void ComposeLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     const std::uint8_t* line = p.attr.data() + y * PF_ATTR_LINE_BYTES;
-    std::uint8_t* kept = src.attr.data() + y * PF_ATTR_LINE_BYTES;
-    bool blends = false;
     for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
         const std::uint8_t byte = line[b];
-        const Mix mix = kMixOfByte[byte];
-        if (mix == Mix::Blend && !blends) {
-            std::memcpy(kept, line, PF_ATTR_LINE_BYTES);
-            line = kept;
-            blends = true;
-            b = 0;
-            continue;
-        }
         const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, byte);
         const int first = y * PF_SCREEN_WIDTH + 2 * b, pixels = 2 * (e - b);
-        switch (mix) {
+        switch (kMixOfByte[byte]) {
             case Mix::Gui:
                 CopyRgb(p.gui.data() + first, out.data() + first, pixels);
                 break;
@@ -237,23 +213,8 @@ bool CopyLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS>
                 CopyRgb(p.video.data() + first, out.data() + first, pixels);
                 break;
             case Mix::Blend:
-                std::memcpy(out.data() + first, p.gui.data() + first, pixels * sizeof(std::uint32_t));
-                std::memcpy(src.video.data() + first, p.video.data() + first, pixels * sizeof(std::uint32_t));
+                BlendPairs(line + b, e - b, p.gui.data() + first, p.video.data() + first, out.data() + first);
                 break;
-        }
-        b = e;
-    }
-    return blends;
-}
-
-// Blends line y's blended runs, from what CopyLine kept.
-void BlendLine(int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out, const BlendSources& src) {
-    const std::uint8_t* line = src.attr.data() + y * PF_ATTR_LINE_BYTES;
-    for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
-        const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, line[b]);
-        if (kMixOfByte[line[b]] == Mix::Blend) {
-            const int first = y * PF_SCREEN_WIDTH + 2 * b;
-            BlendPairs(line + b, e - b, out.data() + first, src.video.data() + first, out.data() + first);
         }
         b = e;
     }
@@ -262,14 +223,8 @@ void BlendLine(int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out, const Blen
 
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
-    BlendSources& src = blendSources();
-    {
-        std::lock_guard lock(p.guard);
-        for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
-            src.lineBlends[static_cast<std::size_t>(y)] = CopyLine(p, y, out, src);
-    }
-    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
-        if (src.lineBlends[static_cast<std::size_t>(y)]) BlendLine(y, out, src);
+    std::lock_guard lock(p.guard);
+    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) ComposeLine(p, y, out);
 }
 
 std::vector<std::uint32_t> PF_ComposeScreen() {

@@ -34,8 +34,8 @@ std::mutex& PF_DisplayMutex();
 int PF_AttrLevel(int x, int y);
 
 // The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888
-// with the top byte 0. The first form composes into `out` and allocates nothing after a
-// thread's first call (for a picture made again and again); the second returns a new one.
+// with the top byte 0. The first form composes into `out` and allocates nothing (for a picture
+// made again and again); the second returns a new one.
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out);
 std::vector<std::uint32_t> PF_ComposeScreen();
 

@@ -167,9 +167,9 @@ void InputLoop() {
         FD_ZERO(&in);
         FD_SET(s.wake[0], &in);
         FD_SET(s.signal[0], &in);
-        timeval timeout{0, 200000};
+        // No time-out: the stop and the screenshot signal come through their own pipes.
         const int r = s.engine.wait_event(IAL_MOUSEEVENT | IAL_KEYEVENT, std::max(s.wake[0], s.signal[0]) + 1,
-                                          &in, nullptr, nullptr, &timeout);
+                                          &in, nullptr, nullptr, nullptr);
         if (r < 0) {
             if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

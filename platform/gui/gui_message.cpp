@@ -14,7 +14,6 @@ namespace gui {
 
 namespace {
 constexpr std::size_t kMaxPosted = 1024;
-constexpr auto kTimerPoll = std::chrono::milliseconds(10);
 
 // The calling thread's queue; when the thread ends, its queue dies with it, so that a sender
 // waiting on it is answered.
@@ -315,9 +314,10 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
             continue;
         }
         if (!bWait || pass > 0) return FALSE;
+        // Every message, pen or key event, new timer and move of the layer's clock wakes the
+        // queue, so the loop sleeps until its next timer is due.
         if (Timer* t = NextTimerLocked(*q)) {
-            const auto left = std::chrono::milliseconds(t->dueMs > now ? t->dueMs - now : 0);
-            q->cv.wait_for(lock, std::min<std::chrono::milliseconds>(left, kTimerPoll));
+            q->cv.wait_for(lock, std::chrono::milliseconds(t->dueMs - now));
         } else {
             q->cv.wait(lock);
         }

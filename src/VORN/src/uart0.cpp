@@ -440,6 +440,13 @@ int SendDataToVORNTask(const std::uint8_t* data, int n) {
     return SendOwn(link().taskSock, VORN_RECV_PORT, data, static_cast<std::size_t>(n), VORN_RECV_PACKET_LEN);
 }
 
+int WakeVORNReceiver() {
+    const int fd = link().taskSock;
+    if (fd < 0) return -1;
+    const sockaddr_in to = LocalUdpAddress(VORN_RECV_PORT);
+    return sendto(fd, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ? 0 : -1;
+}
+
 int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs) {
     if (link().taskSock < 0) return -1;
     return std::max(ReceivePacket(link().taskSock, VORN_RECV_PORT, out, VORN_RECV_PACKET_LEN, timeoutMs), 0);

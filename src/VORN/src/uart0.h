@@ -52,9 +52,13 @@ void CloseVORNSocket();
 // Forwards one checked frame to the receive task, padded to 512 bytes. 0 when the datagram
 // went out whole; -1 for missing data, n of 512 or more, or no receive-task socket.
 int SendDataToVORNTask(const std::uint8_t* data, int n);
-// Waits up to timeoutMs for the next frame datagram. 512 with the datagram in `out`; 0 when none
-// came (or one of another size or sender, which is dropped); -1 without a receive-task socket.
+// Waits up to timeoutMs (for ever when negative) for the next frame datagram. 512 with the
+// datagram in `out`; 0 when none came (or one of another size or sender, which is dropped); -1
+// without a receive-task socket.
 int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs);
+// Ends the receive task's current wait (an empty datagram of its own socket, which it drops).
+// 0 when sent; -1 without a receive-task socket.
+int WakeVORNReceiver();
 
 // Writes the bytes to the port under the write lock. 1 when all were written; 0 for missing
 // data, length 0 or the port not open.

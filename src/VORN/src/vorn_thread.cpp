@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -29,7 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr int kPriority = 50;
 constexpr int kStack = 64 * 1024;
-constexpr int kWaitMs = 50;  // how often the task looks at its run flag and its paging
 
 constexpr auto kRequestPause = 100ms;
 constexpr auto kNextEntryPause = 200ms;
@@ -439,9 +439,14 @@ void* VORN_Recv_Task(void*) {
     auto& t = task();
     while (t.run) {
         std::uint8_t packet[VORN_RECV_PACKET_LEN];
+        // Only a request or resend that falls due bounds the wait; paging asked for and the
+        // stop wake it (WakeVORNReceiver).
         const auto due = VORNPagingTick(VornClock::now());
         const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - VornClock::now()).count();
-        const int wait = static_cast<int>(std::clamp<long long>(untilDue, 0, kWaitMs));
+        const int wait =
+            due == VornClock::time_point::max()
+                ? -1
+                : static_cast<int>(std::clamp<long long>(untilDue, 0, std::numeric_limits<int>::max()));
         if (ReceiveVORNPacket(packet, wait) == static_cast<int>(VORN_RECV_PACKET_LEN))
             VORNDispatch(packet, VornClock::now());
     }
@@ -472,6 +477,7 @@ void WaitVORNRecvThread() {
     auto& t = task();
     if (t.thread == OSA_ThrHndl{}) return;
     t.run = false;
+    WakeVORNReceiver();
     OSA_thrJoin(&t.thread);
     t.thread = {};
     CloseVORNSocket();
@@ -494,8 +500,11 @@ int SendVORNSystemInfoRequest() {
 
 void RequestVORNAlarmInfo(int which) {
     if (which != kOpening && which != kClosing) return;
-    std::lock_guard lock(task().requestLock);
-    task().requests.push_back(which);
+    {
+        std::lock_guard lock(task().requestLock);
+        task().requests.push_back(which);
+    }
+    WakeVORNReceiver();
 }
 
 const char* GetVORNInterfaceVersion() {
@@ -571,5 +580,5 @@ VornClock::time_point VORNPagingTick(VornClock::time_point now) {
         return now;
     }
     if (!d.outbox.empty()) return d.nextSend;
-    return d.awaited ? d.awaited->deadline : now + std::chrono::milliseconds(kWaitMs);
+    return d.awaited ? d.awaited->deadline : VornClock::time_point::max();
 }

@@ -29,7 +29,7 @@ const char* GetVORNInterfaceSNCode();      // "000100000001KUR"
 
 // What the task runs, for tests and fuzzers that drive it on their own clock: the dispatcher
 // state back to its start, one received packet (512 bytes), and the paging requests due at
-// `now` (returns when the next one falls due).
+// `now` (returns when the next one falls due; time_point::max() when none is waiting).
 void ResetVORNDispatcher();
 void VORNDispatch(std::span<const std::uint8_t> packet, VornClock::time_point now);
 VornClock::time_point VORNPagingTick(VornClock::time_point now);
