@@ -177,6 +177,7 @@ void OnCreate(HWND hwnd) {
     RegisterZELScrollBar();               // the list pages' scroll bars
     RegisterZELSoftkeyboardControl();     // the entry dialogs' keypad
     RegisterZELSoftkeyboardControl_Ex();  // the name editor's keyboard
+    RegisterVORNTileControls();
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -221,6 +222,7 @@ void OnDestroy(HWND hwnd) {
     UnregisterZELScrollBar();
     UnregisterZELSoftkeyboardControl();
     UnregisterZELSoftkeyboardControl_Ex();
+    UnregisterVORNTileControls();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
@@ -625,8 +627,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
-            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF),
-                                     static_cast<int>(lParam));
+            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF), lParam);
             return 0;
         default:
             break;
