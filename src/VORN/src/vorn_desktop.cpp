@@ -247,16 +247,6 @@ HWND CreateOther(HWND parent, int id, const RECT& rc, int channel, int type, con
 
 // ---- statuses -----------------------------------------------------------------------------------
 
-int Percent(int value) {
-    if (value < 1) return 0;
-    if (value == 1) return 1;
-    return static_cast<int>(value * 100.0 / 255.0 + 0.5);
-}
-
-int Scaled(int value) {
-    return (value + 1) * 100 / 255;
-}
-
 // The blind movement of datapoints 2 and 42: stopped redraws at the current position.
 void BlindMovement(HWND tile, int value, int feedback, bool forcedBlind) {
     const auto direction = forcedBlind ? SetFODirection : SetBLDirection;
@@ -408,8 +398,8 @@ void SwitchValues(HWND tile, int type, int datapoint, int value, int feedback) {
             return;
         case 1:
         case 41:
-            if (type == kDimmer) SetDMValue(tile, Percent(value), feedback);
-            if (IsHue(type)) SetHUEValue(tile, Percent(value), feedback);
+            if (type == kDimmer) SetDMValue(tile, VORNPercent(value), feedback);
+            if (IsHue(type)) SetHUEValue(tile, VORNPercent(value), feedback);
             return;
         case 14:
         case 45:
@@ -468,12 +458,12 @@ void Apply(int channel, HWND tile, int type, int datapoint, LPARAM ref) {
             if (type == kBlind || type == kForceBlind) BlindMovement(tile, value, 0, type == kForceBlind);
             return;
         case 3:
-            if (type == kBlind) SetBLValue(tile, Scaled(value), 0);
-            if (type == kForceBlind) SetFOValue(tile, Scaled(value), 0);
+            if (type == kBlind) SetBLValue(tile, VORNScaled(value), 0);
+            if (type == kForceBlind) SetFOValue(tile, VORNScaled(value), 0);
             return;
         case 4:
-            if (type == kBlind) SetBLAngle(tile, Scaled(value), 0);
-            if (type == kForceBlind) SetFOAngle(tile, Scaled(value), 0);
+            if (type == kBlind) SetBLAngle(tile, VORNScaled(value), 0);
+            if (type == kForceBlind) SetFOAngle(tile, VORNScaled(value), 0);
             return;
         case 5:
             if (thermostat) SetRTCDisplayTemp(tile, 0, value);
@@ -487,7 +477,7 @@ void Apply(int channel, HWND tile, int type, int datapoint, LPARAM ref) {
             if (type == kHueFirst) SetHUEMode(tile, value, 0);
             return;
         case 8:
-            if (type == kFanCoil) SetFANValue(tile, Percent(value), 0);
+            if (type == kFanCoil) SetFANValue(tile, VORNPercent(value), 0);
             if (thermostat) SetRTCFanNow(tile, value, 0);
             return;
         case 9:
@@ -535,7 +525,7 @@ void Apply(int channel, HWND tile, int type, int datapoint, LPARAM ref) {
             SetSONOSMute(tile, value, 0);
             return;
         case 30:
-            SetSONOSVolume(tile, Scaled(value), 0);
+            SetSONOSVolume(tile, VORNScaled(value), 0);
             return;
         case 31:
             SetSONOSPlayFlags(tile, value, 0);
@@ -567,7 +557,7 @@ void Apply(int channel, HWND tile, int type, int datapoint, LPARAM ref) {
         if (datapoint == 58) SetWGTemperature1(tile, value & 0xFFFF, 0);
         if (datapoint == 59) SetWGTemperature2(tile, value & 0xFFFF, 0);
     }
-    if (datapoint == 60 && type == kFanCoil) SetFANValue(tile, Percent(value), 0);
+    if (datapoint == 60 && type == kFanCoil) SetFANValue(tile, VORNPercent(value), 0);
     if (datapoint == 69 && type == kSplitUnit) SetVRXFunctions(tile, value, 0);
     if (datapoint == 70 && type == kSplitUnit) SetVRXStatus(tile, value, 0);
 }
@@ -579,10 +569,10 @@ void ApplyFeedback(HWND tile, int type, int datapoint, int value) {
             BlindMovement(tile, value, 1, false);
             return;
         case 43:
-            SetBLValue(tile, Scaled(value), 1);
+            SetBLValue(tile, VORNScaled(value), 1);
             return;
         case 44:
-            SetBLAngle(tile, Scaled(value), 1);
+            SetBLAngle(tile, VORNScaled(value), 1);
             return;
         case 46:
             SetHUEColor(tile, value, 1);
@@ -602,6 +592,16 @@ void ApplyFeedback(HWND tile, int type, int datapoint, int value) {
 }
 
 }  // namespace
+
+int VORNPercent(int value) {
+    if (value < 1) return 0;
+    if (value == 1) return 1;
+    return static_cast<int>(value * 100.0 / 255.0 + 0.5);
+}
+
+int VORNScaled(int value) {
+    return (value + 1) * 100 / 255;
+}
 
 void RegisterVORNTileControls() {
     RegisterZELLightControl();

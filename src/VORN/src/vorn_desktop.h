@@ -29,5 +29,8 @@ HWND GetVORN_Control(int channel);        // the tile of the channel; 0 when non
 // A channel status (MSG_VORN_CHANNEL_STATUS) to its tile, a page, the clock or a door-entry
 // function; always 0.
 int UpdateVORN_ControlStatus(int channel, int datapoint, LPARAM value);
+// A status byte 0..255 as a percentage: rounded, with 1 kept as 1; as a position, scaled down.
+int VORNPercent(int value);
+int VORNScaled(int value);
 // A scene tile lit: every other scene tile goes dark; nothing for a channel that is no scene.
 void BroadcastSceneControlOFF(int channel);
