@@ -1,6 +1,6 @@
-// controls/zel_arm_basic.h — the alarm-arming tile: a security panel's arming state, armed and disarmed with a PIN.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_arm_basic.h — the alarm-arming tile: a security panel's arming state, armed and disarmed with
+// a PIN. Its least form: the creation record is final, the tile is not built yet (no window is made, setters
+// send nothing).
 #pragma once
 #include <cstdint>
 
@@ -11,12 +11,13 @@ struct ZEL_ARMINI {
     int channel = 0;
     const char* caption = nullptr;
     DWORD style = 0;
-    int armModes = 0;  // offered arm modes
+    int armModes = 0;          // offered arm modes
     std::uint16_t dictId = 0;  // the channel's security dictionary key: id
-    int dictKey = 0;  // and key
-    int sendEnable = 0;  // 1: a chosen mode is requested from the panel
+    int dictKey = 0;           // and key
+    int sendEnable = 0;        // 1: a chosen mode is requested from the panel
     ZEL_PRESSPROC toneproc = nullptr;
-    void (*armproc)(int channel, const char* pin, std::uint32_t value, int mode, const std::uint8_t* key) = nullptr;
+    void (*armproc)(int channel, const char* pin, std::uint32_t value, int mode,
+                    const std::uint8_t* key) = nullptr;
 };
 
 BOOL RegisterZELArmControl();
@@ -31,5 +32,5 @@ int SetARMCountdown(HWND hTile, int value, int feedback = 0);
 int SetARMError(HWND hTile, int value, int feedback = 0);
 int SetARMPanelCountdown(HWND hTile, int value, int feedback = 0);
 int SetARMStatusHold(HWND hTile, int value, int feedback = 0);
-int GetARMDictId(HWND hTile);  // 0 for a bad handle
+int GetARMDictId(HWND hTile);   // 0 for a bad handle
 int GetARMDictKey(HWND hTile);  // 0 for a bad handle

@@ -1,6 +1,6 @@
-// controls/zel_blind_basic.h — the blind tile: a blind's movement, position and slat angle, moved and stepped by touch.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_blind_basic.h — the blind tile: a blind's movement, position and slat angle, moved and stepped
+// by touch. Its least form: the creation record is final, the tile is not built yet (no window is made,
+// setters send nothing).
 #pragma once
 #include <cstdint>
 
@@ -13,8 +13,8 @@ struct ZEL_BLINDINI {
     const char* caption = nullptr;
     DWORD style = 0;
     int reserved = 0;  // not read
-    int pos = 0;  // initial position 0..100
-    int kept = 0;  // stored, not used
+    int pos = 0;       // initial position 0..100
+    int kept = 0;      // stored, not used
     ZEL_PRESSPROC toneproc = nullptr;
     void (*moveproc)(int channel, int direction) = nullptr;
     void (*stopproc)(int channel, int direction) = nullptr;

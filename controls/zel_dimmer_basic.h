@@ -1,6 +1,6 @@
-// controls/zel_dimmer_basic.h — the dimmer tile: a light's brightness in percent, switched and stepped by touch.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_dimmer_basic.h — the dimmer tile: a light's brightness in percent, switched and stepped by
+// touch. Its least form: the creation record is final, the tile is not built yet (no window is made, setters
+// send nothing).
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,7 @@ struct ZEL_DIMMERINI {
     int channel = 0;
     const char* caption = nullptr;
     DWORD style = 0;
-    int pos = 0;  // initial brightness 0..100
+    int pos = 0;   // initial brightness 0..100
     int mode = 0;  // 1: only the device's values are shown
     const char* bkpicture = nullptr;
     const char* fgpicture = nullptr;

@@ -11,7 +11,7 @@ struct ZEL_FANINI {
     int channel = 0;
     const char* caption = nullptr;
     DWORD style = 0;
-    int pos = 0;  // initial level 0..100
+    int pos = 0;   // initial level 0..100
     int mode = 0;  // 1: a short touch sends a command
     const char* bkpicture = nullptr;
     int reserved = 0;  // not read

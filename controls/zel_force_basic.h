@@ -9,11 +9,11 @@
 // The creation record, filled by name.
 struct ZEL_FORCEINI {
     int funcId = 0;  // 22 switching, 24 or 0x105..0x107 blinds
-    int subId = 0;  // the channel's option word
+    int subId = 0;   // the channel's option word
     int channel = 0;
     const char* caption = nullptr;
     DWORD style = 0;
-    int forced = 0;  // initial forced state
+    int forced = 0;     // initial forced state
     int keepstate = 0;  // non-zero: waits for the device's report
     const char* bkpicture = nullptr;
     ZEL_PRESSPROC toneproc = nullptr;

@@ -1,5 +1,5 @@
-// controls/zel_hue_basic.h — the colour-light tile: a light's colour, brightness and white temperature; its dialog sets them.
-// Its least form: the creation record is final, the tile is not built yet (no window is
+// controls/zel_hue_basic.h — the colour-light tile: a light's colour, brightness and white temperature; its
+// dialog sets them. Its least form: the creation record is final, the tile is not built yet (no window is
 // made, setters send nothing).
 #pragma once
 #include <cstdint>
@@ -14,11 +14,11 @@ struct ZEL_HUEINI {
     const char* caption = nullptr;
     DWORD style = 0;
     int colour = 0;  // initial colour; 0 draws no arcs
-    int hue = 0;  // 0..65535
+    int hue = 0;     // 0..65535
     unsigned char saturation = 0;
     int brightness = 0;  // percent
     int colourtemp = 0;  // 0..255
-    int notoggle = 0;  // non-zero: only reports change what is shown
+    int notoggle = 0;    // non-zero: only reports change what is shown
     const char* bkpicture = nullptr;
     const char* fgpicture = nullptr;
     ZEL_PRESSPROC toneproc = nullptr;

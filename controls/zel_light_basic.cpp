@@ -20,15 +20,15 @@ constexpr int kCaptionInset = 4;
 constexpr int kAutoOffIcon = 12;  // shows on at a touch and falls back to off unless confirmed
 constexpr unsigned kAutoOffTicks = 500;
 constexpr int kGlowWidth = 96, kGlowTop = 8, kGlowBottom = 14;
-constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE_TEXTCOLOR | ZEL_TILE_BKCOLOR |
-                              ZEL_TILE_BKPICTURE | ZEL_TILE_LINECOLOR | ZEL_TILE_FGPICTURE |
-                              ZEL_TILE_BKPICTUREDIS | ZEL_TILE_FGPICTUREDIS;
+constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE_TEXTCOLOR |
+                              ZEL_TILE_BKCOLOR | ZEL_TILE_BKPICTURE | ZEL_TILE_LINECOLOR |
+                              ZEL_TILE_FGPICTURE | ZEL_TILE_BKPICTUREDIS | ZEL_TILE_FGPICTUREDIS;
 
 struct IconOf {
     int funcId, icon;
 };
-constexpr IconOf kIcons[] = {{1, 0},   {10, 1},   {11, 2},   {13, 3},   {21, 4},   {20, 5},   {102, 6},
-                             {103, 7}, {104, 8},  {106, 9},  {114, 10}, {115, 11}, {17, 12},  {328, 13}};
+constexpr IconOf kIcons[] = {{1, 0},   {10, 1},  {11, 2},  {13, 3},   {21, 4},   {20, 5},  {102, 6},
+                             {103, 7}, {104, 8}, {106, 9}, {114, 10}, {115, 11}, {17, 12}, {328, 13}};
 
 bool GlowIcon(int icon) {
     return icon == 0 || icon == 3 || icon == 4 || icon == 7 || icon == 9;
@@ -150,7 +150,8 @@ void Lift(HWND hwnd, ZEL_LIGHT* l, LPARAM pos) {
     if (l->onoffproc != nullptr) {
         int command = l->on > 0 ? ZEL_LIGHT_OFF : ZEL_LIGHT_ON;
         // A second touch before the device answered sends the opposite of the first.
-        if (l->lastcommand != 0 && l->lastcommand == command) command = ZEL_LIGHT_OFF + ZEL_LIGHT_ON - command;
+        if (l->lastcommand != 0 && l->lastcommand == command)
+            command = ZEL_LIGHT_OFF + ZEL_LIGHT_ON - command;
         l->lastcommand = command;
         if (l->iconindex == kAutoOffIcon) command = ZEL_LIGHT_ON;
         l->onoffproc(l->tile.channel, command);

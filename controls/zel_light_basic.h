@@ -11,7 +11,7 @@ constexpr int MSG_LT_SETONOFFPROC = 3550;  // wParam command callback; 0 ignored
 constexpr int TIMER_LIGHT_AUTOOFF = 20081;
 constexpr int ZEL_LIGHT_ICONS = 14;
 constexpr int ZEL_LIGHT_SWITCH = 0, ZEL_LIGHT_TIMED = 1, ZEL_LIGHT_ENTRY = 2;  // kinds
-constexpr int ZEL_LIGHT_OFF = 1, ZEL_LIGHT_ON = 2;                            // commands
+constexpr int ZEL_LIGHT_OFF = 1, ZEL_LIGHT_ON = 2;                             // commands
 
 using ZEL_LIGHTPROC = void (*)(int channel, int command);
 

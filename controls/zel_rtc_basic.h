@@ -1,6 +1,6 @@
-// controls/zel_rtc_basic.h — the room-thermostat tile: mode, temperature, set-point and fan of a room controller, two cells high.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_rtc_basic.h — the room-thermostat tile: mode, temperature, set-point and fan of a room
+// controller, two cells high. Its least form: the creation record is final, the tile is not built yet (no
+// window is made, setters send nothing).
 #pragma once
 #include <cstdint>
 
@@ -10,9 +10,9 @@
 struct ZEL_RTCINI {
     int channel = 0;
     const char* caption = nullptr;
-    int mode = 0;  // initial mode
+    int mode = 0;        // initial mode
     int protection = 0;  // mode-20 icon
-    int fanoption = 0;  // non-zero: the controller has a fan
+    int fanoption = 0;   // non-zero: the controller has a fan
     int fanmin = 0;
     int fanmax = 0;
     int fanstep = 0;

@@ -219,7 +219,8 @@ LRESULT Message(HWND hwnd, ZEL_SCENE* s, int msg, WPARAM wParam, LPARAM lParam) 
     switch (msg) {
         case MSG_LBUTTONDOWN:
             // A touch while a save runs on is refused and takes no capture.
-            if (ZEL_TilePress(hwnd, &t, t.status != ZELBST_NORMAL || saving) && s->option != ZEL_SCENE_PLAYONLY)
+            if (ZEL_TilePress(hwnd, &t, t.status != ZELBST_NORMAL || saving) &&
+                s->option != ZEL_SCENE_PLAYONLY)
                 SetTimerEx(hwnd, TIMER_SCENE_DOWN, kDownTicks, nullptr);
             return 0;
         case MSG_LBUTTONUP:

@@ -1,6 +1,6 @@
-// controls/zel_sonos_basic.h — the media-zone tile: a zone's playback, volume and group; its dialog works them.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_sonos_basic.h — the media-zone tile: a zone's playback, volume and group; its dialog works
+// them. Its least form: the creation record is final, the tile is not built yet (no window is made, setters
+// send nothing).
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,7 @@ struct ZEL_SONOSINI {
     int channel = 0;
     const char* caption = nullptr;
     DWORD style = 0;
-    int zone = 0;  // the zone's bit in the group mask
+    int zone = 0;      // the zone's bit in the group mask
     int noToggle = 0;  // non-zero: waits for the device's status
     const char* bgbmpfile = nullptr;
     ZEL_PRESSPROC toneProc = nullptr;

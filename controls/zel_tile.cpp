@@ -112,7 +112,8 @@ void ZEL_TileInit(HWND hwnd, ZEL_TILE* t, const ZEL_TILESKIN& skin, const ZEL_TI
     t->width = wr.right - wr.left;
     t->height = wr.bottom - wr.top;
     t->bgrc = {0, 0, t->width, t->height};
-    t->captionrc = {kCaptionLeft, t->linehigh, t->width - start.captionInset, t->linehigh + t->captionhigh - 1};
+    t->captionrc = {kCaptionLeft, t->linehigh, t->width - start.captionInset,
+                    t->linehigh + t->captionhigh - 1};
     const int top = t->linehigh + t->captionhigh + kIconGap, bottom = t->height - kIconBottom;
     const int side = bottom - top, left = (t->width - side) / 2;
     t->iconrc = {left, top, left + side, bottom};

@@ -1,6 +1,6 @@
-// controls/zel_vrx_basic.h — the split-unit tile: an air conditioner's state and temperatures; its dialog works them.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_vrx_basic.h — the split-unit tile: an air conditioner's state and temperatures; its dialog
+// works them. Its least form: the creation record is final, the tile is not built yet (no window is made,
+// setters send nothing).
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// controls/zel_whitegoods_basic.h — the appliance tile: a household appliance's programme state, end time and temperatures.
-// Its least form: the creation record is final, the tile is not built yet (no window is
-// made, setters send nothing).
+// controls/zel_whitegoods_basic.h — the appliance tile: a household appliance's programme state, end time and
+// temperatures. Its least form: the creation record is final, the tile is not built yet (no window is made,
+// setters send nothing).
 #pragma once
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 
 // The creation record, filled by name.
 struct ZEL_WHITEGOODSINI {
-    int funcId = 0;  // selects the icon set
+    int funcId = 0;    // selects the icon set
     int reserved = 0;  // not used
     int channel = 0;
     const char* caption = nullptr;

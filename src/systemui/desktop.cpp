@@ -627,7 +627,8 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
-            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF), lParam);
+            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF),
+                                     lParam);
             return 0;
         default:
             break;

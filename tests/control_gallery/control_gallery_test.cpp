@@ -47,10 +47,10 @@ testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& ga
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string pages[] = {
-        "buttons", "choices", "select",  "open_lists", "progress", "scroll_bars", "tree",     "choice_lists",
-        "table",   "notes",   "sliders", "spin_boxes", "dates",    "keypad",      "keyboard", "dialogs",
-        "tiles"};
+    const std::string pages[] = {"buttons",     "choices",    "select",       "open_lists", "progress",
+                                 "scroll_bars", "tree",       "choice_lists", "table",      "notes",
+                                 "sliders",     "spin_boxes", "dates",        "keypad",     "keyboard",
+                                 "dialogs",     "tiles"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);

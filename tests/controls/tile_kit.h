@@ -4,6 +4,7 @@
 // is a press, a move off the tile and the lift), and pictures of a tile.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,24 @@ protected:
     }
     static std::uint32_t At(int x, int y) { return guitest::GuiPlanePixels(x, y, 1, 1)[0] & 0xFFFFFF; }
     static std::string Ref(const std::string& name) { return std::string(CONTROLS_REF_DIR) + "/" + name; }
+    // Runs `scene` with the shipped skin, then with a skin file without tile sections (colours
+    // alone), the tiles destroyed after each; the shipped skin comes back at the end.
+    void ForEachSkin(const std::function<void(bool shipped)>& scene) {
+        for (bool shipped : {true, false}) {
+            std::unique_ptr<SkinFile> none;
+            if (!shipped) {
+                none = std::make_unique<SkinFile>("[BUTTON]\n");
+                LoadTileSkins(0);
+            }
+            scene(shipped);
+            DestroyAllControls(page);
+            none.reset();
+            LoadTileSkins(0);
+        }
+    }
+    // The first row of the page's grid.
+    static constexpr RECT kRow[] = {
+        {6, 34, 197, 124}, {205, 34, 396, 124}, {404, 34, 595, 124}, {603, 34, 794, 124}};
 };
 
 }  // namespace controlstest

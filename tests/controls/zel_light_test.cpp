@@ -23,7 +23,8 @@ protected:
     // A picture file of one colour in the root.
     static std::string Plain(const std::string& name, std::uint32_t colour, int w = 8, int h = 8) {
         const std::string path = Root().path("/tmp/" + name);
-        guitest::WriteFile(path, PF_EncodePng(std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, colour), w, h));
+        guitest::WriteFile(
+            path, PF_EncodePng(std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, colour), w, h));
         return path;
     }
 };
@@ -162,7 +163,8 @@ TEST_F(LightTile, SkinsWithoutTheSectionGiveTheDefaultsAndStyleTwelveReadsStyleZ
         EXPECT_EQ(sceneDefault.tile.bgcolor, 0x091A4Eu);
     }
     {
-        SkinFile broken("[LIGHT]\nlt_bgcolor0=0x123456\nlt_bgcolor2=0x654321\nlt_linehigh0=abc\nlt_label_font0=-4\n");
+        SkinFile broken(
+            "[LIGHT]\nlt_bgcolor0=0x123456\nlt_bgcolor2=0x654321\nlt_linehigh0=abc\nlt_label_font0=-4\n");
         LoadTileSkins(12);
         EXPECT_EQ(lightDefault.tile.bgcolor, 0x123456u);
         EXPECT_EQ(lightDefault.tile.linehigh, 3);
@@ -176,7 +178,8 @@ TEST_F(LightTile, TilesAndSkinsGiveBackEveryBlockTheyTook) {
     UnloadTileSkins();
     ASSERT_EQ(GetMemInfo(&total, &before, &free), 1);
     LoadTileSkins(0);
-    const HWND h = Light([](ZEL_LIGHTINI& i) { i.bkpicture = "./res/control/style0/light/lt_bgbmpfile.png"; });
+    const HWND h =
+        Light([](ZEL_LIGHTINI& i) { i.bkpicture = "./res/control/style0/light/lt_bgbmpfile.png"; });
     SetLTFGPicture(page, kTileId, "./res/control/style0/light/lt_fgbmpfile.png");
     const HWND s = Scene({}, {205, 34, 396, 124}, kTileId + 1);
     DestroyWindow(h);
@@ -191,7 +194,8 @@ TEST_F(LightTile, TilesAndSkinsGiveBackEveryBlockTheyTook) {
 TEST_F(LightTile, AStripGivesOneColourKeyedCellPerSquare) {
     std::vector<std::uint32_t> strip(40 * 200);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 40; ++x) strip[static_cast<std::size_t>(y * 40 + x)] = 0x101010u * static_cast<std::uint32_t>(y / 40 + 1);
+        for (int x = 0; x < 40; ++x)
+            strip[static_cast<std::size_t>(y * 40 + x)] = 0x101010u * static_cast<std::uint32_t>(y / 40 + 1);
     const std::string file = Root().path("/tmp/strip.png");
     guitest::WriteFile(file, PF_EncodePng(strip, 40, 200));
     for (int cell : {0, 4}) {
@@ -213,9 +217,10 @@ TEST_F(LightTile, TheIconComesFromTheFunctionIdOrTheKind) {
     struct Case {
         int funcId, kind, icon;
     };
-    const Case cases[] = {{1, 0, 0},    {1, 1, 4},   {1, 2, 10}, {10, 0, 1},  {17, 2, 12},
+    const Case cases[] = {{1, 0, 0},    {1, 1, 4},   {1, 2, 10},  {10, 0, 1},     {17, 2, 12},
                           {328, 0, 13}, {999, 0, 0}, {999, 1, 4}, {0x10014, 0, 5}};
-    for (const Case& c : cases) EXPECT_EQ(ZEL_LightIcon(c.funcId, c.kind), c.icon) << c.funcId << " " << c.kind;
+    for (const Case& c : cases)
+        EXPECT_EQ(ZEL_LightIcon(c.funcId, c.kind), c.icon) << c.funcId << " " << c.kind;
 }
 
 TEST_F(LightTile, TouchesWithoutAStatusAlternateTheCommandUntilAStatusAnswers) {
@@ -313,22 +318,29 @@ TEST_F(LightTile, TheGlowSitsBehindAnIconThatIsOn) {
     EXPECT_NE(At(x0 + 50, y0 + 20), 0xFF0000u) << "off: no glow";
     SetLTOnOff(h, 1, 0);
     Settle();
-    for (auto [x, y] : {std::pair{47, 11}, {142, 83}, {50, 20}}) EXPECT_EQ(At(x0 + x, y0 + y), 0xFF0000u) << x << "," << y;
-    for (auto [x, y] : {std::pair{46, 20}, {143, 20}, {50, 10}, {50, 84}}) EXPECT_NE(At(x0 + x, y0 + y), 0xFF0000u) << x << "," << y;
+    for (auto [x, y] : {std::pair{47, 11}, {142, 83}, {50, 20}})
+        EXPECT_EQ(At(x0 + x, y0 + y), 0xFF0000u) << x << "," << y;
+    for (auto [x, y] : {std::pair{46, 20}, {143, 20}, {50, 10}, {50, 84}})
+        EXPECT_NE(At(x0 + x, y0 + y), 0xFF0000u) << x << "," << y;
 }
 
 TEST_F(LightTile, LooksWithTheShippedSkinAndWithColoursAlone) {
-    for (bool shipped : {true, false}) {
-        std::unique_ptr<SkinFile> none;
-        if (!shipped) {
-            none = std::make_unique<SkinFile>("[BUTTON]\n");
-            LoadTileSkins(0);
-        }
-        const RECT cells[] = {{6, 34, 197, 124}, {205, 34, 396, 124}, {404, 34, 595, 124}, {603, 34, 794, 124}};
+    ForEachSkin([&](bool shipped) {
+        const auto& cells = kRow;
         const HWND off = Light({}, cells[0], 1);
         const HWND on = Light([](ZEL_LIGHTINI& i) { i.caption = "Kitchen"; }, cells[1], 2);
-        Light([](ZEL_LIGHTINI& i) { i.style = WS_VISIBLE | WS_DISABLED; i.caption = "Garage"; }, cells[2], 3);
-        const HWND forced = Light([](ZEL_LIGHTINI& i) { i.caption = "Stairs"; i.funcId = 13; }, cells[3], 4);
+        Light(
+            [](ZEL_LIGHTINI& i) {
+                i.style = WS_VISIBLE | WS_DISABLED;
+                i.caption = "Garage";
+            },
+            cells[2], 3);
+        const HWND forced = Light(
+            [](ZEL_LIGHTINI& i) {
+                i.caption = "Stairs";
+                i.funcId = 13;
+            },
+            cells[3], 4);
         (void)off;
         const RECT pushed = {6, 132, 197, 222};
         Light([](ZEL_LIGHTINI& i) { i.caption = "Porch"; }, pushed, 5);
@@ -339,8 +351,5 @@ TEST_F(LightTile, LooksWithTheShippedSkinAndWithColoursAlone) {
                                guitest::GuiPlanePixels(0, 30, 800, 200), 800, 200, 24, 300);
         Up();
         Hold(400);
-        DestroyAllControls(page);
-        none.reset();
-        LoadTileSkins(0);
-    }
+    });
 }

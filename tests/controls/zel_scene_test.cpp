@@ -131,32 +131,50 @@ TEST_F(SceneTile, TheIconComesFromTheFunctionId) {
 }
 
 TEST_F(SceneTile, LooksWithTheShippedSkinAndWithColoursAlone) {
-    for (bool shipped : {true, false}) {
-        std::unique_ptr<SkinFile> none;
-        if (!shipped) {
-            none = std::make_unique<SkinFile>("[BUTTON]\n");
-            LoadTileSkins(0);
-        }
-        const RECT cells[] = {{6, 34, 197, 124}, {205, 34, 396, 124}, {404, 34, 595, 124}, {603, 34, 794, 124}};
+    ForEachSkin([&](bool shipped) {
+        const auto& cells = kRow;
         Scene({}, cells[0], 1);
-        const HWND on = Scene([](ZEL_SCENEINI& i) { i.caption = "Morning"; i.funcId = 60; }, cells[1], 2);
-        Scene([](ZEL_SCENEINI& i) { i.style = WS_VISIBLE | WS_DISABLED; i.caption = "Away"; }, cells[2], 3);
-        Scene([](ZEL_SCENEINI& i) { i.caption = "Party"; i.funcId = 64; }, cells[3], 4);
+        const HWND on = Scene(
+            [](ZEL_SCENEINI& i) {
+                i.caption = "Morning";
+                i.funcId = 60;
+            },
+            cells[1], 2);
+        Scene(
+            [](ZEL_SCENEINI& i) {
+                i.style = WS_VISIBLE | WS_DISABLED;
+                i.caption = "Away";
+            },
+            cells[2], 3);
+        Scene(
+            [](ZEL_SCENEINI& i) {
+                i.caption = "Party";
+                i.funcId = 64;
+            },
+            cells[3], 4);
         SetSCOnOff(on, 1);
         Touch(cells[3], 4500);  // saved: the save-done picture
         const std::string name = shipped ? "scene_looks" : "scene_looks_colours";
         guitest::ExpectPicture(Ref(name), guitest::GuiPlanePixels(0, 30, 800, 100), 800, 100, 24, 300);
         Hold(1500);
         const RECT pushed = {6, 132, 197, 222}, saving = {205, 132, 396, 222};
-        Scene([](ZEL_SCENEINI& i) { i.caption = "Night"; i.funcId = 61; }, pushed, 5);
-        Scene([](ZEL_SCENEINI& i) { i.caption = "Cinema"; i.funcId = 65; }, saving, 6);
+        Scene(
+            [](ZEL_SCENEINI& i) {
+                i.caption = "Night";
+                i.funcId = 61;
+            },
+            pushed, 5);
+        Scene(
+            [](ZEL_SCENEINI& i) {
+                i.caption = "Cinema";
+                i.funcId = 65;
+            },
+            saving, 6);
         Down(300, 170);
         Hold(2000);  // the bar a third full
-        guitest::ExpectPicture(Ref(name + "_held"), guitest::GuiPlanePixels(0, 128, 800, 100), 800, 100, 24, 300);
+        guitest::ExpectPicture(Ref(name + "_held"), guitest::GuiPlanePixels(0, 128, 800, 100), 800, 100, 24,
+                               300);
         Up();
         Hold(400);
-        DestroyAllControls(page);
-        none.reset();
-        LoadTileSkins(0);
-    }
+    });
 }

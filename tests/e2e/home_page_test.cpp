@@ -3,7 +3,6 @@
 // commands on that line, statuses from the module redraw them, and the door-entry channels
 // open locks on the bus, switch the automatic unlock and set the clock.
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
 
 #include <chrono>
@@ -69,7 +68,8 @@ protected:
     // Waits until the two switches are saved with these values.
     bool Switches(const std::string& unlock, const std::string& snapshots) {
         for (int i = 0; i < 100; ++i) {
-            if (Setting("AutoDoorUnlock", "switch") == unlock && Setting("AutosnapSetting", "switch") == snapshots)
+            if (Setting("AutoDoorUnlock", "switch") == unlock &&
+                Setting("AutosnapSetting", "switch") == snapshots)
                 return true;
             std::this_thread::sleep_for(50ms);
         }
@@ -80,7 +80,8 @@ protected:
         timeval now{};
         gettimeofday(&now, nullptr);
         const long long offset = std::atoll(root_.read("sim/clock").c_str());
-        const std::time_t t = static_cast<std::time_t>((now.tv_sec * 1000000LL + now.tv_usec + offset) / 1000000LL);
+        const std::time_t t =
+            static_cast<std::time_t>((now.tv_sec * 1000000LL + now.tv_usec + offset) / 1000000LL);
         std::tm tm{};
         gmtime_r(&t, &tm);
         return tm;
@@ -117,7 +118,8 @@ TEST_F(HomePage, ADownloadedConfigurationMakesThePageWhoseTilesWorkTheirChannels
     // The page is built before the desktop reads every channel's state.
     ASSERT_TRUE(home().waitFor(
         [](const auto& f, const auto&) {
-            return std::any_of(f.begin(), f.end(), [](const auto& r) { return r.bytes.size() > 3 && r.bytes[3] == 0x11; });
+            return std::any_of(f.begin(), f.end(),
+                               [](const auto& r) { return r.bytes.size() > 3 && r.bytes[3] == 0x11; });
         },
         10s))
         << app_->output();

@@ -137,7 +137,9 @@ SimHomeModule::Package SimHomeModule::ChannelPackage(const Channel& c) {
     p.type = c.type;
     p.variant = c.subType;
     p.name = c.name;
-    const auto byte = [&p](std::size_t at, std::uint32_t v) { p.at.emplace_back(at, static_cast<std::uint8_t>(v)); };
+    const auto byte = [&p](std::size_t at, std::uint32_t v) {
+        p.at.emplace_back(at, static_cast<std::uint8_t>(v));
+    };
     byte(60, c.scene);
     switch (c.type) {
         case 53:
@@ -181,7 +183,8 @@ std::optional<SimHomeModule::Write> SimHomeModule::WriteOf(const Bytes& frame) {
     if (frame.size() < 9 || VORNCheckCrc(frame.data(), frame.size()) == 0) return std::nullopt;
     const std::size_t length = static_cast<std::size_t>(frame[1] << 8 | frame[2]);
     if (length < 3 || frame.size() != length + 5 || frame[3] != kWriteHeader) return std::nullopt;
-    return Write{frame[4], frame[5], Bytes(frame.begin() + 6, frame.begin() + 3 + static_cast<std::ptrdiff_t>(length))};
+    return Write{frame[4], frame[5],
+                 Bytes(frame.begin() + 6, frame.begin() + 3 + static_cast<std::ptrdiff_t>(length))};
 }
 
 std::vector<SimHomeModule::Write> SimHomeModule::writes() const {

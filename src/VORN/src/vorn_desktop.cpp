@@ -124,7 +124,8 @@ RECT Cell(int channel, bool tall) {
     return {left, top, left + kTileW, top + (tall ? kThermostatH : kTileH)};
 }
 
-HWND CreateLight(HWND parent, int id, const RECT& rc, int channel, int type, const char* caption, int function) {
+HWND CreateLight(HWND parent, int id, const RECT& rc, int channel, int type, const char* caption,
+                 int function) {
     ZEL_LIGHTINI ini{.funcId = function,
                      .kind = ZEL_LIGHT_SWITCH,
                      .channel = channel,
@@ -172,20 +173,33 @@ HWND CreateThermostat(HWND parent, int id, const RECT& rc, int channel, const ch
 }
 
 // The other kinds, each record filled by name.
-HWND CreateOther(HWND parent, int id, const RECT& rc, int channel, int type, const char* caption, int function,
-                 int option) {
+HWND CreateOther(HWND parent, int id, const RECT& rc, int channel, int type, const char* caption,
+                 int function, int option) {
     switch (type) {
         case kDimmer: {
-            const ZEL_DIMMERINI ini{.funcId = function, .channel = channel, .caption = caption,
-                                    .style = WS_VISIBLE, .pos = 0, .mode = 1, .toneproc = Tone,
+            const ZEL_DIMMERINI ini{.funcId = function,
+                                    .channel = channel,
+                                    .caption = caption,
+                                    .style = WS_VISIBLE,
+                                    .pos = 0,
+                                    .mode = 1,
+                                    .toneproc = Tone,
                                     .switchproc = SendLightControlCommand,
                                     .stepproc = SendDimmerStepwiseControlCommand};
             return CreateZELDimmerWindow(parent, id, &rc, &ini);
         }
         case kBlind: {
-            const ZEL_BLINDINI ini{.funcId = function, .channel = channel, .caption = caption,
-                                   .style = WS_VISIBLE, .reserved = 0, .pos = 0, .kept = 1, .toneproc = Tone,
-                                   .moveproc = BLMoveProc, .stopproc = BLStopProc, .stepproc = BLStepProc};
+            const ZEL_BLINDINI ini{.funcId = function,
+                                   .channel = channel,
+                                   .caption = caption,
+                                   .style = WS_VISIBLE,
+                                   .reserved = 0,
+                                   .pos = 0,
+                                   .kept = 1,
+                                   .toneproc = Tone,
+                                   .moveproc = BLMoveProc,
+                                   .stopproc = BLStopProc,
+                                   .stepproc = BLStepProc};
             return CreateZELBlindWindow(parent, id, &rc, &ini);
         }
         case kForceSwitch:
@@ -196,52 +210,98 @@ HWND CreateOther(HWND parent, int id, const RECT& rc, int channel, int type, con
                                std::end(kBlindVariants)
                            ? function
                            : kForceBlindFunction;
-            const ZEL_FORCEINI ini{.funcId = kind, .subId = option, .channel = channel, .caption = caption,
-                                   .style = WS_VISIBLE, .forced = 0, .keepstate = 1, .toneproc = Tone,
+            const ZEL_FORCEINI ini{.funcId = kind,
+                                   .subId = option,
+                                   .channel = channel,
+                                   .caption = caption,
+                                   .style = WS_VISIBLE,
+                                   .forced = 0,
+                                   .keepstate = 1,
+                                   .toneproc = Tone,
                                    .commandproc = SendForceControlCommand};
             return CreateZELForceWindow(parent, id, &rc, &ini);
         }
         case kFanCoil: {
-            const ZEL_FANINI ini{.channel = channel, .caption = caption, .style = WS_VISIBLE, .pos = 0,
-                                 .mode = 1, .reserved = 0, .toneproc = Tone, .valueproc = SendFanControlCommand};
+            const ZEL_FANINI ini{.channel = channel,
+                                 .caption = caption,
+                                 .style = WS_VISIBLE,
+                                 .pos = 0,
+                                 .mode = 1,
+                                 .reserved = 0,
+                                 .toneproc = Tone,
+                                 .valueproc = SendFanControlCommand};
             return CreateZELFanWindow(parent, id, &rc, &ini);
         }
         case kMedia: {
-            const ZEL_SONOSINI ini{.channel = channel, .caption = caption, .style = WS_VISIBLE, .zone = option,
-                                   .noToggle = 1, .toneProc = Tone,
+            const ZEL_SONOSINI ini{.channel = channel,
+                                   .caption = caption,
+                                   .style = WS_VISIBLE,
+                                   .zone = option,
+                                   .noToggle = 1,
+                                   .toneProc = Tone,
                                    .playStatusProc = SendMediaPlayStatusCommand,
-                                   .modeProc = SendMediaModeCommand, .muteProc = SendMediaMuteCommand,
+                                   .modeProc = SendMediaModeCommand,
+                                   .muteProc = SendMediaMuteCommand,
                                    .volumeProc = SendMediaAbsoluteVolumeControlCommand,
                                    .groupProc = SendMediaGroupSelectorCommand,
                                    .favoriteProc = SendMediaPlayFavoriteCommand};
             return CreateZELSonosWindow(parent, id, &rc, &ini);
         }
         case kArming: {
-            const ZEL_ARMINI ini{.channel = channel, .caption = caption, .style = WS_VISIBLE, .armModes = option,
+            const ZEL_ARMINI ini{.channel = channel,
+                                 .caption = caption,
+                                 .style = WS_VISIBLE,
+                                 .armModes = option,
                                  .dictId = static_cast<std::uint16_t>(GetVORNArmDictId(channel) & 0xFFFF),
-                                 .dictKey = static_cast<int>(GetVORNArmDictKey(channel)), .sendEnable = 1,
-                                 .toneproc = Tone, .armproc = SendArmDisarmCommad};
+                                 .dictKey = static_cast<int>(GetVORNArmDictKey(channel)),
+                                 .sendEnable = 1,
+                                 .toneproc = Tone,
+                                 .armproc = SendArmDisarmCommad};
             return CreateZELArmWindow(parent, id, &rc, &ini);
         }
         case kAppliance: {
-            const ZEL_WHITEGOODSINI ini{.funcId = function, .reserved = 0, .channel = channel, .caption = caption,
-                                        .style = WS_VISIBLE, .on = 0, .noToggle = 1, .toneProc = Tone,
+            const ZEL_WHITEGOODSINI ini{.funcId = function,
+                                        .reserved = 0,
+                                        .channel = channel,
+                                        .caption = caption,
+                                        .style = WS_VISIBLE,
+                                        .on = 0,
+                                        .noToggle = 1,
+                                        .toneProc = Tone,
                                         .commandProc = SendWhiteGoodsCommand};
             return CreateZELWhiteGoodsWindow(parent, id, &rc, &ini);
         }
         case kSplitUnit: {
-            const ZEL_VRXINI ini{.funcId = function, .reserved = 0, .channel = channel, .caption = caption,
-                                 .style = WS_VISIBLE, .on = 0, .reserved2 = 21.0F, .reserved3 = 0.0F, .kept = 1,
-                                 .toneproc = Tone, .onoffproc = SendVRXOnOffCommand};
+            const ZEL_VRXINI ini{.funcId = function,
+                                 .reserved = 0,
+                                 .channel = channel,
+                                 .caption = caption,
+                                 .style = WS_VISIBLE,
+                                 .on = 0,
+                                 .reserved2 = 21.0F,
+                                 .reserved3 = 0.0F,
+                                 .kept = 1,
+                                 .toneproc = Tone,
+                                 .onoffproc = SendVRXOnOffCommand};
             return CreateZELVRXWindow(parent, id, &rc, &ini);
         }
         default:
             break;
     }
     if (!IsHue(type)) return HWND_INVALID;
-    const ZEL_HUEINI ini{.funcId = function, .hueKind = type - kHueFirst, .channel = channel, .caption = caption,
-                         .style = WS_VISIBLE, .colour = 0, .hue = 0, .saturation = 0, .brightness = 0,
-                         .colourtemp = 127, .notoggle = 1, .toneproc = Tone, .onoffproc = SendLightControlCommand};
+    const ZEL_HUEINI ini{.funcId = function,
+                         .hueKind = type - kHueFirst,
+                         .channel = channel,
+                         .caption = caption,
+                         .style = WS_VISIBLE,
+                         .colour = 0,
+                         .hue = 0,
+                         .saturation = 0,
+                         .brightness = 0,
+                         .colourtemp = 127,
+                         .notoggle = 1,
+                         .toneproc = Tone,
+                         .onoffproc = SendLightControlCommand};
     return CreateZELHueWindow(parent, id, &rc, &ini);
 }
 
@@ -418,7 +478,7 @@ void Text(int (*setter)(HWND, const char*, int), HWND tile, LPARAM ref) {
 
 void Weather(int datapoint, int value) {
     constexpr void (*kSetters[])(int) = {SetVORNWeatherTemperature, SetVORNWeatherRain, SetVORNWindSpeed,
-                                          SetVORNBrightness};
+                                         SetVORNBrightness};
     kSetters[datapoint - 20](value);
     UpdateVORNWeatherPage(WLFindWindowByID(IDW_WEATHER), datapoint, 0);
 }
@@ -484,7 +544,8 @@ void Apply(int channel, HWND tile, int type, int datapoint, LPARAM ref) {
             SetRTCFanManual(tile, value, 0);
             return;
         case 10:
-            if (thermostat) SetRTCMode(tile, static_cast<int>(static_cast<std::uint32_t>(value) >> 16), value & 0xFFFF);
+            if (thermostat)
+                SetRTCMode(tile, static_cast<int>(static_cast<std::uint32_t>(value) >> 16), value & 0xFFFF);
             return;
         case 15:
             if (type == kArming) SetARMError(tile, value, 0);
@@ -633,7 +694,8 @@ void UnregisterVORNTileControls() {
     UnregisterZELWhiteGoodsControl();
 }
 
-HWND CreateVORNControl(HWND parent, int channel, int type, const char* caption, int id, int function, int option) {
+HWND CreateVORNControl(HWND parent, int channel, int type, const char* caption, int id, int function,
+                       int option) {
     if (!HasTile(type)) return HWND_INVALID;
     const RECT rc = Cell(channel, IsThermostat(type));
     switch (type) {
@@ -670,8 +732,9 @@ int CreateVORN_AllControls(HWND parent) {
         const int type = GetVORNDeviceType(channel);
         slot = 0;
         if (!HasTile(type)) continue;
-        slot = CreateVORNControl(parent, channel, type, GetVORNDeviceName(channel), VORN_TILE_ID_FIRST + channel,
-                                 GetVORNDeviceSubType(channel), GetVORNOptionValue(channel));
+        slot =
+            CreateVORNControl(parent, channel, type, GetVORNDeviceName(channel), VORN_TILE_ID_FIRST + channel,
+                              GetVORNDeviceSubType(channel), GetVORNOptionValue(channel));
         if (Created(slot)) ++made;
     }
     return made;
@@ -686,7 +749,8 @@ int GetVORN_ControlCount() {
 
 void ShowVORN_AllControls(int show) {
     for (int channel = 0; channel < VORN_TILE_CHANNELS; ++channel)
-        if (const HWND tile = g_tiles[static_cast<std::size_t>(channel)]; Created(tile)) ShowWindow(tile, show);
+        if (const HWND tile = g_tiles[static_cast<std::size_t>(channel)]; Created(tile))
+            ShowWindow(tile, show);
 }
 
 HWND GetVORN_Control(int channel) {
@@ -703,7 +767,8 @@ void BroadcastSceneControlOFF(int channel) {
 }
 
 int UpdateVORN_ControlStatus(int channel, int datapoint, LPARAM value) {
-    if (channel < 0 || channel >= VORN_CHANNELS || datapoint < 0 || datapoint > kLastRoutedDatapoint) return 0;
+    if (channel < 0 || channel >= VORN_CHANNELS || datapoint < 0 || datapoint > kLastRoutedDatapoint)
+        return 0;
     const HWND stored = g_tiles[static_cast<std::size_t>(channel)];
     const HWND tile = Created(stored) ? stored : 0;
     const int type = GetVORNDeviceType(channel);

@@ -21,7 +21,8 @@ void UnregisterVORNTileControls();
 
 // The tile of a channel in its cell of the 4 x 4 grid (a thermostat two cells high); HWND_INVALID
 // for a device type without a tile or when the tile is not made.
-HWND CreateVORNControl(HWND parent, int channel, int type, const char* caption, int id, int function, int option);
+HWND CreateVORNControl(HWND parent, int channel, int type, const char* caption, int id, int function,
+                       int option);
 int CreateVORN_AllControls(HWND parent);  // the tiles of channels 0..15; how many were made
 int GetVORN_ControlCount();               // channels 0..15 whose device type has a tile
 void ShowVORN_AllControls(int show);      // SW_SHOW or SW_HIDE

@@ -208,10 +208,14 @@ int CopyVORNStatusText(std::intptr_t ref, char* out, std::size_t size) {
     out[0] = '\0';
     auto& b = buffers();
     std::lock_guard lock(b.lock);
-    const auto refers = [ref](const auto& buffer) { return reinterpret_cast<std::intptr_t>(buffer.data()) == ref; };
+    const auto refers = [ref](const auto& buffer) {
+        return reinterpret_cast<std::intptr_t>(buffer.data()) == ref;
+    };
     const auto text = std::find_if(b.texts.begin(), b.texts.end(), refers);
     const auto block = std::find_if(b.blocks.begin(), b.blocks.end(), refers);
-    const char* found = text != b.texts.end() ? text->data() : block != b.blocks.end() ? block->data() : nullptr;
+    const char* found = text != b.texts.end()     ? text->data()
+                        : block != b.blocks.end() ? block->data()
+                                                  : nullptr;
     if (found == nullptr) return 0;
     ZEL_CopyText(out, size, found);
     return 1;

@@ -98,8 +98,8 @@ Channel Named(std::uint8_t channel, std::uint16_t type, std::string name = "Tile
 }  // namespace
 
 TEST_F(TilePage, TilesSitInTheirCellsWithTheirIdsAndTypesWithoutATileMakeNone) {
-    EXPECT_EQ(Build({Named(0, 48), Named(1, 30), Named(2, 75), Named(3, 55), Named(5, 48, "Five"), Named(15, 52),
-                     Named(16, 26)}),
+    EXPECT_EQ(Build({Named(0, 48), Named(1, 30), Named(2, 75), Named(3, 55), Named(5, 48, "Five"),
+                     Named(15, 52), Named(16, 26)}),
               4);
     EXPECT_EQ(GetVORN_ControlCount(), 4);
     EXPECT_EQ(GetVORN_Control(1), 0u);
@@ -110,7 +110,8 @@ TEST_F(TilePage, TilesSitInTheirCellsWithTheirIdsAndTypesWithoutATileMakeNone) {
     const RECT r = Where(five);
     EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({205, 132, 396, 222}));
     const RECT last = Where(GetVORN_Control(15));
-    EXPECT_EQ(std::vector<int>({last.left, last.top, last.right, last.bottom}), std::vector<int>({603, 328, 794, 418}));
+    EXPECT_EQ(std::vector<int>({last.left, last.top, last.right, last.bottom}),
+              std::vector<int>({603, 328, 794, 418}));
     EXPECT_STREQ(GetWindowCaption(five), "Five");
     // A dimmer counts though its tile is not built yet; a failed tile is neither counted nor shown.
     EXPECT_EQ(Build({Named(0, 48), Named(5, 49)}), 1);
@@ -178,9 +179,9 @@ TEST_F(TilePage, StatusesReachTheirTileWithTheFeedbackMarkOfTheirDatapoint) {
         int on, forced;  // of the tile afterwards
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 0},  {0, 14, 1, 1, 1},  {0, 45, 0, 1, 0},  // forced, then released with the mark
-        {0, 0, 0, 1, 0},                                         // confirmed: an unmarked value is dropped
-        {0, 40, 0, 0, 0}, {1, 40, 1, 1, 0},  {3, 0, 1, 1, 0},  {3, 40, 0, 1, 0},  // no feedback row for 81
+        {0, 0, 1, 1, 0},  {0, 14, 1, 1, 1}, {0, 45, 0, 1, 0},  // forced, then released with the mark
+        {0, 0, 0, 1, 0},                                       // confirmed: an unmarked value is dropped
+        {0, 40, 0, 0, 0}, {1, 40, 1, 1, 0}, {3, 0, 1, 1, 0},  {3, 40, 0, 1, 0},  // no feedback row for 81
     };
     for (const Case& c : cases) {
         Status(c.channel, c.datapoint, c.value);
@@ -225,9 +226,9 @@ TEST_F(TilePage, TheModulesClockSetsOnlyARealTimeOrDateWhileTimeSynchronisationI
         {0, 16, 0x0E1E00, {2024, 3, 10, 9, 15, 0}},
         {1, 17, 0x0C0517, {2023, 5, 12, 9, 15, 0}},
         {1, 17, 0x0C055F, {1995, 5, 12, 9, 15, 0}},
-        {1, 17, 0x0C0017, {2024, 3, 10, 9, 15, 0}},   // month 0
-        {1, 17, 0x1E0217, {2024, 3, 10, 9, 15, 0}},   // 30 February
-        {1, 17, 0x1D0218, {2024, 2, 29, 9, 15, 0}},   // a leap day
+        {1, 17, 0x0C0017, {2024, 3, 10, 9, 15, 0}},  // month 0
+        {1, 17, 0x1E0217, {2024, 3, 10, 9, 15, 0}},  // 30 February
+        {1, 17, 0x1D0218, {2024, 2, 29, 9, 15, 0}},  // a leap day
     };
     for (const Case& c : cases) {
         ASSERT_EQ(SetSystemDateTime(&start), 1);
@@ -243,14 +244,14 @@ TEST_F(TilePage, TheModulesClockSetsOnlyARealTimeOrDateWhileTimeSynchronisationI
 
 TEST_F(TilePage, DoorEntryChannelsOpenLocksAndSendTheirOrders) {
     UdpListener call(UDP_PORT_CALL);
-    Build({Named(0, 48), Named(16, 26), Named(17, 26),
-           Named(19, 26), Named(20, 26), Named(22, 29),
+    Build({Named(0, 48), Named(16, 26), Named(17, 26), Named(19, 26), Named(20, 26), Named(22, 29),
            Named(23, 33)});
     std::vector<std::uint8_t> data;
     struct Case {
         int channel, value, order;
     };
-    for (const Case& c : {Case{16, 0, 226}, {17, 1, 226}, {19, 0, 226}, {20, 1, 226}, {22, 0, 237}, {23, 1, 225}}) {
+    for (const Case& c :
+         {Case{16, 0, 226}, {17, 1, 226}, {19, 0, 226}, {20, 1, 226}, {22, 0, 237}, {23, 1, 225}}) {
         Status(c.channel, 0, c.value);
         EXPECT_EQ(CallOrder(call), c.order) << c.channel;
     }
