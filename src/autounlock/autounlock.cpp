@@ -1,6 +1,6 @@
 // src/autounlock/autounlock.cpp — no unlock schedule and no time list are kept yet: no period
-// is selected, nothing is registered or armed, and the page opens nothing. The summer-time
-// dates and the comparison to the minute are computed.
+// is selected, nothing is registered, built or armed, and the page opens nothing. The switch of
+// the automatic unlock, the summer-time dates and the comparison to the minute are computed.
 #include "autounlock.h"
 
 #include <chrono>
