@@ -165,7 +165,8 @@ void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp) {
 }
 
 void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where) {
-    if (file == nullptr) return;
+    // A path cut to the buffer would name another file.
+    if (file == nullptr || std::strlen(file) >= sizeof slot->file) return;
     if (slot->owned) {
         UnloadBitmap(slot->bmp);
     } else {

@@ -176,7 +176,7 @@ struct ZEL_BMPSLOT {
 void ZEL_SlotSet(ZEL_BMPSLOT* slot, BITMAP* bmp);
 // Loads the file as the slot's private bitmap: a private bitmap's record is reused, a shared or
 // borrowed one left alone. A file that does not load leaves an empty bitmap that draws nothing.
-// A null file changes nothing.
+// A null file, or a path longer than the slot holds, changes nothing.
 void ZEL_SlotLoad(ZEL_BMPSLOT* slot, const char* file, ZEL_WHERE where = ZEL_Here());
 // Frees a private bitmap; the slot is empty afterwards.
 void ZEL_SlotRelease(ZEL_BMPSLOT* slot);

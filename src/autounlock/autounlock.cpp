@@ -1,11 +1,14 @@
 // src/autounlock/autounlock.cpp — no unlock schedule and no time list are kept yet: no period
-// is selected, nothing is registered or armed, and the page opens nothing. The summer-time
-// dates and the comparison to the minute are computed.
+// is selected, nothing is registered, built or armed, and the page opens nothing. The switch of
+// the automatic unlock, the summer-time dates and the comparison to the minute are computed.
 #include "autounlock.h"
 
 #include <chrono>
 
+#include "main.h"
 #include "newwin.h"
+#include "statusbar.h"
+#include "systemConfig.h"
 
 int IsAutoUnlockActive() {
     return 0;
@@ -60,6 +63,38 @@ void GetSummerTimeChangeDate(DATE_TIME_S* dt, int which) {
     dt->u16Day = static_cast<std::uint16_t>(static_cast<unsigned>(day.day()));
     dt->u16Hour = which == 0 ? kSpringHour : kAutumnHour;
     dt->eDayOfWeek = DAY_SUNDAY;
+}
+
+void AlarmDelAll() {}
+
+int TCDelAllAutoUnlock() {
+    return 0;
+}
+
+void AutoUnlockBuildRecords() {}
+
+void AlarmMsgInit_InsertTCList() {}
+
+void TCStartAlermRTC() {}
+
+void AutoUnlockSetActive(int) {}
+
+void AutoUnlockSwitch(int on) {
+    constexpr int kStatusUnlockTimed = 3;
+    const bool enable = on == 1;
+    SetAutoDoorUnlockStatus(enable ? 1 : 0);
+    SetSTUnlock(enable ? kStatusUnlockTimed : 0);
+    SetAutosnapStatus(enable ? 0 : 1);
+    if (enable && IsKeltixProtocol()) {
+        SetCallTransferStatus(0);
+        SetAbsenceStatus(0);
+    }
+    if (!enable) AutoUnlockSetActive(0);
+    AlarmDelAll();
+    TCDelAllAutoUnlock();
+    if (enable) AutoUnlockBuildRecords();
+    AlarmMsgInit_InsertTCList();
+    TCStartAlermRTC();
 }
 
 int AutoUnlockGetPeriodSelect() {

@@ -31,3 +31,15 @@ void GetSummerTimeChangeDate(DATE_TIME_S* dt, int which);
 int AutoUnlockGetPeriodSelect();
 // Enables (1) or disables (0) the period check boxes of the open auto-unlock page.
 void AutoUnlockEnableTimeSelect(HWND page, int enable);
+
+// The auto-unlock time records and their place in the time list.
+void AlarmDelAll();                // frees every auto-unlock time record
+int TCDelAllAutoUnlock();          // removes the auto-unlock entries of the time list; how many
+void AutoUnlockBuildRecords();     // the records of the enabled periods
+void AlarmMsgInit_InsertTCList();  // the records into the time list
+void TCStartAlermRTC();            // the software clock armed with the nearest entry
+void AutoUnlockSetActive(int active);
+// Switches the automatic door unlock on (1) or off (anything else): the setting, the status bar,
+// the automatic snapshots (and under Keltix the call transfer and absence, which it excludes),
+// then the schedule rebuilt.
+void AutoUnlockSwitch(int on);

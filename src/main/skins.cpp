@@ -1,20 +1,32 @@
-// src/main/skins.cpp — the skins of the custom control kinds, loaded in the colour style of the
-// settings. The home-automation tiles add their loaders to these lists when they come.
+// src/main/skins.cpp — the skins of the custom control kinds and of the home-automation tiles,
+// loaded in the colour style of the settings.
 #include "main.h"
 #include "systemConfig.h"
+#include "zel_arm_basic.h"
+#include "zel_blind_basic.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
+#include "zel_dimmer_basic.h"
 #include "zel_expandlistview_basic.h"
+#include "zel_fan_basic.h"
+#include "zel_force_basic.h"
+#include "zel_hue_basic.h"
+#include "zel_light_basic.h"
 #include "zel_messagebox_basic.h"
 #include "zel_pincode_basic.h"
 #include "zel_progressbar_basic.h"
 #include "zel_radiobutton_basic.h"
+#include "zel_rtc_basic.h"
+#include "zel_scene_basic.h"
 #include "zel_scrollbar_basic.h"
 #include "zel_selectbox_basic.h"
 #include "zel_slider_basic.h"
 #include "zel_softkeyboard_basic.h"
 #include "zel_softkeyboard_basic_ex.h"
+#include "zel_sonos_basic.h"
 #include "zel_spinbutton_basic.h"
+#include "zel_vrx_basic.h"
+#include "zel_whitegoods_basic.h"
 
 // The settings are not read yet: the boot screen's progress bar keeps style 0 for the whole run.
 void UIPreInit() {
@@ -36,6 +48,18 @@ void UIInit() {
     ZEL_PINCODE_UIInit(style);
     ZEL_Slider_UIInit(style);
     ZEL_EXListview_UIInit(style);
+    ZEL_Light_UIInit(style);
+    ZEL_Dimmer_UIInit(style);
+    ZEL_Blind_UIInit(style);
+    ZEL_Scene_UIInit(style);
+    ZEL_RTC_UIInit(style);
+    ZEL_Fan_UIInit(style);
+    ZEL_Hue_UIInit(style);
+    ZEL_Force_UIInit(style);
+    ZEL_Arm_UIInit(style);
+    ZEL_Sonos_UIInit(style);
+    ZEL_VRX_UIInit(style);
+    ZEL_WhiteGoods_UIInit(style);
 }
 
 void UIDeInit() {
@@ -52,4 +76,16 @@ void UIDeInit() {
     ZEL_PINCODE_UIDeInit();
     ZEL_Slider_UIDeInit();
     ZEL_EXListview_UIDeInit();
+    ZEL_Light_UIDeInit();
+    ZEL_Dimmer_UIDeInit();
+    ZEL_Blind_UIDeInit();
+    ZEL_Scene_UIDeInit();
+    ZEL_RTC_UIDeInit();
+    ZEL_Fan_UIDeInit();
+    ZEL_Hue_UIDeInit();
+    ZEL_Force_UIDeInit();
+    ZEL_Arm_UIDeInit();
+    ZEL_Sonos_UIDeInit();
+    ZEL_VRX_UIDeInit();
+    ZEL_WhiteGoods_UIDeInit();
 }

@@ -195,6 +195,7 @@ void OnCreate(HWND hwnd) {
     RegisterZELListviewControl();
     RegisterZELSliderControl();      // the tiles' dialogs
     RegisterZELEXListviewControl();  // the tiles' dialogs and the list pages
+    RegisterVORNTileControls();
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
 }
@@ -245,6 +246,7 @@ void OnDestroy(HWND hwnd) {
     UnregisterZELNoteControl();
     UnregisterZELSliderControl();
     UnregisterZELEXListviewControl();
+    UnregisterVORNTileControls();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
@@ -650,7 +652,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
             UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF),
-                                     static_cast<int>(lParam));
+                                     lParam);
             return 0;
         default:
             break;

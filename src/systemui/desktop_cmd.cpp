@@ -339,7 +339,8 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     const int id = static_cast<int>(wParam & 0xFFFF);
     const int code = static_cast<int>((wParam >> 16) & 0xFFFF);
     if (id >= VORN_TILE_ID_FIRST && id <= kSceneTileLast) {
-        BroadcastSceneControlOFF(code);
+        // Only a scene tile notifies with its own channel; a light's click (code 0) is no scene.
+        if (code == id - VORN_TILE_ID_FIRST) BroadcastSceneControlOFF(code);
         return;
     }
     switch (id) {

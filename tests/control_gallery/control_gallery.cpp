@@ -150,11 +150,11 @@ struct Page {
 };
 constexpr Page kPages[] = {
     {"Buttons", ButtonsPage},        {"Choices", ChoicesPage},         {"Select", SelectPage},
-    {"Open", OpenListsPage},         {"Progress", ProgressPage},       {"Scroll", GalleryScrollBarsPage},
+    {"Open", OpenListsPage},         {"Bars", ProgressPage},           {"Scroll", GalleryScrollBarsPage},
     {"Tree", GalleryTreePage},       {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
     {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
     {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
-    {"Dialogs", GalleryDialogsPage},
+    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -169,9 +169,9 @@ void ShowPage(int page) {
     SetTimer(g.main, TIMER_GALLERY_SHOWN, 1);
 }
 
-// Two rows of eight page buttons along the bottom.
+// Two rows of nine page buttons along the bottom.
 void PageRow(HWND main) {
-    constexpr int perRow = 8, width = 92, gap = 8, height = 28, top = 412;
+    constexpr int perRow = 9, width = 80, gap = 8, height = 28, top = 412;
     for (int i = 0; i < kPageCount; ++i) {
         const int left = gap / 2 + (i % perRow) * (width + gap), y = top + (i / perRow) * (height + 6);
         const RECT r{left, y, left + width, y + height};
@@ -218,6 +218,7 @@ LRESULT GalleryProc(HWND h, int msg, WPARAM w, LPARAM l) {
 
 void LoadSkins(int style) {
     GalleryLoadListSkins(style);
+    GalleryLoadTileSkins(style);
     ZEL_Button_UIInit(style);
     ZEL_CheckButton_UIInit(style);
     Radio_Button_UIInit(style);
@@ -261,6 +262,7 @@ void UnloadSkins() {
     Radio_Button_UIDeInit();
     ZEL_CheckButton_UIDeInit();
     ZEL_Button_UIDeInit();
+    GalleryUnloadTileSkins();
     GalleryUnloadListSkins();
 }
 

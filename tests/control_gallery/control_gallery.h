@@ -27,3 +27,7 @@ bool GalleryDialogCommand(int id);
 // The lists' skins and classes.
 void GalleryLoadListSkins(int style);
 void GalleryUnloadListSkins();
+// The home-automation tiles' page, skins and classes.
+void GalleryTilesPage();
+void GalleryLoadTileSkins(int style);
+void GalleryUnloadTileSkins();

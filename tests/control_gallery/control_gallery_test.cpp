@@ -32,10 +32,10 @@ bool Tap(const TempRoot& root, int x, int y) {
            guitest::PenUp(root.path("/dev/input/event0"));
 }
 
-// Turns to the page with a tap on its button (two rows of eight 92-pixel buttons 8 pixels apart,
+// Turns to the page with a tap on its button (two rows of nine 80-pixel buttons 8 pixels apart,
 // 28 high, rows 34 apart; the first page shows at the start) and waits until it is painted.
 testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& gallery, int page) {
-    if (page > 0 && !Tap(root, 4 + (page % 8) * 100 + 46, 412 + (page / 8) * 34 + 14))
+    if (page > 0 && !Tap(root, 4 + (page % 9) * 88 + 40, 412 + (page / 9) * 34 + 14))
         return testing::AssertionFailure() << "no touch device";
     if (!gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
         return testing::AssertionFailure() << "page " << page << " not shown: " << gallery.output();
@@ -47,9 +47,10 @@ testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& ga
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     TempRoot root;
     RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
-    const std::string pages[] = {
-        "buttons", "choices", "select",  "open_lists", "progress", "scroll_bars", "tree",     "choice_lists",
-        "table",   "notes",   "sliders", "spin_boxes", "dates",    "keypad",      "keyboard", "dialogs"};
+    const std::string pages[] = {"buttons",     "choices",    "select",       "open_lists", "progress",
+                                 "scroll_bars", "tree",       "choice_lists", "table",      "notes",
+                                 "sliders",     "spin_boxes", "dates",        "keypad",     "keyboard",
+                                 "dialogs",     "tiles"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);

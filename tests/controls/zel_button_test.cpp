@@ -194,10 +194,11 @@ TEST_F(Button, PrivatePicturesAreReloadedInPlaceAndABrokenOneDrawsNothing) {
     EXPECT_EQ(Data(b)->ui.bgbmp.bmp->bmWidth, 0u);
     Settle();
     EXPECT_EQ(At(150, 150), 0x0E1632u);
-    // A name longer than the slot is cut at a character boundary.
+    // A name longer than the slot is refused: cut, it would name another file.
     std::string longName = "./" + std::string(253, 'a') + "é.png";
     SetBTFGPicture(page, kId, longName.c_str());
-    EXPECT_EQ(std::string(Data(b)->ui.fgbmp.file), longName.substr(0, 255));
+    EXPECT_STREQ(Data(b)->ui.fgbmp.file, "");
+    EXPECT_EQ(Data(b)->ui.fgbmp.owned, 0);
     DestroyWindow(b);
 }
 

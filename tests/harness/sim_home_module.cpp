@@ -129,6 +129,80 @@ SimHomeModule::Bytes SimHomeModule::Package::bytes() const {
     return p;
 }
 
+SimHomeModule::Package SimHomeModule::ChannelPackage(const Channel& c) {
+    constexpr std::uint16_t kNamedId = 0x0478, kPlainId = 0x01C0;  // channel classes 1120 and 448
+    Package p;
+    p.channel = c.channel;
+    p.idField = c.channel < 16 ? kNamedId : kPlainId;
+    p.type = c.type;
+    p.variant = c.subType;
+    p.name = c.name;
+    const auto byte = [&p](std::size_t at, std::uint32_t v) {
+        p.at.emplace_back(at, static_cast<std::uint8_t>(v));
+    };
+    byte(60, c.scene);
+    switch (c.type) {
+        case 53:
+            byte(63, c.option);
+            break;
+        case 54:
+            byte(64, c.option);
+            break;
+        case 56:
+        case 91:
+            byte(65, c.option);
+            break;
+        case 55:
+            byte(66, c.option);
+            break;
+        case 96:
+            byte(67, c.option >> 8);
+            byte(68, c.option);
+            break;
+        case 132:
+            byte(69, c.option);
+            byte(70, c.dictId >> 8);
+            byte(71, c.dictId);
+            for (int i = 0; i < 4; ++i) byte(72 + static_cast<std::size_t>(i), c.dictKey >> (24 - 8 * i));
+            break;
+        default:
+            break;
+    }
+    return p;
+}
+
+std::vector<SimHomeModule::Bytes> SimHomeModule::Download(const std::vector<Channel>& channels, int seq) {
+    std::vector<Bytes> frames = {ClearFrame(seq)};
+    for (const Channel& c : channels) frames.push_back(ConfigFrame(ChannelPackage(c).bytes(), ++seq));
+    frames.push_back(RunFrame(static_cast<int>(channels.size()), ++seq));
+    return frames;
+}
+
+std::optional<SimHomeModule::Write> SimHomeModule::WriteOf(const Bytes& frame) {
+    constexpr std::uint8_t kWriteHeader = 0x10;
+    if (frame.size() < 9 || VORNCheckCrc(frame.data(), frame.size()) == 0) return std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(frame[1] << 8 | frame[2]);
+    if (length < 3 || frame.size() != length + 5 || frame[3] != kWriteHeader) return std::nullopt;
+    return Write{frame[4], frame[5],
+                 Bytes(frame.begin() + 6, frame.begin() + 3 + static_cast<std::ptrdiff_t>(length))};
+}
+
+std::vector<SimHomeModule::Write> SimHomeModule::writes() const {
+    std::vector<Write> out;
+    for (const Record& r : frames())
+        if (auto w = WriteOf(r.bytes)) out.push_back(*w);
+    return out;
+}
+
+bool SimHomeModule::waitForWrite(const Write& w, std::chrono::milliseconds timeout) const {
+    return waitFor(
+        [&w](const std::vector<Record>& frames, const std::vector<Record>&) {
+            return std::any_of(frames.begin(), frames.end(),
+                               [&w](const Record& r) { return WriteOf(r.bytes) == w; });
+        },
+        timeout);
+}
+
 void SimHomeModule::answer(std::uint8_t control) {
     Answer a;
     std::function<void(const char*, const Bytes&)> watcher;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -100,6 +101,37 @@ public:
         std::vector<std::pair<std::size_t, std::uint8_t>> at;  // further bytes at their offsets
         Bytes bytes() const;
     };
+
+    // One channel of a configuration: channels 0..15 go as named packages (name, sub-type and
+    // the type's option, scene number or security dictionary key at their places), the others
+    // as plain ones.
+    struct Channel {
+        std::uint8_t channel = 0;
+        std::uint16_t type = 48;
+        std::uint16_t subType = 0;
+        std::string name;
+        std::uint16_t option = 0;
+        std::uint16_t dictId = 0;
+        std::uint32_t dictKey = 0;
+        std::uint8_t scene = 0;
+    };
+    static Package ChannelPackage(const Channel& c);
+    // A whole download of the channels, in their order: the clear frame, one package each and the
+    // run frame, with sequence numbers counted from `seq`.
+    static std::vector<Bytes> Download(const std::vector<Channel>& channels, int seq = 0);
+
+    // A write command of the station: the payload 10 CH FC data.
+    struct Write {
+        std::uint8_t channel;
+        std::uint8_t function;
+        Bytes data;
+        bool operator==(const Write&) const = default;
+    };
+    // The write command a frame of the station carries; nothing for any other frame.
+    static std::optional<Write> WriteOf(const Bytes& frame);
+    std::vector<Write> writes() const;  // those of every frame so far, in order
+    // Waits until the station has written that command.
+    bool waitForWrite(const Write& w, std::chrono::milliseconds timeout) const;
 
 private:
     void onRead(std::span<const std::uint8_t> bytes, Clock::time_point at);

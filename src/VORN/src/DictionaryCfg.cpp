@@ -406,6 +406,17 @@ int DictionaryCfgGetValue(int id, int key, std::uint32_t* value) {
     return GetField(id, key, value, &DICT_ENTRY::value);
 }
 
+int DictionaryCfgCopyEntry(const DICT_ENTRY* entry, DICT_ENTRY* out) {
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    const auto in = std::find_if(s.dict.begin(), s.dict.begin() + s.count,
+                                 [entry](const DICT_ENTRY& e) { return &e == entry; });
+    if (in == s.dict.begin() + s.count || out == nullptr) return 0;
+    *out = *in;
+    std::memset(out->pin, 0, sizeof out->pin);
+    return 1;
+}
+
 int DictionaryCfgGetCount() {
     std::lock_guard lock(store().lock);
     return store().count;

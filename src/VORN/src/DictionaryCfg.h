@@ -55,6 +55,9 @@ int DictionaryCfgGetArmMode(int id, int key, int* mode);
 int DictionaryCfgGetArmChannel(int id, int key, int* channel);
 int DictionaryCfgGetValue(int id, int key, std::uint32_t* value);
 int DictionaryCfgGetCount();
+// A copy of the entry a setter gave, taken under the dictionary's lock, without its PIN; 0 (out
+// untouched) when the pointer is not one of the dictionary's entries in use.
+int DictionaryCfgCopyEntry(const DICT_ENTRY* entry, DICT_ENTRY* out);
 
 // ---- the information tables of the security panel ----
 

@@ -288,6 +288,28 @@ void SendBlindControlCommand(int channel, int action) {
     WriteByte(channel, action <= 8 ? kBlindMove : kBlindStep, action % 2 == 1 ? 1 : 0);
 }
 
+namespace {
+
+// The blind actions 7..10 of a direction: down first, then up.
+void BlindDirection(int channel, int direction, int downAction) {
+    if (direction == 0) SendBlindControlCommand(channel, downAction);
+    if (direction == 2) SendBlindControlCommand(channel, downAction + 1);
+}
+
+}  // namespace
+
+void BLMoveProc(int channel, int direction) {
+    BlindDirection(channel, direction, 7);
+}
+
+void BLStopProc(int channel, int direction) {
+    BlindDirection(channel, direction, 9);
+}
+
+void BLStepProc(int channel, int zone) {
+    BLStopProc(channel, zone);
+}
+
 void SendTimedControlCommand(int channel, int) {
     if (AnyChannel(channel)) WriteByte(channel, kTimed, 1);
 }

@@ -41,6 +41,10 @@ void SendDimmerStepwiseControlCommand(int channel, int action, int percent);  //
 void SendDimmerValueCommand(int channel, int value);                          // 0..255
 void SendBlindControlCommand(int channel, int action);                        // 7..10
 void SendTimedControlCommand(int channel, int unused);
+// The blind tile's callbacks; direction 0 down, 2 up, anything else sends nothing.
+void BLMoveProc(int channel, int direction);                      // moves the blind
+void BLStopProc(int channel, int direction);                      // stops it, or steps it, in that direction
+void BLStepProc(int channel, int zone);                           // the same as BLStopProc
 void SendForceControlCommand(int channel, int action, int kind);  // 1, 2, 11, 12; kinds 1..4 blinds
 void SendPlaySceneCommand(int channel, int scene);
 void SendSaveSceneCommand(int channel, int scene);

@@ -1,6 +1,6 @@
 // src/VORN/src/vorn_desktop.h — what the desktop uses of the home-automation device model: the
-// channel lookups and commands, the tiles on the start page and the read requests after a
-// configuration download.
+// channel lookups and commands, the tile factory and the page of tiles, where every channel
+// status goes, and the read requests after a configuration download.
 #pragma once
 #include "minigui.h"
 #include "vorn_commands.h"     // the commands and the reads after a download
@@ -15,9 +15,23 @@ constexpr int MSG_VORN_VERSION_NOTICE = 4103;
 constexpr int VORN_TILE_ID_FIRST = 10800;  // + channel 0..15
 constexpr int VORN_TILE_CHANNELS = 16;
 
-int CreateVORN_AllControls(HWND parent);  // the tiles of channels 0..15; how many
+// The classes of the twelve tile kinds, registered when the desktop is made.
+void RegisterVORNTileControls();
+void UnregisterVORNTileControls();
+
+// The tile of a channel in its cell of the 4 x 4 grid (a thermostat two cells high); HWND_INVALID
+// for a device type without a tile or when the tile is not made.
+HWND CreateVORNControl(HWND parent, int channel, int type, const char* caption, int id, int function,
+                       int option);
+int CreateVORN_AllControls(HWND parent);  // the tiles of channels 0..15; how many were made
 int GetVORN_ControlCount();               // channels 0..15 whose device type has a tile
 void ShowVORN_AllControls(int show);      // SW_SHOW or SW_HIDE
-void UpdateVORN_ControlStatus(int channel, int datapoint, int value);
-void BroadcastSceneControlOFF(int code);
-
+HWND GetVORN_Control(int channel);        // the tile of the channel; 0 when none
+// A channel status (MSG_VORN_CHANNEL_STATUS) to its tile, a page, the clock or a door-entry
+// function; always 0.
+int UpdateVORN_ControlStatus(int channel, int datapoint, LPARAM value);
+// A status byte 0..255 as a percentage: rounded, with 1 kept as 1; as a position, scaled down.
+int VORNPercent(int value);
+int VORNScaled(int value);
+// A scene tile lit: every other scene tile goes dark; nothing for a channel that is no scene.
+void BroadcastSceneControlOFF(int channel);

@@ -304,8 +304,11 @@ int CheckDisplayCfgRawData() {
                     other.ulSelectedFunction |= VORN_NO_DEVICE;
         }
     }
+    // Only named records hold a name, ended within its buffer; a plain record among the first
+    // sixteen holds none, and checking its bytes would run on into the next record.
     for (std::size_t i = 0; i < VORN_PAGE_CHANNELS; ++i)
-        if (!RawEmpty(raw[i])) VerifyUTF8String(raw[i].ucUserFriendlyChannelName);
+        if (!RawEmpty(raw[i]) && raw[i].usChannelID == VORN_CLASS_NAMED)
+            VerifyUTF8String(raw[i].ucUserFriendlyChannelName);
     return 1;
 }
 

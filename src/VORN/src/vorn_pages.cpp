@@ -1,6 +1,10 @@
-// src/VORN/src/vorn_pages.cpp — no weather page yet: nothing to refresh.
+// src/VORN/src/vorn_pages.cpp — no weather or energy page yet: nothing to refresh.
 #include "vorn_pages.h"
 
 int UpdateVORNWeatherPage(HWND, int, int) {
+    return 1;
+}
+
+int UpdateVORNEnergyPage(HWND, int, int) {
     return 1;
 }

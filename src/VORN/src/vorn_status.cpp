@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "DictionaryCfg.h"
 #include "desktop_link.h"
@@ -11,6 +12,7 @@
 #include "vorn_desktop.h"
 #include "vorn_devicemodel.h"
 #include "vorn_text.h"
+#include "zel_control.h"
 
 namespace {
 
@@ -55,8 +57,9 @@ constexpr Row kSystemRows[] = {
 
 constexpr Row kWindowRows[] = {{1, 24, Form::Bits8Zero}, {2, 26, Form::Bits8Zero}};
 
-// Written on the receive task only; the GUI thread reads them later through the messages.
+// Written on the receive task; the GUI thread copies them out through CopyVORNStatusText.
 struct Buffers {
+    std::mutex lock;
     std::array<std::array<char, VORN_STATUS_TEXT_LEN>, VORN_STATUS_TEXTS> texts{};
     std::size_t next = 0;
     std::array<std::array<char, VORN_BLOCK_LEN>, VORN_PAGE_CHANNELS> blocks{};
@@ -160,6 +163,7 @@ bool Decode(const Row& row, int channel, const std::uint8_t* d, std::size_t n, V
             return true;
         case Form::Text: {
             auto& b = buffers();
+            std::lock_guard lock(b.lock);
             auto& text = b.texts[b.next];
             b.next = (b.next + 1) % VORN_STATUS_TEXTS;
             CopyVORNText(text.data(), text.size(), d, n);
@@ -169,6 +173,7 @@ bool Decode(const Row& row, int channel, const std::uint8_t* d, std::size_t n, V
         case Form::Block: {
             if (channel >= VORN_PAGE_CHANNELS) return false;
             auto& b = buffers();
+            std::lock_guard lock(b.lock);
             auto& block = b.blocks[static_cast<std::size_t>(channel)];
             CopyVORNText(block.data(), VORN_BLOCK_TEXT + 1, d, std::min(n, VORN_BLOCK_TEXT));
             v.lParam = reinterpret_cast<std::intptr_t>(block.data());
@@ -196,4 +201,22 @@ void OnVORNChannelStatus(std::span<const std::uint8_t> frame) {
     if (SetVORNStatusValue(channel, row->station, v.recorded) != 0)
         DesktopNotify(MSG_VORN_CHANNEL_STATUS, static_cast<std::uintptr_t>(channel << 16 | row->station),
                       v.lParam);
+}
+
+int CopyVORNStatusText(std::intptr_t ref, char* out, std::size_t size) {
+    if (out == nullptr || size == 0) return 0;
+    out[0] = '\0';
+    auto& b = buffers();
+    std::lock_guard lock(b.lock);
+    const auto refers = [ref](const auto& buffer) {
+        return reinterpret_cast<std::intptr_t>(buffer.data()) == ref;
+    };
+    const auto text = std::find_if(b.texts.begin(), b.texts.end(), refers);
+    const auto block = std::find_if(b.blocks.begin(), b.blocks.end(), refers);
+    const char* found = text != b.texts.end()     ? text->data()
+                        : block != b.blocks.end() ? block->data()
+                                                  : nullptr;
+    if (found == nullptr) return 0;
+    ZEL_CopyText(out, size, found);
+    return 1;
 }

@@ -16,3 +16,7 @@ constexpr std::size_t VORN_BLOCK_TEXT = 51;
 // the receive task. Only the frame's own payload is read: a status shorter than its datapoint
 // needs is dropped.
 void OnVORNChannelStatus(std::span<const std::uint8_t> frame);
+
+// The text or block a status message refers to (its lParam), copied under the dispatcher's
+// lock and cut to size at a character end; 0 (out empty) for anything else.
+int CopyVORNStatusText(std::intptr_t ref, char* out, std::size_t size);

@@ -1,0 +1,263 @@
+// The page of tiles built from the device model and where each channel status goes: the tile
+// factory's cells, ids and counts, the records' callbacks as the commands they queue, the scene
+// broadcast, the routing table, the clock and the door-entry functions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bus_msg.h"
+#include "main.h"
+#include "osa_Time.h"
+#include "sim_home_module.h"
+#include "statusbar.h"
+#include "systemConfig.h"
+#include "tile_kit.h"
+#include "uart0.h"
+#include "udp_listener.h"
+#include "vorn_desktop.h"
+#include "vorn_devicemodel.h"
+
+using namespace controlstest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Channel = SimHomeModule::Channel;
+using PageBytes = SimHomeModule::Bytes;
+
+class TilePage : public TileTest {
+protected:
+    void SetUp() override {
+        TileTest::SetUp();
+        chdir(Root().path("/usr/app").c_str());
+        UsePrivatePorts();
+        ASSERT_EQ(InitUart0Socket(), 0);
+        RegisterVORNTileControls();
+    }
+    void TearDown() override {
+        DestroyAllControls(page);
+        UnregisterVORNTileControls();
+        CloseUart0Socket();
+        SetSystemProtocol(0);
+        TileTest::TearDown();
+    }
+    // The model of a download of these channels, and the page built from it.
+    int Build(const std::vector<Channel>& channels) {
+        ClearDisplayCfgRawData();
+        int n = 0;
+        for (const Channel& c : channels) {
+            const PageBytes b = SimHomeModule::ChannelPackage(c).bytes();
+            EXPECT_EQ(StoreVORNCfgPackage(n++, b.data(), static_cast<int>(b.size())), 1) << int{c.channel};
+        }
+        EXPECT_EQ(CheckDisplayCfgRawData(), 1);
+        RebuildVORNDeviceModel(1);
+        DestroyAllControls(page);
+        const int made = CreateVORN_AllControls(page);
+        Settle();
+        return made;
+    }
+    // The write commands queued so far: channel, function code, data.
+    static std::vector<PageBytes> Queued() {
+        std::vector<PageBytes> out;
+        std::uint8_t buf[VORN_CMD_PACKET_LEN];
+        while (ReceiveUart0QueuePacket(buf, 50) == static_cast<int>(VORN_CMD_PACKET_LEN)) {
+            const int n = buf[1] << 8 | buf[2];
+            if (n >= 3 && buf[3] == 0x10) out.emplace_back(buf + 4, buf + 3 + n);
+        }
+        return out;
+    }
+    static RECT Where(HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return r;
+    }
+    static ZEL_LIGHT* LightOf(int channel) { return ZEL_Record<ZEL_LIGHT>(GetVORN_Control(channel)); }
+    static ZEL_SCENE* SceneOf(int channel) { return ZEL_Record<ZEL_SCENE>(GetVORN_Control(channel)); }
+    void Status(int channel, int datapoint, LPARAM value) {
+        UpdateVORN_ControlStatus(channel, datapoint, value);
+        Settle();
+    }
+    // The order the call thread was handed, -1 when none came.
+    static int CallOrder(const UdpListener& call, std::vector<std::uint8_t>* data = nullptr) {
+        const auto d = call.receive(300ms);
+        if (!d || d->size() < sizeof(CALL_MSG_S)) return -1;
+        CALL_MSG_S m{};
+        std::memcpy(&m, d->data(), sizeof m);
+        if (data != nullptr) data->assign(m.data.begin(), m.data.begin() + m.len);
+        return m.order;
+    }
+};
+
+Channel Named(std::uint8_t channel, std::uint16_t type, std::string name = "Tile", std::uint16_t sub = 0) {
+    return {.channel = channel, .type = type, .subType = sub, .name = std::move(name)};
+}
+
+}  // namespace
+
+TEST_F(TilePage, TilesSitInTheirCellsWithTheirIdsAndTypesWithoutATileMakeNone) {
+    EXPECT_EQ(Build({Named(0, 48), Named(1, 30), Named(2, 75), Named(3, 55), Named(5, 48, "Five"),
+                     Named(15, 52), Named(16, 26)}),
+              4);
+    EXPECT_EQ(GetVORN_ControlCount(), 4);
+    EXPECT_EQ(GetVORN_Control(1), 0u);
+    EXPECT_EQ(GetVORN_Control(2), 0u);
+    EXPECT_EQ(GetVORN_Control(16), 0u) << "only channels 0..15 make tiles";
+    const HWND five = GetVORN_Control(5);
+    EXPECT_EQ(GetDlgCtrlID(five), 10805);
+    const RECT r = Where(five);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({205, 132, 396, 222}));
+    const RECT last = Where(GetVORN_Control(15));
+    EXPECT_EQ(std::vector<int>({last.left, last.top, last.right, last.bottom}),
+              std::vector<int>({603, 328, 794, 418}));
+    EXPECT_STREQ(GetWindowCaption(five), "Five");
+    // A dimmer counts though its tile is not built yet; a failed tile is neither counted nor shown.
+    EXPECT_EQ(Build({Named(0, 48), Named(5, 49)}), 1);
+    EXPECT_EQ(GetVORN_ControlCount(), 2);
+    ShowVORN_AllControls(SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(GetVORN_Control(0)));
+    ShowVORN_AllControls(SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(GetVORN_Control(0)));
+}
+
+TEST_F(TilePage, EachLightKindSendsItsOwnCommand) {
+    Build({Named(0, 48), Named(1, 52), Named(2, 81), Named(3, 82), Named(4, 55)});
+    Queued();
+    struct Case {
+        int channel;
+        std::vector<PageBytes> first, second;  // the first touch (off), then the second
+    };
+    const Case cases[] = {
+        {0, {{0, 0x81, 1}}, {{0, 0x81, 0}}},
+        {1, {{1, 0x86, 1}}, {{1, 0x86, 1}}},
+        {2, {{2, 0x90, 1}}, {{2, 0x90, 0}}},
+        {3, {{3, 0x90, 1}}, {{3, 0x90, 0}}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = Where(GetVORN_Control(c.channel));
+        Touch(r);
+        EXPECT_EQ(Queued(), c.first) << c.channel;
+        Hold(400);
+        Touch(r);
+        EXPECT_EQ(Queued(), c.second) << c.channel;
+        Hold(400);
+    }
+    EXPECT_EQ(LightOf(1)->iconindex, 4);
+    EXPECT_EQ(LightOf(2)->iconindex, 10);
+}
+
+TEST_F(TilePage, ASceneLitPutsTheOtherScenesOutAndALightsClickPutsOutNone) {
+    Channel s0 = Named(0, 55, "Evening"), s1 = Named(1, 55, "Morning");
+    s0.scene = 7;
+    s1.scene = 9;
+    Build({s0, s1, Named(2, 48), Named(3, 55)});
+    SetSCOnOff(GetVORN_Control(1), 1);
+    SetSCOnOff(GetVORN_Control(3), 1);
+    BroadcastSceneControlOFF(2);  // a light's channel
+    Settle();
+    EXPECT_EQ(SceneOf(1)->on, 1);
+    BroadcastSceneControlOFF(0);
+    Settle();
+    EXPECT_EQ(SceneOf(0)->on, 0);
+    EXPECT_EQ(SceneOf(1)->on, 0);
+    EXPECT_EQ(SceneOf(3)->on, 0);
+    SetSCOnOff(GetVORN_Control(0), 1);
+    BroadcastSceneControlOFF(0);
+    Settle();
+    EXPECT_EQ(SceneOf(0)->on, 1) << "never its own tile";
+    Queued();
+    Touch(Where(GetVORN_Control(0)));
+    EXPECT_EQ(Queued(), (std::vector<PageBytes>{{0, 0x88, 7}}));
+}
+
+TEST_F(TilePage, StatusesReachTheirTileWithTheFeedbackMarkOfTheirDatapoint) {
+    Build({Named(0, 48), Named(1, 52), Named(2, 55), Named(3, 81)});
+    struct Case {
+        int channel, datapoint, value;
+        int on, forced;  // of the tile afterwards
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 0},  {0, 14, 1, 1, 1}, {0, 45, 0, 1, 0},  // forced, then released with the mark
+        {0, 0, 0, 1, 0},                                       // confirmed: an unmarked value is dropped
+        {0, 40, 0, 0, 0}, {1, 40, 1, 1, 0}, {3, 0, 1, 1, 0},  {3, 40, 0, 1, 0},  // no feedback row for 81
+    };
+    for (const Case& c : cases) {
+        Status(c.channel, c.datapoint, c.value);
+        EXPECT_EQ(LightOf(c.channel)->on, c.on) << c.channel << " dp " << c.datapoint;
+        EXPECT_EQ(LightOf(c.channel)->tile.forced, c.forced) << c.channel << " dp " << c.datapoint;
+    }
+    EXPECT_EQ(LightOf(0)->tile.feedback, 1);
+    // Datapoints without a row for the type, or past the table, change nothing; nor does a
+    // status for a channel without a tile, or one of another kind's messages.
+    for (int dp : {1, 3, 7, 8, 37, 38, 39, 50, 52, 57, 71, 200}) Status(1, dp, 0);
+    Status(5, 0, 1);
+    Status(2, 0, 1);
+    SendMessage(GetVORN_Control(2), MSG_LT_SETONOFF, 1, 0);
+    SendMessage(GetVORN_Control(0), MSG_SC_SETONOFF, 0, 0);
+    EXPECT_EQ(SceneOf(2)->on, 0);
+    EXPECT_EQ(LightOf(1)->on, 1);
+    EXPECT_EQ(LightOf(0)->on, 0);
+}
+
+TEST_F(TilePage, PercentAndScaledValues) {
+    struct Case {
+        int value, percent, scaled;
+    };
+    for (const Case& c : {Case{255, 100, 100}, {128, 50, 50}, {127, 50, 50}, {1, 1, 0}, {0, 0, 0}}) {
+        EXPECT_EQ(VORNPercent(c.value), c.percent) << c.value;
+        EXPECT_EQ(VORNScaled(c.value), c.scaled) << c.value;
+    }
+}
+
+TEST_F(TilePage, TheModulesClockSetsOnlyARealTimeOrDateWhileTimeSynchronisationIsOn) {
+    Build({Named(0, 48)});
+    DATE_TIME_S start{2024, 3, 10, 9, 15, 0, DAY_SUNDAY};
+    struct Case {
+        int sync, datapoint, value;
+        std::vector<int> want;  // year, month, day, hour, minute, second
+    };
+    const Case cases[] = {
+        {1, 16, 0x0E1E00, {2024, 3, 10, 14, 30, 0}},
+        {1, 16, 0x4E1E00, {2024, 3, 10, 14, 30, 0}},  // the weekday bits do not count
+        {1, 16, 0x191E00, {2024, 3, 10, 9, 15, 0}},   // hour 25
+        {1, 16, 0x0E3C00, {2024, 3, 10, 9, 15, 0}},   // minute 60
+        {0, 16, 0x0E1E00, {2024, 3, 10, 9, 15, 0}},
+        {1, 17, 0x0C0517, {2023, 5, 12, 9, 15, 0}},
+        {1, 17, 0x0C055F, {1995, 5, 12, 9, 15, 0}},
+        {1, 17, 0x0C0017, {2024, 3, 10, 9, 15, 0}},  // month 0
+        {1, 17, 0x1E0217, {2024, 3, 10, 9, 15, 0}},  // 30 February
+        {1, 17, 0x1D0218, {2024, 2, 29, 9, 15, 0}},  // a leap day
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetSystemDateTime(&start), 1);
+        SetTimeSyncStatus(c.sync);
+        Status(29, c.datapoint, c.value);
+        DATE_TIME_S now{};
+        GetSystemDateTime(&now);
+        EXPECT_EQ(std::vector<int>({now.u16Year, now.u16Month, now.u16Day, now.u16Hour, now.u16Minute}),
+                  std::vector<int>(c.want.begin(), c.want.begin() + 5))
+            << std::hex << c.value;
+    }
+}
+
+TEST_F(TilePage, DoorEntryChannelsOpenLocksAndSendTheirOrders) {
+    UdpListener call(UDP_PORT_CALL);
+    Build({Named(0, 48), Named(16, 26), Named(17, 26), Named(19, 26), Named(20, 26), Named(22, 29),
+           Named(23, 33)});
+    std::vector<std::uint8_t> data;
+    struct Case {
+        int channel, value, order;
+    };
+    for (const Case& c :
+         {Case{16, 0, 226}, {17, 1, 226}, {19, 0, 226}, {20, 1, 226}, {22, 0, 237}, {23, 1, 225}}) {
+        Status(c.channel, 0, c.value);
+        EXPECT_EQ(CallOrder(call), c.order) << c.channel;
+    }
+    SetSystemProtocol(1);
+    Status(23, 0, 1);
+    EXPECT_EQ(CallOrder(call), -1) << "no stair light under Keltix";
+    Status(22, 0, 1);
+    EXPECT_NE(CallOrder(call), -1) << "the door order goes in Keltix too";
+}
