@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "autounlock.h"
+#include "timelist_interface.h"
 #include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
