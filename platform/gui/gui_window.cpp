@@ -195,12 +195,13 @@ void MarkInvalidLocked(Window& w, const RECT& client, bool erase) {
     w.invalid = RectUnion(w.invalid, area);
     w.paintPending = true;
     w.erase = w.erase || erase;
-    // The parent paints over its children, so they paint again after it.
+    // The parent paints over its children, so they paint again after it: all of them under the
+    // whole invalid rectangle, which grows to hold every area invalidated before the paint.
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (c == nullptr || !(c->style & WS_VISIBLE)) continue;
-        const RECT inChild = RectOffset(RectIntersect(area, c->rect), -c->rect.left, -c->rect.top);
-        if (!RectEmpty(RectIntersect(area, c->rect))) MarkInvalidLocked(*c, inChild, erase);
+        const RECT under = RectIntersect(w.invalid, c->rect);
+        if (!RectEmpty(under)) MarkInvalidLocked(*c, RectOffset(under, -c->rect.left, -c->rect.top), w.erase);
     }
     if (w.queue) WakeLocked(*w.queue);
 }

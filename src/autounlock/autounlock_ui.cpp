@@ -208,6 +208,16 @@ void DrawNotice(HWND page, HDC hdc) {
     DrawText(hdc, text, -1, &rc, DT_WORDBREAK);
 }
 
+// The notice's band drawn again at once, in the page colour and with the notice while switched on.
+void RepaintNotice(HWND page) {
+    const HDC hdc = GetClientDC(page);
+    SetBrushColor(hdc, RGB2Pixel(hdc, 14, 22, 50));
+    FillBox(hdc, kNoticeRect.left, kNoticeRect.top, kNoticeRect.right - kNoticeRect.left,
+            kNoticeRect.bottom - kNoticeRect.top);
+    DrawNotice(page, hdc);
+    ReleaseDC(hdc);
+}
+
 constexpr SETTINGPAGE kPage{IDW_AUTOUNLOCK, kTextTitle, IDC_AUTOUNLOCK_BACK, IDC_AUTOUNLOCK_OK, DrawNotice};
 
 void OnSwitch(HWND page, int on) {
@@ -217,7 +227,7 @@ void OnSwitch(HWND page, int on) {
     } else {
         DisableSchedule(page);
     }
-    InvalidateRect(page, &kNoticeRect, TRUE);
+    RepaintNotice(page);
 }
 
 // One period stays ticked: unticking the last one ticks it again.
@@ -304,5 +314,5 @@ void AutoUnlockShowPeriodBoxes(HWND page, int enabled) {
 void AutoUnlockShowSwitchedOff(HWND page) {
     SetCBCheckStatus(page, IDC_AUTOUNLOCK_SWITCH, 0);
     DisableSchedule(page);
-    InvalidateRect(page, &kNoticeRect, TRUE);
+    RepaintNotice(page);
 }

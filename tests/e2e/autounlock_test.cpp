@@ -95,6 +95,31 @@ TEST_F(AutoUnlockVallorn, ASavedWindowOpensTheDoorForARing) {
     EXPECT_GE(std::chrono::steady_clock::now() - rung, 4s);
 }
 
+TEST_F(AutoUnlockVallorn, NoPeriodTickedIsRefusedAndNothingSaved) {
+    std::string none = kFreshCfg;
+    none[24] = 0;
+    root_.write("/usr/app/autounlock.cfg", none);
+    OpenPage();
+    Tap(40, 71);    // the switch
+    Tap(698, 372);  // OK
+    ASSERT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_POPWIN_TIMEERROR) + " ")) << app_->output();
+    ShotLike(RefDir() + "autounlock_no_period", Page, kPageHeight, 600);
+    EXPECT_EQ(Cfg(), none);
+    EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat"), "");
+    EXPECT_FALSE(Stored("AutoDoorUnlock", "switch=1"));
+}
+
+TEST_F(AutoUnlockVallorn, ASlaveStationOnlyShowsTheNotice) {
+    bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x11}));
+    ASSERT_TRUE(Said("g_strLocalInfo.IsSlaveFlag=1")) << app_->output();
+    OpenPage();
+    ShotLike(RefDir() + "autounlock_slave", Page, kPageHeight, 600);
+    Tap(698, 372);  // OK closes the page, changing nothing
+    EXPECT_EQ(Cfg(), kFreshCfg);
+    EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat"), "");
+    EXPECT_FALSE(Stored("AutoDoorUnlock", "switch=1"));
+}
+
 class AutoUnlockEvening : public AutoUnlockPage {
 protected:
     AutoUnlockEvening() : AutoUnlockPage(false, kMonday1000 + 8 * kHour) {}
