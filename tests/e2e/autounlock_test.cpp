@@ -26,6 +26,12 @@ const std::string kFreshCfg("\x09\x00\x00\x00\x11\x00\x00\x00\x00\x00\x00\x00"
                             "\x01\x00\x00\x00",
                             28);
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 class AutoUnlockPage : public StationOnBus {
 protected:
     explicit AutoUnlockPage(bool keltix, std::time_t clock = kMonday1000) : StationOnBus(keltix), clock_(clock) {}
@@ -89,6 +95,9 @@ TEST_F(AutoUnlockVallorn, ASavedWindowOpensTheDoorForARing) {
     EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 618u);
     EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=1")) << root_.read("/usr/app/system.cfg");
     EXPECT_TRUE(Stored("AutosnapSetting", "switch=0"));
+    // Without a channel of type 32 the command finds none, as the boot screen's close did.
+    EXPECT_EQ(Occurrences(app_->output(), kBootScreenClosed), 2u);
+    EXPECT_TRUE(app_->home().writes().empty());
     const auto rung = std::chrono::steady_clock::now();
     Ring();
     ASSERT_TRUE(WaitOrder(kDoorOpenVallorn, 1, 10s)) << app_->output();
@@ -130,6 +139,48 @@ TEST_F(AutoUnlockEvening, OutsideTheWindowARingIsNotOpened) {
     SaveDaily();
     for (int i = 0; i < 20 && Cfg()[8] != 1; ++i) std::this_thread::sleep_for(100ms);
     ASSERT_EQ(Cfg()[8], 1);
+    Ring();
+    std::this_thread::sleep_for(7s);  // checking that nothing comes
+    EXPECT_EQ(Count(kDoorOpenVallorn), 0);
+}
+
+// A station whose home-automation module downloaded a door channel of device type 32 (channel 5).
+class AutoUnlockMirrored : public AutoUnlockPage {
+protected:
+    static constexpr std::uint8_t kChannel = 5;
+    AutoUnlockMirrored() : AutoUnlockPage(false, kMonday1000 + 6 * kHour + 58 * 60 + 40) {}
+    void SetUp() override {
+        AutoUnlockPage::SetUp();
+        SimHomeModule& home = app_->home();
+        SimHomeModule::Package door;
+        door.channel = kChannel;
+        door.idField = 0x0478;
+        door.type = 32;
+        door.name = "Door";
+        home.send(SimHomeModule::ClearFrame());
+        home.send(SimHomeModule::ConfigFrame(door.bytes(), 1));
+        home.send(SimHomeModule::RunFrame(1, 2));
+        ASSERT_TRUE(Said("[desktop] msg=9063 wParam=2 lParam=0")) << app_->output();
+    }
+    // Until the station has sent that many write commands to the module.
+    bool WaitWrites(std::size_t n) const {
+        return app_->home().waitFor(
+            [&](const auto& frames, const auto&) { return SimHomeModule::Writes(frames).size() >= n; }, kAnswerTimeout);
+    }
+};
+
+TEST_F(AutoUnlockMirrored, TheSwitchIsMirroredAndAOnceOnlyWindowEndsItself) {
+    const std::size_t before = app_->home().writes().size();
+    OpenPage();
+    Tap(40, 71);    // the switch; Time 1 stays once only, 09:00 to 17:00
+    Tap(698, 372);  // OK, at 16:58
+    ASSERT_TRUE(WaitWrites(before + 1)) << app_->output();
+    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x01}));
+    // At 17:00 the window ends, and with it auto unlock.
+    ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == before + 2; }, 240))
+        << app_->output();
+    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x00}));
+    EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=0")) << root_.read("/usr/app/system.cfg");
     Ring();
     std::this_thread::sleep_for(7s);  // checking that nothing comes
     EXPECT_EQ(Count(kDoorOpenVallorn), 0);
