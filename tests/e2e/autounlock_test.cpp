@@ -50,7 +50,7 @@ protected:
     void OpenPage() {
         OpenSettings();
         if (keltix()) {
-            Tap(567, 380);  // the scroll bar's page down
+            Tap(567, 392);  // the scroll bar's page down
             Tap(300, 82 + 64 * 3 + 32);
         } else {
             Tap(300, 82 + 64 * 1 + 32);
@@ -142,6 +142,29 @@ TEST_F(AutoUnlockEvening, OutsideTheWindowARingIsNotOpened) {
     Ring();
     std::this_thread::sleep_for(7s);  // checking that nothing comes
     EXPECT_EQ(Count(kDoorOpenVallorn), 0);
+}
+
+class AutoUnlockKeltix : public AutoUnlockPage {
+protected:
+    AutoUnlockKeltix() : AutoUnlockPage(true) {}
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg", "[CallTransfer]\nstatus=1\n[AbsenceSetting]\nswitch=1\n");
+        AutoUnlockPage::SetUp();
+    }
+};
+
+TEST_F(AutoUnlockKeltix, SwitchingOnEndsLeaveHomeAndOpensTheDoorForARing) {
+    OpenPage();
+    Tap(40, 71);  // the switch: the notice names what it ends
+    ShotLike(RefDir() + "autounlock_on_keltix", Page, kPageHeight, 600);
+    Tap(698, 372);  // OK: Time 1, once, 09:00 to 17:00, open now
+    for (int i = 0; i < 20 && !Stored("AutoDoorUnlock", "switch=1"); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=1")) << root_.read("/usr/app/system.cfg");
+    EXPECT_TRUE(Stored("CallTransfer", "status=0"));
+    EXPECT_TRUE(Stored("AbsenceSetting", "switch=0"));
+    EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 2u + 44u);
+    Ring();
+    ASSERT_TRUE(WaitOrder(kDoorOpenKeltix, 1, 10s)) << app_->output();
 }
 
 // A station whose home-automation module downloaded a door channel of device type 32 (channel 5).
