@@ -45,8 +45,8 @@ Store& store() {
 bool ValidDate(const DATE_TIME_S& dt) {
     using namespace std::chrono;
     const year_month_day day{year{dt.u16Year}, month{dt.u16Month}, std::chrono::day{dt.u16Day}};
-    return day.ok() && dt.u16Hour < 24 && dt.u16Minute < 60 && dt.u16Second < 60 && dt.eDayOfWeek >= DAY_MONDAY &&
-           dt.eDayOfWeek <= DAY_SUNDAY;
+    return day.ok() && dt.u16Hour < 24 && dt.u16Minute < 60 && dt.u16Second < 60 &&
+           dt.eDayOfWeek >= DAY_MONDAY && dt.eDayOfWeek <= DAY_SUNDAY;
 }
 
 bool ValidRecord(const AUTOUNLOCK_RECORD& r) {
@@ -119,13 +119,15 @@ bool BuildPeriod(int period, bool flagTaken) {
             const int days = p.repeat == AUTOUNLOCK_EVERYDAY ? kWeekdays : kWorkdays;
             const bool open = openNow && now.eDayOfWeek < days;
             setFlag(open);
-            for (int day = 0; day < days; ++day) AutoUnlockAddPeriodRecords(day, period, kBoth, kBuilderFourth);
+            for (int day = 0; day < days; ++day)
+                AutoUnlockAddPeriodRecords(day, period, kBoth, kBuilderFourth);
             return open;
         }
         case AUTOUNLOCK_ONCE: {
             const int firstEnd = EarliestWeekday(p, false);
             setFlag(openNow);
-            if (!openNow) AutoUnlockAddPeriodRecords(EarliestWeekday(p, true), period, kStart, kBuilderFourth);
+            if (!openNow)
+                AutoUnlockAddPeriodRecords(EarliestWeekday(p, true), period, kStart, kBuilderFourth);
             AutoUnlockAddPeriodRecords(firstEnd, period, kEnd, kBuilderFourth);
             return openNow;
         }
@@ -284,7 +286,8 @@ std::string AutoUnlockEncodeList(std::span<const AUTOUNLOCK_RECORD> records) {
         w.DateTime(r.stDateTime);
         w.U32(0);  // the links of the list in memory
         w.U32(0);
-        for (const std::int32_t v : {r.period, r.bStart, r.repeat, r.fourth}) w.U32(static_cast<std::uint32_t>(v));
+        for (const std::int32_t v : {r.period, r.bStart, r.repeat, r.fourth})
+            w.U32(static_cast<std::uint32_t>(v));
     }
     return out;
 }
@@ -442,8 +445,8 @@ bool AutoUnlockCheckTimes(const AUTOUNLOCK_CFG& cfg, int selection) {
             return twoValid;
         case 3: {
             const int times[] = {StartOf(one), EndOf(one), StartOf(two), EndOf(two)};
-            return oneValid && twoValid && times[0] != times[2] && times[0] != times[3] && times[2] != times[1] &&
-                   times[1] != times[3];
+            return oneValid && twoValid && times[0] != times[2] && times[0] != times[3] &&
+                   times[2] != times[1] && times[1] != times[3];
         }
         default:
             return false;

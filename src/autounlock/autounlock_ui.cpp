@@ -52,10 +52,22 @@ struct PeriodControls {
     RECT onRect, startRect, endRect, repeatRect;
 };
 constexpr std::array<PeriodControls, 2> kPeriods{{
-    {IDC_AUTOUNLOCK_ON1, IDC_AUTOUNLOCK_START1, IDC_AUTOUNLOCK_END1, IDC_AUTOUNLOCK_REPEAT1,
-     {106, 342, 297, 401}, {85, 130, 296, 190}, {85, 200, 296, 260}, {85, 270, 296, 330}},
-    {IDC_AUTOUNLOCK_ON2, IDC_AUTOUNLOCK_START2, IDC_AUTOUNLOCK_END2, IDC_AUTOUNLOCK_REPEAT2,
-     {404, 342, 595, 401}, {389, 130, 600, 190}, {389, 200, 600, 260}, {389, 270, 600, 330}},
+    {IDC_AUTOUNLOCK_ON1,
+     IDC_AUTOUNLOCK_START1,
+     IDC_AUTOUNLOCK_END1,
+     IDC_AUTOUNLOCK_REPEAT1,
+     {106, 342, 297, 401},
+     {85, 130, 296, 190},
+     {85, 200, 296, 260},
+     {85, 270, 296, 330}},
+    {IDC_AUTOUNLOCK_ON2,
+     IDC_AUTOUNLOCK_START2,
+     IDC_AUTOUNLOCK_END2,
+     IDC_AUTOUNLOCK_REPEAT2,
+     {404, 342, 595, 401},
+     {389, 130, 600, 190},
+     {389, 200, 600, 260},
+     {389, 270, 600, 330}},
 }};
 
 struct Label {

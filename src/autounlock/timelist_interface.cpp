@@ -216,7 +216,9 @@ TC_RECORD* TCGetNearestRecord() {
 int TCStartAlermRTC() {
     const DATE_TIME_S now = NowToTheMinute();
     bool overdue = false;
-    ForEachEntry([&](TC_RECORD* r) { overdue = overdue || (HasClient(*r) && TCDateTimeCmp(&r->stDateTime, &now) <= 0); });
+    ForEachEntry([&](TC_RECORD* r) {
+        overdue = overdue || (HasClient(*r) && TCDateTimeCmp(&r->stDateTime, &now) <= 0);
+    });
     if (overdue) {
         // An entry the last alarm missed (the GUI was busy, the clock was set past it) runs at the
         // coming minute rather than a week late.
@@ -295,8 +297,8 @@ int GetClockDayTime(DATE_TIME_S* out, int weekday, const char* clock) {
     // "HH:MM": the hour from the first two characters, the minute from the fourth and fifth.
     const std::size_t length = strnlen(clock, 5);
     const auto field = [&](std::size_t from) {
-        const char digits[3] = {from < length ? clock[from] : '\0', from + 1 < length ? clock[from + 1] : '\0',
-                                '\0'};
+        const char digits[3] = {from < length ? clock[from] : '\0',
+                                from + 1 < length ? clock[from + 1] : '\0', '\0'};
         return std::atoi(digits);
     };
     return GetNextWeekDayTime(out, weekday, field(0), field(3));

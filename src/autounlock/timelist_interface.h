@@ -82,7 +82,7 @@ int GetRecordNextWeekDayTime(DATE_TIME_S* out, const DATE_TIME_S* source);
 // 1 when a is later, -1 when earlier, 0 when in the same minute (also for a null record).
 int TCDateTimeCmp(const DATE_TIME_S* a, const DATE_TIME_S* b);
 int TCDateTimeCmpSec(const DATE_TIME_S* a, const DATE_TIME_S* b);  // to the second
-void TCAddOneWeek(DATE_TIME_S* dt);                                  // 604800 s on
+void TCAddOneWeek(DATE_TIME_S* dt);                                // 604800 s on
 // The first entry from the head of that type on the record's weekday; null when none.
 TC_RECORD* TCFindRecordByWeekDay(const DATE_TIME_S* dt, int type);
 // Copies every entry of that type on the record's weekday, oldest first, into `out` (room for

@@ -7,10 +7,10 @@
 
 // What a settings page tells the frame.
 struct SETTINGPAGE {
-    int windowId;  // in the window list
-    int title;     // text id after "SYSTEM SETTINGS > "
-    int backId;    // Back at (603, 267)-(794, 327)
-    int okId;      // OK at (603, 342)-(794, 402)
+    int windowId;                       // in the window list
+    int title;                          // text id after "SYSTEM SETTINGS > "
+    int backId;                         // Back at (603, 267)-(794, 327)
+    int okId;                           // OK at (603, 342)-(794, 402)
     void (*paint)(HWND page, HDC hdc);  // the page's own texts over the background; may be null
 };
 

@@ -21,10 +21,11 @@ constexpr std::time_t kMonday1000 = 1719828000;  // Monday 2024-07-01 10:00:00 U
 constexpr std::time_t kHour = 3600;
 constexpr int kDoorOpenVallorn = 13, kDoorOpenKeltix = 14;
 // The file a fresh start writes: 09:00 to 17:00 once, the second period zero, the first enabled.
-const std::string kFreshCfg("\x09\x00\x00\x00\x11\x00\x00\x00\x00\x00\x00\x00"
-                            "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-                            "\x01\x00\x00\x00",
-                            28);
+const std::string kFreshCfg(
+    "\x09\x00\x00\x00\x11\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x01\x00\x00\x00",
+    28);
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -34,7 +35,8 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 
 class AutoUnlockPage : public StationOnBus {
 protected:
-    explicit AutoUnlockPage(bool keltix, std::time_t clock = kMonday1000) : StationOnBus(keltix), clock_(clock) {}
+    explicit AutoUnlockPage(bool keltix, std::time_t clock = kMonday1000)
+        : StationOnBus(keltix), clock_(clock) {}
     void SetUp() override {
         ASSERT_EQ(PF_SetTime(clock_), 0);
         StationOnBus::SetUp();
@@ -111,7 +113,8 @@ TEST_F(AutoUnlockVallorn, NoPeriodTickedIsRefusedAndNothingSaved) {
     OpenPage();
     Tap(40, 71);    // the switch
     Tap(698, 372);  // OK
-    ASSERT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_POPWIN_TIMEERROR) + " ")) << app_->output();
+    ASSERT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_POPWIN_TIMEERROR) + " "))
+        << app_->output();
     ShotLike(RefDir() + "autounlock_no_period", Page, kPageHeight, 600);
     EXPECT_EQ(Cfg(), none);
     EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat"), "");
@@ -119,7 +122,8 @@ TEST_F(AutoUnlockVallorn, NoPeriodTickedIsRefusedAndNothingSaved) {
 }
 
 TEST_F(AutoUnlockVallorn, ASlaveStationOnlyShowsTheNotice) {
-    bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x11}));
+    bus_->send(
+        SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x11}));
     ASSERT_TRUE(Said("g_strLocalInfo.IsSlaveFlag=1")) << app_->output();
     OpenPage();
     ShotLike(RefDir() + "autounlock_slave", Page, kPageHeight, 600);
@@ -188,7 +192,8 @@ protected:
     // Until the station has sent that many write commands to the module.
     bool WaitWrites(std::size_t n) const {
         return app_->home().waitFor(
-            [&](const auto& frames, const auto&) { return SimHomeModule::Writes(frames).size() >= n; }, kAnswerTimeout);
+            [&](const auto& frames, const auto&) { return SimHomeModule::Writes(frames).size() >= n; },
+            kAnswerTimeout);
     }
 };
 

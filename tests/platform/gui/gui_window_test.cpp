@@ -213,7 +213,8 @@ TEST_F(GuiWindows, PaintDrawsParentThenChildrenClippedUnderWindowsAbove) {
 
 TEST_F(GuiWindows, ControlsBetweenTwoInvalidAreasPaintAgainOverTheParentsErase) {
     const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
-    for (const int id : {1, 2, 3}) ASSERT_NE(Control(main, id, {0, 150 * (id - 1), 50, 150 * (id - 1) + 50}), HWND_INVALID);
+    for (const int id : {1, 2, 3})
+        ASSERT_NE(Control(main, id, {0, 150 * (id - 1), 50, 150 * (id - 1) + 50}), HWND_INVALID);
     Drain(main, [](const MSG&) { return true; });
     // The parent erases the one rectangle holding both areas, the middle control's too.
     const RECT top{0, 0, 50, 50}, bottom{0, 300, 50, 350};

@@ -67,7 +67,8 @@ protected:
     static std::vector<std::string> Records() {
         std::vector<std::string> out;
         const std::string bytes = ReadFile();
-        auto decoded = AutoUnlockDecodeList(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        auto decoded = AutoUnlockDecodeList(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         if (!decoded) return {"damaged"};
         for (const AUTOUNLOCK_RECORD& r : *decoded) {
             char text[48];
@@ -105,17 +106,43 @@ TEST_F(AutoUnlockStore, SchedulesBuildTheirSwitchPointsAndTheWindowFlag) {
         std::vector<std::string> first;  // the first records
     };
     const Case cases[] = {
-        {"daily, inside", 10 * kHour, Schedule(Repeating(kNineToFive, AUTOUNLOCK_EVERYDAY), {}, 1), 14, 1,
+        {"daily, inside",
+         10 * kHour,
+         Schedule(Repeating(kNineToFive, AUTOUNLOCK_EVERYDAY), {}, 1),
+         14,
+         1,
          {"start 08 09:00 p1", "end 01 17:00 p1", "start 02 09:00 p1"}},
         {"daily, after", 18 * kHour, Schedule(Repeating(kNineToFive, AUTOUNLOCK_EVERYDAY), {}, 1), 14, 0, {}},
-        {"working days on Saturday", 5 * kDay + 10 * kHour,
-         Schedule(Repeating(kNineToFive, AUTOUNLOCK_WORKDAYS), {}, 1), 10, 0, {}},
+        {"working days on Saturday",
+         5 * kDay + 10 * kHour,
+         Schedule(Repeating(kNineToFive, AUTOUNLOCK_WORKDAYS), {}, 1),
+         10,
+         0,
+         {}},
         {"once, inside", 10 * kHour, Schedule(kNineToFive, {}, 1), 1, 1, {"end 01 17:00 p1"}},
-        {"once, before", 8 * kHour, Schedule(kNineToFive, {}, 1), 2, 0, {"start 01 09:00 p1", "end 01 17:00 p1"}},
-        {"once, after", 18 * kHour, Schedule(kNineToFive, {}, 1), 2, 0, {"start 02 09:00 p1", "end 02 17:00 p1"}},
-        {"the second period alone", 10 * kHour, Schedule(kNineToFive, {11, 0, 12, 0, AUTOUNLOCK_ONCE}, 2), 2, 0,
+        {"once, before",
+         8 * kHour,
+         Schedule(kNineToFive, {}, 1),
+         2,
+         0,
+         {"start 01 09:00 p1", "end 01 17:00 p1"}},
+        {"once, after",
+         18 * kHour,
+         Schedule(kNineToFive, {}, 1),
+         2,
+         0,
+         {"start 02 09:00 p1", "end 02 17:00 p1"}},
+        {"the second period alone",
+         10 * kHour,
+         Schedule(kNineToFive, {11, 0, 12, 0, AUTOUNLOCK_ONCE}, 2),
+         2,
+         0,
          {"start 01 11:00 p2", "end 01 12:00 p2"}},
-        {"either window open sets the flag", 10 * kHour, Schedule({7, 0, 8, 0, 0}, kNineToFive, 3), 3, 1,
+        {"either window open sets the flag",
+         10 * kHour,
+         Schedule({7, 0, 8, 0, 0}, kNineToFive, 3),
+         3,
+         1,
          {"start 02 07:00 p1", "end 02 08:00 p1", "end 01 17:00 p2"}},
         {"none enabled", 10 * kHour, Schedule(kNineToFive, {}, 0), 0, -1, {}},
     };
@@ -127,7 +154,8 @@ TEST_F(AutoUnlockStore, SchedulesBuildTheirSwitchPointsAndTheWindowFlag) {
         EXPECT_EQ(records.size(), c.records);
         EXPECT_EQ(AutoUnlockGetActive(), c.flag == -1 ? 1 : c.flag);
         EXPECT_EQ(TCGetTotal(), static_cast<int>(c.records));
-        for (std::size_t i = 0; i < c.first.size() && i < records.size(); ++i) EXPECT_EQ(records[i], c.first[i]);
+        for (std::size_t i = 0; i < c.first.size() && i < records.size(); ++i)
+            EXPECT_EQ(records[i], c.first[i]);
     }
 }
 
@@ -142,16 +170,16 @@ TEST_F(AutoUnlockStore, TimesMustMakeWindowsWithinADay) {
         {Schedule({22, 0, 6, 0, 0}, {}, 1), 1, false},  // over midnight
         {Schedule({9, 0, 9, 0, 0}, {}, 1), 1, false},
         {Schedule(kNineToFive, {}, 2), 2, false},
-        {Schedule({9, 0, 12, 0, 0}, {11, 0, 14, 0, 0}, 3), 3, true},  // overlapping
-        {Schedule({9, 0, 12, 0, 0}, {8, 0, 9, 0, 0}, 3), 3, false},   // start 1 = end 2
-        {Schedule({9, 0, 12, 0, 0}, {12, 0, 14, 0, 0}, 3), 3, false}, // end 1 = start 2
+        {Schedule({9, 0, 12, 0, 0}, {11, 0, 14, 0, 0}, 3), 3, true},   // overlapping
+        {Schedule({9, 0, 12, 0, 0}, {8, 0, 9, 0, 0}, 3), 3, false},    // start 1 = end 2
+        {Schedule({9, 0, 12, 0, 0}, {12, 0, 14, 0, 0}, 3), 3, false},  // end 1 = start 2
         {Schedule(kNineToFive, kNineToFive, 3), 3, false},
         {Schedule(kNineToFive, {}, 0), 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AutoUnlockCheckTimes(c.cfg, c.selection), c.valid)
-            << c.cfg.period[0].startHour << "-" << c.cfg.period[0].endHour << " " << c.cfg.period[1].startHour << "-"
-            << c.cfg.period[1].endHour << " selection " << c.selection;
+            << c.cfg.period[0].startHour << "-" << c.cfg.period[0].endHour << " " << c.cfg.period[1].startHour
+            << "-" << c.cfg.period[1].endHour << " selection " << c.selection;
 }
 
 TEST_F(AutoUnlockStore, AlarmsOpenAndCloseWindows) {
@@ -166,12 +194,14 @@ TEST_F(AutoUnlockStore, AlarmsOpenAndCloseWindows) {
         int switchOn;
     };
     const Case cases[] = {
-        {"a daily start opens the window", 8 * kHour, Schedule(Repeating(kNineToFive, 1), {}, 1), 9 * kHour, 1, 14, 1, 1},
-        {"a once-only start opens it and goes", 8 * kHour, Schedule(kNineToFive, {}, 1), 9 * kHour, 1, 1, 1, 1},
+        {"a daily start opens the window", 8 * kHour, Schedule(Repeating(kNineToFive, 1), {}, 1), 9 * kHour,
+         1, 14, 1, 1},
+        {"a once-only start opens it and goes", 8 * kHour, Schedule(kNineToFive, {}, 1), 9 * kHour, 1, 1, 1,
+         1},
         {"a once-only end of one of two periods drops it", 10 * kHour,
          Schedule(kNineToFive, {18, 0, 19, 0, 0}, 3), 17 * kHour, 0, 2, 2, 1},
-        {"the last once-only end switches auto unlock off", 10 * kHour, Schedule(kNineToFive, {}, 1), 17 * kHour, 0,
-         0, 1, 0},
+        {"the last once-only end switches auto unlock off", 10 * kHour, Schedule(kNineToFive, {}, 1),
+         17 * kHour, 0, 0, 1, 0},
         {"an end inside another window keeps the flag", 11 * kHour + 30 * 60,
          Schedule({9, 0, 12, 0, 1}, {11, 0, 14, 0, 1}, 3), 12 * kHour, 1, 28, 3, 1},
         {"an alarm handled hours late closes the window it missed", 8 * kHour,
@@ -257,12 +287,9 @@ TEST_F(AutoUnlockStore, DamagedFilesAreKeptAsideNeverTrusted) {
     badRepeat[8] = 3;
     badEnabled[24] = 4;
     const CfgCase cfgCases[] = {
-        {"good", good, false, 17},
-        {"short: the rest zero", good.substr(0, 4), false, 0},
-        {"hour 24", badHour, true, 17},
-        {"minute 60", badMinute, true, 17},
-        {"repeat 3", badRepeat, true, 17},
-        {"enabled 4", badEnabled, true, 17},
+        {"good", good, false, 17},         {"short: the rest zero", good.substr(0, 4), false, 0},
+        {"hour 24", badHour, true, 17},    {"minute 60", badMinute, true, 17},
+        {"repeat 3", badRepeat, true, 17}, {"enabled 4", badEnabled, true, 17},
     };
     for (const CfgCase& c : cfgCases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,6 @@
 // date-time records to compare with.
 #pragma once
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         const std::string written = AutoUnlockEncodeCfg(*cfg);
         if (written.size() != AUTOUNLOCK_CFG_SIZE) std::abort();
-        if (size >= AUTOUNLOCK_CFG_SIZE && written != std::string(reinterpret_cast<const char*>(data), AUTOUNLOCK_CFG_SIZE))
+        if (size >= AUTOUNLOCK_CFG_SIZE &&
+            written != std::string(reinterpret_cast<const char*>(data), AUTOUNLOCK_CFG_SIZE))
             std::abort();
     }
     if (const auto list = AutoUnlockDecodeList(bytes)) {

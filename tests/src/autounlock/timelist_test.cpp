@@ -74,8 +74,8 @@ TEST_F(TimeList, NextWeekDayTimeComesTodayOnlyWhileAhead) {
         std::time_t want;
     };
     const Case cases[] = {
-        {0, 11, 0, kMonday0000 + 11 * kHour},               // today, later
-        {0, 10, 0, kMonday0000 + 7 * kDay + 10 * kHour},    // today, this minute: next week
+        {0, 11, 0, kMonday0000 + 11 * kHour},                      // today, later
+        {0, 10, 0, kMonday0000 + 7 * kDay + 10 * kHour},           // today, this minute: next week
         {0, 9, 59, kMonday0000 + 7 * kDay + 9 * kHour + 59 * 60},  // today, past
         {2, 8, 30, kMonday0000 + 2 * kDay + 8 * kHour + 30 * 60},  // Wednesday
         {6, 0, 0, kMonday0000 + 6 * kDay},                         // Sunday
@@ -142,7 +142,7 @@ TEST_F(TimeList, NearestIsTheFirstFromThisMinuteAndPastEntriesComeLast) {
     const Case cases[] = {
         {{2 * kHour, 1 * kHour, 3 * kHour}, 1},
         {{-kHour, 2 * kHour}, 1},
-        {{30, kHour}, 0},  // this minute
+        {{30, kHour}, 0},     // this minute
         {{kHour, kHour}, 1},  // a tie: the newer entry
     };
     const std::time_t now = kMonday0000 + 10 * kHour;
@@ -164,13 +164,13 @@ TEST_F(TimeList, NearestIsTheFirstFromThisMinuteAndPastEntriesComeLast) {
 
 TEST_F(TimeList, AlarmClockSubtypesReachTheirSlotsAndEveryDueEntryRuns) {
     const std::time_t now = kMonday0000 + 10 * kHour;
-    TCAddRecord(TC_TYPE_ALARMCLOCK, 1, At(now));              // skip tomorrow: slot (0, 0)
-    TCAddRecord(TC_TYPE_ALARMCLOCK, 0, At(now));              // normal: slot (0, 1)
-    TCAddRecord(TC_TYPE_ALARMCLOCK, 7, At(now));              // no slot
-    TCAddRecord(TC_TYPE_ALARM, 0, At(now));                   // deletes itself
-    TCAddRecord(TC_TYPE_ALARM, 0, At(now));                   // the same minute: runs too
-    TCAddRecord(TC_TYPE_ALARM, 0, At(now - 2 * kHour));       // missed: runs first
-    TCAddRecord(TC_TYPE_ALARMCLOCK, 0, At(now + kHour));      // not due
+    TCAddRecord(TC_TYPE_ALARMCLOCK, 1, At(now));          // skip tomorrow: slot (0, 0)
+    TCAddRecord(TC_TYPE_ALARMCLOCK, 0, At(now));          // normal: slot (0, 1)
+    TCAddRecord(TC_TYPE_ALARMCLOCK, 7, At(now));          // no slot
+    TCAddRecord(TC_TYPE_ALARM, 0, At(now));               // deletes itself
+    TCAddRecord(TC_TYPE_ALARM, 0, At(now));               // the same minute: runs too
+    TCAddRecord(TC_TYPE_ALARM, 0, At(now - 2 * kHour));   // missed: runs first
+    TCAddRecord(TC_TYPE_ALARMCLOCK, 0, At(now + kHour));  // not due
     TCDealRTCAlarm();
     // Earliest first; in one minute from the newest entry on.
     EXPECT_EQ(gHandled, (std::vector<std::string>{"(2,1) 08:00", "(2,1) 10:00", "(2,1) 10:00", "(0,1) 10:00",
@@ -217,7 +217,9 @@ TEST_F(ArmedClock, ArmsForTheNearestEntryOrTheComingMinuteWhenOneIsOverdue) {
     };
     const Case cases[] = {
         {"the nearest ahead", {{TC_TYPE_ALARM, 3 * kHour}, {TC_TYPE_ALARM, kHour + 120}}, 11 * kHour + 120},
-        {"one due already: the coming minute", {{TC_TYPE_ALARM, -kHour}, {TC_TYPE_ALARM, 3 * kHour}}, 10 * kHour + 60},
+        {"one due already: the coming minute",
+         {{TC_TYPE_ALARM, -kHour}, {TC_TYPE_ALARM, 3 * kHour}},
+         10 * kHour + 60},
         {"an overdue entry without a client does not count",
          {{TC_TYPE_CALENDAR, -kHour}, {TC_TYPE_ALARM, 3 * kHour}},
          13 * kHour},
