@@ -99,7 +99,7 @@ TEST_F(AutoUnlockVallorn, ASavedWindowOpensTheDoorForARing) {
     EXPECT_TRUE(Stored("AutosnapSetting", "switch=0"));
     // Without a channel of type 32 the command finds none, as the boot screen's close did.
     EXPECT_EQ(Occurrences(app_->output(), kBootScreenClosed), 2u);
-    EXPECT_TRUE(app_->home().writes().empty());
+    EXPECT_TRUE(app_->home().writes().empty()) << testing::PrintToString(app_->home().writes());
     const auto rung = std::chrono::steady_clock::now();
     Ring();
     ASSERT_TRUE(WaitOrder(kDoorOpenVallorn, 1, 10s)) << app_->output();
@@ -198,14 +198,15 @@ protected:
 };
 
 TEST_F(AutoUnlockMirrored, TheSwitchIsMirroredAndAOnceOnlyWindowEndsItself) {
-    const std::size_t before = app_->home().writes().size();
+    // The boot screen's close switched the channel off before the download: nothing went out.
+    EXPECT_TRUE(app_->home().writes().empty()) << testing::PrintToString(app_->home().writes());
     OpenPage();
     Tap(40, 71);    // the switch; Time 1 stays once only, 09:00 to 17:00
     Tap(698, 372);  // OK, at 16:58
-    ASSERT_TRUE(WaitWrites(before + 1)) << app_->output();
+    ASSERT_TRUE(WaitWrites(1)) << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x01}));
     // At 17:00 the window ends, and with it auto unlock.
-    ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == before + 2; }, 240))
+    ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == 2; }, 240))
         << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x00}));
     EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=0")) << root_.read("/usr/app/system.cfg");
