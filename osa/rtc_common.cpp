@@ -38,9 +38,9 @@ int SWRtcAlarmCallBack(int second) {
     return BroadcastMsg2MainWin(MSG_SWRTC_ALARM, static_cast<std::uintptr_t>(second), 0);
 }
 
-int SetPeriodRTC(int weekday, int hour, int minute) {
+bool NextWeekDaySec(int weekday, int hour, int minute, std::uint32_t* second) {
     const auto day = static_cast<unsigned>(weekday);
-    if (day > 6 || static_cast<unsigned>(hour) > 24 || static_cast<unsigned>(minute) > 59) return 0;
+    if (day > 6 || static_cast<unsigned>(hour) > 24 || static_cast<unsigned>(minute) > 59) return false;
     DATE_TIME_S today{};
     GetSystemDateTime(&today);
     const auto todayWeekday = static_cast<unsigned>(today.eDayOfWeek);
@@ -51,6 +51,13 @@ int SetPeriodRTC(int weekday, int hour, int minute) {
     } else {
         at += (day + kDaysPerWeek - todayWeekday) % kDaysPerWeek * kDaySec;
     }
+    *second = at;
+    return true;
+}
+
+int SetPeriodRTC(int weekday, int hour, int minute) {
+    std::uint32_t at = 0;
+    if (!NextWeekDaySec(weekday, hour, minute, &at)) return 0;
     return SetAlarmRtc(static_cast<int>(at));
 }
 

@@ -10,6 +10,10 @@ constexpr int MSG_SWRTC_ALARM = 3478;  // wParam: the alarm second
 int SWRtcCallBack(int second);
 int SWRtcAlarmCallBack(int second);  // tells the desktop the alarm second has come; the send's result
 
+// The second of the next weekday 0..6 (0 Monday) at hour 0..24, minute 0..59: today when that
+// time is still ahead, else the coming one (a week on for today's weekday). False, and `second`
+// untouched, for an argument out of range.
+bool NextWeekDaySec(int weekday, int hour, int minute, std::uint32_t* second);
 // Arms the clock's alarm for the next weekday 0..6 (0 Monday) at hour 0..24, minute 0..59:
 // today when that time is still ahead, else the coming one (a week on for today's weekday).
 // SetAlarmRtc's result; 0 for an argument out of range.

@@ -201,7 +201,7 @@ void MarkInvalidLocked(Window& w, const RECT& client, bool erase) {
         Window* c = Find(ch);
         if (c == nullptr || !(c->style & WS_VISIBLE)) continue;
         const RECT under = RectIntersect(w.invalid, c->rect);
-        if (!RectEmpty(under)) MarkInvalidLocked(*c, RectOffset(under, -c->rect.left, -c->rect.top), erase);
+        if (!RectEmpty(under)) MarkInvalidLocked(*c, RectOffset(under, -c->rect.left, -c->rect.top), w.erase);
     }
     if (w.queue) WakeLocked(*w.queue);
 }

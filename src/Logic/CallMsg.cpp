@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "autounlock.h"
+#include "autounlock_interface.h"
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"

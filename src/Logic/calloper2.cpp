@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "autounlock.h"
+#include "autounlock_interface.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"

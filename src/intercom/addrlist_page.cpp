@@ -17,6 +17,7 @@
 #include "langtext.h"
 #include "listview.h"
 #include "popwin.h"
+#include "settingpage.h"
 #include "settings_texts.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -195,9 +196,7 @@ LRESULT AddrListPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(page);
-            char* title = GetTitleBuffer();
-            std::sprintf(title, "%s > %s", GetText(kTextSystemSettings), GetText(p.kind.titleText));
-            DrawTitleBar(hdc, title);
+            SettingPageDrawTitle(hdc, p.kind.titleText);
             constexpr int kHeadings[] = {kTextName, kTextAddress, kTextType};
             constexpr int kXs[] = {6, 359, 459};
             ListPageDrawHeader(hdc, kHeadings, kXs, p.kind.callType ? 3 : 2);
@@ -363,10 +362,7 @@ LRESULT AddrListEntryProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(dlg);
             SetBkMode(hdc, BM_TRANSPARENT);
-            char* title = GetTitleBuffer();
-            std::sprintf(title, "%s > %s > %s", GetText(kTextSystemSettings), GetText(p.kind.titleText),
-                         GetText(p.mode != 0 ? kTextAdjustTitle : kTextAddTitle));
-            DrawTitleBar(hdc, title);
+            SettingPageDrawTitle(hdc, p.kind.titleText, p.mode != 0 ? kTextAdjustTitle : kTextAddTitle);
             EndPaint(dlg, hdc);
             return 0;
         }

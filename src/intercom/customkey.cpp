@@ -11,6 +11,7 @@
 #include "listview.h"
 #include "phonewin.h"
 #include "relay.h"
+#include "settingpage.h"
 #include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
@@ -153,9 +154,7 @@ LRESULT CustomKeySettingProc(HWND page, int message, WPARAM wParam, LPARAM lPara
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(page);
             SetBkMode(hdc, BM_TRANSPARENT);
-            char* title = GetTitleBuffer();
-            std::sprintf(title, "%s > %s", GetText(kTextSystemSettings), GetText(kTextTitle));
-            DrawTitleBar(hdc, title);
+            SettingPageDrawTitle(hdc, kTextTitle);
             constexpr int kHeading[] = {kTextProgramButton};
             constexpr int kX[] = {14};
             ListPageDrawHeader(hdc, kHeading, kX, 1);

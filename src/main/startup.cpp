@@ -9,7 +9,7 @@
 
 #include "DictionaryCfg.h"
 #include "appver.h"
-#include "autounlock.h"
+#include "autounlock_interface.h"
 #include "blackwhitelist.h"
 #include "bootscreen.h"
 #include "callhistory.h"

@@ -25,6 +25,7 @@
 #include "phonecall.h"
 #include "popwin.h"
 #include "relay.h"
+#include "settingpage.h"
 #include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
@@ -376,9 +377,7 @@ LRESULT MonitorSettingProc(HWND page, int message, WPARAM wParam, LPARAM lParam)
             return 0;
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(page);
-            char* title = GetTitleBuffer();
-            std::sprintf(title, "%s > %s", GetText(kTextSystemSettings), GetText(kTextTitle));
-            DrawTitleBar(hdc, title);
+            SettingPageDrawTitle(hdc, kTextTitle);
             constexpr int kHeading[] = {kTextName};
             constexpr int kX[] = {62};
             ListPageDrawHeader(hdc, kHeading, kX, 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "autounlock_ui.h"
 #include "ctrlfactory.h"
 #include "customkey.h"
 #include "intercom.h"
@@ -208,6 +209,9 @@ void SettingOnSelectApp(HWND hWnd, short row) {
             return;
         case kCategoryProgramKey:
             CustomKeySetting(hWnd, 0, 0);
+            return;
+        case kCategoryAutoUnlock:
+            AutoUnlockSetting(hWnd, 0, 0);
             return;
         case kCategoryCameraList:
             MonitorSetting(hWnd, 0, 0);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "autounlock.h"
 #include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -33,6 +32,7 @@
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "testmode.h"
+#include "timelist_interface.h"
 #include "uart0.h"
 #include "uiservices.h"
 #include "vorn_desktop.h"

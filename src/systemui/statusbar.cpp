@@ -7,7 +7,8 @@
 #include <numeric>
 #include <string>
 
-#include "autounlock.h"
+#include "autounlock_interface.h"
+#include "autounlock_ui.h"
 #include "callhistory.h"
 #include "driverinterface.h"
 #include "langtext.h"

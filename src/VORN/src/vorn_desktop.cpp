@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "DictionaryCfg.h"
-#include "autounlock.h"
+#include "autounlock_interface.h"
 #include "desktop.h"
 #include "main.h"
 #include "miscellan.h"
@@ -373,12 +373,9 @@ void DoorEntry(int channel, int type, int value) {
         case kDoorOrder:
             phone_call(reinterpret_cast<std::uintptr_t>(GetDesktopWnd()), kDoorOrderCommand, 0);
             return;
-        case kAutoUnlock: {
-            const int answer = FindVORNChannelByType(kAutoUnlock);
-            AutoUnlockSwitch(value == 1 ? 1 : 0);
-            SendOnOffCommand(answer, value == 1 ? ZEL_LIGHT_ON : ZEL_LIGHT_OFF);
+        case kAutoUnlock:
+            AutoUnlockChannelStatus(channel, value);
             return;
-        }
         case kStairLight:
             if (IsKeltixProtocol()) return;
             phone_call(reinterpret_cast<std::uintptr_t>(GetDesktopWnd()), CALL_CMD_LIGHT, 0);

@@ -234,6 +234,22 @@ TEST_F(GuiWindows, TwoTransparentRepaintsApartRepaintEveryControlTheParentErased
     Close(main);
 }
 
+TEST_F(GuiWindows, ControlsBetweenTwoInvalidAreasPaintAgainOverTheParentsErase) {
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    for (const int id : {1, 2, 3})
+        ASSERT_NE(Control(main, id, {0, 150 * (id - 1), 50, 150 * (id - 1) + 50}), HWND_INVALID);
+    Drain(main, [](const MSG&) { return true; });
+    // The parent erases the one rectangle holding both areas, the middle control's too.
+    const RECT top{0, 0, 50, 50}, bottom{0, 300, 50, 350};
+    InvalidateRect(main, &top, TRUE);
+    InvalidateRect(main, &bottom, TRUE);
+    events.clear();
+    Drain(main, [](const MSG&) { return true; });
+    EXPECT_EQ(events, (std::vector<std::string>{"paint 1", "paint 2", "paint 3"}));
+    EXPECT_EQ(PF_GuiPlane()[170 * PF_SCREEN_WIDTH + 10] & 0xFFFFFF, 0xFF0000u) << "the middle control";
+    Close(main);
+}
+
 TEST_F(GuiWindows, HiddenControlGetsNoPaintAndItsParentRepaintsUnderIt) {
     const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
     const HWND c = Control(main, 8, {0, 0, 50, 50});

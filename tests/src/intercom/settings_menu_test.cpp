@@ -67,7 +67,7 @@ TEST_F(SettingsMenu, AdjustOpensThePageOfTheSelectedRow) {
         int window;  // 0: nothing opens
     };
     for (const Case& c : {Case{0, IDW_INTERCOM}, Case{1, IDW_RELAYSETTING}, Case{2, IDW_PROGRAMKEY},
-                          Case{11, IDW_MONITORSETTING}, Case{3, 0}, Case{10, 0}}) {
+                          Case{8, IDW_AUTOUNLOCK}, Case{11, IDW_MONITORSETTING}, Case{3, 0}, Case{10, 0}}) {
         SCOPED_TRACE(c.row);
         bool opened = false;
         Open([&](HWND menu, HWND list) {

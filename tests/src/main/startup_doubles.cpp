@@ -9,7 +9,7 @@
 
 #include "DictionaryCfg.h"
 #include "appver.h"
-#include "autounlock.h"
+#include "autounlock_interface.h"
 #include "blackwhitelist.h"
 #include "bootscreen.h"
 #include "callhistory.h"
@@ -311,20 +311,20 @@ int MonitorInit() {
     Note("MonitorInit");
     return 1;
 }
-int AutoUnlockTCRegister() {
+void AutoUnlockTCRegister() {
     Note("AutoUnlockTCRegister");
-    return 0;
 }
 int TCInit() {
     Note("TCInit");
     return 0;
 }
-int AutoUnlockReadCfg() {
+AUTOUNLOCK_CFG* AutoUnlockReadCfg() {
     Note("AutoUnlockReadCfg");
-    return 0;
+    return nullptr;
 }
-void TCDeInit() {
+int TCDeInit() {
     Note("TCDeInit");
+    return 1;
 }
 int BWListInit() {
     Note("BWListInit");

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "autounlock_interface.h"
 #include "gui_picture.h"
 #include "miscellan.h"
 #include "osa_Time.h"
@@ -77,6 +78,7 @@ protected:
 };
 
 TEST_F(StatusBar, TheShortUnlockLastsFiveSecondsFromTheLastRequestAndTheTimedOneCountsMinutes) {
+    AutoUnlockSetPeriodSelect(0);  // the timed unlock counts while no period is ticked
     DATE_TIME_S twoMinutes{};
     twoMinutes.u16Minute = 2;
     ASSERT_EQ(SetUnlockTime(&twoMinutes), 1);
@@ -193,6 +195,7 @@ TEST_F(StatusBar, TheMuteCountsDownMinuteByMinuteAndEndsItself) {
 }
 
 TEST_F(StatusBar, TheEndOfTheTimedUnlockSwitchesTheAutomaticUnlockOffAndUnticksItsPage) {
+    AutoUnlockSetPeriodSelect(0);
     SetEngineerAutoUnlockStatus(1);
     ASSERT_EQ(SetAutoDoorUnlockStatus(1), 1);
     ASSERT_EQ(GetAutoDoorUnlockStatus(), 1);
