@@ -33,7 +33,8 @@ function(vallorn_test name)
     # g++ takes an included test file's fixtures in an unnamed namespace for a header's.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+    # A sanitized program lists its tests slowly on a busy machine (the default allows 5 s).
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # vallorn_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ constexpr std::uint8_t kAttrVideo = 0x00;
 constexpr int kPanelWidth = 800, kPanelHeight = 480;
 
 struct AttrPlane {
+    // The call thread and the call windows write the plane; each write flips its buffers.
+    std::mutex lock;
     Display_Handle display = nullptr;
     OSA_BUFTAB_S bufTab{};
 };
@@ -340,14 +343,18 @@ int UI_init() {
     Display_Attrs attrs = Display_Attrs_DM365_ATTR_DEFAULT;
     attrs.videoStd = kKeepMode;
     attrs.videoOutput = kKeepOutput;
-    p.display = Display_fbdev_create(&p.bufTab, &attrs);
-    if (p.display == nullptr) return -1;
+    {
+        const std::lock_guard lock(p.lock);
+        p.display = Display_fbdev_create(&p.bufTab, &attrs);
+        if (p.display == nullptr) return -1;
+    }
     Set_OsdShow(0, 0, kPanelWidth, kPanelHeight, 0);
     return 0;
 }
 
 int UI_deinit() {
     AttrPlane& p = attrPlane();
+    const std::lock_guard lock(p.lock);
     const int result = Display_fbdev_delete(p.display);
     p.display = nullptr;
     return result != 0 ? -1 : 0;
@@ -357,6 +364,7 @@ namespace {
 
 int WriteAttr(int x, int y, int w, int h, int fill, std::uint8_t inside, std::uint8_t outside) {
     AttrPlane& p = attrPlane();
+    const std::lock_guard lock(p.lock);
     OSA_BUFFER_S* buf = nullptr;
     if (Display_fbdev_get(p.display, &buf) != 0) {
         usleep(100);

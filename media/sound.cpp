@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -46,6 +47,9 @@ struct AudioCtrl {
     std::array<Task, kTaskCount> tasks;
     OSA_BUFTAB_S aiTab{};
     SOUND_HANDLE hAiSound = nullptr;
+    // The output is opened and closed by whichever thread plays, and written and queried by the
+    // tasks and the players meanwhile.
+    std::mutex aoLock;
     SOUND_HANDLE hAoSound = nullptr;
     OSA_BUFTAB_S aencTab{};
     SENC1_HANDLE hSenc = nullptr;
@@ -105,16 +109,29 @@ OSA_BUFFER_S View(std::uint8_t* data, int size, int used) {
     return b;
 }
 
+bool HasOutput() {
+    AudioCtrl& c = ctrl();
+    const std::lock_guard lock(c.aoLock);
+    return c.hAoSound != nullptr;
+}
+
+// Nothing is written while the output is closed.
+void WriteOutput(const void* data, int len) {
+    AudioCtrl& c = ctrl();
+    const std::lock_guard lock(c.aoLock);
+    if (c.hAoSound != nullptr) Sound_oss_Write(c.hAoSound, data, len);
+}
+
 void AiToAo(std::atomic<bool>& stop) {
     std::array<std::uint8_t, kLoopbackBytes> block{};
     while (!stop) {
         AudioCtrl& c = ctrl();
-        if (c.hAiSound == nullptr || c.hAoSound == nullptr) {
+        if (c.hAiSound == nullptr || !HasOutput()) {
             std::this_thread::sleep_for(kIdlePoll);
             continue;
         }
         const int n = Sound_oss_Read(c.hAiSound, block.data(), kLoopbackBytes);
-        if (n > 0) Sound_oss_Write(c.hAoSound, block.data(), n);
+        if (n > 0) WriteOutput(block.data(), n);
     }
 }
 
@@ -142,8 +159,7 @@ void Mixer(std::atomic<bool>& stop) {
         if (open & 2U) buf[1] = Media_bufGetFull(&c.dec[1].tab, &id[1], kWaitMs);
         if (buf[0] != nullptr && buf[1] != nullptr) Audio_MixBlock(Samples(buf[0]), Samples(buf[1]));
         OSA_BUFFER_S* out = buf[1] != nullptr ? buf[1] : buf[0];
-        if (out != nullptr && c.hAoSound != nullptr)
-            Sound_oss_Write(c.hAoSound, OSA_bufferGetUserPtr(out), OSA_bufferGetNumBytesUsed(out));
+        if (out != nullptr) WriteOutput(OSA_bufferGetUserPtr(out), OSA_bufferGetNumBytesUsed(out));
         for (int ch = 0; ch < 2; ++ch)
             if (buf[ch] != nullptr) Media_bufPutEmpty(&c.dec[ch].tab, id[ch]);
     }
@@ -237,6 +253,7 @@ int TI_MPI_AO_Open(SOUND_ATTRS_S* attrs) {
     if (attrs == nullptr) return AUDIO_ERR_AO_NULL_ATTR;
     attrs->iMode = 0;
     AudioCtrl& c = ctrl();
+    const std::lock_guard lock(c.aoLock);
     Sound_oss_Delete(c.hAoSound);
     c.hAoSound = Sound_oss_Create(attrs);
     return c.hAoSound != nullptr ? 0 : AUDIO_ERR_AO_DEVICE;
@@ -244,6 +261,7 @@ int TI_MPI_AO_Open(SOUND_ATTRS_S* attrs) {
 
 int TI_MPI_AO_Close() {
     AudioCtrl& c = ctrl();
+    const std::lock_guard lock(c.aoLock);
     const int r = Sound_oss_Delete(c.hAoSound);
     c.hAoSound = nullptr;
     return r;
@@ -447,8 +465,9 @@ int TI_MPI_AENC_ReleaseStream(AUDIO_STREAM_S* stream) {
 }
 
 int TI_MPI_AO_QueryDrained() {
-    SOUND_HANDLE ao = ctrl().hAoSound;
-    return ao == nullptr ? 0 : Sound_oss_QueryDrained(ao);
+    AudioCtrl& c = ctrl();
+    const std::lock_guard lock(c.aoLock);
+    return c.hAoSound == nullptr ? 0 : Sound_oss_QueryDrained(c.hAoSound);
 }
 
 void Audio_MixBlock(std::span<const std::int16_t> channel0, std::span<std::int16_t> channel1) {

@@ -1,9 +1,10 @@
 // src/Logic/callstate.h — the record of the one call in progress and its accessors.
 //
-// The call thread writes the record; the GUI thread reads it without a lock and writes only the
-// camera-selection values. Every field is a naturally aligned 8- or 32-bit value.
+// The call thread writes the record; the GUI thread reads it and writes only the camera-selection
+// values. The values both threads write (the camera selection, the new-call flag) are atomic.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 // Call states, one numbering for both protocols.
@@ -29,13 +30,33 @@ enum CALL_STATE_E : int {
     CALL_RECORDING = 23,
 };
 
+// A value that the call thread and the GUI thread both write: each access is atomic, and the
+// record holding it is still cleared by assignment.
+template <typename T>
+class CrossThread {
+public:
+    constexpr CrossThread(T value = T{}) noexcept : value_(value) {}
+    CrossThread(const CrossThread& other) noexcept : value_(other) {}
+    CrossThread& operator=(const CrossThread& other) noexcept { return *this = static_cast<T>(other); }
+    CrossThread& operator=(T value) noexcept {
+        value_.store(value);
+        return *this;
+    }
+    operator T() const noexcept { return value_.load(); }
+    T operator++() noexcept { return ++value_; }
+    T operator--() noexcept { return --value_; }
+
+private:
+    std::atomic<T> value_;
+};
+
 struct CALL_STATE_S {
     std::array<std::uint8_t, 2> PeerAddr;   // Vallorn: type/sub-type byte, number
     std::array<std::uint8_t, 2> AuxAddr;    // Vallorn: second address (orders 6 and 140)
     std::array<std::uint8_t, 3> OwnAddr2;   // Keltix: our side's address in the call
     std::array<std::uint8_t, 3> PeerAddr2;  // Keltix: [1] type, [2] number
-    std::int32_t VideoNum;
-    std::int32_t VideoIdx;  // 1-based, 0 none
+    CrossThread<std::int32_t> VideoNum;
+    CrossThread<std::int32_t> VideoIdx;  // 1-based, 0 none
     std::int32_t FrameId;
     std::array<std::uint8_t, 256> CallData;
     std::int32_t timer_id;
@@ -67,8 +88,8 @@ struct SNAP_STATE {
 struct CALL_STATE_VARS {
     CALL_STATE_S callState;
     SNAP_STATE snapState;
-    std::int32_t callVideoNum;  // Vallorn mirrors of VideoNum / VideoIdx
-    std::int32_t callVideoIdx;
+    CrossThread<std::int32_t> callVideoNum;  // Vallorn mirrors of VideoNum / VideoIdx
+    CrossThread<std::int32_t> callVideoIdx;
     std::int32_t videoShown;
     std::int32_t enableSnapshot = 1;
     std::int32_t monitorCameraIdx;
@@ -78,7 +99,7 @@ struct CALL_STATE_VARS {
     std::int32_t intercomCallType;
     std::int32_t targetAddrFlag;
     std::array<std::uint8_t, 2> target;
-    std::int32_t recvNewCall;
+    CrossThread<std::int32_t> recvNewCall;
 };
 
 CALL_STATE_VARS* CallStateVars();

@@ -10,7 +10,12 @@ struct Screenshot {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xRRGGBB, rows top to bottom
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // kNoPixel outside the picture, so that a screenshot that never came fails its test's check.
+    static constexpr std::uint32_t kNoPixel = 0xFF000000;
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return kNoPixel;
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
 };
 
 class RunningProgram;

@@ -96,7 +96,7 @@ protected:
         UnregisterZELSpinButtonControl();
         UIDeInit();
         ShellGui::TearDown();
-        std::memset(&sg_stCallState, 0, sizeof sg_stCallState);
+        sg_stCallState = {};
         SetCallCameraMode(0);
     }
 

@@ -321,8 +321,14 @@ TEST_P(VerboseBusLink, FrameLogLines) {
     EXPECT_EQ(out.find("ab cd"), std::string::npos);
 }
 
-TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
-    const ScopedQuietConsole quiet;
+// The console is quiet before the link's threads start and until they have ended, for they read
+// the setting.
+class QuietConsoleFirst {
+    const ScopedQuietConsole quiet_;
+};
+class QuietBusLink : private QuietConsoleFirst, public BusLink {};
+
+TEST_P(QuietBusLink, FramesAreReadableLinesUnlessVerbose) {
     testing::internal::CaptureStdout();
     const Bytes secret = keltix() ? SimBus::KeltixFrame(14, {0, 1, 1}, {0, 1, 2}, 7, {0x01, 0xAB, 0xCD})
                                   : SimBus::VallornFrame(13, {0x10, 1}, {0x10, 2}, 7, {0x01, 0xAB, 0xCD});
@@ -338,10 +344,10 @@ TEST_P(BusLink, FramesAreReadableLinesUnlessVerbose) {
     EXPECT_EQ(out.find("ack of"), std::string::npos) << "no line for the acknowledgement";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
-INSTANTIATE_TEST_SUITE_P(BothProtocols, VerboseBusLink, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+constexpr auto kLinkProtocolName = [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; };
+INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(), kLinkProtocolName);
+INSTANTIATE_TEST_SUITE_P(BothProtocols, VerboseBusLink, testing::Bool(), kLinkProtocolName);
+INSTANTIATE_TEST_SUITE_P(BothProtocols, QuietBusLink, testing::Bool(), kLinkProtocolName);
 
 TEST(BusLinkClosed, WritesBeforeThePortOpensAreRefused) {
     const Bytes ack = {0x55, 0xAA, 0, 0, 0};
