@@ -3,6 +3,7 @@
 // door call on the bus opened by the station itself while a window is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -192,7 +193,11 @@ protected:
     // Until the station has sent that many write commands to the module.
     bool WaitWrites(std::size_t n) const {
         return app_->home().waitFor(
-            [&](const auto& frames, const auto&) { return SimHomeModule::Writes(frames).size() >= n; },
+            [&](const auto& frames, const auto&) {
+                return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const auto& f) {
+                           return SimHomeModule::WriteOf(f.bytes).has_value();
+                       })) >= n;
+            },
             kAnswerTimeout);
     }
 };
@@ -204,11 +209,11 @@ TEST_F(AutoUnlockMirrored, TheSwitchIsMirroredAndAOnceOnlyWindowEndsItself) {
     Tap(40, 71);    // the switch; Time 1 stays once only, 09:00 to 17:00
     Tap(698, 372);  // OK, at 16:58
     ASSERT_TRUE(WaitWrites(1)) << app_->output();
-    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x01}));
+    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x01}}));
     // At 17:00 the window ends, and with it auto unlock.
     ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == 2; }, 240))
         << app_->output();
-    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Bytes{0x10, kChannel, 0x81, 0x00}));
+    EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x00}}));
     EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=0")) << root_.read("/usr/app/system.cfg");
     Ring();
     std::this_thread::sleep_for(7s);  // checking that nothing comes

@@ -28,19 +28,6 @@ std::vector<SimHomeModule::Record> SimHomeModule::frames() const {
     return recorded_.list(kFrames);
 }
 
-std::vector<SimHomeModule::Bytes> SimHomeModule::Writes(const std::vector<Record>& frames) {
-    // A frame: control (its low three bits the frame type), 0x00, payload length, the payload,
-    // CRC-16. Writes go in channel frames (type 1); a system frame's payload may start alike.
-    constexpr std::size_t kHead = 3, kCrc = 2;
-    constexpr std::uint8_t kWrite = 0x10, kTypeBits = 0x07, kChannelFrame = 1;
-    std::vector<Bytes> out;
-    for (const Record& f : frames)
-        if (f.bytes.size() > kHead + kCrc && (f.bytes[0] & kTypeBits) == kChannelFrame &&
-            f.bytes[kHead] == kWrite)
-            out.emplace_back(f.bytes.begin() + kHead, f.bytes.end() - kCrc);
-    return out;
-}
-
 std::vector<SimHomeModule::Record> SimHomeModule::acks() const {
     return recorded_.list(kAcks);
 }

@@ -60,10 +60,6 @@ public:
     std::vector<Record> acks() const;     // the station's acknowledgement bytes
     std::vector<Record> answers() const;  // the answers this module gave, with their times
     Bytes raw() const;                    // everything the station wrote
-    // The payloads of the station's write commands (10 CH FC data ...), in order: of all its
-    // frames, or of the frames a waitFor predicate is given.
-    std::vector<Bytes> writes() const { return Writes(frames()); }
-    static std::vector<Bytes> Writes(const std::vector<Record>& frames);
     void clear();
 
     // Waits until pred(frames(), acks()) holds; false when the time ran out first.
