@@ -291,6 +291,10 @@ bool ZEL_InsideClient(HWND hwnd, LPARAM screenPos) {
     return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
 }
 
+bool ZEL_StrictlyInside(const RECT& r, int x, int y) {
+    return r.left < x && x < r.right && r.top < y && y < r.bottom;
+}
+
 void ZEL_KeepEnabledStyle(HWND hwnd, bool enable) {
     if (enable)
         ExcludeWindowStyle(hwnd, WS_DISABLED);
@@ -410,10 +414,18 @@ void ZEL_DrawIcon(HDC hdc, int w, int h, const BITMAP* icon) {
     FillBoxWithBitmap(hdc, x, y, w < iw ? w : iw, h < ih ? h : ih, icon);
 }
 
-void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour) {
+void ZEL_DrawLine(HDC hdc, int x1, int y1, int x2, int y2, gal_pixel colour) {
     SetPenColor(hdc, colour);
-    MoveTo(hdc, 0, 0);
-    LineTo(hdc, w, 0);
+    MoveTo(hdc, x1, y1);
+    LineTo(hdc, x2, y2);
+}
+
+void ZEL_DrawHLine(HDC hdc, int y, int w, gal_pixel colour) {
+    ZEL_DrawLine(hdc, 0, y, w, y, colour);
+}
+
+void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour) {
+    ZEL_DrawHLine(hdc, 0, w, colour);
 }
 
 void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour) {

@@ -236,6 +236,8 @@ bool ZEL_TakePress(std::uint64_t* touchMs, std::uint64_t debounceMs);
 void ZEL_NoteTouch(std::uint64_t* touchMs);
 // Whether a pen position in screen coordinates (the capture holder's) lies inside the client area.
 bool ZEL_InsideClient(HWND hwnd, LPARAM screenPos);
+// Whether the point lies strictly inside the rectangle: a touch on its edge hits nothing.
+bool ZEL_StrictlyInside(const RECT& r, int x, int y);
 // MSG_ENABLE sent straight to a control keeps its window's WS_DISABLED style in step, as
 // EnableWindow does, so that the pen reaches it exactly while it is enabled.
 void ZEL_KeepEnabledStyle(HWND hwnd, bool enable);
@@ -265,6 +267,10 @@ void ZEL_PushDestroy(HWND hwnd, int timerId);
 void ZEL_FillBack(HDC hdc, const RECT& rc, const BITMAP* bmp, gal_pixel colour);
 // An icon centred in w x h; along an axis where it is larger than the control it covers it.
 void ZEL_DrawIcon(HDC hdc, int w, int h, const BITMAP* icon);
+// A one-pixel line in the colour from (x1, y1) to (x2, y2).
+void ZEL_DrawLine(HDC hdc, int x1, int y1, int x2, int y2, gal_pixel colour);
+// A one-pixel line across the width w at height y.
+void ZEL_DrawHLine(HDC hdc, int y, int w, gal_pixel colour);
 // A one-pixel line along the top edge.
 void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour);
 // A push-type control's caption: with the format when it fits the width, else wrapped into

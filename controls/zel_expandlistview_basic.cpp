@@ -59,15 +59,9 @@ void Release(HWND hwnd, ZEL_EXLISTVIEW* lv) {
     CLDeleteWindow(hwnd);
 }
 
-void Line(HDC hdc, int y, int w, gal_pixel colour) {
-    SetPenColor(hdc, colour);
-    MoveTo(hdc, 0, y);
-    LineTo(hdc, w, y);
-}
-
 void Separator(HDC hdc, const ZEL_EXLISTVIEW* lv, int y) {
-    Line(hdc, y, lv->width, lv->linelight_color);
-    Line(hdc, y + 1, lv->width, lv->lineshadow_color);
+    ZEL_DrawHLine(hdc, y, lv->width, lv->linelight_color);
+    ZEL_DrawHLine(hdc, y + 1, lv->width, lv->lineshadow_color);
 }
 
 void Text(HDC hdc, const char* text, int left, int top, int right, int bottom) {

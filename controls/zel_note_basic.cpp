@@ -44,10 +44,6 @@ BITMAP* Loaded(BITMAP& b) {
     return b.bmWidth > 0 ? &b : nullptr;
 }
 
-PLOGFONT Font(int size) {
-    return CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', size, 0);
-}
-
 void ReleaseSkinExtras() {
     for (BITMAP* b : {&noteDefault.prev, &noteDefault.prevdis, &noteDefault.next, &noteDefault.nextdis})
         UnloadBitmap(b);
@@ -97,12 +93,6 @@ void Init(HWND hwnd, ZEL_NOTE* n, const ZEL_NOTEINI& ini) {
     n->arrows = Arrows(n);
 }
 
-void Line(HDC hdc, int x1, int y1, int x2, int y2, gal_pixel colour) {
-    SetPenColor(hdc, colour);
-    MoveTo(hdc, x1, y1);
-    LineTo(hdc, x2, y2);
-}
-
 void Picture(HDC hdc, const RECT& r, const BITMAP* bmp) {
     if (bmp != nullptr) FillBoxWithBitmap(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, bmp);
 }
@@ -111,13 +101,13 @@ void DrawNote(HWND hwnd, HDC hdc, const ZEL_NOTE* n) {
     const int w = n->width, h = n->height;
     ZEL_FillBack(hdc, n->client, n->bg.bmp, n->bgcolor);
     SetPenWidth(hdc, static_cast<unsigned>(n->linehigh));
-    Line(hdc, 0, 0, w, 0, n->linecolor);
+    ZEL_DrawLine(hdc, 0, 0, w, 0, n->linecolor);
     SetPenWidth(hdc, 1);
     const gal_pixel shadow = RGB2Pixel(hdc, 14, 22, 50), light = RGB2Pixel(hdc, 3, 36, 99);
-    Line(hdc, 0, 126, w, 126, shadow);
-    Line(hdc, 0, 127, w, 127, light);
-    Line(hdc, 94, kArrowTop, 94, h, shadow);
-    Line(hdc, 95, kArrowTop, 95, h, light);
+    ZEL_DrawLine(hdc, 0, 126, w, 126, shadow);
+    ZEL_DrawLine(hdc, 0, 127, w, 127, light);
+    ZEL_DrawLine(hdc, 94, kArrowTop, 94, h, shadow);
+    ZEL_DrawLine(hdc, 95, kArrowTop, 95, h, light);
     if (n->pressed != NOTE_ARROW_NONE)
         ZEL_FillBack(hdc, n->pressed == NOTE_ARROW_PREV ? n->prevarea : n->nextarea, nullptr,
                      n->bgcolorhilight);
@@ -159,10 +149,6 @@ void Show(HWND hwnd, const ZEL_NOTE* n, const RECT& part) {
     ReleaseDC(hdc);
 }
 
-bool Inside(const RECT& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 bool Unavailable(const ZEL_NOTE* n, int arrow) {
     return (n->arrows & (arrow == NOTE_ARROW_PREV ? NOTE_PREV_UNAVAILABLE : NOTE_NEXT_UNAVAILABLE)) != 0;
 }
@@ -174,9 +160,9 @@ const RECT& AreaOf(const ZEL_NOTE* n, int arrow) {
 void Press(HWND hwnd, ZEL_NOTE* n, LPARAM pos) {
     if (!ZEL_TakePress(&n->touchms, ZEL_DEBOUNCE_MS) || n->pressed != NOTE_ARROW_NONE) return;
     const int x = LOSWORD(pos), y = HISWORD(pos);
-    const int arrow = Inside(n->prevarea, x, y)   ? NOTE_ARROW_PREV
-                      : Inside(n->nextarea, x, y) ? NOTE_ARROW_NEXT
-                                                  : NOTE_ARROW_NONE;
+    const int arrow = ZEL_StrictlyInside(n->prevarea, x, y)   ? NOTE_ARROW_PREV
+                      : ZEL_StrictlyInside(n->nextarea, x, y) ? NOTE_ARROW_NEXT
+                                                              : NOTE_ARROW_NONE;
     if (arrow == NOTE_ARROW_NONE || Unavailable(n, arrow)) return;
     n->pressed = arrow;
     Show(hwnd, n, AreaOf(n, arrow));
@@ -326,8 +312,8 @@ void ZEL_NOTE_UIInit(int style) {
     LoadPartBMPFromFile(&noteDefault.prevdis, kUnavailableCell, noteDefault.leftstrip.file);
     LoadPartBMPFromFile(&noteDefault.next, kAvailableCell, noteDefault.rightstrip.file);
     LoadPartBMPFromFile(&noteDefault.nextdis, kUnavailableCell, noteDefault.rightstrip.file);
-    noteDefault.labelfont = Font(noteDefault.labelsize);
-    noteDefault.valuefont = Font(noteDefault.valuesize);
+    noteDefault.labelfont = ZEL_CreateFont(noteDefault.labelsize);
+    noteDefault.valuefont = ZEL_CreateFont(noteDefault.valuesize);
 }
 
 void ZEL_NOTE_UIDeInit() {

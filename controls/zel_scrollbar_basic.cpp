@@ -158,11 +158,6 @@ int TrackX(const ZEL_SCROLLBAR* scb) {
     return scb->buttons[SCB_LINEUP].left - scb->distance;
 }
 
-void VerticalLine(HDC hdc, int x, int y1, int y2) {
-    MoveTo(hdc, x, y1);
-    LineTo(hdc, x, y2);
-}
-
 // A thumb piece: the piece, then its frame over it.
 void Piece(HDC hdc, int x, int y, int w, int h, const BITMAP* piece, const BITMAP* frame) {
     if (h <= 0) return;
@@ -176,16 +171,15 @@ void DrawThumb(HDC hdc, const ZEL_SCROLLBAR* scb, bool restore) {
     const int xt = TrackX(scb), x = xt - mfw / 2;
     const int h = scb->height, lm = scb->linemargin, bm = scb->barmargin;
     if (restore && mfw > 0) Restore(hdc, scb, x, 0, mfw, h);
-    SetPenColor(hdc, look.linecolor);
     SetPenWidth(hdc, 1);
     const ZEL_SCBTHUMB thumb = ZEL_ScrollThumb(scb);
     if (thumb.height == 0) {
-        VerticalLine(hdc, xt, lm, h - lm);
+        ZEL_DrawLine(hdc, xt, lm, xt, h - lm, look.linecolor);
         return;
     }
     const int top = thumb.top, bottom = top + thumb.height;
-    VerticalLine(hdc, xt, lm, std::max(top - bm, lm));
-    VerticalLine(hdc, xt, std::min(bottom + bm, h - lm), h - lm);
+    ZEL_DrawLine(hdc, xt, lm, xt, std::max(top - bm, lm), look.linecolor);
+    ZEL_DrawLine(hdc, xt, std::min(bottom + bm, h - lm), xt, h - lm, look.linecolor);
     Piece(hdc, x, top, mfw, tph, look.top, look.topframe);
     Piece(hdc, x, bottom - tph, mfw, tph, look.bottom, look.bottomframe);
     if (mfh <= 0) return;  // no body tile to repeat
@@ -236,15 +230,11 @@ void RedrawThumb(HWND hwnd, const ZEL_SCROLLBAR* scb) {
     ReleaseDC(hdc);
 }
 
-bool Inside(const RECT& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 void Press(HWND hwnd, ZEL_SCROLLBAR* scb, LPARAM pos) {
     if (!ZEL_TakePress(&scb->touchms, ZEL_SCB_DEBOUNCE_MS)) return;
     const int x = LOSWORD(pos), y = HISWORD(pos);
     for (int i = 0; i < SCB_BUTTONS; ++i) {
-        if (!Inside(scb->buttons[i], x, y)) continue;
+        if (!ZEL_StrictlyInside(scb->buttons[i], x, y)) continue;
         scb->pressedbutton = i;
         if (Unavailable(scb->status, i)) return;
         scb->pressed = 1;

@@ -108,12 +108,6 @@ void Fill(HDC hdc, const RECT& r, gal_pixel colour) {
     ZEL_FillBack(hdc, r, nullptr, colour);
 }
 
-void HorizontalLine(HDC hdc, int y, int w, gal_pixel colour) {
-    SetPenColor(hdc, colour);
-    MoveTo(hdc, 0, y);
-    LineTo(hdc, w, y);
-}
-
 void DrawRow(HDC hdc, const ZEL_SELECTBOX* sb, int row, bool highlighted) {
     const ZEL_SELECTBOXLOOK& look = LookOf(sb);
     const int h = sb->rowheight, w = sb->width, p = Position(sb, row);
@@ -138,15 +132,15 @@ void DrawSelectBox(HDC hdc, const ZEL_SELECTBOX* sb) {
     const ZEL_SELECTBOXLOOK& look = LookOf(sb);
     const int w = sb->width, h = sb->rowheight;
     if (sb->mode != SB_MODE_OPEN) {
-        HorizontalLine(hdc, 0, w, look.linecolor);
+        ZEL_DrawHLine(hdc, 0, w, look.linecolor);
         DrawRow(hdc, sb, 0, false);
         return;
     }
     Fill(hdc, {0, 0, w, (sb->count + 1) * h}, look.menubgcolor);
     DrawRow(hdc, sb, 0, false);
     for (int k = 0; k < sb->count; ++k) DrawRow(hdc, sb, RowOfItem(sb, k), k == sb->cursel);
-    for (int i = 0; i <= sb->count; ++i) HorizontalLine(hdc, i * h, w, look.seplinecolor);
-    HorizontalLine(hdc, sb->dropup ? sb->count * h : 0, w, look.linecolor);
+    for (int i = 0; i <= sb->count; ++i) ZEL_DrawHLine(hdc, i * h, w, look.seplinecolor);
+    ZEL_DrawHLine(hdc, sb->dropup ? sb->count * h : 0, w, look.linecolor);
 }
 
 // The pen in the parent's coordinates: the capture holder hears screen positions, others their own.

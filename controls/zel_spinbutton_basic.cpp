@@ -586,16 +586,12 @@ void StopTimers(HWND hwnd) {
     KillTimer(hwnd, TIMER_SPINBUTTON_REPEAT);
 }
 
-bool Inside(const RECT& r, int x, int y) {
-    return x > r.left && x < r.right && y > r.top && y < r.bottom;
-}
-
 void Press(HWND hwnd, ZEL_SPINBUTTON* sp, LPARAM lParam) {
     if (!ZEL_TakePress(&sp->lastTouch, ZEL_DEBOUNCE_MS)) return;
     const int x = LOSWORD(lParam), y = HISWORD(lParam);
     int b = sp->pressed - 1;
     for (int i = 0; b < 0 && i < 2; ++i)
-        if (Inside(sp->buttonRect[i], x, y)) b = i;
+        if (ZEL_StrictlyInside(sp->buttonRect[i], x, y)) b = i;
     if (b >= 0) {
         if (Blocks(sp->state, b) || sp->pressed == b + 1) return;
         sp->pressed = b + 1;
@@ -607,7 +603,7 @@ void Press(HWND hwnd, ZEL_SPINBUTTON* sp, LPARAM lParam) {
     }
     if (!HasFields(sp->kind)) return;
     for (int f = 0; f < FieldsOf(sp).count; ++f) {
-        if (!Inside(sp->fieldRect[f], x, y)) continue;
+        if (!ZEL_StrictlyInside(sp->fieldRect[f], x, y)) continue;
         if (f != sp->field) MoveMarker(hwnd, sp, f);
         if (sp->pressproc != nullptr) sp->pressproc();
         return;

@@ -177,3 +177,17 @@ TEST(ControlFramework, ExhaustedMemoryStopsTheProgramNamingTheSourceLineAndFunct
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ZEL_OutOfMemory(ZEL_Here()), "zel_skin_test:[0-9]+: .*TestBody.*Assertion");
 }
+
+// The scroll bar's buttons, the note's arrows and the spin box's buttons and fields take a touch
+// only strictly inside their rectangle.
+TEST(ControlFramework, APointOnARectanglesEdgeIsNotStrictlyInside) {
+    constexpr RECT r = {10, 20, 70, 80};
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {{40, 50, true},  {11, 21, true},  {69, 79, true},  {10, 50, false},
+                          {70, 50, false}, {40, 20, false}, {40, 80, false}, {10, 20, false},
+                          {9, 50, false},  {40, 81, false}};
+    for (const Case& c : cases) EXPECT_EQ(ZEL_StrictlyInside(r, c.x, c.y), c.inside) << c.x << ", " << c.y;
+}
