@@ -85,7 +85,7 @@ TEST(Programs, TheHomeModulePeerShowsItsFramesOnlyWhenVerbose) {
             EXPECT_TRUE(peer.waitForOutput("ha_peer: recv c0 00 07 10 83 22", 5s)) << peer.output();
         }
         peer.signal(SIGTERM);
-        EXPECT_EQ(peer.wait(5s), 0);
+        EXPECT_EQ(peer.wait(5s), 0) << peer.output();
         close(line);
         const std::string out = peer.output();
         EXPECT_EQ(out.find("ha_peer: recv") == std::string::npos, verbose == "0") << out;

@@ -133,9 +133,10 @@ int main() {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the module's thread exists
 
-    SimHomeModule module;
     Installation installation;
     std::vector<Bytes> pending;  // answers go out after the acknowledgement of what they answer
+    // Declared after what its thread's watcher uses, so that it ends that thread first.
+    SimHomeModule module;
     module.watch([&](const char* direction, const Bytes& bytes) {
         Show(direction, bytes);
         if (std::string(direction) == "recv") {
