@@ -37,22 +37,27 @@ function(vallorn_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
-# vallorn_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])
-# A libFuzzer target (sanitizer preset only); CTest runs it briefly over its corpus: 20000
-# inputs, or RUNS for a target whose inputs are slow (files written, threads woken).
+# vallorn_fuzzer(NAME SOURCES ... [DEPS ...] SEEDS dir [RUNS n])
+# A libFuzzer target (sanitizer preset only), which sees the coverage of the libraries it links
+# (the sanitizer preset compiles everything with -fsanitize=fuzzer-no-link). Its seeds (a
+# folder, relative to its sources) are copied into the build folder, where libFuzzer adds what
+# it finds. CTest runs it briefly over that corpus: 20000 inputs, or RUNS for a target whose
+# inputs are slow (files written, threads woken).
 function(vallorn_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SEEDS;RUNS" "SOURCES;DEPS" ${ARGN})
     if(NOT VALLORN_FUZZ)
         return()
+    endif()
+    if(NOT ARG_SEEDS)
+        message(FATAL_ERROR "vallorn_fuzzer(${name}): a fuzz target needs SEEDS")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} -fsanitize=fuzzer)
-    set(corpus)
-    if(ARG_CORPUS)
-        set(corpus ${ARG_CORPUS})
-    endif()
+    cmake_path(ABSOLUTE_PATH ARG_SEEDS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE seeds)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(COPY ${seeds}/ DESTINATION ${corpus})
     set(runs 20000)
     if(ARG_RUNS)
         set(runs ${ARG_RUNS})

@@ -199,7 +199,7 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
     if (file.fd < 0) return errno == ENOENT ? 0 : -1;
     std::string text;
     char chunk[4096];
-    bool cut = false;
+    bool oversized = false;
     for (;;) {
         const ssize_t n = read(file.fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
@@ -207,16 +207,21 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
         if (n == 0) break;
         text.append(chunk, static_cast<std::size_t>(n));
         if (text.size() > INI_FILE_MAX) {
-            // The line that runs over the limit is left out with the rest.
             text.resize(INI_FILE_MAX);
-            const auto lastLine = text.rfind('\n');
-            text.resize(lastLine == text.npos ? 0 : lastLine + 1);
-            cut = true;
+            oversized = true;
             break;
         }
     }
+    // Every line the writer writes ends with a newline: a last line without one was cut (by the
+    // size limit, or by a power cut while the file was written), and its key or value may be a
+    // fragment. It is left out, so that no fragment is taken as a setting.
+    const bool cut = !text.empty() && text.back() != '\n';
+    if (cut) {
+        const auto lastLine = text.rfind('\n');
+        text.resize(lastLine == text.npos ? 0 : lastLine + 1);
+    }
     const bool parsedWhole = IniParse(table, text);
-    if (whole != nullptr) *whole = parsedWhole && !cut;
+    if (whole != nullptr) *whole = parsedWhole && !oversized && !cut;
     return 1;
 }
 

@@ -48,9 +48,10 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
 bool IniParse(CONFIG_TABLE& table, std::string_view text);
 std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
 // Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable. A
-// file over INI_FILE_MAX is read key by key from its first INI_FILE_MAX bytes (a line cut
-// there is left out). `whole`, when given, tells whether all of the file was read: a caller
-// that replaces a file that was not keeps it aside first (PF_KeepFileAside).
+// file over INI_FILE_MAX is read key by key from its first INI_FILE_MAX bytes; a last line
+// without its newline (cut there, or by a power cut) is left out. `whole`, when given, tells
+// whether all of the file was read: a caller that replaces a file that was not keeps it aside
+// first (PF_KeepFileAside).
 int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole = nullptr);
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
 // How many writes this process has made; a parse kept from before a write may be stale.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -60,8 +61,10 @@ int GetMp3FilePlayTime(const char* path, int size) {
     if (std::memcmp(vbr.data(), "Xing", 4) == 0) {
         if ((vbr[7] & 1) == 0) return -1;  // no frame count
         const std::uint64_t frames = BigEndian32(&vbr[8]);
-        return static_cast<int>(frames * static_cast<std::uint64_t>(frame->samplesPerFrame) * 1000 /
-                                static_cast<std::uint64_t>(frame->sampleRate));
+        const std::uint64_t ms = frames * static_cast<std::uint64_t>(frame->samplesPerFrame) * 1000 /
+                                 static_cast<std::uint64_t>(frame->sampleRate);
+        // A frame count beyond any file's (a damaged header) gives no play time.
+        return ms <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(ms) : -1;
     }
     if (frame->bitrateKbps == 0) return -1;
     return static_cast<int>((static_cast<long long>(size) - tagOffset) * 8 / frame->bitrateKbps);

@@ -87,8 +87,10 @@ int SimMount(const std::string& device, const std::string& target) {
         if (!fs::is_directory(where, ec) || !fs::is_empty(where, ec)) return Fail(EBUSY);
         fs::remove(where, ec);
     }
-    fs::create_directories(fs::path(where).parent_path(), ec);
-    fs::create_directory_symlink(mp->contents, where, ec);
+    const fs::path parent = fs::path(where).parent_path();
+    fs::create_directories(parent, ec);
+    // Relative, so that a copy of the root mounts its own contents.
+    fs::create_directory_symlink(fs::relative(mp->contents, parent, ec), where, ec);
     return ec ? Fail(EIO) : 0;
 }
 

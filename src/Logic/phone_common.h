@@ -4,9 +4,9 @@
 // Port 5160 (phone thread) carries bus frames in their wire layout; 5161 (call thread) and
 // 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h). Every
 // message leaves from the process's one sending socket, and the receive loops take only what
-// comes from it: another local process may send no bus frame or order, only (for now, until
-// the input engine runs in the station) keys and window requests to the phone thread and the
-// user's call commands and keys to the call thread.
+// comes from it: a datagram of another local process (a bus frame, an order, a key, a window
+// request or a call command alike) is dropped with one line. Keys reach the station through
+// its input devices.
 #pragma once
 #include <netinet/in.h>
 

@@ -124,8 +124,8 @@ void SendWithRetries(const BusFrameBuf& frame, std::size_t len) {
     }
 }
 
-// Writes the bytes whole under the write lock; the count written, or -1 when the port is not
-// open.
+// Writes the bytes whole under the write lock; the count written (0, errno set, when the write
+// failed), or -1 when the port is not open.
 ssize_t WritePort(const std::uint8_t* bytes, std::size_t length) {
     auto& l = link();
     std::lock_guard lock(l.writeLock);
@@ -334,9 +334,18 @@ int SendUartAck(std::uint8_t order, std::uint8_t check) {
 int SendDataByUart(const std::uint8_t* bytes, std::uint16_t length) {
     if (bytes == nullptr || length == 0) return 0;
     const ssize_t written = WritePort(bytes, length);
+    const int writeError = errno;
     if (written < 0) return 0;  // the port is not open (yet, or any more)
-    LogBusFrame("uartsend", std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(written)));
-    return written == length ? 1 : 0;
+    const std::span<const std::uint8_t> frame(bytes, length);
+    if (written == length) {
+        LogBusFrame("uartsend", frame);
+        return 1;
+    }
+    std::printf("[bus] send failed (%zd of %u bytes written: %s): %s\n", written, length,
+                written == 0 ? std::strerror(writeError) : "cut short",
+                DescribeBusFrame(frame, IsKeltixProtocol() != 0).c_str());
+    std::fflush(stdout);
+    return 0;
 }
 
 void SendFrameToBus(const CALL_MSG_S* m) {

@@ -40,8 +40,9 @@ int DealRecvFrame(const std::uint8_t* frame, int length);
 // nothing delays it; 1 when written whole, else 0.
 int SendUartAck(std::uint8_t order, std::uint8_t check);
 
-// Writes the bytes whole under the write lock and logs them; 1 when all were written, 0
-// otherwise (null, length 0, or the port not open).
+// Writes the bytes whole under the write lock and logs them ("[bus] send failed ..." when the
+// write failed or was cut short); 1 when all were written, 0 otherwise (null, length 0, the
+// port not open, or the write failed).
 int SendDataByUart(const std::uint8_t* bytes, std::uint16_t length);
 
 // Writes the message as a frame of its protocol and waits for the acknowledgement, at most 3

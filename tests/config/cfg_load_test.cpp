@@ -170,11 +170,11 @@ TEST_F(CfgTest, BrokenFilesAreRepairedKeyByKey) {
          {{"OutdoorStations", "OutdoorUnlockPwd", "90817263"}},
          nullptr,
          0},
-        {"truncated file",
+        {"truncated file: the fragment is dropped",
          fresh.substr(0, fresh.find("PerimeterRing=") + 9),
          {{"RingSetting", "BuildRing", "0"},
           {"RingSetting", "PerimeterRing", "0"},
-          {"RingSetting", "Perimeter", ""}},
+          {"RingSetting", "Perimeter", "<missing>"}},
          GetPerimeterRingToneVal,
          0},
     };
@@ -357,7 +357,10 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
         {"binary garbage inside", "[Volume]\nRingVol=5\n" + garbage + "\n" + settings.substr(19), "4321", 5,
          true},
         {"binary garbage only", garbage, "90817263", 3, true},
-        {"cut inside a key: a shorter file", settings.substr(0, settings.size() - 12), "90817263", 5, false},
+        {"cut inside a key", settings.substr(0, settings.size() - 12), "90817263", 5, true},
+        {"cut inside a value", settings.substr(0, settings.size() - 3), "90817263", 5, true},
+        {"cut after a value", settings.substr(0, settings.size() - 1), "90817263", 5, true},
+        {"cut inside a section name", "[Volume]\nRingVol=5\n[Outdo", "90817263", 5, true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -372,6 +375,7 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
             EXPECT_EQ(Mode("system.cfg.bad"), 0600u) << c.what;
         }
         EXPECT_LT(Read("system.cfg").size(), 4096u) << c.what;
+        EXPECT_EQ(ValueIn(Read("system.cfg"), "OutdoorStations", "OutdoorUnl"), "<missing>") << c.what;
         std::filesystem::remove(App("system.cfg.bad"));
     }
 }

@@ -2,14 +2,14 @@
 #include "udp_listener.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -60,22 +60,24 @@ bool PortFree(int unitPort, int offset) {
     return free;
 }
 
-// Claims an offset for the life of this process: a station started from another test process
-// may not have bound its ports yet when this one looks, so free ports alone do not make an
-// offset ours. The lock (the descriptor given) goes with the process, however it ends; -1 when
-// another process holds it.
-int ClaimOffset(int offset) {
-    const std::string path = "/tmp/vallorn-ports-" + std::to_string(offset) + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}  // namespace
+
+int ClaimPortOffset(int offset) {
+    // An abstract socket name: the kernel lets one socket at a time bind it and frees it with the
+    // process, however it ends, and nothing of it is left on a disk.
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string name = "vallorn-ports-" + std::to_string(offset);
+    std::copy(name.begin(), name.end(), a.sun_path + 1);  // sun_path[0] stays 0
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), length) != 0) {
         close(fd);
         return -1;
     }
     return fd;
 }
-
-}  // namespace
 
 void UsePrivatePorts() {
     // Offsets step by 10 so that the ports of two offsets never meet; each test process starts
@@ -89,7 +91,7 @@ void UsePrivatePorts() {
     int offset = 0;
     for (int i = 0; i < kSteps; ++i) {
         offset = 10 * (100 + (first + i) % kSteps);
-        const int lock = ClaimOffset(offset);
+        const int lock = ClaimPortOffset(offset);
         if (lock < 0) continue;
         if (std::all_of(std::begin(kUnitPorts), std::end(kUnitPorts),
                         [&](int p) { return PortFree(p, offset); }))

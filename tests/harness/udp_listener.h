@@ -8,6 +8,11 @@
 // Gives this test process local ports of its own (VALLORN_PORT_OFFSET), apart from every
 // other simulated unit on the host.
 void UsePrivatePorts();
+// Claims a port offset for as long as the descriptor it gives stays open (at most the life of
+// the process): a station started from another test process may not have bound its ports yet
+// when this one looks, so free ports alone do not make an offset ours. -1 when another process
+// holds it.
+int ClaimPortOffset(int offset);
 
 class UdpListener {
 public:

@@ -39,7 +39,8 @@ TEST(PlayTime, KnownVectors) {
         {"/tmp/tagged.mp3", Mp3File(id3Sized, "", 138 + 16000), 1000},
         {"/tmp/vbr.mp3", Mp3File("", Xing(2000, true), 5000), 52244},
         {"/tmp/vbr-noframes.mp3", Mp3File("", Xing(2000, false), 5000), -1},
-        {"/tmp/both.mp3.wav", Mp3File("", "", 32000), 2000},  // ".mp3" is tested first
+        {"/tmp/vbr-damaged.mp3", Mp3File("", Xing(0xFFFFFFFF, true), 5000), -1},  // beyond an int of ms
+        {"/tmp/both.mp3.wav", Mp3File("", "", 32000), 2000},                      // ".mp3" is tested first
         {"/tmp/junk.mp3", Filled(5000), -1},
         {"/tmp/short.mp3", std::string("\xFF\xFB\x90\x44", 4), -1},
         {"/tmp/reserved.mp3", Mp3File("", "", 5000).replace(1, 1, "\xF9"), -1},

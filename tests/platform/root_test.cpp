@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "pf_atomic_file.h"
 #include "pf_clock.h"
 #include "pf_console.h"
 #include "pf_root.h"
+#include "pf_shell.h"
 #include "process_runner.h"
 #include "temp_root.h"
 #include "traces_on.h"
@@ -59,6 +61,21 @@ TEST(DeviceRoot, MkrootMakesTheUnitsFoldersAndNodes) {
     EXPECT_EQ(stat(fm.path("/dev/fm2010").c_str(), &st), 0);
     EXPECT_NE(stat(fm.path("/dev/cx20707").c_str(), &st), 0);
     EXPECT_EQ(stat(fm.path("/dev/mmcblk0").c_str(), &st), 0);
+}
+
+// The links inside a root are relative: a copy writes into its own flash and card.
+TEST(DeviceRoot, ACopiedRootWritesIntoItsOwnFlashAndCard) {
+    TempRoot root({"--sdcard"});
+    ASSERT_EQ(PF_Mount("/dev/mmcblk0p1", "/vfat", "vfat", 0, ""), 0);
+    const std::string copy = root.dir() + "-copy";
+    ASSERT_EQ(RunProgram({"/bin/cp", "-a", root.dir(), copy}).exitCode, 0);
+    for (const char* folder : {"/usr/mnt", "/vfat"}) {
+        std::ofstream(copy + folder + "/written") << "copy";
+        EXPECT_FALSE(std::filesystem::exists(root.path(folder) + "/written")) << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(copy + "/sim/mtd/mtd6/written"));
+    EXPECT_TRUE(std::filesystem::exists(copy + "/sim/sdcard/written"));
+    std::filesystem::remove_all(copy);
 }
 
 // scripts/run keeps its root: made again, it keeps the stored state and takes the board and

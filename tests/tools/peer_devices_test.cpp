@@ -123,11 +123,12 @@ TEST(PeerDevices, PlayedDevicesAnswerTheStationsOrders) {
     };
     using F = SimBus;
     const Case cases[] = {
-        // Vallorn: answer, hang-up, camera, unlock, doorbell request, own address.
+        // Vallorn: answer, hang-up, camera, light, unlock, doorbell request, own address.
         {false, F::VallornFrame(3, {0x20, 1}, {0x10, 1}, 9, {}), Seen{131, {0x20, 1}, kOwnV, 9, {}}},
         {false, F::VallornFrame(2, {0x20, 1}, {0x10, 1}, 9, {0}), Seen{130, {0x20, 1}, kOwnV, 9, {}}},
         {false, F::VallornFrame(2, {0x20, 1}, {0x10, 1}, 9, {1}), std::nullopt},  // the last word
         {false, F::VallornFrame(4, {0x20, 2}, {0x10, 1}, 4, {1}), Seen{132, {0x20, 2}, kOwnV, 4, {}}},
+        {false, F::VallornFrame(9, {0x40, 0}, {0x10, 1}, 3, {}), Seen{137, {0x40, 0}, kOwnV, 3, {}}},
         {false, F::VallornFrame(10, {0x30, 0}, {0x10, 1}, 5, {4, 0x20, 2}),
          Seen{138, {0x30, 0}, kOwnV, 5, {0}}},
         {false, F::VallornFrame(13, {0x40, 1}, {0x10, 1}, 6, {0, 0, 0}), Seen{141, {0x40, 1}, kOwnV, 6, {}}},

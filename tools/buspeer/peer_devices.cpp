@@ -236,6 +236,9 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
             case 4:  // and asks a monitored one for its picture
                 reply(order == 3 ? 131 : 132, dst, {});
                 break;
+            case 9:  // the light actuator switches the light
+                reply(137, dst, {});
+                break;
             case 10:  // monitoring: the call unit grants it, the station then talks to the door
                 party_ = Addr{data[1], data[2], 0};
                 reply(138, dst, {0});

@@ -2,12 +2,12 @@
 // for running the station by hand on a device root (scripts/run).
 //
 // It links a pseudo-terminal as /dev/ttyS0 in the root (the simulated module of the tests'
-// harness), acknowledges every good frame of the station and shows each frame it receives as
-// one line; with VALLORN_VERBOSE=1 its answers too. It acts as a small installation: it
-// answers the system-information request and downloads its configuration after each one
-// (a light, a dimmer, a blind, a thermostat and a scene; package 29 in degrees Celsius and
-// metres per second), answers every read with the value it keeps for that datapoint, turns
-// switching and brightness commands into statuses, and has no entries in its security tables.
+// harness) and acknowledges every good frame of the station; with VALLORN_VERBOSE=1 it shows
+// each frame on the line as one line of bytes, as the station shows its own. It acts as a small installation:
+// it answers the system-information request and downloads its configuration after each one (a light, a
+// dimmer, a blind, a thermostat and a scene; package 29 in degrees Celsius and metres per second), answers
+// every read with the value it keeps for that datapoint, turns switching and brightness commands into
+// statuses, and has no entries in its security tables.
 //
 // Usage: ha_peer   (VALLORN_ROOT names the device root; SIGTERM ends it, and SIGINT unless it
 // started ignored)
@@ -112,7 +112,7 @@ private:
 };
 
 void Show(const char* direction, const Bytes& bytes) {
-    if (bytes.size() == 1 && !PF_Verbose()) return;
+    if (!PF_Verbose()) return;
     std::string line = std::string("ha_peer: ") + direction;
     char hex[4];
     for (const auto b : bytes) {
@@ -133,9 +133,10 @@ int main() {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the module's thread exists
 
-    SimHomeModule module;
     Installation installation;
     std::vector<Bytes> pending;  // answers go out after the acknowledgement of what they answer
+    // Declared after what its thread's watcher uses, so that it ends that thread first.
+    SimHomeModule module;
     module.watch([&](const char* direction, const Bytes& bytes) {
         Show(direction, bytes);
         if (std::string(direction) == "recv") {

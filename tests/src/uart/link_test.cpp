@@ -344,6 +344,19 @@ TEST_P(QuietBusLink, FramesAreReadableLinesUnlessVerbose) {
     EXPECT_EQ(out.find("ack of"), std::string::npos) << "no line for the acknowledgement";
 }
 
+TEST_P(BusLink, AFailedWriteIsLoggedAsAFailure) {
+    bus_.reset();  // the bus interface hangs up: writes to the line fail
+    const Bytes frame = Other(9);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SendDataByUart(frame.data(), static_cast<std::uint16_t>(frame.size())), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[bus] send failed (0 of " + std::to_string(frame.size()) + " bytes written: "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(", id 09"), std::string::npos) << "the frame that was not sent: " << out;
+    EXPECT_EQ(out.find("[bus] sent"), std::string::npos) << out;
+}
+
 constexpr auto kLinkProtocolName = [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; };
 INSTANTIATE_TEST_SUITE_P(BothProtocols, BusLink, testing::Bool(), kLinkProtocolName);
 INSTANTIATE_TEST_SUITE_P(BothProtocols, VerboseBusLink, testing::Bool(), kLinkProtocolName);
