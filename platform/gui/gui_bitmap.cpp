@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "gui_blit.h"
 #include "gui_dc.h"
@@ -111,6 +113,18 @@ void UnloadBitmap(PBITMAP pBitmap) {
     }
     pBitmap->bmBits = nullptr;
     pBitmap->bmWidth = pBitmap->bmHeight = pBitmap->bmPitch = 0;
+}
+
+BOOL AllocBitmapPixels(PBITMAP pBitmap, int w, int h) {
+    if (pBitmap == nullptr || w < 0 || h < 0) return FALSE;
+    try {
+        const std::vector<std::uint32_t> zeros(static_cast<std::size_t>(w) * h);
+        Adopt(pBitmap, w, h, zeros.data(), static_cast<std::size_t>(w), false);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    pBitmap->bmAlpha = 0;
+    return TRUE;
 }
 
 BOOL FillBoxWithBitmap(HDC hdc, int x, int y, int w, int h, const BITMAP* pBitmap) {

@@ -39,6 +39,9 @@ int LoadBitmapFromFile(HDC hdc, PBITMAP pBitmap, const char* spFileName);
 // The same from bytes in memory; `ext` is not looked at.
 int LoadBitmapFromMem(HDC hdc, PBITMAP pBitmap, const void* mem, int size, const char* ext);
 void UnloadBitmap(PBITMAP pBitmap);  // frees the bits; the bitmap becomes empty
+// Gives the bitmap new zeroed w x h pixels of its own (type normal, alpha 0) for the caller to
+// fill, without releasing any it had; FALSE for a negative side or when memory runs out.
+BOOL AllocBitmapPixels(PBITMAP pBitmap, int w, int h);
 
 // Draws the bitmap with its top left at (x, y) in w x h (both 0: its natural size; one 0: that
 // side in proportion). FALSE for a bad DC or an empty bitmap.
