@@ -93,7 +93,7 @@ struct CALL_STATE_VARS {
     std::int32_t videoShown;
     std::int32_t enableSnapshot = 1;
     std::int32_t monitorCameraIdx;
-    std::int32_t curOSIndex;  // 1..10, the station whose cameras the call uses
+    CrossThread<std::int32_t> curOSIndex;  // 1..10, the station whose cameras the call uses
     std::int32_t cameraInfoFlag;
     std::int32_t curCameraSlot;
     std::int32_t intercomCallType;
