@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -83,10 +84,25 @@ constexpr std::array<ScalarKey, kScalarCount> kScalars = {{
     {"DOORENTRY", "CaptureToneSwitchOn", true, 0, 1, 1},
 }};
 
-constexpr const char* kPwdSection = "DOORENTRY";
-constexpr const char* kPwdKey = "OutdoorUnlockPwdDefault";
-constexpr const char* kPwdBuiltIn = "90817263";
-constexpr std::size_t kPwdMin = 3, kPwdMax = 8;
+// Texts of the limits file, each repaired to its built-in value when stored out of shape.
+enum Text : int { kOutdoorPwd, kEngineerCode, kTestModeCode, kTextCount };
+
+constexpr std::size_t kTextCapacity = 32;  // the longest text with its end
+
+struct TextKey {
+    const char* section;
+    const char* key;
+    const char* builtIn;
+    std::size_t min, max;
+    bool graphicOnly;  // no blank or control character
+};
+
+// The service codes are read last: a new file gets their section at its end.
+constexpr std::array<TextKey, kTextCount> kTexts = {{
+    {"DOORENTRY", "OutdoorUnlockPwdDefault", "90817263", 3, 8, false},
+    {"SERVICE", "EngineerCode", "583914", 1, 31, true},
+    {"SERVICE", "TestModeCode", "F29461", 1, 31, true},
+}};
 
 // Option lists in reading order; the language list is only read under Vallorn.
 enum List : int {
@@ -162,7 +178,7 @@ struct SYS_CFG_LIMITS {
     std::array<std::atomic<int>, kScalarCount> scalars{};
     std::atomic<int> ringRepeatDefault{0};
     std::array<OptionList, kListCount> lists;
-    std::array<char, kPwdMax + 1> pwdDefault{};
+    std::array<std::array<char, kTextCapacity>, kTextCount> texts{};
 };
 SYS_CFG_LIMITS& limits() {
     static SYS_CFG_LIMITS l;
@@ -211,14 +227,22 @@ void SetKeltixLanguages() {
     list.defIndex.store(0, std::memory_order_relaxed);
 }
 
-void ReadPwdDefault() {
-    const char* stored = FindCfgValue(kPwdSection, kPwdKey);
+bool Fits(const TextKey& desc, const char* stored) {
     const std::size_t n = std::strlen(stored);
-    const char* pwd = (n >= kPwdMin && n <= kPwdMax) ? stored : kPwdBuiltIn;
-    if (pwd == kPwdBuiltIn) SetCfgValue(kPwdSection, kPwdKey, kPwdBuiltIn);
-    auto& field = limits().pwdDefault;
+    if (n < desc.min || n > desc.max) return false;
+    return !desc.graphicOnly || std::all_of(stored, stored + n, [](char c) {
+        return std::isgraph(static_cast<unsigned char>(c));
+    });
+}
+
+void ReadText(Text which) {
+    const TextKey& desc = kTexts[which];
+    const char* stored = FindCfgValue(desc.section, desc.key);
+    const char* text = Fits(desc, stored) ? stored : desc.builtIn;
+    if (text == desc.builtIn) SetCfgValue(desc.section, desc.key, desc.builtIn);
+    auto& field = limits().texts[which];
     field.fill('\0');
-    std::memcpy(field.data(), pwd, std::min(std::strlen(pwd), kPwdMax));
+    std::memcpy(field.data(), text, std::min(std::strlen(text), desc.max));
 }
 
 }  // namespace
@@ -233,7 +257,7 @@ void InitSysCfg() {
         l.scalars[static_cast<std::size_t>(s)].store(value, std::memory_order_relaxed);
         if (s == kContrastDefaultVal) l.ringRepeatDefault.store(IsKeltixProtocol() ? 1 : 0);
     }
-    ReadPwdDefault();
+    ReadText(kOutdoorPwd);
     const bool keltix = IsKeltixProtocol() != 0;
     for (int which = 0; which < kListCount; ++which) {
         if (which != kLanguage)
@@ -243,6 +267,8 @@ void InitSysCfg() {
         else
             ReadList(kLanguage);
     }
+    ReadText(kEngineerCode);
+    ReadText(kTestModeCode);
 }
 
 // One getter per scalar, three per option list.
@@ -311,5 +337,11 @@ int GetRingRepeatDefault() {
     return limits().ringRepeatDefault.load(std::memory_order_relaxed);
 }
 const char* GetOutdoorUnlockPwdDefault() {
-    return limits().pwdDefault.data();
+    return limits().texts[kOutdoorPwd].data();
+}
+const char* GetEngineerCode() {
+    return limits().texts[kEngineerCode].data();
+}
+const char* GetTestModeCode() {
+    return limits().texts[kTestModeCode].data();
 }

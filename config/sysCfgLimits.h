@@ -40,6 +40,10 @@ int GetCaptureToneSwitchOn();
 // The door-open code a station starts with (DOORENTRY/OutdoorUnlockPwdDefault, 3 to 8
 // characters); "" before the first load.
 const char* GetOutdoorUnlockPwdDefault();
+// The access codes of the hidden menus (SERVICE/EngineerCode, SERVICE/TestModeCode: 1 to 31
+// characters, no blank or control character); "" before the first load.
+const char* GetEngineerCode();
+const char* GetTestModeCode();
 
 // Option lists: the count, the default position, and the entry at a position (entry 0 when
 // the position is not below the count).

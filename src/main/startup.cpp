@@ -12,6 +12,7 @@
 #include "autounlock_interface.h"
 #include "blackwhitelist.h"
 #include "bootscreen.h"
+#include "buildstamp.h"
 #include "callhistory.h"
 #include "cameranum.h"
 #include "desktop.h"
@@ -73,8 +74,8 @@ void ReadProtocol(int argc, const char* argv[]) {
     std::puts(IsKeltixProtocol() ? "\nThe current system protocol is Keltix."
                                  : "\nThe current system protocol is Vallorn.");
     std::fflush(stdout);
-    std::fprintf(stderr, "\n Build at: %s %s \n", __DATE__, __TIME__);
-    std::printf("\n Build at: %s %s \n", __DATE__, __TIME__);
+    std::fprintf(stderr, "\n Build at: %s %s \n", BuildDate(), BuildTime());
+    std::printf("\n Build at: %s %s \n", BuildDate(), BuildTime());
     std::fflush(stdout);
 }
 

@@ -63,5 +63,3 @@ int ReadTouchCalibrationParam(int* values) {
 }
 
 void LanguageSetting(HWND, int, int) {}
-
-void PinCodeEntry(HWND, int, int) {}

@@ -14,8 +14,12 @@ void TouchCalibration(HWND host);
 int ReadTouchCalibrationParam(int* values);
 // The language page at the first start; returns when the user leaves it.
 void LanguageSetting(HWND host, int type, int pos);
-// The PIN entry of the hidden menus (114: the test mode).
-void PinCodeEntry(HWND host, int menu, int pos);
+// PIN types of the hidden menus' dialog (ePinType): the menu an accepted code opens.
+constexpr int eTestMode = 114;      // the test mode, window 193
+constexpr int eEngineerMode = 115;  // the engineer page, window 196
+// The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
+// open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
+int PinCodeEntry(HWND host, int pinType, int unused);
 // 1 in fair mode: the display page then offers "never" one place past the time lists.
 int GetFairMode();
 // The factory reset of the settings, lists and records; 1 on success, 0 when the settings

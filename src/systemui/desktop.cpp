@@ -80,7 +80,6 @@ constexpr int kStationCamerasKnown = 22;
 constexpr int kListedCamerasMax = 17;  // a larger count is taken as 17
 constexpr int kBootScreenChannelType = 32;
 constexpr int kCallerSceneChannelType = 31;
-constexpr int kEngineerTestMenu = 114;
 constexpr int kLanguageFirstStart = 3;
 constexpr int kBootScreenCloseMs = 10;
 constexpr int kTitleStart = 302;
@@ -592,7 +591,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             RequestNewWindow(PopWin_ResetFactory, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
             break;
         case MSG_ENGINEER_MODE:
-            if (GetPhoneUiState() == 0) PinCodeEntry(hwnd, kEngineerTestMenu, 0);
+            if (GetPhoneUiState() == 0) PinCodeEntry(hwnd, eTestMode, 0);
             break;
         case MSG_UPDATE_AVAILABLE:
             if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))

@@ -281,6 +281,36 @@ TEST_F(CfgTest, TheDefaultDoorCodeComesFromTheLimitsFile) {
     }
 }
 
+TEST_F(CfgTest, TheHiddenMenuCodesComeFromTheLimitsFileOrTheirDefaults) {
+    struct Case {
+        const char* stored;  // null: no key
+        const char* want;
+    };
+    const Case cases[] = {{"4711", "4711"},
+                          {"A1b2-C3", "A1b2-C3"},
+                          {"1234567890123456789012345678901", "1234567890123456789012345678901"},
+                          {"12345678901234567890123456789012", nullptr},  // 32 characters
+                          {"", nullptr},
+                          {"47 11", nullptr},
+                          {"47\t11", nullptr},
+                          {nullptr, nullptr}};
+    for (const bool engineer : {true, false}) {
+        const char* key = engineer ? "EngineerCode" : "TestModeCode";
+        const char* builtIn = engineer ? "583914" : "F29461";
+        for (const auto& c : cases) {
+            SetUp();
+            Write("sys_vorn.cfg", c.stored == nullptr
+                                      ? std::string("[SERVICE]\n")
+                                      : std::string("[SERVICE]\n") + key + "=" + c.stored + "\n");
+            CfgInit();
+            const char* want = c.want != nullptr ? c.want : builtIn;
+            EXPECT_STREQ(engineer ? GetEngineerCode() : GetTestModeCode(), want)
+                << key << " " << (c.stored != nullptr ? c.stored : "(no key)");
+            EXPECT_EQ(ValueIn(Read("sys_vorn.cfg"), "SERVICE", key), want) << key;
+        }
+    }
+}
+
 TEST_F(CfgTest, CustomVersionMarkerForbidsTheAutomaticUnlock) {
     CfgInit();
     ASSERT_EQ(SetAutoDoorUnlockStatus(1), 1);

@@ -269,8 +269,9 @@ int DesktopMainLoop() {
 }
 
 // The upper subsystems.
-void AppVerInit() {
+int AppVerInit() {
     Note("AppVerInit");
+    return 0;
 }
 int StartUart0() {
     Note("StartUart0");

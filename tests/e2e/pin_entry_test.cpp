@@ -1,0 +1,58 @@
+// The hidden menus' PIN dialog end to end: brought up by the key sequence, the code typed on
+// its keypad; the desktop's grant of the requested menu shows which one the code opened.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "gui_picture.h"
+#include "newwin.h"
+#include "pin_dialog.h"
+#include "station_on_bus.h"
+
+namespace {
+
+using callwintest::StationOnBus;
+
+std::string Granted(int function) {
+    return "[desktop] msg=4059 wParam=" + std::to_string(function) + " ";
+}
+
+class PinEntryOnBus : public StationOnBus {
+protected:
+    PinEntryOnBus() : StationOnBus(false) {}
+    void Enter(const std::string& code, int button = kPinOkX) {
+        ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, code)) << app_->output();
+        Tap(button, kPinButtonY);
+    }
+};
+
+TEST_F(PinEntryOnBus, TheDialogShowsOverTheDesktop) {
+    ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, ""));
+    ShotLike(std::string(PIN_REF_DIR) + "/pin_dialog", Page, kPageHeight, 600);
+}
+
+TEST_F(PinEntryOnBus, TheEngineerCodeOpensTheEngineerPage) {
+    Enter("583914");
+    EXPECT_TRUE(Said(Granted(WINFUNC_ENGINEERSETTING))) << app_->output();
+}
+
+TEST_F(PinEntryOnBus, TheTestModeCodeWithItsHeldLetterOpensTheTestMode) {
+    Enter("F29461");
+    EXPECT_TRUE(Said(Granted(WINFUNC_TESTMODE))) << app_->output();
+}
+
+TEST_F(PinEntryOnBus, CancelOpensNothing) {
+    Enter("583914", kPinCancelX);
+    EXPECT_FALSE(Said(Granted(WINFUNC_ENGINEERSETTING), std::chrono::seconds(1))) << app_->output();
+}
+
+TEST_F(PinEntryOnBus, TheLimitsFilesCodeReplacesTheBuiltInOne) {
+    const std::string limits = root_.read("/usr/app/sys_vorn.cfg");
+    root_.write("/usr/app/sys_vorn.cfg",
+                std::regex_replace(limits, std::regex("TestModeCode=F29461"), "TestModeCode=4711"));
+    RestartWithout("/usr/app/no-such-file");  // the limits are read at the start
+    Enter("4711");
+    EXPECT_TRUE(Said(Granted(WINFUNC_TESTMODE))) << app_->output();
+}
+
+}  // namespace

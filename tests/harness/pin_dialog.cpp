@@ -1,0 +1,51 @@
+// tests/harness/pin_dialog.cpp
+#include "pin_dialog.h"
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "input_events.h"
+#include "process_runner.h"
+#include "screenshot.h"
+#include "temp_root.h"
+
+namespace {
+
+// The keypad's eleven keys, left to right and top to bottom, at (187, 121) on the screen.
+constexpr int kKeypadLeft = 187, kKeypadTop = 121, kKeyW = 77, kKeyH = 67, kKeyGap = 6;
+constexpr std::string_view kDigits = "123456789";  // key 9 deletes, key 10 types 0
+constexpr std::string_view kLetters = "ABCDEFGHI";
+constexpr auto kHoldForLetter = std::chrono::milliseconds(1300);
+
+bool TapKey(const TempRoot& root, int key, bool hold) {
+    const int x = kKeypadLeft + (key % 3) * (kKeyW + kKeyGap) + kKeyW / 2;
+    const int y = kKeypadTop + (key / 3) * (kKeyH + kKeyGap) + kKeyH / 2;
+    if (!TouchDown(root, x, y)) return false;
+    std::this_thread::sleep_for(hold ? kHoldForLetter : std::chrono::milliseconds(100));
+    return TouchUp(root);
+}
+
+// The dialog's title band over its keypad's frame: the desktop shows neither there.
+bool DialogShown(const Screenshot& shot) {
+    return shot.width == 800 && shot.at(kKeypadLeft + kKeyW / 2, 40) == shot.at(200, 40) &&
+           shot.at(kKeypadLeft - 2, kKeypadTop + 100) != shot.at(100, kKeypadTop + 100);
+}
+
+}  // namespace
+
+bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code) {
+    if (!PressStationKey(root, STATION_KEY_MUTE)) return false;
+    for (int i = 1; i < 6; ++i)
+        if (!PressStationKeyAgain(root, i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS)) return false;
+    if (!DialogShown(TakeScreenshotWhen(station, root.path("sim/screen.png"), DialogShown))) return false;
+    for (const char c : code) {
+        const auto digit = c == '0' ? 10 : kDigits.find(c), letter = kLetters.find(c);
+        if (digit != std::string_view::npos    ? !TapKey(root, static_cast<int>(digit), false)
+            : letter != std::string_view::npos ? !TapKey(root, static_cast<int>(letter), true)
+                                               : true)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return true;
+}

@@ -1,0 +1,15 @@
+// tests/harness/pin_dialog.h — the hidden menus' PIN dialog of a running station, reached as
+// service staff reach it: the key sequence on the key FIFO, the code typed by taps.
+#pragma once
+#include <string>
+
+class RunningProgram;
+class TempRoot;
+
+// Screen points of the dialog's buttons.
+inline constexpr int kPinCancelX = 287, kPinOkX = 508, kPinButtonY = 441;
+
+// Presses mute and settings alternately, three times each, on the root's key FIFO, waits until
+// the dialog shows, then types `code` on its keypad: a digit by a tap, a letter by holding its
+// key one second. OK is left to the caller. False when an input failed or no dialog came.
+bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code);
