@@ -90,12 +90,14 @@ TEST_F(LightTile, EnableTwoDisablesAndAnEnabledTileIgnoresEnableOne) {
     EXPECT_EQ(Commands(), std::vector<int>{ZEL_LIGHT_ON});
 }
 
-TEST_F(LightTile, ADisableWhileTheFingerIsDownEndsThePressAtTheLiftWithoutACommand) {
+TEST_F(LightTile, ADisableWhileTheFingerIsDownLetsGoOfThePenWithoutACommand) {
     const HWND h = Light();
     Down(100, 80);
     EXPECT_EQ(GetCapture(), h);
     SendMessage(h, MSG_ENABLE, 0, 0);
-    Up();
+    // The lift reaches no window: the disabled tile let the capture go.
+    ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
+    Settle();
     EXPECT_EQ(GetCapture(), 0u) << "the tile holds no capture that would freeze every touch";
     EXPECT_TRUE(TileCalls().empty());
     EXPECT_TRUE(Codes(kTileId).empty());

@@ -179,8 +179,11 @@ std::vector<SimHomeModule::Bytes> SimHomeModule::Download(const std::vector<Chan
 }
 
 std::optional<SimHomeModule::Write> SimHomeModule::WriteOf(const Bytes& frame) {
-    constexpr std::uint8_t kWriteHeader = 0x10;
+    // Writes go in channel frames (the control byte's low three bits 1): a system frame's
+    // payload may start alike.
+    constexpr std::uint8_t kWriteHeader = 0x10, kTypeBits = 0x07, kChannelFrame = 1;
     if (frame.size() < 9 || VORNCheckCrc(frame.data(), frame.size()) == 0) return std::nullopt;
+    if ((frame[0] & kTypeBits) != kChannelFrame) return std::nullopt;
     const std::size_t length = static_cast<std::size_t>(frame[1] << 8 | frame[2]);
     if (length < 3 || frame.size() != length + 5 || frame[3] != kWriteHeader) return std::nullopt;
     return Write{frame[4], frame[5],
