@@ -32,7 +32,9 @@ function(vallorn_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # g++ takes an included test file's fixtures in an unnamed namespace for a header's.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
+    # The C++ library first: otherwise a template member that GoogleTest leaves undefined is taken
+    # from the first archive member that happens to instantiate it, with all that member needs.
+    target_link_libraries(${name} PRIVATE stdc++ ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
     # A sanitized program lists its tests slowly on a busy machine (the default allows 5 s).
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
