@@ -41,6 +41,7 @@
 #include "watchdog.h"
 #include "winlist.h"
 #include "zel_note_basic.h"
+#include "zel_pincode_basic.h"
 #include "zel_progressbar_basic.h"
 
 using namespace std::chrono_literals;
@@ -442,6 +443,10 @@ TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
     int settingsOpened = 0;
     for (int i = 0; i < 6; ++i) {
         g_seen.clear();
+        // The last press brings up the PIN dialog, which is left by its Cancel.
+        modaltest::ModalScript script;
+        if (i == 5)
+            script.Then([] { SendMessage(WLFindWindowByID(IDW_PINCODE), MSG_COMMAND, IDC_PINCODE_CANCEL, 0); });
         const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
         settingsOpened += static_cast<int>(o.windows.size());
         EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
