@@ -429,6 +429,32 @@ void StreamSlices(std::FILE* file) {
     if (!gathered.empty()) queue(gathered);
 }
 
+// Takes every buffer of the table from its free queue and gives them back: once all are free,
+// the stage that works on them has finished all that was queued. False when the deadline came
+// first.
+bool AwaitAllFree(OSA_BUFTAB_S& tab, int count, std::chrono::steady_clock::time_point deadline) {
+    std::vector<int> taken;
+    while (static_cast<int>(taken.size()) < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        int id = -1;
+        if (left.count() <= 0 || Media_bufGetEmpty(&tab, &id, static_cast<int>(left.count())) == nullptr)
+            break;
+        taken.push_back(id);
+    }
+    for (const int id : taken) Media_bufPutEmpty(&tab, id);
+    return static_cast<int>(taken.size()) == count;
+}
+
+// Waits until the decoder has taken the last packet and asked for the next, and every picture
+// it made has been shown, so that the stream's end is on the screen when the test stops; a
+// stalled decoder holds it up for two seconds at most.
+void AwaitStreamShown() {
+    Channel& c = channel();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    if (AwaitAllFree(c.inTab, kStreamBufs, deadline)) AwaitAllFree(c.outTab, kOutBufs, deadline);
+}
+
 }  // namespace
 
 int Video_DecodeFileTest() {
@@ -444,7 +470,10 @@ int Video_DecodeFileTest() {
         return -1;
     }
     const int started = Video_DecodeShowStart();
-    if (started == 0) StreamSlices(file.get());
+    if (started == 0) {
+        StreamSlices(file.get());
+        AwaitStreamShown();
+    }
     Video_DecodeFileTest_Stop();
     return started;
 }
