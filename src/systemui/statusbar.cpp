@@ -710,8 +710,9 @@ void OnPaint(HWND hwnd) {
     Bar& b = bar();
     if (!b.painted) {
         b.painted = true;
-        SetDesktopStatusBit(DESKTOP_STATUS_STBAR_PAINTED);
+        // Calls are taken from idle on: the station is ready only once they are.
         SetSystemState(SYSTEM_IDLE);
+        SetDesktopStatusBit(DESKTOP_STATUS_STBAR_PAINTED);
     }
     const HDC hdc = BeginPaint(hwnd);
     DrawSeparators(hdc);
