@@ -18,6 +18,7 @@
 #include "media_file.h"
 #include "osa_mem.h"
 #include "pf_dev.h"
+#include "pf_display.h"
 #include "pf_root.h"
 
 namespace {
@@ -371,6 +372,8 @@ int WriteAttr(int x, int y, int w, int h, int fill, std::uint8_t inside, std::ui
         if (Display_fbdev_get(p.display, &buf) != 0) return -1;
     }
     if (buf->userAddr != nullptr) {
+        // The display composes the planes under its lock: a change is shown whole.
+        const std::lock_guard shown(PF_DisplayMutex());
         OSA_BUF_DIMS_S d{};
         OSA_bufferGetDimensions(buf, &d);
         if (fill == 1)

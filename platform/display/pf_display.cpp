@@ -11,34 +11,7 @@
 
 #include "pf_atomic_file.h"
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VALLORN_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define VALLORN_THREAD_SANITIZER 1
-#endif
-
-#ifdef VALLORN_THREAD_SANITIZER
-// The thread sanitizer's runtime annotations (its dynamic-annotations interface).
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#endif
-
 namespace {
-#ifdef VALLORN_THREAD_SANITIZER
-void IgnoreReadsBegin() {
-    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-}
-void IgnoreReadsEnd() {
-    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-}
-#else
-void IgnoreReadsBegin() {}
-void IgnoreReadsEnd() {}
-#endif
-
 struct Planes {
     std::mutex guard;
     std::array<std::uint32_t, PF_SCREEN_PIXELS> video{};
@@ -224,20 +197,10 @@ int PF_AttrLevel(int x, int y) {
 }
 
 namespace {
-// The attribute plane is mapped memory its writers change without the lock, as the board's
-// display controller reads its plane while the processor writes it: a picture composed
-// meanwhile shows a change half made, as the panel would for one frame. Each line is read once,
-// so that its runs and their blending agree; the thread sanitizer is told the read is meant.
-void ReadMappedAttrLine(const Planes& p, int y, std::span<std::uint8_t, PF_ATTR_LINE_BYTES> line) {
-    IgnoreReadsBegin();
-    std::memcpy(line.data(), p.attr.data() + y * PF_ATTR_LINE_BYTES, PF_ATTR_LINE_BYTES);
-    IgnoreReadsEnd();
-}
-
 // Composes line y run by run: opaque and transparent runs are copies of one plane, blended
 // runs read both.
-void ComposeLine(const Planes& p, const std::uint8_t* line, int y,
-                 std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
+void ComposeLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
+    const std::uint8_t* line = p.attr.data() + y * PF_ATTR_LINE_BYTES;
     for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
         const std::uint8_t byte = line[b];
         const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, byte);
@@ -261,11 +224,7 @@ void ComposeLine(const Planes& p, const std::uint8_t* line, int y,
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
     std::lock_guard lock(p.guard);
-    std::array<std::uint8_t, PF_ATTR_LINE_BYTES> line;
-    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) {
-        ReadMappedAttrLine(p, y, line);
-        ComposeLine(p, line.data(), y, out);
-    }
+    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) ComposeLine(p, y, out);
 }
 
 std::vector<std::uint32_t> PF_ComposeScreen() {

@@ -25,9 +25,9 @@ std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_VideoPlane();
 std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_GuiPlane();
 std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane();
 
-// Taken by every in-process writer around a change it wants composed whole, and by the
-// composition; writers that map a plane (like the hardware's) may write without it. The GUI
-// layer takes it inside its own locks: never call into the GUI while holding it.
+// Taken by every writer around a change, those that write a plane through its device's
+// mapping too, and by the composition, so that a picture never shows a change half made. The
+// GUI layer takes it inside its own locks: never call into the GUI while holding it.
 std::mutex& PF_DisplayMutex();
 
 // Blend level (0..7) of one screen pixel; 7 outside the screen.

@@ -176,8 +176,10 @@ void ShutDown(BusThreads& t) {
     OSA_thrJoin(&t.uartSnd);
     CloseWatchDog();
     socket_deinit();
-    DeInitUart0();
+    // The receive task answers the module through the link's queue: it ends before the queue's
+    // socket closes, whose number could otherwise be another file's by its next send.
     WaitVORNRecvThread();
+    DeInitUart0();
     DictionaryCfgDeInit();
     DeInitMisce();
     DeInitFont();

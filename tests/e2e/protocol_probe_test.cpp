@@ -9,6 +9,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "process_runner.h"
+#include "running_station.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 
@@ -52,7 +53,7 @@ protected:
         std::vector<std::string> argv = {std::string(VALLORN_BIN_DIR) + "/protocol_probe"};
         argv.insert(argv.end(), args.begin(), args.end());
         auto p = std::make_unique<RunningProgram>(argv);
-        EXPECT_TRUE(bus_.waitForRaw([](const Bytes& raw) { return Contains(raw, kVallornProbe); }, 5s))
+        EXPECT_TRUE(bus_.waitForRaw([](const Bytes& raw) { return Contains(raw, kVallornProbe); }, kAnswerTimeout))
             << p->output();
         return p;
     }
@@ -68,7 +69,7 @@ protected:
 
     // What the stand-in application recorded, once it has run.
     std::string Started() const {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
         while (!fs::exists(root_.path("sim/app_started")) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         return root_.read("sim/app_started");
@@ -96,7 +97,7 @@ protected:
 TEST_F(ProtocolProbe, ThreeKeltixFramesInARowStartKeltixAfterStoringAndClearing) {
     auto probe = Start();
     Send({&kKeltixProbe, &kKeltixProbe, &kKeltixProbe});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     const std::string started = Started();
     EXPECT_NE(started.find("args:1\n"), std::string::npos) << started;
     EXPECT_NE(started.find("cwd:" + root_.path("/usr/app")), std::string::npos) << started;
@@ -112,7 +113,7 @@ TEST_F(ProtocolProbe, VallornFramesCountOnlyWhenTheNextStartCompletesThem) {
     const Bytes noise = {0x00, 0x00};
     // Followed by noise, a Vallorn frame is collected with two wrong bytes and dropped.
     Send({&kVallornProbe, &noise, &kVallornEvidence, &kVallornEvidence, &kVallornEvidence});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     EXPECT_NE(Started().find("args:0\n"), std::string::npos);
     EXPECT_EQ(Stored(), Record("10"));
     // Acknowledged with the first byte after the frame as its check byte.
@@ -123,11 +124,11 @@ TEST_F(ProtocolProbe, VallornFramesCountOnlyWhenTheNextStartCompletesThem) {
 TEST_F(ProtocolProbe, AFrameOfTheOtherFormRestartsTheCount) {
     auto probe = Start();
     Send({&kKeltixProbe, &kKeltixProbe, &kVallornEvidence, &kKeltixProbe, &kKeltixProbe});
-    ASSERT_TRUE(probe->waitForOutput("the previous system type is Vallorn_System", 5s)) << probe->output();
+    ASSERT_TRUE(probe->waitForOutput("the previous system type is Vallorn_System", kAnswerTimeout)) << probe->output();
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(fs::exists(root_.path("sim/app_started"))) << "the vote is not over yet";
     Send({&kKeltixProbe});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     EXPECT_NE(Started().find("args:1\n"), std::string::npos);
     const std::string out = probe->output();
     EXPECT_NE(out.find("FATAL Error. the previous system type is Keltix_System."), std::string::npos) << out;
@@ -138,7 +139,7 @@ TEST_F(ProtocolProbe, LimitZeroDecidesOnTheFirstIntactFrame) {
     const Bytes other = SimBus::VallornFrame(1, {0x10, 1}, {0x20, 1}, 0, {1, 2, 3});  // no evidence at all
     const Bytes tail = {0x55, 0xFF};
     Send({&other, &tail});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     EXPECT_NE(Started().find("args:0\n"), std::string::npos);
     EXPECT_EQ(Stored(), Record("10"));
     EXPECT_NE(probe->output().find("MAX Try Count(0)"), std::string::npos);
@@ -148,7 +149,7 @@ TEST_F(ProtocolProbe, SameProtocolAsStoredKeepsTheData) {
     root_.write("/usr/app/.__protocol", Record("100"));
     auto probe = Start();
     Send({&kKeltixProbe, &kKeltixProbe, &kKeltixProbe});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     EXPECT_NE(Started().find("cfg:present"), std::string::npos);
     EXPECT_TRUE(fs::exists(root_.path("/usr/mnt/userdata/photo/snapshot/a.jpg")));
     EXPECT_TRUE(fs::exists(root_.path("/usr/app/system.cfg")));
@@ -158,7 +159,7 @@ TEST_F(ProtocolProbe, UnwritableProtocolFileDeletesNothing) {
     fs::create_directory(root_.path("/usr/app/.__protocol"));  // cannot be replaced by a file
     auto probe = Start();
     Send({&kKeltixProbe, &kKeltixProbe, &kKeltixProbe});
-    ASSERT_EQ(probe->wait(10s), 0) << probe->output();
+    ASSERT_EQ(probe->wait(kStartStopTimeout), 0) << probe->output();
     EXPECT_NE(Started().find("args:1\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(root_.path("/usr/app/system.cfg")));
     EXPECT_TRUE(fs::exists(root_.path("/usr/mnt/userdata/photo/snapshot/a.jpg")));
