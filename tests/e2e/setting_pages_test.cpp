@@ -41,9 +41,9 @@ protected:
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
         app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env,
                                                 root_.path("/usr/app"));
-        ASSERT_TRUE(app_->waitForOutput("station ready", 10s)) << app_->output();
+        ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         if (keltix()) {
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout)) << app_->output();
         } else {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
