@@ -163,8 +163,8 @@ TEST_F(VoicePages, ARecordingFromTheMessageMenuIsStoredAsTheNewestUnheardMessage
     TapButton(0);  // Record a New Message
     ShotLike(RefDir() + "voice_record", Page, kPageHeight, 600);
     const auto started = std::chrono::steady_clock::now();
-    QuickTap(kButtonX, ButtonY(4));  // record
-    QuickTap(kButtonX, ButtonY(4));  // within its first second: nothing
+    QuickTap(kButtonX, ButtonY(4));                   // record
+    QuickTap(kButtonX, ButtonY(4));                   // within its first second: nothing
     std::this_thread::sleep_until(started + 1500ms);  // Back and stop usable again
     ShotLike(RefDir() + "voice_recording", PageWithoutProgress, kPageHeight, 600);
     std::this_thread::sleep_until(started + 3s);
@@ -233,6 +233,7 @@ TEST_F(VoicePages, TheActiveAbsenceMessageIsKeptAndAnotherIsDeletedWithItsRecord
     const std::string before = root_.read(kVoiceList);
     TapButton(2);  // Delete: the warning, nothing deleted
     ASSERT_TRUE(BoxShown());
+    ShotLike(RefDir() + "voice_delete_refused", Page, kPageHeight, 900);
     Answer(kBoxOk);
     EXPECT_EQ(root_.read(kVoiceList), before);
     TapRow(0);
@@ -349,6 +350,7 @@ TEST_F(BlackListWithSeven, WrongAddressesAreRefusedAndTheListStays) {
         Type(keys);
         TapButton(4);  // OK
         ASSERT_TRUE(BoxShown()) << keys;
+        if (std::string(keys) == "7") ShotLike(RefDir() + "blacklist_exists", Page, kPageHeight, 900);
         Answer(kBoxOk);
         TapButton(3);  // Back out of the dialog
         EXPECT_EQ(List(), BlackListFile({"7"})) << keys;

@@ -272,3 +272,24 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
 }
 
 }  // namespace voicemessage_page_test
+
+namespace voicemessage_page_test {
+
+TEST_F(VoicePage, ARecordingNeedsMoreThanItsRoomBeyondTheVolumesMargin) {
+    struct Case {
+        std::string capacity;  // sim/capacity's line for the user-data volume
+        int room;
+    };
+    const Case cases[] = {
+        {"67108864 3940352", 0},        // 2 MiB + 1843200 free: just at the threshold
+        {"67108864 3940353", 1},        // one byte more
+        {"67108864 1048576", 0},        // less than the margin itself
+        {"17179869184 8589934592", 1},  // a volume beyond 4 GiB
+    };
+    for (const Case& c : cases) {
+        controlstest::Root().write("sim/capacity", "/usr/mnt/userdata " + c.capacity + "\n");
+        EXPECT_EQ(VMHasRoomForRecording(), c.room) << c.capacity;
+    }
+}
+
+}  // namespace voicemessage_page_test
