@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "addrlist_page.h"
 #include "blackwhitelist.h"
@@ -20,7 +19,6 @@
 #include "popwin.h"
 #include "settingpage.h"
 #include "settings_texts.h"
-#include "uiservices.h"
 #include "winlist.h"
 #include "zel_scrollbar_basic.h"
 
@@ -41,7 +39,6 @@ constexpr int kAddressRoomSize = 10;
 
 struct PageState {
     std::array<int, BWLIST_MAX_ITEMS> rows{};  // row k's list-view handle
-    char s_szRoomNum[32] = "";                 // the room the Add dialog last reported
     char typed[ADDRLIST_ADDRESS_TEXT_SIZE] = "";
 };
 PageState& state() {
@@ -96,10 +93,8 @@ void FillList(HWND page) {
     if (BWListGetTotal(TYPE_BLACKLIST) > 0) ListViewSelectFirstRow(list);
 }
 
-void OnAdded(HWND page, const char* room) {
-    auto& s = state();
-    std::memset(s.s_szRoomNum, 0, sizeof s.s_szRoomNum);
-    std::snprintf(s.s_szRoomNum, sizeof s.s_szRoomNum, "%s", room);
+// The new entry is the store's first: the rows are made again and numbered anew.
+void OnAdded(HWND page) {
     ShowRows(page);
     ChooseRow(page, 0);
 }
@@ -171,7 +166,7 @@ LRESULT BlackListProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
             ListViewScrollFixedPage(List(page), static_cast<int>(wParam), state().rows.data());
             return 0;
         case MSG_BLACKLIST_ADD:
-            if (const auto* room = reinterpret_cast<const char*>(wParam)) OnAdded(page, room);
+            if (wParam != 0) OnAdded(page);
             return 0;
         case MSG_CLOSE:
             EndDialog(page, 0);
