@@ -39,7 +39,7 @@ enum : int {
     IDC_ENTRY_TYPE_LABEL = 10023,
     IDC_ENTRY_TYPE = 10024,
     IDC_ENTRY_ADDRESS_LABEL = 10025,
-    IDC_ENTRY_ADDRESS = 10026,
+    IDC_ENTRY_ADDRESS = ADDRLIST_ADDRESS_FIELD_ID,
     IDC_ENTRY_KEYPAD = 10027,
     IDC_ENTRY_NAME_LABEL = 10028,
     IDC_ENTRY_NAME = 10029,
@@ -262,13 +262,8 @@ void CreateEntryControls(HWND dlg, const ADDRLIST_PAGE_KIND& kind) {
     const RECT nameLabel{11, 42, 197, 71}, name{6, 72, 197, 131};
     CreateStaticCtrl(dlg, &nameLabel, IDC_ENTRY_NAME_LABEL, GetText(kind.nameLabelText));
     CreateSLEditCtrl(dlg, &name, IDC_ENTRY_NAME, "");
-    CreateStaticCtrl(dlg, &kind.addressLabel, IDC_ENTRY_ADDRESS_LABEL, GetText(kTextAddressLabel));
-    const HWND address = CreateSLEditCtrl(dlg, &kind.addressField, IDC_ENTRY_ADDRESS, "");
-    ZEL_SOFTKEYBOARDINI keypad;
-    keypad.target = address;
-    keypad.pressproc = [] { PlayTouchScreenTone(); };
     const RECT keys{205, 162, 463, 402};
-    CreateZELSoftkeyboardWindow(dlg, IDC_ENTRY_KEYPAD, &keys, &keypad);
+    AddrListCreateAddressField(dlg, kind.addressLabel, kTextAddressLabel, kind.addressField, keys);
     if (kind.callType) {
         const RECT typeLabel{210, 42, 396, 71}, type{205, 72, 421, 131};
         CreateStaticCtrl(dlg, &typeLabel, IDC_ENTRY_TYPE_LABEL, GetText(kTextCallType));
@@ -327,11 +322,9 @@ void DealEntryOk(ADDRLIST_PAGE& p, HWND dlg) {
     const std::int32_t type = Internal(dlg) ? kInternalCall : 0;
     std::int32_t address = 0;
     if (type != kInternalCall) {
-        char text[kReadSize + 1] = "";
-        GetWindowText(GetDlgItem(dlg, IDC_ENTRY_ADDRESS), text, kReadSize);
-        if (text[0] == '\0') return ErrorBox(dlg, kTextInputAddress);
-        address = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
-        if (address < 1 || address > p.kind.maxAddress) return ErrorBox(dlg, kTextRightAddress);
+        char text[ADDRLIST_ADDRESS_TEXT_SIZE] = "";
+        address = AddrListReadAddress(dlg, p.kind.maxAddress, text);
+        if (address == 0) return;
     }
     char name[kReadSize + 1] = "";
     GetWindowText(GetDlgItem(dlg, IDC_ENTRY_NAME), name, kReadSize);
@@ -403,6 +396,31 @@ LRESULT AddrListEntryProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) {
 void AddrListShowRows(const ADDRLIST_PAGE_KIND& kind, HWND list, int* rows) {
     const int total = std::clamp(kind.store.total(), 0, kind.capacity);
     ListViewSyncRows(list, rows, total, [&](int row) { SetRowCells(kind, list, row); });
+}
+
+HWND AddrListCreateAddressField(HWND dlg, const RECT& label, int labelText, const RECT& field,
+                                const RECT& keys) {
+    CreateStaticCtrl(dlg, &label, IDC_ENTRY_ADDRESS_LABEL, GetText(labelText));
+    const HWND address = CreateSLEditCtrl(dlg, &field, IDC_ENTRY_ADDRESS, "");
+    ZEL_SOFTKEYBOARDINI keypad;
+    keypad.target = address;
+    keypad.pressproc = [] { PlayTouchScreenTone(); };
+    CreateZELSoftkeyboardWindow(dlg, IDC_ENTRY_KEYPAD, &keys, &keypad);
+    return address;
+}
+
+std::int32_t AddrListReadAddress(HWND dlg, int maxAddress, char* text) {
+    GetWindowText(GetDlgItem(dlg, IDC_ENTRY_ADDRESS), text, ADDRLIST_ADDRESS_TEXT_SIZE - 1);
+    if (text[0] == '\0') {
+        ErrorBox(dlg, kTextInputAddress);
+        return 0;
+    }
+    const long address = std::strtol(text, nullptr, 10);
+    if (address < 1 || address > maxAddress) {
+        ErrorBox(dlg, kTextRightAddress);
+        return 0;
+    }
+    return static_cast<std::int32_t>(address);
 }
 
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size) {

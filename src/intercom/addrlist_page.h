@@ -57,5 +57,15 @@ void AddrListEntryDialog(ADDRLIST_PAGE& page, HWND owner, int mode, int index);
 // The list's rows made equal to the member's store, row k showing entry k (name or default name,
 // address, call-type icon); `rows` keeps the rows' handles.
 void AddrListShowRows(const ADDRLIST_PAGE_KIND& kind, HWND list, int* rows);
+// The entry dialog's address: the label (its text id), the field and the numeric keypad typing
+// into it; the field's handle. The black list's dialog shares them.
+constexpr int ADDRLIST_ADDRESS_TEXT_SIZE = 257;
+constexpr int ADDRLIST_ADDRESS_FIELD_ID = 10026;
+HWND AddrListCreateAddressField(HWND dlg, const RECT& label, int labelText, const RECT& field,
+                                const RECT& keys);
+// The address typed into the field (its text into `text`, ADDRLIST_ADDRESS_TEXT_SIZE bytes): an
+// empty field says "Please input address!", a number outside 1..maxAddress "Please input right
+// address!" (ERROR boxes) and gives 0.
+std::int32_t AddrListReadAddress(HWND dlg, int maxAddress, char* text);
 // "<default name text> <position + 1>" into `out`.
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size);

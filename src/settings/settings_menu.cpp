@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "autounlock_ui.h"
+#include "blacklist_ui.h"
 #include "ctrlfactory.h"
 #include "customkey.h"
 #include "intercom.h"
@@ -19,6 +20,7 @@
 #include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
+#include "voicemessage_ui.h"
 #include "winlist.h"
 #include "zel_scrollbar_basic.h"
 
@@ -38,6 +40,8 @@ enum : int {
     kCategoryIntercom = 0,
     kCategoryActuator = 1,
     kCategoryProgramKey = 2,
+    kCategoryVoiceMessage = 4,
+    kCategoryBlacklist = 6,
     kCategoryAudio = 7,
     kCategoryAutoUnlock = 8,
     kCategoryCameraList = 11,
@@ -209,6 +213,12 @@ void SettingOnSelectApp(HWND hWnd, short row) {
             return;
         case kCategoryProgramKey:
             CustomKeySetting(hWnd, 0, 0);
+            return;
+        case kCategoryVoiceMessage:
+            VoiceMessage(hWnd, 0, 0);
+            return;
+        case kCategoryBlacklist:
+            BlackListSetting(hWnd, 0);
             return;
         case kCategoryAutoUnlock:
             AutoUnlockSetting(hWnd, 0, 0);

@@ -88,6 +88,9 @@ int VMFindForOutdoor(int* item);
 const char* VMGetForOutdoorPath();
 std::uint16_t VMGetSourceByPos(int pos);
 std::uint16_t VMGetSource(const VOICEMESSAGE_ITEM* rec);
+// The source's text ("Local", "Outdoor Station Message" ...) into buf (256 bytes, zero-padded;
+// "" for an unknown source); 0 for a null buf, else 1.
+int VMGetSourceText(std::uint32_t eSource, char* buf);
 int VMGetDateTimeByPos(int pos, DATE_TIME_S* out);
 int VMGetDateTime(const VOICEMESSAGE_ITEM* rec, DATE_TIME_S* out);
 int VMGetPlayTimeByPos(int pos);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "callhistory.h"
+#include "langtext.h"
 #include "mediainterface.h"
 #include "osa_dir.h"
 #include "osa_file.h"
@@ -428,6 +429,15 @@ int VMGetPlayTimeByPos(int pos) {
 int VMGetPlayTime(const VOICEMESSAGE_ITEM* rec) {
     return UseRecord(
         rec, [](const VOICEMESSAGE_ITEM& r) { return r.iPlayTime; }, 0);
+}
+
+int VMGetSourceText(std::uint32_t eSource, char* buf) {
+    if (buf == nullptr) return 0;
+    constexpr std::array<int, 5> kSourceTexts{354, 355, 356, 357, 358};  // by VOICEMESSAGE_SOURCE_E
+    std::memset(buf, 0, VOICEMESSAGE_PATH_FIELD);
+    if (eSource < kSourceTexts.size())
+        std::snprintf(buf, VOICEMESSAGE_PATH_FIELD, "%s", GetText(kSourceTexts[eSource]));
+    return 1;
 }
 
 const char* VMGetFilePathByPos(int pos) {
