@@ -113,9 +113,11 @@ TEST_F(TilePage, TilesSitInTheirCellsWithTheirIdsAndTypesWithoutATileMakeNone) {
     EXPECT_EQ(std::vector<int>({last.left, last.top, last.right, last.bottom}),
               std::vector<int>({603, 328, 794, 418}));
     EXPECT_STREQ(GetWindowCaption(five), "Five");
-    // A dimmer counts though its tile is not built yet; a failed tile is neither counted nor shown.
+    // A channel whose tile fails (its class is missing) counts, but its tile is neither counted nor shown.
+    UnregisterZELDimmerControl();
     EXPECT_EQ(Build({Named(0, 48), Named(5, 49)}), 1);
     EXPECT_EQ(GetVORN_ControlCount(), 2);
+    RegisterZELDimmerControl();
     ShowVORN_AllControls(SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(GetVORN_Control(0)));
     ShowVORN_AllControls(SW_SHOW);
