@@ -16,8 +16,8 @@ constexpr ZEL_CONTROLCLASS kBlindClass = {
     .whiteBackground = false,
 };
 constexpr int kIconSets[ZEL_BLIND_SETS] = {3, 14, 261, 262, 263};
-constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE_BKCOLOR | ZEL_TILE_BKPICTURE |
-                              ZEL_TILE_LINECOLOR | ZEL_TILE_BKPICTUREDIS;
+constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE_BKCOLOR |
+                              ZEL_TILE_BKPICTURE | ZEL_TILE_LINECOLOR | ZEL_TILE_BKPICTUREDIS;
 
 const std::vector<ZEL_SKINROW>& Skin() {
     static std::deque<std::string> names;
@@ -29,8 +29,9 @@ const std::vector<ZEL_SKINROW>& Skin() {
         };
         // Position pictures by level then icon set: "midbmpfile" + level + set.
         for (int level = 0; level < ZEL_BLIND_LEVELS; ++level)
-            ZEL_TileIconRows(&r, &names, ZEL_BLIND_SETS,
-                             {{names.emplace_back("midbmpfile" + std::to_string(level)).c_str(), d.levels[level]}});
+            ZEL_TileIconRows(
+                &r, &names, ZEL_BLIND_SETS,
+                {{names.emplace_back("midbmpfile" + std::to_string(level)).c_str(), d.levels[level]}});
         ZEL_TileIconRows(&r, &names, ZEL_BLIND_SETS,
                          {{"midbmpfile_up", d.up},
                           {"midbmpfile_down", d.down},
@@ -46,7 +47,8 @@ const std::vector<ZEL_SKINROW>& Skin() {
 void Init(HWND hwnd, ZEL_BLIND* b, const ZEL_BLINDINI& ini) {
     ZEL_BLINDDEFAULT& s = blindDefault;
     ZEL_TILE& t = b->tile;
-    ZEL_TileInit(hwnd, &t, s.tile, {.channel = ini.channel,
+    ZEL_TileInit(hwnd, &t, s.tile,
+                 {.channel = ini.channel,
                   .toneproc = ini.toneproc,
                   .bkpicture = nullptr,
                   .fgpicture = nullptr,
@@ -89,8 +91,9 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
         ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, b->blocked);
     } else {
         ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, disabled ? b->leftdis : b->left);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE,
-                       b->error != 0 ? b->fault : ZEL_BlindPicture(b->direction, b->pos, b->up, b->down, b->levels));
+        ZEL_ZoneButton(
+            hdc, z, ZEL_ZONE_MIDDLE,
+            b->error != 0 ? b->fault : ZEL_BlindPicture(b->direction, b->pos, b->up, b->down, b->levels));
         ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, disabled ? b->rightdis : b->right);
     }
     ZEL_TileTopLine(hdc, &t, disabled ? t.linecolordis : t.linecolor);
@@ -158,7 +161,8 @@ LRESULT Message(HWND hwnd, ZEL_BLIND* b, int msg, WPARAM wParam, LPARAM lParam) 
         case MSG_KILLFOCUS:
         case MSG_ENABLE: {
             bool ran = false;
-            if (t.pressed != 0 && (msg == MSG_KILLFOCUS || wParam != 1)) ZEL_ZoneEnd(hwnd, &t, &b->zones, &ran);
+            if (t.pressed != 0 && (msg == MSG_KILLFOCUS || wParam != 1))
+                ZEL_ZoneEnd(hwnd, &t, &b->zones, &ran);
             if (msg == MSG_KILLFOCUS) return 0;
             break;
         }

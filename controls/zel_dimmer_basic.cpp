@@ -135,8 +135,11 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
     if (forced) return;
     char text[8];
     std::snprintf(text, sizeof text, "%d%%", d->value);
-    ZEL_TileText(hdc, t.valuefont, disabled ? t.valuedis : lit ? t.valueon : t.valueoff, text, d->valuerc,
-                 static_cast<UINT>(t.textformat | DT_RIGHT));
+    ZEL_TileText(hdc, t.valuefont,
+                 disabled ? t.valuedis
+                 : lit    ? t.valueon
+                          : t.valueoff,
+                 text, d->valuerc, static_cast<UINT>(t.textformat | DT_RIGHT));
 }
 
 // A status redraws at once, below the top line.

@@ -26,9 +26,9 @@ const std::vector<ZEL_SKINROW>& Skin() {
     static const std::vector<ZEL_SKINROW> rows = [] {
         ZEL_FANDEFAULT& d = fanDefault;
         std::vector<ZEL_SKINROW> r = {
-            {"bgbmpfile", &d.tile.bgbmp, 0},        {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
-            {"midbmp_act", &d.run, 0},              {"midbmp_deact", &d.atminimum, 0},
-            {"midbmp_def", &d.def, 0},              {"midbmp_dis", &d.dis, 0},
+            {"bgbmpfile", &d.tile.bgbmp, 0}, {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
+            {"midbmp_act", &d.run, 0},       {"midbmp_deact", &d.atminimum, 0},
+            {"midbmp_def", &d.def, 0},       {"midbmp_dis", &d.dis, 0},
         };
         ZEL_TileStandardRows(&r, &d.tile, true);
         ZEL_SkinDefault(&r, "linecolor", 0x54708C);
@@ -115,8 +115,11 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
     if (forced) return;
     char text[8];
     std::snprintf(text, sizeof text, "%d%%", f->level);
-    ZEL_TileText(hdc, t.valuefont, disabled ? t.valuedis : running ? t.valueon : t.valueoff, text, f->valuerc,
-                 static_cast<UINT>(t.textformat | DT_RIGHT));
+    ZEL_TileText(hdc, t.valuefont,
+                 disabled  ? t.valuedis
+                 : running ? t.valueon
+                           : t.valueoff,
+                 text, f->valuerc, static_cast<UINT>(t.textformat | DT_RIGHT));
 }
 
 void Refresh(HWND hwnd, const ZEL_FAN* f) {

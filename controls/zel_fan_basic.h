@@ -14,7 +14,8 @@ constexpr int TIMER_FAN_ANIMATION = 20091;  // runs as long as the tile
 constexpr unsigned ZEL_FAN_FRAME_TICKS = 20;
 constexpr int ZEL_FAN_FRAMES = 3;
 // Stepwise codes: bit 3 raises, bits 0..2 the step, 0 stops.
-constexpr int ZEL_FAN_STOP = 0, ZEL_FAN_LOWER = 1, ZEL_FAN_RAISE = 9, ZEL_FAN_STEP_DOWN = 7, ZEL_FAN_STEP_UP = 15;
+constexpr int ZEL_FAN_STOP = 0, ZEL_FAN_LOWER = 1, ZEL_FAN_RAISE = 9, ZEL_FAN_STEP_DOWN = 7,
+              ZEL_FAN_STEP_UP = 15;
 constexpr int ZEL_FAN_OFF = 1, ZEL_FAN_ON = 2;
 
 using ZEL_FANPROC = void (*)(int channel, int command);
@@ -36,8 +37,8 @@ struct ZEL_FANINI {
 struct ZEL_FAN {
     ZEL_TILE tile;
     ZEL_ZONES zones;
-    int level;       // 0..100
-    int limit;       // ZEL_AT_MINIMUM, ZEL_AT_MAXIMUM or 0
+    int level;  // 0..100
+    int limit;  // ZEL_AT_MINIMUM, ZEL_AT_MAXIMUM or 0
     int mode;
     int lastswitch;  // the switch sent last, 0 since a level or forced report
     int countdown;   // the animation's ticks to the next speed pick

@@ -18,8 +18,8 @@ constexpr int kSwitching = 0;
 constexpr int kHighestForced = 8;  // forced values 1..8 force, others leave the state
 constexpr int kCaptionInset = 4;
 constexpr int kGlowWidth = 96, kGlowTop = 8, kGlowBottom = 6;
-constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_TEXTCOLOR | ZEL_TILE_BKCOLOR | ZEL_TILE_BKPICTURE |
-                              ZEL_TILE_LINECOLOR | ZEL_TILE_BKPICTUREDIS;
+constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_TEXTCOLOR | ZEL_TILE_BKCOLOR |
+                              ZEL_TILE_BKPICTURE | ZEL_TILE_LINECOLOR | ZEL_TILE_BKPICTUREDIS;
 
 const std::vector<ZEL_SKINROW>& Skin() {
     static std::deque<std::string> names;
@@ -56,8 +56,9 @@ const std::vector<ZEL_SKINROW>& Skin() {
                           {"midbmp_OFF_deact", d.off}});
         // Position pictures by level then set: "midbmpfile" + level + set.
         for (int level = 0; level < ZEL_BLIND_LEVELS; ++level)
-            ZEL_TileIconRows(&r, &names, ZEL_FORCE_BLINDSETS,
-                             {{names.emplace_back("midbmpfile" + std::to_string(level)).c_str(), d.levels[level]}});
+            ZEL_TileIconRows(
+                &r, &names, ZEL_FORCE_BLINDSETS,
+                {{names.emplace_back("midbmpfile" + std::to_string(level)).c_str(), d.levels[level]}});
         ZEL_TileIconRows(&r, &names, ZEL_FORCE_BLINDSETS,
                          {{"midbmpfile_up", d.upforced},
                           {"midbmpfile_down", d.downforced},

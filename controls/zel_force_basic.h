@@ -14,7 +14,8 @@ constexpr int MSG_FO_SETANGLE = 3674;      // the slat angle: the tile has no wa
 constexpr int ZEL_FORCE_KINDS = 5;         // 0 switching, 1..4 blinds
 constexpr int ZEL_FORCE_BLINDSETS = 4;
 // Command codes: end the forced operation, or start it.
-constexpr int ZEL_FORCE_END = 1, ZEL_FORCE_END_OPTION2 = 2, ZEL_FORCE_START_OPTION2 = 11, ZEL_FORCE_START = 12;
+constexpr int ZEL_FORCE_END = 1, ZEL_FORCE_END_OPTION2 = 2, ZEL_FORCE_START_OPTION2 = 11,
+              ZEL_FORCE_START = 12;
 constexpr int ZEL_FORCE_OPTION2 = 2;  // the option word whose codes differ
 
 using ZEL_FORCEPROC = void (*)(int channel, int code, int kind);
@@ -53,7 +54,8 @@ struct ZEL_FORCE {
 struct ZEL_FORCEDEFAULT {
     ZEL_TILESKIN tile;
     gal_pixel switchline, blindline;
-    ZEL_SKINPICTURE onforced[ZEL_FORCE_KINDS], on[ZEL_FORCE_KINDS], offforced[ZEL_FORCE_KINDS], off[ZEL_FORCE_KINDS];
+    ZEL_SKINPICTURE onforced[ZEL_FORCE_KINDS], on[ZEL_FORCE_KINDS], offforced[ZEL_FORCE_KINDS],
+        off[ZEL_FORCE_KINDS];
     ZEL_SKINPICTURE upforced[ZEL_FORCE_BLINDSETS], downforced[ZEL_FORCE_BLINDSETS], up[ZEL_FORCE_BLINDSETS],
         down[ZEL_FORCE_BLINDSETS];
     ZEL_SKINPICTURE levels[ZEL_BLIND_LEVELS][ZEL_FORCE_BLINDSETS];

@@ -24,10 +24,12 @@ constexpr RECT kValueText = {36, 84, 155, 128};
 constexpr int kSeparatorX = 94, kKeysTop = 128;
 constexpr unsigned kHandled =
     ZEL_TILE_PAINTPROC | ZEL_TILE_TEXTCOLOR | ZEL_TILE_BKCOLOR | ZEL_TILE_BKPICTURE | ZEL_TILE_LINECOLOR;
-constexpr const char* kCelsius = "\xC2\xB0"
-                                 "C";
-constexpr const char* kFahrenheit = "\xC2\xB0"
-                                    "F";
+constexpr const char* kCelsius =
+    "\xC2\xB0"
+    "C";
+constexpr const char* kFahrenheit =
+    "\xC2\xB0"
+    "F";
 
 ZEL_RTCSERVICES g_services{};
 
@@ -167,7 +169,8 @@ void Init(HWND hwnd, ZEL_RTC* r, const ZEL_RTCINI& ini) {
     r->lrstatus = r->mode == RTC_MODE_OFF   ? RTC_LEFT_DISABLED
                   : r->mode == RTC_MODE_FAN ? RTC_RIGHT_DISABLED
                                             : RTC_KEYS_ENABLED;
-    r->mpstatus = r->mode == RTC_MODE_NORMAL || r->mode == RTC_MODE_FAN ? RTC_KEYS_ENABLED : RTC_BOTH_DISABLED;
+    r->mpstatus =
+        r->mode == RTC_MODE_NORMAL || r->mode == RTC_MODE_FAN ? RTC_KEYS_ENABLED : RTC_BOTH_DISABLED;
     r->modeproc = ini.modeproc;
     r->setpointproc = ini.setpointproc;
     r->fanproc = ini.fanproc;
@@ -288,12 +291,14 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
     if (r->arrowpressed != 0) Highlight(hdc, *r, r->arrowpressed - 1);
     if (r->mppressed != 0) Highlight(hdc, *r, r->mppressed + 1);
     if (r->lrstatus != RTC_KEYS_HIDDEN)
-        for (int key : {RTC_KEY_LEFT, RTC_KEY_RIGHT}) Picture(hdc, Place(*r, key).picture, KeyPicture(r, key));
+        for (int key : {RTC_KEY_LEFT, RTC_KEY_RIGHT})
+            Picture(hdc, Place(*r, key).picture, KeyPicture(r, key));
     for (int key : {RTC_KEY_MINUS, RTC_KEY_PLUS}) Picture(hdc, Place(*r, key).picture, KeyPicture(r, key));
     RECT caption = t.captionrc;
     DrawMode(hdc, r, &caption);
     const char* text = GetWindowCaption(hwnd);
-    if (text != nullptr && text[0] != '\0') ZEL_TileText(hdc, t.captionfont, t.captionon, text, caption, DT_SINGLELINE);
+    if (text != nullptr && text[0] != '\0')
+        ZEL_TileText(hdc, t.captionfont, t.captionon, text, caption, DT_SINGLELINE);
 }
 
 void Refresh(HWND hwnd, const ZEL_RTC* r) {
@@ -340,7 +345,9 @@ void Press(HWND hwnd, ZEL_RTC* r, LPARAM pos) {
 
 // Ends a press without an action; the key pressed, or RTC_KEY_NONE.
 int EndPress(HWND hwnd, ZEL_RTC* r) {
-    const int key = r->arrowpressed != 0 ? r->arrowpressed - 1 : r->mppressed != 0 ? r->mppressed + 1 : RTC_KEY_NONE;
+    const int key = r->arrowpressed != 0 ? r->arrowpressed - 1
+                    : r->mppressed != 0  ? r->mppressed + 1
+                                         : RTC_KEY_NONE;
     CLDeleteWindow(hwnd);
     ZEL_TileKillTimer(hwnd, TIMER_RTC_REPEAT);
     ZEL_TileKillTimer(hwnd, TIMER_RTC_REPEAT_DELAY);

@@ -20,8 +20,8 @@ constexpr int TIMER_RTC_REPEAT = 20073;
 constexpr int RTC_MODE_OFF = 0, RTC_MODE_ON = 16, RTC_MODE_ECO = 17, RTC_MODE_NORMAL = 18, RTC_MODE_FAN = 19,
               RTC_MODE_PROTECT = 20;
 // Key states: bit 4 the left (minus) key disabled, bit 0 the right (plus) one; the arrows hidden.
-constexpr int RTC_KEYS_ENABLED = 0, RTC_LEFT_DISABLED = 0x10, RTC_RIGHT_DISABLED = 0x01, RTC_BOTH_DISABLED = 0x11,
-              RTC_KEYS_HIDDEN = 0x1100;
+constexpr int RTC_KEYS_ENABLED = 0, RTC_LEFT_DISABLED = 0x10, RTC_RIGHT_DISABLED = 0x01,
+              RTC_BOTH_DISABLED = 0x11, RTC_KEYS_HIDDEN = 0x1100;
 // Keys: the arrows, minus and plus.
 constexpr int RTC_KEY_NONE = -1, RTC_KEY_LEFT = 0, RTC_KEY_RIGHT = 1, RTC_KEY_MINUS = 2, RTC_KEY_PLUS = 3;
 constexpr int ZEL_RTC_TEXT = 16;
@@ -63,8 +63,8 @@ struct ZEL_RTC {
     int fanoption, fanmin, fanmax, fanstep, fannow, fanselected, fanmanual;
     float setpoint, setpointmin, setpointmax, setpointstep, displaytemp, setpointdefault;
     int heatcool;
-    int lrstatus, mpstatus;          // the arrows' and minus/plus keys' states
-    int arrowpressed, mppressed;     // 1 the left (minus), 2 the right (plus) key; 0 none
+    int lrstatus, mpstatus;       // the arrows' and minus/plus keys' states
+    int arrowpressed, mppressed;  // 1 the left (minus), 2 the right (plus) key; 0 none
     ZEL_RTCMODEPROC modeproc;
     ZEL_RTCSETPOINTPROC setpointproc;
     ZEL_RTCFANPROC fanproc;

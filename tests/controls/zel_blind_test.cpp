@@ -56,8 +56,17 @@ TEST_F(BlindTile, PositionLevelsAndIconSets) {
     struct Level {
         int position, level;
     };
-    for (const Level& c : {Level{-4, 0}, {0, 0}, {1, 1}, {32, 1}, {33, 2}, {65, 2}, {66, 3}, {98, 3}, {99, 4},
-                           {100, 4}, {150, 4}})
+    for (const Level& c : {Level{-4, 0},
+                           {0, 0},
+                           {1, 1},
+                           {32, 1},
+                           {33, 2},
+                           {65, 2},
+                           {66, 3},
+                           {98, 3},
+                           {99, 4},
+                           {100, 4},
+                           {150, 4}})
         EXPECT_EQ(ZEL_BlindLevel(c.position), c.level) << c.position;
     struct Set {
         int funcId, set;

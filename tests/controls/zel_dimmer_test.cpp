@@ -30,8 +30,17 @@ TEST_F(DimmerTile, ZonesFromAThirdOfTheWidthAndAStrictHitTest) {
     struct Case {
         int x, y, zone;
     };
-    for (const Case& c : {Case{32, 60, 0}, {63, 60, -1}, {64, 60, -1}, {65, 60, 1}, {100, 32, -1}, {100, 31, -1},
-                          {127, 60, -1}, {128, 60, -1}, {129, 60, 2}, {190, 89, 2}, {0, 60, -1}})
+    for (const Case& c : {Case{32, 60, 0},
+                          {63, 60, -1},
+                          {64, 60, -1},
+                          {65, 60, 1},
+                          {100, 32, -1},
+                          {100, 31, -1},
+                          {127, 60, -1},
+                          {128, 60, -1},
+                          {129, 60, 2},
+                          {190, 89, 2},
+                          {0, 60, -1}})
         EXPECT_EQ(ZEL_ZoneAt(D(h)->tile, z, MAKELONG(c.x, c.y)), c.zone) << c.x << "," << c.y;
     D(h)->tile.pressed = 3;
     EXPECT_EQ(ZEL_ZoneAt(D(h)->tile, z, MAKELONG(5, 5)), 2) << "the pressed zone wins";
@@ -167,7 +176,8 @@ TEST_F(DimmerTile, TheGlowFollowsTheBrightnessCurve) {
     struct Case {
         int value, alpha;
     };
-    for (const Case& c : {Case{-3, 0}, {0, 0}, {1, 5}, {5, 35}, {9, 63}, {10, 71}, {50, 153}, {99, 252}, {100, 255}})
+    for (const Case& c :
+         {Case{-3, 0}, {0, 0}, {1, 5}, {5, 35}, {9, 63}, {10, 71}, {50, 153}, {99, 252}, {100, 255}})
         EXPECT_EQ(ZEL_DimmerGlowAlpha(c.value), c.alpha) << c.value;
 }
 

@@ -50,8 +50,9 @@ TEST_F(FanTile, TheSwitchAlternatesUntilALevelReport) {
     Zone(1);
     SetFANValue(h, 40);
     Zone(1);
-    EXPECT_EQ(SentLog(), (std::vector<Sent>{{'s', 5, 2, 0}, {'s', 5, 1, 0}, {'s', 5, 2, 0}, {'s', 5, 2, 0},
-                                            {'s', 5, 1, 0}}));
+    EXPECT_EQ(
+        SentLog(),
+        (std::vector<Sent>{{'s', 5, 2, 0}, {'s', 5, 1, 0}, {'s', 5, 2, 0}, {'s', 5, 2, 0}, {'s', 5, 1, 0}}));
 }
 
 TEST_F(FanTile, AQuickSecondTouchOfAStoppedFansSwitchAsksForOffAtOnce) {

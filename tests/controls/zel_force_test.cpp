@@ -26,7 +26,7 @@ TEST_F(ForceTile, KindsAndCommandCodes) {
         int funcId, subId, forced, code;
     };
     const Case cases[] = {
-        {22, 0, 1, 1}, {22, 2, 1, 2}, {22, 0, 0, 12}, {22, 2, 0, 11}, {22, 1, 0, 12},
+        {22, 0, 1, 1}, {22, 2, 1, 2},  {22, 0, 0, 12},  {22, 2, 0, 11}, {22, 1, 0, 12},
         {24, 0, 1, 1}, {24, 2, 0, 11}, {263, 3, 0, 12}, {262, 2, 1, 2},
     };
     for (const Case& c : cases) {

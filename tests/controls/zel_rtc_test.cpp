@@ -32,10 +32,10 @@ TEST_F(RtcTile, ModesTakenAndTheirKeyStates) {
         int want, lr, mp;
     };
     const Case cases[] = {
-        {0, 17, 0, 0, 0x10, 0x11},   {0, 16, 0, 16, 0x10, 0x11},  // off takes only 16, silently
-        {16, 17, 0, 17, 0, 0x11},    {17, 18, 0, 18, 0, 0},       {18, 19, 9, 19, 0x01, 0},
-        {18, 20, 1, 20, 0x1100, 0x11}, {18, 0, 0, 0, 0x10, 0x11}, {18, 21, 0, 18, 0, 0},
-        {18, -1, 0, 18, 0, 0},       {18, 5, 0, 18, 0, 0},
+        {0, 17, 0, 0, 0x10, 0x11},     {0, 16, 0, 16, 0x10, 0x11},  // off takes only 16, silently
+        {16, 17, 0, 17, 0, 0x11},      {17, 18, 0, 18, 0, 0},      {18, 19, 9, 19, 0x01, 0},
+        {18, 20, 1, 20, 0x1100, 0x11}, {18, 0, 0, 0, 0x10, 0x11},  {18, 21, 0, 18, 0, 0},
+        {18, -1, 0, 18, 0, 0},         {18, 5, 0, 18, 0, 0},
     };
     for (const Case& c : cases) {
         const HWND h = Rtc([&](ZEL_RTCINI& i) { i.mode = c.from; });
@@ -49,7 +49,8 @@ TEST_F(RtcTile, ModesTakenAndTheirKeyStates) {
     struct Start {
         int mode, fan, lr, mp;
     };
-    for (const Start& c : {Start{0, 1, 0x10, 0x11}, {17, 1, 0, 0x11}, {18, 0, 0, 0}, {19, 1, 0x01, 0}, {20, 1, 0, 0x11}}) {
+    for (const Start& c :
+         {Start{0, 1, 0x10, 0x11}, {17, 1, 0, 0x11}, {18, 0, 0, 0}, {19, 1, 0x01, 0}, {20, 1, 0, 0x11}}) {
         const HWND h = Rtc([&](ZEL_RTCINI& i) {
             i.mode = c.mode;
             i.fanoption = c.fan;
@@ -74,8 +75,17 @@ TEST_F(RtcTile, RepeatedReportsOfTheNormalFanAndProtectionModesDrawNothing) {
         int mode, value;
         bool redraws;
     };
-    for (const Case& c : {Case{18, 0, false}, {19, 2, true}, {19, 2, false}, {19, 7, true}, {19, 3, false},
-                          {20, 1, true}, {20, 1, false}, {17, 0, true}, {17, 0, true}, {0, 0, true}, {0, 0, false}}) {
+    for (const Case& c : {Case{18, 0, false},
+                          {19, 2, true},
+                          {19, 2, false},
+                          {19, 7, true},
+                          {19, 3, false},
+                          {20, 1, true},
+                          {20, 1, false},
+                          {17, 0, true},
+                          {17, 0, true},
+                          {0, 0, true},
+                          {0, 0, false}}) {
         smear();
         Mode(h, c.mode, c.value);
         EXPECT_EQ(!smeared(), c.redraws) << c.mode << "," << c.value;
@@ -92,7 +102,8 @@ TEST_F(RtcTile, ModeKeysAskTheDeviceAndTheFanViewIsTheTilesOwn) {
     Key(kLeftX, kArrowY);   // eco -> off
     Mode(h, 18);
     Key(kLeftX, kArrowY);  // normal -> eco
-    EXPECT_EQ(SentLog(), (std::vector<Sent>{{'M', 6, 17, 0}, {'M', 6, 18, 17}, {'M', 6, 0, 17}, {'M', 6, 17, 18}}));
+    EXPECT_EQ(SentLog(),
+              (std::vector<Sent>{{'M', 6, 17, 0}, {'M', 6, 18, 17}, {'M', 6, 0, 17}, {'M', 6, 17, 18}}));
     SentLog().clear();
     Key(kRightX, kArrowY);  // normal -> fan view, locally
     EXPECT_EQ(R(h)->mode, 19);
@@ -151,7 +162,8 @@ TEST_F(RtcTile, SetPointStepsFromTheStoredValueAndRepeatWhileHeld) {
     Hold(500);
     Up();
     Settle();
-    EXPECT_EQ(SentLog(), (std::vector<Sent>{{'S', 6, 215, 0}, {'S', 6, 215, 0}, {'S', 6, 220, 0}, {'S', 6, 220, 0}}));
+    EXPECT_EQ(SentLog(),
+              (std::vector<Sent>{{'S', 6, 215, 0}, {'S', 6, 215, 0}, {'S', 6, 220, 0}, {'S', 6, 220, 0}}));
 }
 
 TEST_F(RtcTile, FanLevelsInTheFanView) {
@@ -160,7 +172,7 @@ TEST_F(RtcTile, FanLevelsInTheFanView) {
         int level;
     };
     const Case cases[] = {
-        {0, 2, kMinusX, 3}, {0, 2, kPlusX, 1},  // automatic
+        {0, 2, kMinusX, 3}, {0, 2, kPlusX, 1},   // automatic
         {1, 3, kPlusX, 0},  {1, 0, kMinusX, 3},  // round the ends
         {1, 1, kPlusX, 2},  {1, 2, kMinusX, 1},
     };
@@ -200,18 +212,24 @@ TEST_F(RtcTile, TemperatureTexts) {
         bool fahrenheit;
         const char* text;
     };
-    for (const Case& c : {Case{21.5F, false, "21.5\xC2\xB0"
-                                              "C"},
-                          {21.5F, true, "71\xC2\xB0"
-                                        "F"},
-                          {-20.0F, true, "-4\xC2\xB0"
-                                         "F"},
-                          {0.0F, false, "0.0\xC2\xB0"
-                                        "C"},
-                          {-17.8F, true, "0\xC2\xB0"
-                                         "F"},
-                          {-9999.9F, false, "-9999.9\xC2\xB0"
-                                            "C"},
+    for (const Case& c : {Case{21.5F, false,
+                               "21.5\xC2\xB0"
+                               "C"},
+                          {21.5F, true,
+                           "71\xC2\xB0"
+                           "F"},
+                          {-20.0F, true,
+                           "-4\xC2\xB0"
+                           "F"},
+                          {0.0F, false,
+                           "0.0\xC2\xB0"
+                           "C"},
+                          {-17.8F, true,
+                           "0\xC2\xB0"
+                           "F"},
+                          {-9999.9F, false,
+                           "-9999.9\xC2\xB0"
+                           "C"},
                           {1e10F, false, "10000000000.0\xC2\xB0"}}) {  // cut to the 16 bytes
         char text[ZEL_RTC_TEXT];
         ZEL_RtcTemperatureText(c.celsius, c.fahrenheit, text);

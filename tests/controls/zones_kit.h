@@ -112,7 +112,8 @@ protected:
         TileTest::TearDown();
     }
     // The factory's records with logging callbacks; `change` edits them first.
-    HWND Dimmer(const std::function<void(ZEL_DIMMERINI&)>& change = {}, RECT rc = kTileCell, int id = kTileId) {
+    HWND Dimmer(const std::function<void(ZEL_DIMMERINI&)>& change = {}, RECT rc = kTileCell,
+                int id = kTileId) {
         ZEL_DIMMERINI ini{.funcId = 0,
                           .channel = 1,
                           .caption = "Lounge",

@@ -220,7 +220,7 @@ TEST_F(HomePage, TheSteppingTilesShowTheModulesStatusesAndSendTheirCommands) {
     Status(1, 2, {0x80});        // the dimmer at 50 %
     Status(2, 4, {0x7F});        // the blind half down
     Status(6, 6, {0x0C, 0x33});  // 21.5 in the room
-    Status(6, 10, {1});  // on: the station asks for the mode byte
+    Status(6, 10, {1});          // on: the station asks for the mode byte
     ASSERT_TRUE(home().waitFor(reads(0x01, 6, 0x0B), kAnswerTimeout)) << app_->output();
     Status(6, 11, {0x21});       // normal mode, heating
     Status(6, 7, {0x0C, 0x1A});  // set-point 21.0, taken once the thermostat is on
