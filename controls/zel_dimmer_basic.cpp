@@ -1,8 +1,6 @@
 // controls/zel_dimmer_basic.cpp
 #include "zel_dimmer_basic.h"
 
-#include <cstdio>
-
 ZEL_DIMMERDEFAULT dimmerDefault;
 
 namespace {
@@ -114,32 +112,14 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
     const auto* d = static_cast<const ZEL_DIMMER*>(record);
     const ZEL_TILE& t = d->tile;
     const ZEL_ZONES& z = d->zones;
-    const bool disabled = t.status == ZELBST_DISABLED, forced = t.forced != 0;
+    const bool disabled = t.status == ZELBST_DISABLED;
     ZEL_TileBack(hdc, &t, disabled ? t.bgbmpdis.bmp : t.bgbmp.bmp, disabled ? t.bgcolordis : t.bgcolor);
     DrawGlow(hdc, d, disabled ? t.fgbmpdis.bmp : t.fgbmp.bmp);
     if (!disabled) ZEL_ZoneHighlight(hdc, t, z);
-    if (forced) {
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, d->blocked);
-    } else if (disabled) {
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, d->leftdis);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, d->middis);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, d->rightdis);
-    } else {
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, (d->limit & ZEL_AT_MINIMUM) != 0 ? d->leftdis : d->left);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, (d->limit & ZEL_AT_MINIMUM) != 0 ? d->off : d->on);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, (d->limit & ZEL_AT_MAXIMUM) != 0 ? d->rightdis : d->right);
-    }
-    ZEL_TileTopLine(hdc, &t, disabled ? t.linecolordis : t.linecolor);
-    const bool lit = !forced && d->value > 0;
-    ZEL_TileCaption(hdc, hwnd, &t, disabled ? t.captiondis : lit ? t.captionon : t.captionoff);
-    if (forced) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "%d%%", d->value);
-    ZEL_TileText(hdc, t.valuefont,
-                 disabled ? t.valuedis
-                 : lit    ? t.valueon
-                          : t.valueoff,
-                 text, d->valuerc, static_cast<UINT>(t.textformat | DT_RIGHT));
+    const BITMAP* middle = (d->limit & ZEL_AT_MINIMUM) != 0 ? d->off : d->on;
+    ZEL_ZoneButtons(hdc, t, z, {d->left, d->leftdis, d->right, d->rightdis, d->middis, d->blocked}, d->limit,
+                    middle);
+    ZEL_ZonePercentTexts(hdc, hwnd, t, d->valuerc, d->value);
 }
 
 // A status redraws at once, below the top line.
@@ -148,9 +128,7 @@ void Refresh(HWND hwnd, const ZEL_DIMMER* d) {
 }
 
 bool Refused(const ZEL_DIMMER* d, int zone) {
-    return d->tile.forced != 0 || d->tile.status == ZELBST_DISABLED ||
-           (zone == ZEL_ZONE_LEFT && (d->limit & ZEL_AT_MINIMUM) != 0) ||
-           (zone == ZEL_ZONE_RIGHT && (d->limit & ZEL_AT_MAXIMUM) != 0);
+    return d->tile.forced != 0 || d->tile.status == ZELBST_DISABLED || ZEL_ZoneAtLimit(d->limit, zone);
 }
 
 void Press(HWND hwnd, ZEL_DIMMER* d, LPARAM pos) {

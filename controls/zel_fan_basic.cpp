@@ -1,8 +1,6 @@
 // controls/zel_fan_basic.cpp
 #include "zel_fan_basic.h"
 
-#include <cstdio>
-
 ZEL_FANDEFAULT fanDefault;
 
 namespace {
@@ -92,34 +90,15 @@ void Draw(HDC hdc, HWND hwnd, const void* record) {
     const auto* f = static_cast<const ZEL_FAN*>(record);
     const ZEL_TILE& t = f->tile;
     const ZEL_ZONES& z = f->zones;
-    const bool disabled = t.status == ZELBST_DISABLED, forced = t.forced != 0;
+    const bool disabled = t.status == ZELBST_DISABLED;
     ZEL_TileBack(hdc, &t, disabled ? t.bgbmpdis.bmp : t.bgbmp.bmp, disabled ? t.bgcolordis : t.bgcolor);
     if (!disabled) ZEL_ZoneHighlight(hdc, t, z);
-    if (forced) {
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, f->blocked);
-    } else if (disabled) {
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, f->leftdis);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, f->middis);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, f->rightdis);
-    } else {
-        const bool atMinimum = (f->limit & ZEL_AT_MINIMUM) != 0;
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, atMinimum ? f->leftdis : f->left);
-        // A frame beyond the pictures, for a few ticks after the speed rose, shows the running one.
-        const int frame = f->frame < ZEL_FAN_FRAMES ? f->frame : 0;
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, atMinimum ? f->atminimum : f->frames[frame]);
-        ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, (f->limit & ZEL_AT_MAXIMUM) != 0 ? f->rightdis : f->right);
-    }
-    ZEL_TileTopLine(hdc, &t, disabled ? t.linecolordis : t.linecolor);
-    const bool running = !forced && f->level > 0;
-    ZEL_TileCaption(hdc, hwnd, &t, disabled ? t.captiondis : running ? t.captionon : t.captionoff);
-    if (forced) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "%d%%", f->level);
-    ZEL_TileText(hdc, t.valuefont,
-                 disabled  ? t.valuedis
-                 : running ? t.valueon
-                           : t.valueoff,
-                 text, f->valuerc, static_cast<UINT>(t.textformat | DT_RIGHT));
+    // A frame beyond the pictures, for a few ticks after the speed rose, shows the running one.
+    const int frame = f->frame < ZEL_FAN_FRAMES ? f->frame : 0;
+    const BITMAP* middle = (f->limit & ZEL_AT_MINIMUM) != 0 ? f->atminimum : f->frames[frame];
+    ZEL_ZoneButtons(hdc, t, z, {f->left, f->leftdis, f->right, f->rightdis, f->middis, f->blocked}, f->limit,
+                    middle);
+    ZEL_ZonePercentTexts(hdc, hwnd, t, f->valuerc, f->level);
 }
 
 void Refresh(HWND hwnd, const ZEL_FAN* f) {
@@ -127,8 +106,7 @@ void Refresh(HWND hwnd, const ZEL_FAN* f) {
 }
 
 bool Refused(const ZEL_FAN* f, int zone) {
-    return f->tile.status == ZELBST_DISABLED || (zone == ZEL_ZONE_LEFT && (f->limit & ZEL_AT_MINIMUM) != 0) ||
-           (zone == ZEL_ZONE_RIGHT && (f->limit & ZEL_AT_MAXIMUM) != 0);
+    return f->tile.status == ZELBST_DISABLED || ZEL_ZoneAtLimit(f->limit, zone);
 }
 
 void Press(HWND hwnd, ZEL_FAN* f, LPARAM pos) {

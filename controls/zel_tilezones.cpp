@@ -2,6 +2,7 @@
 #include "zel_tilezones.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "bidi.h"
@@ -72,6 +73,34 @@ int ZEL_ZoneEnd(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z, bool* ran) {
     z->run = 0;
     InvalidateRect(hwnd, nullptr, FALSE);
     return zone;
+}
+
+bool ZEL_ZoneAtLimit(int limit, int zone) {
+    return (zone == ZEL_ZONE_LEFT && (limit & ZEL_AT_MINIMUM) != 0) ||
+           (zone == ZEL_ZONE_RIGHT && (limit & ZEL_AT_MAXIMUM) != 0);
+}
+
+void ZEL_ZoneButtons(HDC hdc, const ZEL_TILE& t, const ZEL_ZONES& z, const ZEL_ZONEPICTURES& p, int limit,
+                     const BITMAP* middle) {
+    if (t.forced != 0) {
+        ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, p.blocked);
+        return;
+    }
+    const bool disabled = t.status == ZELBST_DISABLED;
+    ZEL_ZoneButton(hdc, z, ZEL_ZONE_LEFT, disabled || (limit & ZEL_AT_MINIMUM) != 0 ? p.leftdis : p.left);
+    ZEL_ZoneButton(hdc, z, ZEL_ZONE_MIDDLE, disabled ? p.middis : middle);
+    ZEL_ZoneButton(hdc, z, ZEL_ZONE_RIGHT, disabled || (limit & ZEL_AT_MAXIMUM) != 0 ? p.rightdis : p.right);
+}
+
+void ZEL_ZonePercentTexts(HDC hdc, HWND hwnd, const ZEL_TILE& t, const RECT& valuerc, int value) {
+    const bool disabled = t.status == ZELBST_DISABLED, forced = t.forced != 0, lit = !forced && value > 0;
+    ZEL_TileTopLine(hdc, &t, disabled ? t.linecolordis : t.linecolor);
+    ZEL_TileCaption(hdc, hwnd, &t, disabled ? t.captiondis : lit ? t.captionon : t.captionoff);
+    if (forced) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", value);
+    const gal_pixel colour = disabled ? t.valuedis : lit ? t.valueon : t.valueoff;
+    ZEL_TileText(hdc, t.valuefont, colour, text, valuerc, static_cast<UINT>(t.textformat | DT_RIGHT));
 }
 
 void ZEL_ZoneHighlight(HDC hdc, const ZEL_TILE& t, const ZEL_ZONES& z) {

@@ -36,6 +36,19 @@ int ZEL_ZoneHeld(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z);
 // started.
 int ZEL_ZoneEnd(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z, bool* ran);
 
+// Whether the limit state refuses the zone: the left one at the minimum, the right one at the maximum.
+bool ZEL_ZoneAtLimit(int limit, int zone);
+// The button pictures of a tile whose sides step a percentage.
+struct ZEL_ZONEPICTURES {
+    const BITMAP *left, *leftdis, *right, *rightdis, *middis, *blocked;
+};
+// The buttons by the tile's look: the blocked picture alone while forced, the disabled forms on a
+// disabled tile, else each side in its disabled form at its limit and `middle` between them.
+void ZEL_ZoneButtons(HDC hdc, const ZEL_TILE& t, const ZEL_ZONES& z, const ZEL_ZONEPICTURES& p, int limit,
+                     const BITMAP* middle);
+// The top line, the caption and the percentage of a tile that shows one, in the colours of its look:
+// lit above 0 % unless forced; a forced tile shows no percentage.
+void ZEL_ZonePercentTexts(HDC hdc, HWND hwnd, const ZEL_TILE& t, const RECT& valuerc, int value);
 // The pressed zone's highlight and a zone's button picture.
 void ZEL_ZoneHighlight(HDC hdc, const ZEL_TILE& t, const ZEL_ZONES& z);
 void ZEL_ZoneButton(HDC hdc, const ZEL_ZONES& z, int zone, const BITMAP* picture);
