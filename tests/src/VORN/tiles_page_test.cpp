@@ -303,6 +303,16 @@ TEST_F(TilePage, TheSteppingKindsTurnTouchesIntoTheirCommands) {
         EXPECT_EQ(Queued(), c.sent) << c.channel << " at " << c.x << "," << c.y << " held " << c.ms;
         Hold(600);
     }
+    // In eco, once on: the right arrow selects the normal mode alone, the left one switches off.
+    Status(6, 10, 16 << 16);
+    Status(6, 10, 17 << 16);
+    const RECT r = Where(GetVORN_Control(6));
+    for (const auto& [x, sent] : {std::pair{168, PageBytes{6, 0x8B, 0x00}}, {23, PageBytes{6, 0x8C, 0x00}}}) {
+        Down(r.left + x, r.top + 84);
+        Up();
+        EXPECT_EQ(Queued(), std::vector<PageBytes>{sent}) << x;
+        Hold(600);
+    }
 }
 
 TEST_F(TilePage, StatusesReachTheSteppingKinds) {
