@@ -154,7 +154,7 @@ constexpr Page kPages[] = {
     {"Tree", GalleryTreePage},       {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
     {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
     {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
-    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},
+    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},      {"Zones", GalleryZoneTilesPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -219,6 +219,7 @@ LRESULT GalleryProc(HWND h, int msg, WPARAM w, LPARAM l) {
 void LoadSkins(int style) {
     GalleryLoadListSkins(style);
     GalleryLoadTileSkins(style);
+    GalleryLoadZoneTileSkins(style);
     ZEL_Button_UIInit(style);
     ZEL_CheckButton_UIInit(style);
     Radio_Button_UIInit(style);
@@ -262,6 +263,7 @@ void UnloadSkins() {
     Radio_Button_UIDeInit();
     ZEL_CheckButton_UIDeInit();
     ZEL_Button_UIDeInit();
+    GalleryUnloadZoneTileSkins();
     GalleryUnloadTileSkins();
     GalleryUnloadListSkins();
 }

@@ -31,3 +31,7 @@ void GalleryUnloadListSkins();
 void GalleryTilesPage();
 void GalleryLoadTileSkins(int style);
 void GalleryUnloadTileSkins();
+// The dimmer, fan-coil, blind, forced-operation and thermostat tiles' page, skins and classes.
+void GalleryZoneTilesPage();
+void GalleryLoadZoneTileSkins(int style);
+void GalleryUnloadZoneTileSkins();

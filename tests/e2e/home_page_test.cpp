@@ -169,3 +169,70 @@ TEST_F(HomePage, ADownloadedConfigurationMakesThePageWhoseTilesWorkTheirChannels
     Status(20, 1, {1});
     EXPECT_TRUE(WaitOrder(13, before + 1)) << app_->output();
 }
+
+namespace {
+
+// Whether the thermostat's heating icon shows in the tile of the channel (two cells high).
+bool Heating(const Screenshot& shot, int channel) {
+    const int left = 6 + 199 * (channel % 4), top = 34 + 98 * (channel / 4);
+    for (int y = top + 44; y < top + 84; ++y)
+        for (int x = left + 75; x < left + 115; ++x) {
+            const std::uint32_t p = shot.at(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 0xE0 && g > 0x70 && g < 0xA0 && b < 0x50) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HomePage, TheSteppingTilesShowTheModulesStatusesAndSendTheirCommands) {
+    ASSERT_TRUE(home().waitFor([](const auto& f, const auto&) { return f.size() >= 2; }, kAnswerTimeout));
+    // The thermostat on 6 takes the cell of 10 too: the download has no channel 10.
+    const std::vector<Channel> channels = {
+        {.channel = 1, .type = 49, .subType = 0, .name = "Dimmer"},
+        {.channel = 2, .type = 51, .subType = 3, .name = "Blind"},
+        {.channel = 5, .type = 57, .subType = 0, .name = "Fan coil"},
+        {.channel = 6, .type = 56, .subType = 0, .name = "Thermostat", .option = 1},
+        {.channel = 8, .type = 53, .subType = 0, .name = "Forced switch"},
+        {.channel = 9, .type = 54, .subType = 0, .name = "Forced blind"},
+    };
+    const auto frames = Module::Download(channels);
+    seq_ = static_cast<int>(frames.size());
+    for (const auto& f : frames) home().send(f);
+    ASSERT_TRUE(Said("[desktop] msg=9063 wParam=2 lParam=0")) << app_->output();
+    // A read of the channel (`header` 0x11 those after a download, 0x01 a follow-up), of the
+    // datapoint unless it is -1.
+    const auto reads = [](std::uint8_t header, std::uint8_t channel, int datapoint) {
+        return [=](const std::vector<Module::Record>& f, const auto&) {
+            return std::any_of(f.begin(), f.end(), [&](const auto& r) {
+                return r.bytes.size() > 5 && r.bytes[3] == header && r.bytes[4] == channel &&
+                       (datapoint < 0 || r.bytes[5] == datapoint);
+            });
+        };
+    };
+    // The page is built before the desktop reads the channels' states, one read a frame: the
+    // thermostat's follow-up read waits behind them.
+    ASSERT_TRUE(home().waitFor(reads(0x11, 9, -1), 4 * kAnswerTimeout)) << app_->output();
+    Tap(700, 400);  // an empty place: the screen, dark after the long wait, wakes
+
+    // Payloads 00 01 02 80, 00 02 04 7F and 00 06 06 0C 33, in the frames' sequence.
+    Status(1, 2, {0x80});        // the dimmer at 50 %
+    Status(2, 4, {0x7F});        // the blind half down
+    Status(6, 6, {0x0C, 0x33});  // 21.5 in the room
+    Status(6, 10, {1});          // on: the station asks for the mode byte
+    ASSERT_TRUE(home().waitFor(reads(0x01, 6, 0x0B), kAnswerTimeout)) << app_->output();
+    Status(6, 11, {0x21});       // normal mode, heating
+    Status(6, 7, {0x0C, 0x1A});  // set-point 21.0, taken once the thermostat is on
+    ASSERT_EQ(ShotOf([](const Screenshot& s) { return Heating(s, 6); }).width, 800) << app_->output();
+    ShotLike(std::string(E2E_REF_DIR) + "/home_stepping_tiles", Page, kPageHeight, 400);
+
+    Tap(205 + 158, 34 + 60);  // the dimmer's right zone
+    EXPECT_TRUE(Writes(1, 0x82, 0x0E)) << app_->output();
+    ASSERT_TRUE(TouchDown(root_, 404 + 32, 34 + 60));  // the blind's left zone, held
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(TouchUp(root_));
+    EXPECT_TRUE(Writes(2, 0x84, 0x01)) << app_->output();
+    Tap(404 + 143, 132 + 157);  // the thermostat's plus
+    EXPECT_TRUE(home().waitForWrite({6, 0x89, {0x0C, 0x33}}, kAnswerTimeout)) << app_->output();
+}

@@ -19,6 +19,7 @@
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "uiservices.h"
+#include "vorn_float16.h"
 #include "vorn_pages.h"
 #include "vorn_status.h"
 #include "vorn_values.h"
@@ -662,6 +663,9 @@ int VORNScaled(int value) {
 }
 
 void RegisterVORNTileControls() {
+    // The fan and thermostat tiles reach the link through these.
+    ZEL_Fan_SetStepProc(SendFanStepwiseControlCommand);
+    ZEL_RTC_SetServices({.decode = DecodeFloat16, .fahrenheit = IsVORNTempFahrenheit});
     RegisterZELLightControl();
     RegisterZELDimmerControl();
     RegisterZELBlindControl();

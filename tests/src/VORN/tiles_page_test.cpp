@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@
 #include "udp_listener.h"
 #include "vorn_desktop.h"
 #include "vorn_devicemodel.h"
+#include "zel_blind_basic.h"
+#include "zel_dimmer_basic.h"
+#include "zel_fan_basic.h"
+#include "zel_force_basic.h"
+#include "zel_rtc_basic.h"
 
 using namespace controlstest;
 using namespace std::chrono_literals;
@@ -113,9 +119,11 @@ TEST_F(TilePage, TilesSitInTheirCellsWithTheirIdsAndTypesWithoutATileMakeNone) {
     EXPECT_EQ(std::vector<int>({last.left, last.top, last.right, last.bottom}),
               std::vector<int>({603, 328, 794, 418}));
     EXPECT_STREQ(GetWindowCaption(five), "Five");
-    // A dimmer counts though its tile is not built yet; a failed tile is neither counted nor shown.
+    // A channel whose tile fails (its class is missing) counts, but its tile is neither counted nor shown.
+    UnregisterZELDimmerControl();
     EXPECT_EQ(Build({Named(0, 48), Named(5, 49)}), 1);
     EXPECT_EQ(GetVORN_ControlCount(), 2);
+    RegisterZELDimmerControl();
     ShowVORN_AllControls(SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(GetVORN_Control(0)));
     ShowVORN_AllControls(SW_SHOW);
@@ -260,4 +268,94 @@ TEST_F(TilePage, DoorEntryChannelsOpenLocksAndSendTheirOrders) {
     EXPECT_EQ(CallOrder(call), -1) << "no stair light under Keltix";
     Status(22, 0, 1);
     EXPECT_NE(CallOrder(call), -1) << "the door order goes in Keltix too";
+}
+
+TEST_F(TilePage, TheSteppingKindsTurnTouchesIntoTheirCommands) {
+    Channel forcedBlind = Named(9, 54), thermostat = Named(6, 56);
+    thermostat.option = 1;
+    Build({Named(1, 49), Named(2, 51), Named(5, 57), thermostat, Named(8, 53), forcedBlind});
+    Queued();
+    struct Case {
+        int channel, x, y, ms;
+        std::vector<PageBytes> sent;
+    };
+    const Case cases[] = {
+        {1, 158, 60, 100, {{1, 0x82, 0x0E}}},
+        {1, 95, 60, 100, {{1, 0x81, 0x01}}},
+        {1, 158, 60, 1200, {{1, 0x82, 0x09}, {1, 0x82, 0x08}}},
+        {1, 32, 60, 100, {}},  // at 0 % the left zone is refused
+        {2, 32, 60, 1200, {{2, 0x84, 0x01}}},
+        {2, 158, 60, 1200, {{2, 0x84, 0x00}}},
+        {2, 32, 60, 100, {{2, 0x85, 0x01}}},
+        {2, 158, 60, 100, {{2, 0x85, 0x00}}},
+        {5, 158, 60, 100, {{5, 0x9D, 0x0F}}},
+        {5, 158, 60, 1200, {{5, 0x9D, 0x09}, {5, 0x9D, 0x00}}},
+        {5, 95, 60, 100, {{5, 0x81, 0x01}}},
+        {8, 95, 60, 100, {{8, 0x87, 0x03}}},
+        {9, 95, 60, 100, {{9, 0x8D, 0x02}}},
+        {6, 168, 84, 100, {{6, 0x8C, 0x01}, {6, 0x8B, 0x01}}},  // off to eco switches on first
+    };
+    for (const Case& c : cases) {
+        const RECT r = Where(GetVORN_Control(c.channel));
+        Down(r.left + c.x, r.top + c.y);
+        Hold(c.ms);
+        Up();
+        EXPECT_EQ(Queued(), c.sent) << c.channel << " at " << c.x << "," << c.y << " held " << c.ms;
+        Hold(600);
+    }
+    // In eco, once on: the right arrow selects the normal mode alone, the left one switches off.
+    Status(6, 10, 16 << 16);
+    Status(6, 10, 17 << 16);
+    const RECT r = Where(GetVORN_Control(6));
+    for (const auto& [x, sent] : {std::pair{168, PageBytes{6, 0x8B, 0x00}}, {23, PageBytes{6, 0x8C, 0x00}}}) {
+        Down(r.left + x, r.top + 84);
+        Up();
+        EXPECT_EQ(Queued(), std::vector<PageBytes>{sent}) << x;
+        Hold(600);
+    }
+}
+
+TEST_F(TilePage, StatusesReachTheSteppingKinds) {
+    Channel thermostat = Named(6, 56);
+    thermostat.option = 1;
+    Build({Named(1, 49), Named(2, 51), Named(5, 57), thermostat, Named(8, 53), Named(9, 54)});
+    const auto dimmer = [] { return ZEL_Record<ZEL_DIMMER>(GetVORN_Control(1)); };
+    const auto blind = [] { return ZEL_Record<ZEL_BLIND>(GetVORN_Control(2)); };
+    const auto fan = [] { return ZEL_Record<ZEL_FAN>(GetVORN_Control(5)); };
+    const auto rtc = [] { return ZEL_Record<ZEL_RTC>(GetVORN_Control(6)); };
+    const auto force = [](int ch) { return ZEL_Record<ZEL_FORCE>(GetVORN_Control(ch)); };
+    struct Case {
+        int channel, datapoint;
+        LPARAM value;
+        std::function<int()> read;
+        int want;
+    };
+    const Case cases[] = {
+        {1, 1, 128, [&] { return dimmer()->value; }, 50},
+        {1, 41, 255, [&] { return dimmer()->value; }, 100},
+        {1, 14, 1, [&] { return dimmer()->tile.forced; }, 0},  // dropped after the marked brightness
+        {1, 45, 1, [&] { return dimmer()->tile.forced; }, 1},
+        {2, 3, 127, [&] { return blind()->pos; }, 50},
+        {2, 2, 2, [&] { return blind()->direction; }, 2},
+        {2, 2, 3, [&] { return blind()->direction; }, 0},
+        {2, 2, 1, [&] { return blind()->direction; }, 1},
+        {2, 15, 1, [&] { return blind()->error; }, 1},
+        {2, 45, 1, [&] { return blind()->tile.forced; }, 1},
+        {5, 8, 128, [&] { return fan()->level; }, 50},
+        {5, 45, 1, [&] { return fan()->tile.forced; }, 1},
+        {5, 60, 255, [&] { return fan()->level; }, 100},  // after a marked forced state too
+        {6, 10, 16 << 16, [&] { return rtc()->mode; }, 16},
+        {6, 10, 18 << 16 | 1, [&] { return rtc()->heatcool; }, 1},
+        {6, 8, 200, [&] { return rtc()->fannow; }, 3},
+        {6, 5, 0x0C33, [&] { return static_cast<int>(rtc()->displaytemp * 10); }, 215},
+        {8, 0, 1, [&] { return force(8)->on; }, 1},
+        {8, 45, 1, [&] { return force(8)->forced; }, 1},
+        {8, 0, 0, [&] { return force(8)->on; }, 0},  // after a marked forced state too
+        {9, 3, 127, [&] { return force(9)->pos; }, 50},
+        {9, 2, 2, [&] { return force(9)->direction; }, 2},
+    };
+    for (const Case& c : cases) {
+        Status(c.channel, c.datapoint, c.value);
+        EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
+    }
 }
