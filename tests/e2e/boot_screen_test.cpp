@@ -35,6 +35,7 @@ protected:
     std::string Run(bool firstStart = false) {
         RunningStation app({"0"}, {{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
         if (firstStart) {
+            EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app.output();
             const Screenshot page = TakeScreenshotWhen(app, root_.path("sim/screen.png"), [](const Screenshot& s) {
                 return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(700, 300) != s.at(10, 470);
             });
