@@ -105,6 +105,7 @@ void CreateControls(HWND page) {
                                  {IDC_DATEFORMAT_LABEL, {210, 227, 396, 256}, kTextDateFormat}};
     for (const Label& l : kLabels) CreateStaticCtrl(page, &l.rc, l.id, GetText(l.text));
     ZEL_SPINBUTTONINI time;
+    time.layout = 1;
     time.kind = SPB_KIND_TIMESEC;
     time.max = 100;  // the fields step themselves; a flat range would block both buttons
     time.datetime = {kFirstYear, 1, 1, 0, 0, 0, DAY_MONDAY};
