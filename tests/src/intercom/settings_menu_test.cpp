@@ -3,6 +3,7 @@
 // for on the open menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ TEST_F(SettingsMenu, RowsFollowTheProtocol) {
         });
         EXPECT_EQ(rows, c.rows) << "protocol " << c.protocol;
     }
+    // A custom version, or the engineer's switch off, has no auto unlock to offer.
+    for (const auto& [custom, engineer] : {std::pair{1, 1}, std::pair{0, 0}}) {
+        SetSystemProtocol(0);
+        SetCustomVersionFlag(custom);
+        SetEngineerAutoUnlockStatus(engineer);
+        std::vector<std::string> rows;
+        Open([&](HWND, HWND list) {
+            for (int r = 0; r < Rows(list); ++r) rows.push_back(Cell(list, r, 0));
+        });
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "Auto Unlock"), 0) << custom << engineer;
+        EXPECT_EQ(rows.size(), 7u);
+    }
+    SetCustomVersionFlag(0);
+    SetEngineerAutoUnlockStatus(1);
 }
 
 TEST_F(SettingsMenu, AdjustOpensThePageOfTheSelectedRow) {
