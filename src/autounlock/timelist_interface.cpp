@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -357,22 +356,4 @@ int TCGetClockHHMM() {
     DATE_TIME_S now{};
     GetSystemDateTime(&now);
     return now.u16Hour * 100 + now.u16Minute;
-}
-
-void GetSummerTimeChangeDate(DATE_TIME_S* dt, int which) {
-    using namespace std::chrono;
-    constexpr unsigned kMarch = 3, kOctober = 10;
-    constexpr std::uint16_t kSpringHour = 2, kAutumnHour = 3;
-    if (dt == nullptr || (which != 0 && which != 1)) return;
-    DATE_TIME_S now{};
-    GetSystemDateTime(&now);
-    const year_month_weekday_last last{year{now.u16Year}, month{which == 0 ? kMarch : kOctober},
-                                       weekday_last{Sunday}};
-    const year_month_day day{sys_days{last}};
-    *dt = DATE_TIME_S{};
-    dt->u16Year = now.u16Year;
-    dt->u16Month = static_cast<std::uint16_t>(static_cast<unsigned>(day.month()));
-    dt->u16Day = static_cast<std::uint16_t>(static_cast<unsigned>(day.day()));
-    dt->u16Hour = which == 0 ? kSpringHour : kAutumnHour;
-    dt->eDayOfWeek = DAY_SUNDAY;
 }

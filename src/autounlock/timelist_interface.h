@@ -90,7 +90,3 @@ TC_RECORD* TCFindRecordByWeekDay(const DATE_TIME_S* dt, int type);
 void TCGetRecordsByWeekDay(const DATE_TIME_S* dt, int type, TC_RECORD* out, int* count);
 void TCGetClockText(char* buffer);  // "HH:MM" of now (6 bytes); nothing for a null buffer
 int TCGetClockHHMM();               // hour * 100 + minute of now
-
-// This year's summer-time change: which 0 the last Sunday of March, 02:00; 1 the last Sunday of
-// October, 03:00. Nothing for a null record or another which.
-void GetSummerTimeChangeDate(DATE_TIME_S* dt, int which);

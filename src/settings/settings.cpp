@@ -1,6 +1,5 @@
-// src/settings/settings.cpp — the settings pages in their least form until they are built: nothing
-// is loaded, the pages open nothing, there is no fair mode and no factory reset; the stored touch
-// calibration is read.
+// src/settings/settings.cpp — the settings pages in their least form until they are built: the
+// pages open nothing and there is no fair mode; the stored touch calibration is read.
 #include "settings.h"
 
 #include <array>
@@ -10,10 +9,6 @@
 #include "newwin.h"
 #include "statusbar.h"
 
-void LoadLanguageSettingBmp() {}
-
-void UnloadLanguageSettingBmp() {}
-
 int EngineerSetting(HWND, int, int) {
     return 0;
 }
@@ -22,13 +17,17 @@ int SystemInformation(HWND, int, int) {
     return 0;
 }
 
-int TimeSetting(HWND, int, int) {
-    return 0;
-}
-
 int VolumeSetting(HWND, int, int) {
     return 0;
 }
+
+void LeaveHomeSetting(HWND, int, int) {}
+
+void DoorPwdSetting(HWND, int, int) {}
+
+void DisplaySetting(HWND) {}
+
+void SetupSetting(HWND, int, int) {}
 
 int DoUnmute(HWND, int, int) {
     SetSTMute(0);
@@ -45,10 +44,6 @@ int GetFairMode() {
     return 0;
 }
 
-int ResetFactoryDefault() {
-    return 0;
-}
-
 int ReadTouchCalibrationParam(int* values) {
     constexpr int kLowest = 1, kHighest = 4095, kValues = 10;
     for (int i = 0; i < kValues; ++i) {
@@ -61,5 +56,3 @@ int ReadTouchCalibrationParam(int* values) {
     }
     return 0;
 }
-
-void LanguageSetting(HWND, int, int) {}

@@ -2,8 +2,9 @@
 #pragma once
 #include "minigui.h"
 
-void LoadLanguageSettingBmp();  // the language icon
+void LoadLanguageSettingBmp();  // the language icon, at start-up
 void UnloadLanguageSettingBmp();
+const BITMAP* GetLanguageSettingBmp();  // null while not loaded
 
 // 1 while the touch calibration page runs; it takes the raw points (MSG_TSCAL_RAWPOINT).
 int IsTouchCalibrating();
@@ -12,7 +13,14 @@ void TouchCalibration(HWND host);
 // The stored calibration of "./ts_param" (section "param", x0 y0 ... x4 y4) into ten ints:
 // 0 when every value is 1..4095, else -1 (the output is then not to be used).
 int ReadTouchCalibrationParam(int* values);
-// The language page at the first start; returns when the user leaves it.
+// Types of the language page: from the settings menu; after a factory reset (greets with
+// "Reset Default success!"); at the first start (the whole screen, the saver off); asked for
+// again through the settings menu. The last three have no Back.
+constexpr int LANGUAGE_FROM_MENU = 0;
+constexpr int LANGUAGE_AFTER_RESET = 2;
+constexpr int LANGUAGE_FIRST_START = 3;
+constexpr int LANGUAGE_ASKED = 4;
+// The language page over host, unless one is open; returns when it closes.
 void LanguageSetting(HWND host, int type, int pos);
 // PIN types of the hidden menus' dialog (ePinType): the menu an accepted code opens.
 constexpr int eTestMode = 114;      // the test mode, window 193
@@ -22,12 +30,19 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 int PinCodeEntry(HWND host, int pinType, int unused);
 // 1 in fair mode: the display page then offers "never" one place past the time lists.
 int GetFairMode();
-// The factory reset of the settings, lists and records; 1 on success, 0 when the settings
-// could not be reset.
+// The factory reset of the settings, lists and records, keeping the engineer switches; 1 on
+// success, 0 (and nothing reset) when the settings file could not be deleted.
 int ResetFactoryDefault();
 // Switches the ringer mute off at once (a row of the mute menu); 0.
 int DoUnmute(HWND host, int wparam, int pos);
-// Opens the page of the settings menu's row `row` over `hWnd`; returns when it has closed. A
-// negative row, or one whose page does not exist yet, does nothing.
+// Opens the page of the settings menu's row `row` over `hWnd` (the last row starts the firmware
+// update); returns when it has closed. A row outside the menu does nothing.
 void SettingOnSelectApp(HWND hWnd, short row);
 HWND GetSettingsWnd();  // the open settings menu, HWND_INVALID when closed
+// 1 while an update package on the SD card may be installed (the last check found one).
+int GetUpdateFirmwareFlag();
+// The pages the menu opens that other modules own.
+void LeaveHomeSetting(HWND parent, int, int);
+void DoorPwdSetting(HWND parent, int, int);
+void DisplaySetting(HWND parent);
+void SetupSetting(HWND parent, int, int);

@@ -80,7 +80,6 @@ constexpr int kStationCamerasKnown = 22;
 constexpr int kListedCamerasMax = 17;  // a larger count is taken as 17
 constexpr int kBootScreenChannelType = 32;
 constexpr int kCallerSceneChannelType = 31;
-constexpr int kLanguageFirstStart = 3;
 constexpr int kBootScreenCloseMs = 10;
 constexpr int kTitleStart = 302;
 constexpr int kTitleHomeAutomation = 417;
@@ -209,7 +208,7 @@ void OnInitDialog(HWND hwnd) {
         // The language page needs the screen: the boot screen goes before the desktop is ready.
         CloseWindow(GetBootScreenWnd());
         OSA_SleepMs(kBootScreenCloseMs);
-        LanguageSetting(hwnd, kLanguageFirstStart, 0);
+        LanguageSetting(hwnd, LANGUAGE_FIRST_START, 0);
     }
     SetFirstBoot();
     SetPhoneReadyFlag(1);

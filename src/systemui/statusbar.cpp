@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "TimeSetting.h"
 #include "autounlock_interface.h"
 #include "autounlock_ui.h"
 #include "callhistory.h"

@@ -1,6 +1,6 @@
 // The boot screen of the running station on a device root: it gives way to the desktop once the
-// desktop is ready, or at once on a first start, whose language page needs the screen; and each
-// start is counted.
+// desktop is ready, or at once on a first start, whose language page needs the screen and holds
+// the start until its OK; and each start is counted.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "input_events.h"
 #include "main.h"
 #include "running_station.h"
+#include "screenshot.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -28,9 +30,21 @@ protected:
         bus_ = std::make_unique<SimBus>(false);
         bus_->setOwnAddressReport({0x10, 0x12, 0x01});
     }
-    // One start to readiness and the boot screen's close, and its stop; the output.
-    std::string Run() {
+    // One start to readiness and the boot screen's close, and its stop; the output. A first
+    // start is ready only once the language page, over the whole screen, has its OK.
+    std::string Run(bool firstStart = false) {
         RunningStation app({"0"}, {{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
+        if (firstStart) {
+            EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app.output();
+            const Screenshot page =
+                TakeScreenshotWhen(app, root_.path("sim/screen.png"), [](const Screenshot& s) {
+                    return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(700, 300) != s.at(10, 470);
+                });
+            EXPECT_EQ(page.width, 800) << app.output();
+            EXPECT_FALSE(app.waitForOutput(kReady, std::chrono::milliseconds(300))) << "ready before OK";
+            EXPECT_TRUE(TouchDown(root_, 698, 372));
+            EXPECT_TRUE(TouchUp(root_));
+        }
         EXPECT_TRUE(WaitStationReady(app)) << app.output();
         EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, 5s)) << app.output();
         app.signal(SIGTERM);
@@ -49,13 +63,13 @@ protected:
     // Whether the boot screen was gone before the desktop was ready.
     static bool ClosedEarly(const std::string& out) { return out.find(kBootScreenClosed) < out.find(kReady); }
 
-    TempRoot root_;
+    TempRoot root_{{}, TempRoot::Start::First};
     std::unique_ptr<SimBus> bus_;
 };
 
 TEST_F(BootScreen, ClosesEarlyOnAFirstStartAndAfterReadinessOtherwiseCountingEachStart) {
     ASSERT_FALSE(FirstBootMarked());
-    EXPECT_TRUE(ClosedEarly(Run()));  // a new root: no settings, no first-start mark
+    EXPECT_TRUE(ClosedEarly(Run(true)));  // a new root: no settings, no first-start mark
     EXPECT_TRUE(FirstBootMarked());
     EXPECT_EQ(BootCount(), 1u);
 
@@ -65,7 +79,7 @@ TEST_F(BootScreen, ClosesEarlyOnAFirstStartAndAfterReadinessOtherwiseCountingEac
     EXPECT_EQ(BootCount(), 2u);
 
     std::filesystem::remove(root_.path("/usr/app/.__firstboot"));  // as after a factory reset
-    EXPECT_TRUE(ClosedEarly(Run()));
+    EXPECT_TRUE(ClosedEarly(Run(true)));
     EXPECT_TRUE(FirstBootMarked());
     EXPECT_EQ(BootCount(), 3u);
 }

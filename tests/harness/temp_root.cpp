@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions) {
+TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions, Start start) {
     if (const char* old = std::getenv("VALLORN_ROOT")) {
         previousRoot_ = old;
         hadPreviousRoot_ = true;
@@ -28,6 +28,8 @@ TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions) {
     const ProgramResult r = RunProgram(argv, {}, 30000);
     if (r.exitCode != 0) throw std::runtime_error("mkroot failed: " + r.output);
     setenv("VALLORN_ROOT", dir_.c_str(), 1);
+    if (start == Start::Finished)
+        for (const char* file : {"/usr/app/system.cfg", "/usr/app/.__firstboot"}) std::ofstream{path(file)};
 }
 
 TempRoot::~TempRoot() {

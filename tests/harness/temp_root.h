@@ -8,9 +8,12 @@
 
 // Makes a root with scripts/mkroot in a new temporary folder, points VALLORN_ROOT at it for
 // this process (and the programs it starts), and removes it again at the end of the test.
+// Unless a test asks for the first start, the root has had it: its settings file and the
+// first-start mark are there, so the station does not wait on its language page.
 class TempRoot {
 public:
-    explicit TempRoot(const std::vector<std::string>& mkrootOptions = {});
+    enum class Start { Finished, First };
+    explicit TempRoot(const std::vector<std::string>& mkrootOptions = {}, Start start = Start::Finished);
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;

@@ -165,7 +165,7 @@ TEST(AtomicFile, ADamagedFileIsCopiedAsideAndTheLastThreeCopiesStay) {
 }
 
 TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
-    TempRoot root;
+    TempRoot root({}, TempRoot::Start::First);
     // A folder where the file should be cannot be read as one: it is moved aside whole.
     std::filesystem::create_directories(root.path("/usr/app/system.cfg/inner"));
     EXPECT_TRUE(PF_KeepFileAside(root.path("/usr/app/system.cfg")));

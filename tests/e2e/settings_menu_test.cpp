@@ -1,0 +1,154 @@
+// The settings menu end to end: the settings key and taps on the touch device open the menu, its
+// rows and pages; the date and time page sets the unit's clock; the language page previews and
+// keeps a language; a card package starts the updater; the factory reset restores the station.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gui_picture.h"
+#include "newwin.h"
+#include "pf_clock.h"
+#include "station_on_bus.h"
+
+namespace {
+
+using callwintest::StationOnBus;
+using namespace std::chrono_literals;
+
+constexpr int kAdjustX = 698, kAdjustY = 372, kBackY = 297, kResetY = 72;
+constexpr int kBoxYesX = 424, kBoxButtonY = 251;  // the right-hand button of a box
+
+std::string Ref(const std::string& name) {
+    return std::string(SETTINGS_MENU_REF_DIR) + "/" + name;
+}
+
+class SettingsMenuOnBus : public StationOnBus {
+protected:
+    explicit SettingsMenuOnBus(bool keltix) : StationOnBus(keltix) {}
+    // The settings key until the desktop runs the menu (the first press may only wake the screen).
+    void OpenMenu() {
+        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
+        for (int i = 0; i < 3 && !app_->waitForOutput(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
+        ASSERT_TRUE(Said(granted)) << app_->output();
+        std::this_thread::sleep_for(300ms);
+    }
+    // The visible row chosen, then "Adjust…".
+    void OpenRow(int visibleRow) {
+        Tap(300, 82 + 64 * visibleRow + 32);
+        Tap(kAdjustX, kAdjustY);
+    }
+    void ExpectScreen(const std::string& name) { ShotLike(Ref(name), Page, kPageHeight, 900); }
+};
+
+class VallornMenu : public SettingsMenuOnBus {
+protected:
+    VallornMenu() : SettingsMenuOnBus(false) {}
+};
+
+TEST_F(VallornMenu, TheMenuListsItsRowsAndTheDateRowSetsTheClock) {
+    ASSERT_TRUE(SetFixedStationClock());
+    OpenMenu();
+    ExpectScreen("settings_menu_vallorn");
+    OpenRow(3);  // "Date and Time"
+    ExpectScreen("date_time_vallorn");
+    const std::time_t before = PF_Time();
+    Tap(167, 192);            // the time's up button: the hour, the field chosen first
+    Tap(kAdjustX, kAdjustY);  // OK
+    const long moved = static_cast<long>(PF_Time() - before);
+    EXPECT_GE(moved, 3590);  // the page keeps the second it opened at
+    EXPECT_LT(moved, 3660);
+}
+
+TEST_F(VallornMenu, TheUpdateRowWithoutAPackageOffersADisabledUpdatingSilently) {
+    OpenMenu();
+    Tap(567, 392);  // the scroll bar's page down: the last rows
+    const auto sound = std::filesystem::file_size(root_.path("sim/speaker.wav"));
+    Tap(300, 82 + 64 * 4 + 32);  // "Firmware Update"
+    EXPECT_EQ(std::filesystem::file_size(root_.path("sim/speaker.wav")), sound) << "no touch tone";
+    ExpectScreen("settings_menu_updating_vallorn");
+    Tap(kAdjustX, kAdjustY);
+    EXPECT_FALSE(Said("VallornIndoor_update", 1s));
+}
+
+TEST_F(VallornMenu, AnApplicationPackageOnTheCardStartsTheUpdaterWithItsNameAsOneWord) {
+    // A stand-in updater in place of the link to the real one: it records its arguments.
+    const std::string updater = root_.path("/usr/app/VallornIndoor_update");
+    std::filesystem::remove(updater);
+    std::ofstream(updater)
+        << "#!/bin/sh\nfor word; do printf '%s\\n' \"$word\"; done >\"$VALLORN_ROOT/sim/updater_args\"\n";
+    chmod(updater.c_str(), 0755);
+    const std::string package = "RDW52 a;$(touch x)_V1.56_TIDM365_update.img";
+    root_.write("sim/sdcard/" + package, "package");
+    for (const char* node : {"/dev/mmcblk0", "/dev/mmcblk0p1"}) root_.write(node, "");
+    const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (!std::filesystem::exists(root_.path("/vfat/" + package)) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    OpenMenu();
+    Tap(567, 392);               // page down
+    Tap(300, 82 + 64 * 4 + 32);  // "Firmware Update", no longer grey
+    ExpectScreen("settings_menu_update_ready_vallorn");
+    Tap(kAdjustX, kAdjustY);  // "Updating"
+    Tap(kBoxYesX, kBoxButtonY);
+    ASSERT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
+    const auto recorded = std::chrono::steady_clock::now() + kAnswerTimeout;
+    while (root_.read("sim/updater_args").empty() && std::chrono::steady_clock::now() < recorded)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(root_.read("sim/updater_args"), root_.path("/vfat/" + package) + "\nV1.56\n");
+    EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/x"))) << "a name never becomes shell text";
+}
+
+class KeltixMenu : public SettingsMenuOnBus {
+protected:
+    KeltixMenu() : SettingsMenuOnBus(true) {}
+};
+
+TEST_F(KeltixMenu, TheLanguagePagePreviewsAndKeepsOnlyWhatOkChose) {
+    OpenMenu();
+    ExpectScreen("settings_menu_keltix");
+    Tap(567, 392);  // page down, twice: the last rows
+    Tap(567, 392);
+    ExpectScreen("settings_menu_last_keltix");
+    const std::string settings = root_.read("/usr/app/system.cfg");
+    OpenRow(2);  // "Language"
+    ExpectScreen("language_keltix");
+    Tap(300, 82 + 64 + 32);  // "Nederlands"
+    ExpectScreen("language_preview_keltix");
+    Tap(kAdjustX, kBackY);  // Back
+    EXPECT_EQ(root_.read("/usr/app/system.cfg"), settings);
+    OpenRow(2);
+    Tap(300, 82 + 64 + 32);
+    Tap(kAdjustX, kAdjustY);  // OK
+    EXPECT_NE(root_.read("/usr/app/system.cfg").find("[LanguageSetting]\nswitch=1"), std::string::npos)
+        << root_.read("/usr/app/system.cfg") << app_->output();
+}
+
+TEST_F(KeltixMenu, TheFactoryResetRestoresTheSettingsButTheEngineerSwitches) {
+    root_.write("/usr/app/system.cfg",
+                "[LanguageSetting]\nswitch=1\n[EngineerSettings]\nsurveillance=0\nautosnapshot=1\n"
+                "manualsnapshot=0\nautounlock=1\ncopysnapshot=0\ndelhistory=0\neditcamera=1\n");
+    root_.write("/usr/app/autounlock.cfg", "");
+    RestartWithout("/usr/app/no-such-file");
+    OpenMenu();
+    Tap(kAdjustX, kResetY);  // "Reset Factory Default"
+    Tap(kBoxYesX, kBoxButtonY);
+    ASSERT_TRUE(WaitOrder(15, 2)) << app_->output();
+    ExpectScreen("factory_reset_keltix");  // the language page greets with "Reset Default success!"
+    const std::string settings = root_.read("/usr/app/system.cfg");
+    for (const char* kept : {"surveillance=0", "autosnapshot=1", "manualsnapshot=0", "copysnapshot=0",
+                             "delhistory=0", "editcamera=1"})
+        EXPECT_NE(settings.find(kept), std::string::npos) << kept << "\n" << settings;
+    EXPECT_NE(settings.find("[LanguageSetting]\nswitch=0"), std::string::npos) << settings;
+    EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/autounlock.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/autounlock_time_list.dat")));
+    const std::time_t now = PF_Time();
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    EXPECT_EQ(tm.tm_year + 1900, 2013);
+    EXPECT_EQ(tm.tm_yday, 0);
+}
+
+}  // namespace
