@@ -27,6 +27,7 @@
 #include "phonewin.h"
 #include "popwin.h"
 #include "rtc_common.h"
+#include "SnapshotCopy.h"
 #include "screensaver.h"
 #include "settings.h"
 #include "statusbar.h"
@@ -400,6 +401,7 @@ void OnSdCard(HWND hwnd, WPARAM status) {
         RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
         SetScreensaverMethod(0);
     } else {
+        CloseSnapCopyWindow();
         if (!Open(WLFindWindowByID(IDW_POPWIN_SDCARD)))
             RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
         SetScreensaverMethod(0);
