@@ -125,9 +125,9 @@ TEST_F(CallHistoryRecordTexts, EndWithTheKindAndTheOtherPartyAsTheProtocolNamesI
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_GUARD, "7")), text(468));
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_INDOOR, "12")), text(467) + " 12") << "not in the call-out list";
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_GATE, "3")), text(466) + " 3");
-    char text[256] = "kept";
-    EXPECT_EQ(CallHistoryRecordText(40, text, sizeof text), 0) << "no such row";
-    EXPECT_STREQ(text, "kept");
+    char kept[256] = "kept";
+    EXPECT_EQ(CallHistoryRecordText(40, kept, sizeof kept), 0) << "no such row";
+    EXPECT_STREQ(kept, "kept");
 }
 
 }  // namespace
