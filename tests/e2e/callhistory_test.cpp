@@ -1,0 +1,128 @@
+// The call-history pages end to end: a root with prepared records and snapshots (or a door call
+// that leaves one), the page opened from the status bar's message icon by taps, what it shows,
+// deleting, the detail page and the copy to the SD card.
+
+#include <filesystem>
+
+#include "../src/callhistory/callhistory_bytes.h"
+#include "jpeg_uyvy.h"
+#include "station_on_bus.h"
+
+namespace {
+
+using namespace callwintest;
+using namespace std::chrono_literals;
+
+const std::string kUserDir = "/usr/mnt/userdata/";
+const std::string kHistoryFile = kUserDir + "call_history_list.dat";
+const std::string kSnapshotDir = kUserDir + "photo/snapshot/";
+const std::string kVoiceDir = kUserDir + "audio/voicerecord/";
+constexpr std::size_t kHead = 8, kRecord = 142;
+
+// A 640 x 480 picture of one colour (Y, U, V) as a JPEG.
+std::string ColourJpeg(std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+    std::vector<std::uint8_t> uyvy(640 * 480 * 2);
+    for (std::size_t i = 0; i < uyvy.size(); i += 4) {
+        uyvy[i] = u;
+        uyvy[i + 1] = y;
+        uyvy[i + 2] = v;
+        uyvy[i + 3] = y;
+    }
+    std::vector<std::uint8_t> out(JpegMaxEncodedBytes(640, 480));
+    JpegUyvyEncoder encoder;
+    const std::size_t n = encoder.encode(uyvy.data(), 640, 480, 1280, 90, out);
+    return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+DATE_TIME_S When(int day, int hour, int minute) {
+    DATE_TIME_S t{};
+    t.u16Year = 2026;
+    t.u16Month = 12;
+    t.u16Day = static_cast<std::uint16_t>(day);
+    t.u16Hour = static_cast<std::uint16_t>(hour);
+    t.u16Minute = static_cast<std::uint16_t>(minute);
+    return t;
+}
+
+class CallHistoryPages : public StationOnBus {
+protected:
+    CallHistoryPages() : StationOnBus(false) {}
+
+    // Seven records, newest first: row 0 a missed door call with a red and a blue snapshot and
+    // a 2-second recording, row 1 without snapshot, row 2 whose file is missing, row 3 a cut
+    // JPEG, rows 4..6 green door calls.
+    void PrepareRecords() {
+        std::vector<chtest::Record> records;
+        const auto add = [&](std::uint32_t action, std::uint32_t direction, std::uint32_t entry,
+                             const std::string& name, int day, std::vector<std::string> snapshots) {
+            chtest::Record r;
+            r.action = action;
+            r.direction = direction;
+            r.entry = entry;
+            r.name = name;
+            r.when = When(day, 9 + static_cast<int>(records.size()), 30);
+            for (std::size_t i = 0; i < snapshots.size(); ++i) {
+                const std::string file = "2026121" + std::to_string(records.size()) + "_" + std::to_string(i) + ".jpg";
+                if (!snapshots[i].empty()) root_.write(kSnapshotDir + file, snapshots[i]);
+                r.snapshot[i] = file;
+            }
+            r.snapshots = static_cast<std::uint32_t>(snapshots.size());
+            records.push_back(r);
+        };
+        add(5, 0, 0, "1", 15, {red_, blue_});
+        add(1, 0, 0, "2", 14, {});
+        add(7, 1, 3, "12", 13, {""});
+        add(3, 0, 1, "1", 12, {red_.substr(0, 400)});
+        for (int i = 0; i < 3; ++i) add(2, 2, 6, "3", 11 - i, {green_});
+        records[0].voice = "20261215_voice.g711";
+        root_.write(kVoiceDir + records[0].voice, std::string(16000, '\xD5'));
+        std::string file = chtest::Head(static_cast<std::uint16_t>(records.size()));
+        for (const auto& r : records) file += chtest::Bytes(r);
+        root_.write(kHistoryFile, file);
+    }
+
+    // The page through the message icon and its menu's first row.
+    void OpenFromMessageIcon() {
+        Tap(343, 450);
+        Tap(440, 388);
+    }
+    // The colour at a point of the screen, once it is near `want` (each channel within 40).
+    static bool Near(std::uint32_t px, std::uint32_t want) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((px >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    }
+    Screenshot ShotWithColourAt(int x, int y, std::uint32_t want) {
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) { return s.width == 800 && Near(s.at(x, y), want); });
+        EXPECT_TRUE(shot.width == 800 && Near(shot.at(x, y), want)) << std::hex << shot.at(x, y) << app_->output();
+        return shot;
+    }
+    std::string History() const { return root_.read(kHistoryFile); }
+    static std::string Ref(const std::string& name) { return std::string(CALLHISTORY_REF_DIR) + "/" + name; }
+
+    const std::string red_ = ColourJpeg(82, 90, 240);
+    const std::string blue_ = ColourJpeg(41, 240, 110);
+    const std::string green_ = ColourJpeg(145, 54, 34);
+    static constexpr std::uint32_t kRed = 0xF00000, kBlue = 0x0000F0, kGreen = 0x00F000;
+    static constexpr int kThumbX = 60, kRow0Y = 114;  // the middle of row 0's thumbnail
+};
+
+class PreparedHistory : public CallHistoryPages {
+protected:
+    void SetUp() override {
+        PrepareRecords();
+        CallHistoryPages::SetUp();
+    }
+};
+
+TEST_F(PreparedHistory, ListsTheRecordsWithTheirThumbnailsAndMarksThemSeen) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    ShotLike(Ref("history_list_vallorn"), Page, kPageHeight, 600);
+    const std::string file = History();
+    ASSERT_EQ(file.size(), kHead + 7 * kRecord);
+    for (std::size_t n = 0; n < 7; ++n) EXPECT_EQ(file[kHead + n * kRecord], 1) << "record " << n << " seen";
+}
+
+}  // namespace
