@@ -6,6 +6,7 @@
 
 #include "../src/callhistory/callhistory_bytes.h"
 #include "jpeg_uyvy.h"
+#include "sound_files.h"
 #include "station_on_bus.h"
 
 namespace {
@@ -75,7 +76,7 @@ protected:
         add(3, 0, 1, "1", 12, {red_.substr(0, 400)});
         for (int i = 0; i < 3; ++i) add(2, 2, 6, "3", 11 - i, {green_});
         records[0].voice = "20261215_voice.g711";
-        root_.write(kVoiceDir + records[0].voice, std::string(16000, '\xD5'));
+        root_.write(kVoiceDir + records[0].voice, G711Bytes({8000, 2, 2.0, 1000.0, 0.5}));
         std::string file = chtest::Head(static_cast<std::uint16_t>(records.size()));
         for (const auto& r : records) file += chtest::Bytes(r);
         root_.write(kHistoryFile, file);
@@ -99,6 +100,20 @@ protected:
         return shot;
     }
     std::string History() const { return root_.read(kHistoryFile); }
+    std::vector<std::string> Files(const std::string& dir) const {
+        std::vector<std::string> names;
+        for (const auto& f : root_.list(dir)) names.push_back(f);
+        return names;
+    }
+    // Polls what the station changes on its own time.
+    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kAnswerTimeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
     static std::string Ref(const std::string& name) { return std::string(CALLHISTORY_REF_DIR) + "/" + name; }
 
     const std::string red_ = ColourJpeg(82, 90, 240);
@@ -124,5 +139,46 @@ TEST_F(PreparedHistory, ListsTheRecordsWithTheirThumbnailsAndMarksThemSeen) {
     ASSERT_EQ(file.size(), kHead + 7 * kRecord);
     for (std::size_t n = 0; n < 7; ++n) EXPECT_EQ(file[kHead + n * kRecord], 1) << "record " << n << " seen";
 }
+
+TEST_F(PreparedHistory, TheDetailPageShowsTheRecordsSnapshotsAndPlaysItsRecording) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    Tap(698, 372);  // "Details…"
+    ShotWithColourAt(246, 222, kRed);
+    ShotLike(Ref("history_detail_vallorn"), Page, kPageHeight, 600);
+    Tap(544, 372);  // tab "3": the record has two snapshots
+    Tap(544, 297);  // tab "2"
+    ShotWithColourAt(246, 222, kBlue);
+
+    Tap(698, 222);  // play
+    const PlayedSound played = WaitPlayedSound(root_.path("sim/speaker.wav"), [](const PlayedSound& s) {
+        return s.valid && s.Seconds() > 1.5 && std::abs(s.Frequency() - 1000.0) < 50.0;
+    });
+    EXPECT_NEAR(played.Frequency(), 1000.0, 50.0) << app_->output();
+    // The bar's end stops it: the play icon is back (the stop icon's square is light here).
+    ShotWithColourAt(705, 214, 0x0B1D4E);
+}
+
+TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    Tap(698, 72);  // "Delete Entry"
+    ShotLike(Ref("history_ask_delete"), Page, kPageHeight, 600);
+    Tap(499, 232);  // "OK"
+    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    EXPECT_EQ(History().substr(kHead + 16, 2), std::string("2\0", 2)) << "the second record is the first";
+    EXPECT_EQ(Files(kSnapshotDir).size(), 4u) << "red and blue gone";
+    EXPECT_TRUE(Files(kVoiceDir).empty());
+    ShotWithColourAt(kThumbX, kRow0Y + 4 * 64, kGreen);  // the rows moved up
+
+    Tap(698, 147);  // "Delete All"
+    Tap(499, 232);  // "OK"
+    ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
+    EXPECT_TRUE(Files(kSnapshotDir).empty());
+    ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // an empty list
+    // Everything usable but the copy (no card, no snapshot).
+    ShotLike(Ref("history_empty_vallorn"), Page, kPageHeight, 600);
+}
+
 
 }  // namespace
