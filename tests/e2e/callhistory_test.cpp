@@ -181,4 +181,26 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
 }
 
 
+TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened) {
+    const auto hidden = StatusIcon(Shot(), 313);
+    Ring();
+    Key(STATION_KEY_MUTE);  // the ring ends 5 s later, after three snapshots
+    ASSERT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    Acknowledge(2, 130, {});
+    const auto iconShown = [&](const Screenshot& s) { return s.width == 800 && StatusIcon(s, 313) != hidden; };
+    ASSERT_TRUE(iconShown(ShotWhen(iconShown))) << app_->output();
+    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + kRecord; })) << app_->output();
+    EXPECT_EQ(History()[kHead], 0) << "unseen";
+
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, 0x909090);  // the door's grey picture
+    ASSERT_TRUE(WaitFor([&] { return History()[kHead] == 1; })) << "seen";
+    Tap(698, 297);  // "Back"
+    // The icon stays hidden now that no call waits unseen.
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(StatusIcon(Shot(), 313), hidden) << i;
+    }
+}
+
 }  // namespace
