@@ -203,4 +203,48 @@ TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened
     }
 }
 
+// The prepared records and an SD card put in the slot while the page is open.
+class HistoryAndCard : public PreparedHistory {
+protected:
+    void OpenAndInsertCard() {
+        OpenFromMessageIcon();
+        const auto disabled = CopyButton(ShotWithColourAt(kThumbX, kRow0Y, kRed));
+        std::filesystem::create_directories(root_.path("sim/sdcard"));
+        root_.write("/dev/mmcblk0", "");
+        root_.write("/dev/mmcblk0p1", "");
+        // The mounted card enables the copy button.
+        const auto enabled = [&](const Screenshot& s) { return s.width == 800 && CopyButton(s) != disabled; };
+        ASSERT_TRUE(enabled(ShotWhen(enabled))) << app_->output();
+    }
+    static std::vector<std::uint32_t> CopyButton(const Screenshot& shot) {
+        std::vector<std::uint32_t> px;
+        for (int y = 192; y < 252; ++y)
+            for (int x = 603; x < 794; ++x) px.push_back(shot.at(x, y));
+        return px;
+    }
+    std::vector<std::string> Copied() const {
+        return std::filesystem::exists(root_.path("sim/sdcard/ocp")) ? Files("sim/sdcard/ocp")
+                                                                     : std::vector<std::string>{};
+    }
+};
+
+TEST_F(HistoryAndCard, CopiesEverySnapshotThatExistsByteForByte) {
+    OpenAndInsertCard();
+    Tap(698, 222);  // "Copy Snapshots to SD Card"
+    ShotLike(Ref("history_copy_done"), Page, kPageHeight, 600);
+    const std::vector<std::string> snapshots = Files(kSnapshotDir);
+    ASSERT_EQ(snapshots.size(), 6u) << "one of the seven listed is missing";
+    ASSERT_TRUE(WaitFor([&] { return Copied().size() == snapshots.size(); })) << app_->output();
+    for (const std::string& name : snapshots)
+        EXPECT_EQ(root_.read("sim/sdcard/ocp/" + name), root_.read(kSnapshotDir + name)) << name;
+}
+
+TEST_F(HistoryAndCard, RefusesACardWithoutTwoMebibytesToSpare) {
+    root_.write("sim/capacity", "/vfat 8388608 1572864\n");  // 1.5 MiB free
+    OpenAndInsertCard();
+    Tap(698, 222);
+    ShotLike(Ref("history_copy_card_full"), Page, kPageHeight, 600);
+    EXPECT_TRUE(Copied().empty());
+}
+
 }  // namespace
