@@ -80,17 +80,20 @@ protected:
 };
 
 TEST_F(HistoryPageClosing, WhileThumbnailsDecodeEndsTheDecoderEveryTime) {
+    int closedWhileDecoding = 0;
     for (int round = 0; round < 100; ++round) {
-        script_->Then([round] {
+        script_->Then([round, &closedWhileDecoding] {
             const HWND open = WLFindWindowByID(IDW_CALLHISTORY);
             SendMessage(open, MSG_TIMER, TIMER_DECODER_START, 0);  // the decoder now, not in 500 ms
             // Closed at a different point of the decoding each round.
             std::this_thread::sleep_for(std::chrono::milliseconds(round % 20));
+            closedWhileDecoding += GetQuitDecoding() > 0 ? 1 : 0;
             SendMessage(open, MSG_CLOSE, 0, 0);
         });
         CallHistory(page, 0, 0);
         ASSERT_EQ(WLFindWindowByID(IDW_CALLHISTORY), 0) << round;
     }
+    EXPECT_GT(closedWhileDecoding, 50) << "most closes come with the request in hand";
 }
 
 }  // namespace
