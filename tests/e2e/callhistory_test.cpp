@@ -47,7 +47,7 @@ DATE_TIME_S When(int day, int hour, int minute) {
 
 class CallHistoryPages : public StationOnBus {
 protected:
-    CallHistoryPages() : StationOnBus(false) {}
+    explicit CallHistoryPages(bool keltix = false) : StationOnBus(keltix) {}
 
     // Seven records, newest first: row 0 a missed door call with a red and a blue snapshot and
     // a 2-second recording, row 1 without snapshot, row 2 whose file is missing, row 3 a cut
@@ -245,6 +245,43 @@ TEST_F(HistoryAndCard, RefusesACardWithoutTwoMebibytesToSpare) {
     Tap(698, 222);
     ShotLike(Ref("history_copy_card_full"), Page, kPageHeight, 600);
     EXPECT_TRUE(Copied().empty());
+}
+
+// Keltix: a missed call from flat 12's indoor station above a missed door call.
+class KeltixHistory : public CallHistoryPages {
+protected:
+    void SetUp() override {
+        chtest::Record flat;
+        flat.action = 5;
+        flat.entry = 3;
+        flat.name = "12";
+        flat.when = When(15, 10, 0);
+        chtest::Record door;
+        door.action = 5;
+        door.name = "1";
+        door.when = When(14, 10, 0);
+        door.snapshots = 1;
+        door.snapshot[0] = "door.jpg";
+        root_.write(kSnapshotDir + "door.jpg", green_);
+        root_.write(kHistoryFile, chtest::Head(2) + chtest::Bytes(flat) + chtest::Bytes(door));
+        StationOnBus::SetUp();
+    }
+    KeltixHistory() : CallHistoryPages(true) {}
+};
+
+TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
+    Tap(343, 450);
+    Tap(440, 328);  // the menu's first row, "Open Call History"
+    ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
+    ShotLike(Ref("history_list_keltix"), Page, kPageHeight, 600);  // "Add to blacklist" for the flat
+    Tap(698, 222);
+    Tap(499, 232);  // "OK" to "Add to Black List?"
+    ShotLike(Ref("history_blacklist_added"), Page, kPageHeight, 600);
+    ASSERT_TRUE(WaitFor([&] { return root_.read(kUserDir + "blackwhitelist/blacklist.dat").find("12") != std::string::npos; }));
+    Tap(399, 232);  // "OK"
+    Tap(698, 222);
+    Tap(499, 232);
+    ShotLike(Ref("history_blacklist_exists"), Page, kPageHeight, 600);
 }
 
 }  // namespace
