@@ -159,6 +159,22 @@ TEST_F(PreparedHistory, TheDetailPageShowsTheRecordsSnapshotsAndPlaysItsRecordin
     ShotWithColourAt(705, 214, 0x0B1D4E);
 }
 
+TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRowBack) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    Tap(698, 372);  // "Details…"
+    ShotWithColourAt(246, 222, kRed);
+    for (int step = 0; step < 6; ++step) Tap(766, 72);  // the spin box's next
+    ShotWithColourAt(246, 222, kGreen);
+    Tap(698, 297);  // "Delete Entry"
+    Tap(499, 232);  // "OK"
+    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    // The record before it, the sixth of six.
+    ShotLike(Ref("history_detail_last_deleted"), Page, kPageHeight, 600);
+    Tap(698, 372);  // "Back": the list shows the last five rows with the sixth selected
+    ShotLike(Ref("history_back_from_detail"), Page, kPageHeight, 600);
+}
+
 TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     OpenFromMessageIcon();
     ShotWithColourAt(kThumbX, kRow0Y, kRed);
