@@ -51,7 +51,7 @@ int CopyFiles(const char (*files)[CALLHISTORY_PATH_LEN], int count, const char* 
         }
         if (i == 0) ShowSnapCopyProgress();
         if (IsSDCardInserted() != 1) return -1;  // the desktop reports the removed card itself
-        OSA_FileCopyEx(files[i], folder);         // a file that fails is skipped
+        OSA_FileCopyEx(files[i], folder);        // a file that fails is skipped
     }
     return kCopyDone;
 }

@@ -168,7 +168,8 @@ void OnSdCardStatus(HWND page, WPARAM status) {
     const bool keltix = IsKeltixProtocol() != 0;
     const int type = keltix ? SelectedEntryType(page) : -1;
     if (type == CALLHISTORY_ENTRY_INDOOR) return;
-    ApplyCopyButton(page, CallHistoryCopyButtonFor(keltix, type, status != 0 && CallHistoryGetSnapshotTotal() >= 1));
+    ApplyCopyButton(
+        page, CallHistoryCopyButtonFor(keltix, type, status != 0 && CallHistoryGetSnapshotTotal() >= 1));
 }
 
 void RequestThumbnails(HWND page, CallHistoryRows rows) {
@@ -198,7 +199,8 @@ void FillList(HWND page) {
     PrepareListPageList(list, kColumns, static_cast<int>(std::size(kColumns)));
     SetNotificationCallback(list, CallHistoryListViewNotifyProc);
     state().rows.fill(0);
-    ListViewSyncRows(list, state().rows.data(), g_CallHistoryTotal, [list](int row) { SetRowCells(list, row); });
+    ListViewSyncRows(list, state().rows.data(), g_CallHistoryTotal,
+                     [list](int row) { SetRowCells(list, row); });
     if (g_CallHistoryTotal > 0) ListViewSelectFirstRow(list);
 }
 
@@ -356,7 +358,8 @@ void AddToBlacklist(HWND page) {
 }
 
 void CopyOrBlacklist(HWND page) {
-    const int type = IsKeltixProtocol() != 0 ? SelectedEntryType(page) : static_cast<int>(CALLHISTORY_ENTRY_OUTDOOR);
+    const int type =
+        IsKeltixProtocol() != 0 ? SelectedEntryType(page) : static_cast<int>(CALLHISTORY_ENTRY_OUTDOOR);
     if (type == CALLHISTORY_ENTRY_INDOOR)
         AddToBlacklist(page);
     else if ((type == CALLHISTORY_ENTRY_OUTDOOR || type == CALLHISTORY_ENTRY_CAMERA) &&
@@ -396,7 +399,8 @@ int CallHistoryDirectionText(int direction, int entryType) {
                        entryType != static_cast<int>(CALLHISTORY_ENTRY_UNUSED);
     if (known && direction == CALLHISTORY_DIR_INCOMING) return kTextIn;
     if (known && direction == CALLHISTORY_DIR_OUTGOING) return kTextOut;
-    if (known && direction == CALLHISTORY_DIR_SURVEILLANCE && entryType != static_cast<int>(CALLHISTORY_ENTRY_INTERCOM))
+    if (known && direction == CALLHISTORY_DIR_SURVEILLANCE &&
+        entryType != static_cast<int>(CALLHISTORY_ENTRY_INTERCOM))
         return kTextSurveillance;
     return kTextUnknown;
 }

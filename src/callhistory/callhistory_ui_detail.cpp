@@ -81,9 +81,8 @@ struct DetailState {
     int snapshot = 0;
     int playing = 0;
     int channel = -1;
-    std::array<SnapTab, CALLHISTORY_SNAPSHOT_MAX> tabs{{{{489, 192, 600, 252}, 1},
-                                                        {{489, 267, 600, 327}, 0},
-                                                        {{489, 342, 600, 402}, 0}}};
+    std::array<SnapTab, CALLHISTORY_SNAPSHOT_MAX> tabs{
+        {{{489, 192, 600, 252}, 1}, {{489, 267, 600, 327}, 0}, {{489, 342, 600, 402}, 0}}};
 };
 DetailState& state() {
     static DetailState s;
@@ -158,7 +157,8 @@ void StartPlayback(HWND page) {
     Audio_Control(AUDIO_PATH_PLAYBACK);
     s.channel = channel;
     SetBTFGPicture(page, IDC_HISTORYDETAIL_PLAY, kStopIcon);
-    SendDlgItemMessage(page, IDC_HISTORYDETAIL_PROGRESS, MSG_PB_SETRANGE, 0, std::max(time, kShortestPlayback));
+    SendDlgItemMessage(page, IDC_HISTORYDETAIL_PROGRESS, MSG_PB_SETRANGE, 0,
+                       std::max(time, kShortestPlayback));
     SendDlgItemMessage(page, IDC_HISTORYDETAIL_PROGRESS, MSG_PB_PLAY, 0, 0);
     s.playing = 1;
 }
@@ -169,7 +169,8 @@ void KillTimers(HWND page) {
 }
 
 void SelectTab(int tab) {
-    for (int n = 0; n < CALLHISTORY_SNAPSHOT_MAX; ++n) state().tabs[static_cast<std::size_t>(n)].selected = n == tab;
+    for (int n = 0; n < CALLHISTORY_SNAPSHOT_MAX; ++n)
+        state().tabs[static_cast<std::size_t>(n)].selected = n == tab;
 }
 
 void BuildTitle() {
@@ -421,11 +422,11 @@ int CallHistoryRecordText(int row, char* text, int size) {
         party = name;
     }
     if (party != nullptr)
-        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s %s", lines[0], lines[1], lines[2],
-                      lines[3], kind, party);
+        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s %s", lines[0], lines[1],
+                      lines[2], lines[3], kind, party);
     else
-        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s", lines[0], lines[1], lines[2],
-                      lines[3], kind);
+        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s", lines[0], lines[1],
+                      lines[2], lines[3], kind);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SnapshotCopy.h"
 #include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -27,7 +28,6 @@
 #include "phonewin.h"
 #include "popwin.h"
 #include "rtc_common.h"
-#include "SnapshotCopy.h"
 #include "screensaver.h"
 #include "settings.h"
 #include "statusbar.h"

@@ -63,7 +63,8 @@ protected:
             r.name = name;
             r.when = When(day, 9 + static_cast<int>(records.size()), 30);
             for (std::size_t i = 0; i < snapshots.size(); ++i) {
-                const std::string file = "2026121" + std::to_string(records.size()) + "_" + std::to_string(i) + ".jpg";
+                const std::string file =
+                    "2026121" + std::to_string(records.size()) + "_" + std::to_string(i) + ".jpg";
                 if (!snapshots[i].empty()) root_.write(kSnapshotDir + file, snapshots[i]);
                 r.snapshot[i] = file;
             }
@@ -90,13 +91,16 @@ protected:
     // The colour at a point of the screen, once it is near `want` (each channel within 40).
     static bool Near(std::uint32_t px, std::uint32_t want) {
         for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(static_cast<int>((px >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 40)
+            if (std::abs(static_cast<int>((px >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
+                40)
                 return false;
         return true;
     }
     Screenshot ShotWithColourAt(int x, int y, std::uint32_t want) {
-        const Screenshot shot = ShotWhen([&](const Screenshot& s) { return s.width == 800 && Near(s.at(x, y), want); });
-        EXPECT_TRUE(shot.width == 800 && Near(shot.at(x, y), want)) << std::hex << shot.at(x, y) << app_->output();
+        const Screenshot shot =
+            ShotWhen([&](const Screenshot& s) { return s.width == 800 && Near(s.at(x, y), want); });
+        EXPECT_TRUE(shot.width == 800 && Near(shot.at(x, y), want))
+            << std::hex << shot.at(x, y) << app_->output();
         return shot;
     }
     std::string History() const { return root_.read(kHistoryFile); }
@@ -106,7 +110,8 @@ protected:
         return names;
     }
     // Polls what the station changes on its own time.
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kAnswerTimeout) {
+    static bool WaitFor(const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout = kAnswerTimeout) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -196,14 +201,15 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     ShotLike(Ref("history_empty_vallorn"), Page, kPageHeight, 600);
 }
 
-
 TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened) {
     const auto hidden = StatusIcon(Shot(), 313);
     Ring();
     Key(STATION_KEY_MUTE);  // the ring ends 5 s later, after three snapshots
     ASSERT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
     Acknowledge(2, 130, {});
-    const auto iconShown = [&](const Screenshot& s) { return s.width == 800 && StatusIcon(s, 313) != hidden; };
+    const auto iconShown = [&](const Screenshot& s) {
+        return s.width == 800 && StatusIcon(s, 313) != hidden;
+    };
     ASSERT_TRUE(iconShown(ShotWhen(iconShown))) << app_->output();
     ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + kRecord; })) << app_->output();
     EXPECT_EQ(History()[kHead], 0) << "unseen";
@@ -293,7 +299,9 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     Tap(698, 222);
     Tap(499, 232);  // "OK" to "Add to Black List?"
     ShotLike(Ref("history_blacklist_added"), Page, kPageHeight, 600);
-    ASSERT_TRUE(WaitFor([&] { return root_.read(kUserDir + "blackwhitelist/blacklist.dat").find("12") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return root_.read(kUserDir + "blackwhitelist/blacklist.dat").find("12") != std::string::npos;
+    }));
     Tap(399, 232);  // "OK"
     Tap(698, 222);
     Tap(499, 232);

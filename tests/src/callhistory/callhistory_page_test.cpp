@@ -10,15 +10,12 @@
 #include "callhistory.h"
 #include "callhistory_decodecache.h"
 #include "callhistory_ui.h"
-#include "cmem.h"
-#include "codec_engine.h"
 #include "controls_fixture.h"
-#include "engine.h"
 #include "image.h"
+#include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
 #include "modal_script.h"
 #include "uiservices.h"
-#include "video.h"
 #include "winlist.h"
 
 namespace {
@@ -44,10 +41,7 @@ protected:
         previousDir_ = std::filesystem::current_path();
         std::filesystem::current_path(controlstest::Root().path("/usr/app"));
         InitFont();
-        CMEM_init();
-        Init_Video_Mutex();
-        Media_SetEngine(Engine_open(kEngineServerName, nullptr, nullptr));
-        ASSERT_EQ(JpegDec_Init(kWidth, 1600), 0);
+        chtest::StartJpegDecoding(kWidth, 1600);
         CallHistorySetDeleteAllStop(0);
         ASSERT_EQ(CallHistoryInit(), 1);
         CallHistoryUIInit();
@@ -67,10 +61,7 @@ protected:
         CallHistory_DelAll();
         CallHistoryUIDeInit();
         CallHistoryDeInit();
-        JpegDec_DeInit();
-        Engine_close(Media_GetEngine());
-        Media_SetEngine(nullptr);
-        CMEM_exit();
+        chtest::StopJpegDecoding();
         DeInitFont();
         std::filesystem::current_path(previousDir_);
         ControlTest::TearDown();

@@ -1,11 +1,12 @@
 // The history pages' rules that need no screen: the rows a scroll or a deletion asks thumbnails
 // for, the copy button per protocol and record, the texts of a record.
+#include "callhistory_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "callhistory.h"
-#include "callhistory_ui.h"
 #include "callhistory_ui_detail.h"
 #include "langtext.h"
 #include "main.h"
@@ -19,15 +20,15 @@ TEST(CallHistoryPageRows, AScrollAsksForTheRowsItBringsOnScreen) {
         int action, top, total, first, last;
     };
     const Case cases[] = {
-        {IDS_SCROLL_PAGEUP, 0, 12, 0, 4},       // from the top: row 0 shown, row 4 selected
-        {IDS_SCROLL_PAGEUP, 7, 12, 2, 6},       // one page back
-        {IDS_SCROLL_PAGEDOWN, 0, 12, 5, 9},     // a whole page further
-        {IDS_SCROLL_PAGEDOWN, 5, 12, 7, 11},    // near the end: the last five, row 7 selected
-        {IDS_SCROLL_LINEUP, 3, 12, 2, 6},       // the row above comes in
-        {IDS_SCROLL_LINEUP, 0, 12, 0, 3},       // at the top nothing moves
-        {IDS_SCROLL_LINEDOWN, 3, 12, 4, 8},     // the row below comes in
-        {IDS_SCROLL_LINEDOWN, 7, 12, 8, 11},    // at the end: held to the last row
-        {IDS_SCROLL_LINEDOWN, 0, 3, 1, 2},      // fewer rows than a page
+        {IDS_SCROLL_PAGEUP, 0, 12, 0, 4},     // from the top: row 0 shown, row 4 selected
+        {IDS_SCROLL_PAGEUP, 7, 12, 2, 6},     // one page back
+        {IDS_SCROLL_PAGEDOWN, 0, 12, 5, 9},   // a whole page further
+        {IDS_SCROLL_PAGEDOWN, 5, 12, 7, 11},  // near the end: the last five, row 7 selected
+        {IDS_SCROLL_LINEUP, 3, 12, 2, 6},     // the row above comes in
+        {IDS_SCROLL_LINEUP, 0, 12, 0, 3},     // at the top nothing moves
+        {IDS_SCROLL_LINEDOWN, 3, 12, 4, 8},   // the row below comes in
+        {IDS_SCROLL_LINEDOWN, 7, 12, 8, 11},  // at the end: held to the last row
+        {IDS_SCROLL_LINEDOWN, 0, 3, 1, 2},    // fewer rows than a page
     };
     for (const Case& c : cases) {
         const CallHistoryRows rows = CallHistoryScrollRows(c.action, c.top, c.total);
@@ -44,8 +45,7 @@ TEST(CallHistoryPageRows, ADeletionAsksForTheRowsOnScreenAfterIt) {
         {6, 4, 7, 1, 5},    // the last of 7 with the last five shown: rows 1..5 of the 6 left
         {2, 2, 12, 0, 4},   // a page that stays full
         {4, 4, 5, -1, -1},  // 5 rows or fewer: nothing to decode
-        {0, 0, 1, -1, -1},
-        {9, 1, 10, 0, 0},   // the page ran past the end
+        {0, 0, 1, -1, -1}, {9, 1, 10, 0, 0},  // the page ran past the end
     };
     for (const Case& c : cases) {
         const CallHistoryRows rows = CallHistoryRowsAfterDelete(c.row, c.place, c.total);
