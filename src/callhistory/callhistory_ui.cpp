@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -290,7 +291,8 @@ void DeleteAll(HWND page) {
     }
     CallHistorySetDeleteAllStop(0);
     OSA_ThrHndl worker = 0;
-    if (OSA_ThreadCreate(&worker, __DelAllItemFunc, nullptr) == 0) {
+    void* mode = reinterpret_cast<void*>(static_cast<std::intptr_t>(state().mode));
+    if (OSA_ThreadCreate(&worker, __DelAllItemFunc, mode) == 0) {
         SnapCopyWindow(page, kDeleteAllBox, 0);
         CallHistorySetDeleteAllStop(1);  // the box closed early: the worker stops at its next record
     }
@@ -457,10 +459,10 @@ void CallHistoryListViewNotifyProc(HWND list, LRESULT, int code, DWORD) {
     if (code == LVN_SELCHANGE && IsKeltixProtocol() != 0) UpdateCopyButton(GetParent(list));
 }
 
-void* __DelAllItemFunc(void*) {
+void* __DelAllItemFunc(void* mode) {
     auto& s = state();
     s.deletingAll = 1;
-    if (CallHistory_DelAll() == 1) MakeCallHis4Ui(s.mode);
+    if (CallHistory_DelAll() == 1) MakeCallHis4Ui(static_cast<int>(reinterpret_cast<std::intptr_t>(mode)));
     s.deletingAll = 0;
     if (const HWND page = WLFindWindowByID(IDW_CALLHISTORY); page != 0 && page != HWND_INVALID)
         PostMessage(page, MSG_CALLHISTORY_DELALL_DONE, 0, 0);

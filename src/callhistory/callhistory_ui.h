@@ -25,8 +25,9 @@ LRESULT CallHistoryProc(HWND page, int message, WPARAM wParam, LPARAM lParam);
 // The list's notifications: the touch tone on a click; on Keltix the copy button follows the
 // selection.
 void CallHistoryListViewNotifyProc(HWND list, LRESULT id, int code, DWORD data);
-// The delete-all worker (a thread entry): deletes every record and lets the page close its busy box.
-void* __DelAllItemFunc(void* unused);
+// The delete-all worker (a thread entry; the argument is the page's mode as an integer): deletes
+// every record, lists what is left and lets the page close its busy box.
+void* __DelAllItemFunc(void* mode);
 // The page's commands; lParam 1 with Delete Entry deletes the selected row without asking.
 void DealCallHistoryCmd(HWND page, int id, int lParam);
 
