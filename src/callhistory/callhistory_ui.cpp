@@ -284,6 +284,10 @@ bool Ask(HWND page, int text) {
 void DeleteAll(HWND page) {
     const HWND list = List(page);
     if (SendMessage(list, LVM_GETITEMCOUNT, 0, 0) <= 0 || !Ask(page, kTextAskDeleteAll)) return;
+    // The rows go before the decoder frees their pictures: no cell may show a freed picture.
+    SendMessage(list, LVM_DELALLITEM, 0, 0);
+    state().rows.fill(0);
+    g_CallHistoryTotal = 0;
     if (state().mode == 0) {
         SetQuitDecoding(-1);
         const CallHistoryUiInfo info{list, 0, 0, 0};
@@ -296,9 +300,6 @@ void DeleteAll(HWND page) {
         SnapCopyWindow(page, kDeleteAllBox, 0);
         CallHistorySetDeleteAllStop(1);  // the box closed early: the worker stops at its next record
     }
-    SendMessage(list, LVM_DELALLITEM, 0, 0);
-    state().rows.fill(0);
-    g_CallHistoryTotal = 0;
     PostMessage(GetDlgItem(page, IDC_CALLHISTORY_SCROLL), MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(-1), 0);
     UpdateCopyButtonAfterDelete(page);
 }
