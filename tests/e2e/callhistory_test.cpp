@@ -308,4 +308,32 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     ShotLike(Ref("history_blacklist_exists"), Page, kPageHeight, 600);
 }
 
+// A single missed door call.
+class OneRecord : public CallHistoryPages {
+protected:
+    void SetUp() override {
+        chtest::Record door;
+        door.action = 5;
+        door.name = "1";
+        door.when = When(15, 10, 0);
+        door.snapshots = 1;
+        door.snapshot[0] = "door.jpg";
+        root_.write(kSnapshotDir + "door.jpg", red_);
+        root_.write(kHistoryFile, chtest::Head(1) + chtest::Bytes(door));
+        StationOnBus::SetUp();
+    }
+};
+
+TEST_F(OneRecord, DeletingItOnTheDetailPageClosesThePageOverAnEmptyList) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    Tap(698, 372);  // "Details…"
+    ShotWithColourAt(246, 222, kRed);
+    Tap(698, 297);  // "Delete Entry"
+    Tap(499, 232);  // "OK"
+    ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
+    EXPECT_TRUE(Files(kSnapshotDir).empty());
+    ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // the list page, empty
+}
+
 }  // namespace
