@@ -227,6 +227,7 @@ TEST_F(ThumbnailDecoder, DeletionsAndNewRecordsMoveTheSlots) {
     ASSERT_GE(MakeCallHis4Ui(0), 0);
     EXPECT_EQ(DCDel(3), 1);
     EXPECT_EQ(DCGetBitmap(slots[1]), nullptr);
+    EXPECT_EQ(Shown(3), &s_CallHistoryDefaultBmp) << "the row that took its place shows no freed picture";
     EXPECT_EQ(DCFindIndex(2), slots[0]);
     EXPECT_EQ(DCFindIndex(4), slots[2]);
 
