@@ -103,6 +103,16 @@ protected:
             << std::hex << shot.at(x, y) << app_->output();
         return shot;
     }
+    // The OK of the question box ("Delete the entry?" ...) and of a notice box (its only button),
+    // once the box is up.
+    void AnswerOk() {
+        ShotWithColourAt(400, 34, kBoxBar);
+        Tap(499, 232);
+    }
+    void CloseNotice() {
+        ShotWithColourAt(400, 34, kBoxBar);
+        Tap(399, 232);
+    }
     std::string History() const { return root_.read(kHistoryFile); }
     std::vector<std::string> Files(const std::string& dir) const {
         std::vector<std::string> names;
@@ -125,7 +135,8 @@ protected:
     const std::string blue_ = ColourJpeg(41, 240, 110);
     const std::string green_ = ColourJpeg(145, 54, 34);
     static constexpr std::uint32_t kRed = 0xF00000, kBlue = 0x0000F0, kGreen = 0x00F000;
-    static constexpr int kThumbX = 60, kRow0Y = 114;  // the middle of row 0's thumbnail
+    static constexpr std::uint32_t kBoxBar = 0x99FF00;  // the top bar of a box at (177, 27)
+    static constexpr int kThumbX = 60, kRow0Y = 114;    // the middle of row 0's thumbnail
 };
 
 class PreparedHistory : public CallHistoryPages {
@@ -172,7 +183,7 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
     for (int step = 0; step < 6; ++step) Tap(766, 72);  // the spin box's next
     ShotWithColourAt(246, 222, kGreen);
     Tap(698, 297);  // "Delete Entry"
-    Tap(499, 232);  // "OK"
+    AnswerOk();
     ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     // The record before it, the sixth of six.
     ShotLike(Ref("history_detail_last_deleted"), Page, kPageHeight, 600);
@@ -185,7 +196,7 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     ShotWithColourAt(kThumbX, kRow0Y, kRed);
     Tap(698, 72);  // "Delete Entry"
     ShotLike(Ref("history_ask_delete"), Page, kPageHeight, 600);
-    Tap(499, 232);  // "OK"
+    AnswerOk();
     ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     EXPECT_EQ(History().substr(kHead + 16, 2), std::string("2\0", 2)) << "the second record is the first";
     EXPECT_EQ(Files(kSnapshotDir).size(), 4u) << "red and blue gone";
@@ -193,7 +204,7 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     ShotWithColourAt(kThumbX, kRow0Y + 4 * 64, kGreen);  // the rows moved up
 
     Tap(698, 147);  // "Delete All"
-    Tap(499, 232);  // "OK"
+    AnswerOk();
     ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // an empty list
@@ -297,14 +308,14 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
     ShotLike(Ref("history_list_keltix"), Page, kPageHeight, 600);  // "Add to blacklist" for the flat
     Tap(698, 222);
-    Tap(499, 232);  // "OK" to "Add to Black List?"
+    AnswerOk();
     ShotLike(Ref("history_blacklist_added"), Page, kPageHeight, 600);
     ASSERT_TRUE(WaitFor([&] {
         return root_.read(kUserDir + "blackwhitelist/blacklist.dat").find("12") != std::string::npos;
     }));
-    Tap(399, 232);  // "OK"
+    CloseNotice();
     Tap(698, 222);
-    Tap(499, 232);
+    AnswerOk();
     ShotLike(Ref("history_blacklist_exists"), Page, kPageHeight, 600);
 }
 
@@ -330,7 +341,7 @@ TEST_F(OneRecord, DeletingItOnTheDetailPageClosesThePageOverAnEmptyList) {
     Tap(698, 372);  // "Details…"
     ShotWithColourAt(246, 222, kRed);
     Tap(698, 297);  // "Delete Entry"
-    Tap(499, 232);  // "OK"
+    AnswerOk();
     ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // the list page, empty
