@@ -83,10 +83,20 @@ protected:
         root_.write(kHistoryFile, file);
     }
 
-    // The page through the message icon and its menu's first row.
-    void OpenFromMessageIcon() {
+    // The page through the message icon and its menu's first row (the menu's last row on
+    // Vallorn, at y 358; Keltix has the voice messages below it).
+    void OpenFromMessageIcon(int rowY = 388) {
+        const auto under = MenuArea(Shot());
         Tap(343, 450);
-        Tap(440, 388);
+        const auto menuUp = [&](const Screenshot& s) { return s.width == 800 && MenuArea(s) != under; };
+        ASSERT_TRUE(menuUp(ShotWhen(menuUp))) << app_->output();
+        Tap(440, rowY);
+    }
+    static std::vector<std::uint32_t> MenuArea(const Screenshot& shot) {
+        std::vector<std::uint32_t> px;
+        for (int y = 298; y < 418; ++y)
+            for (int x = 313; x < 567; ++x) px.push_back(shot.at(x, y));
+        return px;
     }
     // The colour at a point of the screen, once it is near `want` (each channel within 40).
     static bool Near(std::uint32_t px, std::uint32_t want) {
@@ -303,8 +313,7 @@ protected:
 };
 
 TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
-    Tap(343, 450);
-    Tap(440, 328);  // the menu's first row, "Open Call History"
+    OpenFromMessageIcon(328);
     ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
     ShotLike(Ref("history_list_keltix"), Page, kPageHeight, 600);  // "Add to blacklist" for the flat
     Tap(698, 222);
