@@ -2,6 +2,8 @@
 // that leaves one), the page opened from the status bar's message icon by taps, what it shows,
 // deleting, the detail page and the copy to the SD card.
 
+#include "callhistory.h"
+
 #include <filesystem>
 
 #include "../src/callhistory/callhistory_bytes.h"
@@ -122,6 +124,18 @@ protected:
     void CloseNotice() {
         ShotWithColourAt(400, 34, kBoxBar);
         Tap(399, 232);
+    }
+    // A missed incoming call on that day at 10:00, with one snapshot unless it is "".
+    static chtest::Record MissedCall(std::uint32_t entry, const std::string& name, int day,
+                                     const std::string& snapshot) {
+        chtest::Record r;
+        r.action = CALLHISTORY_ACTION_MISSED;
+        r.entry = entry;
+        r.name = name;
+        r.when = When(day, 10, 0);
+        r.snapshots = snapshot.empty() ? 0 : 1;
+        r.snapshot[0] = snapshot;
+        return r;
     }
     std::string History() const { return root_.read(kHistoryFile); }
     std::vector<std::string> Files(const std::string& dir) const {
@@ -294,17 +308,8 @@ TEST_F(HistoryAndCard, RefusesACardWithoutTwoMebibytesToSpare) {
 class KeltixHistory : public CallHistoryPages {
 protected:
     void SetUp() override {
-        chtest::Record flat;
-        flat.action = 5;
-        flat.entry = 3;
-        flat.name = "12";
-        flat.when = When(15, 10, 0);
-        chtest::Record door;
-        door.action = 5;
-        door.name = "1";
-        door.when = When(14, 10, 0);
-        door.snapshots = 1;
-        door.snapshot[0] = "door.jpg";
+        const chtest::Record flat = MissedCall(CALLHISTORY_ENTRY_INDOOR, "12", 15, "");
+        const chtest::Record door = MissedCall(CALLHISTORY_ENTRY_OUTDOOR, "1", 14, "door.jpg");
         root_.write(kSnapshotDir + "door.jpg", green_);
         root_.write(kHistoryFile, chtest::Head(2) + chtest::Bytes(flat) + chtest::Bytes(door));
         StationOnBus::SetUp();
@@ -332,12 +337,7 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
 class OneRecord : public CallHistoryPages {
 protected:
     void SetUp() override {
-        chtest::Record door;
-        door.action = 5;
-        door.name = "1";
-        door.when = When(15, 10, 0);
-        door.snapshots = 1;
-        door.snapshot[0] = "door.jpg";
+        const chtest::Record door = MissedCall(CALLHISTORY_ENTRY_OUTDOOR, "1", 15, "door.jpg");
         root_.write(kSnapshotDir + "door.jpg", red_);
         root_.write(kHistoryFile, chtest::Head(1) + chtest::Bytes(door));
         StationOnBus::SetUp();
