@@ -272,19 +272,29 @@ void DCSyncIndex() {
 }
 
 int DCDel(int index) {
-    int freed = 0;
-    for (auto& slot : decoder().slots) {
-        std::unique_lock lock(decoder().slotsLock);
-        if (!slot.bValid) continue;
-        if (slot.iRecordIndex == index) {
-            lock.unlock();
-            ReleaseSlot(slot, -1);  // the page removed the row before asking
-            freed = 1;
-        } else if (slot.iRecordIndex > index) {
-            --slot.iRecordIndex;
+    Picture freed;
+    int found = 0;
+    {
+        std::lock_guard lock(decoder().slotsLock);
+        for (auto& slot : decoder().slots) {
+            if (!slot.bValid) continue;
+            if (slot.iRecordIndex == index) {
+                freed = std::move(slot.picture);
+                slot = Slot{};
+                found = 1;
+            } else if (slot.iRecordIndex > index) {
+                --slot.iRecordIndex;
+            }
         }
     }
-    return freed;
+    // The page removed the row before asking, but a request served meanwhile may have put the
+    // picture into the row that took its place: that row gets its own picture (or the default)
+    // before this one is freed.
+    if (freed != nullptr && GetSystemState() != kSystemStateShuttingDown) {
+        const int own = DCFindIndex(index);
+        ShowInRow(index, own >= 0 ? DCGetBitmap(own) : &s_CallHistoryDefaultBmp);
+    }
+    return found;
 }
 
 int DCDelAll() {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SnapshotCopy.h"
 #include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -399,6 +400,7 @@ void OnSdCard(HWND hwnd, WPARAM status) {
         RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
         SetScreensaverMethod(0);
     } else {
+        CloseSnapCopyWindow();
         if (!Open(WLFindWindowByID(IDW_POPWIN_SDCARD)))
             RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
         SetScreensaverMethod(0);

@@ -8,14 +8,11 @@
 
 #include "callhistory.h"
 #include "callhistory_decodecache.h"
-#include "cmem.h"
-#include "codec_engine.h"
-#include "engine.h"
 #include "gui_fixture.h"
 #include "image.h"
+#include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
 #include "temp_root.h"
-#include "video.h"
 #include "winlist.h"
 
 namespace {
@@ -62,10 +59,7 @@ protected:
         // The station runs in its application folder: the default picture is found from there.
         previousDir_ = std::filesystem::current_path();
         std::filesystem::current_path(root_.path("/usr/app"));
-        CMEM_init();
-        Init_Video_Mutex();
-        Media_SetEngine(Engine_open(kEngineServerName, nullptr, nullptr));
-        ASSERT_EQ(JpegDec_Init(2048, 1600), 0);
+        chtest::StartJpegDecoding(2048, 1600);
         CallHistorySetDeleteAllStop(0);
         ASSERT_EQ(CallHistoryInit(), 1);
         CallHistoryUIInit();
@@ -85,10 +79,7 @@ protected:
         guitest::Close(page_);
         CallHistoryUIDeInit();
         CallHistoryDeInit();
-        JpegDec_DeInit();
-        Engine_close(Media_GetEngine());
-        Media_SetEngine(nullptr);
-        CMEM_exit();
+        chtest::StopJpegDecoding();
         std::filesystem::current_path(previousDir_);
     }
     void OpenPage() {
@@ -236,6 +227,7 @@ TEST_F(ThumbnailDecoder, DeletionsAndNewRecordsMoveTheSlots) {
     ASSERT_GE(MakeCallHis4Ui(0), 0);
     EXPECT_EQ(DCDel(3), 1);
     EXPECT_EQ(DCGetBitmap(slots[1]), nullptr);
+    EXPECT_EQ(Shown(3), &s_CallHistoryDefaultBmp) << "the row that took its place shows no freed picture";
     EXPECT_EQ(DCFindIndex(2), slots[0]);
     EXPECT_EQ(DCFindIndex(4), slots[2]);
 
