@@ -14,14 +14,6 @@ void LoadLanguageSettingBmp() {}
 
 void UnloadLanguageSettingBmp() {}
 
-int EngineerSetting(HWND, int, int) {
-    return 0;
-}
-
-int SystemInformation(HWND, int, int) {
-    return 0;
-}
-
 int TimeSetting(HWND, int, int) {
     return 0;
 }
