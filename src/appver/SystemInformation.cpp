@@ -206,7 +206,10 @@ LRESULT LicenseAgreementProc(HWND hwnd, int message, WPARAM wParam, LPARAM lPara
             WLCreateNewWindow(hwnd, IDW_LICENSETEXT, TYPE_FUNCWIN);
             CreateButtonCtrl(hwnd, &kLicenseBackRect, IDC_LICENSE_BACK, GetText(kTextBack), 0);
             const std::string text = ReadLicenseText();
-            if (!text.empty()) CreateMLEditCtrlDark(hwnd, &kLicenseTextRect, IDC_LICENSE_TEXT, text.c_str());
+            if (!text.empty()) {
+                const HWND field = CreateMLEditCtrlDark(hwnd, &kLicenseTextRect, IDC_LICENSE_TEXT, text.c_str());
+                SendMessage(field, EM_SETCARETPOS, 0, 0);  // the text is read from its start
+            }
             SetWindowElementAttr(hwnd, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
             return 0;
         }
