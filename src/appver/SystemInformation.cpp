@@ -207,7 +207,8 @@ LRESULT LicenseAgreementProc(HWND hwnd, int message, WPARAM wParam, LPARAM lPara
             CreateButtonCtrl(hwnd, &kLicenseBackRect, IDC_LICENSE_BACK, GetText(kTextBack), 0);
             const std::string text = ReadLicenseText();
             if (!text.empty()) {
-                const HWND field = CreateMLEditCtrlDark(hwnd, &kLicenseTextRect, IDC_LICENSE_TEXT, text.c_str());
+                const HWND field =
+                    CreateMLEditCtrlDark(hwnd, &kLicenseTextRect, IDC_LICENSE_TEXT, text.c_str());
                 SendMessage(field, EM_SETCARETPOS, 0, 0);  // the text is read from its start
             }
             SetWindowElementAttr(hwnd, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));

@@ -66,13 +66,15 @@ protected:
     }
     int VersionQueries() const { return VersionQueries(bus_->dataFrames()); }
     bool WaitVersionQueries(int n) const {
-        return bus_->waitFor([&](const std::vector<SimBus::Frame>& frames) { return VersionQueries(frames) >= n; },
-                             kAnswerTimeout);
+        return bus_->waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) { return VersionQueries(frames) >= n; },
+            kAnswerTimeout);
     }
     // The main board's version as the bus interface reports it: V1.23 of 17 May 2021.
     void AnswerVersion() {
-        bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
-                                        {PRIV_PHONE_VERSION, 0x01, 0x23, 0x21, 0x05, 0x17, 'M', 'A', 'I', 'N', '/'}));
+        bus_->send(SimBus::VallornFrame(
+            CMD_PRIVATE, {0, 0}, {0, 0}, 0,
+            {PRIV_PHONE_VERSION, 0x01, 0x23, 0x21, 0x05, 0x17, 'M', 'A', 'I', 'N', '/'}));
     }
     // A tap on the information icon; the output from the tap on once the page has its texts.
     std::string OpenSystemInformation() {
@@ -85,9 +87,10 @@ protected:
     // The home-automation module tells its firmware version and serial number.
     void SendInterfaceTexts() {
         app_->home().send(Module::SystemInfoReply(1, 2, 3, 1, 1));
-        ASSERT_TRUE(app_->home().waitFor(
-            [](const std::vector<Module::Record>&, const std::vector<Module::Record>& acks) { return !acks.empty(); },
-            kAnswerTimeout));
+        ASSERT_TRUE(
+            app_->home().waitFor([](const std::vector<Module::Record>&,
+                                    const std::vector<Module::Record>& acks) { return !acks.empty(); },
+                                 kAnswerTimeout));
     }
     // The page above the status bar with the full version text blanked.
     static std::vector<std::uint32_t> PageWithoutVersion(const Screenshot& shot) {
@@ -97,7 +100,9 @@ protected:
                 px[static_cast<std::size_t>(y) * 800 + x] = 0;
         return px;
     }
-    void ExpectPage(const std::string& ref) { ShotLike(RefDir() + ref, PageWithoutVersion, kPageHeight, 600); }
+    void ExpectPage(const std::string& ref) {
+        ShotLike(RefDir() + ref, PageWithoutVersion, kPageHeight, 600);
+    }
 };
 
 class SystemInfoVallorn : public ServicePages {
@@ -138,7 +143,7 @@ TEST_F(SystemInfoVallorn, WithoutAnAnswerTheTextHasNoBoardPartAndTheNextOpeningA
 
 TEST_F(SystemInfoVallorn, ATapOnThePageClosesItAndASecondRequestWhileOpenOpensNothing) {
     OpenSystemInformation();
-    Tap(kInfoIconX, kStatusBarY);  // while open
+    Tap(kInfoIconX, kStatusBarY);     // while open
     std::this_thread::sleep_for(1s);  // nothing more comes
     EXPECT_EQ(Occurrences("[sysinfo] firmware: "), 1);
 
@@ -232,8 +237,8 @@ TEST_F(EngineerPage, OkWritesTheSevenSwitchesAndBackNothing) {
     Open();
     Tap(kBoxX[1], kRowY[1]);
     Tap(kBackX, kOkY);
-    for (const char* key : {"surveillance", "autosnapshot", "manualsnapshot", "autounlock", "copysnapshot",
-                            "editcamera"})
+    for (const char* key :
+         {"surveillance", "autosnapshot", "manualsnapshot", "autounlock", "copysnapshot", "editcamera"})
         EXPECT_TRUE(Stored(key, 1)) << key << "\n" << Config();
     EXPECT_TRUE(Stored("delhistory", 0)) << Config();
 }
@@ -243,7 +248,8 @@ TEST_F(EngineerPage, ACustomVersionSwitchesThreeFunctionsOffOnce) {
     Restart();
     Open();
     ShotLike(RefDir() + "engineer_page_custom", Page, kPageHeight, 600);
-    for (const char* key : {"manualsnapshot", "autounlock", "copysnapshot"}) EXPECT_TRUE(Stored(key, 0)) << key;
+    for (const char* key : {"manualsnapshot", "autounlock", "copysnapshot"})
+        EXPECT_TRUE(Stored(key, 0)) << key;
     EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/customversion")));
 
     // Reopened: the stored switches, which the installer may now turn on.
