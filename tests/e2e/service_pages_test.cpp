@@ -23,7 +23,7 @@ using Module = SimHomeModule;
 
 constexpr std::uint8_t kQueryVersion = 2;  // the bus interface's intra command
 constexpr int kInfoIconX = 280, kStatusBarY = 450;
-constexpr int kEmptyPageX = 300, kEmptyPageY = 405;  // on the page, on none of its controls
+constexpr int kEmptyPageX = 600, kEmptyPageY = 205;  // on the page, on none of its controls
 constexpr int kLicenseX = 596, kLicenseY = 396;
 constexpr int kBackX = 698, kBackY = 297, kOkY = 372;
 constexpr RECT kFullVersion{6, 72, 406, 222};  // build time and host kernel: checked as text
