@@ -207,13 +207,21 @@ class EngineerPage : public ServicePages {
 protected:
     EngineerPage() : ServicePages(false) {}
 
+    // Through the PIN dialog; returns once the page shows (its camera-view button drawn where
+    // the start page has its background).
     void Open() {
         const std::size_t mark = app_->output().size();
         ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "583914")) << app_->output();
         Tap(kPinOkX, kPinButtonY);
         ASSERT_TRUE(app_->waitForOutput(Granted(WINFUNC_ENGINEERSETTING), kAnswerTimeout, mark))
             << app_->output();
+        const auto drawn = [](const Screenshot& s) {
+            return s.at(kCameraViewX, kCameraViewY) != kBackground;
+        };
+        ASSERT_TRUE(drawn(ShotWhen(drawn)));
     }
+    static constexpr std::uint32_t kBackground = 0x0E1632;
+    static constexpr int kCameraViewX = 698, kCameraViewY = 76;
     std::string Config() const { return root_.read("/usr/app/system.cfg"); }
     bool Stored(const std::string& key, int value) const {
         const std::string cfg = Config();
