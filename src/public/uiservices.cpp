@@ -156,11 +156,11 @@ PLOGFONT GetFont(int index) {
     return services().fonts[static_cast<std::size_t>(index)];
 }
 
-int RunPageDialog(HWND hosting, WNDPROC proc, LPARAM param) {
+int RunPageDialog(HWND hosting, WNDPROC proc, LPARAM param, int height) {
     DLGTEMPLATE dlg{};
     dlg.dwStyle = WS_VISIBLE;
     dlg.w = 800;
-    dlg.h = 420;
+    dlg.h = height;
     dlg.caption = "";
     return DialogBoxIndirectParamEx(&dlg, hosting, proc, param, nullptr, nullptr, nullptr, nullptr);
 }

@@ -23,9 +23,11 @@ PLOGFONT GetFont(int index);  // null outside 0..8
 
 // Fills the page's top 800 x 34 band and writes the title in the page font.
 void DrawTitleBar(HDC hdc, const char* title);
-// Runs a full page (800 x 420 at (0, 0), visible, no caption, controls made at MSG_CREATE)
+constexpr int PAGE_HEIGHT = 420;         // a page above the status bar
+constexpr int FULL_SCREEN_HEIGHT = 480;  // a page over the status bar too
+// Runs a full page (800 x height at (0, 0), visible, no caption, controls made at MSG_CREATE)
 // modally over the host; returns when it has ended.
-int RunPageDialog(HWND hosting, WNDPROC proc, LPARAM param);
+int RunPageDialog(HWND hosting, WNDPROC proc, LPARAM param, int height = PAGE_HEIGHT);
 // The DC a page's MSG_ERASEBKGND draws on (the one it brings, or the window's own), clipped to
 // the update rectangle when the message brings one; EndEraseDC releases a DC of the window's.
 HDC BeginEraseDC(HWND hwnd, WPARAM wParam, LPARAM lParam);

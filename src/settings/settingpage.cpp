@@ -20,9 +20,9 @@ constexpr int kTextSlaveOnly = 411;
 
 }  // namespace
 
-int SettingPageRun(HWND host, WNDPROC proc, LPARAM param) {
+int SettingPageRun(HWND host, WNDPROC proc, LPARAM param, int height) {
     if (host == 0 || host == HWND_INVALID) return 0;
-    return RunPageDialog(host, proc, param);
+    return RunPageDialog(host, proc, param, height);
 }
 
 void SettingPageCreate(HWND page, const SETTINGPAGE& def) {

@@ -4,6 +4,7 @@
 // of a page only the master may change.
 #pragma once
 #include "minigui.h"
+#include "uiservices.h"
 
 // What a settings page tells the frame.
 struct SETTINGPAGE {
@@ -16,7 +17,7 @@ struct SETTINGPAGE {
 
 // Runs the page modally over `host` when the host is a window (not 0, not HWND_INVALID); the
 // dialog's result, or 0.
-int SettingPageRun(HWND host, WNDPROC proc, LPARAM param);
+int SettingPageRun(HWND host, WNDPROC proc, LPARAM param, int height = PAGE_HEIGHT);
 // At MSG_CREATE: Back and OK, the page colour, the window-list entry, the touch tone held off.
 void SettingPageCreate(HWND page, const SETTINGPAGE& def);
 // The title bar "SYSTEM SETTINGS > title", with " > subtitle" when one is given (not 0).

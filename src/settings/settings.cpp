@@ -9,14 +9,6 @@
 #include "newwin.h"
 #include "statusbar.h"
 
-int EngineerSetting(HWND, int, int) {
-    return 0;
-}
-
-int SystemInformation(HWND, int, int) {
-    return 0;
-}
-
 int VolumeSetting(HWND, int, int) {
     return 0;
 }
