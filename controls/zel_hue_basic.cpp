@@ -40,20 +40,13 @@ const std::vector<ZEL_SKINROW>& Skin() {
     static const std::vector<ZEL_SKINROW> rows = [] {
         ZEL_HUEDEFAULT& d = hueDefault;
         std::vector<ZEL_SKINROW> r = {
-            {"bgbmpfile", &d.tile.bgbmp, 0},
-            {"fgbmpfile", &d.tile.fgbmp, 0},
-            {"fgbmpfile", &d.tile.fgbmpdis, 0},
-            {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
-            {"midbmpfile_act", &d.mid[0], 0},
-            {"midbmpfile_deact", &d.mid[1], 0},
-            {"midbmpfile_def", &d.mid[2], 0},
-            {"midbmpfile_dis", &d.mid[3], 0},
-            {"midbmpfile_group_act", &d.group[0], 0},
-            {"midbmpfile_group_deact", &d.group[1], 0},
-            {"midbmpfile_group_def", &d.group[2], 0},
-            {"midbmpfile_group_dis", &d.group[3], 0},
-            {"rightfile", &d.rightstrip, 0},
-            {"saveokbmpfile", &d.saveok, 0},
+            {"bgbmpfile", &d.tile.bgbmp, 0},          {"fgbmpfile", &d.tile.fgbmp, 0},
+            {"fgbmpfile", &d.tile.fgbmpdis, 0},       {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
+            {"midbmpfile_act", &d.mid[0], 0},         {"midbmpfile_deact", &d.mid[1], 0},
+            {"midbmpfile_def", &d.mid[2], 0},         {"midbmpfile_dis", &d.mid[3], 0},
+            {"midbmpfile_group_act", &d.group[0], 0}, {"midbmpfile_group_deact", &d.group[1], 0},
+            {"midbmpfile_group_def", &d.group[2], 0}, {"midbmpfile_group_dis", &d.group[3], 0},
+            {"rightfile", &d.rightstrip, 0},          {"saveokbmpfile", &d.saveok, 0},
         };
         ZEL_TileStandardRows(&r, &d.tile, true);
         ZEL_TileDividerRows(&r, &d.lineshadow, &d.linelight);
@@ -106,8 +99,8 @@ void DrawGlow(HDC hdc, const ZEL_HUE* h) {
     glow->bmType |= BMP_TYPE_ALPHACHANNEL;
     if (h->brightness == 0) return;
     const int left = (t.width - kGlowWidth) / 2;
-    FillBoxWithBitmap(hdc, left, t.linehigh + kGlowTop, kGlowWidth, t.height - kGlowBottom - t.linehigh - kGlowTop,
-                      glow);
+    FillBoxWithBitmap(hdc, left, t.linehigh + kGlowTop, kGlowWidth,
+                      t.height - kGlowBottom - t.linehigh - kGlowTop, glow);
 }
 
 void DrawArcs(HDC hdc, const ZEL_HUE* h) {
@@ -352,7 +345,8 @@ int SetHUEMode(HWND hTile, int value, int feedback) {
 }
 
 int SetHUEColor(HWND hTile, int value, int feedback) {
-    return ZEL_TileSet(hTile, MSG_HUE_SETCOLOR, static_cast<WPARAM>(static_cast<std::uint32_t>(value)), feedback);
+    return ZEL_TileSet(hTile, MSG_HUE_SETCOLOR, static_cast<WPARAM>(static_cast<std::uint32_t>(value)),
+                       feedback);
 }
 
 int SetHUEColorTemp(HWND hTile, int value, int feedback) {

@@ -15,8 +15,8 @@ constexpr int MSG_HUE_SETMODE = 3605;       // wParam mode
 constexpr int MSG_HUE_STATECHANGED = 3606;  // to the dialog: lParam the tile's channel
 constexpr int TIMER_HUE_REDRAW = 20077;
 constexpr int ZEL_HUE_COLOURMODE = 0, ZEL_HUE_WHITEMODE = 1;
-constexpr int ZEL_HUE_WHITEKIND = 2;    // device type 60: white only
-constexpr int ZEL_HUE_GROUPFUNC = 109;  // a group of lights: the group pictures and two arcs
+constexpr int ZEL_HUE_WHITEKIND = 2;            // device type 60: white only
+constexpr int ZEL_HUE_GROUPFUNC = 109;          // a group of lights: the group pictures and two arcs
 constexpr int ZEL_HUE_OFF = 1, ZEL_HUE_ON = 2;  // commands
 
 using ZEL_HUEPROC = void (*)(int channel, int command);

@@ -27,14 +27,10 @@ const std::vector<ZEL_SKINROW>& Skin() {
     static const std::vector<ZEL_SKINROW> rows = [] {
         ZEL_SONOSDEFAULT& d = sonosDefault;
         std::vector<ZEL_SKINROW> r = {
-            {"bgbmpfile", &d.tile.bgbmp, 0},
-            {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
-            {"midbmpfile_play_def", &d.playdef, 0},
-            {"midbmpfile_play_foc", &d.play, 0},
-            {"midbmpfile_pause_def", &d.pausedef, 0},
-            {"midbmpfile_pause_foc", &d.pause, 0},
-            {"midbmpfile_stop_def", &d.stopdef, 0},
-            {"midbmpfile_stop_foc", &d.stop, 0},
+            {"bgbmpfile", &d.tile.bgbmp, 0},          {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
+            {"midbmpfile_play_def", &d.playdef, 0},   {"midbmpfile_play_foc", &d.play, 0},
+            {"midbmpfile_pause_def", &d.pausedef, 0}, {"midbmpfile_pause_foc", &d.pause, 0},
+            {"midbmpfile_stop_def", &d.stopdef, 0},   {"midbmpfile_stop_foc", &d.stop, 0},
             {"rightarrow_file", &d.arrowstrip, 0},
         };
         ZEL_TileStandardRows(&r, &d.tile, false);
@@ -99,9 +95,9 @@ void DrawLook(HDC hdc, HWND hwnd, const ZEL_SONOS* s, int status) {
     ZEL_TilePicture(hdc, ZEL_TILE_DIALOGKEY, s->arrow);
     ZEL_TileTopLine(hdc, &t, t.linecolordis);
     ZEL_TileDividers(hdc, &t, s->lineshadow_color, s->linelight_color);
-    const gal_pixel caption = disabled                               ? t.captiondis
+    const gal_pixel caption = disabled                             ? t.captiondis
                               : s->playStatus == ZEL_SONOS_PLAYING ? t.captionon
-                                                                     : t.captionoff;
+                                                                   : t.captionoff;
     DrawCaption(hdc, hwnd, s, caption);
     if (status != ZELBST_PRESSED) return;
     // The pressed area alone is highlighted, the rest keeps the normal look.
@@ -329,7 +325,8 @@ int SetSONOSPlayFlags(HWND hTile, int value, int feedback) {
 }
 
 int SetSONOSGroup(HWND hTile, int value, int feedback) {
-    return ZEL_TileSet(hTile, MSG_SONOS_SETGROUP, static_cast<WPARAM>(static_cast<std::uint32_t>(value)), feedback);
+    return ZEL_TileSet(hTile, MSG_SONOS_SETGROUP, static_cast<WPARAM>(static_cast<std::uint32_t>(value)),
+                       feedback);
 }
 
 int SetSONOSFavorite(HWND hTile, int value, int feedback) {

@@ -22,12 +22,9 @@ const std::vector<ZEL_SKINROW>& Skin() {
     static const std::vector<ZEL_SKINROW> rows = [] {
         ZEL_VRXDEFAULT& d = vrxDefault;
         std::vector<ZEL_SKINROW> r = {
-            {"bgbmpfile", &d.tile.bgbmp, 0},
-            {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
-            {"midbmpfile_act", &d.midon, 0},
-            {"midbmpfile_deact", &d.midoff, 0},
-            {"rightfile", &d.rightstrip, 0},
-            {"antifreezefile", &d.antifreezestrip, 0},
+            {"bgbmpfile", &d.tile.bgbmp, 0}, {"bgbmpfiledis", &d.tile.bgbmpdis, 0},
+            {"midbmpfile_act", &d.midon, 0}, {"midbmpfile_deact", &d.midoff, 0},
+            {"rightfile", &d.rightstrip, 0}, {"antifreezefile", &d.antifreezestrip, 0},
         };
         ZEL_TileStandardRows(&r, &d.tile, false);
         ZEL_TileDividerRows(&r, &d.lineshadow, &d.linelight);
@@ -127,7 +124,8 @@ void SetStatus(HWND hwnd, ZEL_VRX* v, WPARAM bits) {
     v->lastonoff = 0;
     v->fanlevel = (v->unitstatus & ZEL_VRX_FANBITS) >> ZEL_VRX_FANSHIFT;
     ZEL_TileCompose(hwnd, &v->tile, v->tile.linehigh, DrawNormal, v);
-    if (!ZEL_TileTellDialog(IDW_VRX, MSG_VRX_STATUSCHANGED, 0, v->tile.channel)) v->prevstatus = v->unitstatus;
+    if (!ZEL_TileTellDialog(IDW_VRX, MSG_VRX_STATUSCHANGED, 0, v->tile.channel))
+        v->prevstatus = v->unitstatus;
 }
 
 void SetFunctions(ZEL_VRX* v, WPARAM mask) {

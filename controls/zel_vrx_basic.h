@@ -22,7 +22,7 @@ constexpr int MSG_VRX_FUNCTIONSCHANGED = 3789;  // to the dialog
 constexpr int ZEL_VRX_MODEBITS = 0x07, ZEL_VRX_FANBITS = 0x18, ZEL_VRX_ONBIT = 0x20, ZEL_VRX_SWINGBITS = 0xC0,
               ZEL_VRX_ANTIFREEZE = 0x200;
 constexpr int ZEL_VRX_FANSHIFT = 3;
-constexpr int ZEL_VRX_NOSTATUS = 263;  // status last shown before any: mode 7, which no button has
+constexpr int ZEL_VRX_NOSTATUS = 263;           // status last shown before any: mode 7, which no button has
 constexpr int ZEL_VRX_OFF = 1, ZEL_VRX_ON = 2;  // requests
 constexpr int ZEL_VRX_STATUSPOINT = 49;         // the interface datapoint of the status word
 

@@ -55,11 +55,13 @@ BITMAP g_bmp_background;
 BITMAP s_bmp_edit_bk;
 BITMAP s_bmp_edit_title_bk;
 BITMAP g_CallHistoryLargeDefaultBmp;
-BITMAP s_bmp_bg, s_transparentBitmap, s_topBitmap, s_middleBitmap, s_bottomBitmap, s_checkBitmap, s_uncheckBitmap;
-BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_prev_foc, s_sonos_prev_def, s_sonos_next_foc,
-    s_sonos_next_def, s_sonos_unmute_foc, s_sonos_mute_foc, s_sonos_shuffle_foc, s_sonos_shuffle_def,
-    s_sonos_repeate_foc, s_sonos_repeate_def, s_sonos_repeateone_foc, s_sonos_ctrl_foc, s_sonos_ctrl_def,
-    s_sonos_fav_foc, s_sonos_fav_def, s_sonos_group_foc, s_sonos_group_def, s_sonos_slider_bmp, s_sonos_slider_fmp;
+BITMAP s_bmp_bg, s_transparentBitmap, s_topBitmap, s_middleBitmap, s_bottomBitmap, s_checkBitmap,
+    s_uncheckBitmap;
+BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_prev_foc, s_sonos_prev_def,
+    s_sonos_next_foc, s_sonos_next_def, s_sonos_unmute_foc, s_sonos_mute_foc, s_sonos_shuffle_foc,
+    s_sonos_shuffle_def, s_sonos_repeate_foc, s_sonos_repeate_def, s_sonos_repeateone_foc, s_sonos_ctrl_foc,
+    s_sonos_ctrl_def, s_sonos_fav_foc, s_sonos_fav_def, s_sonos_group_foc, s_sonos_group_def,
+    s_sonos_slider_bmp, s_sonos_slider_fmp;
 BITMAP s_bmp_vrx_bg, s_vrx_button_foc[6], s_vrx_button_dis[6], s_vrx_button_off[6], s_bmp_tempicon_act,
     s_bmp_tempicon_off, s_bmp_fanicon_act, s_bmp_fanicon_off, s_bmp_plus_act, s_bmp_plus_off, s_bmp_minus_act,
     s_bmp_minus_off;

@@ -53,8 +53,8 @@ ZEL_HUE* Tile(HWND hDlg) {
 
 std::uint32_t PackedColour() {
     const auto value = static_cast<std::uint32_t>(g_hue.brightness * 255 / 100);
-    return static_cast<std::uint32_t>(g_hue.hue) << 24 | static_cast<std::uint32_t>(255 - g_hue.satslider) << 8 |
-           value;
+    return static_cast<std::uint32_t>(g_hue.hue) << 24 |
+           static_cast<std::uint32_t>(255 - g_hue.satslider) << 8 | value;
 }
 
 void SaturationBar(HWND hDlg, int hue) {
@@ -93,7 +93,8 @@ void Create(HWND hDlg, const ZEL_HUE* h) {
     CreateButtonCtrl(hDlg, &colour, IDC_HUE_COLOURMODE, "", 0);
     CreateButtonCtrl(hDlg, &white, IDC_HUE_WHITEMODE, "", 0);
     CreateButtonCtrl(hDlg, &close, IDC_HUE_CLOSE, GetText(kOkText), 0);
-    for (int id : {IDC_HUE_COLOURMODE, IDC_HUE_WHITEMODE, IDC_HUE_CLOSE}) SetBTBKPictureBlank(hDlg, id, nullptr);
+    for (int id : {IDC_HUE_COLOURMODE, IDC_HUE_WHITEMODE, IDC_HUE_CLOSE})
+        SetBTBKPictureBlank(hDlg, id, nullptr);
     const RECT row1 = {115, 129, 645, 174}, row2 = {115, 195, 645, 240}, row3 = {115, 261, 645, 306};
     Slider(hDlg, IDC_HUE_BRIGHTNESS, row1, 100, g_hue.brightness, 10, DoChangeHueBrightness);
     Slider(hDlg, IDC_HUE_TEMPERATURE, row2, 255, g_hue.colourtemp, 25, DoChangeTemperature);
@@ -245,8 +246,10 @@ LRESULT HueControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
             break;
         case MSG_COMMAND:
             if (wParam == IDC_HUE_CLOSE) SendMessage(hDlg, MSG_CLOSE, 0, 0);
-            if (wParam == IDC_HUE_COLOURMODE && g_hue.mode == ZEL_HUE_WHITEMODE) ShowMode(hDlg, ZEL_HUE_COLOURMODE);
-            if (wParam == IDC_HUE_WHITEMODE && g_hue.mode == ZEL_HUE_COLOURMODE) ShowMode(hDlg, ZEL_HUE_WHITEMODE);
+            if (wParam == IDC_HUE_COLOURMODE && g_hue.mode == ZEL_HUE_WHITEMODE)
+                ShowMode(hDlg, ZEL_HUE_COLOURMODE);
+            if (wParam == IDC_HUE_WHITEMODE && g_hue.mode == ZEL_HUE_COLOURMODE)
+                ShowMode(hDlg, ZEL_HUE_WHITEMODE);
             return 0;
         case MSG_TIMER:
             Send(hDlg, h, static_cast<int>(wParam));
@@ -293,12 +296,24 @@ int HSVToRGBValue(std::uint32_t hsv) {
         const float f = h - static_cast<float>(i);
         const float p = (1.0F - s) * v, q = (1.0F - s * f) * v, t = (1.0F - (1.0F - f) * s) * v;
         switch (i) {
-            case 0: r = v, g = t, b = p; break;
-            case 1: r = q, g = v, b = p; break;
-            case 2: r = p, g = v, b = t; break;
-            case 3: r = p, g = q, b = v; break;
-            case 4: r = t, g = p, b = v; break;
-            default: r = v, g = p, b = q; break;
+            case 0:
+                r = v, g = t, b = p;
+                break;
+            case 1:
+                r = q, g = v, b = p;
+                break;
+            case 2:
+                r = p, g = v, b = t;
+                break;
+            case 3:
+                r = p, g = q, b = v;
+                break;
+            case 4:
+                r = t, g = p, b = v;
+                break;
+            default:
+                r = v, g = p, b = q;
+                break;
         }
     }
     const auto byte = [](float c) { return static_cast<int>(c * 255.0F); };

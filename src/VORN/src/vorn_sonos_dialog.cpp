@@ -57,7 +57,8 @@ void TabPictures(HWND hDlg) {
 
 void UpdateMute(HWND hDlg, const ZEL_SONOS* s) {
     if (g_sonos.tab != VORN_SONOS_CONTROLTAB) return;
-    SetBTBitmap(hDlg, IDC_SONOS_MUTE, &s_transparentBitmap, s->mute == 1 ? &s_sonos_mute_foc : &s_sonos_unmute_foc);
+    SetBTBitmap(hDlg, IDC_SONOS_MUTE, &s_transparentBitmap,
+                s->mute == 1 ? &s_sonos_mute_foc : &s_sonos_unmute_foc);
 }
 
 void UpdatePlay(HWND hDlg, const ZEL_SONOS* s) {
@@ -88,10 +89,12 @@ void UpdatePlayFlags(HWND hDlg, const ZEL_SONOS* s) {
     if (g_sonos.tab != VORN_SONOS_CONTROLTAB) return;
     const bool noTrackControl = s->playFlags == ZEL_SONOS_NOTRACKCONTROL;
     if (!noTrackControl) {
-        SendMessage(GetDlgItem(hDlg, IDC_SONOS_PREVIOUS), MSG_ENABLE, (s->playFlags & kPreviousAllowed) != 0, 0);
+        SendMessage(GetDlgItem(hDlg, IDC_SONOS_PREVIOUS), MSG_ENABLE, (s->playFlags & kPreviousAllowed) != 0,
+                    0);
         SendMessage(GetDlgItem(hDlg, IDC_SONOS_NEXT), MSG_ENABLE, (s->playFlags & kNextAllowed) != 0, 0);
     }
-    VORN_ShowItems(hDlg, {IDC_SONOS_SHUFFLE, IDC_SONOS_REPEAT, IDC_SONOS_PREVIOUS, IDC_SONOS_NEXT}, !noTrackControl);
+    VORN_ShowItems(hDlg, {IDC_SONOS_SHUFFLE, IDC_SONOS_REPEAT, IDC_SONOS_PREVIOUS, IDC_SONOS_NEXT},
+                   !noTrackControl);
 }
 
 // The zone's caption with the count of the others grouped with it.
@@ -180,8 +183,8 @@ void Create(HWND hDlg, const ZEL_SONOS* s) {
     SetSCBBKBitmap(hDlg, IDC_SONOS_SCROLL, &s_transparentBitmap);
     SetSCBThumbBitmap(hDlg, IDC_SONOS_SCROLL, &s_topBitmap, &s_middleBitmap, &s_bottomBitmap);
     VORN_ShowItems(hDlg, {IDC_SONOS_SCROLL}, false);
-    SendMessage(List(hDlg, IDC_SONOS_FAVORITES, EXLV_KIND_SINGLE, s, SonosFavoritePaintProc), MSG_EXLV_UPDATESCROLL,
-                0, 0);
+    SendMessage(List(hDlg, IDC_SONOS_FAVORITES, EXLV_KIND_SINGLE, s, SonosFavoritePaintProc),
+                MSG_EXLV_UPDATESCROLL, 0, 0);
     List(hDlg, IDC_SONOS_GROUPS, EXLV_KIND_MULTIPLE, s, SonosGroupPaintProc);
     VORN_ShowItems(hDlg, {IDC_SONOS_FAVORITES, IDC_SONOS_GROUPS}, false);
     SonosGetTrackText(g_sonos.track, s->artist, s->title);
@@ -311,7 +314,8 @@ void Command(HWND hDlg, ZEL_SONOS* s, WPARAM id) {
 
 void ItemClicked(const ZEL_SONOS* s, LPARAM lParam) {
     const int id = static_cast<std::int16_t>(lParam & 0xFFFF);
-    if (g_sonos.tab == VORN_SONOS_FAVORITETAB && s->favoriteProc != nullptr) s->favoriteProc(s->tile.channel, id - 1);
+    if (g_sonos.tab == VORN_SONOS_FAVORITETAB && s->favoriteProc != nullptr)
+        s->favoriteProc(s->tile.channel, id - 1);
     // A zone past the mask's 32 has no bit to change.
     if (g_sonos.tab == VORN_SONOS_GROUPTAB && s->groupProc != nullptr && id >= 1 && id <= kZones)
         s->groupProc(s->tile.channel, s->group ^ (1u << (id - 1)));
@@ -354,7 +358,8 @@ void StateChanged(HWND hDlg, const ZEL_SONOS* s, WPARAM what) {
 }
 
 void Scroll(HWND hDlg, WPARAM action) {
-    const HWND list = GetDlgItem(hDlg, g_sonos.tab == VORN_SONOS_FAVORITETAB ? IDC_SONOS_FAVORITES : IDC_SONOS_GROUPS);
+    const HWND list =
+        GetDlgItem(hDlg, g_sonos.tab == VORN_SONOS_FAVORITETAB ? IDC_SONOS_FAVORITES : IDC_SONOS_GROUPS);
     switch (static_cast<int>(action)) {
         case IDS_SCROLL_PAGEUP:
             SendMessage(list, MSG_EXLV_PAGEUP, 0, 0);
@@ -456,8 +461,8 @@ void SonosGroupPaintProc(HWND list, HDC hdc, ZEL_EXLISTVIEW* lv) {
     WalkRows(lv, [&](const ZEL_EXLV_ELEMENT& e, int top) {
         const BITMAP* mark = e.flag != 0 ? lv->openbmp : lv->closebmp;
         if (mark != nullptr && mark->bmBits != nullptr)
-            FillBoxWithBitmap(hdc, kGroupMarkX, top + (e.height - kGroupMarkSize) / 2, kGroupMarkSize, kGroupMarkSize,
-                              mark);
+            FillBoxWithBitmap(hdc, kGroupMarkX, top + (e.height - kGroupMarkSize) / 2, kGroupMarkSize,
+                              kGroupMarkSize, mark);
         RowText(hdc, lv, e, top, kGroupTextX);
         RowLines(hdc, lv, top + e.height, s);
     });
@@ -519,7 +524,8 @@ LRESULT SonosControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
             if (static_cast<int>(lParam) == s->tile.channel) StateChanged(hDlg, s, wParam);
             return 0;
         case MSG_SONOS_GROUPCHANGED:
-            if (static_cast<int>(wParam) == s->tile.channel) GroupChanged(hDlg, s, static_cast<std::uint32_t>(lParam));
+            if (static_cast<int>(wParam) == s->tile.channel)
+                GroupChanged(hDlg, s, static_cast<std::uint32_t>(lParam));
             return 0;
         case MSG_SONOS_FAVORITECHANGED:
             if (static_cast<int>(wParam) == s->tile.channel)

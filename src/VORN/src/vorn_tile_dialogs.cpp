@@ -14,7 +14,8 @@ constexpr gal_pixel kPlainBack = 0x091A4E;  // without the picture
 
 }  // namespace
 
-int VORN_RunTileDialog(HWND host, int winid, const RECT& rc, const char* caption, void* record, WNDPROC proc) {
+int VORN_RunTileDialog(HWND host, int winid, const RECT& rc, const char* caption, void* record,
+                       WNDPROC proc) {
     if (WLFindWindowByID(winid) != 0) return 0;
     DLGTEMPLATE t = ZEL_DialogTemplate(rc, record);
     t.caption = caption != nullptr ? caption : "";
@@ -33,7 +34,8 @@ void VORN_LeaveTileDialog(HWND hDlg, int winid) {
 
 void VORN_TileDialogPen(HWND hDlg, int msg, LPARAM screenPos) {
     std::vector<HWND> shown, screen;
-    for (HWND child = GetNextChild(hDlg, 0); child != 0 && child != HWND_INVALID; child = GetNextChild(hDlg, child)) {
+    for (HWND child = GetNextChild(hDlg, 0); child != 0 && child != HWND_INVALID;
+         child = GetNextChild(hDlg, child)) {
         if (!IsWindowVisible(child)) continue;
         shown.push_back(child);
         if (GetWindowCallbackProc(child) != ZELSliderProc) screen.push_back(child);
@@ -61,7 +63,8 @@ void VORN_EraseWithPicture(HWND hDlg, WPARAM hdc, LPARAM screenRect, const BITMA
     RECT win{};
     GetWindowRect(hDlg, &win);
     const bool loaded = picture != nullptr && picture->bmBits != nullptr;
-    ZEL_FillBack(dc, {0, 0, win.right - win.left, win.bottom - win.top}, loaded ? picture : nullptr, kPlainBack);
+    ZEL_FillBack(dc, {0, 0, win.right - win.left, win.bottom - win.top}, loaded ? picture : nullptr,
+                 kPlainBack);
     if (hdc == 0) ReleaseDC(dc);
 }
 

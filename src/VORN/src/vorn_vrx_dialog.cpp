@@ -29,14 +29,15 @@ constexpr unsigned kRepeatTicks = 100;
 constexpr int kDropMs = 300;
 constexpr gal_pixel kTextOff = 0x141C29;
 constexpr int kKeepPress = 0, kMinusHeld = 1, kPlusHeld = 2;
-constexpr RECT kTempText = {84, 161, 135, 181}, kTempArea = {84, 161, 144, 181}, kFanText = {312, 161, 372, 181};
+constexpr RECT kTempText = {84, 161, 135, 181}, kTempArea = {84, 161, 144, 181},
+               kFanText = {312, 161, 372, 181};
 constexpr RECT kSwingRect = {359, 28, 399, 68}, kModeRow = {0, 23, 459, 50};
 constexpr RECT kKeysRow = {0, 23, 399, 63}, kBody = {0, 63, 459, 204};
 constexpr int kIcon = 60;
 constexpr RECT kButtons[] = {
-    {10, 28, 50, 68},     {60, 28, 100, 68},    {110, 28, 150, 68},   {160, 28, 200, 68},   {210, 28, 250, 68},
-    {359, 28, 399, 68},   {409, 28, 449, 68},   {39, 118, 79, 158},   {149, 118, 189, 158}, {267, 118, 307, 158},
-    {377, 118, 417, 158},
+    {10, 28, 50, 68},     {60, 28, 100, 68},    {110, 28, 150, 68},   {160, 28, 200, 68},
+    {210, 28, 250, 68},   {359, 28, 399, 68},   {409, 28, 449, 68},   {39, 118, 79, 158},
+    {149, 118, 189, 158}, {267, 118, 307, 158}, {377, 118, 417, 158},
 };
 constexpr int kFirstButton = IDC_VRX_MODE1;
 
@@ -153,7 +154,8 @@ void StatusChanged(HWND hDlg, ZEL_VRX* v) {
 void Create(HWND hDlg) {
     const RECT title = {4, 0, 229, 23}, ok = {0, 204, 459, 250};
     CreateStaticCtrl(hDlg, &title, IDC_VRX_TITLE, GetWindowCaption(hDlg));
-    for (int id = IDC_VRX_MODE1; id <= IDC_VRX_FANPLUS; ++id) CreateButtonCtrl(hDlg, &ButtonRect(id), id, "", 0);
+    for (int id = IDC_VRX_MODE1; id <= IDC_VRX_FANPLUS; ++id)
+        CreateButtonCtrl(hDlg, &ButtonRect(id), id, "", 0);
     CreateButtonCtrl(hDlg, &ok, IDC_VRX_OK, GetText(kOkText), 0);
     SetBTBKPictureBlank(hDlg, IDC_VRX_OK, nullptr);
     SetBTBKPictureBlank(hDlg, IDC_VRX_ONOFF, nullptr);
@@ -270,7 +272,8 @@ void Paint(HWND hDlg, const ZEL_VRX* v) {
     DrawTextBidi(hdc, text, -1, &rc, static_cast<UINT>(v->tile.textformat) | DT_RIGHT);
     std::snprintf(text, sizeof text, "%d", v->fanlevel);
     rc = kFanText;
-    DrawTextBidi(hdc, v->fanlevel == 0 ? "auto" : text, -1, &rc, static_cast<UINT>(v->tile.textformat) | DT_CENTER);
+    DrawTextBidi(hdc, v->fanlevel == 0 ? "auto" : text, -1, &rc,
+                 static_cast<UINT>(v->tile.textformat) | DT_CENTER);
     EndPaint(hDlg, hdc);
 }
 
@@ -302,12 +305,16 @@ bool Redraw(HWND hDlg, const ZEL_VRX* v, int msg) {
 
 void VRXTemperatureText(char (&out)[16], float celsius, bool fahrenheit) {
     if (!fahrenheit) {
-        std::snprintf(out, sizeof out, "%2.0f%s", static_cast<double>(celsius), "\xC2\xB0" "C");
+        std::snprintf(out, sizeof out, "%2.0f%s", static_cast<double>(celsius),
+                      "\xC2\xB0"
+                      "C");
         return;
     }
     const float f = celsius * 9.0F / 5.0F + 32.0F;
     const int whole = static_cast<int>(f >= 0.0F ? f + 0.5F : f - 0.5F);
-    std::snprintf(out, sizeof out, "%d%s", whole, "\xC2\xB0" "F");
+    std::snprintf(out, sizeof out, "%d%s", whole,
+                  "\xC2\xB0"
+                  "F");
 }
 
 LRESULT VRXControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {

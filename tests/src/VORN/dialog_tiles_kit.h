@@ -135,22 +135,24 @@ protected:
         if (change) change(ini);
         return CreateZELVRXWindow(page, kTileId, &rc, &ini);
     }
-    // The script runs once the next dialog's loop has started; it must close the dialog.
-    void Then(std::function<void()> script) {
-        DialogScript() = std::move(script);
-        PostMessage(driver, MSG_RUN_DIALOG_SCRIPT, 0, 0);
-    }
     // Taps the tile's dialog key and runs the script inside the dialog, which it closes after.
+    // The script is posted only once the lift is in hand, so that the lift opens the dialog and
+    // the dialog's loop runs the script.
     void InDialog(int winid, const std::function<void()>& script) {
         bool ran = false;
-        Then([&] {
+        Down(kDialogKeyX, kDialogKeyY);
+        ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
+        MSG up = guitest::WaitFor(page, [](const MSG& m) { return m.message == MSG_LBUTTONUP; });
+        ASSERT_EQ(up.message, MSG_LBUTTONUP);
+        DialogScript() = [&] {
             Settle();
             ran = WLFindWindowByID(winid) != 0;
             if (ran) script();
             const HWND dlg = WLFindWindowByID(winid);
             if (dlg != 0) SendNotifyMessage(dlg, MSG_CLOSE, 0, 0);
-        });
-        Tap(kDialogKeyX, kDialogKeyY);
+        };
+        PostMessage(driver, MSG_RUN_DIALOG_SCRIPT, 0, 0);
+        DispatchMessage(&up);
         Settle();
         EXPECT_TRUE(ran) << "no dialog " << winid;
         EXPECT_EQ(WLFindWindowByID(winid), 0);

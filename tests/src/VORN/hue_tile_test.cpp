@@ -29,8 +29,12 @@ TEST(HueColour, PackedHsvGivesItsRgb) {
         std::uint32_t hsv;
         int rgb;
     };
-    for (const Case& c : {Case{0x0000FFFF, 0xFF0000}, {0x5555FFFF, 0x00FF00}, {0xAAAAFFFF, 0x0000FF},
-                          {0x0000FF80, 0x800000}, {0x00000080, 0x808080}, {0x12340080, 0x808080},
+    for (const Case& c : {Case{0x0000FFFF, 0xFF0000},
+                          {0x5555FFFF, 0x00FF00},
+                          {0xAAAAFFFF, 0x0000FF},
+                          {0x0000FF80, 0x800000},
+                          {0x00000080, 0x808080},
+                          {0x12340080, 0x808080},
                           {0xFFFFFFFF, 0xFF0000}})
         EXPECT_EQ(HSVToRGBValue(c.hsv), c.rgb) << std::hex << c.hsv;
 }
@@ -39,8 +43,13 @@ TEST(HueColour, ColourTemperatureWhitesAndTheGlowCurve) {
     struct White {
         int temperature, colour;
     };
-    for (const White& w : {White{127, 0xFFFFFA}, {0, 0xFFDC7D}, {15, 0xFFDC7D}, {240, 0x7DDCFF}, {255, 0x7DDCFF},
-                           {-5, 0xFFDC7D}, {300, 0x7DDCFF}})
+    for (const White& w : {White{127, 0xFFFFFA},
+                           {0, 0xFFDC7D},
+                           {15, 0xFFDC7D},
+                           {240, 0x7DDCFF},
+                           {255, 0x7DDCFF},
+                           {-5, 0xFFDC7D},
+                           {300, 0x7DDCFF}})
         EXPECT_EQ(ZEL_HueWhite(w.temperature), w.colour) << w.temperature;
     struct Level {
         int brightness, alpha;
@@ -93,8 +102,9 @@ TEST_F(HueTile, EachReportAppliesInItsModeAndAMarkedOneInTheWrongModeStillConfir
         EXPECT_EQ(H(h)->colour, c.colour) << c.what;
         EXPECT_EQ(H(h)->arccolour, c.arccolour) << c.what;
         EXPECT_EQ(H(h)->tile.feedback, 1) << c.what;
-        if (c.msg == MSG_HUE_SETCOLORTEMP && c.mode == 1)
+        if (c.msg == MSG_HUE_SETCOLORTEMP && c.mode == 1) {
             EXPECT_EQ(H(h)->colourtemp, std::clamp(c.value, 0, 255)) << c.what;
+        }
         DestroyWindow(h);
     }
     // White-only lights start in white mode.
@@ -227,7 +237,7 @@ TEST_F(HueTile, ATileChangeRedrawsTheDialogButLeavesTheShownSliders) {
         SetHUEValue(h, 70);
         SetHUEColorTemp(h, 200);
         Hold(200);
-        EXPECT_EQ(GetSLDValue(dlg, IDC_HUE_HUE), 99);  // shown: the user's
+        EXPECT_EQ(GetSLDValue(dlg, IDC_HUE_HUE), 99);           // shown: the user's
         EXPECT_EQ(GetSLDValue(dlg, IDC_HUE_TEMPERATURE), 127);  // hidden: follows the tile
         EXPECT_EQ(GetSLDValue(dlg, IDC_HUE_BRIGHTNESS), 20);
     });

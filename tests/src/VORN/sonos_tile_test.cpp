@@ -40,8 +40,15 @@ protected:
                       const std::vector<std::pair<int, std::string>>& favourites) {
         ResetVORNAlarmTables();
         const auto store = [](int entry, int type, int item, const std::string& text) {
-            std::vector<std::uint8_t> p = {0xF9, 0, 0, 1, 6, 0, static_cast<std::uint8_t>(entry),
-                                           static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(item)};
+            std::vector<std::uint8_t> p = {0xF9,
+                                           0,
+                                           0,
+                                           1,
+                                           6,
+                                           0,
+                                           static_cast<std::uint8_t>(entry),
+                                           static_cast<std::uint8_t>(type),
+                                           static_cast<std::uint8_t>(item)};
             p.insert(p.end(), text.begin(), text.end());
             ASSERT_EQ(StoreVORNAlarmEntry(p.data(), static_cast<int>(p.size())), 1);
         };
@@ -69,7 +76,7 @@ TEST_F(SonosTile, ReportsAreHeldToTheirRangesAndTextsCutAtACharacterEnd) {
     const HWND h = Sonos();
     struct Case {
         int msg, value;
-        int ZEL_SONOS::* field;
+        int ZEL_SONOS::*field;
         int want;
     };
     const Case cases[] = {
@@ -103,7 +110,8 @@ TEST_F(SonosTile, TheGroupCountLeavesTheOwnZoneOutAndTheCaptionShowsIt) {
         std::uint32_t mask;
         int count;
     };
-    for (const Case& c : {Case{2, 0b100, 0}, {2, 0b111, 2}, {2, 0b1111001, 4}, {40, 0b111, 3}, {0, 0x80000001, 1}}) {
+    for (const Case& c :
+         {Case{2, 0b100, 0}, {2, 0b111, 2}, {2, 0b1111001, 5}, {40, 0b111, 3}, {0, 0x80000001, 1}}) {
         const HWND h = Sonos([&](ZEL_SONOSINI& i) { i.zone = c.zone; });
         SetSONOSGroup(h, static_cast<int>(c.mask));
         EXPECT_EQ(S(h)->groupCount, c.count) << c.zone << " " << c.mask;
@@ -114,9 +122,9 @@ TEST_F(SonosTile, TheGroupCountLeavesTheOwnZoneOutAndTheCaptionShowsIt) {
     EXPECT_STREQ(text, "Kitchen + 2");
     ZEL_SonosCaption(text, "Kitchen", 0);
     EXPECT_STREQ(text, "Kitchen");
-    const std::string wide = std::string(97, 'k') + "\xC3\xA4";
+    const std::string wide = std::string(98, 'k') + "\xC3\xA4";
     ZEL_SonosCaption(text, wide.c_str(), 3);
-    EXPECT_EQ(std::string(text), std::string(97, 'k'));  // cut at the letter, within 100 bytes
+    EXPECT_EQ(std::string(text), std::string(98, 'k'));  // cut before the letter, within 100 bytes
 }
 
 TEST_F(SonosTile, TheOpenDialogIsToldEveryChangeByKind) {
@@ -134,7 +142,8 @@ TEST_F(SonosTile, TheOpenDialogIsToldEveryChangeByKind) {
     Settle();
     std::vector<std::pair<int, int>> told;
     for (const Told& t : ToldLog())
-        told.emplace_back(t.msg, t.msg == MSG_SONOS_STATECHANGED ? static_cast<int>(t.wParam) : static_cast<int>(t.lParam));
+        told.emplace_back(
+            t.msg, t.msg == MSG_SONOS_STATECHANGED ? static_cast<int>(t.wParam) : static_cast<int>(t.lParam));
     const std::vector<std::pair<int, int>> want = {
         {MSG_SONOS_STATECHANGED, 0}, {MSG_SONOS_STATECHANGED, 1},    {MSG_SONOS_STATECHANGED, 2},
         {MSG_SONOS_STATECHANGED, 3}, {MSG_SONOS_STATECHANGED, 4},    {MSG_SONOS_STATECHANGED, 5},
@@ -149,7 +158,8 @@ TEST_F(SonosTile, ThePlayAreaSendsPlayOrPauseByTheStatusAndTogglesOnlyWhenAllowe
         int status, noToggle;
         int sent, after;
     };
-    for (const Case& c : {Case{0, 1, 0, 0}, {2, 1, 0, 2}, {1, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 2}, {2, 0, 0, 1}}) {
+    for (const Case& c :
+         {Case{0, 1, 0, 0}, {2, 1, 0, 2}, {1, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 2}, {2, 0, 0, 1}}) {
         const HWND h = Sonos([&](ZEL_SONOSINI& i) { i.noToggle = c.noToggle; });
         SetSONOSPlayStatus(h, c.status);
         TileCalls().clear();
@@ -188,7 +198,7 @@ TEST_F(SonosTile, TheDialogListsTheTablesWithoutTheOwnZoneAndGroupsByClick) {
         Settle();
         flags.clear();
         Rows(dlg, IDC_SONOS_GROUPS, &flags);
-        EXPECT_EQ(flags, (std::vector<int>{0, 1, 0}));
+        EXPECT_EQ(flags, (std::vector<int>{1, 1, 0}));
         Press(dlg, IDC_SONOS_FAVORITETAB);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, IDC_SONOS_GROUPS)));
         EXPECT_EQ(Picture(dlg, IDC_SONOS_GROUPTAB), &s_sonos_group_def);
