@@ -242,3 +242,29 @@ TEST_F(HueTile, ATileChangeRedrawsTheDialogButLeavesTheShownSliders) {
         EXPECT_EQ(GetSLDValue(dlg, IDC_HUE_BRIGHTNESS), 20);
     });
 }
+
+// The three tiles in their looks (off, on and reported, pressed, disabled) and their dialogs.
+TEST_F(HueTile, TheTilesAndTheirDialogsLook) {
+    const HWND hue = Hue({}, kRow[0]);
+    SetHUEValue(hue, 80);
+    SetHUEColor(hue, static_cast<int>(0x0000FFFF));
+    ZEL_SONOSINI media{.channel = 11, .caption = "Kitchen", .style = WS_VISIBLE, .zone = 2, .noToggle = 1};
+    const HWND sonos = CreateZELSonosWindow(page, kTileId + 1, &kRow[1], &media);
+    SetSONOSGroup(sonos, 0b1011);
+    SetSONOSPlayStatus(sonos, 1);
+    ZEL_VRXINI split{.channel = 3, .caption = "Bedroom", .style = WS_VISIBLE};
+    const HWND vrx = CreateZELVRXWindow(page, kTileId + 2, &kRow[2], &split);
+    SetVRXStatus(vrx, 0x2A);
+    ZEL_VRXINI cold{.channel = 4, .caption = "Frost", .style = WS_VISIBLE | WS_DISABLED};
+    CreateZELVRXWindow(page, kTileId + 3, &kRow[3], &cold);
+    Hold(300);
+    UpdateWindow(page, TRUE);
+    Settle();
+    guitest::ExpectPicture(Ref("dialog_tiles_looks"), guitest::GuiPlanePixels(0, 30, 800, 100), 800, 100, 8,
+                           200);
+    InDialog(IDW_HUE, [&] {
+        Hold(100);
+        guitest::ExpectPicture(Ref("hue_dialog"), guitest::GuiPlanePixels(50, 50, 700, 380), 700, 380, 8,
+                               400);
+    });
+}

@@ -281,3 +281,22 @@ TEST_F(SonosTile, MuteSendsByTheStateAndTheTrackLineJoinsArtistAndTitle) {
     SonosGetTrackText(track, "Artist", "");
     EXPECT_STREQ(track, "Artist");
 }
+
+TEST_F(SonosTile, TheMediaDialogLooksOnEachTab) {
+    Lists({{1, "Hall"}, {3, "Kitchen"}, {4, "Den"}}, {{1, "Radio"}, {2, "Jazz"}});
+    const HWND h = Sonos();
+    SetSONOSGroup(h, 0b101);
+    SetSONOSArtist(h, "Artist");
+    SetSONOSTitle(h, "A title");
+    InDialog(IDW_MEDIA, [&] {
+        const HWND dlg = WLFindWindowByID(IDW_MEDIA);
+        const char* names[] = {"media_dialog_control", "media_dialog_favourites", "media_dialog_groups"};
+        const int tabs[] = {IDC_SONOS_CONTROLTAB, IDC_SONOS_FAVORITETAB, IDC_SONOS_GROUPTAB};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) Press(dlg, tabs[i]);
+            Hold(100);
+            guitest::ExpectPicture(Ref(names[i]), guitest::GuiPlanePixels(100, 67, 600, 346), 600, 346, 8,
+                                   400);
+        }
+    });
+}

@@ -268,3 +268,13 @@ TEST(VRXTemperature, FahrenheitRoundsHalfAwayFromZeroCelsiusAsPrinted) {
         EXPECT_STREQ(text, c.text) << c.celsius;
     }
 }
+
+TEST_F(VRXTile, TheSplitUnitDialogLooks) {
+    const HWND h = VRX();
+    Report(h, 0x7F, 0x2A);
+    InDialog(IDW_VRX, [&] {
+        Hold(100);
+        guitest::ExpectPicture(Ref("split_unit_dialog"), guitest::GuiPlanePixels(170, 115, 459, 250), 459,
+                               250, 8, 300);
+    });
+}
