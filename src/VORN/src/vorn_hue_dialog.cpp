@@ -267,17 +267,10 @@ LRESULT HueControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hDlg, hdc);
             return 0;
         }
-        case MSG_LBUTTONDOWN:
-        case MSG_LBUTTONUP:
-        case MSG_MOUSEMOVE:
-            VORN_TileDialogPen(hDlg, msg, lParam);
-            return 0;
-        case MSG_CLOSE:
-            EndDialog(hDlg, static_cast<LRESULT>(wParam));
-            return 0;
         default:
             break;
     }
+    if (VORN_TileDialogMessage(hDlg, msg, wParam, lParam)) return 0;
     return DefaultDialogProc(hDlg, msg, wParam, lParam);
 }
 

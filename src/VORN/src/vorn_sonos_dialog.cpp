@@ -537,17 +537,10 @@ LRESULT SonosControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_PAINT:
             Paint(hDlg, s);
             return 0;
-        case MSG_LBUTTONDOWN:
-        case MSG_LBUTTONUP:
-        case MSG_MOUSEMOVE:
-            VORN_TileDialogPen(hDlg, msg, lParam);
-            return 0;
-        case MSG_CLOSE:
-            EndDialog(hDlg, static_cast<LRESULT>(wParam));
-            return 0;
         default:
             break;
     }
+    if (VORN_TileDialogMessage(hDlg, msg, wParam, lParam)) return 0;
     return DefaultDialogProc(hDlg, msg, wParam, lParam);
 }
 

@@ -43,6 +43,21 @@ void VORN_TileDialogPen(HWND hDlg, int msg, LPARAM screenPos) {
     ZEL_ForwardPen(hDlg, msg, screenPos, shown, screen);
 }
 
+bool VORN_TileDialogMessage(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case MSG_LBUTTONDOWN:
+        case MSG_LBUTTONUP:
+        case MSG_MOUSEMOVE:
+            VORN_TileDialogPen(hDlg, msg, lParam);
+            return true;
+        case MSG_CLOSE:
+            EndDialog(hDlg, static_cast<LRESULT>(wParam));
+            return true;
+        default:
+            return false;
+    }
+}
+
 void VORN_RestartTimer(HWND hwnd, int id, unsigned ticks) {
     VORN_KillTimer(hwnd, id);
     SetTimerEx(hwnd, id, ticks, nullptr);

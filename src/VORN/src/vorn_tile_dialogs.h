@@ -18,6 +18,8 @@ void VORN_LeaveTileDialog(HWND hDlg, int winid);
 // A pen event of the dialog (screen coordinates): swallowed outside it, else handed to the shown
 // child under it (sliders in their own coordinates, buttons in the screen's).
 void VORN_TileDialogPen(HWND hDlg, int msg, LPARAM screenPos);
+// The pen (as VORN_TileDialogPen) and MSG_CLOSE (the dialog ends with wParam); false for others.
+bool VORN_TileDialogMessage(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam);
 // (Re)starts a one-shot wait of the window.
 void VORN_RestartTimer(HWND hwnd, int id, unsigned ticks);
 void VORN_KillTimer(HWND hwnd, int id);

@@ -359,12 +359,10 @@ LRESULT VRXControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_COMMAND:
             Command(hDlg, v, wParam);
             return 0;
-        case MSG_CLOSE:
-            EndDialog(hDlg, static_cast<LRESULT>(wParam));
-            return 0;
         default:
             break;
     }
+    if (VORN_TileDialogMessage(hDlg, msg, wParam, lParam)) return 0;
     return DefaultDialogProc(hDlg, msg, wParam, lParam);
 }
 
