@@ -56,6 +56,16 @@ BITMAP g_bmp_background;
 BITMAP s_bmp_edit_bk;
 BITMAP s_bmp_edit_title_bk;
 BITMAP g_CallHistoryLargeDefaultBmp;
+BITMAP s_bmp_bg, s_transparentBitmap, s_topBitmap, s_middleBitmap, s_bottomBitmap, s_checkBitmap,
+    s_uncheckBitmap;
+BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_prev_foc, s_sonos_prev_def,
+    s_sonos_next_foc, s_sonos_next_def, s_sonos_unmute_foc, s_sonos_mute_foc, s_sonos_shuffle_foc,
+    s_sonos_shuffle_def, s_sonos_repeate_foc, s_sonos_repeate_def, s_sonos_repeateone_foc, s_sonos_ctrl_foc,
+    s_sonos_ctrl_def, s_sonos_fav_foc, s_sonos_fav_def, s_sonos_group_foc, s_sonos_group_def,
+    s_sonos_slider_bmp, s_sonos_slider_fmp;
+BITMAP s_bmp_vrx_bg, s_vrx_button_foc[6], s_vrx_button_dis[6], s_vrx_button_off[6], s_bmp_tempicon_act,
+    s_bmp_tempicon_off, s_bmp_fanicon_act, s_bmp_fanicon_off, s_bmp_plus_act, s_bmp_plus_off, s_bmp_minus_act,
+    s_bmp_minus_off;
 
 namespace {
 
@@ -67,6 +77,7 @@ constexpr int kCameraScanFirstMaxSeconds = 300;
 constexpr int kCloseRetryTicks = 30;
 constexpr int kRebuildTicks = 200;
 constexpr int kReadStatusTicks = 200;
+constexpr int kRebuildRetryTicks = 10;  // after closing a tile's dialog
 constexpr int kReadAlarmTicks = 500;
 constexpr int kReadWindowTicks = 500;
 constexpr int kDelayUpdateTicks = 60;
@@ -91,12 +102,69 @@ struct SharedBitmap {
 };
 
 // Loaded once here for every page that draws with them; a file that fails stays empty.
-const std::array<SharedBitmap, 4> kSharedBitmaps = {{
+const SharedBitmap kSharedBitmaps[] = {
     {&g_bmp_background, "./res/background/DES_AS_7_WM_191_camera_BLU.png"},
     {&s_bmp_edit_bk, "./res/background/DES_EU_7_CF_586x360.png"},
     {&s_bmp_edit_title_bk, "./res/background/DES_EU_7_CF_586x40.png"},
     {&g_CallHistoryLargeDefaultBmp, "./res/background/camera.jpg"},
-}};
+    {&s_bmp_bg, "./res/control/vorn/dialog_bg.bmp"},
+    {&s_transparentBitmap, "./res/control/blank.png"},
+    {&s_topBitmap, "./res/control/style0/scrollbar/scb_topbmpfile.png"},
+    {&s_middleBitmap, "./res/control/style0/scrollbar/scb_middlebmpfile.png"},
+    {&s_bottomBitmap, "./res/control/style0/scrollbar/scb_bottombmpfile.png"},
+    {&s_checkBitmap, "./res/checkbutton/normalsel.png"},
+    {&s_uncheckBitmap, "./res/checkbutton/normalunsel.png"},
+    {&s_bgbmp_sonos, "./res/control/vorn/window_bg.bmp"},
+    {&s_sonos_play, "./res/control/vorn/15_135_media_play_foc.png"},
+    {&s_sonos_pause, "./res/control/vorn/15_136_media_pause_foc.png"},
+    {&s_sonos_stop, "./res/control/vorn/15_137_media_stop_foc.png"},
+    {&s_sonos_prev_foc, "./res/control/vorn/15_138_media_previous_foc.png"},
+    {&s_sonos_prev_def, "./res/control/vorn/15_138_media_previous_def.png"},
+    {&s_sonos_next_foc, "./res/control/vorn/15_139_media_next_foc.png"},
+    {&s_sonos_next_def, "./res/control/vorn/15_139_media_next_def.png"},
+    {&s_sonos_unmute_foc, "./res/control/vorn/15_140_media_speaker_foc.png"},
+    {&s_sonos_mute_foc, "./res/control/vorn/15_141_media_speaker-off_foc.png"},
+    {&s_sonos_shuffle_foc, "./res/control/vorn/15_143_media_shuffle_foc.png"},
+    {&s_sonos_shuffle_def, "./res/control/vorn/15_143_media_shuffle_def.png"},
+    {&s_sonos_repeate_foc, "./res/control/vorn/15_144_media_repeat-all_foc.png"},
+    {&s_sonos_repeate_def, "./res/control/vorn/15_144_media_repeat-all_def.png"},
+    {&s_sonos_repeateone_foc, "./res/control/vorn/15_145_media_repeat-one_foc.png"},
+    {&s_sonos_ctrl_foc, "./res/control/vorn/15_148_media-control_foc.png"},
+    {&s_sonos_ctrl_def, "./res/control/vorn/15_148_media-control_def.png"},
+    {&s_sonos_fav_foc, "./res/control/vorn/15_149_favorite-playlist_foc.png"},
+    {&s_sonos_fav_def, "./res/control/vorn/15_149_favorite-playlist_def.png"},
+    {&s_sonos_group_foc, "./res/control/vorn/15_150_sonos_group-list_foc.png"},
+    {&s_sonos_group_def, "./res/control/vorn/15_150_sonos_group-list_def.png"},
+    {&s_sonos_slider_bmp, "./res/control/vorn/05_024_border_slider_blank2.png"},
+    {&s_sonos_slider_fmp, "./res/control/vorn/05_024_border_slider_def.png"},
+    {&s_bmp_vrx_bg, "./res/control/vorn/vrx_bg.bmp"},
+    {&s_vrx_button_foc[0], "./res/control/vorn/08_006_radiator-plane_panel-foc.png"},
+    {&s_vrx_button_dis[0], "./res/control/vorn/08_006_radiator-plane_panel-dis.png"},
+    {&s_vrx_button_off[0], "./res/control/vorn/08_006_radiator-plane_panel-off.png"},
+    {&s_vrx_button_foc[1], "./res/control/vorn/08_007_heating_panel-foc.png"},
+    {&s_vrx_button_dis[1], "./res/control/vorn/08_007_heating_panel-dis.png"},
+    {&s_vrx_button_off[1], "./res/control/vorn/08_007_heating_panel-off.png"},
+    {&s_vrx_button_foc[2], "./res/control/vorn/08_008_cooling_panel-foc.png"},
+    {&s_vrx_button_dis[2], "./res/control/vorn/08_008_cooling_panel-dis.png"},
+    {&s_vrx_button_off[2], "./res/control/vorn/08_008_cooling_panel-off.png"},
+    {&s_vrx_button_foc[3], "./res/control/vorn/08_009_fan_panel-foc.png"},
+    {&s_vrx_button_dis[3], "./res/control/vorn/08_009_fan_panel-dis.png"},
+    {&s_vrx_button_off[3], "./res/control/vorn/08_009_fan_panel-off.png"},
+    {&s_vrx_button_foc[4], "./res/control/vorn/08_323_split_unit-dry-mode_panel-foc.png"},
+    {&s_vrx_button_dis[4], "./res/control/vorn/08_323_split_unit-dry-mode_panel-dis.png"},
+    {&s_vrx_button_off[4], "./res/control/vorn/08_323_split_unit-dry-mode_panel-off.png"},
+    {&s_vrx_button_foc[5], "./res/control/vorn/08_323_split_unit-swing-open_panel-foc.png"},
+    {&s_vrx_button_dis[5], "./res/control/vorn/08_323_split_unit-swing-closed_panel-foc.png"},
+    {&s_vrx_button_off[5], "./res/control/vorn/08_323_split_unit-swing-closed_panel-off.png"},
+    {&s_bmp_tempicon_act, "./res/control/vorn/08_033_rtc_icon_act.png"},
+    {&s_bmp_tempicon_off, "./res/control/vorn/08_033_rtc_icon_off.png"},
+    {&s_bmp_fanicon_act, "./res/control/vorn/08_009_fan_icon_act.png"},
+    {&s_bmp_fanicon_off, "./res/control/vorn/08_009_fan_icon_off.png"},
+    {&s_bmp_plus_act, "./res/control/vorn/DES_EU_7_CF_plus_def_BLU.png"},
+    {&s_bmp_plus_off, "./res/control/vorn/DES_EU_7_CF_plus_off_BLU.png"},
+    {&s_bmp_minus_act, "./res/control/vorn/DES_EU_7_CF_minus_def_BLU.png"},
+    {&s_bmp_minus_off, "./res/control/vorn/DES_EU_7_CF_minus_off_BLU.png"},
+};
 
 struct Desktop {
     std::atomic<HWND> wnd{0};
@@ -149,6 +217,17 @@ void UpdateEnvMode() {
 
 }  // namespace
 
+void LoadDesktopBitmaps() {
+    for (const auto& b : kSharedBitmaps) LoadBitmapFromFile(HDC_SCREEN, b.bitmap, b.file);
+}
+
+void UnloadDesktopBitmaps() {
+    for (const auto& b : kSharedBitmaps) {
+        UnloadBitmap(b.bitmap);
+        *b.bitmap = BITMAP{};
+    }
+}
+
 int GetDesktopEnvMode() {
     return desktop().envMode;
 }
@@ -182,7 +261,7 @@ void ApplyLayout(HWND hwnd) {
 
 void OnCreate(HWND hwnd) {
     WLCreateNewWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
-    for (const auto& b : kSharedBitmaps) LoadBitmapFromFile(HDC_SCREEN, b.bitmap, b.file);
+    LoadDesktopBitmaps();
     RegisterRadioButtonControl();
     RegisterZELButtonControl();
     RegisterSelectboxButtonControl();
@@ -227,10 +306,7 @@ void OnDestroy(HWND hwnd) {
     d.scanCamera = 0;
     DestroyAllControls(hwnd);
     ABS_Media_DeInit();
-    for (const auto& b : kSharedBitmaps) {
-        UnloadBitmap(b.bitmap);
-        *b.bitmap = BITMAP{};
-    }
+    UnloadDesktopBitmaps();
     // The progress bar's and the note's classes were registered by their users; they go too.
     UnregisterRadioButtonControl();
     UnregisterZELButtonControl();
@@ -450,7 +526,19 @@ void OnCameraScan(HWND hwnd) {
 }
 
 void RebuildTiles(HWND hwnd) {
-    for (int id : {IDW_HUE, IDW_MEDIA, IDW_NPINCODE}) SendMessage(WLFindWindowByID(id), MSG_CLOSE, 0, 0);
+    // A tile's dialog runs its modal loop inside the tile's own pen handling: the tiles go only
+    // once every dialog has closed, so the build waits for the next turn.
+    bool open = false;
+    for (int id : {IDW_HUE, IDW_MEDIA, IDW_NPINCODE, IDW_VRX}) {
+        const HWND dialog = WLFindWindowByID(id);
+        if (dialog == 0) continue;
+        open = true;
+        SendMessage(dialog, MSG_CLOSE, 0, 0);
+    }
+    if (open) {
+        SetTimer(hwnd, TIMER_VORN_REBUILD, kRebuildRetryTicks);
+        return;
+    }
     DestroyAllControls(hwnd);
     InitDesktopControls(hwnd);
     DecideDesktopMode();

@@ -11,6 +11,22 @@
 extern BITMAP s_bmp_edit_bk;                 // a list page's background
 extern BITMAP s_bmp_edit_title_bk;           // a menu page's heading strip
 extern BITMAP g_CallHistoryLargeDefaultBmp;  // the video rectangle without a picture
+// The tiles' dialogs: backgrounds, the lists' pictures, the media dialog's and the split-unit
+// dialog's keys (the arrays: one picture per function 1..6).
+extern BITMAP s_bmp_bg, s_transparentBitmap, s_topBitmap, s_middleBitmap, s_bottomBitmap, s_checkBitmap,
+    s_uncheckBitmap;
+extern BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_prev_foc, s_sonos_prev_def,
+    s_sonos_next_foc, s_sonos_next_def, s_sonos_unmute_foc, s_sonos_mute_foc, s_sonos_shuffle_foc,
+    s_sonos_shuffle_def, s_sonos_repeate_foc, s_sonos_repeate_def, s_sonos_repeateone_foc, s_sonos_ctrl_foc,
+    s_sonos_ctrl_def, s_sonos_fav_foc, s_sonos_fav_def, s_sonos_group_foc, s_sonos_group_def,
+    s_sonos_slider_bmp, s_sonos_slider_fmp;
+extern BITMAP s_bmp_vrx_bg, s_vrx_button_foc[6], s_vrx_button_dis[6], s_vrx_button_off[6], s_bmp_tempicon_act,
+    s_bmp_tempicon_off, s_bmp_fanicon_act, s_bmp_fanicon_off, s_bmp_plus_act, s_bmp_plus_off, s_bmp_minus_act,
+    s_bmp_minus_off;
+// Loads the pictures above once (a file that fails stays empty); the desktop does it when it is
+// created and releases them when it is destroyed.
+void LoadDesktopBitmaps();
+void UnloadDesktopBitmaps();
 
 // Application messages the desktop handles.
 constexpr int MSG_TITLE_CORNER_TAP = 3469;
