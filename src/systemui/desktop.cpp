@@ -36,6 +36,7 @@
 #include "uart0.h"
 #include "uiservices.h"
 #include "vorn_desktop.h"
+#include "vorn_pages.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
@@ -55,6 +56,9 @@ BITMAP g_bmp_background;
 BITMAP s_bmp_edit_bk;
 BITMAP s_bmp_edit_title_bk;
 BITMAP g_CallHistoryLargeDefaultBmp;
+BITMAP s_transparentBitmap;
+BITMAP s_alarmIconBitmap, s_warmIconBitmap, s_infoIconBitmap;
+BITMAP s_actpwdBitmap, s_defpwdBitmap, s_delActBitmap, s_delDefBitmap;
 
 namespace {
 
@@ -91,11 +95,19 @@ struct SharedBitmap {
 };
 
 // Loaded once here for every page that draws with them; a file that fails stays empty.
-const std::array<SharedBitmap, 4> kSharedBitmaps = {{
+const std::array<SharedBitmap, 12> kSharedBitmaps = {{
     {&g_bmp_background, "./res/background/DES_AS_7_WM_191_camera_BLU.png"},
     {&s_bmp_edit_bk, "./res/background/DES_EU_7_CF_586x360.png"},
     {&s_bmp_edit_title_bk, "./res/background/DES_EU_7_CF_586x40.png"},
     {&g_CallHistoryLargeDefaultBmp, "./res/background/camera.jpg"},
+    {&s_transparentBitmap, "./res/control/blank.png"},
+    {&s_alarmIconBitmap, "./res/control/vorn/13_001_alarm_act.png"},
+    {&s_warmIconBitmap, "./res/control/vorn/13_002_warning_act.png"},
+    {&s_infoIconBitmap, "./res/control/vorn/13_003_info_act.png"},
+    {&s_actpwdBitmap, "./res/control/pin_act.png"},
+    {&s_defpwdBitmap, "./res/control/pin_def.png"},
+    {&s_delActBitmap, "./res/control/vorn/15_050_delete_entry_foc.png"},
+    {&s_delDefBitmap, "./res/control/vorn/15_050_delete_entry_dis.png"},
 }};
 
 struct Desktop {
@@ -647,6 +659,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_VORN_CFG_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
             if (wParam == 2) StartOrRestart(hwnd, TIMER_VORN_REBUILD, kRebuildTicks);
+            return 0;
+        case MSG_VORN_LOAD_PICTURES:
+            LoadVORNPagePictures(static_cast<int>(wParam));
             return 0;
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;

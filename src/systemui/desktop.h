@@ -11,6 +11,10 @@
 extern BITMAP s_bmp_edit_bk;                 // a list page's background
 extern BITMAP s_bmp_edit_title_bk;           // a menu page's heading strip
 extern BITMAP g_CallHistoryLargeDefaultBmp;  // the video rectangle without a picture
+extern BITMAP s_transparentBitmap;           // a button's see-through background and face
+extern BITMAP s_alarmIconBitmap, s_warmIconBitmap, s_infoIconBitmap;  // the alarm dialog's pages
+// The arming PIN dialog's typed and free positions and its delete key, active and disabled.
+extern BITMAP s_actpwdBitmap, s_defpwdBitmap, s_delActBitmap, s_delDefBitmap;
 
 // Application messages the desktop handles.
 constexpr int MSG_TITLE_CORNER_TAP = 3469;

@@ -155,6 +155,7 @@ constexpr Page kPages[] = {
     {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
     {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
     {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},
+    {"Security", GallerySecurityPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 

@@ -29,5 +29,6 @@ void GalleryLoadListSkins(int style);
 void GalleryUnloadListSkins();
 // The home-automation tiles' page, skins and classes.
 void GalleryTilesPage();
+void GallerySecurityPage();
 void GalleryLoadTileSkins(int style);
 void GalleryUnloadTileSkins();

@@ -50,7 +50,7 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     const std::string pages[] = {"buttons",     "choices",    "select",       "open_lists", "progress",
                                  "scroll_bars", "tree",       "choice_lists", "table",      "notes",
                                  "sliders",     "spin_boxes", "dates",        "keypad",     "keyboard",
-                                 "dialogs",     "tiles"};
+                                 "dialogs",     "tiles",      "security"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);

@@ -1,8 +1,10 @@
 // tests/control_gallery/control_gallery_tiles.cpp — the home-automation tiles: the light and the
 // scene tile in their looks at rest, each of them working (a touch prints its command).
 #include "control_gallery.h"
+#include "zel_arm_basic.h"
 #include "zel_light_basic.h"
 #include "zel_scene_basic.h"
+#include "zel_whitegoods_basic.h"
 
 namespace {
 
@@ -58,11 +60,19 @@ void GalleryTilesPage() {
 void GalleryLoadTileSkins(int style) {
     ZEL_Light_UIInit(style);
     ZEL_Scene_UIInit(style);
+    ZEL_Arm_UIInit(style);
+    ZEL_WhiteGoods_UIInit(style);
     RegisterZELLightControl();
     RegisterZELSceneControl();
+    RegisterZELArmControl();
+    RegisterZELWhiteGoodsControl();
 }
 
 void GalleryUnloadTileSkins() {
+    UnregisterZELWhiteGoodsControl();
+    UnregisterZELArmControl();
+    ZEL_WhiteGoods_UIDeInit();
+    ZEL_Arm_UIDeInit();
     UnregisterZELSceneControl();
     UnregisterZELLightControl();
     ZEL_Scene_UIDeInit();
