@@ -479,7 +479,8 @@ void DrawOverlay(HDC hdc, const ZEL_ARM* a) {
     const int label = ZEL_ArmCountdown(a, time);
     DrawTime(hdc, a);
     RECT rc = {kLabelLeft, kLabelTop, w - kLabelRightInset, h};
-    DrawTextBidi(hdc, GetText(label), -1, &rc, DT_CENTER | DT_VCENTER);
+    // Wrapped: a label wider than the room beside the box would lose both its ends.
+    DrawTextBidi(hdc, GetText(label), -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
 }
 
 void DrawZELArm(HWND hwnd, HDC hdc, const ZEL_ARM* a) {

@@ -123,6 +123,20 @@ protected:
         ArmScript() = std::move(script);
         PostMessage(driver, MSG_ARM_SCRIPT, 0, 0);
     }
+    // A touch of the zone whose release opens a dialog: the script is posted once the release
+    // was taken from the queue, so that it runs inside the dialog's loop.
+    void TouchZoneOpening(int zone, std::function<void()> script, const RECT& rc = kTileCell) {
+        const int x = zone == 0 ? rc.left + 30 : zone == 2 ? rc.right - 30 : (rc.left + rc.right) / 2;
+        Down(x, rc.top + 60);
+        Hold(50);
+        ASSERT_TRUE(guitest::PenUp(Root().path("/dev/input/event0")));
+        MSG m = guitest::WaitFor(page, [](const MSG& x) { return x.message == MSG_LBUTTONUP; });
+        ASSERT_EQ(m.message, MSG_LBUTTONUP);
+        Then(std::move(script));
+        DispatchMessage(&m);
+        Settle();
+        Hold(400);
+    }
     static HWND PinDialog() { return WLFindWindowByID(IDW_NPINCODE); }
     // A key of the PIN dialog by its character, at its place on the screen.
     void PinKey(char c, int ms = 50) {
@@ -254,15 +268,14 @@ TEST_F(ArmTile, DuringTheHoldAChangeBetweenArmModesGoesWithoutPinAndDisarmAskedF
 
     // Disarm asks for the PIN even while the hold runs.
     bool opened = false;
-    Then([&] {
+    TouchZone(3);
+    TouchZone(0);
+    TouchZone(0);  // disarm
+    TouchZoneOpening(1, [&] {
         Settle();
         opened = PinDialog() != 0;
         PinKey('X');
     });
-    TouchZone(3);
-    TouchZone(0);
-    TouchZone(0);  // disarm
-    TouchZone(1);
     EXPECT_TRUE(opened);
     EXPECT_EQ(ArmCalls().size(), 1u);
     EXPECT_EQ(A(h)->modeindex, 1) << "the list shows the mode in force again";
@@ -337,12 +350,11 @@ TEST_F(ArmTile, ARefusalCountdownBlocksPressesAndAPressDuringArmingAsksForDisarm
     Hold(10000);
     SetARMCountdown(h, 60, 0);
     int mode = 0;
-    Then([&] {
+    TouchZoneOpening(2, [&] {  // any zone
         Settle();
         mode = PinDialog() != 0 ? 1 : 0;
         PinKey('X');
     });
-    TouchZone(2);  // any zone
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(A(h)->armtype, ZEL_ARM_FACE) << "the carousel stayed closed";
     EXPECT_EQ(GetCapture(), 0u) << "every release ends its press";
