@@ -96,10 +96,13 @@ void Frame(HDC hdc, const Page& p) {
     SetTextColor(hdc, PIXEL_lightwhite);
 }
 
-// The message, centred higher the longer it is.
+int MessageTop(const Page& p, int length) {
+    const int h = length / 50 * 45 / 2;
+    return h >= p.limit ? 23 : p.top - h;
+}
+
 void Message(HDC hdc, const Page& p, const char* message) {
-    const int h = static_cast<int>(std::strlen(message)) / 50 * 45 / 2;
-    const int y = h >= p.limit ? 23 : p.top - h;
+    const int y = MessageTop(p, static_cast<int>(std::strlen(message)));
     Text(hdc, message, {kMessageLeft, y, kMessageRight, kMessageBottom}, kMessageFormat);
 }
 
@@ -265,6 +268,10 @@ LRESULT AlertDialogProc(HWND dlg, int msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+int ALERT_MessageTop(int type, int length) {
+    return MessageTop(PageOf(type), length);
+}
 
 int AlertDialog(HWND host, int, int) {
     DLGTEMPLATE t = ZEL_DialogTemplate(kAlertRect, nullptr);

@@ -7,3 +7,7 @@ constexpr int MSG_ALERT_UPDATE = 9058;  // to the open dialog: wParam the alert 
 constexpr int IDC_ALERT_OK = 11225;     // the alarm dialog's OK button
 constexpr int VORN_ZONE_TEXT_SIZE = 257;  // a zone's name or text as the pop-up reads it
 static_assert(VORN_ZONE_TEXT_SIZE >= static_cast<int>(VORN_INFO_TEXT));
+
+// Where the alarm dialog's page of the type puts the top of a message of `length` bytes: the
+// longer, the higher.
+int ALERT_MessageTop(int type, int length);

@@ -196,22 +196,11 @@ constexpr RECT kTemperatureText = {182, 51, 410, 91}, kRainRow = {142, 101, 410,
                kBrightnessText = {182, 151, 410, 176};
 PLOGFONT g_weatherBig = nullptr, g_weatherSmall = nullptr;
 
-// Rain or snow by the sign of the temperature, with the text of the precipitation state.
-struct Precipitation {
-    const BITMAP* icon;
-    int text;  // 0: none
-};
-Precipitation PrecipitationNow() {
-    const bool snow = GetVORNWeatherTemperature() < 0.0f;
-    const auto state = static_cast<std::uint16_t>(GetVORNWeatherRain());
-    const int text = state == 0 ? (snow ? 552 : 550) : state == 1 ? (snow ? 551 : 549) : 0;
-    return {snow ? &s_snowBitmap_wea : &s_rainBitmap_wea, text};
-}
-
 void PaintWeather(HDC hdc) {
     FillBoxWithBitmap(hdc, 135, 51, 40, 40, &s_tempBitmap_wea);
-    const Precipitation p = PrecipitationNow();
-    FillBoxWithBitmap(hdc, 142, 101, 25, 25, p.icon);
+    bool snow = false;
+    const int rain = GetVORNPrecipitationText(&snow);
+    FillBoxWithBitmap(hdc, 142, 101, 25, 25, snow ? &s_snowBitmap_wea : &s_rainBitmap_wea);
     FillBoxWithBitmap(hdc, 142, 126, 25, 25, &s_windBitmap_wea);
     FillBoxWithBitmap(hdc, 142, 151, 25, 25, &s_sunBitmap_wea);
     SetTextColor(hdc, PIXEL_lightwhite);
@@ -219,7 +208,7 @@ void PaintWeather(HDC hdc) {
     Value(hdc, GetVORNTemperatureText(), kTemperatureText);
     SetTextColor(hdc, kValueColour);
     if (g_weatherSmall != nullptr) SelectFont(hdc, g_weatherSmall);
-    if (p.text != 0) Value(hdc, GetText(p.text), kRainText);
+    if (rain != 0) Value(hdc, GetText(rain), kRainText);
     Value(hdc, GetVORNWindText(), kWindText);
     Value(hdc, GetVORNBrightnessText(), kBrightnessText);
 }
@@ -290,11 +279,6 @@ constexpr EnergyValue kEnergyValues[] = {
     {66, {280, 94, 360, 134}}, {67, {95, 149, 175, 189}}, {68, {280, 149, 360, 189}},
 };
 
-const BITMAP* BatteryIcon(int level) {
-    if (level >= 0 && level <= 9) return &s_battery_emperty;
-    return level > 90 ? &s_battery_full : &s_battery_inter;
-}
-
 std::string EnergyText(int datapoint) {
     switch (datapoint) {
         case 61:
@@ -319,7 +303,7 @@ void PaintEnergy(HDC hdc) {
     FillBoxWithBitmap(hdc, 235, 39, 40, 40, &s_solar_energy_today);
     FillBoxWithBitmap(hdc, 50, 94, 40, 40, &s_consumed_power);
     FillBoxWithBitmap(hdc, 235, 94, 40, 40, &s_consumed_energy_today);
-    FillBoxWithBitmap(hdc, 50, 149, 40, 40, BatteryIcon(GetVORNBatteryLevel()));
+    FillBoxWithBitmap(hdc, 50, 149, 40, 40, GetVORNBatteryIcon(GetVORNBatteryLevel()));
     FillBoxWithBitmap(hdc, 235, 149, 40, 40, &s_battery_health);
     SetTextColor(hdc, kValueColour);
     if (g_energyFont != nullptr) SelectFont(hdc, g_energyFont);
@@ -519,6 +503,19 @@ int UpdateVORNWeatherPage(HWND page, int datapoint, int) {
 
 int UpdateVORNEnergyPage(HWND page, int datapoint, int) {
     return Arrived(VORN_PAGE_ENERGY, page, MSG_ENERGY_UPDATE, datapoint);
+}
+
+int GetVORNPrecipitationText(bool* snow) {
+    *snow = GetVORNWeatherTemperature() < 0.0f;
+    const auto state = static_cast<std::uint16_t>(GetVORNWeatherRain());
+    if (state == 0) return *snow ? 552 : 550;
+    if (state == 1) return *snow ? 551 : 549;
+    return 0;
+}
+
+const BITMAP* GetVORNBatteryIcon(int level) {
+    if (level >= 0 && level <= 9) return &s_battery_emperty;
+    return level > 90 ? &s_battery_full : &s_battery_inter;
 }
 
 void LoadWindowStatusBitmaps() {

@@ -25,3 +25,8 @@ int UpdateVORNEnergyPage(HWND page, int datapoint, int unused);
 void LoadWindowStatusBitmaps();
 // The desktop's handling of MSG_VORN_LOAD_PICTURES: the page's pictures, once.
 void LoadVORNPagePictures(int page);
+// The weather page's precipitation row: the text id (0: none) and whether it shows snow, by
+// the state and the sign of the temperature.
+int GetVORNPrecipitationText(bool* snow);
+// The energy page's battery picture of a level in percent (-1: none yet).
+const BITMAP* GetVORNBatteryIcon(int level);
