@@ -219,7 +219,8 @@ int ButtonIndex(const ZEL_ARM* a, int x, int y) {
     const int pressed = a->pressed - 1;
     if (a->pressed >= 1 && a->pressed <= 6 && ZoneOfLayout(a->armtype, pressed)) return pressed;
     for (int zone = 0; zone < 6; ++zone)
-        if (ZoneOfLayout(a->armtype, zone) && ZEL_StrictlyInside(a->zones[static_cast<std::size_t>(zone)], x, y))
+        if (ZoneOfLayout(a->armtype, zone) &&
+            ZEL_StrictlyInside(a->zones[static_cast<std::size_t>(zone)], x, y))
             return zone;
     return kNoZone;
 }
@@ -394,8 +395,9 @@ void RaiseAlert(HWND hwnd, const ZEL_ARM* a) {
 
 void SetState(HWND hwnd, ZEL_ARM* a, WPARAM bits) {
     const int modeBits = static_cast<int>(bits) & kStateModeBits;
-    a->armmode = modeBits == 0 ? ZEL_ARM_DISARM : std::has_single_bit(static_cast<unsigned>(modeBits)) ? modeBits
-                                                                                                     : ZEL_ARM_MIXED;
+    a->armmode = modeBits == 0                                          ? ZEL_ARM_DISARM
+                 : std::has_single_bit(static_cast<unsigned>(modeBits)) ? modeBits
+                                                                        : ZEL_ARM_MIXED;
     UpdateModeList(a);
     if (a->armtype != ZEL_ARM_BUTTONS) {
         a->armtype = ZEL_ARM_FACE;
@@ -460,8 +462,8 @@ void DrawTime(HDC hdc, const ZEL_ARM* a) {
 
 void DrawOverlay(HDC hdc, const ZEL_ARM* a) {
     const int w = a->width, h = a->height, lh = a->linehigh;
-    const HDC dim = CreateMemDCEx(w, h, 32, MEMDC_FLAG_SRCALPHA, 0x0000FF00, 0x00FF0000, 0x000000FF, 0xFF000000,
-                                   nullptr, 0);
+    const HDC dim = CreateMemDCEx(w, h, 32, MEMDC_FLAG_SRCALPHA, 0x0000FF00, 0x00FF0000, 0x000000FF,
+                                  0xFF000000, nullptr, 0);
     if (dim != HDC_INVALID) {
         Fill(dim, {0, 0, w, h}, kDimming);
         BitBlt(dim, 0, lh, w, h, hdc, 0, lh, 0);

@@ -22,8 +22,8 @@ constexpr int MSG_ARM_SETSTATE = 3761;         // wParam state bits, lParam feed
 constexpr int MSG_ARM_SETERROR = 3762;         // wParam fault bits, lParam feedback mark
 constexpr int MSG_ARM_SETPANELCOUNTDOWN = 3764;  // wParam seconds, lParam refusal code
 constexpr int MSG_ARM_SETSTATUSHOLD = 3765;      // lParam feedback mark
-constexpr int TIMER_ARM_TICK = 20086;      // every second, for the tile's life
-constexpr int TIMER_ARM_CAROUSEL = 20087;  // 3 s after the last release on the open carousel
+constexpr int TIMER_ARM_TICK = 20086;            // every second, for the tile's life
+constexpr int TIMER_ARM_CAROUSEL = 20087;        // 3 s after the last release on the open carousel
 
 // Arm modes; 255 is a report of several modes at once.
 constexpr int ZEL_ARM_DISARM = 1, ZEL_ARM_AWAY = 2, ZEL_ARM_HOME = 4, ZEL_ARM_FOURTH = 8, ZEL_ARM_MIXED = 255;
@@ -35,7 +35,8 @@ constexpr std::uint64_t ZEL_ARM_HOLD_MS = 30000;
 constexpr int ZEL_ARM_PIN = 6;
 constexpr int ZEL_ARM_KEY = 16;
 
-using ZEL_ARMPROC = void (*)(int channel, const char* pin, std::uint32_t value, int mode, const std::uint8_t* key);
+using ZEL_ARMPROC = void (*)(int channel, const char* pin, std::uint32_t value, int mode,
+                             const std::uint8_t* key);
 
 // The creation record, filled by name.
 struct ZEL_ARMINI {
@@ -64,7 +65,7 @@ struct ZEL_ARMLOOK {
 
 // The skin of all arming tiles (section ARM, prefix arm_).
 struct ZEL_ARMDEFAULT {
-    ZEL_TILESKIN tile;  // backgrounds, colours, label font, heights
+    ZEL_TILESKIN tile;                               // backgrounds, colours, label font, heights
     std::array<ZEL_SKINPICTURE, 5> plain, foc, def;  // away, home, fourth, disarm, mixed
     ZEL_SKINPICTURE leftarrow, rightarrow, countdown;
     gal_pixel lineshadow, linelight;

@@ -176,8 +176,7 @@ void FormatTemperatures(char* line, const ZEL_WHITEGOODS* wg) {
     const char* unit = fahrenheit ? "°F" : "°C";
     char first[ZEL_WG_LINE] = {}, second[ZEL_WG_LINE] = {};
     if (wg->hasTemp1 != 0) std::snprintf(first, sizeof first, "%d%s", Shown(wg->temp1, fahrenheit), unit);
-    if (wg->hasTemp2 != 0)
-        std::snprintf(second, sizeof second, "%d%s↕", Shown(wg->temp2, fahrenheit), unit);
+    if (wg->hasTemp2 != 0) std::snprintf(second, sizeof second, "%d%s↕", Shown(wg->temp2, fahrenheit), unit);
     const char* between = first[0] != '\0' && second[0] != '\0' ? "/" : "";
     std::snprintf(line, ZEL_WG_LINE, "%s%s%s", first, between, second);
 }

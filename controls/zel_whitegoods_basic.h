@@ -8,20 +8,20 @@
 
 #include "zel_tile.h"
 
-constexpr int MSG_WG_SETERROR = 3767;          // wParam error and warning word
-constexpr int MSG_WG_SETONOFF = 3768;          // wParam on state
-constexpr int MSG_WG_SETCOMMANDPROC = 3769;    // wParam command callback; 0 ignored
-constexpr int MSG_WG_SETSTATE = 3770;          // wParam state code
-constexpr int MSG_WG_SETOPEN = 3771;           // wParam door open
-constexpr int MSG_WG_SETTEXT = 3772;           // wParam the appliance's text
-constexpr int MSG_WG_SETENDTIME = 3773;        // wParam end of the programme: hours, minutes, seconds bytes
-constexpr int MSG_WG_SETTEMPERATURE1 = 3774;   // wParam two-byte float; 0x7FFF none
+constexpr int MSG_WG_SETERROR = 3767;         // wParam error and warning word
+constexpr int MSG_WG_SETONOFF = 3768;         // wParam on state
+constexpr int MSG_WG_SETCOMMANDPROC = 3769;   // wParam command callback; 0 ignored
+constexpr int MSG_WG_SETSTATE = 3770;         // wParam state code
+constexpr int MSG_WG_SETOPEN = 3771;          // wParam door open
+constexpr int MSG_WG_SETTEXT = 3772;          // wParam the appliance's text
+constexpr int MSG_WG_SETENDTIME = 3773;       // wParam end of the programme: hours, minutes, seconds bytes
+constexpr int MSG_WG_SETTEMPERATURE1 = 3774;  // wParam two-byte float; 0x7FFF none
 constexpr int MSG_WG_SETTEMPERATURE2 = 3775;
 constexpr int TIMER_WG_TEXT = 20088;       // the line turns
 constexpr int TIMER_WG_COUNTDOWN = 20089;  // the programme's time left counts down
 constexpr int ZEL_WG_ICONS = 10;
-constexpr int ZEL_WG_TEXT = 64;  // the appliance's text kept, terminator included
-constexpr int ZEL_WG_LINE = 32;  // the line shown
+constexpr int ZEL_WG_TEXT = 64;    // the appliance's text kept, terminator included
+constexpr int ZEL_WG_LINE = 32;    // the line shown
 constexpr int ZEL_WG_COMMAND = 2;  // what a touch sends
 constexpr int ZEL_WG_NO_ENDTIME = 0xFFFFFF;
 constexpr int ZEL_WG_NO_TEMPERATURE = 0x7FFF;

@@ -154,8 +154,7 @@ constexpr Page kPages[] = {
     {"Tree", GalleryTreePage},       {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
     {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
     {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
-    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},
-    {"Security", GallerySecurityPage},
+    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},      {"Arming", GallerySecurityPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 

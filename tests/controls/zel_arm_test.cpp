@@ -141,11 +141,11 @@ protected:
     // A key of the PIN dialog by its character, at its place on the screen.
     void PinKey(char c, int ms = 50) {
         static constexpr std::pair<char, RECT> kAt[] = {
-            {'1', {0, 108, 95, 178}},    {'2', {97, 108, 192, 178}},  {'3', {194, 108, 289, 178}},
-            {'4', {0, 180, 95, 250}},    {'5', {97, 180, 192, 250}},  {'6', {194, 180, 289, 250}},
-            {'7', {0, 252, 95, 322}},    {'8', {97, 252, 192, 322}},  {'9', {194, 252, 289, 322}},
-            {'#', {0, 324, 95, 394}},    {'0', {97, 324, 192, 394}},  {'*', {194, 324, 289, 394}},
-            {'D', {219, 37, 289, 106}},  {'X', {0, 395, 146, 464}},   {'K', {148, 395, 289, 464}},
+            {'1', {0, 108, 95, 178}},   {'2', {97, 108, 192, 178}}, {'3', {194, 108, 289, 178}},
+            {'4', {0, 180, 95, 250}},   {'5', {97, 180, 192, 250}}, {'6', {194, 180, 289, 250}},
+            {'7', {0, 252, 95, 322}},   {'8', {97, 252, 192, 322}}, {'9', {194, 252, 289, 322}},
+            {'#', {0, 324, 95, 394}},   {'0', {97, 324, 192, 394}}, {'*', {194, 324, 289, 394}},
+            {'D', {219, 37, 289, 106}}, {'X', {0, 395, 146, 464}},  {'K', {148, 395, 289, 464}},
         };
         for (const auto& [key, rc] : kAt) {
             if (key != c) continue;
@@ -177,10 +177,9 @@ TEST_F(ArmTile, TheOfferedModesGiveTheLayout) {
         int right;               // the two buttons' right one
     };
     const Case cases[] = {
-        {0, ZEL_ARM_FACE, {1}, 0},           {8, ZEL_ARM_FACE, {1}, 0},  // only bits above bit 2
-        {1, ZEL_ARM_BUTTONS, {1}, 2},        {2, ZEL_ARM_BUTTONS, {1}, 4},
-        {4, ZEL_ARM_BUTTONS, {1}, 8},        {3, ZEL_ARM_FACE, {1, 2, 4}, 0},
-        {7, ZEL_ARM_FACE, {1, 2, 4, 8}, 0},  {6, ZEL_ARM_FACE, {1, 4, 8}, 0},
+        {0, ZEL_ARM_FACE, {1}, 0},       {8, ZEL_ARM_FACE, {1}, 0},  // only bits above bit 2
+        {1, ZEL_ARM_BUTTONS, {1}, 2},    {2, ZEL_ARM_BUTTONS, {1}, 4},       {4, ZEL_ARM_BUTTONS, {1}, 8},
+        {3, ZEL_ARM_FACE, {1, 2, 4}, 0}, {7, ZEL_ARM_FACE, {1, 2, 4, 8}, 0}, {6, ZEL_ARM_FACE, {1, 4, 8}, 0},
     };
     for (const Case& c : cases) {
         const HWND h = Arm(c.armModes);
@@ -305,8 +304,9 @@ TEST_F(ArmTile, CountdownsShowTheirTimeAndLabelAndRunOnTheLayersClock) {
         int label;
     };
     const Case cases[] = {
-        {125, 0, 0, "2:05", 567}, {4000, 0, 0, "60:00", 567}, {0, 30, 2, "0:30", 566},
-        {0, 30, 1, "0:30", 565},  {0, 30, 0, "", 0},          {125, 30, 1, "0:30", 565},  // a refusal stops arming
+        {125, 0, 0, "2:05", 567}, {4000, 0, 0, "60:00", 567},
+        {0, 30, 2, "0:30", 566},  {0, 30, 1, "0:30", 565},
+        {0, 30, 0, "", 0},        {125, 30, 1, "0:30", 565},  // a refusal stops arming
     };
     for (const Case& c : cases) {
         const HWND h = Arm(1);
@@ -480,8 +480,8 @@ TEST_F(ArmTile, ThePinDialogWithThreeDigitsMatchesTheReference) {
         Settle();
         PinKeys("123");
         Settle();
-        guitest::ExpectPicture(Ref("arm_pin_three_digits"), guitest::GuiPlanePixels(255, 8, 289, 464), 289, 464,
-                               24, 300);
+        guitest::ExpectPicture(Ref("arm_pin_three_digits"), guitest::GuiPlanePixels(255, 8, 289, 464), 289,
+                               464, 24, 300);
         PinKey('X');
     });
     NPinCodeDialog(page, A(h), 2);

@@ -42,8 +42,13 @@ protected:
     }
     static ZEL_WHITEGOODS* W(HWND h) { return Data<ZEL_WHITEGOODS>(h); }
     static void SetClock(int hour, int minute, int second) {
-        const DATE_TIME_S dt{2026, 12, 15, static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
-                             static_cast<std::uint16_t>(second), DAY_OF_WEEK_E{}};
+        const DATE_TIME_S dt{2026,
+                             12,
+                             15,
+                             static_cast<std::uint16_t>(hour),
+                             static_cast<std::uint16_t>(minute),
+                             static_cast<std::uint16_t>(second),
+                             DAY_OF_WEEK_E{}};
         ASSERT_EQ(SetSystemDateTime(&dt), 1);
     }
     // The line the next turn of the rotation shows after `from`.
@@ -114,7 +119,7 @@ TEST_F(ApplianceTile, TheTemperatureLineShowsWhatIsPresentInTheDisplayUnit) {
     };
     const float none = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {21.7f, 60.0f, 0, "21°C/60°C↕"}, {-1.5f, none, 0, "-1°C"}, {20.3f, none, 1, "69°F"},
+        {21.7f, 60.0f, 0, "21°C/60°C↕"}, {-1.5f, none, 0, "-1°C"},         {20.3f, none, 1, "69°F"},
         {none, 60.0f, 0, "60°C↕"},       {21.7f, 60.0f, 1, "71°F/140°F↕"},
     };
     const HWND h = Appliance();
@@ -136,8 +141,8 @@ TEST_F(ApplianceTile, TheStateIconIsChosenByExactWordsAndTheFunctionPicksTheSet)
     };
     const ZEL_WHITEGOODSDEFAULT& d = whitegoodsDefault;
     const Case cases[] = {
-        {0x100000, 128, 1, 1, d.warning.bmp}, {0, 128, 1, 1, d.info.bmp},      {32, 0, 1, 1, d.info.bmp},
-        {0x100020, 0, 0, 1, d.act[0].bmp},    {0, 0, 1, 0, d.open[0].bmp},      {0, 0, 0, 0, d.deact[0].bmp},
+        {0x100000, 128, 1, 1, d.warning.bmp}, {0, 128, 1, 1, d.info.bmp},  {32, 0, 1, 1, d.info.bmp},
+        {0x100020, 0, 0, 1, d.act[0].bmp},    {0, 0, 1, 0, d.open[0].bmp}, {0, 0, 0, 0, d.deact[0].bmp},
     };
     const HWND h = Appliance();
     for (const Case& c : cases) {
@@ -196,5 +201,6 @@ TEST_F(ApplianceTile, LooksMatchTheReference) {
     SendMessage(disabled, MSG_ENABLE, 0, 0);
     Hold(10000);  // the open tile shows its temperatures
     Settle();
-    guitest::ExpectPicture(Ref("appliance_looks"), guitest::GuiPlanePixels(0, 30, 800, 100), 800, 100, 24, 300);
+    guitest::ExpectPicture(Ref("appliance_looks"), guitest::GuiPlanePixels(0, 30, 800, 100), 800, 100, 24,
+                           300);
 }

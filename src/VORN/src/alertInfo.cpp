@@ -153,8 +153,9 @@ void DrawWarningPage(HDC hdc, const ALERT_INFO& a, const Page& p) {
         const char* keyword;
         int text;
     };
-    static constexpr Kind kKinds[] = {
-        {"BATTERY MESSAGE", kTextBattery}, {"POWER MISSING MESSAGE", kTextPower}, {"WARNING MESSAGE", kTextZoneWarning}};
+    static constexpr Kind kKinds[] = {{"BATTERY MESSAGE", kTextBattery},
+                                      {"POWER MISSING MESSAGE", kTextPower},
+                                      {"WARNING MESSAGE", kTextZoneWarning}};
     Text(hdc, GetText(kTextWarning), kTitleRect, kTitleFormat);
     Time(hdc, a);
     for (const Kind& k : kKinds) {
@@ -276,7 +277,8 @@ int ALERT_MessageTop(int type, int length) {
 int AlertDialog(HWND host, int, int) {
     DLGTEMPLATE t = ZEL_DialogTemplate(kAlertRect, nullptr);
     t.dwExStyle = kAlertExStyle;
-    const int result = DialogBoxIndirectParamEx(&t, host, AlertDialogProc, 0, nullptr, nullptr, nullptr, nullptr);
+    const int result =
+        DialogBoxIndirectParamEx(&t, host, AlertDialogProc, 0, nullptr, nullptr, nullptr, nullptr);
     InvalidateRect(host, nullptr, TRUE);
     return result;
 }

@@ -19,8 +19,8 @@
 #include "vorn_values.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
-#include "zel_expandlistview_basic.h"
 #include "zel_exlv_store.h"
+#include "zel_expandlistview_basic.h"
 #include "zel_scrollbar_basic.h"
 
 namespace {
@@ -73,12 +73,36 @@ struct PageKind {
     std::span<const Picture> pictures;
 };
 const std::array<PageKind, 3> kPages = {{
-    {IDW_WEATHER, {195, 115, 605, 365}, 11220, 548, {20, 0, 205, 23}, 11221, {0, 204, 410, 250}, 23,
-     ST_ICON_DOORBELL, kWeatherPictures},
-    {IDW_WINDOWSTATUS, {100, 67, 700, 413}, 11222, 547, {20, 0, 300, 23}, 11223, {0, 300, 600, 346}, 24,
-     ST_ICON_BUSY, kWindowPictures},
-    {IDW_ENERGY, {195, 115, 605, 365}, 11268, 580, {4, 0, 406, 23}, 11269, {0, 204, 410, 250}, 23,
-     ST_ICON_LIGHT, kEnergyPictures},
+    {IDW_WEATHER,
+     {195, 115, 605, 365},
+     11220,
+     548,
+     {20, 0, 205, 23},
+     11221,
+     {0, 204, 410, 250},
+     23,
+     ST_ICON_DOORBELL,
+     kWeatherPictures},
+    {IDW_WINDOWSTATUS,
+     {100, 67, 700, 413},
+     11222,
+     547,
+     {20, 0, 300, 23},
+     11223,
+     {0, 300, 600, 346},
+     24,
+     ST_ICON_BUSY,
+     kWindowPictures},
+    {IDW_ENERGY,
+     {195, 115, 605, 365},
+     11268,
+     580,
+     {4, 0, 406, 23},
+     11269,
+     {0, 204, 410, 250},
+     23,
+     ST_ICON_LIGHT,
+     kEnergyPictures},
 }};
 
 constexpr gal_pixel kPageColour = 0x283A51, kBandColour = 0x7B8DA3;
@@ -275,7 +299,7 @@ struct EnergyValue {
     RECT rc;
 };
 constexpr EnergyValue kEnergyValues[] = {
-    {61, {95, 39, 175, 79}},  {62, {280, 39, 360, 79}},   {65, {95, 94, 175, 134}},
+    {61, {95, 39, 175, 79}},   {62, {280, 39, 360, 79}},  {65, {95, 94, 175, 134}},
     {66, {280, 94, 360, 134}}, {67, {95, 149, 175, 189}}, {68, {280, 149, 360, 189}},
 };
 
@@ -454,7 +478,8 @@ void SetValueColumn(HWND dlg, HDC hdc) {
 }
 
 void Scroll(HWND dlg, int action) {
-    static constexpr int kActions[] = {0, MSG_EXLV_PAGEUP, MSG_EXLV_PAGEDOWN, MSG_EXLV_LINEUP, MSG_EXLV_LINEDOWN};
+    static constexpr int kActions[] = {0, MSG_EXLV_PAGEUP, MSG_EXLV_PAGEDOWN, MSG_EXLV_LINEUP,
+                                       MSG_EXLV_LINEDOWN};
     if (action >= 1 && action <= 4) SendMessage(GetDlgItem(dlg, kListId), kActions[action], 0, 0);
 }
 
@@ -477,8 +502,8 @@ LRESULT WindowInfoProc(HWND dlg, int msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case MSG_EXLV_SCROLLCHANGED:
-            SendMessage(GetDlgItem(dlg, kScrollId), MSG_SCROLL_CHANGENUM, static_cast<WPARAM>(LOSWORD(wParam)),
-                        LOSWORD(lParam));
+            SendMessage(GetDlgItem(dlg, kScrollId), MSG_SCROLL_CHANGENUM,
+                        static_cast<WPARAM>(LOSWORD(wParam)), LOSWORD(lParam));
             InvalidateRect(dlg, &kScrollRect, TRUE);
             return 0;
         case MSG_SCROLL_NOTIFY:

@@ -89,8 +89,9 @@ void Clear(HWND dlg) {
 }
 
 void Create(HWND dlg) {
-    const HWND edit = CreateWindowEx("sledit", "", kEditStyle, 0, IDC_NPIN_EDIT, kEditRect.left, kEditRect.top,
-                                     kEditRect.right - kEditRect.left, kEditRect.bottom - kEditRect.top, dlg, 0);
+    const HWND edit =
+        CreateWindowEx("sledit", "", kEditStyle, 0, IDC_NPIN_EDIT, kEditRect.left, kEditRect.top,
+                       kEditRect.right - kEditRect.left, kEditRect.bottom - kEditRect.top, dlg, 0);
     ExcludeWindowStyle(edit, WS_VISIBLE);  // it only holds the digits
     WLCreateNewWindow(dlg, IDW_NPINCODE, TYPE_POPWIN);
     CLAddWindow(dlg, IDW_NPINCODE, CL_TYPE_WINDOW);
@@ -271,7 +272,8 @@ int NPinCodeDialog(HWND host, ZEL_ARM* tile, int mode) {
     g_mode = mode;
     DLGTEMPLATE t = ZEL_DialogTemplate(kDialogRect, tile);
     t.dwExStyle = kDialogExStyle;
-    const int result = DialogBoxIndirectParamEx(&t, host, NPinCodeProc, 0, nullptr, nullptr, nullptr, nullptr);
+    const int result =
+        DialogBoxIndirectParamEx(&t, host, NPinCodeProc, 0, nullptr, nullptr, nullptr, nullptr);
     InvalidateRect(host, nullptr, TRUE);
     return result;
 }

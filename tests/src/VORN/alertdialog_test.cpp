@@ -64,7 +64,9 @@ protected:
     }
     // The page colour, in the dialog's body.
     static std::uint32_t Body() { return At(kDialogX + 10, kDialogY + 150); }
-    static std::vector<std::uint32_t> Dialog() { return guitest::GuiPlanePixels(kDialogX, kDialogY, 500, 290); }
+    static std::vector<std::uint32_t> Dialog() {
+        return guitest::GuiPlanePixels(kDialogX, kDialogY, 500, 290);
+    }
     static void Push(int type, const char* name, const char* text, std::uint32_t time = 1765800000) {
         ALERT_PushInfo(type, name, text, time, 1);
     }
@@ -102,8 +104,10 @@ TEST_F(AlarmDialog, ALongerMessageStartsHigherUpToTheTopOfThePage) {
     struct Case {
         int type, length, top;
     };
-    const Case cases[] = {{3, 120, 58}, {3, 400, 23}, {3, 49, 103}, {2, 100, 58}, {2, 200, 23}, {0, 120, 88}, {0, 250, 23}};
-    for (const Case& c : cases) EXPECT_EQ(ALERT_MessageTop(c.type, c.length), c.top) << c.type << " " << c.length;
+    const Case cases[] = {{3, 120, 58}, {3, 400, 23}, {3, 49, 103}, {2, 100, 58},
+                          {2, 200, 23}, {0, 120, 88}, {0, 250, 23}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ALERT_MessageTop(c.type, c.length), c.top) << c.type << " " << c.length;
 }
 
 TEST_F(AlarmDialog, AnUpdateOfLevelTwoRepaintsOnlyTheTimeAndLevelOneTheWholePage) {

@@ -58,7 +58,7 @@ protected:
     }
     static void Weather(int datapoint, int value) {
         static constexpr void (*kSetters[])(int) = {SetVORNWeatherTemperature, SetVORNWeatherRain,
-                                                     SetVORNWindSpeed, SetVORNBrightness};
+                                                    SetVORNWindSpeed, SetVORNBrightness};
         kSetters[datapoint - 20](value);
         UpdateVORNWeatherPage(WLFindWindowByID(IDW_WEATHER), datapoint, 0);
     }
@@ -74,7 +74,7 @@ TEST_F(InfoPage, ThePrecipitationRowFollowsItsStateAndTheSignOfTheTemperature) {
         int text;
         bool snow;
     };
-    const Case cases[] = {{0.0f, 1, 549, false}, {-0.5f, 1, 551, true}, {5.0f, 0, 550, false},
+    const Case cases[] = {{0.0f, 1, 549, false}, {-0.5f, 1, 551, true},    {5.0f, 0, 550, false},
                           {-3.0f, 0, 552, true}, {5.0f, 0xFFFF, 0, false}, {-3.0f, 7, 0, true}};
     for (const Case& c : cases) {
         SetVORNWeatherTemperature(EncodeFloat16(c.celsius));
@@ -127,8 +127,8 @@ TEST_F(InfoPage, TheEnergyPageShowsItsValuesAndTheBatteryWithoutTextBeforeItsFir
     SetVORNBatteryHealth(95);
     Then([&] {
         Settle();
-        guitest::ExpectPicture(Ref("energy_page_no_battery"), guitest::GuiPlanePixels(195, 115, 410, 250), 410,
-                               250, 24, 300);
+        guitest::ExpectPicture(Ref("energy_page_no_battery"), guitest::GuiPlanePixels(195, 115, 410, 250),
+                               410, 250, 24, 300);
         SetVORNBatteryLevel(230);  // 90 %
         EXPECT_EQ(UpdateVORNEnergyPage(WLFindWindowByID(IDW_ENERGY), 67, 0), 0);
         Settle();
