@@ -62,11 +62,6 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
-template <std::size_t N>
-void CopyIcons(std::array<BITMAP*, N>& to, const std::array<ZEL_SKINPICTURE, N>& from) {
-    std::transform(from.begin(), from.end(), to.begin(), [](const ZEL_SKINPICTURE& p) { return p.bmp; });
-}
-
 void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
     const ZEL_WHITEGOODSDEFAULT& d = whitegoodsDefault;
     ZEL_TileInit(hwnd, &wg->tile, d.tile,
@@ -80,11 +75,11 @@ void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
     wg->noToggle = ini.noToggle;
     wg->lineIndex = ZEL_WG_LINE_TEMPERATURE;  // the first turn shows the caption
     wg->commandProc = ini.commandProc;
-    CopyIcons(wg->act, d.act);
-    CopyIcons(wg->deact, d.deact);
-    CopyIcons(wg->def, d.def);
-    CopyIcons(wg->dis, d.dis);
-    CopyIcons(wg->open, d.open);
+    ZEL_TileCopyIcons(wg->act, d.act);
+    ZEL_TileCopyIcons(wg->deact, d.deact);
+    ZEL_TileCopyIcons(wg->def, d.def);
+    ZEL_TileCopyIcons(wg->dis, d.dis);
+    ZEL_TileCopyIcons(wg->open, d.open);
     wg->info = d.info.bmp;
     wg->warning = d.warning.bmp;
     wg->blocked = d.blocked.bmp;

@@ -71,7 +71,11 @@ struct PageKind {
     int band;  // the title band's height
     int statusIcon;
     std::span<const Picture> pictures;
+    void (*paint)(HWND dlg, HDC hdc);  // over the frame
 };
+void PaintWeather(HWND dlg, HDC hdc);
+void PaintWindows(HWND dlg, HDC hdc);
+void PaintEnergy(HWND dlg, HDC hdc);
 const std::array<PageKind, 3> kPages = {{
     {IDW_WEATHER,
      {195, 115, 605, 365},
@@ -82,7 +86,8 @@ const std::array<PageKind, 3> kPages = {{
      {0, 204, 410, 250},
      23,
      ST_ICON_DOORBELL,
-     kWeatherPictures},
+     kWeatherPictures,
+     PaintWeather},
     {IDW_WINDOWSTATUS,
      {100, 67, 700, 413},
      11222,
@@ -92,7 +97,8 @@ const std::array<PageKind, 3> kPages = {{
      {0, 300, 600, 346},
      24,
      ST_ICON_BUSY,
-     kWindowPictures},
+     kWindowPictures,
+     PaintWindows},
     {IDW_ENERGY,
      {195, 115, 605, 365},
      11268,
@@ -102,7 +108,8 @@ const std::array<PageKind, 3> kPages = {{
      {0, 204, 410, 250},
      23,
      ST_ICON_LIGHT,
-     kEnergyPictures},
+     kEnergyPictures,
+     PaintEnergy},
 }};
 
 constexpr gal_pixel kPageColour = 0x283A51, kBandColour = 0x7B8DA3;
@@ -185,6 +192,13 @@ bool FrameMessage(HWND dlg, int page, int msg, WPARAM wParam, LRESULT* result) {
             return true;
         case MSG_ERASEBKGND:
             return true;
+        case MSG_PAINT: {
+            const HDC hdc = BeginPaint(dlg);
+            FramePaint(hdc, k);
+            k.paint(dlg, hdc);
+            EndPaint(dlg, hdc);
+            return true;
+        }
         case MSG_DESTROY:
             g_open[static_cast<std::size_t>(page)] = false;
             WLDeleteWindow(dlg, k.winid, TYPE_FUNCWIN);
@@ -220,7 +234,7 @@ constexpr RECT kTemperatureText = {182, 51, 410, 91}, kRainRow = {142, 101, 410,
                kBrightnessText = {182, 151, 410, 176};
 PLOGFONT g_weatherBig = nullptr, g_weatherSmall = nullptr;
 
-void PaintWeather(HDC hdc) {
+void PaintWeather(HWND, HDC hdc) {
     FillBoxWithBitmap(hdc, 135, 51, 40, 40, &s_tempBitmap_wea);
     bool snow = false;
     const int rain = GetVORNPrecipitationText(&snow);
@@ -269,13 +283,6 @@ LRESULT WeatherInfoProc(HWND dlg, int msg, WPARAM wParam, LPARAM lParam) {
             g_weatherBig = PageFont(25);
             g_weatherSmall = PageFont(16);
             return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(dlg);
-            FramePaint(hdc, kPages[VORN_PAGE_WEATHER]);
-            PaintWeather(hdc);
-            EndPaint(dlg, hdc);
-            return 0;
-        }
         case MSG_WEATHER_UPDATE:
             WeatherUpdate(dlg, static_cast<int>(wParam));
             break;
@@ -322,7 +329,7 @@ std::string EnergyText(int datapoint) {
     }
 }
 
-void PaintEnergy(HDC hdc) {
+void PaintEnergy(HWND, HDC hdc) {
     FillBoxWithBitmap(hdc, 50, 39, 40, 40, &s_solar_power_production);
     FillBoxWithBitmap(hdc, 235, 39, 40, 40, &s_solar_energy_today);
     FillBoxWithBitmap(hdc, 50, 94, 40, 40, &s_consumed_power);
@@ -350,13 +357,6 @@ LRESULT KestroInfoProc(HWND dlg, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_INITDIALOG:
             g_energyFont = PageFont(18);
             return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(dlg);
-            FramePaint(hdc, kPages[VORN_PAGE_ENERGY]);
-            PaintEnergy(hdc);
-            EndPaint(dlg, hdc);
-            return 0;
-        }
         case MSG_ENERGY_UPDATE:
             EnergyUpdate(dlg, static_cast<int>(wParam));
             break;
@@ -467,7 +467,8 @@ void CreateWindowsList(HWND dlg) {
     CreateZELEXListviewWindow(dlg, kListId, &kListRect, &ini);
 }
 
-void SetValueColumn(HWND dlg, HDC hdc) {
+// The list draws itself; its value column fits the widest state text.
+void PaintWindows(HWND dlg, HDC hdc) {
     int widest = 0;
     for (int text : {kTextOpen, kTextClosed, kTextTilted}) {
         SIZE size{};
@@ -494,13 +495,6 @@ LRESULT WindowInfoProc(HWND dlg, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_INITDIALOG:
             FillWindows(dlg);
             return 0;
-        case MSG_PAINT: {
-            const HDC hdc = BeginPaint(dlg);
-            FramePaint(hdc, kPages[VORN_PAGE_WINDOWS]);
-            SetValueColumn(dlg, hdc);
-            EndPaint(dlg, hdc);
-            return 0;
-        }
         case MSG_EXLV_SCROLLCHANGED:
             SendMessage(GetDlgItem(dlg, kScrollId), MSG_SCROLL_CHANGENUM,
                         static_cast<WPARAM>(LOSWORD(wParam)), LOSWORD(lParam));
