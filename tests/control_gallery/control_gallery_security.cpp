@@ -8,31 +8,20 @@
 
 namespace {
 
-constexpr int kTileW = 191, kTileH = 90, kStepX = 199, kStepY = 98, kLeft = 6, kTop = 34;
-
-RECT Cell(int index) {
-    const int left = kLeft + kStepX * (index % 4), top = kTop + kStepY * (index / 4);
-    return {left, top, left + kTileW, top + kTileH};
-}
-
-void PrintCommand(int channel, int command) {
-    GalleryPrint("gallery tile channel=%d command=%d\n", channel, command);
-}
-
 HWND Arm(int cell, const char* caption, int armModes) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_ARMINI ini{.channel = cell, .caption = caption, .style = WS_VISIBLE, .armModes = armModes};
     return GalleryPlace(CreateZELArmWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 
 HWND Appliance(int cell, const char* caption, int funcId, DWORD extraStyle = 0) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_WHITEGOODSINI ini{.funcId = funcId,
                                 .channel = cell,
                                 .caption = caption,
                                 .style = WS_VISIBLE | extraStyle,
                                 .noToggle = 1,
-                                .commandProc = PrintCommand};
+                                .commandProc = GalleryPrintCommand};
     return GalleryPlace(CreateZELWhiteGoodsWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 

@@ -8,41 +8,40 @@
 
 namespace {
 
-constexpr int kTileW = 191, kTileH = 90, kStepX = 199, kStepY = 98, kLeft = 6, kTop = 34;
-
-RECT Cell(int index) {
-    const int left = kLeft + kStepX * (index % 4), top = kTop + kStepY * (index / 4);
-    return {left, top, left + kTileW, top + kTileH};
-}
-
-void PrintCommand(int channel, int command) {
-    GalleryPrint("gallery tile channel=%d command=%d\n", channel, command);
-}
-
 HWND Light(int cell, const char* caption, int funcId, DWORD extraStyle = 0) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_LIGHTINI ini{.funcId = funcId,
                            .channel = cell,
                            .caption = caption,
                            .style = WS_VISIBLE | extraStyle,
                            .statusdriven = 0,
-                           .onoffproc = PrintCommand};
+                           .onoffproc = GalleryPrintCommand};
     return GalleryPlace(CreateZELLightWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 
 HWND Scene(int cell, const char* caption, int funcId, DWORD extraStyle = 0) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_SCENEINI ini{.funcId = funcId,
                            .sceneno = cell,
                            .channel = cell,
                            .caption = caption,
                            .style = WS_VISIBLE | extraStyle,
-                           .playproc = PrintCommand,
-                           .saveproc = PrintCommand};
+                           .playproc = GalleryPrintCommand,
+                           .saveproc = GalleryPrintCommand};
     return GalleryPlace(CreateZELSceneWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 
 }  // namespace
+
+RECT GalleryTileCell(int index) {
+    constexpr int kTileW = 191, kTileH = 90, kStepX = 199, kStepY = 98, kLeft = 6, kTop = 34;
+    const int left = kLeft + kStepX * (index % 4), top = kTop + kStepY * (index / 4);
+    return {left, top, left + kTileW, top + kTileH};
+}
+
+void GalleryPrintCommand(int channel, int command) {
+    GalleryPrint("gallery tile channel=%d command=%d\n", channel, command);
+}
 
 void GalleryTilesPage() {
     Light(0, "Hall", 1);
