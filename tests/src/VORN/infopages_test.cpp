@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "DictionaryCfg.h"
 #include "gui_picture.h"
 #include "newwin.h"
 #include "statusbar.h"
@@ -14,6 +15,7 @@
 #include "vorn_pages.h"
 #include "vorn_values.h"
 #include "winlist.h"
+#include "zel_exlv_store.h"
 
 using namespace controlstest;
 
@@ -137,4 +139,68 @@ TEST_F(InfoPage, TheEnergyPageShowsItsValuesAndTheBatteryWithoutTextBeforeItsFir
         Ok(115 + 227);
     });
     EXPECT_EQ(KestroInfoWindow(page, 0, 0), 0);
+}
+
+namespace {
+
+// A security-information payload of the window tables: entry, type, item, order digit, name.
+std::vector<std::uint8_t> WindowInfo(int entry, int type, int item, char digit, const std::string& name) {
+    std::vector<std::uint8_t> p = {0xF9,
+                                   0,
+                                   0,
+                                   1,
+                                   6,
+                                   0,
+                                   static_cast<std::uint8_t>(entry),
+                                   static_cast<std::uint8_t>(type),
+                                   static_cast<std::uint8_t>(item),
+                                   0,
+                                   static_cast<std::uint8_t>(digit)};
+    for (char c : name) p.push_back(static_cast<std::uint8_t>(c));
+    return p;
+}
+
+// The list's rows: a group's name, then its windows' names indented.
+std::vector<std::string> Rows(HWND page) {
+    std::vector<std::string> rows;
+    const auto* lv = ZEL_Record<ZEL_EXLISTVIEW>(GetDlgItem(page, 9096));
+    for (const ZEL_EXLV_ELEMENT* e = lv != nullptr ? lv->head : nullptr; e != nullptr; e = e->next) {
+        rows.push_back(std::string(e->name) + " " + e->text);
+        for (const ZEL_EXLV_SUBELEMENT* s = e->subhead; s != nullptr; s = s->next)
+            rows.push_back("  " + std::string(s->name) + " " + s->text);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(InfoPage, TheWindowPageListsOpenAndTiltedWindowsUnderTheirGroupHighestFirst) {
+    ResetVORNAlarmTables();
+    for (const auto& p : {WindowInfo(1, 1, 3, '2', "Upper"), WindowInfo(2, 1, 5, '5', "Ground"),
+                          WindowInfo(1, 2, 1, '5', "Kitchen"), WindowInfo(2, 2, 2, '3', "Bath"),
+                          WindowInfo(3, 2, 7, '5', "Hall")})
+        ASSERT_EQ(StoreVORNAlarmEntry(p.data(), static_cast<int>(p.size())), 1);
+    BuildVORNWindowTables();
+    constexpr int kKitchen = (5 * 256 | 1) + 2, kHall = (5 * 256 | 7) + 2;
+    ASSERT_EQ(SetVORNWindowState24(30, kKitchen, 1), 1);
+    ASSERT_EQ(SetVORNWindowState26(31, kHall, 50), 1);
+    std::vector<std::string> before, after;
+    Then([&] {
+        Settle();
+        const HWND open = WLFindWindowByID(IDW_WINDOWSTATUS);
+        before = Rows(open);
+        guitest::ExpectPicture(Ref("window_page"), guitest::GuiPlanePixels(100, 67, 600, 346), 600, 346, 24,
+                               300);
+        // The kitchen closes while the hall stays tilted: it leaves the list.
+        ASSERT_EQ(SetVORNWindowState24(30, kKitchen, 0), 1);
+        SendNotifyMessage(open, MSG_WINSTATUS_CHANGED, 0, 1);
+        Settle();
+        after = Rows(open);
+        Ok(67 + 323);
+    });
+    EXPECT_EQ(WindowInfoWindow(page, 0, 0), 0);
+    EXPECT_EQ(before, (std::vector<std::string>{"Ground Window open", "  Hall window titled",
+                                                "  Kitchen Window open", "Upper Window closed"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"Ground window titled", "  Hall window titled",
+                                               "Upper Window closed"}));
 }
