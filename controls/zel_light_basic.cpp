@@ -58,11 +58,6 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
-template <std::size_t N>
-void CopyIcons(std::array<BITMAP*, N>& to, const std::array<ZEL_SKINPICTURE, N>& from) {
-    std::transform(from.begin(), from.end(), to.begin(), [](const ZEL_SKINPICTURE& p) { return p.bmp; });
-}
-
 void Init(HWND hwnd, ZEL_LIGHT* l, const ZEL_LIGHTINI& ini) {
     const ZEL_LIGHTDEFAULT& d = lightDefault;
     ZEL_TileInit(hwnd, &l->tile, d.tile,
@@ -77,10 +72,10 @@ void Init(HWND hwnd, ZEL_LIGHT* l, const ZEL_LIGHTINI& ini) {
     l->statusdriven = ini.statusdriven;
     l->onoffproc = ini.onoffproc;
     if (DimLineIcon(l->iconindex)) l->tile.linecolor = d.tile.linecolordis;
-    CopyIcons(l->act, d.act);
-    CopyIcons(l->deact, d.deact);
-    CopyIcons(l->def, d.def);
-    CopyIcons(l->dis, d.dis);
+    ZEL_TileCopyIcons(l->act, d.act);
+    ZEL_TileCopyIcons(l->deact, d.deact);
+    ZEL_TileCopyIcons(l->def, d.def);
+    ZEL_TileCopyIcons(l->dis, d.dis);
     l->blocked = d.blocked.bmp;
 }
 

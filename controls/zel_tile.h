@@ -5,6 +5,7 @@
 //
 // Tiles run on the desktop's thread; a tile reads its creation record only while it is created.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -36,6 +37,11 @@ void ZEL_TileStandardRows(std::vector<ZEL_SKINROW>* rows, ZEL_TILESKIN* skin, bo
 using ZEL_TILEICONFAMILY = std::pair<const char*, ZEL_SKINPICTURE*>;
 void ZEL_TileIconRows(std::vector<ZEL_SKINROW>* rows, std::deque<std::string>* names, int count,
                       std::initializer_list<ZEL_TILEICONFAMILY> families);
+// A kind's copies of its skin's icons, for its per-window record.
+template <std::size_t N>
+void ZEL_TileCopyIcons(std::array<BITMAP*, N>& to, const std::array<ZEL_SKINPICTURE, N>& from) {
+    for (std::size_t i = 0; i < N; ++i) to[i] = from[i].bmp;
+}
 // The fonts of the skin from its sizes; fonts of an earlier load are destroyed first. A size of 0
 // makes no font.
 void ZEL_TileLoadFonts(ZEL_TILESKIN* skin);

@@ -37,6 +37,7 @@
 #include "uart0.h"
 #include "uiservices.h"
 #include "vorn_desktop.h"
+#include "vorn_pages.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
@@ -66,6 +67,8 @@ BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_prev_fo
 BITMAP s_bmp_vrx_bg, s_vrx_button_foc[6], s_vrx_button_dis[6], s_vrx_button_off[6], s_bmp_tempicon_act,
     s_bmp_tempicon_off, s_bmp_fanicon_act, s_bmp_fanicon_off, s_bmp_plus_act, s_bmp_plus_off, s_bmp_minus_act,
     s_bmp_minus_off;
+BITMAP s_alarmIconBitmap, s_warmIconBitmap, s_infoIconBitmap;
+BITMAP s_actpwdBitmap, s_defpwdBitmap, s_delActBitmap, s_delDefBitmap;
 
 namespace {
 
@@ -164,6 +167,13 @@ const SharedBitmap kSharedBitmaps[] = {
     {&s_bmp_plus_off, "./res/control/vorn/DES_EU_7_CF_plus_off_BLU.png"},
     {&s_bmp_minus_act, "./res/control/vorn/DES_EU_7_CF_minus_def_BLU.png"},
     {&s_bmp_minus_off, "./res/control/vorn/DES_EU_7_CF_minus_off_BLU.png"},
+    {&s_alarmIconBitmap, "./res/control/vorn/13_001_alarm_act.png"},
+    {&s_warmIconBitmap, "./res/control/vorn/13_002_warning_act.png"},
+    {&s_infoIconBitmap, "./res/control/vorn/13_003_info_act.png"},
+    {&s_actpwdBitmap, "./res/control/pin_act.png"},
+    {&s_defpwdBitmap, "./res/control/pin_def.png"},
+    {&s_delActBitmap, "./res/control/vorn/15_050_delete_entry_foc.png"},
+    {&s_delDefBitmap, "./res/control/vorn/15_050_delete_entry_dis.png"},
 };
 
 struct Desktop {
@@ -736,6 +746,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_VORN_CFG_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
             if (wParam == 2) StartOrRestart(hwnd, TIMER_VORN_REBUILD, kRebuildTicks);
+            return 0;
+        case MSG_VORN_LOAD_PICTURES:
+            LoadVORNPagePictures(static_cast<int>(wParam));
             return 0;
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;

@@ -23,6 +23,9 @@ extern BITMAP s_bgbmp_sonos, s_sonos_play, s_sonos_pause, s_sonos_stop, s_sonos_
 extern BITMAP s_bmp_vrx_bg, s_vrx_button_foc[6], s_vrx_button_dis[6], s_vrx_button_off[6], s_bmp_tempicon_act,
     s_bmp_tempicon_off, s_bmp_fanicon_act, s_bmp_fanicon_off, s_bmp_plus_act, s_bmp_plus_off, s_bmp_minus_act,
     s_bmp_minus_off;
+extern BITMAP s_alarmIconBitmap, s_warmIconBitmap, s_infoIconBitmap;  // the alarm dialog's pages
+// The arming PIN dialog's typed and free positions and its delete key, active and disabled.
+extern BITMAP s_actpwdBitmap, s_defpwdBitmap, s_delActBitmap, s_delDefBitmap;
 // Loads the pictures above once (a file that fails stays empty); the desktop does it when it is
 // created and releases them when it is destroyed.
 void LoadDesktopBitmaps();

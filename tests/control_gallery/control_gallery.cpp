@@ -155,6 +155,7 @@ constexpr Page kPages[] = {
     {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
     {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
     {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},      {"Zones", GalleryZoneTilesPage},
+    {"Arming", GallerySecurityPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -169,9 +170,9 @@ void ShowPage(int page) {
     SetTimer(g.main, TIMER_GALLERY_SHOWN, 1);
 }
 
-// Two rows of nine page buttons along the bottom.
+// Two rows of ten page buttons along the bottom.
 void PageRow(HWND main) {
-    constexpr int perRow = 9, width = 80, gap = 8, height = 28, top = 412;
+    constexpr int perRow = 10, width = 72, gap = 6, height = 28, top = 412;
     for (int i = 0; i < kPageCount; ++i) {
         const int left = gap / 2 + (i % perRow) * (width + gap), y = top + (i / perRow) * (height + 6);
         const RECT r{left, y, left + width, y + height};

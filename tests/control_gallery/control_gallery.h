@@ -29,6 +29,10 @@ void GalleryLoadListSkins(int style);
 void GalleryUnloadListSkins();
 // The home-automation tiles' page, skins and classes.
 void GalleryTilesPage();
+// The home-automation page's cell of the index (four to a row), and a tile command printed.
+RECT GalleryTileCell(int index);
+void GalleryPrintCommand(int channel, int command);
+void GallerySecurityPage();
 void GalleryLoadTileSkins(int style);
 void GalleryUnloadTileSkins();
 // The dimmer, fan-coil, blind, forced-operation and thermostat tiles' page, skins and classes.

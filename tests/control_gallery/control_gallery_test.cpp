@@ -35,7 +35,7 @@ bool Tap(const TempRoot& root, int x, int y) {
 // Turns to the page with a tap on its button (two rows of nine 80-pixel buttons 8 pixels apart,
 // 28 high, rows 34 apart; the first page shows at the start) and waits until it is painted.
 testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& gallery, int page) {
-    if (page > 0 && !Tap(root, 4 + (page % 9) * 88 + 40, 412 + (page / 9) * 34 + 14))
+    if (page > 0 && !Tap(root, 3 + (page % 10) * 78 + 36, 412 + (page / 10) * 34 + 14))
         return testing::AssertionFailure() << "no touch device";
     if (!gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
         return testing::AssertionFailure() << "page " << page << " not shown: " << gallery.output();
@@ -50,7 +50,7 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     const std::string pages[] = {"buttons",     "choices",    "select",       "open_lists", "progress",
                                  "scroll_bars", "tree",       "choice_lists", "table",      "notes",
                                  "sliders",     "spin_boxes", "dates",        "keypad",     "keyboard",
-                                 "dialogs",     "tiles",      "zone_tiles"};
+                                 "dialogs",     "tiles",      "zone_tiles",   "security"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);

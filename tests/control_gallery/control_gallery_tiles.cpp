@@ -1,46 +1,47 @@
 // tests/control_gallery/control_gallery_tiles.cpp — the home-automation tiles: the light and the
 // scene tile in their looks at rest, each of them working (a touch prints its command).
 #include "control_gallery.h"
+#include "zel_arm_basic.h"
 #include "zel_light_basic.h"
 #include "zel_scene_basic.h"
+#include "zel_whitegoods_basic.h"
 
 namespace {
 
-constexpr int kTileW = 191, kTileH = 90, kStepX = 199, kStepY = 98, kLeft = 6, kTop = 34;
-
-RECT Cell(int index) {
-    const int left = kLeft + kStepX * (index % 4), top = kTop + kStepY * (index / 4);
-    return {left, top, left + kTileW, top + kTileH};
-}
-
-void PrintCommand(int channel, int command) {
-    GalleryPrint("gallery tile channel=%d command=%d\n", channel, command);
-}
-
 HWND Light(int cell, const char* caption, int funcId, DWORD extraStyle = 0) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_LIGHTINI ini{.funcId = funcId,
                            .channel = cell,
                            .caption = caption,
                            .style = WS_VISIBLE | extraStyle,
                            .statusdriven = 0,
-                           .onoffproc = PrintCommand};
+                           .onoffproc = GalleryPrintCommand};
     return GalleryPlace(CreateZELLightWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 
 HWND Scene(int cell, const char* caption, int funcId, DWORD extraStyle = 0) {
-    const RECT rc = Cell(cell);
+    const RECT rc = GalleryTileCell(cell);
     const ZEL_SCENEINI ini{.funcId = funcId,
                            .sceneno = cell,
                            .channel = cell,
                            .caption = caption,
                            .style = WS_VISIBLE | extraStyle,
-                           .playproc = PrintCommand,
-                           .saveproc = PrintCommand};
+                           .playproc = GalleryPrintCommand,
+                           .saveproc = GalleryPrintCommand};
     return GalleryPlace(CreateZELSceneWindow(GalleryWindow(), 10800 + cell, &rc, &ini));
 }
 
 }  // namespace
+
+RECT GalleryTileCell(int index) {
+    constexpr int kTileW = 191, kTileH = 90, kStepX = 199, kStepY = 98, kLeft = 6, kTop = 34;
+    const int left = kLeft + kStepX * (index % 4), top = kTop + kStepY * (index / 4);
+    return {left, top, left + kTileW, top + kTileH};
+}
+
+void GalleryPrintCommand(int channel, int command) {
+    GalleryPrint("gallery tile channel=%d command=%d\n", channel, command);
+}
 
 void GalleryTilesPage() {
     Light(0, "Hall", 1);
@@ -58,11 +59,19 @@ void GalleryTilesPage() {
 void GalleryLoadTileSkins(int style) {
     ZEL_Light_UIInit(style);
     ZEL_Scene_UIInit(style);
+    ZEL_Arm_UIInit(style);
+    ZEL_WhiteGoods_UIInit(style);
     RegisterZELLightControl();
     RegisterZELSceneControl();
+    RegisterZELArmControl();
+    RegisterZELWhiteGoodsControl();
 }
 
 void GalleryUnloadTileSkins() {
+    UnregisterZELWhiteGoodsControl();
+    UnregisterZELArmControl();
+    ZEL_WhiteGoods_UIDeInit();
+    ZEL_Arm_UIDeInit();
     UnregisterZELSceneControl();
     UnregisterZELLightControl();
     ZEL_Scene_UIDeInit();

@@ -70,3 +70,10 @@ int ALERT_GetInfo(int type, int index, ALERT_INFO* out) {
     *out = s.lists[type][static_cast<std::size_t>(index)];
     return 1;
 }
+
+void ALERT_DelFirstInfo(int type) {
+    if (!ValidType(type)) return;
+    Store& s = store();
+    const std::lock_guard lock(s.guard);
+    if (!s.lists[type].empty()) s.lists[type].pop_front();
+}

@@ -22,3 +22,5 @@ void ALERT_DelLastInfo(int type);
 int ALERT_GetTotal();  // alerts pending over all types
 // The alert at `index` (0 the newest) of the type: 1 and *out filled, else 0.
 int ALERT_GetInfo(int type, int index, ALERT_INFO* out);
+// Removes the newest alert of the type; nothing for an empty list or another type.
+void ALERT_DelFirstInfo(int type);

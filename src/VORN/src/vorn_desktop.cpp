@@ -403,7 +403,7 @@ void ArmingEntry(LPARAM ref) {
     if (DictionaryCfgCopyEntry(reinterpret_cast<const DICT_ENTRY*>(ref), &entry) == 0) return;
     for (int channel = 0; channel < VORN_PAGE_CHANNELS; ++channel) {
         const HWND tile = g_tiles[static_cast<std::size_t>(channel)];
-        if (GetVORNDeviceType(channel) != kArming || GetARMDictId(tile) != entry.id ||
+        if (GetVORNDeviceType(channel) != kArming || GetARMDictId(tile) != (entry.id & 0xFFFF) ||
             GetARMDictKey(tile) != entry.key)
             continue;
         if (entry.stateFlag != 0 || entry.repeat != 0)

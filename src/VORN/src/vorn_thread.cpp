@@ -22,6 +22,7 @@
 #include "vorn_desktop.h"
 #include "vorn_devicemodel.h"
 #include "vorn_frame.h"
+#include "vorn_pages.h"
 #include "vorn_status.h"
 
 namespace {
@@ -364,6 +365,7 @@ void OnSecurityInfo(Dispatcher& d, std::span<const std::uint8_t> f, VornClock::t
         if (type == 2 && GetSTInfoPresent(ST_ICON_BUSY) == 0) {
             SetSTInfoPresent(ST_ICON_BUSY, 1);
             SetSTBusy(0);
+            LoadWindowStatusBitmaps();
         }
     }
     NextType(d, type);
