@@ -1,9 +1,10 @@
 // src/settings/settings.cpp — the settings pages in their least form until they are built: nothing
-// is loaded, the pages open nothing, there is no fair mode and no factory reset; the stored touch
+// is loaded, the pages open nothing, fair mode is kept in memory, there is no factory reset; the stored touch
 // calibration is read.
 #include "settings.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "etcfile.h"
@@ -41,8 +42,16 @@ int IsTouchCalibrating() {
 
 void TouchCalibration(HWND) {}
 
+namespace {
+std::atomic<int> s_fairMode{0};
+}  // namespace
+
 int GetFairMode() {
-    return 0;
+    return s_fairMode;
+}
+
+void SetFairMode(int on) {
+    s_fairMode = on != 0 ? 1 : 0;
 }
 
 int ResetFactoryDefault() {

@@ -22,6 +22,7 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 int PinCodeEntry(HWND host, int pinType, int unused);
 // 1 in fair mode: the display page then offers "never" one place past the time lists.
 int GetFairMode();
+void SetFairMode(int on);  // non-zero switches fair mode on
 // The factory reset of the settings, lists and records; 1 on success, 0 when the settings
 // could not be reset.
 int ResetFactoryDefault();

@@ -1,0 +1,225 @@
+// The engineering test-mode menu end to end: reached through the PIN dialog, its pages driven
+// by the station's keys and taps, the attestation page's messages on the bus, and clearing the
+// user data with its reboot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "pin_dialog.h"
+#include "station_on_bus.h"
+
+namespace {
+
+using callwintest::StationOnBus;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kPageColour = 0xFF0E1632;
+constexpr int kScreenHeight = 480;
+constexpr int kCellW = 160, kCellH = 32;
+constexpr int kColumn[] = {0, 213, 426, 639};
+constexpr int kRow[] = {50, 122, 194, 266, 338, 410};
+constexpr int KEY_DEVICE_SNAPSHOT = STATION_KEY_MONITOR;
+
+std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) {
+    return shot.pixels;
+}
+
+// The menu: its empty cell and the gap between two columns in the page colour, Back drawn.
+bool MenuShown(const Screenshot& shot) {
+    return shot.width == 800 && shot.at(kColumn[2] + 80, kRow[5] + 16) == kPageColour &&
+           shot.at(190, 200) == kPageColour && shot.at(kColumn[3] + 80, kRow[5] + 16) != kPageColour;
+}
+
+class TestModeOnBus : public StationOnBus {
+protected:
+    explicit TestModeOnBus(bool keltix = false) : StationOnBus(keltix) {}
+    void OpenMenu() {
+        ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "F29461")) << app_->output();
+        Tap(kPinOkX, kPinButtonY);
+        ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
+    }
+    void Press(int column, int row) { Tap(kColumn[column] + kCellW / 2, kRow[row] + kCellH / 2); }
+    void ShotOf(const std::string& name) { ShotLike(std::string(TESTMODE_REF_DIR) + "/" + name, WholeScreen, kScreenHeight, 600); }
+    // The station's factory-test messages: "destination: data" in hex, in the order sent.
+    std::vector<std::string> FctMessages() const {
+        std::vector<std::string> out;
+        for (const auto& f : bus_->dataFrames()) {
+            if (f.isAck()) continue;
+            std::ostringstream line;
+            auto hex = [&](auto begin, auto end) {
+                for (auto it = begin; it != end; ++it) {
+                    char b[4];
+                    std::snprintf(b, sizeof b, "%02x", *it);
+                    line << (it == begin ? "" : " ") << b;
+                }
+            };
+            if (keltix()) {
+                CALL_MSG_EX_S m{};
+                if (AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 0x31) continue;
+                hex(m.dstaddr.begin(), m.dstaddr.end());
+                line << ": ";
+                hex(m.data.begin(), m.data.begin() + m.len);
+            } else {
+                CALL_MSG_S m{};
+                if (AnalyseBusFrame(f.bytes.data(), &m) == nullptr || m.order != 0x31) continue;
+                hex(m.dstaddr.begin(), m.dstaddr.end());
+                line << ": ";
+                hex(m.data.begin(), m.data.begin() + m.len);
+            }
+            out.push_back(line.str());
+        }
+        return out;
+    }
+    int Duty() const {
+        std::istringstream chip(root_.read("sim/davinci_pwm0"));
+        std::string key;
+        int value = -1;
+        while (chip >> key >> value)
+            if (key == "duty") return value;
+        return -1;
+    }
+    static bool WaitUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + kAnswerTimeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    bool FctSent(std::size_t count) const {
+        return bus_->waitFor([&](const std::vector<SimBus::Frame>&) { return FctMessages().size() >= count; },
+                             kAnswerTimeout);
+    }
+};
+
+TEST_F(TestModeOnBus, TheMenuOpensThroughThePinDialog) {
+    OpenMenu();
+    ShotOf("testmode_menu");
+}
+
+TEST_F(TestModeOnBus, TheKeyTestShowsAHeldKeyAndOnlyATapEndsIt) {
+    OpenMenu();
+    Press(0, 0);
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 1));
+    ShotOf("testmode_key_unlock");
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_UNLOCK, 0));
+    Key(STATION_KEY_SETTINGS);
+    std::this_thread::sleep_for(500ms);  // checking that nothing comes
+    EXPECT_FALSE(MenuShown(Shot()));
+    Tap(400, 300);
+    EXPECT_TRUE(MenuShown(ShotWhen(MenuShown)));
+}
+
+TEST_F(TestModeOnBus, TheColourScreensStepWithTheLightAndSnapshotKeys) {
+    OpenMenu();
+    Press(2, 0);  // "WhiteScreen Test"
+    auto colours = [](const Screenshot& s) {
+        return std::vector<std::uint32_t>{s.at(400, 80), s.at(400, 240), s.at(400, 400)};
+    };
+    using C = std::vector<std::uint32_t>;
+    const C white{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, bars{0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+        black{0xFF000000, 0xFF000000, 0xFF000000};
+    EXPECT_EQ(colours(ShotWhen([&](const Screenshot& s) { return colours(s) == white; })), white);
+    ShotOf("testmode_white");
+    Key(STATION_KEY_LIGHT);
+    EXPECT_EQ(colours(ShotWhen([&](const Screenshot& s) { return colours(s) == bars; })), bars);
+    ShotOf("testmode_colour_bars");
+    Key(STATION_KEY_LIGHT);
+    EXPECT_EQ(colours(ShotWhen([&](const Screenshot& s) { return colours(s) == black; })), black);
+    ShotOf("testmode_black");
+    for (int i = 0; i < 3; ++i) Key(KEY_DEVICE_SNAPSHOT);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(colours(Shot()), black);
+    Key(STATION_KEY_SETTINGS);
+    EXPECT_TRUE(MenuShown(ShotWhen(MenuShown)));
+}
+
+TEST_F(TestModeOnBus, TheTouchLinearityShowsThePointerAndOnlyTheSettingsKeyEndsIt) {
+    OpenMenu();
+    Press(0, 3);
+    Tap(400, 240);
+    ShotOf("testmode_touch_linearity");
+    EXPECT_FALSE(MenuShown(Shot()));
+    Key(STATION_KEY_SETTINGS);
+    EXPECT_TRUE(MenuShown(ShotWhen(MenuShown)));
+}
+
+TEST_F(TestModeOnBus, TheBacklightRampsAndEndsAtLevelFive) {
+    constexpr int kDutyLevel1 = 90, kDutyLevel5 = 540, kDutyLevel8 = 1140;
+    OpenMenu();
+    Press(0, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel8; }));
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel1; }));  // past the two refused levels
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel5; }));
+}
+
+TEST_F(TestModeOnBus, TheResultPagesShowTheirResults) {
+    struct Case {
+        int column, row;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {0, 2, "testmode_sdcard_none"},
+        {1, 2, "testmode_uart_abnormal"},
+        {1, 3, "testmode_doorbell_timeout"},
+        {2, 3, "testmode_rtc_normal"},
+    };
+    OpenMenu();
+    for (const Case& c : cases) {
+        Press(c.column, c.row);
+        std::this_thread::sleep_for(3500ms);  // every page has its result after 3 s
+        ShotOf(c.picture);
+        Key(STATION_KEY_SETTINGS);
+        EXPECT_TRUE(MenuShown(ShotWhen(MenuShown))) << c.picture;
+    }
+}
+
+TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
+    root_.write("usr/mnt/userdata/call_history_list.dat", "records");
+    OpenMenu();
+    Press(2, 4);
+    ASSERT_TRUE(Said("user free space = ")) << app_->output();
+    EXPECT_TRUE(std::filesystem::is_empty(root_.path("sim/mtd/mtd6")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/system.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/bootcount.dat")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/.__firstboot")));
+}
+
+class AttestationOnBus : public TestModeOnBus, public testing::WithParamInterface<bool> {
+protected:
+    AttestationOnBus() : TestModeOnBus(GetParam()) {}
+};
+
+TEST_P(AttestationOnBus, EachModeSendsItsMessagesAndClosingNothing) {
+    const std::string peer1 = keltix() ? "00 01 01" : "10 01", peer2 = keltix() ? "00 02 01" : "20 01";
+    OpenMenu();
+    Press(1, 4);
+    ASSERT_TRUE(FctSent(2)) << app_->output();
+    std::vector<std::string> want{peer1 + ": 00", peer2 + ": 00"};
+    EXPECT_EQ(FctMessages(), want);
+    struct Mode {
+        int y;
+        int a, b;
+    };
+    for (const Mode m : {Mode{125, 7, 8}, Mode{195, 8, 7}, Mode{265, 9, 9}, Mode{335, 10, 10}}) {
+        Tap(130, m.y);
+        char a[32], b[32];
+        std::snprintf(a, sizeof a, ": 23 %02x", m.a);
+        std::snprintf(b, sizeof b, ": 22 %02x", m.b);
+        want.insert(want.end(), {peer2 + ": 24 01 01", peer1 + a, peer2 + b});
+        ASSERT_TRUE(FctSent(want.size())) << app_->output();
+        if (m.a == 9) ShotOf(keltix() ? "testmode_attestation_emc_keltix" : "testmode_attestation_emc");
+    }
+    Tap(719, 426);  // Back
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_EQ(FctMessages(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, AttestationOnBus, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+}  // namespace
