@@ -36,7 +36,7 @@ private:
         const std::time_t now = Now();
         std::tm tm{};
         if (gmtime_r(&now, &tm) == nullptr) return -1;
-        *rtc = rtc_time{tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon,
+        *rtc = rtc_time{tm.tm_sec,  tm.tm_min,  tm.tm_hour, tm.tm_mday, tm.tm_mon,
                         tm.tm_year, tm.tm_wday, tm.tm_yday, 0};
         return 0;
     }

@@ -1,6 +1,7 @@
 // platform/gui/gui_main.cpp — starting and stopping the layer and choosing its back end.
 //
 // VALLORN_GUI=sdl or =headless chooses; without it, the SDL window opens when a display exists.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,12 @@ void TerminateGUI(int) {
 
 int ShowCursor(BOOL fShow) {
     auto& b = backend();
-    const int count = fShow ? ++b.cursorCount : --b.cursorCount;
+    // A hidden pointer is not hidden further: the station hides it at its start, before any
+    // page shows it.
+    int count = b.cursorCount;
+    while (!b.cursorCount.compare_exchange_weak(count, fShow ? count + 1 : std::max(count - 1, 0))) {
+    }
+    count = fShow ? count + 1 : std::max(count - 1, 0);
     PF_SetPointer(count > 0, b.pointerX, b.pointerY);
     return count;
 }

@@ -79,13 +79,14 @@ void PaintModeLine(HWND, HDC hdc) {
     TextOut(hdc, kModeLineX, kModeLineY, modeLine().c_str());
 }
 
-constexpr TESTPAGE kAttestationPage{kTextAuthentication, {-1, -1, -1}, false, true, false, true, PaintModeLine,
-                                    nullptr};
+constexpr TESTPAGE kAttestationPage{kTextAuthentication, {-1, -1, -1}, false, true, false, true,
+                                    PaintModeLine,       nullptr};
 
 LRESULT AttestationProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE: {
-            for (const AttestationMode& m : kModes) CreateButtonCtrl(page, &m.rc, m.id, GetText(m.caption), 0);
+            for (const AttestationMode& m : kModes)
+                CreateButtonCtrl(page, &m.rc, m.id, GetText(m.caption), 0);
             const RECT back{639, 410, 799, 442};
             CreateButtonCtrl(page, &back, IDC_ATT_BACK, GetText(kTextBack), 0);
             if (IsKeltixProtocol()) {

@@ -1,6 +1,5 @@
 // src/testmode/devicetests.cpp — the pages that run one device for the tester to judge: the
 // backlight ramp, the loudspeaker tone, the microphone heard on the loudspeaker, the camera.
-#include <cstdio>
 
 #include "driverinterface.h"
 #include "mediainterface.h"
@@ -61,7 +60,7 @@ LRESULT BacklightProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
 LRESULT SpeakerProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     if (message == MSG_INITDIALOG) {
         pages().toneChannel = Local_Play_audio(1, kTestTone, PLAY_PRIO_PREVIEW, kToneVolume);
-        if (pages().toneChannel < 0) std::printf("play audio file failed!!\n");
+        if (pages().toneChannel < 0) TestPageReport("play audio file failed!!");
         return 1;
     }
     return TestPageProc(page, message, wParam, lParam, kSpeakerPage);

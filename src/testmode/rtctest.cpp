@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/rtc.h>
 
-#include <cstdio>
 #include <ctime>
 
 #include "ctrlfactory.h"
@@ -35,12 +34,12 @@ bool ReadRtc(std::tm* tm) {
     int fd = PF_DevOpen("/dev/rtc", O_RDONLY);
     if (fd < 0) fd = PF_DevOpen("/dev/misc/rtc", O_RDONLY);
     if (fd < 0) {
-        std::printf("Could not access RTC\n");
+        TestPageReport("Could not access RTC");
         return false;
     }
     rtc_time t{};
     const bool read = PF_DevIoctl(fd, RTC_RD_TIME, &t) == 0;
-    if (!read) std::printf("Could not read time from RTC\n");
+    if (!read) TestPageReport("Could not read time from RTC");
     PF_DevClose(fd);
     if (!read) return false;
     tm->tm_sec = t.tm_sec;
@@ -64,8 +63,8 @@ void PaintRtc(HWND, HDC hdc) {
     TextOut(hdc, kTimeRect.left, kTimeRect.top, rtc().time);
     const RtcPage& r = rtc();
     TestPageDrawResult(hdc, r.end - r.start >= 2 && r.start != -1 ? kNormal
-                            : r.end == r.start && r.start != -1    ? kAbnormal
-                                                                   : kTesting);
+                            : r.end == r.start && r.start != -1   ? kAbnormal
+                                                                  : kTesting);
 }
 
 constexpr TESTPAGE kRtcPage{21, {71, -1, -1}, true, true, false, true, PaintRtc, nullptr};

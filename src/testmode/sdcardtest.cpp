@@ -1,6 +1,5 @@
 // src/testmode/sdcardtest.cpp — the SD-card test: the ring tone copied to the card and played
 // from it. Leaving removes the copy and keeps the card mounted for the card's other users.
-#include <cstdio>
 
 #include "mediainterface.h"
 #include "miscellan.h"
@@ -32,7 +31,7 @@ void CheckCard() {
     if (sd().channel >= 0) play_audio_stop(sd().channel, PLAY_PRIO_PREVIEW);
     sd().channel = Local_Play_audio(1, kCardTone, PLAY_PRIO_PREVIEW, kToneVolume);
     sd().result = sd().channel >= 0 ? kWorks : kFailed;
-    if (sd().channel < 0) std::printf("play audio file failed!!\n");
+    if (sd().channel < 0) TestPageReport("play audio file failed!!");
 }
 
 void PaintResult(HWND, HDC hdc) {

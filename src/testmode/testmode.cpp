@@ -126,8 +126,8 @@ void MenuAction(HWND menu, int id);
 // One button of the menu: a language text or a fixed caption, its cell, what a press does.
 struct MenuButton {
     int id;
-    int text;              // -1: the fixed caption
-    const char* caption;   // null: the language text
+    int text;             // -1: the fixed caption
+    const char* caption;  // null: the language text
     int x, y;
 };
 constexpr int kColumn[] = {0, 213, 426, 639};
@@ -207,14 +207,14 @@ void Sync() {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The staging folder is trusted only as a real folder of ours that nobody else may write to:
 // its images go into the boot flash.
 bool StagingFolderTrusted() {
-    struct stat st{};
+    struct stat st {};
     const std::string dir = PF_Path(kLogoStage);
     return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -222,14 +222,14 @@ bool StagingFolderTrusted() {
 
 bool BrandFilesStaged(int brand) {
     const LogoFiles& f = BrandLogo(brand);
-    struct stat st{};
+    struct stat st {};
     return StagingFolderTrusted() && IsRegularFile(PF_Path(f.image3)) && IsRegularFile(PF_Path(f.image4)) &&
            lstat(PF_Path(f.driversDir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool LogoImagesPresent() {
-    for (const char* image : {kLogoFiles[0].image3, kLogoFiles[1].image3, kLogoFiles[0].image4,
-                              kLogoFiles[1].image4})
+    for (const char* image :
+         {kLogoFiles[0].image3, kLogoFiles[1].image3, kLogoFiles[0].image4, kLogoFiles[1].image4})
         if (OSA_FileIsExist(image) != 1) return false;
     return true;
 }

@@ -38,6 +38,11 @@ int TestPageRun(HWND host, WNDPROC proc, LPARAM param) {
     return DialogBoxIndirectParamEx(&dlg, host, proc, param, nullptr, nullptr, nullptr, nullptr);
 }
 
+void TestPageReport(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 void TestPageDrawResult(HDC hdc, int text) {
     SelectFont(hdc, GetFont(FONT_PAGE));
     SetTextColor(hdc, PIXEL_lightwhite);

@@ -12,12 +12,12 @@ constexpr int MSG_TESTPAGE_REPLY = 3485;
 
 // What a test page tells the frame.
 struct TESTPAGE {
-    int title;                   // text after "Engineering Test Mode >"; -1: no frame is drawn
-    std::array<int, 3> header;   // header texts at x 100, y 50, 100, 150; -1 ends them
-    bool separator;              // the line at y 200 under the header
-    bool settingsKeyCloses;      // a release of the settings key closes the page
-    bool tapCloses;              // a touch release closes the page
-    bool background;             // the page colour is set; else the dialog's own stays
+    int title;                          // text after "Engineering Test Mode >"; -1: no frame is drawn
+    std::array<int, 3> header;          // header texts at x 100, y 50, 100, 150; -1 ends them
+    bool separator;                     // the line at y 200 under the header
+    bool settingsKeyCloses;             // a release of the settings key closes the page
+    bool tapCloses;                     // a touch release closes the page
+    bool background;                    // the page colour is set; else the dialog's own stays
     void (*paint)(HWND page, HDC hdc);  // what the page draws over the frame; may be null
     void (*close)(HWND page);           // undoes what the page started; may be null
 };
@@ -26,6 +26,8 @@ struct TESTPAGE {
 int TestPageRun(HWND host, WNDPROC proc, LPARAM param);
 // The messages every test page answers alike; the others go to the default dialog procedure.
 LRESULT TestPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const TESTPAGE& def);
+// A line on the console, at once.
+void TestPageReport(const char* line);
 // A page's one-line result at (200, 400).
 void TestPageDrawResult(HDC hdc, int text);
 

@@ -15,7 +15,7 @@ namespace {
 using callwintest::StationOnBus;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kPageColour = 0xFF0E1632;
+constexpr std::uint32_t kPageColour = 0x0E1632;
 constexpr int kScreenHeight = 480;
 constexpr int kCellW = 160, kCellH = 32;
 constexpr int kColumn[] = {0, 213, 426, 639};
@@ -24,6 +24,12 @@ constexpr int KEY_DEVICE_SNAPSHOT = STATION_KEY_MONITOR;
 
 std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) {
     return shot.pixels;
+}
+// The RTC page without the clock's running time.
+std::vector<std::uint32_t> WithoutClockTime(const Screenshot& shot) {
+    std::vector<std::uint32_t> px = shot.pixels;
+    std::fill(px.begin() + 290 * 800, px.begin() + 340 * 800, 0u);
+    return px;
 }
 
 // The menu: its empty cell and the gap between two columns in the page colour, Back drawn.
@@ -41,11 +47,14 @@ protected:
         ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
     }
     void Press(int column, int row) { Tap(kColumn[column] + kCellW / 2, kRow[row] + kCellH / 2); }
-    void ShotOf(const std::string& name) { ShotLike(std::string(TESTMODE_REF_DIR) + "/" + name, WholeScreen, kScreenHeight, 600); }
+    void ShotOf(const std::string& name, Area area = WholeScreen) {
+        ShotLike(std::string(TESTMODE_REF_DIR) + "/" + name, area, kScreenHeight, 600);
+    }
     // The station's factory-test messages: "destination: data" in hex, in the order sent.
-    std::vector<std::string> FctMessages() const {
+    std::vector<std::string> FctMessages() const { return FctMessagesOf(bus_->dataFrames()); }
+    std::vector<std::string> FctMessagesOf(const std::vector<SimBus::Frame>& frames) const {
         std::vector<std::string> out;
-        for (const auto& f : bus_->dataFrames()) {
+        for (const auto& f : frames) {
             if (f.isAck()) continue;
             std::ostringstream line;
             auto hex = [&](auto begin, auto end) {
@@ -89,8 +98,9 @@ protected:
         return true;
     }
     bool FctSent(std::size_t count) const {
-        return bus_->waitFor([&](const std::vector<SimBus::Frame>&) { return FctMessages().size() >= count; },
-                             kAnswerTimeout);
+        return bus_->waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) { return FctMessagesOf(frames).size() >= count; },
+            kAnswerTimeout);
     }
 };
 
@@ -119,8 +129,7 @@ TEST_F(TestModeOnBus, TheColourScreensStepWithTheLightAndSnapshotKeys) {
         return std::vector<std::uint32_t>{s.at(400, 80), s.at(400, 240), s.at(400, 400)};
     };
     using C = std::vector<std::uint32_t>;
-    const C white{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, bars{0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
-        black{0xFF000000, 0xFF000000, 0xFF000000};
+    const C white{0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, bars{0xFF0000, 0x00FF00, 0x0000FF}, black{0, 0, 0};
     EXPECT_EQ(colours(ShotWhen([&](const Screenshot& s) { return colours(s) == white; })), white);
     ShotOf("testmode_white");
     Key(STATION_KEY_LIGHT);
@@ -161,32 +170,59 @@ TEST_F(TestModeOnBus, TheResultPagesShowTheirResults) {
     struct Case {
         int column, row;
         const char* picture;
+        void (*prepare)(const TempRoot&);
     };
     const Case cases[] = {
-        {0, 2, "testmode_sdcard_none"},
-        {1, 2, "testmode_uart_abnormal"},
-        {1, 3, "testmode_doorbell_timeout"},
-        {2, 3, "testmode_rtc_normal"},
+        {0, 2, "testmode_sdcard_none", nullptr},
+        {1, 2, "testmode_uart_abnormal", nullptr},
+        {1, 3, "testmode_doorbell_timeout", nullptr},
+        {2, 3, "testmode_rtc_normal", nullptr},
+        {2, 3, "testmode_rtc_abnormal", [](const TempRoot& r) { r.write("sim/rtc.stopped", "1765000000"); }},
+        {2, 3, "testmode_rtc_missing", [](const TempRoot& r) { std::filesystem::remove(r.path("dev/rtc")); }},
     };
     OpenMenu();
     for (const Case& c : cases) {
+        if (c.prepare != nullptr) c.prepare(root_);
         Press(c.column, c.row);
         std::this_thread::sleep_for(3500ms);  // every page has its result after 3 s
-        ShotOf(c.picture);
+        ShotOf(c.picture, c.row == 3 && c.column == 2 ? WithoutClockTime : WholeScreen);
         Key(STATION_KEY_SETTINGS);
         EXPECT_TRUE(MenuShown(ShotWhen(MenuShown))) << c.picture;
     }
+    EXPECT_TRUE(Said("Could not access RTC")) << app_->output();
 }
 
 TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
     root_.write("usr/mnt/userdata/call_history_list.dat", "records");
+    root_.write("sim/capacity", "/usr/mnt 134217728 2047999\n");  // shown as 1 MByte
     OpenMenu();
     Press(2, 4);
-    ASSERT_TRUE(Said("user free space = ")) << app_->output();
+    ASSERT_TRUE(Said("after pclose(sync)")) << app_->output();
     EXPECT_TRUE(std::filesystem::is_empty(root_.path("sim/mtd/mtd6")));
     EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/system.cfg")));
     EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/bootcount.dat")));
     EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/.__firstboot")));
+    // The notice's third line of text, where the pop-up before it had one line.
+    ShotWhen([](const Screenshot& shot) {
+        for (int y = 140; y < 160; ++y)
+            for (int x = 262; x < 440; ++x)
+                if (shot.width == 800 && (shot.at(x, y) & 0xC0C0C0) == 0xC0C0C0) return true;
+        return false;
+    });
+    ShotOf("testmode_format_notice");
+    Tap(499, 232);  // OK
+    EXPECT_TRUE(bus_->waitFor(
+        [](const std::vector<SimBus::Frame>& frames) {
+            for (const auto& f : frames) {
+                CALL_MSG_S m{};
+                if (!f.isAck() && AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == CMD_PRIVATE &&
+                    m.len == 1 && m.data[0] == INTRA_CMD_REBOOT)
+                    return true;
+            }
+            return false;
+        },
+        kAnswerTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return !root_.read("sim/reboot").empty(); }));
 }
 
 class AttestationOnBus : public TestModeOnBus, public testing::WithParamInterface<bool> {

@@ -1,5 +1,7 @@
 // The test-mode menu in process: the flag's count of users, the free-space notice, the logo
 // writer on staged files, the menu's commands and each page's window and closing rules.
+#include "testmode.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,7 +14,6 @@
 #include "phone.h"
 #include "setting_pages_fixture.h"
 #include "settings.h"
-#include "testmode.h"
 #include "testpages.h"
 
 using settingstest::SettingPages;
@@ -37,8 +38,8 @@ TEST(FreeSpaceNotice, ShowsWholeUnitsOf1024000Bytes) {
         std::uint32_t bytes;
         const char* figure;
     };
-    const Case cases[] = {{0, "0"},       {1023999, "0"},    {1024000, "1"},
-                          {2047999, "1"}, {2048000, "2"},    {0xFFFFFFFFu, "4194"}};
+    const Case cases[] = {{0, "0"},       {1023999, "0"}, {1024000, "1"},
+                          {2047999, "1"}, {2048000, "2"}, {0xFFFFFFFFu, "4194"}};
     for (const Case& c : cases)
         EXPECT_EQ(FormatDoneNotice(c.bytes),
                   std::string(GetText(84)) + " user free space = " + c.figure + " MBytes")
@@ -86,7 +87,8 @@ TEST_F(StagedLogos, AnUntrustedStageOrAFailingCommandStopsTheWriterAndKeepsTheDa
         void (*spoil)(const TempRoot&);
     };
     const Case cases[] = {
-        {"image missing", [](const TempRoot& r) { std::filesystem::remove(r.path("/tmp/.update_logo/.klogo_qor")); }},
+        {"image missing",
+         [](const TempRoot& r) { std::filesystem::remove(r.path("/tmp/.update_logo/.klogo_qor")); }},
         {"image a folder",
          [](const TempRoot& r) {
              std::filesystem::remove(r.path("/tmp/.update_logo/.ulogo_qor"));
@@ -97,7 +99,8 @@ TEST_F(StagedLogos, AnUntrustedStageOrAFailingCommandStopsTheWriterAndKeepsTheDa
              std::filesystem::remove_all(r.path("/tmp/.update_logo/.llogo_qor"));
              r.write("/tmp/.update_logo/.llogo_qor", "x");
          }},
-        {"stage writable by others", [](const TempRoot& r) { chmod(r.path("/tmp/.update_logo").c_str(), 0777); }},
+        {"stage writable by others",
+         [](const TempRoot& r) { chmod(r.path("/tmp/.update_logo").c_str(), 0777); }},
         {"stage a link",
          [](const TempRoot& r) {
              std::filesystem::rename(r.path("/tmp/.update_logo"), r.path("/tmp/elsewhere"));
