@@ -508,12 +508,7 @@ int DealRdw18PcbaTestEx(const CALL_MSG_EX_S*) {
 }
 
 int TestMode(HWND hosting, int, int) {
-    DLGTEMPLATE dlg{};
-    dlg.dwStyle = WS_VISIBLE;
-    dlg.w = 800;
-    dlg.h = 480;
-    dlg.caption = "";
-    return DialogBoxIndirectParamEx(&dlg, hosting, TestModeProc, 0, nullptr, nullptr, nullptr, nullptr);
+    return TestPageRun(hosting, TestModeProc, 0);
 }
 
 std::string FormatDoneNotice(std::uint32_t freeBytes) {

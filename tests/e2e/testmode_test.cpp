@@ -38,6 +38,14 @@ bool MenuShown(const Screenshot& shot) {
            shot.at(190, 200) == kPageColour && shot.at(kColumn[3] + 80, kRow[5] + 16) != kPageColour;
 }
 
+// Some white text in the rectangle.
+bool WhiteIn(const Screenshot& shot, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (shot.width == 800 && (shot.at(x, y) & 0xC0C0C0) == 0xC0C0C0) return true;
+    return false;
+}
+
 class TestModeOnBus : public StationOnBus {
 protected:
     explicit TestModeOnBus(bool keltix = false) : StationOnBus(keltix) {}
@@ -203,12 +211,7 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
     EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/bootcount.dat")));
     EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/.__firstboot")));
     // The notice's third line of text, where the pop-up before it had one line.
-    ShotWhen([](const Screenshot& shot) {
-        for (int y = 140; y < 160; ++y)
-            for (int x = 262; x < 440; ++x)
-                if (shot.width == 800 && (shot.at(x, y) & 0xC0C0C0) == 0xC0C0C0) return true;
-        return false;
-    });
+    ShotWhen([](const Screenshot& shot) { return WhiteIn(shot, 262, 140, 440, 160); });
     ShotOf("testmode_format_notice");
     Tap(499, 232);  // OK
     EXPECT_TRUE(bus_->waitFor(
@@ -223,6 +226,48 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
         },
         kAnswerTimeout));
     EXPECT_TRUE(WaitUntil([&] { return !root_.read("sim/reboot").empty(); }));
+}
+
+// The QOR and ZEL boot logos staged for the flash, as a logo update leaves them.
+class LogoOnBus : public TestModeOnBus {
+protected:
+    void SetUp() override {
+        for (const char* brand : {"zel", "qor"}) {
+            root_.write(std::string("/tmp/.update_logo/.ulogo_") + brand, std::string("u-") + brand);
+            root_.write(std::string("/tmp/.update_logo/.klogo_") + brand, std::string("k-") + brand);
+            root_.write(std::string("/tmp/.update_logo/.llogo_") + brand + "/logo.bmp", brand);
+        }
+        std::filesystem::permissions(root_.path("/tmp/.update_logo"), std::filesystem::perms(0755));
+        TestModeOnBus::SetUp();
+    }
+};
+
+TEST_F(LogoOnBus, TheBrandSwitchFlashesTheOtherBrandsLogosAndReboots) {
+    OpenMenu();
+    Press(3, 4);  // "ZEL"
+    EXPECT_TRUE(WaitUntil([&] { return root_.read("/opt/dm365/drivers/logo.bmp") == "qor"; }));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(root_.path("/usr/app/system.cfg")); }));
+    ShotWhen([](const Screenshot& shot) { return WhiteIn(shot, 360, 97, 430, 113); });  // "Update completed."
+    ShotOf("testmode_logo_completed");
+    EXPECT_EQ(root_.read("sim/mtd/mtd3.bin"), "u-qor");
+    EXPECT_EQ(root_.read("sim/mtd/mtd4.bin"), "k-qor");
+    EXPECT_EQ(root_.read("/usr/app/.__logo"), "qor");
+    Tap(399, 232);  // OK
+    EXPECT_TRUE(WaitUntil([&] { return !root_.read("sim/reboot").empty(); }));
+}
+
+TEST_F(LogoOnBus, AFailingWriteKeepsTheBrandTheSettingsAndTheStationRunning) {
+    root_.write("sim/nandwrite.fail", "");
+    OpenMenu();
+    Press(3, 4);  // "ZEL"
+    ShotWhen(
+        [](const Screenshot& shot) { return WhiteIn(shot, 340, 97, 400, 113); });  // "Invalid logo file..."
+    ShotOf("testmode_logo_failed");
+    EXPECT_EQ(root_.read("/usr/app/.__logo"), "zel");
+    EXPECT_FALSE(std::filesystem::exists(root_.path("sim/mtd/mtd4.bin")));
+    EXPECT_TRUE(root_.list("/opt/dm365/drivers").empty());
+    EXPECT_TRUE(std::filesystem::exists(root_.path("/usr/app/system.cfg")));
+    EXPECT_EQ(root_.read("sim/reboot"), "");
 }
 
 class AttestationOnBus : public TestModeOnBus, public testing::WithParamInterface<bool> {
