@@ -3,11 +3,13 @@
 // user data with its reboot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "pin_dialog.h"
+#include "sound_files.h"
 #include "station_on_bus.h"
 
 namespace {
@@ -89,14 +91,16 @@ protected:
         }
         return out;
     }
-    int Duty() const {
-        std::istringstream chip(root_.read("sim/davinci_pwm0"));
-        std::string key;
-        int value = -1;
-        while (chip >> key >> value)
-            if (key == "duty") return value;
+    // A value a simulated chip keeps in sim/; -1 when it has none.
+    int ChipValue(const std::string& chip, const std::string& name) const {
+        std::istringstream lines(root_.read("sim/" + chip));
+        std::string key, value;
+        while (lines >> key >> value)
+            if (key == name) return static_cast<int>(std::stol(value, nullptr, 0));
         return -1;
     }
+    int Duty() const { return ChipValue("davinci_pwm0", "duty"); }
+    double SecondsPlayed() const { return ReadPlayedSound(root_.path("sim/speaker.wav")).Seconds(); }
     static bool WaitUntil(const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + kAnswerTimeout;
         while (!done()) {
@@ -174,6 +178,33 @@ TEST_F(TestModeOnBus, TheBacklightRampsAndEndsAtLevelFive) {
     EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel5; }));
 }
 
+TEST_F(TestModeOnBus, TheSoundAndCameraPagesRunTheirDeviceOnlyWhileOpen) {
+    constexpr double kTone = 1000.0;
+    root_.write("sim/microphone.wav", WavBytes({8000, 1, 20.0, kTone, 0.5}));
+    OpenMenu();
+    Press(1, 1);  // speaker: the ring tone in a loop
+    EXPECT_TRUE(WaitUntil([&] { return SecondsPlayed() > 1.5; }));
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    const double played = SecondsPlayed();
+    std::this_thread::sleep_for(1s);  // checking that nothing more plays
+    EXPECT_LT(SecondsPlayed() - played, 0.3);
+
+    Press(2, 1);  // microphone: heard on the loudspeaker
+    EXPECT_TRUE(WaitUntil([&] {
+        const PlayedSound heard = ReadPlayedSound(root_.path("sim/speaker.wav"));
+        return heard.Seconds() > 1.0 && std::abs(heard.Frequency() - kTone) < kTone * 0.05;
+    }));
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+
+    Press(3, 1);  // camera: the video input while open
+    EXPECT_TRUE(WaitUntil([&] { return ChipValue("misc_control", "video_in") == 1; }));
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_TRUE(WaitUntil([&] { return ChipValue("misc_control", "video_in") == 0; }));
+}
+
 TEST_F(TestModeOnBus, TheResultPagesShowTheirResults) {
     struct Case {
         int column, row;
@@ -226,6 +257,28 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
         },
         kAnswerTimeout));
     EXPECT_TRUE(WaitUntil([&] { return !root_.read("sim/reboot").empty(); }));
+}
+
+// An SD card in the slot from the start.
+class SdCardOnBus : public TestModeOnBus {
+protected:
+    void SetUp() override {
+        root_.write("dev/mmcblk0", "");
+        root_.write("dev/mmcblk0p1", "");
+        TestModeOnBus::SetUp();
+    }
+};
+
+TEST_F(SdCardOnBus, TheCardPlaysTheCopiedToneAndClosingRemovesItButKeepsTheCard) {
+    OpenMenu();
+    Press(0, 2);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(root_.path("sim/sdcard/ringtone1.wav")); }));
+    EXPECT_TRUE(WaitUntil([&] { return SecondsPlayed() > 1.0; }));
+    ShotOf("testmode_sdcard_works");
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(root_.path("sim/sdcard/ringtone1.wav")); }));
+    EXPECT_TRUE(std::filesystem::is_symlink(root_.path("vfat"))) << "the card stays mounted";
 }
 
 // The QOR and ZEL boot logos staged for the flash, as a logo update leaves them.
