@@ -10,6 +10,7 @@
 
 #include "pin_dialog.h"
 #include "sound_files.h"
+#include "staged_logos.h"
 #include "station_on_bus.h"
 
 namespace {
@@ -285,12 +286,7 @@ TEST_F(SdCardOnBus, TheCardPlaysTheCopiedToneAndClosingRemovesItButKeepsTheCard)
 class LogoOnBus : public TestModeOnBus {
 protected:
     void SetUp() override {
-        for (const char* brand : {"zel", "qor"}) {
-            root_.write(std::string("/tmp/.update_logo/.ulogo_") + brand, std::string("u-") + brand);
-            root_.write(std::string("/tmp/.update_logo/.klogo_") + brand, std::string("k-") + brand);
-            root_.write(std::string("/tmp/.update_logo/.llogo_") + brand + "/logo.bmp", brand);
-        }
-        std::filesystem::permissions(root_.path("/tmp/.update_logo"), std::filesystem::perms(0755));
+        StageLogos(root_);
         TestModeOnBus::SetUp();
     }
 };

@@ -14,6 +14,7 @@
 #include "phone.h"
 #include "setting_pages_fixture.h"
 #include "settings.h"
+#include "staged_logos.h"
 #include "testpages.h"
 
 using settingstest::SettingPages;
@@ -50,12 +51,7 @@ TEST(FreeSpaceNotice, ShowsWholeUnitsOf1024000Bytes) {
 class StagedLogos : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* brand : {"zel", "qor"}) {
-            root_.write(std::string("/tmp/.update_logo/.ulogo_") + brand, std::string("u-") + brand);
-            root_.write(std::string("/tmp/.update_logo/.klogo_") + brand, std::string("k-") + brand);
-            root_.write(std::string("/tmp/.update_logo/.llogo_") + brand + "/logo.bmp", brand);
-        }
-        chmod(root_.path("/tmp/.update_logo").c_str(), 0755);
+        StageLogos(root_);
         root_.write("/usr/app/system.cfg", "settings");
         root_.write("/usr/app/bootcount.dat", "7");
         root_.write("/usr/mnt/userdata/blacklist.dat", "list");
