@@ -2,8 +2,10 @@
 #include <linux/rtc.h>
 
 #include <ctime>
+#include <fstream>
 
 #include "pf_clock.h"
+#include "pf_root.h"
 #include "sim_device.h"
 
 namespace {
@@ -21,11 +23,20 @@ struct SimRtc final : SimDevice {
     }
 
 private:
+    // While "sim/rtc.stopped" exists the clock stands: it reads the time the file holds
+    // (seconds since the epoch; 0 when empty).
+    static std::time_t Now() {
+        std::ifstream stopped(PF_SimPath("rtc.stopped"));
+        if (!stopped) return PF_Time();
+        long long seconds = 0;
+        stopped >> seconds;
+        return static_cast<std::time_t>(seconds);
+    }
     static int Read(rtc_time* rtc) {
-        const std::time_t now = PF_Time();
+        const std::time_t now = Now();
         std::tm tm{};
         if (gmtime_r(&now, &tm) == nullptr) return -1;
-        *rtc = rtc_time{tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon,
+        *rtc = rtc_time{tm.tm_sec,  tm.tm_min,  tm.tm_hour, tm.tm_mday, tm.tm_mon,
                         tm.tm_year, tm.tm_wday, tm.tm_yday, 0};
         return 0;
     }

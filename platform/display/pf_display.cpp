@@ -17,6 +17,8 @@ struct Planes {
     std::array<std::uint32_t, PF_SCREEN_PIXELS> video{};
     std::array<std::uint32_t, PF_SCREEN_PIXELS> gui{};
     std::array<std::uint8_t, PF_ATTR_BYTES> attr{};
+    bool pointerShown = false;
+    int pointerX = 0, pointerY = 0;
     Planes() { attr.fill(PF_BLEND_OPAQUE * 0x11); }
 };
 Planes& planes() {
@@ -219,12 +221,35 @@ void ComposeLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXE
         b = e;
     }
 }
+// The pointer: an arrow 12 pixels high with its tip at the point, black edges, white inside.
+void DrawPointer(const Planes& p, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
+    constexpr int kHeight = 12;
+    constexpr std::uint32_t kEdge = 0x000000, kFill = 0xFFFFFF;
+    for (int r = 0; r < kHeight; ++r) {
+        const int width = r * 2 / 3 + 1;
+        for (int c = 0; c < width; ++c) {
+            const int x = p.pointerX + c, y = p.pointerY + r;
+            if (x >= PF_SCREEN_WIDTH || y >= PF_SCREEN_HEIGHT) continue;
+            const bool edge = c == 0 || c == width - 1 || r == kHeight - 1;
+            out[static_cast<std::size_t>(y * PF_SCREEN_WIDTH + x)] = edge ? kEdge : kFill;
+        }
+    }
+}
 }  // namespace
 
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
     std::lock_guard lock(p.guard);
     for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) ComposeLine(p, y, out);
+    if (p.pointerShown) DrawPointer(p, out);
+}
+
+void PF_SetPointer(bool shown, int x, int y) {
+    auto& p = planes();
+    std::lock_guard lock(p.guard);
+    p.pointerShown = shown;
+    p.pointerX = x;
+    p.pointerY = y;
 }
 
 std::vector<std::uint32_t> PF_ComposeScreen() {

@@ -39,6 +39,9 @@ int PF_AttrLevel(int x, int y);
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out);
 std::vector<std::uint32_t> PF_ComposeScreen();
 
+// The mouse pointer drawn over the composed picture, its tip at (x, y), while shown.
+void PF_SetPointer(bool shown, int x, int y);
+
 // PNG (8-bit RGB) of an 800 x 480 XRGB picture; empty on failure.
 std::string PF_EncodePng(std::span<const std::uint32_t> pixels, int width, int height);
 

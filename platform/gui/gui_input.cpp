@@ -146,6 +146,7 @@ void HandleMouse(InputState& s) {
         QueuePointer(MSG_LBUTTONUP, p.x, p.y);
     else if (pressed && (p.x != s.last.x || p.y != s.last.y))
         QueuePointer(MSG_MOUSEMOVE, p.x, p.y);
+    if (pressed || s.down) MovePointer(p.x, p.y);
     s.down = pressed;
     s.last = p;
 }

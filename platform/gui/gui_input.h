@@ -9,5 +9,7 @@ namespace gui {
 // cannot start (a device is missing).
 bool StartInput(std::function<void()> onScreenshotSignal);
 void StopInput();
+// Where the pen was last: the pointer is drawn there while ShowCursor's count is above 0.
+void MovePointer(int x, int y);
 
 }  // namespace gui

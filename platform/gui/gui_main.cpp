@@ -1,6 +1,8 @@
 // platform/gui/gui_main.cpp — starting and stopping the layer and choosing its back end.
 //
 // VALLORN_GUI=sdl or =headless chooses; without it, the SDL window opens when a display exists.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,7 +17,9 @@ namespace {
 struct Backend {
     bool started = false;
     bool sdl = false;
-    int cursorCount = 0;
+    // The GUI thread counts, the input thread moves the pointer.
+    std::atomic<int> cursorCount{0};
+    std::atomic<int> pointerX{PF_SCREEN_WIDTH / 2}, pointerY{PF_SCREEN_HEIGHT / 2};
 };
 Backend& backend() {
     static Backend b;
@@ -55,5 +59,20 @@ void TerminateGUI(int) {
 }
 
 int ShowCursor(BOOL fShow) {
-    return fShow ? ++backend().cursorCount : --backend().cursorCount;
+    auto& b = backend();
+    // A hidden pointer is not hidden further: the station hides it at its start, before any
+    // page shows it.
+    int count = b.cursorCount;
+    while (!b.cursorCount.compare_exchange_weak(count, fShow ? count + 1 : std::max(count - 1, 0))) {
+    }
+    count = fShow ? count + 1 : std::max(count - 1, 0);
+    PF_SetPointer(count > 0, b.pointerX, b.pointerY);
+    return count;
+}
+
+void gui::MovePointer(int x, int y) {
+    auto& b = backend();
+    b.pointerX = x;
+    b.pointerY = y;
+    PF_SetPointer(b.cursorCount > 0, x, y);
 }

@@ -389,7 +389,7 @@ BOOL SetMouseCalibrationParameters(const POINT* src_pts, const POINT* dst_pts);
 // The factory calibration of the panel: raw points for the five screen points below.
 extern const POINT GUI_DefaultTouchRaw[5];
 extern const POINT GUI_DefaultTouchScreen[5];
-int ShowCursor(BOOL fShow);  // no pointer is drawn; the show count
+int ShowCursor(BOOL fShow);  // the show count, never below 0; the pointer is drawn while it is above 0
 
 // ---- colours and drawing (the core of the DC; the drawing layer extends it) ------------------------
 struct RGB {

@@ -207,6 +207,9 @@ Outcome NandWriteCommand(const std::vector<std::string>& argv) {
     if (words.size() != 2) return {1, "nandwrite: usage: nandwrite [-p] device file\n"};
     if (access(PF_Path(words[0]).c_str(), F_OK) != 0)
         return {1, "nandwrite: " + words[0] + ": no such device\n"};
+    // A worn-out flash, for the writers' failure roads.
+    if (access(PF_SimPath("nandwrite.fail").c_str(), F_OK) == 0)
+        return {1, "nandwrite: " + words[0] + ": write failed\n"};
     const std::string image = PartitionImage(words[0]);
     std::error_code ec;
     fs::create_directories(fs::path(image).parent_path(), ec);

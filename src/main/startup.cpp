@@ -36,6 +36,7 @@
 #include "settings.h"
 #include "swrtc.h"
 #include "systemConfig.h"
+#include "testmode.h"
 #include "uart.h"
 #include "uart0.h"
 #include "uiservices.h"
@@ -158,6 +159,7 @@ void SetUpAudioForProtocol() {
 
 void ShutDown(BusThreads& t) {
     CloseBootScreen();
+    JoinTestModeWorkers();
     CallHistoryUIDeInit();
     UIDeInit();
     UnloadLanguageSettingBmp();

@@ -1,8 +1,9 @@
 // src/settings/settings.cpp — the settings pages in their least form until they are built: the
-// pages open nothing and there is no fair mode; the stored touch calibration is read.
+// pages open nothing and fair mode is kept in memory; the stored touch calibration is read.
 #include "settings.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "etcfile.h"
@@ -32,8 +33,16 @@ int IsTouchCalibrating() {
 
 void TouchCalibration(HWND) {}
 
+namespace {
+std::atomic<int> s_fairMode{0};
+}  // namespace
+
 int GetFairMode() {
-    return 0;
+    return s_fairMode;
+}
+
+void SetFairMode(int on) {
+    s_fairMode = on != 0 ? 1 : 0;
 }
 
 int ReadTouchCalibrationParam(int* values) {

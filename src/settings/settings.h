@@ -30,6 +30,7 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 int PinCodeEntry(HWND host, int pinType, int unused);
 // 1 in fair mode: the display page then offers "never" one place past the time lists.
 int GetFairMode();
+void SetFairMode(int on);  // non-zero switches fair mode on
 // The factory reset of the settings, lists and records, keeping the engineer switches; 1 on
 // success, 0 (and nothing reset) when the settings file could not be deleted.
 int ResetFactoryDefault();

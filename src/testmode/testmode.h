@@ -1,6 +1,10 @@
-// src/testmode/testmode.h — the test-mode flags and counters that the call control asks, and
-// the PCBA fixture's command handlers.
+// src/testmode/testmode.h — the test-mode flags and counters that the call control asks, the
+// engineering test-mode menu (window 193) with its service actions, and the PCBA fixture's
+// command handlers.
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "bus_msg.h"
 #include "minigui.h"
 
@@ -13,10 +17,13 @@ void stopAutoPhoneTest();
 void countPhoneTestTime(int phoneUiState);  // one second of the automatic phone test
 void autoPhoneTestTick();
 void FCT2Test(HWND host, int mode);  // the FCT2 factory-test dialog unless it is open
+void AutoTest(HWND host);            // the automatic test page
 void DealMonkeyTest(int run);        // 0 stops the key and touch monkeys
 // 1 while the test-mode menu or the FCT2 dialog is open: keys then go to the active window.
+// Each opener enters and exits once, so a dialog closing inside the menu leaves the flag set.
 int GetTestModeState();
-void SetTestModeState(int open);
+void EnterTestModeState();
+void ExitTestModeState();  // never below 0
 // 1 while the fixture asks for the station's keys; the last key it was given (1..6, 0 other).
 int GetPcbaKeyReportState();
 void SetPcbaKeyReportState(int on);
@@ -31,3 +38,23 @@ void countPhoneTestAck(int order);  // counts an acknowledged order for the auto
 // A fixture command (order 0x31) addressed to the station or its group; 0 handled, -1 refused.
 int DealRdw18PcbaTest(const CALL_MSG_S* msg);
 int DealRdw18PcbaTestEx(const CALL_MSG_EX_S* msg);
+
+constexpr int MSG_FORMAT_DONE = 1100;  // the clear-data worker has ended; to its window
+
+// Clears the user data: formats the user flash, deletes the settings, the boot count and the
+// first-boot mark, closes the please-wait pop-up and then notifies `notify` (0: nobody). 0.
+int __StartFormatSpace(HWND notify);
+// Starts writing the current brand's boot logos on a worker thread: 1 when started; 0 while a
+// flash runs, when one of the four images is missing or the thread could not be made.
+int FlashLogo();
+// Writes the current brand's boot logos, the drivers' logo files, and wipes the settings and the
+// user flash. Checks the staged files first and stops at the first failing command; on failure
+// the previous brand is written back. Closes the "Updating" box (window 247) in either case.
+// 0 when everything ran, else -1.
+int __UpdateLogoFunc(int previousBrand);
+// One tick of the light test: switches home-automation channel 0 on and off in turn.
+void __VORNTestFunc(int unused);
+// The notice after clearing the data: text 84 and the free space in units of 1 024 000 bytes.
+std::string FormatDoneNotice(std::uint32_t freeBytes);
+// Joins the clear-data and logo workers; the shut-down calls it.
+void JoinTestModeWorkers();

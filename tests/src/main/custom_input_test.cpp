@@ -43,7 +43,6 @@ protected:
         TermCustomInput();
         ExitPcbaTestMode();
         SetPcbaKeyReportState(0);
-        SetTestModeState(0);
         std::filesystem::current_path(previousDir_);
     }
     void Start() { ASSERT_TRUE(InitCustomInput(&input_, "", "")); }
@@ -206,10 +205,11 @@ TEST_F(InputEngine, TheFixtureAndTheTestModeTakeTheKeysBeforeThePhoneThread) {
         PcbaTestSetKeyValue(0);
         c.pcba ? EnterPcbaTestMode() : ExitPcbaTestMode();
         SetPcbaKeyReportState(c.report ? 1 : 0);
-        SetTestModeState(c.testMode ? 1 : 0);
+        if (c.testMode) EnterTestModeState();
         Key(STATION_KEY_SETTINGS, 1);
         EXPECT_EQ(PcbaTestGetKeyValue(), c.fixtureKey);
         EXPECT_EQ(PhoneKey(c.toPhone ? 1s : 200ms).has_value(), c.toPhone);
+        if (c.testMode) ExitTestModeState();
         TermCustomInput();
     }
 }

@@ -35,6 +35,7 @@
 #include "settings.h"
 #include "swrtc.h"
 #include "systemConfig.h"
+#include "testmode.h"
 #include "uart.h"
 #include "uart0.h"
 #include "uiservices.h"
@@ -244,6 +245,9 @@ void UIDeInit() {
 }
 void CloseBootScreen() {
     Note("CloseBootScreen");
+}
+void JoinTestModeWorkers() {
+    Note("JoinTestModeWorkers");
 }
 int BootScreen() {
     Note("BootScreen");

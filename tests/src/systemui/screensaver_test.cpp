@@ -86,7 +86,6 @@ protected:
         script = std::make_unique<modaltest::ModalScript>();
         InitFont();
         SetSystemState(SYSTEM_IDLE);
-        SetTestModeState(0);
         SetScreenSaverEnable(1);
         SetKeyLightStatus(1);
         SetScreensaverStatus(1);
@@ -224,13 +223,14 @@ TEST_F(Saver, NothingCountsOutsideTheIdleStatesOrWhileTheSaverIsForbidden) {
     };
     for (const Case& c : cases) {
         SetSystemState(c.state);
-        SetTestModeState(c.testMode);
+        if (c.testMode != 0) EnterTestModeState();
         SetScreenSaverEnable(c.enable);
         ResetIdleTick();
         DesktopIdleTick(page);
         EXPECT_EQ(GetIdleTick(), c.counts ? 1u : 0u) << "state " << c.state << " test " << c.testMode;
         EXPECT_EQ(IsScreenSaverAllowed(),
                   c.state == SYSTEM_IDLE || c.state == SYSTEM_STATE_5 ? 1 - c.testMode : 0);
+        if (c.testMode != 0) ExitTestModeState();
     }
 }
 

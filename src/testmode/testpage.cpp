@@ -1,0 +1,84 @@
+// src/testmode/testpage.cpp — the frame of the test-mode pages.
+#include <cstdio>
+
+#include "langtext.h"
+#include "miscellan.h"
+#include "testpages.h"
+#include "uiservices.h"
+#include "winlist.h"
+
+namespace {
+
+constexpr int kTextMenuTitle = 0;
+constexpr int kHeaderX = 100, kHeaderY[] = {50, 100, 150}, kSeparatorY = 200;
+constexpr int kResultX = 200, kResultY = 400;
+
+void DrawFrame(HDC hdc, const TESTPAGE& def) {
+    char* title = GetTitleBuffer();
+    std::snprintf(title, TITLE_BUFFER_SIZE, "%s>%s", GetText(kTextMenuTitle), GetText(def.title));
+    DrawTitleBar(hdc, title);
+    SelectFont(hdc, GetFont(FONT_PAGE));
+    SetTextColor(hdc, PIXEL_lightwhite);
+    for (std::size_t i = 0; i < def.header.size() && def.header[i] >= 0; ++i)
+        TextOut(hdc, kHeaderX, kHeaderY[i], GetText(def.header[i]));
+    if (!def.separator) return;
+    SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
+    MoveTo(hdc, 0, kSeparatorY);
+    LineTo(hdc, 800, kSeparatorY);
+}
+
+}  // namespace
+
+int TestPageRun(HWND host, WNDPROC proc, LPARAM param) {
+    DLGTEMPLATE dlg{};
+    dlg.dwStyle = WS_VISIBLE;
+    dlg.w = 800;
+    dlg.h = 480;
+    dlg.caption = "";
+    return DialogBoxIndirectParamEx(&dlg, host, proc, param, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TestPageReport(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void TestPageDrawResult(HDC hdc, int text) {
+    SelectFont(hdc, GetFont(FONT_PAGE));
+    SetTextColor(hdc, PIXEL_lightwhite);
+    TextOut(hdc, kResultX, kResultY, GetText(text));
+}
+
+LRESULT TestPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const TESTPAGE& def) {
+    switch (message) {
+        case MSG_CREATE:
+            if (def.background) SetWindowElementAttr(page, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
+            WLCreateNewWindow(page, IDW_TESTDIALOG, TYPE_FUNCWIN);
+            return 0;
+        case MSG_PAINT: {
+            const HDC hdc = BeginPaint(page);
+            SetBkMode(hdc, BM_TRANSPARENT);
+            if (def.title >= 0) DrawFrame(hdc, def);
+            if (def.paint != nullptr) def.paint(page, hdc);
+            EndPaint(page, hdc);
+            return 0;
+        }
+        case MSG_KEYUP:
+            if (def.settingsKeyCloses && wParam == KEY_SETTINGS) SendNotifyMessage(page, MSG_CLOSE, 0, 0);
+            return 0;
+        case MSG_KEYDOWN:
+            return 0;
+        case MSG_LBUTTONUP:
+            if (def.tapCloses) SendNotifyMessage(page, MSG_CLOSE, 0, 0);
+            return 0;
+        case MSG_CLOSE:
+            if (def.close != nullptr) def.close(page);
+            EndDialog(page, 0);
+            return 0;
+        case MSG_DESTROY:
+            WLDeleteWindow(page, IDW_TESTDIALOG, TYPE_FUNCWIN);
+            return 0;
+        default:
+            return DefaultDialogProc(page, message, wParam, lParam);
+    }
+}
