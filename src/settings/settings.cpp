@@ -1,12 +1,7 @@
 // src/settings/settings.cpp — the settings pages in their least form until they are built: nothing
-// is loaded, the pages open nothing, there is no fair mode and no factory reset; the stored touch
-// calibration is read.
+// is loaded, the pages open nothing, there is no factory reset.
 #include "settings.h"
 
-#include <array>
-#include <string>
-
-#include "etcfile.h"
 #include "newwin.h"
 #include "statusbar.h"
 
@@ -35,30 +30,7 @@ int DoUnmute(HWND, int, int) {
     return 0;
 }
 
-int IsTouchCalibrating() {
-    return 0;
-}
-
-void TouchCalibration(HWND) {}
-
-int GetFairMode() {
-    return 0;
-}
-
 int ResetFactoryDefault() {
-    return 0;
-}
-
-int ReadTouchCalibrationParam(int* values) {
-    constexpr int kLowest = 1, kHighest = 4095, kValues = 10;
-    for (int i = 0; i < kValues; ++i) {
-        const std::string key = std::string(i % 2 == 0 ? "x" : "y") + std::to_string(i / 2);
-        int v = 0;
-        if (GetIntValueFromEtcFile("./ts_param", "param", key.c_str(), &v) != ETC_OK || v < kLowest ||
-            v > kHighest)
-            return -1;
-        values[i] = v;
-    }
     return 0;
 }
 

@@ -1,17 +1,11 @@
 // src/settings/settings.h — the settings pages, as the start-up sees them.
 #pragma once
 #include "minigui.h"
+#include "touchcalibration.h"
 
 void LoadLanguageSettingBmp();  // the language icon
 void UnloadLanguageSettingBmp();
 
-// 1 while the touch calibration page runs; it takes the raw points (MSG_TSCAL_RAWPOINT).
-int IsTouchCalibrating();
-// Opens the touch calibration page unless it is open.
-void TouchCalibration(HWND host);
-// The stored calibration of "./ts_param" (section "param", x0 y0 ... x4 y4) into ten ints:
-// 0 when every value is 1..4095, else -1 (the output is then not to be used).
-int ReadTouchCalibrationParam(int* values);
 // The language page at the first start; returns when the user leaves it.
 void LanguageSetting(HWND host, int type, int pos);
 // PIN types of the hidden menus' dialog (ePinType): the menu an accepted code opens.
@@ -20,8 +14,10 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 // The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
 // open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
 int PinCodeEntry(HWND host, int pinType, int unused);
-// 1 in fair mode: the display page then offers "never" one place past the time lists.
+// 1 in fair mode: the display page then offers "never" one place past the saver's delay lists,
+// and the delay settings take that place. In memory only, off at start.
 int GetFairMode();
+void SetFairMode(int on);
 // The factory reset of the settings, lists and records; 1 on success, 0 when the settings
 // could not be reset.
 int ResetFactoryDefault();

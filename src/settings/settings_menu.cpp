@@ -8,6 +8,8 @@
 #include "blacklist_ui.h"
 #include "ctrlfactory.h"
 #include "customkey.h"
+#include "display_setting.h"
+#include "doorpwd_setting.h"
 #include "intercom.h"
 #include "langtext.h"
 #include "listview.h"
@@ -41,9 +43,11 @@ enum : int {
     kCategoryActuator = 1,
     kCategoryProgramKey = 2,
     kCategoryVoiceMessage = 4,
+    kCategoryDoorPassword = 5,
     kCategoryBlacklist = 6,
     kCategoryAudio = 7,
     kCategoryAutoUnlock = 8,
+    kCategoryDisplay = 9,
     kCategoryCameraList = 11,
     kCategoryLast = 14,
 };
@@ -217,11 +221,17 @@ void SettingOnSelectApp(HWND hWnd, short row) {
         case kCategoryVoiceMessage:
             VoiceMessage(hWnd, 0, 0);
             return;
+        case kCategoryDoorPassword:
+            DoorPwdSetting(hWnd, 0, 0);
+            return;
         case kCategoryBlacklist:
             BlackListSetting(hWnd, 0);
             return;
         case kCategoryAutoUnlock:
             AutoUnlockSetting(hWnd, 0, 0);
+            return;
+        case kCategoryDisplay:
+            DisplaySetting(hWnd, 0, 0);
             return;
         case kCategoryCameraList:
             MonitorSetting(hWnd, 0, 0);
