@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display_setting.h"
+#include "miscellan.h"
 #include "setting_pages_fixture.h"
 #include "settings.h"
 #include "sim_chip.h"
@@ -104,6 +105,38 @@ TEST_F(DisplayPage, ClearingTheSaverDisablesItsThreeBoxesAtOnce) {
     });
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(GetScreensaverStatus(), 0);
+}
+
+// What the kind box does when the desktop forwards a card status while the page is open.
+TEST_F(DisplayPage, ACardStatusEnablesTheKindBoxOnlyWhileTheSaverIsOn) {
+    struct Case {
+        int saver;
+        WPARAM status;
+        bool enabled;
+        int kind;  // selected afterwards, with the kind box first set to "Picture Frame"
+    };
+    const Case cases[] = {
+        {1, SDCARD_MOUNTED, true, 1},
+        {0, SDCARD_MOUNTED, false, 1},
+        {1, SDCARD_REMOVED, false, 0},
+    };
+    for (const Case& c : cases) {
+        bool enabled = false;
+        int kind = -1;
+        RunPage([&](HWND page) {
+            SetCBCheckStatus(page, IDC_DISPLAY_SAVER, c.saver);
+            SendMessage(page, MSG_COMMAND, IDC_DISPLAY_SAVER, c.saver);
+            SendDlgItemMessage(page, IDC_DISPLAY_KIND, MSG_SB_SETCURSEL, 0, 1);
+            SendMessage(page, MSG_SDCARD_STATUS, c.status, 0);
+            enabled = IsWindowEnabled(GetDlgItem(page, IDC_DISPLAY_KIND)) != 0;
+            kind = static_cast<int>(SendDlgItemMessage(page, IDC_DISPLAY_KIND, MSG_SB_GETCURSEL, 0, 0));
+        });
+        EXPECT_EQ(enabled, c.enabled) << c.saver << " " << c.status;
+        EXPECT_EQ(kind, c.kind) << c.saver << " " << c.status;
+        if (c.status == SDCARD_REMOVED) {
+            EXPECT_EQ(GetScreensaverMethod(), 0);
+        }
+    }
 }
 
 // The stock limits offer "Never" already: fair mode adds no second one.
