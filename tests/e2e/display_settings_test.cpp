@@ -22,10 +22,7 @@ protected:
     // The settings key until the desktop runs the menu, then its "Display Settings" row (the third
     // under Vallorn) and Adjust.
     void OpenPage() {
-        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
-        for (int i = 0; i < 3 && !Said(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(Said(granted, 1s)) << app_->output();
-        std::this_thread::sleep_for(500ms);
+        OpenSettings();
         Tap(300, 82 + 64 * 2 + 32);
         Tap(698, 372);  // Adjust…
     }
