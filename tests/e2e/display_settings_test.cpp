@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "board_trace.h"
-#include "newwin.h"
 #include "sim_chip.h"
 #include "station_on_bus.h"
 

@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
-#include "newwin.h"
 #include "station_on_bus.h"
 
 namespace doorpassworde2e {
