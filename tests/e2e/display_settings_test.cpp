@@ -42,4 +42,10 @@ TEST_F(DisplaySettingsPage, AnArrowChangesTheBacklightAndBackRestoresIt) {
     EXPECT_TRUE(WaitChipValue("davinci_pwm0", "duty", stored)) << Duty();
 }
 
+TEST_F(DisplaySettingsPage, CalibrationShowsTheFirstCross) {
+    OpenPage();
+    Tap(698, 72);  // Calibration
+    ShotLike(RefDir() + "touch_calibration_first_cross", Page, kPageHeight, 600);
+}
+
 }  // namespace displaysettingse2e
