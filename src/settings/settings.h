@@ -1,18 +1,12 @@
 // src/settings/settings.h — the settings pages, as the start-up sees them.
 #pragma once
 #include "minigui.h"
+#include "touchcalibration.h"
 
 void LoadLanguageSettingBmp();  // the language icon, at start-up
 void UnloadLanguageSettingBmp();
 const BITMAP* GetLanguageSettingBmp();  // null while not loaded
 
-// 1 while the touch calibration page runs; it takes the raw points (MSG_TSCAL_RAWPOINT).
-int IsTouchCalibrating();
-// Opens the touch calibration page unless it is open.
-void TouchCalibration(HWND host);
-// The stored calibration of "./ts_param" (section "param", x0 y0 ... x4 y4) into ten ints:
-// 0 when every value is 1..4095, else -1 (the output is then not to be used).
-int ReadTouchCalibrationParam(int* values);
 // Types of the language page: from the settings menu; after a factory reset (greets with
 // "Reset Default success!"); at the first start (the whole screen, the saver off); asked for
 // again through the settings menu. The last three have no Back.
@@ -28,7 +22,8 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 // The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
 // open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
 int PinCodeEntry(HWND host, int pinType, int unused);
-// 1 in fair mode: the display page then offers "never" one place past the time lists.
+// 1 in fair mode: the display page then offers "never" one place past the saver's delay lists,
+// and the delay settings take that place. In memory only, off at start.
 int GetFairMode();
 void SetFairMode(int on);  // non-zero switches fair mode on
 // The factory reset of the settings, lists and records, keeping the engineer switches; 1 on
@@ -44,6 +39,4 @@ HWND GetSettingsWnd();  // the open settings menu, HWND_INVALID when closed
 int GetUpdateFirmwareFlag();
 // The pages the menu opens that other modules own.
 void LeaveHomeSetting(HWND parent, int, int);
-void DoorPwdSetting(HWND parent, int, int);
-void DisplaySetting(HWND parent);
 void SetupSetting(HWND parent, int, int);

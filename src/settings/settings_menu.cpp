@@ -20,6 +20,8 @@
 #include "customkey.h"
 #include "desktop.h"
 #include "driverinterface.h"
+#include "display_setting.h"
+#include "doorpwd_setting.h"
 #include "intercom.h"
 #include "langtext.h"
 #include "listview.h"
@@ -489,7 +491,7 @@ void SettingOnSelectApp(HWND hWnd, short row) {
             AutoUnlockSetting(hWnd, 0, 0);
             return;
         case kCategoryDisplay:
-            DisplaySetting(hWnd);
+            DisplaySetting(hWnd, 0, 0);
             return;
         case kCategoryDateTime:
             TimeSetting(hWnd, 0, 0);

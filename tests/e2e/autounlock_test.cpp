@@ -42,13 +42,6 @@ protected:
         ASSERT_EQ(PF_SetTime(clock_), 0);
         StationOnBus::SetUp();
     }
-    // The settings key until the desktop runs the menu (the first press may only wake the screen).
-    void OpenSettings() {
-        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
-        for (int i = 0; i < 3 && !Said(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(Said(granted, 1s)) << app_->output();
-        std::this_thread::sleep_for(500ms);
-    }
     // The menu's "Auto Unlock" row, on its first page under Vallorn and its second under Keltix.
     void OpenPage() {
         OpenSettings();
@@ -194,9 +187,9 @@ protected:
     bool WaitWrites(std::size_t n) const {
         return app_->home().waitFor(
             [&](const auto& frames, const auto&) {
-                return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const auto& f) {
-                           return SimHomeModule::WriteOf(f.bytes).has_value();
-                       })) >= n;
+                return static_cast<std::size_t>(std::count_if(
+                           frames.begin(), frames.end(),
+                           [](const auto& f) { return SimHomeModule::WriteOf(f.bytes).has_value(); })) >= n;
             },
             kAnswerTimeout);
     }

@@ -20,6 +20,7 @@
 #include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
+#include "newwin.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
@@ -139,6 +140,14 @@ protected:
         std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(TouchUp(root_));
         std::this_thread::sleep_for(700ms);
+    }
+    // The settings key until the desktop runs the settings menu (the first press may only wake
+    // the screen).
+    void OpenSettings() {
+        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
+        for (int i = 0; i < 3 && !Said(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
+        ASSERT_TRUE(Said(granted, 1s)) << app_->output();
+        std::this_thread::sleep_for(500ms);
     }
     // An address-list file (call-out, relay or monitor list) with these entries.
     static std::string ListFile(const std::vector<std::string>& entries) {

@@ -1,0 +1,25 @@
+// src/settings/touchcalibration.h — the five-cross touch calibration (window 124) and its file
+// "./ts_param": the raw points the input engine maps to the five fixed screen points, with
+// values derived from them. GUI thread only, apart from IsTouchCalibrating.
+#pragma once
+#include "minigui.h"
+
+constexpr const char* TOUCH_CALIBRATION_FILE = "./ts_param";
+constexpr int TOUCH_CALIBRATION_VALUES = 10;  // x0 y0 x1 y1 ... x4 y4
+constexpr int TOUCH_CALIBRATION_SLACK = 200;  // a raw point this far off its cross still counts
+
+// 1 while the calibration page runs; the input engine then posts it the raw points
+// (MSG_TSCAL_RAWPOINT).
+int IsTouchCalibrating();
+void SetTouchCalibratingOn();
+void SetTouchCalibratingOff();
+// Opens the calibration page over `host` unless it is open; returns when it has closed.
+void TouchCalibration(HWND host);
+// The stored points of "./ts_param" (section "param", x0 y0 ... x4 y4) into ten ints, each
+// read as at most four characters (0 when missing): 0 when every value is 1..4095, else -1. The
+// ints hold what was read in either case.
+int ReadTouchCalibrationParam(int* values);
+// Writes the ten points and the values derived from them into "./ts_param" as one replacement
+// of the file, so a power cut leaves the old points or the new ones, never a mix. 0, or -1
+// when the file could not be written (the old one then stays).
+int WriteTouchCalibrationParam(const int* values);
