@@ -172,7 +172,7 @@ void ShowPage(int page) {
 
 // Two rows of ten page buttons along the bottom.
 void PageRow(HWND main) {
-    constexpr int perRow = 10, width = 72, gap = 6, height = 28, top = 412;
+    constexpr int perRow = 10, width = 78, gap = 2, height = 28, top = 412;
     for (int i = 0; i < kPageCount; ++i) {
         const int left = gap / 2 + (i % perRow) * (width + gap), y = top + (i / perRow) * (height + 6);
         const RECT r{left, y, left + width, y + height};

@@ -35,7 +35,7 @@ bool Tap(const TempRoot& root, int x, int y) {
 // Turns to the page with a tap on its button (two rows of nine 80-pixel buttons 8 pixels apart,
 // 28 high, rows 34 apart; the first page shows at the start) and waits until it is painted.
 testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& gallery, int page) {
-    if (page > 0 && !Tap(root, 3 + (page % 10) * 78 + 36, 412 + (page / 10) * 34 + 14))
+    if (page > 0 && !Tap(root, 1 + (page % 10) * 80 + 39, 412 + (page / 10) * 34 + 14))
         return testing::AssertionFailure() << "no touch device";
     if (!gallery.waitForOutput("gallery page " + std::to_string(page) + "\n", 30s))
         return testing::AssertionFailure() << "page " << page << " not shown: " << gallery.output();
