@@ -30,12 +30,7 @@ void DrawFrame(HDC hdc, const TESTPAGE& def) {
 }  // namespace
 
 int TestPageRun(HWND host, WNDPROC proc, LPARAM param) {
-    DLGTEMPLATE dlg{};
-    dlg.dwStyle = WS_VISIBLE;
-    dlg.w = 800;
-    dlg.h = 480;
-    dlg.caption = "";
-    return DialogBoxIndirectParamEx(&dlg, host, proc, param, nullptr, nullptr, nullptr, nullptr);
+    return RunPageDialog(host, proc, param, FULL_SCREEN_HEIGHT);
 }
 
 void TestPageReport(const char* line) {
