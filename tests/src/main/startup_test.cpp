@@ -83,12 +83,12 @@ Calls ExpectedSteps(bool keltix) {
                         keltix ? "SetCx20707Protocol(1)" : "SetCx20707Protocol(2)",
                         keltix ? "SetMiscProtocol(1)" : "SetMiscProtocol(0)", "DesktopMainLoop",
                         // The shut-down.
-                        "CloseBootScreen", "JoinTestModeWorkers", "CallHistoryUIDeInit", "UIDeInit", "UnloadLanguageSettingBmp",
-                        "CallOutDeInit", "RelayDeInit", "TCDeInit", "BWListDeInit", "DeInitSWRtc",
-                        "OSA_DeinitTimer", "socket_stop", "OSA_thrJoin", "OSA_thrJoin", "StopBusLink",
-                        "OSA_thrJoin", "OSA_thrJoin", "CloseWatchDog", "socket_deinit", "DeInitUart0",
-                        "WaitVORNRecvThread", "DictionaryCfgDeInit", "DeInitMisce", "DeInitFont",
-                        "DeInitMemManage"};
+                        "CloseBootScreen", "JoinTestModeWorkers", "CallHistoryUIDeInit", "UIDeInit",
+                        "UnloadLanguageSettingBmp", "CallOutDeInit", "RelayDeInit", "TCDeInit",
+                        "BWListDeInit", "DeInitSWRtc", "OSA_DeinitTimer", "socket_stop", "OSA_thrJoin",
+                        "OSA_thrJoin", "StopBusLink", "OSA_thrJoin", "OSA_thrJoin", "CloseWatchDog",
+                        "socket_deinit", "WaitVORNRecvThread", "DeInitUart0", "DictionaryCfgDeInit",
+                        "DeInitMisce", "DeInitFont", "DeInitMemManage"};
     c.insert(c.end(), rest.begin(), rest.end());
     return c;
 }
