@@ -271,3 +271,31 @@ int GetBLValue(HWND hTile) {
     const auto* b = ZEL_RecordOfKind<const ZEL_BLIND>(hTile, ZELBlindProc);
     return b != nullptr ? b->pos : 0;
 }
+
+int SetBLPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
+    return ZEL_TileSetProc(hDlg, id, MSG_BT_SETPAINTPROC, proc);
+}
+
+int SetBLLongPress(HWND hDlg, int id, int flag) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLONGPRESS, static_cast<WPARAM>(flag), 0);
+}
+
+int SetBLTextColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETTEXTCOLOR, colour, 0);
+}
+
+int SetBLBKColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKCOLOR, colour, 0);
+}
+
+int SetBLBKPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetBLFunLineColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLINECOLOR, colour, 0);
+}
+
+int SetBLBKPictureDisable(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTUREDIS, 0, reinterpret_cast<LPARAM>(path));
+}

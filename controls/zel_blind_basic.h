@@ -71,3 +71,11 @@ int SetBLAngle(HWND hTile, int value, int feedback = 0);
 int SetBLForceState(HWND hTile, int value, int feedback = 0);
 int SetBLError(HWND hTile, int value, int feedback = 0);
 int GetBLValue(HWND hTile);  // 0 for a bad handle
+// Dialog-item setters: 1 for a dialog handle of 0 or HWND_INVALID, else 0.
+int SetBLPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
+int SetBLLongPress(HWND hDlg, int id, int flag);
+int SetBLTextColor(HWND hDlg, int id, gal_pixel colour);
+int SetBLBKColor(HWND hDlg, int id, gal_pixel colour);
+int SetBLBKPicture(HWND hDlg, int id, const char* path);
+int SetBLFunLineColor(HWND hDlg, int id, gal_pixel colour);
+int SetBLBKPictureDisable(HWND hDlg, int id, const char* path);

@@ -299,3 +299,43 @@ int GetDMValue(HWND hTile) {
     const auto* d = ZEL_RecordOfKind<const ZEL_DIMMER>(hTile, ZELDimmerProc);
     return d != nullptr ? d->value : 0;
 }
+
+int SetDMPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
+    return ZEL_TileSetProc(hDlg, id, MSG_BT_SETPAINTPROC, proc);
+}
+
+int SetDMLongPress(HWND hDlg, int id, int flag) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLONGPRESS, static_cast<WPARAM>(flag), 0);
+}
+
+int SetDMTextColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETTEXTCOLOR, colour, 0);
+}
+
+int SetDMBKColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKCOLOR, colour, 0);
+}
+
+int SetDMBKPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetDMFunLineColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLINECOLOR, colour, 0);
+}
+
+int SetDMFGPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETFGPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetDMBKPictureDisable(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTUREDIS, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetDMFGPictureDisable(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETFGPICTUREDIS, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetDMValueProc(HWND hDlg, int id, ZEL_DIMMERSTEPPROC proc) {
+    return ZEL_SetItem(hDlg, id, MSG_DM_SETVALUEPROC, reinterpret_cast<WPARAM>(proc), 0);
+}

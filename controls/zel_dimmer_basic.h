@@ -70,3 +70,14 @@ int SetDMOnOff(HWND hTile, int value, int feedback = 0);
 int SetDMValue(HWND hTile, int value, int feedback = 0);
 int SetDMForceState(HWND hTile, int value, int feedback = 0);
 int GetDMValue(HWND hTile);  // 0 for a bad handle or another window
+// Dialog-item setters: 1 for a dialog handle of 0 or HWND_INVALID, else 0.
+int SetDMPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
+int SetDMLongPress(HWND hDlg, int id, int flag);
+int SetDMTextColor(HWND hDlg, int id, gal_pixel colour);
+int SetDMBKColor(HWND hDlg, int id, gal_pixel colour);
+int SetDMBKPicture(HWND hDlg, int id, const char* path);
+int SetDMFunLineColor(HWND hDlg, int id, gal_pixel colour);
+int SetDMFGPicture(HWND hDlg, int id, const char* path);
+int SetDMBKPictureDisable(HWND hDlg, int id, const char* path);
+int SetDMFGPictureDisable(HWND hDlg, int id, const char* path);
+int SetDMValueProc(HWND hDlg, int id, ZEL_DIMMERSTEPPROC proc);

@@ -1,6 +1,8 @@
 // controls/zel_fan_basic.cpp
 #include "zel_fan_basic.h"
 
+#include <algorithm>
+
 ZEL_FANDEFAULT fanDefault;
 
 namespace {
@@ -19,6 +21,22 @@ constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE
                               ZEL_TILE_BKPICTUREDIS;
 
 ZEL_FANPROC g_stepProc = nullptr;
+
+constexpr int kAtBothEnds = ZEL_AT_MINIMUM | ZEL_AT_MAXIMUM;
+
+// The limit state of the level in the tile's range; `bring` moves a level outside it to the end.
+int RangeLimit(ZEL_FAN* f, bool bring) {
+    if (f->level == f->minimum && f->level == f->maximum) return kAtBothEnds;
+    if (f->level <= f->minimum) {
+        if (bring) f->level = f->minimum;
+        return ZEL_AT_MINIMUM;
+    }
+    if (f->level >= f->maximum) {
+        if (bring) f->level = f->maximum;
+        return ZEL_AT_MAXIMUM;
+    }
+    return 0;
+}
 
 const std::vector<ZEL_SKINROW>& Skin() {
     static const std::vector<ZEL_SKINROW> rows = [] {
@@ -48,8 +66,10 @@ void Init(HWND hwnd, ZEL_FAN* f, const ZEL_FANINI& ini) {
     t.longpress = 1;
     ZEL_ZonesInit(&f->zones, t, TIMER_FAN_HOLD);
     f->valuerc = {0, t.linehigh, t.width, t.captionrc.bottom};
-    f->level = ZEL_ClampPercent(ini.pos);
-    f->limit = ZEL_PercentLimit(f->level);
+    f->maximum = 100;
+    f->step = 1;
+    f->level = ini.pos;
+    f->limit = RangeLimit(f, true);
     f->mode = ini.mode;
     f->left = ZEL_SkinCell(s.left);
     f->right = ZEL_SkinCell(s.right);
@@ -106,7 +126,7 @@ void Refresh(HWND hwnd, const ZEL_FAN* f) {
 }
 
 bool Refused(const ZEL_FAN* f, int zone) {
-    return f->tile.status == ZELBST_DISABLED || ZEL_ZoneAtLimit(f->limit, zone);
+    return f->tile.status == ZELBST_DISABLED || f->limit == kAtBothEnds || ZEL_ZoneAtLimit(f->limit, zone);
 }
 
 void Press(HWND hwnd, ZEL_FAN* f, LPARAM pos) {
@@ -125,7 +145,7 @@ void Press(HWND hwnd, ZEL_FAN* f, LPARAM pos) {
 void Held(HWND hwnd, ZEL_FAN* f) {
     const int zone = ZEL_ZoneHeld(hwnd, &f->tile, &f->zones);
     if (zone == ZEL_ZONE_LEFT && f->level > 0) Step(f, ZEL_FAN_LOWER);
-    if (zone == ZEL_ZONE_RIGHT && f->level < 100) Step(f, ZEL_FAN_RAISE);
+    if (zone == ZEL_ZONE_RIGHT && f->level < f->maximum) Step(f, ZEL_FAN_RAISE);
 }
 
 // Before the device answers, touches of the middle zone alternate between on and off.
@@ -143,7 +163,7 @@ void Lift(HWND hwnd, ZEL_FAN* f) {
     bool ran = false;
     const int zone = ZEL_ZoneEnd(hwnd, &t, &f->zones, &ran);
     if (ran) {
-        f->limit = ZEL_PercentLimit(f->level);
+        f->limit = RangeLimit(f, true);
         Step(f, ZEL_FAN_STOP);
         return;
     }
@@ -151,7 +171,7 @@ void Lift(HWND hwnd, ZEL_FAN* f) {
     if (Refused(f, zone) || f->mode != 1) return;
     if (zone == ZEL_ZONE_LEFT && f->level > 0) Step(f, ZEL_FAN_STEP_DOWN);
     if (zone == ZEL_ZONE_MIDDLE) Switch(f);
-    if (zone == ZEL_ZONE_RIGHT && f->level < 100) Step(f, ZEL_FAN_STEP_UP);
+    if (zone == ZEL_ZONE_RIGHT && f->level < f->maximum) Step(f, ZEL_FAN_STEP_UP);
 }
 
 void Animate(HWND hwnd, ZEL_FAN* f) {
@@ -168,7 +188,7 @@ void Animate(HWND hwnd, ZEL_FAN* f) {
 // Levels arrive without a feedback mark of their own: they apply whatever the forced state's.
 void SetLevel(HWND hwnd, ZEL_FAN* f, WPARAM wParam) {
     f->level = ZEL_ClampPercent(static_cast<int>(wParam));
-    f->limit = ZEL_PercentLimit(f->level);
+    f->limit = RangeLimit(f, false);
     f->lastswitch = 0;
     if (f->tile.forced == 0) Refresh(hwnd, f);
 }
@@ -178,6 +198,14 @@ void SetForced(HWND hwnd, ZEL_FAN* f, WPARAM state, LPARAM mark) {
     f->tile.forced = static_cast<int>(state);
     Refresh(hwnd, f);
     f->lastswitch = 0;
+}
+
+void SetRange(HWND hwnd, ZEL_FAN* f, int minimum, int maximum) {
+    f->minimum = minimum;
+    f->maximum = maximum;
+    f->limit = RangeLimit(f, true);
+    const RECT band = {0, f->tile.linehigh, f->tile.width, f->tile.height};
+    InvalidateRect(hwnd, &band, TRUE);
 }
 
 LRESULT Message(HWND hwnd, ZEL_FAN* f, int msg, WPARAM wParam, LPARAM lParam) {
@@ -203,6 +231,12 @@ LRESULT Message(HWND hwnd, ZEL_FAN* f, int msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_FAN_SETVALUEPROC:
             if (wParam != 0) f->valueproc = reinterpret_cast<ZEL_FANPROC>(wParam);
+            return 0;
+        case MSG_FAN_SETRANGE:
+            SetRange(hwnd, f, static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
+        case MSG_FAN_SETSTEP:
+            f->step = static_cast<int>(wParam);
             return 0;
         case MSG_BT_SETFORCESTATE:
             SetForced(hwnd, f, wParam, lParam);
@@ -273,4 +307,46 @@ int SetFANForceState(HWND hTile, int value, int feedback) {
 int GetFANValue(HWND hTile) {
     const auto* f = ZEL_RecordOfKind<const ZEL_FAN>(hTile, ZELFanProc);
     return f != nullptr ? f->level : 0;
+}
+
+int SetFANPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
+    return ZEL_TileSetProc(hDlg, id, MSG_BT_SETPAINTPROC, proc);
+}
+
+int SetFANLongPress(HWND hDlg, int id, int flag) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLONGPRESS, static_cast<WPARAM>(flag), 0);
+}
+
+int SetFANTextColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETTEXTCOLOR, colour, 0);
+}
+
+int SetFANBKColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKCOLOR, colour, 0);
+}
+
+int SetFANBKPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetFANFunLineColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLINECOLOR, colour, 0);
+}
+
+int SetFANBKPictureDisable(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTUREDIS, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetFANValueProc(HWND hDlg, int id, ZEL_FANPROC proc) {
+    return ZEL_SetItem(hDlg, id, MSG_FAN_SETVALUEPROC, reinterpret_cast<WPARAM>(proc), 0);
+}
+
+// A negative minimum goes as 0, a maximum below the minimum as 8.
+int SetFANRange(HWND hDlg, int id, int minimum, int maximum) {
+    const int top = maximum < minimum ? 8 : maximum;
+    return ZEL_SetItem(hDlg, id, MSG_FAN_SETRANGE, static_cast<WPARAM>(std::max(minimum, 0)), top);
+}
+
+int SetFANStep(HWND hDlg, int id, int step) {
+    return ZEL_SetItem(hDlg, id, MSG_FAN_SETSTEP, static_cast<WPARAM>(step), 0);
 }

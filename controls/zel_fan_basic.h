@@ -9,6 +9,8 @@
 
 constexpr int MSG_FAN_SETVALUE = 3609;      // wParam level, lParam 0
 constexpr int MSG_FAN_SETVALUEPROC = 3610;  // wParam switch callback; 0 ignored
+constexpr int MSG_FAN_SETRANGE = 3611;      // wParam minimum, lParam maximum
+constexpr int MSG_FAN_SETSTEP = 3612;       // wParam step; kept, nothing reads it
 constexpr int TIMER_FAN_HOLD = 20062;
 constexpr int TIMER_FAN_ANIMATION = 20091;  // runs as long as the tile
 constexpr unsigned ZEL_FAN_FRAME_TICKS = 20;
@@ -37,8 +39,10 @@ struct ZEL_FANINI {
 struct ZEL_FAN {
     ZEL_TILE tile;
     ZEL_ZONES zones;
-    int level;  // 0..100
-    int limit;  // ZEL_AT_MINIMUM, ZEL_AT_MAXIMUM or 0
+    int level;             // 0..100
+    int minimum, maximum;  // 0 and 100 unless set
+    int step;
+    int limit;  // ZEL_AT_MINIMUM, ZEL_AT_MAXIMUM, both or 0
     int mode;
     int lastswitch;  // the switch sent last, 0 since a level or forced report
     int countdown;   // the animation's ticks to the next speed pick
@@ -71,3 +75,14 @@ void ZEL_Fan_SetStepProc(ZEL_FANPROC proc);
 int SetFANValue(HWND hTile, int value, int feedback = 0);
 int SetFANForceState(HWND hTile, int value, int feedback = 0);
 int GetFANValue(HWND hTile);  // 0 for a bad handle or another window
+// Dialog-item setters: 1 for a dialog handle of 0 or HWND_INVALID, else 0.
+int SetFANPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
+int SetFANLongPress(HWND hDlg, int id, int flag);
+int SetFANTextColor(HWND hDlg, int id, gal_pixel colour);
+int SetFANBKColor(HWND hDlg, int id, gal_pixel colour);
+int SetFANBKPicture(HWND hDlg, int id, const char* path);
+int SetFANFunLineColor(HWND hDlg, int id, gal_pixel colour);
+int SetFANBKPictureDisable(HWND hDlg, int id, const char* path);
+int SetFANValueProc(HWND hDlg, int id, ZEL_FANPROC proc);
+int SetFANRange(HWND hDlg, int id, int minimum, int maximum);
+int SetFANStep(HWND hDlg, int id, int step);

@@ -281,3 +281,36 @@ int GetFOValue(HWND hTile) {
     const auto* f = ZEL_RecordOfKind<const ZEL_FORCE>(hTile, ZELForceProc);
     return f != nullptr ? f->pos : 0;
 }
+
+int SetFOPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
+    return ZEL_TileSetProc(hDlg, id, MSG_BT_SETPAINTPROC, proc);
+}
+
+int SetFOTextColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETTEXTCOLOR, colour, 0);
+}
+
+int SetFOBKColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKCOLOR, colour, 0);
+}
+
+int SetFOBKPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetFOFunLineColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLINECOLOR, colour, 0);
+}
+
+int SetFOBKPictureDisable(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTUREDIS, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetFOOnOffProc(HWND hDlg, int id, ZEL_FORCEPROC proc) {
+    return ZEL_SetItem(hDlg, id, MSG_FO_SETONOFFPROC, reinterpret_cast<WPARAM>(proc), 0);
+}
+
+int GetFOForceState(HWND hDlg, int id) {
+    const auto* f = ZEL_TileItem<const ZEL_FORCE>(hDlg, id, ZELForceProc);
+    return f != nullptr ? f->forced : 0;
+}

@@ -79,3 +79,12 @@ int SetFOValue(HWND hTile, int value, int feedback = 0);
 int SetFOAngle(HWND hTile, int value, int feedback = 0);
 int SetFOForceState(HWND hTile, int value, int feedback = 0);
 int GetFOValue(HWND hTile);  // 0 for a bad handle
+// Dialog-item setters: 1 for a dialog handle of 0 or HWND_INVALID, else 0.
+int SetFOPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
+int SetFOTextColor(HWND hDlg, int id, gal_pixel colour);
+int SetFOBKColor(HWND hDlg, int id, gal_pixel colour);
+int SetFOBKPicture(HWND hDlg, int id, const char* path);
+int SetFOFunLineColor(HWND hDlg, int id, gal_pixel colour);
+int SetFOBKPictureDisable(HWND hDlg, int id, const char* path);
+int SetFOOnOffProc(HWND hDlg, int id, ZEL_FORCEPROC proc);
+int GetFOForceState(HWND hDlg, int id);  // 0 for a bad handle or a missing tile

@@ -540,6 +540,15 @@ LRESULT Message(HWND hwnd, ZEL_RTC* r, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_RTC_SETSETPOINT:
             if (r->mode != RTC_MODE_OFF) r->setpoint = Decode(lParam);
             return 0;
+        case MSG_RTC_SETMODEPROC:
+            if (wParam != 0) r->modeproc = reinterpret_cast<ZEL_RTCMODEPROC>(wParam);
+            return 0;
+        case MSG_RTC_SETTEMPPROC:
+            if (wParam != 0) r->setpointproc = reinterpret_cast<ZEL_RTCSETPOINTPROC>(wParam);
+            return 0;
+        case MSG_RTC_SETFANPROC:
+            if (wParam != 0) r->fanproc = reinterpret_cast<ZEL_RTCFANPROC>(wParam);
+            return 0;
         case MSG_BT_SETFORCESTATE:
         case MSG_BT_SETLONGPRESS:
             return DefaultControlProc(hwnd, msg, wParam, lParam);
@@ -554,6 +563,12 @@ int Post(HWND hTile, int msg, WPARAM wParam, LPARAM lParam) {
     if (!ZEL_ValidDialog(hTile)) return 1;
     SendNotifyMessage(hTile, msg, wParam, lParam);
     return 0;
+}
+
+template <class Proc>
+int SetProc(HWND hTile, int msg, Proc proc) {
+    if (proc == nullptr) return 1;
+    return ZEL_TileSet(hTile, msg, reinterpret_cast<WPARAM>(proc), 0);
 }
 
 }  // namespace
@@ -628,4 +643,36 @@ int SetRTCDisplayTemp(HWND hTile, int unused, int code) {
 
 int SetRTCSetPoint(HWND hTile, int unused, int code) {
     return Post(hTile, MSG_RTC_SETSETPOINT, static_cast<WPARAM>(unused), code);
+}
+
+int SetRTCModeProc(HWND hTile, ZEL_RTCMODEPROC proc) {
+    return SetProc(hTile, MSG_RTC_SETMODEPROC, proc);
+}
+
+int SetRTCTempProc(HWND hTile, ZEL_RTCSETPOINTPROC proc) {
+    return SetProc(hTile, MSG_RTC_SETTEMPPROC, proc);
+}
+
+int SetRTCFanProc(HWND hTile, ZEL_RTCFANPROC proc) {
+    return SetProc(hTile, MSG_RTC_SETFANPROC, proc);
+}
+
+int SetRTCBKPicture(HWND hDlg, int id, const char* path) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKPICTURE, 0, reinterpret_cast<LPARAM>(path));
+}
+
+int SetRTCBKColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETBKCOLOR, colour, 0);
+}
+
+int SetRTCFunLineColor(HWND hDlg, int id, gal_pixel colour) {
+    return ZEL_SetItem(hDlg, id, MSG_BT_SETLINECOLOR, colour, 0);
+}
+
+int SetRTCPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
+    return ZEL_TileSetProc(hDlg, id, MSG_BT_SETPAINTPROC, proc);
+}
+
+int GetRtcHeatCoolState(const ZEL_RTC* r) {
+    return r->heatcool;
 }

@@ -13,6 +13,9 @@ constexpr int MSG_RTC_SETFANNOW = 3640;       // wParam current fan level
 constexpr int MSG_RTC_SETFANMANUAL = 3641;    // wParam 0: the fan runs by itself
 constexpr int MSG_RTC_SETDISPLAYTEMP = 3642;  // lParam a two-byte float of the link
 constexpr int MSG_RTC_SETSETPOINT = 3643;     // lParam a two-byte float of the link
+constexpr int MSG_RTC_SETMODEPROC = 3644;     // wParam mode callback; 0 ignored
+constexpr int MSG_RTC_SETTEMPPROC = 3645;     // wParam set-point callback; 0 ignored
+constexpr int MSG_RTC_SETFANPROC = 3646;      // wParam fan callback; 0 ignored
 constexpr int TIMER_RTC_LOCKOUT = 20070;      // after a mode key: touches wait
 constexpr int TIMER_RTC_FANVIEW = 20071;      // closes the fan view
 constexpr int TIMER_RTC_REPEAT_DELAY = 20072;
@@ -107,3 +110,13 @@ int SetRTCFanNow(HWND hTile, int level, int unused = 0);
 int SetRTCFanManual(HWND hTile, int manual, int unused = 0);
 int SetRTCDisplayTemp(HWND hTile, int unused, int code);
 int SetRTCSetPoint(HWND hTile, int unused, int code);
+// Callback setters, sent: 1 also for a null callback.
+int SetRTCModeProc(HWND hTile, ZEL_RTCMODEPROC proc);
+int SetRTCTempProc(HWND hTile, ZEL_RTCSETPOINTPROC proc);
+int SetRTCFanProc(HWND hTile, ZEL_RTCFANPROC proc);
+// Dialog-item setters: 1 for a dialog handle of 0 or HWND_INVALID (and a null paint callback), else 0.
+int SetRTCBKPicture(HWND hDlg, int id, const char* path);
+int SetRTCBKColor(HWND hDlg, int id, gal_pixel colour);
+int SetRTCFunLineColor(HWND hDlg, int id, gal_pixel colour);
+int SetRTCPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
+int GetRtcHeatCoolState(const ZEL_RTC* r);  // the heating/cooling indication

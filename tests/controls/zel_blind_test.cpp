@@ -170,3 +170,18 @@ TEST_F(BlindTile, Looks) {
     });
     LoadZoneSkins(0);
 }
+
+TEST_F(BlindTile, DialogItemSettersReachOnlyTheirTile) {
+    const HWND h = Blind();
+    ExpectItemSetters(page, h,
+                      {PaintProcSetter(SetBLPaintProc), LongPressSetter(SetBLLongPress),
+                       ColourSetter("background colour", SetBLBKColor, &ZEL_TILE::bgcolor),
+                       ColourSetter("line colour", SetBLFunLineColor, &ZEL_TILE::linecolor),
+                       PictureSetter("background", SetBLBKPicture, &ZEL_TILE::bgbmp),
+                       PictureSetter("disabled background", SetBLBKPictureDisable, &ZEL_TILE::bgbmpdis)});
+    // The caption colour comes from the skin alone.
+    const gal_pixel before = B(h)->tile.valueon;
+    EXPECT_EQ(SetBLTextColor(page, kTileId, kSetColour), 0);
+    EXPECT_EQ(B(h)->tile.valueon, before);
+    EXPECT_EQ(SetBLPaintProc(page, kTileId, nullptr), 1);
+}

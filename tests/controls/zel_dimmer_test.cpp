@@ -244,3 +244,27 @@ TEST_F(DimmerTile, Looks) {
     });
     LoadZoneSkins(0);
 }
+
+namespace {
+void QuietDimmerStep(int, int, int) {}
+}  // namespace
+
+TEST_F(DimmerTile, DialogItemSettersReachOnlyTheirTile) {
+    const HWND h = Dimmer();
+    ExpectItemSetters(
+        page, h,
+        {PaintProcSetter(SetDMPaintProc),
+         LongPressSetter(SetDMLongPress),
+         ColourSetter("text colour", SetDMTextColor, &ZEL_TILE::valueon),
+         ColourSetter("background colour", SetDMBKColor, &ZEL_TILE::bgcolor),
+         ColourSetter("line colour", SetDMFunLineColor, &ZEL_TILE::linecolor),
+         PictureSetter("background", SetDMBKPicture, &ZEL_TILE::bgbmp),
+         PictureSetter("glow", SetDMFGPicture, &ZEL_TILE::fgbmp),
+         PictureSetter("disabled background", SetDMBKPictureDisable, &ZEL_TILE::bgbmpdis),
+         PictureSetter("disabled glow", SetDMFGPictureDisable, &ZEL_TILE::fgbmpdis),
+         {"step callback", [](HWND d, int id) { return SetDMValueProc(d, id, QuietDimmerStep); },
+          [h](const ZEL_TILE&) { return D(h)->stepproc == QuietDimmerStep; }}});
+    EXPECT_EQ(SetDMPaintProc(page, kTileId, nullptr), 1);
+    EXPECT_EQ(SetDMValueProc(page, kTileId, nullptr), 0);
+    EXPECT_EQ(D(h)->stepproc, QuietDimmerStep) << "a null step callback keeps the one set";
+}

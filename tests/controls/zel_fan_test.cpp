@@ -149,3 +149,77 @@ TEST_F(FanTile, Looks) {
     });
     LoadZoneSkins(0);
 }
+
+namespace {
+void QuietFan(int, int) {}
+}  // namespace
+
+TEST_F(FanTile, DialogItemSettersReachOnlyTheirTile) {
+    const HWND h = Fan();
+    ExpectItemSetters(page, h,
+                      {PaintProcSetter(SetFANPaintProc),
+                       LongPressSetter(SetFANLongPress),
+                       ColourSetter("text colour", SetFANTextColor, &ZEL_TILE::valueon),
+                       ColourSetter("background colour", SetFANBKColor, &ZEL_TILE::bgcolor),
+                       ColourSetter("line colour", SetFANFunLineColor, &ZEL_TILE::linecolor),
+                       PictureSetter("background", SetFANBKPicture, &ZEL_TILE::bgbmp),
+                       PictureSetter("disabled background", SetFANBKPictureDisable, &ZEL_TILE::bgbmpdis),
+                       {"switch callback", [](HWND d, int id) { return SetFANValueProc(d, id, QuietFan); },
+                        [h](const ZEL_TILE&) { return F(h)->valueproc == QuietFan; }},
+                       {"step", [](HWND d, int id) { return SetFANStep(d, id, 5); },
+                        [h](const ZEL_TILE&) { return F(h)->step == 5; }},
+                       {"range", [](HWND d, int id) { return SetFANRange(d, id, 10, 90); },
+                        [h](const ZEL_TILE&) { return F(h)->minimum == 10 && F(h)->maximum == 90; }}});
+    EXPECT_EQ(SetFANPaintProc(page, kTileId, nullptr), 1);
+}
+
+TEST_F(FanTile, ARangeBringsTheLevelIntoItAndSetsTheLimits) {
+    struct Case {
+        int level, minimum, maximum;
+        int storedMin, storedMax, shown, limit;
+    };
+    const Case cases[] = {
+        {50, 20, 80, 20, 80, 50, 0},
+        {10, 20, 80, 20, 80, 20, ZEL_AT_MINIMUM},
+        {90, 20, 80, 20, 80, 80, ZEL_AT_MAXIMUM},
+        {40, 40, 40, 40, 40, 40, ZEL_AT_MINIMUM | ZEL_AT_MAXIMUM},
+        {50, -5, 80, 0, 80, 50, 0},               // a negative minimum goes as 0
+        {50, 60, 30, 60, 8, 60, ZEL_AT_MINIMUM},  // a maximum below the minimum goes as 8
+    };
+    for (const Case& c : cases) {
+        const HWND h = Fan();
+        SetFANValue(h, c.level);
+        EXPECT_EQ(SetFANRange(page, kTileId, c.minimum, c.maximum), 0);
+        const ZEL_FAN* f = F(h);
+        EXPECT_EQ(f->minimum, c.storedMin) << c.level << " in " << c.minimum << ".." << c.maximum;
+        EXPECT_EQ(f->maximum, c.storedMax) << c.level << " in " << c.minimum << ".." << c.maximum;
+        EXPECT_EQ(f->level, c.shown) << c.level << " in " << c.minimum << ".." << c.maximum;
+        EXPECT_EQ(f->limit, c.limit) << c.level << " in " << c.minimum << ".." << c.maximum;
+        DestroyWindow(h);
+    }
+    EXPECT_EQ(SetFANRange(HWND_INVALID, kTileId, 0, 50), 1);
+    EXPECT_EQ(SetFANRange(0, kTileId, 0, 50), 1);
+}
+
+TEST_F(FanTile, TheRangesEndsRefuseTheirZonesAndALevelReportIsNotMoved) {
+    const HWND h = Fan();
+    SetFANRange(page, kTileId, 20, 80);
+    SetFANValue(h, 90);
+    EXPECT_EQ(F(h)->level, 90) << "a report is shown as it comes";
+    EXPECT_EQ(F(h)->limit, ZEL_AT_MAXIMUM);
+    SentLog().clear();
+    Zone(2, 1200);
+    Zone(0, 100);
+    EXPECT_EQ(SentLog(), (std::vector<Sent>{{'f', 5, 7, 0}}))
+        << "the right zone is refused above the maximum";
+
+    SetFANValue(h, 70);
+    SentLog().clear();
+    Zone(2, 1200);
+    EXPECT_EQ(SentLog(), (std::vector<Sent>{{'f', 5, 9, 0}, {'f', 5, 0, 0}}));
+
+    SetFANRange(page, kTileId, 70, 70);
+    SentLog().clear();
+    for (int zone : {0, 1, 2}) Zone(zone);
+    EXPECT_TRUE(SentLog().empty()) << "a range of one level refuses every zone";
+}

@@ -143,3 +143,32 @@ TEST_F(ForceTile, Looks) {
     });
     LoadZoneSkins(0);
 }
+
+namespace {
+void QuietForce(int, int, int) {}
+}  // namespace
+
+TEST_F(ForceTile, DialogItemSettersReachOnlyTheirTileAndTheForcedStateReadsBack) {
+    const HWND h = Force();
+    ExpectItemSetters(page, h,
+                      {PaintProcSetter(SetFOPaintProc),
+                       ColourSetter("text colour", SetFOTextColor, &ZEL_TILE::valueon),
+                       ColourSetter("background colour", SetFOBKColor, &ZEL_TILE::bgcolor),
+                       ColourSetter("line colour", SetFOFunLineColor, &ZEL_TILE::linecolor),
+                       PictureSetter("background", SetFOBKPicture, &ZEL_TILE::bgbmp),
+                       PictureSetter("disabled background", SetFOBKPictureDisable, &ZEL_TILE::bgbmpdis),
+                       {"command callback", [](HWND d, int id) { return SetFOOnOffProc(d, id, QuietForce); },
+                        [h](const ZEL_TILE&) { return F(h)->commandproc == QuietForce; }}});
+    EXPECT_EQ(SetFOOnOffProc(page, kTileId, nullptr), 0);
+    EXPECT_EQ(F(h)->commandproc, QuietForce) << "a null command callback keeps the one set";
+
+    EXPECT_EQ(GetFOForceState(page, kTileId), 0);
+    SetFOForceState(h, 2);  // any forced state shows as forced
+    struct Case {
+        HWND dlg;
+        int id, state;
+    };
+    for (const Case& c : {Case{page, kTileId, 1}, Case{page, kTileId + 99, 0}, Case{0, kTileId, 0},
+                          Case{HWND_INVALID, kTileId, 0}})
+        EXPECT_EQ(GetFOForceState(c.dlg, c.id), c.state) << c.dlg << " id " << c.id;
+}

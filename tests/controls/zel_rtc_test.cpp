@@ -284,3 +284,48 @@ TEST_F(RtcTile, Looks) {
     });
     LoadZoneSkins(0);
 }
+
+namespace {
+void QuietMode(int, int, int) {}
+void QuietSetPoint(int, float) {}
+void QuietRtcFan(int, int, int) {}
+}  // namespace
+
+TEST_F(RtcTile, CallbackSettersReplaceOnlyWithACallbackAndRefuseABadHandle) {
+    const HWND h = Rtc();
+    struct Case {
+        const char* name;
+        int msg;
+        std::function<int(HWND)> set, setNull;
+        std::function<bool()> took;
+    };
+    const Case cases[] = {
+        {"mode", MSG_RTC_SETMODEPROC, [](HWND t) { return SetRTCModeProc(t, QuietMode); },
+         [](HWND t) { return SetRTCModeProc(t, nullptr); }, [h] { return R(h)->modeproc == QuietMode; }},
+        {"set-point", MSG_RTC_SETTEMPPROC, [](HWND t) { return SetRTCTempProc(t, QuietSetPoint); },
+         [](HWND t) { return SetRTCTempProc(t, nullptr); },
+         [h] { return R(h)->setpointproc == QuietSetPoint; }},
+        {"fan", MSG_RTC_SETFANPROC, [](HWND t) { return SetRTCFanProc(t, QuietRtcFan); },
+         [](HWND t) { return SetRTCFanProc(t, nullptr); }, [h] { return R(h)->fanproc == QuietRtcFan; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.set(0), 1) << c.name;
+        EXPECT_EQ(c.set(HWND_INVALID), 1) << c.name;
+        EXPECT_FALSE(c.took()) << c.name;
+        EXPECT_EQ(c.set(h), 0) << c.name;
+        EXPECT_TRUE(c.took()) << c.name;
+        EXPECT_EQ(c.setNull(h), 1) << c.name;
+        SendMessage(h, c.msg, 0, 0);
+        EXPECT_TRUE(c.took()) << c.name << ": a null callback keeps the one set";
+    }
+}
+
+TEST_F(RtcTile, DialogItemSettersReachOnlyTheirTile) {
+    const HWND h = Rtc();
+    ExpectItemSetters(page, h,
+                      {PaintProcSetter(SetRTCPaintProc),
+                       ColourSetter("background colour", SetRTCBKColor, &ZEL_TILE::bgcolor),
+                       ColourSetter("line colour", SetRTCFunLineColor, &ZEL_TILE::linecolor),
+                       PictureSetter("background", SetRTCBKPicture, &ZEL_TILE::bgbmp)});
+    EXPECT_EQ(SetRTCPaintProc(page, kTileId, nullptr), 1);
+}

@@ -3,6 +3,7 @@
 // made from the factory's records with callbacks that log what they are given, touches at a
 // point of the tile held on the virtual clock, and the tile's look at a point.
 #pragma once
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,47 @@ inline void UnloadZoneSkins() {
     ZEL_Blind_UIDeInit();
     ZEL_Fan_UIDeInit();
     ZEL_Dimmer_UIDeInit();
+}
+
+// One dialog-item setter of a tile kind: how a test calls it and whether the tile took its value.
+struct ItemSetter {
+    const char* name;
+    std::function<int(HWND dlg, int id)> set;
+    std::function<bool(const ZEL_TILE& t)> took;
+};
+constexpr gal_pixel kSetColour = 0x00123456;
+constexpr const char* kSetPicture = "/nonexistent/set.png";
+inline void KeepPaint(HWND, HDC, void*) {}
+inline ItemSetter PaintProcSetter(int (*set)(HWND, int, ZEL_TILEPAINTPROC)) {
+    return {"paint callback", [set](HWND d, int id) { return set(d, id, KeepPaint); },
+            [](const ZEL_TILE& t) { return t.paintproc == KeepPaint; }};
+}
+inline ItemSetter ColourSetter(const char* name, int (*set)(HWND, int, gal_pixel),
+                               gal_pixel ZEL_TILE::*field) {
+    return {name, [set](HWND d, int id) { return set(d, id, kSetColour); },
+            [field](const ZEL_TILE& t) { return t.*field == kSetColour; }};
+}
+inline ItemSetter PictureSetter(const char* name, int (*set)(HWND, int, const char*),
+                                ZEL_BMPSLOT ZEL_TILE::*slot) {
+    return {name, [set](HWND d, int id) { return set(d, id, kSetPicture); },
+            [slot](const ZEL_TILE& t) { return std::strcmp((t.*slot).file, kSetPicture) == 0; }};
+}
+inline ItemSetter LongPressSetter(int (*set)(HWND, int, int)) {
+    return {"long press", [set](HWND d, int id) { return set(d, id, 0); },
+            [](const ZEL_TILE& t) { return t.longpress == 0; }};
+}
+// Each setter answers 1 for a dialog of 0 or HWND_INVALID and 0 for a missing tile, both leaving
+// the tile as it was, then reaches the tile with 0.
+inline void ExpectItemSetters(HWND dlg, HWND tile, const std::vector<ItemSetter>& setters) {
+    const ZEL_TILE& t = *ZEL_Record<ZEL_TILE>(tile);
+    for (const ItemSetter& s : setters) {
+        EXPECT_EQ(s.set(0, kTileId), 1) << s.name;
+        EXPECT_EQ(s.set(HWND_INVALID, kTileId), 1) << s.name;
+        EXPECT_EQ(s.set(dlg, kTileId + 99), 0) << s.name;
+        EXPECT_FALSE(s.took(t)) << s.name << " reached the tile through another id";
+        EXPECT_EQ(s.set(dlg, kTileId), 0) << s.name;
+        EXPECT_TRUE(s.took(t)) << s.name;
+    }
 }
 
 constexpr RECT kTallCell = {6, 34, 197, 222};
