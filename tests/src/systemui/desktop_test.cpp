@@ -446,7 +446,8 @@ TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
         // The last press brings up the PIN dialog, which is left by its Cancel.
         modaltest::ModalScript script;
         if (i == 5)
-            script.Then([] { SendMessage(WLFindWindowByID(IDW_PINCODE), MSG_COMMAND, IDC_PINCODE_CANCEL, 0); });
+            script.Then(
+                [] { SendMessage(WLFindWindowByID(IDW_PINCODE), MSG_COMMAND, IDC_PINCODE_CANCEL, 0); });
         const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
         settingsOpened += static_cast<int>(o.windows.size());
         EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
@@ -583,6 +584,8 @@ TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
         std::vector<std::pair<int, int>> told{};  // {page, message}
         std::function<void()> before = [] {}, after = [] {};
     };
+    modaltest::ModalScript calibration;
+    bool calibrationShown = false;
     const Row rows[] = {
         {"SOS pop-up", MSG_SOS_POPUP, 0x105, 0, {}, {IDW_POPWIN_SOS}},
         {"settings asked for", MSG_OPEN_SETTINGS, 3, 0, {}, {IDW_SETTINGS}},
@@ -614,7 +617,22 @@ TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
          }},
         {"auto test while none runs", MSG_AUTOTEST_START, 0, 0},
         {"FCT2 test", MSG_FCT2_TEST, 2, 0},
-        {"touch calibration", MSG_TSCAL_START, 0, 0},
+        {"touch calibration",
+         MSG_TSCAL_START,
+         0,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [&] {
+             // The calibration page runs modally: the script, run inside its loop, leaves it.
+             calibration.Then([&] {
+                 calibrationShown = WLFindWindowByID(IDW_TOUCHCALIBRATION) != 0;
+                 SendMessage(WLFindWindowByID(IDW_TOUCHCALIBRATION), MSG_CLOSE, 0, 0);
+             });
+         },
+         [&] { EXPECT_TRUE(calibrationShown) << "the calibration page ran"; }},
         {"tiles shown",
          MSG_DESKTOP_SHOWMODE,
          2,
