@@ -676,3 +676,8 @@ int SetRTCPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc) {
 int GetRtcHeatCoolState(const ZEL_RTC* r) {
     return r->heatcool;
 }
+
+int CompareRtcTemp(float a, float b) {
+    const int tenthsA = static_cast<int>(a * 10), tenthsB = static_cast<int>(b * 10);
+    return tenthsA < tenthsB ? -1 : tenthsA > tenthsB ? 1 : 0;
+}

@@ -120,3 +120,5 @@ int SetRTCBKColor(HWND hDlg, int id, gal_pixel colour);
 int SetRTCFunLineColor(HWND hDlg, int id, gal_pixel colour);
 int SetRTCPaintProc(HWND hDlg, int id, ZEL_TILEPAINTPROC proc);
 int GetRtcHeatCoolState(const ZEL_RTC* r);  // the heating/cooling indication
+// Compares two temperatures to a tenth of a degree (each cut toward zero): -1, 0 or 1.
+int CompareRtcTemp(float a, float b);

@@ -329,3 +329,13 @@ TEST_F(RtcTile, DialogItemSettersReachOnlyTheirTile) {
                        PictureSetter("background", SetRTCBKPicture, &ZEL_TILE::bgbmp)});
     EXPECT_EQ(SetRTCPaintProc(page, kTileId, nullptr), 1);
 }
+
+TEST(RtcTemperatures, CompareToATenthCutTowardZero) {
+    struct Case {
+        float a, b;
+        int expected;
+    };
+    for (const Case& c : {Case{21.5f, 21.5f, 0}, Case{21.51f, 21.59f, 0}, Case{21.4f, 21.5f, -1},
+                          Case{22.0f, 21.9f, 1}, Case{-0.05f, 0.05f, 0}, Case{-0.15f, 0.0f, -1}})
+        EXPECT_EQ(CompareRtcTemp(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
