@@ -14,6 +14,7 @@
 #include "appver.h"
 #include "ctrlfactory.h"
 #include "desktop.h"
+#include "desktop_link.h"
 #include "langtext.h"
 #include "miscellan.h"
 #include "osa_file.h"
@@ -172,9 +173,10 @@ LRESULT BootScreenWinProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         case MSG_CLOSE:
-            PostMessage(GetDesktopWnd(), MSG_BOOTSCREEN_CLOSED, 0, 0);
             PostQuitMessage(hwnd);
             DestroyMainWindow(hwnd);
+            // Only now, with the pointer released: from this line on, taps reach the desktop.
+            DesktopNotify(MSG_BOOTSCREEN_CLOSED, 0, 0);
             return 0;
         case MSG_DESTROY:
             b.window = HWND_INVALID;

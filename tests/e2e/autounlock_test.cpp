@@ -92,7 +92,7 @@ TEST_F(AutoUnlockVallorn, ASavedWindowOpensTheDoorForARing) {
     EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=1")) << root_.read("/usr/app/system.cfg");
     EXPECT_TRUE(Stored("AutosnapSetting", "switch=0"));
     // Without a channel of type 32 the command finds none, as the boot screen's close did.
-    EXPECT_EQ(Occurrences(app_->output(), kBootScreenClosed), 2u);
+    EXPECT_EQ(Occurrences(app_->output(), "--ERROR: ChannelNumber=-1 is invalid!"), 2u);
     EXPECT_TRUE(app_->home().writes().empty()) << testing::PrintToString(app_->home().writes());
     const auto rung = std::chrono::steady_clock::now();
     Ring();

@@ -90,15 +90,17 @@ protected:
 };
 
 TEST_P(Desktop, TheStartPageShowsItsPanelPictureAndButtons) {
-    const Screenshot shot = Shot();
+    const std::string ref = std::string(DESKTOP_REF_DIR) + (keltix() ? "/start_page_keltix" : "/start_page_vallorn");
+    // The page is drawn in its own time after the station says it is ready.
+    const Screenshot shot = TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+        return guitest::LooksLike(ref, s.pixels, s.width, s.height, 8, 400);
+    });
     ASSERT_EQ(shot.width, 800);
     EXPECT_EQ(shot.at(10, 50), 0x3F455Bu);    // the panel
     EXPECT_EQ(shot.at(490, 200), 0x0E1632u);  // the page beside it
     EXPECT_EQ(shot.at(400, 450), 0x0E1632u);  // the status bar
     // Text may shift by a grey level between font builds.
-    guitest::ExpectPicture(
-        std::string(DESKTOP_REF_DIR) + (keltix() ? "/start_page_keltix" : "/start_page_vallorn"), shot.pixels,
-        shot.width, shot.height, 8, 400);
+    guitest::ExpectPicture(ref, shot.pixels, shot.width, shot.height, 8, 400);
 }
 
 TEST_P(Desktop, TheUnlockKeyOpensTheDoorOnTheBus) {
@@ -196,6 +198,7 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
     // Held again at once, on the button the order disabled; the answer, in before the order's
     // resends run out, enables it while the pen is down: that press stays without effect.
     ASSERT_TRUE(TouchDown(root_, kButtonX, kSosY));
+    ASSERT_TRUE(TouchTaken(root_));
     bus_->send(SimBus::KeltixFrame(166, kOwn, kPeer, SosOrders().front().frameid, {0}));
     EXPECT_TRUE(Said(Granted(WINFUNC_POPWIN_SOS, 0x0001CA01))) << app_->output();
     std::this_thread::sleep_for(500ms);  // a resend already under way has gone out

@@ -300,7 +300,7 @@ TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
     ASSERT_TRUE(TouchDown(root_, kSosX, kSosY));
     const auto sos = Wait(38, 1, 6s);
     ASSERT_TRUE(TouchUp(root_));
-    ASSERT_TRUE(sos);
+    ASSERT_TRUE(sos) << app_->output();
     EXPECT_EQ(sos->dstaddr, (Addr2{0xFF, 0x11, 0xFF}));
     Send(166, kOwn, {0, 0x11, 1}, {1}, sos->frameid);
     EXPECT_TRUE(Said("[desktop] msg=288 wParam=13 lParam=0"));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -85,6 +86,17 @@ bool TouchUp(const TempRoot& root) {
 
 bool TapScreenPoint(const TempRoot& root, int x, int y) {
     return TouchDown(root, x, y) && TouchUp(root);
+}
+
+bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
+    const int fd = open(root.path(kTouchFifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto until = std::chrono::steady_clock::now() + within;
+    int unread = 0;
+    while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    close(fd);
+    return unread == 0;
 }
 
 bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points) {

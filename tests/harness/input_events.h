@@ -2,6 +2,7 @@
 // root's input FIFOs (/dev/input/event0, /dev/input/event1), as the real devices deliver it.
 #pragma once
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ bool TouchDown(const TempRoot& root, int x, int y);
 bool TouchMove(const TempRoot& root, int x, int y);
 bool TouchUp(const TempRoot& root);
 bool TapScreenPoint(const TempRoot& root, int x, int y);
+// Whether the station has read everything written to the root's touch FIFO within `within`:
+// what it reads is handled before any message another thread posts to its windows later.
+bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within = std::chrono::seconds(10));
 // Taps at these points {x, y} in one write, so that the station reads them one right after the
 // other, however loaded the machine.
 bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points);

@@ -28,10 +28,9 @@ inline bool WaitStationReady(const RunningProgram& station) {
 // The call logic's trace once the first second of a ring is over: the talk key, ignored until
 // then, answers the call from the next key on.
 inline constexpr const char* kTalkKeyTakenTrace = "callmsg TimeOut_KeyTalk funtion";
-// The desktop's answer to the boot screen's close (the home-automation channel it switches on,
-// which no module configuration holds in a test root). The boot screen keeps the pointer until
-// then, up to a second after the station is ready: a tap before it reaches no page.
-inline constexpr const char* kBootScreenClosed = "--ERROR: ChannelNumber=-1 is invalid!";
+// The boot screen's word to the desktop once it has closed and let go of the pointer. It keeps
+// the pointer up to a second after the station is ready: a tap before this reaches no page.
+inline constexpr const char* kBootScreenClosed = "[desktop] msg=3448 wParam=0 lParam=0";
 
 // Sets the unit's clock of the current root to Thursday, 14 May 2026, 09:41:02 (UTC), so that
 // a screen showing the date and time looks the same in every run (the minute lasts longer than
