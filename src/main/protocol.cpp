@@ -1,10 +1,13 @@
 // src/main/protocol.cpp — the bus protocol the application was started for.
 #include "main.h"
 
+#include <atomic>
+
 namespace {
 
+// Set at start (and by the protocol probe), read by every thread.
 struct Protocol {
-    int g_iSystemProtocol = 0;
+    std::atomic<int> g_iSystemProtocol{0};
 };
 Protocol& protocol() {
     static Protocol p;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -80,6 +81,10 @@ struct Link {
 
     std::atomic<int> queueSock{-1};
     std::atomic<int> taskSock{-1};
+    // Held shared while a thread sends on one of the two sockets, alone while one is closed: the
+    // receive thread and the receive task send on each other's socket, and a number closed under
+    // a send could by then be another file's.
+    std::shared_mutex socketsLock;
     std::uint8_t sendSeq = 0xFF;  // send thread only; the first command gets 0
     std::atomic<int> cfgState{VORN_CFG_STARTING};
 };
@@ -124,6 +129,7 @@ int ReceiveOwn(int sock, int unitPort, std::uint8_t* buf, std::size_t size) {
 
 int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data, std::size_t n,
             std::size_t packetLen) {
+    std::shared_lock lock(link().socketsLock);
     const int fd = sock;
     if (data == nullptr || n >= packetLen || fd < 0) return -1;
     std::array<std::uint8_t, VORN_RECV_PACKET_LEN> packet{};
@@ -318,6 +324,7 @@ void* Uart0SendProcess(void*) {
 }
 
 void CloseSocket(std::atomic<int>& sock) {
+    std::unique_lock lock(link().socketsLock);
     const int fd = sock.exchange(-1);
     if (fd >= 0) close(fd);
 }
@@ -441,6 +448,7 @@ int SendDataToVORNTask(const std::uint8_t* data, int n) {
 }
 
 int WakeVORNReceiver() {
+    std::shared_lock lock(link().socketsLock);
     const int fd = link().taskSock;
     if (fd < 0) return -1;
     const sockaddr_in to = LocalUdpAddress(VORN_RECV_PORT);
