@@ -4,9 +4,11 @@
 
 #include "callhistory.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "../src/callhistory/callhistory_bytes.h"
+#include "blackwhitelist_file.h"
 #include "jpeg_uyvy.h"
 #include "sound_files.h"
 #include "station_on_bus.h"
@@ -296,6 +298,16 @@ TEST_F(HistoryAndCard, CopiesEverySnapshotThatExistsByteForByte) {
         EXPECT_EQ(root_.read("sim/sdcard/ocp/" + name), root_.read(kSnapshotDir + name)) << name;
 }
 
+// The card pulled while the outcome box shows: the box goes, the removed card is reported.
+TEST_F(HistoryAndCard, PullingTheCardClosesTheCopyBox) {
+    OpenAndInsertCard();
+    Tap(698, 222);
+    ShotLike(Ref("history_copy_done"), Page, kPageHeight, 600);
+    std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    std::filesystem::remove(root_.path("/dev/mmcblk0"));
+    ShotLike(Ref("history_copy_card_pulled"), Page, kPageHeight, 600);
+}
+
 TEST_F(HistoryAndCard, RefusesACardWithoutTwoMebibytesToSpare) {
     root_.write("sim/capacity", "/vfat 8388608 1572864\n");  // 1.5 MiB free
     OpenAndInsertCard();
@@ -331,6 +343,32 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     Tap(698, 222);
     AnswerOk();
     ShotLike(Ref("history_blacklist_exists"), Page, kPageHeight, 600);
+}
+
+// Flat 12 calls while the black list already holds 32 flats.
+class KeltixFullBlacklist : public KeltixHistory {
+protected:
+    void SetUp() override {
+        std::vector<BWLIST_ITEM> flats(BWLIST_MAX_ITEMS);
+        for (std::size_t i = 0; i < flats.size(); ++i) {
+            flats[i].iListType = TYPE_BLACKLIST;
+            std::snprintf(flats[i].szRoomNo, sizeof flats[i].szRoomNo, "%zu", 100 + i);
+        }
+        full_ = BWListFormatFile(flats);
+        root_.write(kBlackList, full_);
+        KeltixHistory::SetUp();
+    }
+    static constexpr const char* kBlackList = "/usr/mnt/userdata/blackwhitelist/blacklist.dat";
+    std::string full_;
+};
+
+TEST_F(KeltixFullBlacklist, RefusesAThirtyThirdFlat) {
+    OpenFromMessageIcon(328);
+    ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
+    Tap(698, 222);  // "Add to blacklist"
+    AnswerOk();
+    ShotLike(Ref("history_blacklist_full"), Page, kPageHeight, 600);
+    EXPECT_EQ(root_.read(kBlackList), full_);
 }
 
 // A single missed door call.
