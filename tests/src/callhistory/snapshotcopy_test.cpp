@@ -118,6 +118,7 @@ protected:
         for (const char* device : {"/dev/mmcblk0", "/dev/mmcblk0p1"})
             std::filesystem::remove(root().path(device));
         std::filesystem::remove_all(root().path("sim/sdcard"));
+        MakeCallHis4Ui(0);  // the run deletes the rows of the list
         CallHistory_DelAll();
         CallHistoryDeInit();
     }
