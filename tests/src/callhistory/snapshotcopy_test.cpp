@@ -164,6 +164,30 @@ TEST_F(SnapshotCopy, WithoutACardSaysSoAndCopiesNothing) {
     EXPECT_EQ(Boxes(), std::vector<int>{3}) << "the ended copy refuses no later one";
 }
 
+TEST_F(SnapshotCopy, AHistoryWithoutSnapshotsIsCopiedAtOnce) {
+    InsertCard();
+    MakeCallHis4Ui(0);
+    CallHistory_DelAll();
+    ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
+                                    CALLHISTORY_ENTRY_OUTDOOR, "1"),
+              1);
+    StartSnapshotCopy(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<int>{0}) << "no progress box first";
+    EXPECT_FALSE(std::filesystem::exists(root().path("sim/sdcard/ocp")));
+}
+
+// A 3 MiB snapshot needs 5 MiB free with the card's 2 MiB reserve.
+TEST_F(SnapshotCopy, ASnapshotWithoutItsReserveOnTheCardStopsTheCopy) {
+    InsertCard();
+    root().write(std::string(kSnapshotDir) + kSnapshots[0], std::string(3 << 20, 'a'));
+    root().write("sim/capacity", "/vfat 8388608 4194304\n");
+    StartSnapshotCopy(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<int>{1});  // "Memory is not enough，copy terminate！"
+    std::filesystem::remove(root().path("sim/capacity"));
+    EXPECT_FALSE(std::filesystem::exists(OnCard(kSnapshots[0])));
+    EXPECT_EQ(GetScreenSaverEnable(), 1);
+}
+
 TEST_F(SnapshotCopy, ASecondRequestWhileOneRunsStartsNothing) {
     InsertCard();
     CapacityGate gate(root().path("sim/capacity"));
