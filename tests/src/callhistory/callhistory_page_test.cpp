@@ -41,62 +41,8 @@ std::string LargeJpeg() {
     return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-class HistoryPageClosing : public controlstest::ControlTest {
-protected:
-    void SetUp() override {
-        ControlTest::SetUp();
-        previousDir_ = std::filesystem::current_path();
-        std::filesystem::current_path(controlstest::Root().path("/usr/app"));
-        InitFont();
-        chtest::StartJpegDecoding(kWidth, 1600);
-        CallHistorySetDeleteAllStop(0);
-        ASSERT_EQ(CallHistoryInit(), 1);
-        CallHistoryUIInit();
-        const std::string jpeg = LargeJpeg();
-        for (int i = 0; i < 5; ++i) {
-            ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
-                                            CALLHISTORY_ENTRY_OUTDOOR, "1"),
-                      1);
-            const std::string path = "/usr/mnt/userdata/photo/snapshot/large" + std::to_string(i) + ".jpg";
-            controlstest::Root().write(path, jpeg);
-            ASSERT_EQ(CallHistoryNewSnapshotEx(path.c_str()), 1);
-        }
-        script_ = std::make_unique<modaltest::ModalScript>();
-    }
-    void TearDown() override {
-        script_.reset();
-        MakeCallHis4Ui(0);  // the run deletes the rows of the list
-        CallHistory_DelAll();
-        CallHistoryUIDeInit();
-        CallHistoryDeInit();
-        chtest::StopJpegDecoding();
-        DeInitFont();
-        std::filesystem::current_path(previousDir_);
-        ControlTest::TearDown();
-    }
-    std::unique_ptr<modaltest::ModalScript> script_;
-    std::filesystem::path previousDir_;
-};
-
-TEST_F(HistoryPageClosing, WhileThumbnailsDecodeEndsTheDecoderEveryTime) {
-    int closedWhileDecoding = 0;
-    for (int round = 0; round < 100; ++round) {
-        script_->Then([round, &closedWhileDecoding] {
-            const HWND open = WLFindWindowByID(IDW_CALLHISTORY);
-            SendMessage(open, MSG_TIMER, TIMER_DECODER_START, 0);  // the decoder now, not in 500 ms
-            // Closed at a different point of the decoding each round.
-            std::this_thread::sleep_for(std::chrono::milliseconds(round % 20));
-            closedWhileDecoding += GetQuitDecoding() > 0 ? 1 : 0;
-            SendMessage(open, MSG_CLOSE, 0, 0);
-        });
-        CallHistory(page, 0, 0);
-        ASSERT_EQ(WLFindWindowByID(IDW_CALLHISTORY), 0) << round;
-    }
-    EXPECT_GT(closedWhileDecoding, 50) << "most closes come with the request in hand";
-}
-
-// The page in process over records without snapshots (no thumbnail to decode).
-class HistoryPageRecords : public controlstest::ControlTest {
+// The page in process: its store, fonts and pictures, and a script for its modal loops.
+class HistoryPageTest : public controlstest::ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
@@ -120,6 +66,51 @@ protected:
         std::filesystem::current_path(previousDir_);
         ControlTest::TearDown();
     }
+    std::unique_ptr<modaltest::ModalScript> script_;
+    std::filesystem::path previousDir_;
+};
+
+class HistoryPageClosing : public HistoryPageTest {
+protected:
+    void SetUp() override {
+        chtest::StartJpegDecoding(kWidth, 1600);
+        HistoryPageTest::SetUp();
+        const std::string jpeg = LargeJpeg();
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
+                                            CALLHISTORY_ENTRY_OUTDOOR, "1"),
+                      1);
+            const std::string path = "/usr/mnt/userdata/photo/snapshot/large" + std::to_string(i) + ".jpg";
+            controlstest::Root().write(path, jpeg);
+            ASSERT_EQ(CallHistoryNewSnapshotEx(path.c_str()), 1);
+        }
+    }
+    void TearDown() override {
+        HistoryPageTest::TearDown();
+        chtest::StopJpegDecoding();
+    }
+};
+
+TEST_F(HistoryPageClosing, WhileThumbnailsDecodeEndsTheDecoderEveryTime) {
+    int closedWhileDecoding = 0;
+    for (int round = 0; round < 100; ++round) {
+        script_->Then([round, &closedWhileDecoding] {
+            const HWND open = WLFindWindowByID(IDW_CALLHISTORY);
+            SendMessage(open, MSG_TIMER, TIMER_DECODER_START, 0);  // the decoder now, not in 500 ms
+            // Closed at a different point of the decoding each round.
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 20));
+            closedWhileDecoding += GetQuitDecoding() > 0 ? 1 : 0;
+            SendMessage(open, MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+        ASSERT_EQ(WLFindWindowByID(IDW_CALLHISTORY), 0) << round;
+    }
+    EXPECT_GT(closedWhileDecoding, 50) << "most closes come with the request in hand";
+}
+
+// The page in process over records without snapshots (no thumbnail to decode).
+class HistoryPageRecords : public HistoryPageTest {
+protected:
     static void AddRecords(int count) {
         for (int i = 0; i < count; ++i)
             ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
@@ -143,8 +134,6 @@ protected:
         }
         return total;
     }
-    std::unique_ptr<modaltest::ModalScript> script_;
-    std::filesystem::path previousDir_;
 };
 
 // A copy that runs when the page opens: its progress box comes back and Delete All, which an
