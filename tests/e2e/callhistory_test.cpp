@@ -217,6 +217,18 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
     ShotLike(Ref("history_back_from_detail"), Page, kPageHeight, 600);
 }
 
+TEST_F(PreparedHistory, DeletingTheFirstRecordOnTheDetailPageShowsTheNextAsFirst) {
+    OpenFromMessageIcon();
+    ShotWithColourAt(kThumbX, kRow0Y, kRed);
+    Tap(698, 372);  // "Details…"
+    ShotWithColourAt(246, 222, kRed);
+    Tap(698, 297);  // "Delete Entry"
+    AnswerOk();
+    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    // The former second record, without snapshot, as "1/6".
+    ShotLike(Ref("history_detail_first_deleted"), Page, kPageHeight, 600);
+}
+
 TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     OpenFromMessageIcon();
     ShotWithColourAt(kThumbX, kRow0Y, kRed);
