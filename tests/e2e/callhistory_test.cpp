@@ -123,6 +123,15 @@ protected:
         ShotWithColourAt(400, 34, kBoxBar);
         Tap(499, 232);
     }
+    // The page, the detail page of its first (red) record, and that record deleted there.
+    void DeleteFirstRecordOnDetailPage() {
+        OpenFromMessageIcon();
+        ShotWithColourAt(kThumbX, kRow0Y, kRed);
+        Tap(698, 372);  // "Details…"
+        ShotWithColourAt(246, 222, kRed);
+        Tap(698, 297);  // "Delete Entry"
+        AnswerOk();
+    }
     void CloseNotice() {
         ShotWithColourAt(400, 34, kBoxBar);
         Tap(399, 232);
@@ -218,12 +227,7 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
 }
 
 TEST_F(PreparedHistory, DeletingTheFirstRecordOnTheDetailPageShowsTheNextAsFirst) {
-    OpenFromMessageIcon();
-    ShotWithColourAt(kThumbX, kRow0Y, kRed);
-    Tap(698, 372);  // "Details…"
-    ShotWithColourAt(246, 222, kRed);
-    Tap(698, 297);  // "Delete Entry"
-    AnswerOk();
+    DeleteFirstRecordOnDetailPage();
     ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     // The former second record, without snapshot, as "1/6".
     ShotLike(Ref("history_detail_first_deleted"), Page, kPageHeight, 600);
@@ -395,12 +399,7 @@ protected:
 };
 
 TEST_F(OneRecord, DeletingItOnTheDetailPageClosesThePageOverAnEmptyList) {
-    OpenFromMessageIcon();
-    ShotWithColourAt(kThumbX, kRow0Y, kRed);
-    Tap(698, 372);  // "Details…"
-    ShotWithColourAt(246, 222, kRed);
-    Tap(698, 297);  // "Delete Entry"
-    AnswerOk();
+    DeleteFirstRecordOnDetailPage();
     ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // the list page, empty
