@@ -4,9 +4,11 @@
 
 #include "callhistory.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "../src/callhistory/callhistory_bytes.h"
+#include "blackwhitelist_file.h"
 #include "jpeg_uyvy.h"
 #include "sound_files.h"
 #include "station_on_bus.h"
@@ -121,6 +123,15 @@ protected:
         ShotWithColourAt(400, 34, kBoxBar);
         Tap(499, 232);
     }
+    // The page, the detail page of its first (red) record, and that record deleted there.
+    void DeleteFirstRecordOnDetailPage() {
+        OpenFromMessageIcon();
+        ShotWithColourAt(kThumbX, kRow0Y, kRed);
+        Tap(698, 372);  // "Details…"
+        ShotWithColourAt(246, 222, kRed);
+        Tap(698, 297);  // "Delete Entry"
+        AnswerOk();
+    }
     void CloseNotice() {
         ShotWithColourAt(400, 34, kBoxBar);
         Tap(399, 232);
@@ -215,6 +226,13 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
     ShotLike(Ref("history_back_from_detail"), Page, kPageHeight, 600);
 }
 
+TEST_F(PreparedHistory, DeletingTheFirstRecordOnTheDetailPageShowsTheNextAsFirst) {
+    DeleteFirstRecordOnDetailPage();
+    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    // The former second record, without snapshot, as "1/6".
+    ShotLike(Ref("history_detail_first_deleted"), Page, kPageHeight, 600);
+}
+
 TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     OpenFromMessageIcon();
     ShotWithColourAt(kThumbX, kRow0Y, kRed);
@@ -296,6 +314,16 @@ TEST_F(HistoryAndCard, CopiesEverySnapshotThatExistsByteForByte) {
         EXPECT_EQ(root_.read("sim/sdcard/ocp/" + name), root_.read(kSnapshotDir + name)) << name;
 }
 
+// The card pulled while the outcome box shows: the box goes, the removed card is reported.
+TEST_F(HistoryAndCard, PullingTheCardClosesTheCopyBox) {
+    OpenAndInsertCard();
+    Tap(698, 222);
+    ShotLike(Ref("history_copy_done"), Page, kPageHeight, 600);
+    std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    std::filesystem::remove(root_.path("/dev/mmcblk0"));
+    ShotLike(Ref("history_copy_card_pulled"), Page, kPageHeight, 600);
+}
+
 TEST_F(HistoryAndCard, RefusesACardWithoutTwoMebibytesToSpare) {
     root_.write("sim/capacity", "/vfat 8388608 1572864\n");  // 1.5 MiB free
     OpenAndInsertCard();
@@ -333,6 +361,32 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     ShotLike(Ref("history_blacklist_exists"), Page, kPageHeight, 600);
 }
 
+// Flat 12 calls while the black list already holds 32 flats.
+class KeltixFullBlacklist : public KeltixHistory {
+protected:
+    void SetUp() override {
+        std::vector<BWLIST_ITEM> flats(BWLIST_MAX_ITEMS);
+        for (std::size_t i = 0; i < flats.size(); ++i) {
+            flats[i].iListType = TYPE_BLACKLIST;
+            std::snprintf(flats[i].szRoomNo, sizeof flats[i].szRoomNo, "%zu", 100 + i);
+        }
+        full_ = BWListFormatFile(flats);
+        root_.write(kBlackList, full_);
+        KeltixHistory::SetUp();
+    }
+    static constexpr const char* kBlackList = "/usr/mnt/userdata/blackwhitelist/blacklist.dat";
+    std::string full_;
+};
+
+TEST_F(KeltixFullBlacklist, RefusesAThirtyThirdFlat) {
+    OpenFromMessageIcon(328);
+    ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
+    Tap(698, 222);  // "Add to blacklist"
+    AnswerOk();
+    ShotLike(Ref("history_blacklist_full"), Page, kPageHeight, 600);
+    EXPECT_EQ(root_.read(kBlackList), full_);
+}
+
 // A single missed door call.
 class OneRecord : public CallHistoryPages {
 protected:
@@ -345,12 +399,7 @@ protected:
 };
 
 TEST_F(OneRecord, DeletingItOnTheDetailPageClosesThePageOverAnEmptyList) {
-    OpenFromMessageIcon();
-    ShotWithColourAt(kThumbX, kRow0Y, kRed);
-    Tap(698, 372);  // "Details…"
-    ShotWithColourAt(246, 222, kRed);
-    Tap(698, 297);  // "Delete Entry"
-    AnswerOk();
+    DeleteFirstRecordOnDetailPage();
     ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // the list page, empty

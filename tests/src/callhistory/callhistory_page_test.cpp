@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "SnapshotCopy.h"
+#include "bus_msg.h"
 #include "callhistory.h"
 #include "callhistory_decodecache.h"
 #include "callhistory_ui.h"
@@ -14,7 +18,10 @@
 #include "image.h"
 #include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
+#include "main.h"
 #include "modal_script.h"
+#include "newwin.h"
+#include "udp_listener.h"
 #include "uiservices.h"
 #include "winlist.h"
 
@@ -34,17 +41,40 @@ std::string LargeJpeg() {
     return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-class HistoryPageClosing : public controlstest::ControlTest {
+// The page in process: its store, fonts and pictures, and a script for its modal loops.
+class HistoryPageTest : public controlstest::ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
         previousDir_ = std::filesystem::current_path();
         std::filesystem::current_path(controlstest::Root().path("/usr/app"));
         InitFont();
-        chtest::StartJpegDecoding(kWidth, 1600);
         CallHistorySetDeleteAllStop(0);
         ASSERT_EQ(CallHistoryInit(), 1);
         CallHistoryUIInit();
+        script_ = std::make_unique<modaltest::ModalScript>();
+    }
+    void TearDown() override {
+        script_.reset();
+        SetSnapshotCopying(0);
+        CallHistorySetDeleteAllStop(0);
+        MakeCallHis4Ui(0);  // the run deletes the rows of the list
+        CallHistory_DelAll();
+        CallHistoryUIDeInit();
+        CallHistoryDeInit();
+        DeInitFont();
+        std::filesystem::current_path(previousDir_);
+        ControlTest::TearDown();
+    }
+    std::unique_ptr<modaltest::ModalScript> script_;
+    std::filesystem::path previousDir_;
+};
+
+class HistoryPageClosing : public HistoryPageTest {
+protected:
+    void SetUp() override {
+        chtest::StartJpegDecoding(kWidth, 1600);
+        HistoryPageTest::SetUp();
         const std::string jpeg = LargeJpeg();
         for (int i = 0; i < 5; ++i) {
             ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
@@ -54,20 +84,11 @@ protected:
             controlstest::Root().write(path, jpeg);
             ASSERT_EQ(CallHistoryNewSnapshotEx(path.c_str()), 1);
         }
-        script_ = std::make_unique<modaltest::ModalScript>();
     }
     void TearDown() override {
-        script_.reset();
-        CallHistory_DelAll();
-        CallHistoryUIDeInit();
-        CallHistoryDeInit();
+        HistoryPageTest::TearDown();
         chtest::StopJpegDecoding();
-        DeInitFont();
-        std::filesystem::current_path(previousDir_);
-        ControlTest::TearDown();
     }
-    std::unique_ptr<modaltest::ModalScript> script_;
-    std::filesystem::path previousDir_;
 };
 
 TEST_F(HistoryPageClosing, WhileThumbnailsDecodeEndsTheDecoderEveryTime) {
@@ -85,6 +106,91 @@ TEST_F(HistoryPageClosing, WhileThumbnailsDecodeEndsTheDecoderEveryTime) {
         ASSERT_EQ(WLFindWindowByID(IDW_CALLHISTORY), 0) << round;
     }
     EXPECT_GT(closedWhileDecoding, 50) << "most closes come with the request in hand";
+}
+
+// The page in process over records without snapshots (no thumbnail to decode).
+class HistoryPageRecords : public HistoryPageTest {
+protected:
+    static void AddRecords(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(CallHistory_AddRecord(CALLHISTORY_ACTION_MISSED, CALLHISTORY_DIR_INCOMING,
+                                            CALLHISTORY_ENTRY_OUTDOOR, std::to_string(i).c_str()),
+                      1);
+    }
+    static HWND Page() { return WLFindWindowByID(IDW_CALLHISTORY); }
+    static bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Page(), id)) != FALSE; }
+    static int Rows() {
+        return static_cast<int>(
+            SendMessage(GetDlgItem(Page(), IDC_CALLHISTORY_LIST), LVM_GETITEMCOUNT, 0, 0));
+    }
+    // The store's total once it has not changed for longer than the delete-all worker's pauses.
+    static int SettledTotal() {
+        int total = CallHistoryGetTotal();
+        for (int still = 0; still < 5;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int now = CallHistoryGetTotal();
+            still = now == total ? still + 1 : 0;
+            total = now;
+        }
+        return total;
+    }
+};
+
+// A copy that runs when the page opens: its progress box comes back and Delete All, which an
+// empty page otherwise offers, stays off.
+TEST_F(HistoryPageRecords, OpenedWhileACopyRunsShowsItsProgressAndKeepsDeleteAllOff) {
+    UdpListener phone((UsePrivatePorts(), UDP_PORT_PHONE));
+    SetSnapshotCopying(1);
+    bool deleteAll = true, back = false;
+    script_->Then([&] {
+        deleteAll = Enabled(IDC_CALLHISTORY_DELALL);
+        back = Enabled(IDC_CALLHISTORY_BACK);
+        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    });
+    CallHistory(page, 0, 0);
+    EXPECT_FALSE(deleteAll);
+    EXPECT_TRUE(back) << "an empty page is usable at once";
+    const auto got = phone.receive(std::chrono::seconds(1));
+    ASSERT_TRUE(got.has_value());
+    const auto req = ParseNewWinRequest(std::span(*got).subspan(IsKeltixProtocol() ? 12 : 10));
+    ASSERT_TRUE(req.has_value());
+    EXPECT_EQ(req->winid, IDW_SNAPCOPY);
+    EXPECT_EQ(req->wparam, 2) << "Copy to SD card…";
+}
+
+// The resident closes the "Delete All" busy box at once: the worker stops after the record in
+// hand, the list stays empty for now, and the records it did not reach, the newest, are listed
+// at the next opening.
+TEST_F(HistoryPageRecords, DeleteAllStoppedEarlyListsTheRecordsNotReachedNextTime) {
+    AddRecords(CALLHISTORY_MAX);
+    int rowsAfter = -1;
+    script_->Then([&] {
+        script_->Then([&] {  // "Delete all?"
+            script_->Then([] { SendMessage(WLFindWindowByID(IDW_SNAPCOPY), MSG_CLOSE, 0, 0); });
+            SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC), MSG_CLOSE, 1, 0);
+        });
+        SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DELALL, 0);
+        rowsAfter = Rows();
+        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    });
+    CallHistory(page, 0, 0);
+    EXPECT_EQ(rowsAfter, 0);
+    const int left = SettledTotal();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, CALLHISTORY_MAX);
+
+    int rows = -1;
+    std::string newest;
+    script_->Then([&] {
+        rows = Rows();
+        std::uint32_t type = 0;
+        char name[CALLHISTORY_NAME_FIELD] = "";
+        if (CallHistoryGetEntry(0, &type, name) == 1) newest = name;
+        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    });
+    CallHistory(page, 0, 0);
+    EXPECT_EQ(rows, left);
+    EXPECT_EQ(newest, std::to_string(CALLHISTORY_MAX - 1));
 }
 
 }  // namespace

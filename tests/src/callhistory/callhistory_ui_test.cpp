@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "callhistory.h"
 #include "callhistory_ui_detail.h"
+#include "intercom.h"
 #include "langtext.h"
 #include "main.h"
 #include "temp_root.h"
@@ -125,6 +127,16 @@ TEST_F(CallHistoryRecordTexts, EndWithTheKindAndTheOtherPartyAsTheProtocolNamesI
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_GUARD, "7")), text(468));
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_INDOOR, "12")), text(467) + " 12") << "not in the call-out list";
     EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_GATE, "3")), text(466) + " 3");
+
+    // A flat the resident has named in the call-out list goes by that name alone.
+    ASSERT_EQ(CallOutInit(), 1);
+    ASSERT_EQ(CallOut_AddRecord(12, 0, "Anna Berg"), 1);
+    const std::string named = TextOf(CALLHISTORY_ENTRY_INDOOR, "12");
+    EXPECT_EQ(Tail(named), "Anna Berg");
+    EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), 4) << "five lines: " << named;
+    EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_INTERCOM, "12")), "Anna Berg");
+    EXPECT_EQ(Tail(TextOf(CALLHISTORY_ENTRY_INDOOR, "13")), text(467) + " 13") << "another flat";
+    CallOutDeInit();
     char kept[256] = "kept";
     EXPECT_EQ(CallHistoryRecordText(40, kept, sizeof kept), 0) << "no such row";
     EXPECT_STREQ(kept, "kept");
