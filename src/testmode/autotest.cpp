@@ -14,6 +14,7 @@
 #include "osa_Time.h"
 #include "osa_dir.h"
 #include "osa_file.h"
+#include "pf_console.h"
 #include "popwin.h"
 #include "testmode.h"
 #include "testpages.h"
@@ -224,9 +225,11 @@ int GetAutoTestState() {
 }
 void SetAutoTestStateOn() {
     state().flag = 1;
+    PF_Trace("[autotest] flag=1\n");
 }
 void SetAutoTestStateOff() {
     state().flag = 0;
+    PF_Trace("[autotest] flag=0\n");
 }
 void AutoTestPhoneTestEnded() {
     if (state().monkeysRunning == 0) SetAutoTestStateOff();
