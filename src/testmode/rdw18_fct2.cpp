@@ -31,7 +31,8 @@ enum Fct2Id : int { IDC_FCT2_NG = 301, IDC_FCT2_OK = 302, IDC_FCT2_PRE = 303, ID
 enum Fct2Step : int { kKeys = 0, kBacklight = 1, kLcd = 2, kSdCard = 3, kVideo = 4, kSteps = 5 };
 enum Verdict : int { kNotJudged = 0, kOk = 1, kNg = 2 };
 constexpr int kBacklightTimer = 22, kLedTimer = 23, kTimerTicks = 50;  // 500 ms
-constexpr int kLedLevel = 4, kLevelStep = 4, kTopLevel = 8, kLowestLevel = 1;
+constexpr int kStepLed = 4;  // the LED the backlight step switches off
+constexpr int kMiddleLevel = 4, kLevelStep = 4, kTopLevel = 8, kLowestLevel = 1;
 constexpr int kFirstKey = KEY_TALK, kKeys6 = 6, kCircleRadius = 20;
 constexpr std::array<POINT, kKeys6> kKeyCircles{
     {{60, 440}, {190, 440}, {320, 440}, {450, 440}, {580, 440}, {710, 440}}};
@@ -65,7 +66,7 @@ struct Fct2State {
     bool pictureLoaded = false;
     char title[100] = "";
     // Carried over between openings.
-    int backlightLevel = kLedLevel;
+    int backlightLevel = kMiddleLevel;
     int ledPhase = 0;
 };
 
@@ -87,7 +88,7 @@ void FCT2SetupStep(HWND dlg, int step) {
     switch (step) {
         case kBacklight:
             SetTimer(dlg, kBacklightTimer, kTimerTicks);
-            SetLedOff(kLedLevel);
+            SetLedOff(kStepLed);
             SetTimer(dlg, kLedTimer, kTimerTicks);
             break;
         case kLcd:
@@ -107,14 +108,15 @@ void FCT2SetupStep(HWND dlg, int step) {
     }
 }
 
-// Undoes what the step started; closing the dialog gives the backlight its configured level.
+// Undoes what the step started. Leaving the backlight step by a button leaves level 4 for the
+// steps after it; closing the dialog, in any step, gives the configured level back.
 void LeaveStep(HWND dlg, bool closing) {
     auto& s = fct2();
     switch (s.step) {
         case kBacklight:
-            SetLcdBrightness(static_cast<std::int16_t>(closing ? GetBrightnessVal() : kLedLevel));
+            if (!closing) SetLcdBrightness(kMiddleLevel);
             if (IsTimerInstalled(dlg, kBacklightTimer)) KillTimer(dlg, kBacklightTimer);
-            SetLedOn(kLedLevel);
+            SetLedOn(kStepLed);
             if (IsTimerInstalled(dlg, kLedTimer)) KillTimer(dlg, kLedTimer);
             break;
         case kLcd:
@@ -252,6 +254,7 @@ LRESULT FCT2TestProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_CLOSE:
             LeaveStep(dlg, true);
+            SetLcdBrightness(static_cast<std::int16_t>(GetBrightnessVal()));
             ExitTestModeState();
             EndDialog(dlg, 0);
             if (s.mode == 1) SelectTouchCalibrationSet(0);

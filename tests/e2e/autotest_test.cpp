@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "pin_dialog.h"
@@ -246,6 +247,128 @@ TEST_F(AutoTestOnBus, WhileTheFlagIsSetA30SecondBoxClosesAfterOneSecond) {
     const auto boxShown = std::chrono::steady_clock::now();
     ShotOfPage("autotest_page_click_checked");
     EXPECT_LT(std::chrono::steady_clock::now() - boxShown, 3s);
+}
+
+// The FCT2 dialog from the menu's "FM2010 Test".
+class Fct2OnBus : public AutoTestOnBus {
+protected:
+    static constexpr int kOkX = 750, kOkY = 200, kPreX = 50, kPreY = 350;
+    static constexpr std::uint32_t kCircle = 0x808080, kHeld = 0xFF0000;
+    static constexpr int kDutyLevel1 = 90, kDutyLevel8 = 1140;
+    // The six key circles in key order.
+    static constexpr std::array<int, 6> kCircleX{60, 190, 320, 450, 580, 710};
+    static constexpr int kCircleY = 440;
+    void OpenFct2() {
+        OpenMenu();
+        configured_ = Duty();
+        ASSERT_GT(configured_, 0);
+        Tap(kFm2010X, kFm2010Y);
+        ASSERT_TRUE(KeysStep(ShotWhen(KeysStep))) << app_->output();
+    }
+    static bool KeysStep(const Screenshot& shot) {
+        return shot.width == 800 && shot.at(kCircleX[0], kCircleY) == kCircle &&
+               shot.at(kCircleX[5], kCircleY) == kCircle;
+    }
+    static bool Red(const Screenshot& shot, int x, int y) { return shot.at(x, y) == kHeld; }
+    // The eight bars of the colour-bar picture at (100, 120), 75 pixels wide each.
+    static bool ColourBars(const Screenshot& shot) {
+        constexpr std::array<std::uint32_t, 8> kBars{0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
+                                                     0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+        for (std::size_t i = 0; i < kBars.size(); ++i)
+            if (shot.at(100 + 75 * static_cast<int>(i) + 37, 270) != kBars[i]) return false;
+        return true;
+    }
+    static bool EmptyArea(const Screenshot& shot) {
+        return shot.width == 800 && shot.at(137, 270) == kPageColour && shot.at(400, 400) == kPageColour;
+    }
+    // The camera's grey picture at (160, 120), 480 x 360, and nothing of it left of x 160.
+    static bool Video(const Screenshot& shot) {
+        const std::uint32_t px = shot.at(400, 300);
+        return shot.width == 800 && px != kPageColour && (px & 0xFF) == ((px >> 16) & 0xFF) &&
+               shot.at(150, 300) == kPageColour;
+    }
+    int Duty() const { return ChipValue("davinci_pwm0", "duty"); }
+    int configured_ = -1;  // the duty of the configured brightness
+};
+
+TEST_F(Fct2OnBus, TheKeysStepShowsHeldKeysAndOkWalksTheRingOfSteps) {
+    OpenFct2();
+    ShotOf("fct2_keys");
+    // The unlock key and the settings key, each red while held; the settings key closes nothing.
+    for (const auto& [code, x] :
+         {std::pair{STATION_KEY_UNLOCK, kCircleX[1]}, {STATION_KEY_SETTINGS, kCircleX[5]}}) {
+        ASSERT_TRUE(StationKey(root_, code, 1));
+        EXPECT_TRUE(Red(ShotWhen([&](const Screenshot& s) { return Red(s, x, kCircleY); }), x, kCircleY))
+            << code;
+        if (code == STATION_KEY_UNLOCK) ShotOf("fct2_key_held");
+        ASSERT_TRUE(StationKey(root_, code, 0));
+        EXPECT_TRUE(KeysStep(ShotWhen(KeysStep))) << code;
+        std::this_thread::sleep_for(600ms);  // the next key is taken after the repeat time
+    }
+
+    Tap(kOkX, kOkY);  // step 1: the backlight steps 8, 1, 4, 8 ..., the LEDs change every 500 ms
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel8; }));
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel1; }));
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel8; }));
+    std::set<int> lights;
+    WaitUntil([&] {
+        lights.insert(ChipValue("misc_control", "key_lights"));
+        return lights.size() >= 3;
+    });
+    EXPECT_GE(lights.size(), 3u);
+    ShotOf("fct2_backlight");
+
+    Tap(kOkX, kOkY);  // step 2: the colour bars
+    EXPECT_TRUE(ColourBars(ShotWhen(ColourBars)));
+    ShotOf("fct2_lcd");
+    Tap(kOkX, kOkY);  // step 3: no card, no picture
+    EXPECT_TRUE(EmptyArea(ShotWhen(EmptyArea)));
+    ShotOf("fct2_sd_none");
+    Tap(kOkX, kOkY);  // step 4: the camera
+    EXPECT_TRUE(Video(ShotWhen(Video)));
+    Tap(kOkX, kOkY);  // back to step 0, judged
+    EXPECT_TRUE(KeysStep(ShotWhen(KeysStep)));
+    ShotOf("fct2_keys_ok");
+
+    Tap(kPreX, kPreY);  // PRE from step 0: the video again, judged
+    EXPECT_TRUE(Video(ShotWhen(Video)));
+    ShotOf("fct2_video_ok");
+    EXPECT_EQ(ChipValue("misc_control", "video_in"), 1);
+    Key(STATION_KEY_SETTINGS);
+    EXPECT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_TRUE(WaitUntil([&] { return ChipValue("misc_control", "video_in") == 0; }));
+    EXPECT_EQ(Duty(), configured_);
+}
+
+TEST_F(Fct2OnBus, TheSettingsKeyInTheBacklightStepGivesTheConfiguredBrightnessBack) {
+    OpenFct2();
+    Tap(kOkX, kOkY);
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == kDutyLevel1; }));
+    Key(STATION_KEY_SETTINGS);
+    EXPECT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    EXPECT_TRUE(WaitUntil([&] { return Duty() == configured_; })) << Duty() << " " << configured_;
+}
+
+// A card holding the colour-bar picture.
+class Fct2WithCard : public Fct2OnBus {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(root_.path("/usr/app/res/test/colorbar.jpg"),
+                                   root_.path("sim/sdcard/colorbar.jpg"));
+        root_.write("dev/mmcblk0", "");
+        root_.write("dev/mmcblk0p1", "");
+        Fct2OnBus::SetUp();
+    }
+};
+
+TEST_F(Fct2WithCard, TheSdStepShowsTheCardsPicture) {
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_symlink(root_.path("vfat")); }));
+    OpenFct2();
+    Tap(kPreX, kPreY);  // step 4
+    EXPECT_TRUE(Video(ShotWhen(Video)));
+    Tap(kPreX, kPreY);  // step 3
+    EXPECT_TRUE(ColourBars(ShotWhen(ColourBars)));
+    ShotOf("fct2_sd_card");
 }
 
 }  // namespace
