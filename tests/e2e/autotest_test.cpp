@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kPageColour = 0x0E1632;
 constexpr int kScreenHeight = 480;
 // The menu's cells of "FM2010 Test" and "Auto Test".
-constexpr int kFm2010X = 506, kFm2010Y = 210, kAutoTestX = 719, kAutoTestY = 282;
+constexpr int kFm2010X = 506, kFm2010Y = 210, kAutoTestX = 719, kAutoTestY = 282, kBackX = 719, kBackY = 426;
+constexpr int kCleaningIconX = 770, kBarY = 450;
 // The auto-test page.
 constexpr int kCallOutX = 75, kCallInX = 215, kScreenClickX = 405, kChecksY = 105;
 constexpr int kStartX = 560, kResultX = 700, kButtonsY = 105;
@@ -232,8 +233,8 @@ TEST_F(AutoTestOnBus, WithoutTheMonkeysFolderItIsMadeAndTheStartFails) {
 }
 
 // While a phone test runs (call in only: it presses nothing until a call rings) the flag is 1,
-// and a box of the 30-s class closes after 1 s.
-TEST_F(AutoTestOnBus, WhileTheFlagIsSetA30SecondBoxClosesAfterOneSecond) {
+// a box of the 30-s class closes after 1 s and the status bar's cleaning icon locks nothing.
+TEST_F(AutoTestOnBus, WhileTheFlagIsSetA30SecondBoxClosesAfterOneSecondAndTheCleaningIconLocksNothing) {
     std::filesystem::remove_all(root_.path("/usr/app/test"));
     OpenAutoTest();
     Tap(kCallInX, kChecksY);
@@ -247,6 +248,16 @@ TEST_F(AutoTestOnBus, WhileTheFlagIsSetA30SecondBoxClosesAfterOneSecond) {
     const auto boxShown = std::chrono::steady_clock::now();
     ShotOfPage("autotest_page_click_checked");
     EXPECT_LT(std::chrono::steady_clock::now() - boxShown, 3s);
+
+    // The cleaning icon of the status bar locks nothing.
+    Key(STATION_KEY_SETTINGS);
+    ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
+    Tap(kBackX, kBackY);
+    ASSERT_TRUE(TapScreenPoint(root_, kCleaningIconX, kBarY));
+    ASSERT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_CLEANSCREEN) + " "))
+        << app_->output();
+    std::this_thread::sleep_for(1500ms);  // checking that no lock comes
+    EXPECT_FALSE(NoticeShown(Shot()));
 }
 
 // The FCT2 dialog from the menu's "FM2010 Test".
