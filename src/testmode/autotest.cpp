@@ -140,16 +140,15 @@ void CreateControls(HWND page) {
     CreateZELSoftkeyboardWindow(page, IDC_AT_KEYPAD, &keypadRect, &keypad);
 }
 
-int EditValue(HWND page, int id) {
-    char text[16] = "";
-    GetWindowText(GetDlgItem(page, id), text, sizeof text - 1);
-    return std::atoi(text);
-}
-
 std::string EditText(HWND page, int id) {
     char text[16] = "";
     GetWindowText(GetDlgItem(page, id), text, sizeof text - 1);
     return text;
+}
+
+// Empty or non-numeric text counts as 0, which leaves the value to chance.
+int EditValue(HWND page, int id) {
+    return std::atoi(EditText(page, id).c_str());
 }
 
 void AutoTestStart(HWND page) {

@@ -146,11 +146,16 @@ void PhoneTest::Finish() {
     ended_();
 }
 
+namespace {
+
+// The station's test: its own random source, keys to the phone thread.
 PhoneTest& StationPhoneTest() {
     static PhoneTest test(
         StationDraw, [](int key) { SendKeyMsgToPhoneThr(kKeyReleased, key); }, AutoTestPhoneTestEnded);
     return test;
 }
+
+}  // namespace
 
 void startAutoPhoneTest(const PHONE_TEST_INIT_PARAM* parameters) {
     StationPhoneTest().Start(parameters);

@@ -70,6 +70,3 @@ private:
     PHONE_TEST_INIT_PARAM param_{};
     PHONE_TEST_PARAM state_;
 };
-
-// The station's test: its own random source (seeded once), keys to the phone thread.
-PhoneTest& StationPhoneTest();
