@@ -26,7 +26,8 @@ void AutoTest(HWND host);                   // the automatic test page
 int DealMonkeyTest(int start);
 void StopStartedMonkeys();  // the shut-down ends the monkeys this station started
 // Switches the touch panel to the factory calibration ("./ts_param.old", factory != 0) or the
-// user's ("./ts_param"); a missing file or a value outside 1..4095 changes nothing. Any thread.
+// user's ("./ts_param"): 0; -1 (nothing changed) for a missing file or a value outside 1..4095.
+// Any thread.
 int SelectTouchCalibrationSet(int factory);
 // 1 while the test-mode menu or the FCT2 dialog is open: keys then go to the active window.
 // Each opener enters and exits once, so a dialog closing inside the menu leaves the flag set.

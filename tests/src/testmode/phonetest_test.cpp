@@ -282,9 +282,11 @@ TEST_F(PhoneTestRun, TheFlagClearsWhenTheTestEndsUnlessMonkeysRun) {
     test.Stop();
     EXPECT_EQ(GetAutoTestState(), 0);
 
-    // Monkeys that end at once stand in for the programs.
+    // Monkeys that end at once stand in for the programs, in place of the root's links to the
+    // built ones (writing through a link would overwrite the build's programs).
     const std::string dir = controlstest::Root().path("/usr/app/test");
     for (const char* name : {"/_keymonkey", "/_touchmonkey"}) {
+        std::filesystem::remove(dir + name);
         std::ofstream(dir + name) << "#!/bin/sh\nexit 0\n";
         std::filesystem::permissions(dir + name, std::filesystem::perms::owner_all);
     }
