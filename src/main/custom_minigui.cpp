@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #include "driverinterface.h"
 #include "gui_input_devices.h"
@@ -67,6 +68,13 @@ struct Engine {
 Engine& engine() {
     static Engine e;
     return e;
+}
+
+// The five points change as one unit on any thread (the fixture's commands come on the bus
+// thread) while the engine maps the pen with them.
+std::mutex& rawLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 KeyEntry* FindKey(const input_event& ev) {
@@ -149,7 +157,9 @@ int AcceptPoint(POINT p) {
     if (IsTouchCalibrating()) PostMessage(GetActiveWindow(), MSG_TSCAL_RAWPOINT, p.x, p.y);
     if (e.pressed == 0) e.penDown = p;
     e.pressed = 1;
-    SetMouseCalibrationParameters(e.raw.data(), GUI_DefaultTouchScreen);
+    std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};
+    GetTouchCalibrationPoints(raw.data());
+    SetMouseCalibrationParameters(raw.data(), GUI_DefaultTouchScreen);
     e.phase = kPhasePressed;
     return ScreenLit() ? 1 : 0;
 }
@@ -214,20 +224,12 @@ int WaitEvent(int which, int maxfd, fd_set* in, fd_set*, fd_set*, timeval* timeo
     return gui::WaitInputDevices(engine().devices, which, maxfd, in, timeout);
 }
 
-void LoadStoredCalibration() {
-    std::array<int, 2 * TOUCH_CALIBRATION_POINTS> v{};
-    if (ReadTouchCalibrationParam(v.data()) != 0) return;
-    std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = {v[2 * i], v[2 * i + 1]};
-    SetTouchCalibrationPoints(raw.data());
-}
-
 }  // namespace
 
 BOOL InitCustomInput(INPUT* input, const char*, const char*) {
     Engine& e = engine();
     e = Engine{};
-    std::copy(GUI_DefaultTouchRaw, GUI_DefaultTouchRaw + TOUCH_CALIBRATION_POINTS, e.raw.begin());
+    SetTouchCalibrationPoints(GUI_DefaultTouchRaw);
     if (!gui::OpenInputDevices(e.devices)) return FALSE;
     *input = INPUT{};
     input->id = "custom";
@@ -239,7 +241,7 @@ BOOL InitCustomInput(INPUT* input, const char*, const char*) {
     input->wait_event = WaitEvent;
     std::sort(e.keys.begin(), e.keys.end(),
               [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-    LoadStoredCalibration();
+    ApplyTouchCalibrationFile(TOUCH_CALIBRATION_FILE);
     return TRUE;
 }
 
@@ -248,5 +250,20 @@ void TermCustomInput() {
 }
 
 void SetTouchCalibrationPoints(const POINT* raw) {
+    std::lock_guard guard(rawLock());
     std::copy(raw, raw + TOUCH_CALIBRATION_POINTS, engine().raw.begin());
+}
+
+int ApplyTouchCalibrationFile(const char* file) {
+    std::array<int, 2 * TOUCH_CALIBRATION_POINTS> v{};
+    if (ReadTouchCalibrationParam(v.data(), file) != 0) return -1;
+    std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = {v[2 * i], v[2 * i + 1]};
+    SetTouchCalibrationPoints(raw.data());
+    return 0;
+}
+
+void GetTouchCalibrationPoints(POINT* raw) {
+    std::lock_guard guard(rawLock());
+    std::copy(engine().raw.begin(), engine().raw.end(), raw);
 }

@@ -16,4 +16,9 @@ BOOL InitCustomInput(INPUT* input, const char* mdev, const char* mtype);
 // Closes the devices (each only when open).
 void TermCustomInput();
 // The five raw points that mean the five fixed screen points; used from the next accepted touch.
+// Any thread.
 void SetTouchCalibrationPoints(const POINT* raw);
+void GetTouchCalibrationPoints(POINT* raw);  // the five in use
+// Uses the points of a calibration file: 0, or -1 (nothing changed) when the file is missing or
+// a value is outside 1..4095.
+int ApplyTouchCalibrationFile(const char* file);

@@ -160,6 +160,7 @@ void SetUpAudioForProtocol() {
 void ShutDown(BusThreads& t) {
     CloseBootScreen();
     JoinTestModeWorkers();
+    StopStartedMonkeys();
     CallHistoryUIDeInit();
     UIDeInit();
     UnloadLanguageSettingBmp();

@@ -178,12 +178,12 @@ void TouchCalibration(HWND host) {
     DialogBoxIndirectParamEx(&tpl, host, TouchCalibrationProc, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-int ReadTouchCalibrationParam(int* values) {
+int ReadTouchCalibrationParam(int* values, const char* file) {
     std::fill(values, values + TOUCH_CALIBRATION_VALUES, 0);
     int result = 0;
     for (int i = 0; i < TOUCH_CALIBRATION_VALUES; ++i) {
         char text[kValueChars + 1] = "";
-        GetValueFromEtcFile(TOUCH_CALIBRATION_FILE, kSection, PointKey(i).c_str(), text, sizeof text);
+        GetValueFromEtcFile(file, kSection, PointKey(i).c_str(), text, sizeof text);
         values[i] = std::atoi(text);
         if (values[i] < kLowest || values[i] > kHighest) result = -1;
     }

@@ -710,7 +710,8 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             DecideNewWindow(hwnd, wParam, lParam);
             return 0;
         case MSG_AUTOTEST_START:
-            if (GetAutoTestState() == 1) startAutoPhoneTest(wParam);
+            if (GetAutoTestState() == 1)
+                startAutoPhoneTest(reinterpret_cast<const PHONE_TEST_INIT_PARAM*>(wParam));
             break;
         case MSG_AUTOTEST_STOP:
             if (GetAutoTestState() == 1) stopAutoPhoneTest();

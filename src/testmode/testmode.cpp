@@ -1,7 +1,6 @@
 // src/testmode/testmode.cpp — the test-mode flag, the engineering test-mode menu and its service
 // actions: clear all data, the brand switch with the boot-logo flash, fair mode and the light
-// test. The fixture's own commands and the auto tests come later: fixture commands are refused,
-// no auto test runs and nothing is counted.
+// test. The fixture's own commands come later: they are refused.
 #include "testmode.h"
 
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "autotest.h"
 #include "bootscreen.h"
 #include "ctrlfactory.h"
 #include "driverinterface.h"
@@ -431,6 +431,9 @@ LRESULT TestModeProc(HWND menu, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_COMMAND:
             MenuAction(menu, static_cast<int>(wParam));
             return 0;
+        case MSG_TIMER:
+            if (wParam == AUTOTEST_MONKEY_TIMER) AutoTestStartMonkeys(menu);
+            return 0;
         case MSG_FORMAT_DONE:
             ShowFreeSpaceNotice(menu);
             return 0;
@@ -490,16 +493,6 @@ void PcbaTestGetTouchPos(int* x, int* y) {
     *x = flags().touchX;
     *y = flags().touchY;
 }
-int GetAutoTestState() {
-    return 0;
-}
-int isAutoPhoneTestRunning() {
-    return 0;
-}
-int getPhoneTestCallerNum() {
-    return 0;
-}
-void countPhoneTestAck(int) {}
 int DealRdw18PcbaTest(const CALL_MSG_S*) {
     return -1;
 }
@@ -566,11 +559,3 @@ void JoinTestModeWorkers() {
     Join(state().formatWorker);
     Join(state().logoWorker);
 }
-
-void AutoTest(HWND) {}
-void startAutoPhoneTest(WPARAM) {}
-void stopAutoPhoneTest() {}
-void countPhoneTestTime(int) {}
-void autoPhoneTestTick() {}
-void FCT2Test(HWND, int) {}
-void DealMonkeyTest(int) {}

@@ -8,17 +8,27 @@
 #include "bus_msg.h"
 #include "minigui.h"
 
+struct PHONE_TEST_INIT_PARAM;
+
 int GetPcbaTestState();    // 1 while a PCBA test fixture holds the station in test mode
 void EnterPcbaTestMode();  // sets that flag
 void ExitPcbaTestMode();   // clears that flag
-int GetAutoTestState();    // 1 while the auto test runs
-void startAutoPhoneTest(WPARAM parameters);
+int GetAutoTestState();    // 1 while an auto test runs
+// The automatic phone test (GUI thread): a null start changes nothing; a stop writes no results.
+void startAutoPhoneTest(const PHONE_TEST_INIT_PARAM* parameters);
 void stopAutoPhoneTest();
 void countPhoneTestTime(int phoneUiState);  // one second of the automatic phone test
-void autoPhoneTestTick();
-void FCT2Test(HWND host, int mode);  // the FCT2 factory-test dialog unless it is open
-void AutoTest(HWND host);            // the automatic test page
-void DealMonkeyTest(int run);        // 0 stops the key and touch monkeys
+void autoPhoneTestTick();                   // one step, right after the second was counted
+void FCT2Test(HWND host, int mode);         // the FCT2 factory-test dialog unless it is open
+void AutoTest(HWND host);                   // the automatic test page
+// 1 starts the key and touch monkeys in the background, 0 stops them: 1 when both programs were
+// there, 0 otherwise (a missing "test/" folder is then made).
+int DealMonkeyTest(int start);
+void StopStartedMonkeys();  // the shut-down ends the monkeys this station started
+// Switches the touch panel to the factory calibration ("./ts_param.old", factory != 0) or the
+// user's ("./ts_param"): 0; -1 (nothing changed) for a missing file or a value outside 1..4095.
+// Any thread.
+int SelectTouchCalibrationSet(int factory);
 // 1 while the test-mode menu or the FCT2 dialog is open: keys then go to the active window.
 // Each opener enters and exits once, so a dialog closing inside the menu leaves the flag set.
 int GetTestModeState();

@@ -249,6 +249,9 @@ void CloseBootScreen() {
 void JoinTestModeWorkers() {
     Note("JoinTestModeWorkers");
 }
+void StopStartedMonkeys() {
+    Note("StopStartedMonkeys");
+}
 int BootScreen() {
     Note("BootScreen");
     return 0;

@@ -83,8 +83,8 @@ Calls ExpectedSteps(bool keltix) {
                         keltix ? "SetCx20707Protocol(1)" : "SetCx20707Protocol(2)",
                         keltix ? "SetMiscProtocol(1)" : "SetMiscProtocol(0)", "DesktopMainLoop",
                         // The shut-down.
-                        "CloseBootScreen", "JoinTestModeWorkers", "CallHistoryUIDeInit", "UIDeInit",
-                        "UnloadLanguageSettingBmp", "CallOutDeInit", "RelayDeInit", "TCDeInit",
+                        "CloseBootScreen", "JoinTestModeWorkers", "StopStartedMonkeys", "CallHistoryUIDeInit",
+                        "UIDeInit", "UnloadLanguageSettingBmp", "CallOutDeInit", "RelayDeInit", "TCDeInit",
                         "BWListDeInit", "DeInitSWRtc", "OSA_DeinitTimer", "socket_stop", "OSA_thrJoin",
                         "OSA_thrJoin", "StopBusLink", "OSA_thrJoin", "OSA_thrJoin", "CloseWatchDog",
                         "socket_deinit", "WaitVORNRecvThread", "DeInitUart0", "DictionaryCfgDeInit",

@@ -584,8 +584,8 @@ TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
         std::vector<std::pair<int, int>> told{};  // {page, message}
         std::function<void()> before = [] {}, after = [] {};
     };
-    modaltest::ModalScript calibration;
-    bool calibrationShown = false;
+    modaltest::ModalScript calibration, fct2;
+    bool calibrationShown = false, fct2Shown = false;
     const Row rows[] = {
         {"SOS pop-up", MSG_SOS_POPUP, 0x105, 0, {}, {IDW_POPWIN_SOS}},
         {"settings asked for", MSG_OPEN_SETTINGS, 3, 0, {}, {IDW_SETTINGS}},
@@ -616,7 +616,22 @@ TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
              EXPECT_EQ(Timers(TIMER_DELAY_UPDATE), 1) << "the buttons are retexted once";
          }},
         {"auto test while none runs", MSG_AUTOTEST_START, 0, 0},
-        {"FCT2 test", MSG_FCT2_TEST, 2, 0},
+        {"FCT2 test",
+         MSG_FCT2_TEST,
+         2,
+         0,
+         {},
+         {},
+         {},
+         {},
+         [&] {
+             // The FCT2 dialog runs modally too.
+             fct2.Then([&] {
+                 fct2Shown = WLFindWindowByID(IDW_TESTDIALOG) != 0;
+                 SendMessage(WLFindWindowByID(IDW_TESTDIALOG), MSG_CLOSE, 0, 0);
+             });
+         },
+         [&] { EXPECT_TRUE(fct2Shown) << "the FCT2 dialog ran"; }},
         {"touch calibration",
          MSG_TSCAL_START,
          0,
