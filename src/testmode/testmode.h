@@ -9,9 +9,15 @@
 #include "minigui.h"
 
 int GetPcbaTestState();    // 1 while a PCBA test fixture holds the station in test mode
-void EnterPcbaTestMode();  // sets that flag
-void ExitPcbaTestMode();   // clears that flag
-int GetAutoTestState();    // 1 while the auto test runs
+void EnterPcbaTestMode();  // forbids the screensaver, then sets that flag
+// Leaves that test mode: stops the fixture's running test and the key report, returns to the
+// user's touch calibration, allows the screensaver and clears the flag.
+void ExitPcbaTestMode();
+void ClearPcbaTestState();  // the flag alone, for the leave path
+// Switches the touch panel to the factory calibration ("./ts_param.old", non-zero) or the
+// user's ("./ts_param", 0).
+void SelectTouchCalibrationSet(int factory);
+int GetAutoTestState();  // 1 while the auto test runs
 void startAutoPhoneTest(WPARAM parameters);
 void stopAutoPhoneTest();
 void countPhoneTestTime(int phoneUiState);  // one second of the automatic phone test
