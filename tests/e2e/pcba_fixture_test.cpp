@@ -1,0 +1,185 @@
+// The bare-board test fixture on the bus: the gate, the replies of its commands in both
+// protocols, the screen patterns, the clock, and the end of its test mode by leave or idle time.
+#include "pcba_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "phone.h"
+#include "station_on_bus.h"
+
+namespace {
+
+using callwintest::StationOnBus;
+using namespace std::chrono_literals;
+
+class FixtureOnBus : public StationOnBus {
+protected:
+    explicit FixtureOnBus(bool keltix = false) : StationOnBus(keltix) {}
+
+    // The exact frame from the station, once it came.
+    bool Wrote(const Bytes& frame, std::chrono::milliseconds timeout = kAnswerTimeout) const {
+        return bus_->waitFor(
+            [&](const std::vector<SimBus::Frame>& all) {
+                return std::any_of(all.begin(), all.end(),
+                                   [&](const SimBus::Frame& f) { return f.bytes == frame; });
+            },
+            timeout);
+    }
+    // The replies to one fixture command once `count` came.
+    std::vector<Bytes> Replies(const Bytes& data, std::size_t count = 1) {
+        const std::uint8_t id = bus_->fixtureSend(data);
+        EXPECT_TRUE(bus_->waitFixtureReplies(id, count, kAnswerTimeout)) << app_->output();
+        return bus_->fixtureReplies(id);
+    }
+    void Unlock() { ASSERT_TRUE(bus_->fixtureUnlock(kAnswerTimeout)) << app_->output(); }
+    // No reply to the command within a moment.
+    bool Unanswered(const Bytes& data) {
+        const std::uint8_t id = bus_->fixtureSend(data);
+        return !bus_->waitFixtureReplies(id, 1, 700ms);
+    }
+    Bytes Vallorn(std::uint8_t frameid, const Bytes& data) const {
+        return SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0x00, 0x00}, frameid, data);
+    }
+    // Every pixel of the page above the status bar, once they all have that colour.
+    bool PageIs(std::uint32_t colour) {
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+            const auto page = Page(s);
+            return s.width == 800 &&
+                   std::all_of(page.begin(), page.end(), [&](std::uint32_t p) { return p == colour; });
+        });
+        return shot.width == 800 && shot.at(400, 200) == colour;
+    }
+};
+
+class KeltixFixtureOnBus : public FixtureOnBus {
+protected:
+    KeltixFixtureOnBus() : FixtureOnBus(true) {}
+};
+
+TEST_F(FixtureOnBus, TheGateOpensOnlyToTheSeededResponse) {
+    bus_->send(Vallorn(0x0A, {0x42}));
+    EXPECT_TRUE(Wrote({0x55, 0xAA, 0x31, 0xE5, 0x1C})) << app_->output();
+    EXPECT_TRUE(Unanswered({0x42}));
+
+    bus_->send(Vallorn(0x07, {0x00}));
+    ASSERT_TRUE(bus_->waitFixtureReplies(0x07, 1, kAnswerTimeout)) << app_->output();
+    const Bytes challenge = bus_->fixtureReplies(0x07).front();
+    ASSERT_EQ(challenge.size(), 3u);
+    EXPECT_LE(challenge[1], 0xFE);
+    EXPECT_LE(challenge[2], 0xFE);
+    const Bytes head{0x55, 0xFF, 0x03, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x07, 0x00, challenge[1], challenge[2]};
+    EXPECT_TRUE(bus_->waitFor(
+        [&](const std::vector<SimBus::Frame>& all) {
+            return std::any_of(all.begin(), all.end(), [&](const SimBus::Frame& f) {
+                return f.bytes.size() == head.size() + 1 &&
+                       std::equal(head.begin(), head.end(), f.bytes.begin());
+            });
+        },
+        kAnswerTimeout));
+
+    Bytes wrong = FixtureResponse(challenge, 23100);
+    wrong[2] ^= 1;
+    EXPECT_EQ(Replies(wrong), (std::vector<Bytes>{{0x01, 0x00}}));
+    EXPECT_TRUE(Unanswered({0x42}));
+    EXPECT_EQ(Replies(FixtureResponse(challenge, 23100)), (std::vector<Bytes>{{0x01, 0x01}}));
+    // A new challenge each time.
+    bool changed = false;
+    for (int i = 0; i < 4 && !changed; ++i) changed = Replies({0x00}).front() != challenge;
+    EXPECT_TRUE(changed);
+
+    bus_->send(Vallorn(0x0A, {0x42}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x03, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x0A, 0x42, 0x01, 0x56, 0x07}))
+        << app_->output();
+    bus_->send(Vallorn(0x0B, {0x4E}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x01, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x0B, 0x00, 0x8D})) << app_->output();
+    bus_->send(Vallorn(0x0C, {0x20}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x01, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x0C, 0x20, 0x38})) << app_->output();
+    bus_->send(Vallorn(0x08, {0x02}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x02, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x08, 0x02, 0x01, 0x50}))
+        << app_->output();
+    EXPECT_TRUE(Unanswered({0x42}));
+}
+
+TEST_F(KeltixFixtureOnBus, RepliesGoBackInTheKeltixLayoutToOwnAndGroupRequests) {
+    Unlock();
+    bus_->send(SimBus::KeltixFrame(FCT_ORDER, {0x00, 0x01, 0x12}, {0x00, 0x00, 0x00}, 0x0A, {0x42}));
+    EXPECT_TRUE(
+        Wrote({0x55, 0xFF, 0x43, 0xB1, 0x00, 0x00, 0x00, 0x00, 0x01, 0x12, 0x0A, 0x42, 0x01, 0x56, 0xB2}))
+        << app_->output();
+    bus_->send(SimBus::KeltixFrame(FCT_ORDER, {0x00, 0x01, 0xFF}, {0x00, 0x00, 0x00}, 0x0B, {0x4E}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x41, 0xB1, 0x00, 0x00, 0x00, 0x00, 0x01, 0x12, 0x0B, 0x00, 0x40}))
+        << app_->output();
+    EXPECT_EQ(Replies({0x20}), (std::vector<Bytes>{{0x20}}));
+    EXPECT_EQ(Replies({0x02}), (std::vector<Bytes>{{0x02, 0x01}}));
+    EXPECT_TRUE(Unanswered({0x42}));
+}
+
+TEST_F(FixtureOnBus, TheScreenPatternsFillTheGuiPlane) {
+    Unlock();
+    EXPECT_EQ(Replies({0x3B, 0x02}), (std::vector<Bytes>{{0x3B}}));
+    EXPECT_TRUE(PageIs(0xFFFFFF));
+    EXPECT_EQ(Replies({0x3B, 0x03}), (std::vector<Bytes>{{0x3B}}));
+    EXPECT_TRUE(PageIs(0x000000));
+    EXPECT_EQ(Replies({0x3B, 0x04}), (std::vector<Bytes>{{0x3B}}));
+    const Screenshot bars = ShotWhen([](const Screenshot& s) { return s.at(400, 80) == 0xFF0000; });
+    for (int x : {0, 400, 799}) {
+        EXPECT_EQ(bars.at(x, 0), 0xFF0000u);
+        EXPECT_EQ(bars.at(x, 159), 0xFF0000u);
+        EXPECT_EQ(bars.at(x, 160), 0x00FF00u);
+        EXPECT_EQ(bars.at(x, 319), 0x00FF00u);
+        EXPECT_EQ(bars.at(x, 320), 0x0000FFu);
+        EXPECT_EQ(bars.at(x, 410), 0x0000FFu);
+    }
+}
+
+TEST_F(FixtureOnBus, TheClockIsSetOnlyByACompleteRequestWithARealTime) {
+    Unlock();
+    const auto time = [&] {
+        const auto replies = Replies({0x39});
+        return replies.empty() ? Bytes{} : replies.front();
+    };
+    bus_->send(
+        SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0, 0}, 0x11, {0x31, 0x23, 0x59, 0x58, 0, 0, 0, 0}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x01, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x11, 0x31, 0xCF})) << app_->output();
+    const Bytes set = time();
+    ASSERT_EQ(set.size(), 4u);
+    EXPECT_EQ(Bytes(set.begin(), set.begin() + 3), (Bytes{0x39, 0x23, 0x59}));
+    EXPECT_TRUE(set[3] == 0x58 || set[3] == 0x59) << int(set[3]);
+
+    bus_->send(SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0, 0}, 0x12, {0x31, 0x12, 0x00, 0x00}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x02, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x12, 0xFF, 0x00, 0xAC}))
+        << app_->output();
+    EXPECT_EQ(Replies({0x31, 0x25, 0x61, 0x00, 0, 0, 0, 0}), (std::vector<Bytes>{{0x31}}));
+    const Bytes after = time();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_TRUE(after[1] == 0x23 || after[1] == 0x00) << int(after[1]);  // still 23:59 or past midnight
+}
+
+class IdleFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        root_.write("/usr/app/sys_vorn.cfg", "[SERVICE]\nFactoryTestIdleTimeout=2\n");
+        FixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(IdleFixtureOnBus, ALeftTestModeAnswersNothingAndAnIdleOneEndsByItself) {
+    Unlock();
+    EXPECT_EQ(Replies({0x33}), (std::vector<Bytes>{{0x33}}));
+    EXPECT_EQ(Replies({0x02}), (std::vector<Bytes>{{0x02, 0x01}}));
+    EXPECT_TRUE(Unanswered({0x42}));
+
+    Unlock();
+    const auto opened = std::chrono::steady_clock::now();
+    const std::size_t mark = app_->output().size();
+    EXPECT_EQ(Replies({0x42}).size(), 1u);
+    ASSERT_TRUE(app_->waitForOutput("pcba: test mode left", 6s, mark)) << app_->output();
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, 1900ms);
+    EXPECT_TRUE(Unanswered({0x42}));
+}
+
+}  // namespace
