@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "phone.h"
 #include "station_on_bus.h"
@@ -54,6 +55,92 @@ protected:
         return shot.width == 800 && shot.at(400, 200) == colour;
     }
 };
+
+TEST_F(FixtureOnBus, TheBacklightAndKeyLightsFollowTheScreenTest) {
+    constexpr unsigned long kKeyLights = 0xAF16;
+    Unlock();
+    BoardTrace trace(root_);
+    const auto lights = [&] {
+        std::vector<std::int64_t> patterns;
+        for (const BoardRequest& r : trace.Take())
+            if (r.chip == "misc_control" && r.request == kKeyLights && r.arg) patterns.push_back(*r.arg);
+        return patterns;
+    };
+    EXPECT_EQ(Replies({0x3B, 0x00}), (std::vector<Bytes>{{0x3B}}));
+    EXPECT_TRUE(WaitChipValue("davinci_pwm0", "duty", 750));
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_1", 0));
+    EXPECT_EQ(lights(), (std::vector<std::int64_t>{0x70, 0x11}));
+    EXPECT_EQ(Replies({0x3B, 0x02}), (std::vector<Bytes>{{0x3B}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_1", 1));
+    EXPECT_EQ(lights(), (std::vector<std::int64_t>{0x10, 0x22}));
+    EXPECT_EQ(Replies({0x3B, 0x00}), (std::vector<Bytes>{{0x3B}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_1", 0));
+    EXPECT_EQ(Replies({0x42}).size(), 1u);  // another command: the backlight comes back
+    EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_1", 1));
+}
+
+TEST_F(FixtureOnBus, KeysAndTapsGoToTheFixture) {
+    Unlock();
+    EXPECT_EQ(Replies({0x3D, 0x01}), (std::vector<Bytes>{{0x3D, 0x00}}));
+    const std::size_t before = bus_->dataFrames().size();
+    ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_UNLOCK));
+    std::this_thread::sleep_for(1s);  // checking that nothing comes
+    EXPECT_EQ(bus_->dataFrames().size(), before) << "the key reached the door";
+    EXPECT_EQ(Replies({0x3D, 0x01}), (std::vector<Bytes>{{0x3D, 0x02}}));
+
+    const auto rawX = [&](int x) {
+        Tap(x, 240);
+        const auto replies = Replies({0x3D, 0x00});
+        EXPECT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies.empty() ? 0u : replies.front().size(), 3u);
+        return replies.empty() || replies.front().size() != 3 ? -1
+                                                              : replies.front()[1] << 8 | replies.front()[2];
+    };
+    const int left = rawX(100), right = rawX(700);
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    EXPECT_NE(left, right);
+}
+
+TEST_F(FixtureOnBus, TheInterfaceVersionAndSerialComeFromTheModule) {
+    Unlock();
+    const std::vector<Bytes> unknown(3, Bytes{0x44, 0x00, 0x00, 0x00});
+    EXPECT_EQ(Replies({0x44}, 3), unknown);
+    app_->home().send(SimHomeModule::SystemInfoReply(1, 2, 3, 1, 1));
+    ASSERT_TRUE(
+        app_->home().waitFor([](const std::vector<SimHomeModule::Record>&,
+                                const std::vector<SimHomeModule::Record>& acks) { return !acks.empty(); },
+                             kAnswerTimeout));
+    bus_->send(Vallorn(0x0F, {0x43}));
+    EXPECT_TRUE(Wrote({0x55, 0xFF, 0x04, 0xB1, 0x00, 0x00, 0x10, 0x01, 0x0F, 0x43, 0x01, 0x02, 0x03, 0x1B}))
+        << app_->output();
+    bus_->send(Vallorn(0x0E, {0x44}));
+    ASSERT_TRUE(bus_->waitFixtureReplies(0x0E, 3, kAnswerTimeout));
+    EXPECT_EQ(
+        bus_->fixtureReplies(0x0E),
+        (std::vector<Bytes>{{0x44, 0x00, 0x01, 0x00}, {0x44, 0x00, 0x00, 0x01}, {0x44, 0x4B, 0x55, 0x52}}));
+}
+
+TEST_F(FixtureOnBus, ClearingTheDataEmptiesTheUserFlashWithoutReboot) {
+    root_.write("usr/mnt/userdata/call_history_list.dat", "records");
+    Unlock();
+    const std::uint8_t id = bus_->fixtureSend({0x2D});
+    ASSERT_TRUE(bus_->waitFixtureReplies(id, 2, 30s)) << app_->output();
+    EXPECT_EQ(bus_->fixtureReplies(id), (std::vector<Bytes>{{0x0D, 0x00}, {0x0D, 0x01}}));
+    EXPECT_TRUE(std::filesystem::is_empty(root_.path("sim/mtd/mtd6")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/system.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/bootcount.dat")));
+    EXPECT_FALSE(std::filesystem::exists(root_.path("usr/app/.__firstboot")));
+    EXPECT_EQ(Replies({0x42}).size(), 1u);  // still running, still in test mode
+    EXPECT_FALSE(Said("reboot", 100ms));
+}
+
+TEST_F(FixtureOnBus, WithoutACardTheSdTestFailsAtOnce) {
+    Unlock();
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(Replies({0x2A}), (std::vector<Bytes>{{0x2A, 0x00}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 900ms);
+}
 
 class KeltixFixtureOnBus : public FixtureOnBus {
 protected:
@@ -180,6 +267,9 @@ TEST_F(IdleFixtureOnBus, ALeftTestModeAnswersNothingAndAnIdleOneEndsByItself) {
     ASSERT_TRUE(app_->waitForOutput("pcba: test mode left", 6s, mark)) << app_->output();
     EXPECT_GE(std::chrono::steady_clock::now() - opened, 1900ms);
     EXPECT_TRUE(Unanswered({0x42}));
+    // The desktop no longer answers a door call for the fixture.
+    Ring();
+    EXPECT_FALSE(WaitOrder(3, 1, 2500ms)) << app_->output();
 }
 
 }  // namespace
