@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "phone.h"
+#include "sound_files.h"
 #include "station_on_bus.h"
 
 namespace {
@@ -140,6 +141,57 @@ TEST_F(FixtureOnBus, WithoutACardTheSdTestFailsAtOnce) {
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(Replies({0x2A}), (std::vector<Bytes>{{0x2A, 0x00}}));
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 900ms);
+}
+
+TEST_F(FixtureOnBus, TheToneLoopsUntilACommandOtherThanTheAudioSwitch) {
+    const std::string speaker = root_.path("sim/speaker.wav");
+    const auto played = [&] { return ReadPlayedSound(speaker).Seconds(); };
+    // True when the speaker stays silent for a while (checking that nothing comes).
+    const auto silent = [&] {
+        const double before = played();
+        std::this_thread::sleep_for(1s);
+        return played() - before < 0.2;
+    };
+    Unlock();
+    EXPECT_EQ(Replies({0x33}), (std::vector<Bytes>{{0x33}}));
+    const PlayedSound tone = WaitPlayedSound(speaker, [](const PlayedSound& s) { return s.Seconds() > 1.0; });
+    EXPECT_NEAR(tone.Frequency(), 1000.0, 50.0);
+    EXPECT_EQ(Replies({0x35, 0x01}), (std::vector<Bytes>{{0x35}}));
+    const double kept = played();
+    EXPECT_GT(
+        WaitPlayedSound(speaker, [&](const PlayedSound& s) { return s.Seconds() > kept + 0.5; }).Seconds(),
+        kept + 0.5);
+    EXPECT_EQ(Replies({0x42}).size(), 1u);
+    EXPECT_TRUE(silent());
+
+    EXPECT_EQ(Replies({0x33}), (std::vector<Bytes>{{0x33}}));
+    const double again = played();
+    WaitPlayedSound(speaker, [&](const PlayedSound& s) { return s.Seconds() > again + 0.5; });
+    EXPECT_EQ(Replies({0x02}), (std::vector<Bytes>{{0x02, 0x01}}));
+    EXPECT_TRUE(silent());
+}
+
+TEST_F(FixtureOnBus, TheVideoInputShowsTheCameraInItsWindow) {
+    // Grey, as the door picture is, and not the page around it.
+    const auto grey = [](std::uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 0x70 && r < 0xC0;
+    };
+    Unlock();
+    EXPECT_EQ(Replies({0x38, 0x01}), (std::vector<Bytes>{{0x38}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 1));
+    EXPECT_TRUE(WaitChipValue("misc_control", "call_video", 1));
+    const Screenshot shown = ShotWhen([&](const Screenshot& s) { return grey(s.at(400, 300)); });
+    EXPECT_TRUE(grey(shown.at(161, 121)));
+    EXPECT_TRUE(grey(shown.at(638, 478)));
+    EXPECT_FALSE(grey(shown.at(100, 100)));
+    EXPECT_EQ(Replies({0x38, 0x00}), (std::vector<Bytes>{{0x38}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
+    EXPECT_EQ(Replies({0x3C, 0x01}), (std::vector<Bytes>{{0x3C}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 1));
+    EXPECT_TRUE(WaitChipValue("misc_control", "call_video", 0));
+    EXPECT_EQ(Replies({0x42}).size(), 1u);  // another command switches it off
+    EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
 }
 
 class KeltixFixtureOnBus : public FixtureOnBus {
