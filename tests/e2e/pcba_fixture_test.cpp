@@ -11,6 +11,7 @@
 
 #include "phone.h"
 #include "sound_files.h"
+#include "staged_logos.h"
 #include "station_on_bus.h"
 
 namespace {
@@ -192,6 +193,37 @@ TEST_F(FixtureOnBus, TheVideoInputShowsTheCameraInItsWindow) {
     EXPECT_TRUE(WaitChipValue("misc_control", "call_video", 0));
     EXPECT_EQ(Replies({0x42}).size(), 1u);  // another command switches it off
     EXPECT_TRUE(WaitChipValue("misc_control", "video_in", 0));
+}
+
+TEST_F(FixtureOnBus, WithoutStagedImagesTheLogoStaysAndNothingIsErased) {
+    root_.write("sim/mtd/mtd3.bin", "u-zel");
+    Unlock();
+    EXPECT_EQ(Replies({0x2E, 0x01}, 1), (std::vector<Bytes>{{0x2E, 0x00}}));
+    EXPECT_EQ(root_.read("sim/mtd/mtd3.bin"), "u-zel");
+    EXPECT_TRUE(std::filesystem::exists(root_.path("/usr/app/system.cfg")));
+}
+
+class StagedLogoFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        StageLogos(root_);
+        FixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(StagedLogoFixtureOnBus, TheLogoCommandWritesTheOtherBrandAndTheQueryTellsIt) {
+    Unlock();
+    EXPECT_EQ(Replies({0x4E}), (std::vector<Bytes>{{0x00}}));
+    EXPECT_EQ(Replies({0x2E, 0x03}), (std::vector<Bytes>{{0x2E, 0x00}}));  // nothing, the current brand
+    EXPECT_FALSE(std::filesystem::exists(root_.path("sim/mtd/mtd3.bin")));
+    const std::uint8_t id = bus_->fixtureSend({0x2E, 0x01});
+    ASSERT_TRUE(bus_->waitFixtureReplies(id, 1, 60s)) << app_->output();
+    EXPECT_EQ(bus_->fixtureReplies(id), (std::vector<Bytes>{{0x2E, 0x01}}));
+    EXPECT_EQ(root_.read("sim/mtd/mtd3.bin"), "u-qor");
+    EXPECT_EQ(root_.read("sim/mtd/mtd4.bin"), "k-qor");
+    EXPECT_EQ(root_.read("/opt/dm365/drivers/logo.bmp"), "qor");
+    EXPECT_EQ(Replies({0x4E}), (std::vector<Bytes>{{0x01}}));
+    EXPECT_FALSE(Said("reboot", 100ms));
 }
 
 class KeltixFixtureOnBus : public FixtureOnBus {
