@@ -203,6 +203,13 @@ TEST_F(FixtureOnBus, WithoutStagedImagesTheLogoStaysAndNothingIsErased) {
     EXPECT_TRUE(std::filesystem::exists(root_.path("/usr/app/system.cfg")));
 }
 
+TEST_F(FixtureOnBus, TheCalibrationCommandIsAnsweredOnceAndOpensTheCalibrationPage) {
+    Unlock();
+    const std::uint8_t id = bus_->fixtureSend({0x2B});
+    ShotLike(std::string(PCBA_REF_DIR) + "/touch_calibration_first_cross", Page, kPageHeight, 600);
+    EXPECT_EQ(bus_->fixtureReplies(id), (std::vector<Bytes>{{0x2B}}));
+}
+
 class StagedLogoFixtureOnBus : public FixtureOnBus {
 protected:
     void SetUp() override {
