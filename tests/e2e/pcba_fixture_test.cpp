@@ -210,6 +210,18 @@ TEST_F(FixtureOnBus, TheCalibrationCommandIsAnsweredOnceAndOpensTheCalibrationPa
     EXPECT_EQ(bus_->fixtureReplies(id), (std::vector<Bytes>{{0x2B}}));
 }
 
+TEST_F(FixtureOnBus, TheLightTestSwitchesChannelZeroUntilStopped) {
+    constexpr std::uint8_t kSwitch = 0x81;
+    Unlock();
+    EXPECT_EQ(Replies({0x3E, 0x01}), (std::vector<Bytes>{{0x3E}}));
+    EXPECT_TRUE(app_->home().waitForWrite({0, kSwitch, {1}}, kAnswerTimeout)) << app_->output();
+    EXPECT_TRUE(app_->home().waitForWrite({0, kSwitch, {0}}, kAnswerTimeout)) << app_->output();
+    EXPECT_EQ(Replies({0x42}).size(), 1u);  // another command stops it
+    const std::size_t stopped = app_->home().writes().size();
+    std::this_thread::sleep_for(2500ms);  // checking that nothing comes
+    EXPECT_EQ(app_->home().writes().size(), stopped);
+}
+
 class StagedLogoFixtureOnBus : public FixtureOnBus {
 protected:
     void SetUp() override {
