@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "appver.h"
@@ -65,6 +66,7 @@ void FillFrameBuffer(std::span<const std::uint32_t> bands) {
     PF_DevClose(fd);
 }
 
+// Only the hardware clock: on the unit the system clock is not changed.
 bool WriteRtc(const std::tm& tm) {
     const int fd = PF_DevOpen("/dev/rtc", O_WRONLY);
     if (fd < 0) {
@@ -72,14 +74,7 @@ bool WriteRtc(const std::tm& tm) {
         return false;
     }
     rtc_time t{};
-    t.tm_sec = tm.tm_sec;
-    t.tm_min = tm.tm_min;
-    t.tm_hour = tm.tm_hour;
-    t.tm_mday = tm.tm_mday;
-    t.tm_mon = tm.tm_mon;
-    t.tm_year = tm.tm_year;
-    t.tm_wday = tm.tm_wday;
-    t.tm_yday = tm.tm_yday;
+    std::memcpy(&t, &tm, sizeof t);  // rtc_time is the first nine fields of struct tm
     t.tm_isdst = 0;
     const bool written = PF_DevIoctl(fd, RTC_SET_TIME, &t) == 0;
     if (!written) std::puts("Could not set the RTC time");

@@ -20,29 +20,25 @@ bool ToFixture(std::span<const std::uint8_t> dst) {
     return std::all_of(dst.begin(), dst.end(), [](std::uint8_t b) { return b == 0; });
 }
 
+template <typename Msg, typename Addr>
+FixtureBytes Request(const Addr& dst, const Addr& src, std::uint8_t frameid, const FixtureBytes& data,
+                     std::size_t (*build)(const Msg&, Addr, BusFrameBuf&)) {
+    Msg m{};
+    m.order = FCT_ORDER;
+    m.dstaddr = dst;
+    m.frameid = frameid;
+    m.len = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), m.data.begin());
+    BusFrameBuf out;
+    const std::size_t n = build(m, src, out);
+    return FixtureBytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 }  // namespace
 
 FixtureBytes FixtureRequest(bool keltix, std::uint8_t frameid, const FixtureBytes& data) {
-    BusFrameBuf out;
-    std::size_t n = 0;
-    if (keltix) {
-        CALL_MSG_EX_S m{};
-        m.order = FCT_ORDER;
-        m.dstaddr = kGroupKeltix;
-        m.frameid = frameid;
-        m.len = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), m.data.begin());
-        n = BuildBusFrameEx(m, kFixtureKeltix, out);
-    } else {
-        CALL_MSG_S m{};
-        m.order = FCT_ORDER;
-        m.dstaddr = kGroupVallorn;
-        m.frameid = frameid;
-        m.len = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), m.data.begin());
-        n = BuildBusFrame(m, kFixtureVallorn, out);
-    }
-    return FixtureBytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+    return keltix ? Request<CALL_MSG_EX_S>(kGroupKeltix, kFixtureKeltix, frameid, data, BuildBusFrameEx)
+                  : Request<CALL_MSG_S>(kGroupVallorn, kFixtureVallorn, frameid, data, BuildBusFrame);
 }
 
 std::optional<FixtureReply> FixtureReplyOf(bool keltix, std::span<const std::uint8_t> frame) {
