@@ -44,6 +44,8 @@ enum Scalar : int {
     kAutoUnlockSwitchOn,
     kAutoSnapSwitchOn,
     kCaptureToneSwitchOn,
+    kFactoryTestSeed,  // the service keys: read after the service codes
+    kFactoryTestIdleTimeout,
     kScalarCount
 };
 
@@ -82,6 +84,8 @@ constexpr std::array<ScalarKey, kScalarCount> kScalars = {{
     {"DOORENTRY", "AutoUnlockSwitchOn", true, 0, 1, 0},
     {"DOORENTRY", "AutoSnapSwitchOn", true, 0, 1, 1},
     {"DOORENTRY", "CaptureToneSwitchOn", true, 0, 1, 1},
+    {"SERVICE", "FactoryTestSeed", false, 0, 65535, 23100},
+    {"SERVICE", "FactoryTestIdleTimeout", false, 1, 86400, 600},
 }};
 
 // Texts of the limits file, each repaired to its built-in value when stored out of shape.
@@ -245,17 +249,19 @@ void ReadText(Text which) {
     std::memcpy(field.data(), text, std::min(std::strlen(text), desc.max));
 }
 
+void ReadScalar(int s) {
+    const ScalarKey& desc = kScalars[static_cast<std::size_t>(s)];
+    const int value = desc.isSwitch ? GetCfgSwitchValue(desc.section, desc.key, desc.def)
+                                    : GetCfgIntValue(desc.section, desc.key, desc.min, desc.max, desc.def);
+    limits().scalars[static_cast<std::size_t>(s)].store(value, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void InitSysCfg() {
-    SYS_CFG_LIMITS& l = limits();
-    for (int s = 0; s < kScalarCount; ++s) {
-        const ScalarKey& desc = kScalars[static_cast<std::size_t>(s)];
-        const int value = desc.isSwitch
-                              ? GetCfgSwitchValue(desc.section, desc.key, desc.def)
-                              : GetCfgIntValue(desc.section, desc.key, desc.min, desc.max, desc.def);
-        l.scalars[static_cast<std::size_t>(s)].store(value, std::memory_order_relaxed);
-        if (s == kContrastDefaultVal) l.ringRepeatDefault.store(IsKeltixProtocol() ? 1 : 0);
+    for (int s = 0; s < kFactoryTestSeed; ++s) {
+        ReadScalar(s);
+        if (s == kContrastDefaultVal) limits().ringRepeatDefault.store(IsKeltixProtocol() ? 1 : 0);
     }
     ReadText(kOutdoorPwd);
     const bool keltix = IsKeltixProtocol() != 0;
@@ -269,6 +275,7 @@ void InitSysCfg() {
     }
     ReadText(kEngineerCode);
     ReadText(kTestModeCode);
+    for (int s = kFactoryTestSeed; s < kScalarCount; ++s) ReadScalar(s);
 }
 
 // One getter per scalar, three per option list.
@@ -314,6 +321,8 @@ LIMIT_SCALAR(GetCallTransferTimerDefault, kCallTransferTimer)
 LIMIT_SCALAR(GetAutoUnlockSwitchOn, kAutoUnlockSwitchOn)
 LIMIT_SCALAR(GetAutoSnapSwitchOn, kAutoSnapSwitchOn)
 LIMIT_SCALAR(GetCaptureToneSwitchOn, kCaptureToneSwitchOn)
+LIMIT_SCALAR(GetFactoryTestSeed, kFactoryTestSeed)
+LIMIT_SCALAR(GetFactoryTestIdleTimeout, kFactoryTestIdleTimeout)
 
 LIMIT_LIST(GetDateFormatCount, GetDateFormatDefaultIndex, GetDateIndex, kDate)
 LIMIT_LIST(GetTimeFormatCount, GetTimeFormatDefaultIndex, GetTimeIndex, kTime)

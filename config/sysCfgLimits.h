@@ -44,6 +44,10 @@ const char* GetOutdoorUnlockPwdDefault();
 // characters, no blank or control character); "" before the first load.
 const char* GetEngineerCode();
 const char* GetTestModeCode();
+// The factory fixture's seed word (SERVICE/FactoryTestSeed, 0..65535; never shown) and the
+// seconds without a fixture frame after which its test mode ends (FactoryTestIdleTimeout).
+int GetFactoryTestSeed();
+int GetFactoryTestIdleTimeout();
 
 // Option lists: the count, the default position, and the entry at a position (entry 0 when
 // the position is not below the count).

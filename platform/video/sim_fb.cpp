@@ -1,7 +1,9 @@
-// platform/video/sim_fb.cpp — the attribute plane's framebuffer (/dev/fb/2).
+// platform/video/sim_fb.cpp — the GUI plane's framebuffer (/dev/fb/0) and the attribute
+// plane's (/dev/fb/2).
 //
-// Its memory is the display's attribute plane itself: 800 x 480 pixels of 4 bits, two to a
-// byte, one buffer. What the application writes through the mapping is mixed at once.
+// Each one's memory is the display's plane itself, one buffer: the GUI plane 800 x 480 pixels
+// of 32 bits, the attribute plane 4 bits a pixel, two to a byte. What the application writes
+// through the mapping is shown at once.
 #include <linux/fb.h>
 #include <sys/ioctl.h>
 
@@ -13,7 +15,15 @@
 
 namespace {
 
-struct SimAttrFb final : SimDevice {
+// What sets one plane's device apart.
+struct FbPlane {
+    const char* id;
+    std::uint32_t bytes, lineBytes, bitsPerPixel, visual;
+    void* (*memory)();
+};
+
+template <const FbPlane& plane>
+struct SimPlaneFb final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
         if (arg == nullptr && request != FBIOBLANK) {
             errno = EFAULT;
@@ -23,11 +33,11 @@ struct SimAttrFb final : SimDevice {
             case FBIOGET_FSCREENINFO: {
                 auto* fix = static_cast<fb_fix_screeninfo*>(arg);
                 *fix = {};
-                std::strncpy(fix->id, "sim-attr", sizeof fix->id - 1);
-                fix->smem_len = PF_ATTR_BYTES;
+                std::strncpy(fix->id, plane.id, sizeof fix->id - 1);
+                fix->smem_len = plane.bytes;
                 fix->type = FB_TYPE_PACKED_PIXELS;
-                fix->visual = FB_VISUAL_PSEUDOCOLOR;
-                fix->line_length = PF_ATTR_LINE_BYTES;
+                fix->visual = plane.visual;
+                fix->line_length = plane.lineBytes;
                 return 0;
             }
             case FBIOGET_VSCREENINFO:
@@ -59,11 +69,11 @@ struct SimAttrFb final : SimDevice {
     }
 
     void* mmap(std::size_t length, int, off_t offset) override {
-        if (offset != 0 || length > PF_ATTR_BYTES) {
+        if (offset != 0 || length > plane.bytes) {
             errno = EINVAL;
             return nullptr;
         }
-        return PF_AttrPlane().data();
+        return plane.memory();
     }
 
     int munmap(void*, std::size_t) override { return 0; }
@@ -73,11 +83,19 @@ private:
         fb_var_screeninfo var{};
         var.xres = var.xres_virtual = PF_SCREEN_WIDTH;
         var.yres = var.yres_virtual = PF_SCREEN_HEIGHT;
-        var.bits_per_pixel = 4;
+        var.bits_per_pixel = plane.bitsPerPixel;
         return var;
     }
 };
 
+constexpr FbPlane kGuiPlane{"sim-gui",           PF_SCREEN_PIXELS * 4,
+                            PF_SCREEN_WIDTH * 4, 32,
+                            FB_VISUAL_TRUECOLOR, [] { return static_cast<void*>(PF_GuiPlane().data()); }};
+constexpr FbPlane kAttrPlane{
+    "sim-attr", PF_ATTR_BYTES,         PF_ATTR_LINE_BYTES,
+    4,          FB_VISUAL_PSEUDOCOLOR, [] { return static_cast<void*>(PF_AttrPlane().data()); }};
+
 }  // namespace
 
-REGISTER_SIM_DEVICE("/dev/fb/2", SimAttrFb);
+REGISTER_SIM_DEVICE("/dev/fb/0", SimPlaneFb<kGuiPlane>);
+REGISTER_SIM_DEVICE("/dev/fb/2", SimPlaneFb<kAttrPlane>);

@@ -1,26 +1,37 @@
 // src/Logic/fct.cpp
 #include "fct.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <mutex>
 #include <random>
 
-#include "osa.h"
 #include "phone_common.h"
+#include "sysCfgLimits.h"
 #include "testmode.h"
 
 namespace {
 
 enum : std::uint8_t { kChallenge = 0, kResponse = 1, kAudio = 35, kSpecial = 36 };
 constexpr std::uint8_t kLeaveTestMode = 10;
+constexpr auto kChallengeWait = std::chrono::seconds(5);
+
+// A challenge request of ours still waiting for its challenge.
+struct Pending {
+    int frameid = -1;
+    std::chrono::steady_clock::time_point sent{};
+};
 
 struct Handshake {
     std::mutex guard;
-    std::mt19937 rng;  // its own generator: the process-wide one makes frame ids
+    std::mt19937 rng{std::random_device{}()};  // its own generator: the process-wide one makes frame ids
     std::atomic<std::uint16_t> sendRollCode{0};
-    std::atomic<std::uint16_t> seedRollCode{FCT_SEED_DEFAULT};
     std::atomic<std::uint8_t> cmdOpenCmdType{0};
+    std::array<Pending, 8> pending{};  // oldest overwritten first
+    std::size_t nextPending = 0;
 };
 
 Handshake& hs() {
@@ -30,14 +41,27 @@ Handshake& hs() {
 
 template <typename Msg>
 Msg Reply(const Msg& to, std::initializer_list<std::uint8_t> data) {
-    Msg m{};
-    m.order = FCT_ANSWER;
-    m.len = static_cast<std::uint8_t>(data.size());
-    m.frameid = to.frameid;
-    m.dstaddr = to.srcaddr;
-    std::copy(data.begin(), data.end(), m.data.begin());
-    if constexpr (requires { m.flag6; }) m.flag6 = 1;  // the station's own orders carry it
-    return m;
+    return FctReply(to, std::span<const std::uint8_t>(data.begin(), data.size()));
+}
+
+void RememberChallengeRequest(int frameid) {
+    auto& h = hs();
+    std::lock_guard lock(h.guard);
+    h.pending[h.nextPending] = {frameid, std::chrono::steady_clock::now()};
+    h.nextPending = (h.nextPending + 1) % h.pending.size();
+}
+
+// True once for a challenge that replies to a request of ours of the last 5 s.
+bool TakeChallengeRequest(int frameid) {
+    auto& h = hs();
+    std::lock_guard lock(h.guard);
+    const auto now = std::chrono::steady_clock::now();
+    const auto it = std::find_if(h.pending.begin(), h.pending.end(), [&](const Pending& p) {
+        return p.frameid == frameid && now - p.sent <= kChallengeWait;
+    });
+    if (it == h.pending.end()) return false;
+    it->frameid = -1;
+    return true;
 }
 
 template <typename Msg>
@@ -49,6 +73,7 @@ int SendRequest(const decltype(Msg::dstaddr)& dst, std::initializer_list<std::ui
     m.dstaddr = dst;
     std::copy(data.begin(), data.end(), m.data.begin());
     if constexpr (requires { m.flag6; }) m.flag6 = 1;
+    if (m.len == 1 && m.data[0] == kChallenge) RememberChallengeRequest(m.frameid);
     return SendMsgToUartThr(&m);
 }
 
@@ -59,6 +84,7 @@ bool IsSpecialUnit(int type, int num) {
 template <typename Msg>
 void AnswerChallenge(const Msg* msg) {
     if (msg == nullptr || msg->len != 3 || msg->data[0] != kChallenge) return;
+    if (!TakeChallengeRequest(msg->frameid)) return;
     const auto response = static_cast<std::uint16_t>((msg->data[1] << 8 | msg->data[2]) ^ GetSeedRollCode());
     auto m = Reply(
         *msg, {kResponse, static_cast<std::uint8_t>(response >> 8), static_cast<std::uint8_t>(response)});
@@ -70,17 +96,7 @@ template <typename Msg>
 void DealCommand(const Msg* msg) {
     if (msg == nullptr) return;
     const auto& d = msg->data;
-    if (msg->len == 1 && d[0] == kChallenge) {
-        MakeRollCode();
-        const std::uint16_t code = GetSendRollCode();
-        const auto m =
-            Reply(*msg, {kChallenge, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)});
-        SendMsgToUartThr(&m);
-    } else if (msg->len == 3 && d[0] == kResponse) {
-        if ((d[1] << 8 | d[2]) != (GetSendRollCode() ^ GetSeedRollCode())) return;
-        const auto m = Reply(*msg, {kResponse, 1});
-        SendMsgToUartThr(&m);
-    } else if (msg->len == 2 && d[0] == kAudio) {
+    if (msg->len == 2 && d[0] == kAudio) {
         const auto m = Reply(*msg, {kAudio, d[1]});
         SendMsgToUartThr(&m);
         hs().cmdOpenCmdType = d[1];
@@ -95,11 +111,7 @@ std::uint16_t GetSendRollCode() {
 }
 
 std::uint16_t GetSeedRollCode() {
-    return hs().seedRollCode;
-}
-
-void SetSeedRollCode(std::uint16_t seed) {
-    hs().seedRollCode = seed;
+    return static_cast<std::uint16_t>(GetFactoryTestSeed());
 }
 
 std::uint8_t GetCmdOpenCmdType() {
@@ -109,8 +121,9 @@ std::uint8_t GetCmdOpenCmdType() {
 void MakeRollCode() {
     auto& h = hs();
     std::lock_guard lock(h.guard);
-    h.rng.seed(OSA_GetTimeMs());
-    h.sendRollCode = static_cast<std::uint16_t>(h.rng());
+    std::uniform_int_distribution<int> byte(0, 254);
+    const int high = byte(h.rng);
+    h.sendRollCode = static_cast<std::uint16_t>(high << 8 | byte(h.rng));
 }
 
 int SendFctRequest(int type, int num) {

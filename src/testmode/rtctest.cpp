@@ -28,7 +28,8 @@ RtcPage& rtc() {
     return p;
 }
 
-// The clock's broken-down time; false when no clock device answers.
+}  // namespace
+
 bool ReadRtc(std::tm* tm) {
     *tm = std::tm{};
     int fd = PF_DevOpen("/dev/rtc", O_RDONLY);
@@ -51,6 +52,8 @@ bool ReadRtc(std::tm* tm) {
     tm->tm_isdst = -1;
     return true;
 }
+
+namespace {
 
 long RtcSeconds() {
     std::tm tm{};

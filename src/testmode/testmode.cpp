@@ -1,6 +1,6 @@
 // src/testmode/testmode.cpp — the test-mode flag, the engineering test-mode menu and its service
 // actions: clear all data, the brand switch with the boot-logo flash, fair mode and the light
-// test. The fixture's own commands come later: they are refused.
+// test; the fixture's requests of each protocol handed to its dispatcher (pcbatest).
 #include "testmode.h"
 
 #include <sys/stat.h>
@@ -17,7 +17,9 @@
 #include "bootscreen.h"
 #include "ctrlfactory.h"
 #include "driverinterface.h"
+#include "fct.h"
 #include "langtext.h"
+#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "onCfgFile.h"
@@ -25,9 +27,12 @@
 #include "osa_Time.h"
 #include "osa_dir.h"
 #include "osa_file.h"
+#include "pcbatest.h"
 #include "pf_root.h"
 #include "phone.h"
+#include "phone_common.h"
 #include "popwin.h"
+#include "screensaver.h"
 #include "settings.h"
 #include "testpages.h"
 #include "uiservices.h"
@@ -158,6 +163,34 @@ constexpr std::array<MenuButton, 23> kMenuButtons{{
     {IDC_TM_FAIR, -1, "Fair", kColumn[0], kRow[5]},
     {IDC_TM_VORN, -1, "VORN Start", kColumn[1], kRow[5]},
 }};
+
+// The fixture's dispatcher of each protocol: the FCT2 dialog's mode and the factory touch
+// calibration set while the gate is open (Vallorn only).
+PcbaDispatcher& VallornFixture() {
+    static PcbaDispatcher d(PcbaStationParts(), 3, true);
+    return d;
+}
+PcbaDispatcher& KeltixFixture() {
+    static PcbaDispatcher d(PcbaStationParts(), 2, false);
+    return d;
+}
+
+template <typename Msg>
+PcbaRequest RequestOf(const Msg& msg) {
+    PcbaRequest r;
+    r.len = msg.len;
+    std::copy_n(msg.data.begin(), std::min<std::size_t>(msg.len, r.data.size()), r.data.begin());
+    return r;
+}
+
+template <typename Msg>
+int DealFixtureRequest(PcbaDispatcher& fixture, const Msg* msg) {
+    if (msg == nullptr) return -1;
+    return fixture.Deal(RequestOf(*msg), [msg](std::span<const std::uint8_t> data) {
+        const Msg m = FctReply(*msg, data);
+        SendMsgToUartThr(&m);
+    });
+}
 
 // The staged boot logos of each brand: the images for mtd3 and mtd4, the drivers' folder.
 struct LogoFiles {
@@ -456,9 +489,13 @@ int GetPcbaTestState() {
     return pcbaTestState();
 }
 void EnterPcbaTestMode() {
+    SetScreenSaverEnable(0);
     pcbaTestState() = 1;
 }
 void ExitPcbaTestMode() {
+    (IsKeltixProtocol() ? KeltixFixture() : VallornFixture()).Leave();
+}
+void ClearPcbaTestState() {
     pcbaTestState() = 0;
 }
 int GetTestModeState() {
@@ -493,11 +530,11 @@ void PcbaTestGetTouchPos(int* x, int* y) {
     *x = flags().touchX;
     *y = flags().touchY;
 }
-int DealRdw18PcbaTest(const CALL_MSG_S*) {
-    return -1;
+int DealRdw18PcbaTest(const CALL_MSG_S* msg) {
+    return DealFixtureRequest(VallornFixture(), msg);
 }
-int DealRdw18PcbaTestEx(const CALL_MSG_EX_S*) {
-    return -1;
+int DealRdw18PcbaTestEx(const CALL_MSG_EX_S* msg) {
+    return DealFixtureRequest(KeltixFixture(), msg);
 }
 
 int TestMode(HWND hosting, int, int) {

@@ -11,9 +11,12 @@
 struct PHONE_TEST_INIT_PARAM;
 
 int GetPcbaTestState();    // 1 while a PCBA test fixture holds the station in test mode
-void EnterPcbaTestMode();  // sets that flag
-void ExitPcbaTestMode();   // clears that flag
-int GetAutoTestState();    // 1 while an auto test runs
+void EnterPcbaTestMode();  // forbids the screensaver, then sets that flag
+// Leaves that test mode: stops the fixture's running test and the key report, returns to the
+// user's touch calibration, allows the screensaver and clears the flag.
+void ExitPcbaTestMode();
+void ClearPcbaTestState();  // the flag alone, for the leave path
+int GetAutoTestState();     // 1 while an auto test runs
 // The automatic phone test (GUI thread): a null start changes nothing; a stop writes no results.
 void startAutoPhoneTest(const PHONE_TEST_INIT_PARAM* parameters);
 void stopAutoPhoneTest();

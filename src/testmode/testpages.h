@@ -4,6 +4,7 @@
 // settings key or a tap as each page says. GUI thread.
 #pragma once
 #include <array>
+#include <ctime>
 
 #include "minigui.h"
 
@@ -28,6 +29,8 @@ int TestPageRun(HWND host, WNDPROC proc, LPARAM param);
 LRESULT TestPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const TESTPAGE& def);
 // A line on the console, at once.
 void TestPageReport(const char* line);
+// The clock's broken-down time; false (and a console line) when no clock device answers.
+bool ReadRtc(std::tm* tm);
 // A page's one-line result at (200, 400).
 void TestPageDrawResult(HDC hdc, int text);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cfg_fixture.h"
@@ -422,4 +423,32 @@ TEST_F(CfgTest, ASettingWrittenIntoAnOversizedFileKeepsTheFileAside) {
     EXPECT_EQ(Read("system.cfg"), "[Volume]\nRingVol=2\n");
     EXPECT_EQ(Read("system.cfg.bad"), text);
     std::filesystem::remove(App("system.cfg.bad"));
+}
+
+TEST_F(CfgTest, TheFactoryFixtureKeysComeFromTheLimitsFileOrTheirDefaults) {
+    struct Case {
+        const char* key;
+        const char* stored;  // null: no key
+        int want;
+    };
+    const Case cases[] = {{"FactoryTestSeed", "0", 0},
+                          {"FactoryTestSeed", "65535", 65535},
+                          {"FactoryTestSeed", "65536", 23100},
+                          {"FactoryTestSeed", "-1", 23100},
+                          {"FactoryTestSeed", nullptr, 23100},
+                          {"FactoryTestIdleTimeout", "1", 1},
+                          {"FactoryTestIdleTimeout", "86400", 86400},
+                          {"FactoryTestIdleTimeout", "0", 600},
+                          {"FactoryTestIdleTimeout", "86401", 600},
+                          {"FactoryTestIdleTimeout", nullptr, 600}};
+    for (const auto& c : cases) {
+        SetUp();
+        Write("sys_vorn.cfg", std::string("[SERVICE]\n") +
+                                  (c.stored != nullptr ? std::string(c.key) + "=" + c.stored + "\n" : ""));
+        CfgInit();
+        const bool seed = std::string_view(c.key) == "FactoryTestSeed";
+        EXPECT_EQ(seed ? GetFactoryTestSeed() : GetFactoryTestIdleTimeout(), c.want)
+            << c.key << " " << (c.stored != nullptr ? c.stored : "(no key)");
+        EXPECT_EQ(ValueIn(Read("sys_vorn.cfg"), "SERVICE", c.key), std::to_string(c.want)) << c.key;
+    }
 }

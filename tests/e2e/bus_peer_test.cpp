@@ -78,6 +78,16 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
     EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
 }
 
+TEST_P(DrivenStation, TheFixtureOpensTheTestModeAndReadsTheVersion) {
+    ASSERT_TRUE(peer_->type("fixture 42\n"));
+    ASSERT_TRUE(peer_->type("fixture unlock\n"));
+    EXPECT_TRUE(PeerSays("fixture reply 01 01")) << peer_->output() << station_->output();
+    ASSERT_TRUE(peer_->type("fixture 42\n"));
+    EXPECT_TRUE(PeerSays("fixture reply 42 01 56")) << peer_->output();
+    EXPECT_EQ(peer_->output().find("fixture reply 42"), peer_->output().rfind("fixture reply 42"))
+        << "the version before the gate was answered";
+}
+
 TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
     ASSERT_TRUE(peer_->type("doorbell\n"));
     EXPECT_TRUE(StationSays("[bus] recv doorbell (3) bus interface -> bus interface")) << station_->output();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pcba_fixture.h"
+
 SimBus::SimBus(bool keltix)
     : keltix_(keltix),
       assembler_(keltix),
@@ -85,6 +87,43 @@ std::vector<SimBus::Frame> SimBus::acksSent() const {
 
 Bytes SimBus::raw() const {
     return recorded_.raw();
+}
+
+std::uint8_t SimBus::fixtureSend(const Bytes& data) {
+    const std::uint8_t frameid = fixtureFrameId_++;
+    send(FixtureRequest(keltix_, frameid, data));
+    return frameid;
+}
+
+std::vector<Bytes> SimBus::FixtureRepliesIn(bool keltix, const std::vector<Frame>& all,
+                                            std::uint8_t frameid) {
+    std::vector<Bytes> out;
+    for (const Frame& f : all)
+        if (const auto reply = FixtureReplyOf(keltix, f.bytes); reply && reply->frameid == frameid)
+            out.push_back(reply->data);
+    return out;
+}
+
+std::vector<Bytes> SimBus::fixtureReplies(std::uint8_t frameid) const {
+    return FixtureRepliesIn(keltix_, frames(), frameid);
+}
+
+bool SimBus::waitFixtureReplies(std::uint8_t frameid, std::size_t count,
+                                std::chrono::milliseconds timeout) const {
+    return waitFor(
+        [&](const std::vector<Frame>& all) {
+            return FixtureRepliesIn(keltix_, all, frameid).size() >= count;
+        },
+        timeout);
+}
+
+bool SimBus::fixtureUnlock(std::chrono::milliseconds timeout) {
+    const std::uint8_t challenge = fixtureSend({0x00});
+    if (!waitFixtureReplies(challenge, 1, timeout)) return false;
+    const std::uint8_t response =
+        fixtureSend(FixtureResponse(fixtureReplies(challenge).front(), FixtureSeed(keltix_)));
+    if (!waitFixtureReplies(response, 1, timeout)) return false;
+    return fixtureReplies(response).front() == Bytes{0x01, 0x01};
 }
 
 void SimBus::clear() {

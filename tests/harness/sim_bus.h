@@ -52,6 +52,14 @@ public:
     // The acknowledgement of a data frame.
     static Bytes Ack(const Bytes& frame);
 
+    // The bare-board test fixture (order 0x31) to the station's group: a request with these data
+    // bytes (a new frame id, returned); the data of the station's replies to one so far; a wait
+    // for `count` of them; the gate opened with the limits file's seed (true when accepted).
+    std::uint8_t fixtureSend(const Bytes& data);
+    std::vector<Bytes> fixtureReplies(std::uint8_t frameid) const;
+    bool waitFixtureReplies(std::uint8_t frameid, std::size_t count, std::chrono::milliseconds timeout) const;
+    bool fixtureUnlock(std::chrono::milliseconds timeout);
+
     std::vector<Frame> frames() const;  // everything the station wrote, as frames
     std::vector<Frame> dataFrames() const;
     std::vector<Frame> acks() const;
@@ -65,6 +73,8 @@ public:
     bool waitForRaw(const std::function<bool(const Bytes&)>& pred, std::chrono::milliseconds timeout) const;
 
 private:
+    static std::vector<Bytes> FixtureRepliesIn(bool keltix, const std::vector<Frame>& all,
+                                               std::uint8_t frameid);
     void onRead(std::span<const std::uint8_t> bytes);
     void onFrame(const Bytes& frame);
 
@@ -75,5 +85,6 @@ private:
     PeerRecorder<Frame, kLists> recorded_;
     mutable std::mutex guard_;  // the own-address report
     std::optional<Bytes> ownAddress_;
+    std::atomic<std::uint8_t> fixtureFrameId_{0x40};
     PeerLine line_;
 };

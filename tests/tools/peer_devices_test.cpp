@@ -7,7 +7,9 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
+#include "phone.h"
 #include "sim_bus.h"
+#include "temp_root.h"
 
 namespace {
 
@@ -249,6 +251,48 @@ TEST(BusFrameText, OneReadableLinePerFrame) {
     damaged.back() ^= 1;
     EXPECT_EQ(DescribeBusFrame(damaged, false),
               "hang up (2) door station 1 -> indoor station 1, id 03, data 00, broken");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PeerDevices, TheFixtureUnlocksWithTheLimitsSeedAndSendsItsCommands) {
+    TempRoot root;
+    root.write("/usr/app/sys_vorn.cfg", "[SERVICE]\nFactoryTestSeed=4660\n");  // 0x1234
+    for (const bool keltix : {false, true}) {
+        SCOPED_TRACE(keltix ? "Keltix" : "Vallorn");
+        PeerDevices peer(keltix);
+        const Bytes group = keltix ? Bytes{0x00, 0x01, 0xFF} : Bytes{0x10, 0xFF};
+        const Bytes fixture(keltix ? 3 : 2, 0x00);
+        const PeerAction unlock = peer.Command("fixture unlock");
+        ASSERT_EQ(unlock.frames.size(), 1u);
+        const Seen challengeRequest = Read(unlock.frames[0], keltix);
+        EXPECT_EQ(challengeRequest, (Seen{FCT_ORDER, fixture, group, challengeRequest.frameid, {0x00}}));
+
+        const Bytes challenge{0x00, 0x70, 0x0F};
+        const Bytes reply = keltix ? SimBus::KeltixFrame(FCT_ANSWER, {0, 0, 0}, {0x00, 0x01, 0x01},
+                                                         challengeRequest.frameid, challenge, 0, 1)
+                                   : SimBus::VallornFrame(FCT_ANSWER, {0, 0}, {0x10, 0x01},
+                                                          challengeRequest.frameid, challenge);
+        const PeerAction answered = peer.OnStationFrame(reply);
+        EXPECT_EQ(answered.text, "fixture reply 00 70 0F\n");
+        ASSERT_EQ(answered.frames.size(), 1u);
+        const Bytes wantResponse =
+            keltix ? Bytes{0x01, 0x70 ^ 0x5A, 0x0F ^ 0x3C} : Bytes{0x01, 0x70 ^ 0x12, 0x0F ^ 0x34};
+        EXPECT_EQ(Read(answered.frames[0], keltix).data,
+                  wantResponse);  // Keltix reads "sys.cfg": built-in seed
+        EXPECT_TRUE(peer.OnStationFrame(reply).frames.empty()) << "one response per unlock";
+
+        const PeerAction screen = peer.Command("fixture 3b 02");
+        ASSERT_EQ(screen.frames.size(), 1u);
+        EXPECT_EQ(Read(screen.frames[0], keltix).data, (Bytes{0x3B, 0x02}));
+        for (const char* wrong : {"fixture 3x", "fixture 100", "fixture -1"}) {
+            const PeerAction a = peer.Command(wrong);
+            EXPECT_TRUE(a.frames.empty()) << wrong;
+            EXPECT_FALSE(a.text.empty()) << wrong;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
@@ -62,6 +63,9 @@ std::string PeerDevices::Help() {
            "  door ignore     locks ignore them, as a lock out of reach would\n"
            "  key NAME        presses and releases the station's key NAME: talk, unlock, mute,\n"
            "                  light, snapshot or settings\n"
+           "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
+           "                  the limits file's seed\n"
+           "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"
            "  help            this list\n"
            "  quit            stops the peer\n";
 }
@@ -188,6 +192,7 @@ PeerAction PeerDevices::Command(std::string_view line) {
             return a;
         }
     }
+    if (verb == "fixture" && words.size() >= 2) return Fixture(words);
     if (verb == "door" && words.size() == 2 && (words[1] == "answer" || words[1] == "ignore")) {
         answerUnlock_ = words[1] == "answer";
         return Say(answerUnlock_ ? "locks answer door-open orders\n" : "locks ignore door-open orders\n");
@@ -196,7 +201,45 @@ PeerAction PeerDevices::Command(std::string_view line) {
                "\"; help lists the commands\n");
 }
 
+PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
+    PeerAction a;
+    const std::uint8_t frameid = nextFrameId_++;
+    if (words[1] == "unlock") {
+        unlockFrameId_ = frameid;
+        a.frames.push_back(FixtureRequest(keltix_, frameid, {0x00}));
+        return a;
+    }
+    PeerBytes data;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        unsigned byte = 0;
+        const auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), byte, 16);
+        if (ec != std::errc() || end != words[i].data() + words[i].size() || byte > 0xFF)
+            return Say("fixture: \"" + std::string(words[i]) + "\" is no hex byte\n");
+        data.push_back(static_cast<std::uint8_t>(byte));
+    }
+    a.frames.push_back(FixtureRequest(keltix_, frameid, data));
+    return a;
+}
+
+// The station's answer to the fixture; a challenge to our unlock is answered at once.
+PeerAction PeerDevices::OnFixtureReply(const FixtureReply& reply) {
+    std::string text = "fixture reply";
+    char hex[4];
+    for (const std::uint8_t b : reply.data) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        text += hex;
+    }
+    PeerAction a = Say(text + "\n");
+    if (unlockFrameId_ == reply.frameid && !reply.data.empty() && reply.data[0] == 0x00) {
+        unlockFrameId_.reset();
+        a.frames.push_back(
+            FixtureRequest(keltix_, nextFrameId_++, FixtureResponse(reply.data, FixtureSeed(keltix_))));
+    }
+    return a;
+}
+
 PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
+    if (const auto reply = FixtureReplyOf(keltix_, frame)) return OnFixtureReply(*reply);
     auto f = ReadBusFrame(frame, keltix_);
     if (!f) return {};
     const std::uint8_t order = f->order;

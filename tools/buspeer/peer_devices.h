@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pcba_fixture.h"
 #include "pf_input.h"
 
 using PeerBytes = std::vector<std::uint8_t>;
@@ -59,11 +60,14 @@ private:
     PeerAction HangUp();
     PeerAction Answer();
     PeerAction Doorbell();
+    PeerAction Fixture(const std::vector<std::string_view>& words);
+    PeerAction OnFixtureReply(const FixtureReply& reply);
 
     const bool keltix_;
     const Addr own_;
     std::uint8_t nextFrameId_ = 1;
-    std::optional<Addr> party_;  // the device in a call with the station
-    bool calledRings_ = false;   // the station's call rings at party_, which may answer
-    bool answerUnlock_ = true;   // locks answer door-open orders
+    std::optional<Addr> party_;                  // the device in a call with the station
+    bool calledRings_ = false;                   // the station's call rings at party_, which may answer
+    bool answerUnlock_ = true;                   // locks answer door-open orders
+    std::optional<std::uint8_t> unlockFrameId_;  // the fixture's challenge request, unanswered
 };

@@ -1,5 +1,4 @@
-// The factory-test handshake: the device's challenge and response check, audio commands, and
-// the tester's answer.
+// The factory-test handshake: the device's audio commands and the tester's answer.
 #include "fct.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "main.h"
 #include "phone.h"
@@ -48,33 +48,6 @@ protected:
     UdpListener uart_{UDP_PORT_UARTSND};
 };
 
-TEST_F(Handshake, ChallengeThenMatchingResponseIsAccepted) {
-    const auto req = Request({0});
-    DealFctCommand(&req);
-    const auto challenge = Sent();
-    ASSERT_TRUE(challenge);
-    EXPECT_EQ(challenge->order, FCT_ANSWER);
-    EXPECT_EQ(challenge->frameid, 77);
-    EXPECT_EQ(challenge->dstaddr, req.srcaddr);
-    ASSERT_EQ(challenge->len, 3);
-    const std::uint16_t code = static_cast<std::uint16_t>(challenge->data[1] << 8 | challenge->data[2]);
-    EXPECT_EQ(code, GetSendRollCode());
-
-    const std::uint16_t wrong = static_cast<std::uint16_t>(code ^ GetSeedRollCode() ^ 1);
-    const auto bad = Request({1, static_cast<std::uint8_t>(wrong >> 8), static_cast<std::uint8_t>(wrong)});
-    DealFctCommand(&bad);
-    EXPECT_FALSE(Sent(150ms));
-
-    const std::uint16_t right = code ^ GetSeedRollCode();
-    const auto good = Request({1, static_cast<std::uint8_t>(right >> 8), static_cast<std::uint8_t>(right)});
-    DealFctCommand(&good);
-    const auto accepted = Sent();
-    ASSERT_TRUE(accepted);
-    EXPECT_EQ(accepted->len, 2);
-    EXPECT_EQ(accepted->data[0], 1);
-    EXPECT_EQ(accepted->data[1], 1);
-}
-
 TEST_F(Handshake, LeaveCommandIsEchoedBeforeTheTestModeEnds) {
     const auto cmd = Request({35, 8});
     DealFctCommand(&cmd);
@@ -93,20 +66,31 @@ TEST_F(Handshake, LeaveCommandIsEchoedBeforeTheTestModeEnds) {
     EXPECT_EQ(GetPcbaTestState(), 0);
 }
 
-TEST_F(Handshake, TesterAnswersOnlyAChallenge) {
+TEST_F(Handshake, TesterAnswersOnlyAChallengeToItsOwnRecentRequest) {
+    ASSERT_EQ(SendFctRequest(1, 9), 0);
+    const auto request = Sent();
+    ASSERT_TRUE(request);
     CALL_MSG_S challenge = Request({0, 0x12, 0x34});
     challenge.order = FCT_ANSWER;
+
+    challenge.frameid = static_cast<std::uint8_t>(request->frameid + 1);  // no request of ours
+    AnswerFctChallenge(&challenge);
+    EXPECT_FALSE(Sent(150ms));
+
+    challenge.frameid = request->frameid;
     AnswerFctChallenge(&challenge);
     const auto response = Sent();
     ASSERT_TRUE(response);
     EXPECT_EQ(response->order, FCT_ORDER);
-    EXPECT_EQ(response->frameid, 77);
+    EXPECT_EQ(response->frameid, request->frameid);
     EXPECT_EQ(response->dstaddr, challenge.srcaddr);
     const std::uint16_t want = 0x1234 ^ GetSeedRollCode();
     EXPECT_EQ(response->len, 3);
     EXPECT_EQ(response->data[0], 1);
     EXPECT_EQ(response->data[1] << 8 | response->data[2], want);
 
+    AnswerFctChallenge(&challenge);  // one answer per request
+    EXPECT_FALSE(Sent(150ms));
     const auto accepted = Request({1, 1});  // answers of length 2 are not challenges
     AnswerFctChallenge(&accepted);
     EXPECT_FALSE(Sent(150ms));
@@ -118,7 +102,9 @@ TEST_F(Handshake, KeltixRepliesCarryTheOwnOrderFlagAndGoToTheSender) {
     req.order = FCT_ORDER;
     req.frameid = 5;
     req.srcaddr = {0x00, 0x02, 0x07};
-    req.len = 1;
+    req.len = 2;
+    req.data[0] = 35;
+    req.data[1] = 4;
     DealFctCommandEx(&req);
     const auto got = uart_.receive(2s);
     ASSERT_TRUE(got);
@@ -129,7 +115,8 @@ TEST_F(Handshake, KeltixRepliesCarryTheOwnOrderFlagAndGoToTheSender) {
     EXPECT_EQ(m.flag6, 1);
     EXPECT_EQ(m.dstaddr, req.srcaddr);
     EXPECT_EQ(m.frameid, 5);
-    EXPECT_EQ(m.len, 3);
+    EXPECT_EQ(m.len, 2);
+    EXPECT_EQ(m.data[1], 4);
     SetSystemProtocol(0);
 }
 
@@ -147,12 +134,21 @@ TEST_F(Handshake, TesterRequestsAddressTheUnit) {
     EXPECT_EQ(m->data[0], 36);
 }
 
-TEST(RollCode, DrawingLeavesTheProcessGeneratorAlone) {
+TEST(RollCode, DrawingLeavesTheProcessGeneratorAloneAndNeverGivesByte255) {
     std::srand(42);
     const int first = std::rand();
     std::srand(42);
     MakeRollCode();
     EXPECT_EQ(std::rand(), first);
+    std::set<std::uint16_t> seen;
+    for (int i = 0; i < 2000; ++i) {
+        MakeRollCode();
+        const std::uint16_t code = GetSendRollCode();
+        EXPECT_LE(code >> 8, 254);
+        EXPECT_LE(code & 0xFF, 254);
+        seen.insert(code);
+    }
+    EXPECT_GT(seen.size(), 1900u);  // not one fixed code, not seeded anew from a coarse clock
 }
 
 // Factory orders reach the handshake only for our own number, the fixture also for the group.
@@ -163,8 +159,8 @@ TEST(FactoryOrders, GroupAddressedRequestDoesNotReachTheHandshake) {
     UpdateLocalInfo([](LOCAL_INFO_S& li) { li.LocalAddr = {0x10, 0x01}; });
     UdpListener uart(UDP_PORT_UARTSND);
     const auto dispatch = [](std::array<std::uint8_t, 2> dst) {
-        std::array<std::uint8_t, UDP_MAX_DATAGRAM> f{0x55,   0xFF, 0x01, FCT_ORDER, dst[0],
-                                                     dst[1], 0x10, 0x09, 3,         0};
+        std::array<std::uint8_t, UDP_MAX_DATAGRAM> f{0x55, 0xFF, 0x02, FCT_ORDER, dst[0], dst[1],
+                                                     0x10, 0x09, 3,    35,        8};
         DealSystemMsgFun(f.data());
     };
     dispatch({0x10, 0xFF});
