@@ -9,6 +9,7 @@
 #include "setting_pages_fixture.h"
 #include "settings.h"
 #include "sim_chip.h"
+#include "sysCfgLimits.h"
 #include "systemConfig.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_selectbox_basic.h"
@@ -154,3 +155,37 @@ TEST_F(DisplayPage, FairModeOffersNeverOnceInEachDelayList) {
 }
 
 }  // namespace display_page_test
+
+namespace display_fair_test {
+
+// One place past a delay list is "never" in fair mode only; elsewhere it falls back to the default.
+TEST(FairModeDelays, ThePositionPastTheListIsTakenInFairModeOnly) {
+    controlstest::Root();
+    struct Case {
+        int fair;
+        int (*set)(int);
+        int (*get)();
+        int count, fallback;
+    };
+    const Case cases[] = {
+        {1, SetScreensaverTimeIndex, GetScreensaverTimeIndex, GetScreenSaverStartTimeCount(),
+         GetScreenSaverStartTimeCount()},
+        {1, SetShutdownTimeIndex, GetShutdownTimeIndex, GetScreenSaverEndTimeCount(),
+         GetScreenSaverEndTimeCount()},
+        {0, SetScreensaverTimeIndex, GetScreensaverTimeIndex, GetScreenSaverStartTimeCount(),
+         GetScreenSaverStartTimeDefaultIndex()},
+        {0, SetShutdownTimeIndex, GetShutdownTimeIndex, GetScreenSaverEndTimeCount(),
+         GetScreenSaverEndTimeDefaultIndex()},
+    };
+    for (const Case& c : cases) {
+        SetFairMode(c.fair);
+        ASSERT_EQ(c.set(0), 1);
+        c.set(c.count);
+        EXPECT_EQ(c.get(), c.fallback) << "fair " << c.fair;
+        c.set(c.count + 1);  // two past the list is never taken
+        EXPECT_NE(c.get(), c.count + 1) << "fair " << c.fair;
+    }
+    SetFairMode(0);
+}
+
+}  // namespace display_fair_test
