@@ -56,10 +56,6 @@ PageState& state() {
     return s;
 }
 
-void PressTone() {
-    PlayTouchScreenTone();
-}
-
 HWND Item(HWND page, int id) {
     return GetDlgItem(page, id);
 }
@@ -73,20 +69,8 @@ void TakeDelay(HWND, ZEL_SPINBUTTON* spin, int) {
 }
 
 void CreateControls(HWND page) {
-    struct Box {
-        int id;
-        RECT rc;
-        int text;
-    };
-    const Box boxes[] = {{IDC_LEAVEHOME_FORWARD, {6, 72, 197, 131}, kTextForward},
-                         {IDC_LEAVEHOME_MESSAGES, {6, 162, 197, 221}, kTextMessages}};
-    for (const Box& b : boxes) {
-        ZEL_CHECKBUTTONINI ini;
-        ini.enabled = 1;
-        ini.textid = b.text;
-        ini.pressproc = PressTone;
-        CreateCheckButtonWindow(page, b.id, &b.rc, &ini);
-    }
+    SettingPageCreateCheckBox(page, IDC_LEAVEHOME_FORWARD, {6, 72, 197, 131}, kTextForward);
+    SettingPageCreateCheckBox(page, IDC_LEAVEHOME_MESSAGES, {6, 162, 197, 221}, kTextMessages);
     struct Label {
         int id;
         RECT rc;
@@ -101,7 +85,7 @@ void CreateControls(HWND page) {
     target.style = WS_CHILD | WS_VISIBLE;
     target.textids[0] = kTextIndoorStation;
     target.textids[1] = kTextGuardUnit;
-    target.pressproc = PressTone;
+    target.pressproc = SettingPagePressTone;
     const RECT targetRect{205, 72, 396, 131};
     CreateSelectBoxButtonWindow(page, IDC_LEAVEHOME_TARGET, &targetRect, &target);
 
@@ -109,7 +93,7 @@ void CreateControls(HWND page) {
     const HWND address = CreateSLEditCtrl(page, &addressRect, IDC_LEAVEHOME_ADDRESS, "");
     ZEL_SOFTKEYBOARDINI keypad;
     keypad.target = address;
-    keypad.pressproc = PressTone;
+    keypad.pressproc = SettingPagePressTone;
     const RECT keypadRect{404, 162, 595, 401};
     CreateZELSoftkeyboardWindow(page, IDC_LEAVEHOME_KEYPAD, &keypadRect, &keypad);
 
@@ -119,7 +103,7 @@ void CreateControls(HWND page) {
     delay.pos = state().delay;
     delay.step = 1;
     delay.stopAtEnds = 1;
-    delay.pressproc = PressTone;
+    delay.pressproc = SettingPagePressTone;
     const RECT delayRect{603, 72, 794, 131};
     CreateZELSpinButtonWindow(page, IDC_LEAVEHOME_DELAY, &delayRect, &delay);
     SetSPBButtonUpProc(page, IDC_LEAVEHOME_DELAY, TakeDelay);

@@ -37,20 +37,8 @@ constexpr int kHighestAddress = 250;
 constexpr int kReadSize = 256;
 constexpr int kKeyLightOutput = 4;
 
-void PressTone() {
-    PlayTouchScreenTone();
-}
-
 HWND Item(HWND page, int id) {
     return GetDlgItem(page, id);
-}
-
-void CreateCheckBox(HWND page, int id, const RECT& rc, int text) {
-    ZEL_CHECKBUTTONINI ini;
-    ini.enabled = 1;
-    ini.textid = text;
-    ini.pressproc = PressTone;
-    CreateCheckButtonWindow(page, id, &rc, &ini);
 }
 
 void CreateCountBox(HWND page, int id, const RECT& rc, int pos, ZEL_SPINBUTTONUPPROC release) {
@@ -59,31 +47,31 @@ void CreateCountBox(HWND page, int id, const RECT& rc, int pos, ZEL_SPINBUTTONUP
     spin.max = 9;
     spin.pos = pos;
     spin.step = 1;
-    spin.pressproc = PressTone;
+    spin.pressproc = SettingPagePressTone;
     spin.buttonupproc = release;
     CreateZELSpinButtonWindow(page, id, &rc, &spin);
 }
 
 void CreateControls(HWND page) {
-    CreateCheckBox(page, IDC_SETUP_AUTOSNAP, {6, 162, 197, 221}, kTextAutosnap);
-    CreateCheckBox(page, IDC_SETUP_HOMEAUTOMATION, {6, 252, 197, 311}, kTextHomeAutomation);
-    CreateCheckBox(page, IDC_SETUP_KEYLIGHT, {6, 342, 197, 401}, kTextKeyLight);
+    SettingPageCreateCheckBox(page, IDC_SETUP_AUTOSNAP, {6, 162, 197, 221}, kTextAutosnap);
+    SettingPageCreateCheckBox(page, IDC_SETUP_HOMEAUTOMATION, {6, 252, 197, 311}, kTextHomeAutomation);
+    SettingPageCreateCheckBox(page, IDC_SETUP_KEYLIGHT, {6, 342, 197, 401}, kTextKeyLight);
     if (IsKeltixProtocol() != 0) {
-        CreateCheckBox(page, IDC_SETUP_DOORCHECK, {6, 72, 197, 131}, kTextDoorCheck);
+        SettingPageCreateCheckBox(page, IDC_SETUP_DOORCHECK, {6, 72, 197, 131}, kTextDoorCheck);
         const RECT labelRect{260, 42, 496, 71}, addressRect{255, 72, 446, 131},
             keypadRect{255, 162, 446, 401};
         CreateStaticCtrl(page, &labelRect, IDC_SETUP_ADDRESS_LABEL, GetText(kTextAddressLabel));
         const HWND address = CreateSLEditCtrl(page, &addressRect, IDC_SETUP_ADDRESS, "");
         ZEL_SOFTKEYBOARDINI keypad;
         keypad.target = address;
-        keypad.pressproc = PressTone;
+        keypad.pressproc = SettingPagePressTone;
         CreateZELSoftkeyboardWindow(page, IDC_SETUP_KEYPAD, &keypadRect, &keypad);
         return;
     }
     const RECT labelRect{11, 42, 197, 71};
     CreateStaticCtrl(page, &labelRect, IDC_SETUP_OUTDOORS_LABEL, GetText(kTextOutdoors));
     CreateCountBox(page, IDC_SETUP_OUTDOORS, {6, 72, 197, 131}, GetOutDoorStationsIndex(), DoChangeOSNum);
-    CreateCheckBox(page, IDC_SETUP_DEDICATED, {205, 72, 456, 131}, kTextDedicated);
+    SettingPageCreateCheckBox(page, IDC_SETUP_DEDICATED, {205, 72, 456, 131}, kTextDedicated);
     CreateCountBox(page, IDC_SETUP_OUTPUTS, {458, 72, 649, 131}, GetReleaseLockNum(), DoChangeOSUnlockNum);
 }
 

@@ -53,10 +53,6 @@ PageState& state() {
     return s;
 }
 
-void PressTone() {
-    PlayTouchScreenTone();
-}
-
 // One ring-tone box: where it sits and the setting it shows.
 struct ToneBox {
     int labelId, boxId;
@@ -136,7 +132,7 @@ void RingToneSelectNotifyProc(HWND box, LRESULT, int code, DWORD) {
 void CreateControls(HWND page) {
     ZEL_SELECTBOXINI tones;
     tones.style = WS_CHILD | WS_VISIBLE;
-    tones.pressproc = PressTone;
+    tones.pressproc = SettingPagePressTone;
     for (const ToneBox& b : kToneBoxes) {
         if (!Shown(b)) continue;
         CreateStaticCtrl(page, &b.labelRect, b.labelId, GetText(b.labelText));
@@ -156,7 +152,7 @@ void CreateControls(HWND page) {
     volume.pos = state().volume;
     volume.step = 1;
     volume.stopAtEnds = 1;
-    volume.pressproc = PressTone;
+    volume.pressproc = SettingPagePressTone;
     const RECT volumeRect{6, 162, 197, 221};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_VOLUME, &volumeRect, &volume);
     SetSPBButtonUpProc(page, IDC_AUDIO_VOLUME, DoChangeVolume);
@@ -168,24 +164,12 @@ void CreateControls(HWND page) {
     mute.pos = 20;
     mute.step = 1;
     mute.stopAtEnds = 1;
-    mute.pressproc = PressTone;
+    mute.pressproc = SettingPagePressTone;
     const RECT muteRect{205, 162, 396, 312};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_MUTE, &muteRect, &mute);
 
-    struct Box {
-        int id;
-        RECT rc;
-        int text;
-    };
-    const Box boxes[] = {{IDC_AUDIO_REPEAT, {6, 252, 197, 311}, kTextRepeat},
-                         {IDC_AUDIO_FEEDBACK, {6, 342, 197, 401}, kTextTouchFeedback}};
-    for (const Box& b : boxes) {
-        ZEL_CHECKBUTTONINI ini;
-        ini.enabled = 1;
-        ini.textid = b.text;
-        ini.pressproc = PressTone;
-        CreateCheckButtonWindow(page, b.id, &b.rc, &ini);
-    }
+    SettingPageCreateCheckBox(page, IDC_AUDIO_REPEAT, {6, 252, 197, 311}, kTextRepeat);
+    SettingPageCreateCheckBox(page, IDC_AUDIO_FEEDBACK, {6, 342, 197, 401}, kTextTouchFeedback);
 }
 
 void ShowStored(HWND page) {

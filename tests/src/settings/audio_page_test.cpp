@@ -67,15 +67,6 @@ protected:
         VolumeSetting(page, 0, 0);
         Settle();
     }
-    static std::vector<int> Items(HWND page, int id) {
-        std::vector<int> texts;
-        for (int i = 0; i < ZEL_SB_ITEMS; ++i) {
-            const int t = static_cast<int>(SendDlgItemMessage(page, id, MSG_SB_GETTEXTID, i, 0));
-            if (t <= 0) break;
-            texts.push_back(t);
-        }
-        return texts;
-    }
     // A tone chosen in a box as a tap on its list does it.
     static void Choose(HWND page, int id, int tone) {
         const HWND box = GetDlgItem(page, id);
@@ -98,7 +89,7 @@ TEST_F(AudioPage, EachToneBoxOffersTheTonesItsSetterTakes) {
         std::vector<std::vector<int>> items;
         bool keeper = false;
         RunPage([&](HWND page) {
-            for (const int id : c.boxes) items.push_back(Items(page, id));
+            for (const int id : c.boxes) items.push_back(SelectBoxItems(page, id));
             keeper = GetDlgItem(page, IDC_AUDIO_KEEPER) != 0 || GetDlgItem(page, IDC_AUDIO_KEEPER_LABEL) != 0;
         });
         // Stock limits: six door tones, seven for other doors and the keeper (six texts), five

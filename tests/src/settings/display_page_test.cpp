@@ -53,15 +53,6 @@ protected:
         Settle();
     }
     static int Duty() { return static_cast<int>(SimChipValue("davinci_pwm0", "duty").value_or(-1)); }
-    static std::vector<int> Items(HWND page, int id) {
-        std::vector<int> texts;
-        for (int i = 0; i < ZEL_SB_ITEMS; ++i) {
-            const int t = static_cast<int>(SendDlgItemMessage(page, id, MSG_SB_GETTEXTID, i, 0));
-            if (t <= 0) break;
-            texts.push_back(t);
-        }
-        return texts;
-    }
 };
 
 TEST_F(DisplayPage, EachArrowReleaseSetsTheBacklightAndOnlyOkStoresIt) {
@@ -146,8 +137,8 @@ TEST_F(DisplayPage, FairModeOffersNeverOnceInEachDelayList) {
         SetFairMode(fair);
         std::vector<int> start, off;
         RunPage([&](HWND page) {
-            start = Items(page, IDC_DISPLAY_START);
-            off = Items(page, IDC_DISPLAY_OFF);
+            start = SelectBoxItems(page, IDC_DISPLAY_START);
+            off = SelectBoxItems(page, IDC_DISPLAY_OFF);
         });
         EXPECT_EQ(start, (std::vector<int>{205, 207, 208, 212})) << "fair " << fair;
         EXPECT_EQ(off, (std::vector<int>{209, 210, 211, 212})) << "fair " << fair;
