@@ -242,6 +242,12 @@ int SetInRangeOrDefault(Field f, int value) {
     return SetReplacing(f, value >= 0 && InRange(f, value) ? value : kSettings[f].def());
 }
 
+// A saver delay list offers "never" one place past its entries in fair mode.
+int SetDelayIndex(Field f, int index) {
+    if (GetFairMode() != 0 && index == kSettings[f].hi() + 1) return SetReplacing(f, index);
+    return SetInRangeOrDefault(f, index);
+}
+
 int Minutes(const DATE_TIME_S* dt, int def) {
     return dt ? dt->u16Hour * 60 + dt->u16Minute : def;
 }
@@ -370,9 +376,9 @@ int SetUnlockTime(const DATE_TIME_S* dt) { return SetReplacing(ui32AutoDoorUnloc
 int GetScreensaverMethod() { return Get(ui32ScreensaverMethod); }
 int SetScreensaverMethod(int method) { return SetInRangeOrDefault(ui32ScreensaverMethod, method); }
 int GetScreensaverTimeIndex() { return Get(ui32ScreensaverStartIndex); }
-int SetScreensaverTimeIndex(int index) { return SetInRangeOrDefault(ui32ScreensaverStartIndex, index); }
+int SetScreensaverTimeIndex(int index) { return SetDelayIndex(ui32ScreensaverStartIndex, index); }
 int GetShutdownTimeIndex() { return Get(ui32ScreensaverOffIndex); }
-int SetShutdownTimeIndex(int index) { return SetInRangeOrDefault(ui32ScreensaverOffIndex, index); }
+int SetShutdownTimeIndex(int index) { return SetDelayIndex(ui32ScreensaverOffIndex, index); }
 int GetTimeFormatVal() { return Get(ui32TimeFormat); }
 int SetTimeFormatVal(int format) { return SetReplacing(ui32TimeFormat, format < 0 ? GetTimeFormatDefaultIndex() : format); }
 int GetDateFormatVal() { return Get(ui32DateFormat); }

@@ -31,9 +31,13 @@ int SetBrightnessVal(int val);  // bounded BrightnessMinVal..BrightnessMaxVal
 int GetScreensaverMethod();
 int SetScreensaverMethod(int method);  // outside 0..count-1: the default method
 int GetScreensaverTimeIndex();
-int SetScreensaverTimeIndex(int index);  // outside 0..count-1: the default index
+// The two delay indexes: outside 0..count-1 the default index, except that in fair mode the
+// position count ("never", one past the list) is taken too.
+int SetScreensaverTimeIndex(int index);
 int GetShutdownTimeIndex();
-int SetShutdownTimeIndex(int index);  // outside 0..count-1: the default index
+int SetShutdownTimeIndex(int index);
+// 1 in fair mode; defined by the settings pages, which switch it.
+int GetFairMode();
 int GetRingtoneRepeatStatus();
 int SetRingtoneRepeatStatus(int on);
 int GetTouchToneStatus();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "addrlist_file.h"
@@ -50,8 +49,6 @@ enum : int {
     kTextAddressLabel = 318,
     kTextExternal = 320,
     kTextInternal = 321,
-    kTextInputAddress = 344,
-    kTextRightAddress = 345,
     kTextAddressExists = 346,
     kTextListFull = 402,
     kTextAdjustTitle = 404,
@@ -410,17 +407,8 @@ HWND AddrListCreateAddressField(HWND dlg, const RECT& label, int labelText, cons
 }
 
 std::int32_t AddrListReadAddress(HWND dlg, int maxAddress, char* text) {
-    GetWindowText(GetDlgItem(dlg, IDC_ENTRY_ADDRESS), text, ADDRLIST_ADDRESS_TEXT_SIZE - 1);
-    if (text[0] == '\0') {
-        ErrorBox(dlg, kTextInputAddress);
-        return 0;
-    }
-    const long address = std::strtol(text, nullptr, 10);
-    if (address < 1 || address > maxAddress) {
-        ErrorBox(dlg, kTextRightAddress);
-        return 0;
-    }
-    return static_cast<std::int32_t>(address);
+    return ReadAddressEdit(dlg, GetDlgItem(dlg, IDC_ENTRY_ADDRESS), maxAddress, text,
+                           ADDRLIST_ADDRESS_TEXT_SIZE);
 }
 
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size) {

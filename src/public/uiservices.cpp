@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "mediainterface.h"
 #include "pf_console.h"
 #include "phone.h"
+#include "popwin.h"
 #include "systemConfig.h"
 #include "zel_messagebox.h"
 
@@ -320,4 +322,17 @@ int CountUCStr(const char* text, int length) {
     int count = 0;
     if (UTF8ToUCS2(bounded.c_str(), units.data(), &count) == 0 || count == 0) return -1;
     return count;
+}
+
+int ReadAddressEdit(HWND owner, HWND edit, int maxAddress, char* text, int size) {
+    constexpr int kTextError = 173, kTextInputAddress = 344, kTextRightAddress = 345;
+    constexpr int kErrorKind = 1, kOneButton = 2, kShortTimeout = 1;
+    if (text == nullptr || size < 1) return 0;
+    text[0] = '\0';
+    GetWindowText(edit, text, size - 1);
+    const long address = text[0] == '\0' ? 0 : std::strtol(text, nullptr, 10);
+    if (address >= 1 && address <= maxAddress) return static_cast<int>(address);
+    const int message = text[0] == '\0' ? kTextInputAddress : kTextRightAddress;
+    MessageBoxEx(owner, GetText(kTextError), GetText(message), kErrorKind, kOneButton, kShortTimeout, 0);
+    return 0;
 }

@@ -63,6 +63,11 @@ int MessageBoxStopProc(HWND box);
 // Tells every main window that a sound ended (MSG_STOPAUDIO_NOTIFY); any thread.
 void BroadcastStopAudioNotify(int value);
 
+// The station address typed into `edit`, its text copied into `text` (`size` bytes): an empty
+// edit shows "Please input address!", a number outside 1..maxAddress "Please input right
+// address!" (ERROR boxes over `owner`), and gives 0.
+int ReadAddressEdit(HWND owner, HWND edit, int maxAddress, char* text, int size);
+
 // The soft keypad: shows it for the target window at (x, y), or hides it. 1 when the keypad
 // exists; 0 for an invalid window, a negative position or a keypad that could not be made.
 int ShowIME(HWND target, int show, int x, int y);

@@ -56,11 +56,6 @@ PageState& state() {
     static PageState s;
     return s;
 }
-int s_fairMode = 0;
-
-void PressTone() {
-    PlayTouchScreenTone();
-}
 
 // The items of one select box: position i shows the table's text for the limits' entry i.
 template <std::size_t N>
@@ -68,7 +63,7 @@ ZEL_SELECTBOXINI ListOf(const std::array<int, N>& texts, int count, int (*entry)
                         bool withNever) {
     ZEL_SELECTBOXINI ini;
     ini.style = WS_CHILD | WS_VISIBLE;
-    ini.pressproc = PressTone;
+    ini.pressproc = SettingPagePressTone;
     int n = 0;
     bool hasNever = false;
     for (int i = 0; i < std::min(count, ZEL_SB_ITEMS); ++i) {
@@ -126,25 +121,13 @@ void CreateControls(HWND page) {
     spin.pos = state().brightness;
     spin.step = 1;
     spin.stopAtEnds = 1;
-    spin.pressproc = PressTone;
+    spin.pressproc = SettingPagePressTone;
     spin.buttonupproc = ChangeBrightness;
     const RECT spinRect{6, 72, 197, 131};
     CreateZELSpinButtonWindow(page, IDC_DISPLAY_BRIGHTNESS, &spinRect, &spin);
 
-    struct Box {
-        int id;
-        RECT rc;
-        int text;
-    };
-    const Box boxes[] = {{IDC_DISPLAY_SAVER, {6, 162, 197, 221}, kTextEnableSaver},
-                         {IDC_DISPLAY_FULLSCREEN, {404, 162, 595, 221}, kTextFullscreen}};
-    for (const Box& b : boxes) {
-        ZEL_CHECKBUTTONINI ini;
-        ini.enabled = 1;
-        ini.textid = b.text;
-        ini.pressproc = PressTone;
-        CreateCheckButtonWindow(page, b.id, &b.rc, &ini);
-    }
+    SettingPageCreateCheckBox(page, IDC_DISPLAY_SAVER, {6, 162, 197, 221}, kTextEnableSaver);
+    SettingPageCreateCheckBox(page, IDC_DISPLAY_FULLSCREEN, {404, 162, 595, 221}, kTextFullscreen);
 
     const bool fair = GetFairMode() != 0;
     ZEL_SELECTBOXINI start = ListOf(kStartTexts, GetScreenSaverStartTimeCount(), GetStartTimeIndex, fair);
@@ -242,12 +225,4 @@ int DisplayTopBrightness() {
 
 int DisplaySetting(HWND host, int, int) {
     return SettingPageRun(host, DisplaySettingProc, 0);
-}
-
-void SetFairMode(int on) {
-    s_fairMode = on != 0 ? 1 : 0;
-}
-
-int GetFairMode() {
-    return s_fairMode;
 }

@@ -1,6 +1,6 @@
 // src/settings/display_setting.h — the DISPLAY SETTINGS page (window 123): brightness, shown at
-// once and stored on OK, the screen saver, automatic full screen, and the touch calibration; and
-// the fair-mode switch that adds "Never" to the saver's delay lists. GUI thread only.
+// once and stored on OK, the screen saver (with "Never" added to its delay lists in fair mode),
+// automatic full screen, and the touch calibration. GUI thread only.
 #pragma once
 #include "minigui.h"
 

@@ -31,21 +31,12 @@ constexpr int kShortestCode = 3, kLongestCode = 8;
 constexpr int kReadSize = 256;
 constexpr int kErrorKind = 1, kOneButton = 2, kShortTimeout = 1;
 
-void PressTone() {
-    PlayTouchScreenTone();
-}
-
 HWND Edit(HWND page) {
     return GetDlgItem(page, IDC_DOORPWD_EDIT);
 }
 
 void CreateCodeControls(HWND page) {
-    ZEL_CHECKBUTTONINI box;
-    box.enabled = 1;
-    box.textid = kTextPassword;
-    box.pressproc = PressTone;
-    const RECT boxRect{6, 72, 197, 131};
-    CreateCheckButtonWindow(page, IDC_DOORPWD_SWITCH, &boxRect, &box);
+    SettingPageCreateCheckBox(page, IDC_DOORPWD_SWITCH, {6, 72, 197, 131}, kTextPassword);
     const RECT editRect{205, 72, 326, 131};
     const HWND edit = CreateSLEditCtrl(page, &editRect, IDC_DOORPWD_EDIT, "");
     IncludeWindowStyle(edit, ES_PASSWORD);
@@ -53,7 +44,7 @@ void CreateCodeControls(HWND page) {
     CreateStaticCtrl(page, &hintRect, IDC_DOORPWD_HINT, GetText(kTextDigits));
     ZEL_SOFTKEYBOARDINI keypad;
     keypad.target = edit;
-    keypad.pressproc = PressTone;
+    keypad.pressproc = SettingPagePressTone;
     const RECT keypadRect{334, 72, 595, 401};
     CreateZELSoftkeyboardWindow(page, IDC_DOORPWD_KEYPAD, &keypadRect, &keypad);
 }

@@ -10,6 +10,7 @@
 #include "settings_texts.h"
 #include "uiservices.h"
 #include "winlist.h"
+#include "zel_checkbutton_basic.h"
 
 namespace {
 
@@ -50,6 +51,18 @@ void SettingPageDrawSlaveNotice(HDC hdc) {
     SetBkMode(hdc, BM_TRANSPARENT);
     RECT rc = kSlaveNoticeRect;
     DrawText(hdc, GetText(kTextSlaveOnly), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void SettingPagePressTone() {
+    PlayTouchScreenTone();
+}
+
+HWND SettingPageCreateCheckBox(HWND page, int id, const RECT& rc, int text) {
+    ZEL_CHECKBUTTONINI ini;
+    ini.enabled = 1;
+    ini.textid = text;
+    ini.pressproc = SettingPagePressTone;
+    return CreateCheckButtonWindow(page, id, &rc, &ini);
 }
 
 int SettingPageIsSlave() {

@@ -24,6 +24,10 @@ void SettingPageCreate(HWND page, const SETTINGPAGE& def);
 void SettingPageDrawTitle(HDC hdc, int title, int subtitle = 0);
 // A slave station's notice, "The function only can be set on the master indoor station.".
 void SettingPageDrawSlaveNotice(HDC hdc);
+// The press callback of the pages' controls: the touch tone.
+void SettingPagePressTone();
+// A check box of a settings page: enabled, unticked, the touch tone on a press.
+HWND SettingPageCreateCheckBox(HWND page, int id, const RECT& rc, int text);
 // 1 on a slave station: its pages show the notice, and OK changes nothing.
 int SettingPageIsSlave();
 // The messages every settings page answers alike (background, title and the page's own texts,

@@ -2,6 +2,7 @@
 #pragma once
 #include "minigui.h"
 #include "touchcalibration.h"
+#include "volume_setting.h"
 
 void LoadLanguageSettingBmp();  // the language icon, at start-up
 void UnloadLanguageSettingBmp();
@@ -22,21 +23,15 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 // The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
 // open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
 int PinCodeEntry(HWND host, int pinType, int unused);
-// 1 in fair mode: the display page then offers "never" one place past the saver's delay lists,
-// and the delay settings take that place. In memory only, off at start.
-int GetFairMode();
+// Fair mode (GetFairMode, systemConfig.h): the display page then offers "never" one place past
+// the saver's delay lists, and the delay settings take that place. In memory only, off at start.
 void SetFairMode(int on);  // non-zero switches fair mode on
 // The factory reset of the settings, lists and records, keeping the engineer switches; 1 on
 // success, 0 (and nothing reset) when the settings file could not be deleted.
 int ResetFactoryDefault();
-// Switches the ringer mute off at once (a row of the mute menu); 0.
-int DoUnmute(HWND host, int wparam, int pos);
 // Opens the page of the settings menu's row `row` over `hWnd` (the last row starts the firmware
 // update); returns when it has closed. A row outside the menu does nothing.
 void SettingOnSelectApp(HWND hWnd, short row);
 HWND GetSettingsWnd();  // the open settings menu, HWND_INVALID when closed
 // 1 while an update package on the SD card may be installed (the last check found one).
 int GetUpdateFirmwareFlag();
-// The pages the menu opens that other modules own.
-void LeaveHomeSetting(HWND parent, int, int);
-void SetupSetting(HWND parent, int, int);

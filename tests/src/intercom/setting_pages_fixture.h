@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls_fixture.h"
 #include "intercom.h"
@@ -17,6 +18,7 @@
 #include "winlist.h"
 #include "zel_messagebox.h"
 #include "zel_messagebox_basic.h"
+#include "zel_selectbox_basic.h"
 
 namespace settingstest {
 
@@ -75,6 +77,16 @@ protected:
     }
     static int SelectedRow(HWND list) {
         return static_cast<int>(SendMessage(list, LVM_GETSELECTEDINDEX, 0, 0));
+    }
+    // The text ids of a select box's items, in order.
+    static std::vector<int> SelectBoxItems(HWND page, int id) {
+        std::vector<int> texts;
+        for (int i = 0; i < ZEL_SB_ITEMS; ++i) {
+            const int t = static_cast<int>(SendDlgItemMessage(page, id, MSG_SB_GETTEXTID, i, 0));
+            if (t <= 0) break;
+            texts.push_back(t);
+        }
+        return texts;
     }
     static int Rows(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
 

@@ -84,7 +84,7 @@ TEST_F(SettingsMenu, AdjustOpensThePageOfTheSelectedRow) {
     };
     for (const Case& c : {Case{0, IDW_INTERCOM}, Case{1, IDW_RELAYSETTING}, Case{2, IDW_PROGRAMKEY},
                           Case{8, IDW_AUTOUNLOCK}, Case{10, IDW_TIMESETTING}, Case{11, IDW_MONITORSETTING},
-                          Case{12, IDW_LANGUAGESETTING}, Case{3, 0}, Case{14, 0}}) {
+                          Case{12, IDW_LANGUAGESETTING}, Case{3, IDW_LEAVEHOME}, Case{14, 0}}) {
         SCOPED_TRACE(c.row);
         bool opened = false;
         Open([&](HWND menu, HWND list) {

@@ -9,6 +9,7 @@
 #include "setting_pages_fixture.h"
 #include "settings.h"
 #include "sim_chip.h"
+#include "sysCfgLimits.h"
 #include "systemConfig.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_selectbox_basic.h"
@@ -52,15 +53,6 @@ protected:
         Settle();
     }
     static int Duty() { return static_cast<int>(SimChipValue("davinci_pwm0", "duty").value_or(-1)); }
-    static std::vector<int> Items(HWND page, int id) {
-        std::vector<int> texts;
-        for (int i = 0; i < ZEL_SB_ITEMS; ++i) {
-            const int t = static_cast<int>(SendDlgItemMessage(page, id, MSG_SB_GETTEXTID, i, 0));
-            if (t <= 0) break;
-            texts.push_back(t);
-        }
-        return texts;
-    }
 };
 
 TEST_F(DisplayPage, EachArrowReleaseSetsTheBacklightAndOnlyOkStoresIt) {
@@ -145,8 +137,8 @@ TEST_F(DisplayPage, FairModeOffersNeverOnceInEachDelayList) {
         SetFairMode(fair);
         std::vector<int> start, off;
         RunPage([&](HWND page) {
-            start = Items(page, IDC_DISPLAY_START);
-            off = Items(page, IDC_DISPLAY_OFF);
+            start = SelectBoxItems(page, IDC_DISPLAY_START);
+            off = SelectBoxItems(page, IDC_DISPLAY_OFF);
         });
         EXPECT_EQ(start, (std::vector<int>{205, 207, 208, 212})) << "fair " << fair;
         EXPECT_EQ(off, (std::vector<int>{209, 210, 211, 212})) << "fair " << fair;
@@ -154,3 +146,37 @@ TEST_F(DisplayPage, FairModeOffersNeverOnceInEachDelayList) {
 }
 
 }  // namespace display_page_test
+
+namespace display_fair_test {
+
+// One place past a delay list is "never" in fair mode only; elsewhere it falls back to the default.
+TEST(FairModeDelays, ThePositionPastTheListIsTakenInFairModeOnly) {
+    controlstest::Root();
+    struct Case {
+        int fair;
+        int (*set)(int);
+        int (*get)();
+        int count, fallback;
+    };
+    const Case cases[] = {
+        {1, SetScreensaverTimeIndex, GetScreensaverTimeIndex, GetScreenSaverStartTimeCount(),
+         GetScreenSaverStartTimeCount()},
+        {1, SetShutdownTimeIndex, GetShutdownTimeIndex, GetScreenSaverEndTimeCount(),
+         GetScreenSaverEndTimeCount()},
+        {0, SetScreensaverTimeIndex, GetScreensaverTimeIndex, GetScreenSaverStartTimeCount(),
+         GetScreenSaverStartTimeDefaultIndex()},
+        {0, SetShutdownTimeIndex, GetShutdownTimeIndex, GetScreenSaverEndTimeCount(),
+         GetScreenSaverEndTimeDefaultIndex()},
+    };
+    for (const Case& c : cases) {
+        SetFairMode(c.fair);
+        ASSERT_EQ(c.set(0), 1);
+        c.set(c.count);
+        EXPECT_EQ(c.get(), c.fallback) << "fair " << c.fair;
+        c.set(c.count + 1);  // two past the list is never taken
+        EXPECT_NE(c.get(), c.count + 1) << "fair " << c.fair;
+    }
+    SetFairMode(0);
+}
+
+}  // namespace display_fair_test

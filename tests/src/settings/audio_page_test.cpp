@@ -1,0 +1,207 @@
+// The AUDIO SETTINGS page in process: what its boxes offer, what OK stores under each protocol,
+// and the previews on the simulated loudspeaker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cfgResource.h"
+#include "main.h"
+#include "mediainterface.h"
+#include "setting_pages_fixture.h"
+#include "sound_files.h"
+#include "systemConfig.h"
+#include "volume_setting.h"
+#include "zel_checkbutton_basic.h"
+#include "zel_selectbox_basic.h"
+#include "zel_spinbutton_basic.h"
+
+using settingstest::SettingPages;
+
+namespace audio_page_test {
+
+constexpr int kUp = 1, kDown = 0;
+// How long a tone's file plays.
+double ToneSeconds(int tone) {
+    return ReadPlayedSound(GetRingToneFilePath(tone)).Seconds();
+}
+bool SoundEnds(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (GetPlayChannel() != -1) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class AudioPage : public SettingPages {
+protected:
+    void SetUp() override {
+        SettingPages::SetUp();
+        RegisterZELSpinButtonControl();
+        ASSERT_EQ(ABS_Media_Init(), 0);
+        ASSERT_EQ(SetRingVolume(3), 1);
+        ASSERT_EQ(SetTouchToneStatus(0), 1);  // only the previews sound
+    }
+    void TearDown() override {
+        CheckIfhaveAudioPlay();
+        ABS_Media_DeInit();
+        UnregisterZELSpinButtonControl();
+        SettingPages::TearDown();
+        SetSystemProtocol(0);
+    }
+    // Runs the page with the script inside it; the page is closed afterwards when still open.
+    void RunPage(const std::function<void(HWND)>& script) {
+        Then([&] {
+            const HWND page = WLFindWindowByID(IDW_VOLUMESETTING);
+            Hold(100);  // past the opening tap's tone
+            script(page);
+            Settle();
+            if (WLFindWindowByID(IDW_VOLUMESETTING) != 0) SendMessage(page, MSG_CLOSE, 0, 0);
+        });
+        VolumeSetting(page, 0, 0);
+        Settle();
+    }
+    // A tone chosen in a box as a tap on its list does it.
+    static void Choose(HWND page, int id, int tone) {
+        const HWND box = GetDlgItem(page, id);
+        SendMessage(box, MSG_SB_SETCURSEL, 0, tone);
+        GetNotificationCallback(box)(box, id, ZELSBN_SELCHANGED, 0);
+    }
+    static PlayedSound Speaker() { return ReadPlayedSound(controlstest::Root().path("sim/speaker.wav")); }
+    static void ClearSpeaker() { std::filesystem::remove(controlstest::Root().path("sim/speaker.wav")); }
+};
+
+TEST_F(AudioPage, EachToneBoxOffersTheTonesItsSetterTakes) {
+    struct Case {
+        int protocol;
+        std::vector<int> boxes;  // the tone boxes that exist
+    };
+    const std::vector<int> six{274, 275, 276, 277, 278, 279}, five{274, 275, 276, 277, 278};
+    for (const Case& c : {Case{1, {IDC_AUDIO_DOOR, IDC_AUDIO_OTHERS, IDC_AUDIO_APARTMENT, IDC_AUDIO_KEEPER}},
+                          Case{0, {IDC_AUDIO_DOOR, IDC_AUDIO_OTHERS, IDC_AUDIO_APARTMENT}}}) {
+        SetSystemProtocol(c.protocol);
+        std::vector<std::vector<int>> items;
+        bool keeper = false;
+        RunPage([&](HWND page) {
+            for (const int id : c.boxes) items.push_back(SelectBoxItems(page, id));
+            keeper = GetDlgItem(page, IDC_AUDIO_KEEPER) != 0 || GetDlgItem(page, IDC_AUDIO_KEEPER_LABEL) != 0;
+        });
+        // Stock limits: six door tones, seven for other doors and the keeper (six texts), five
+        // for the apartment.
+        std::vector<std::vector<int>> want{six, six, five};
+        if (c.protocol == 1) want.push_back(six);
+        EXPECT_EQ(items, want) << "protocol " << c.protocol;
+        EXPECT_EQ(keeper, c.protocol == 1);
+    }
+}
+
+TEST_F(AudioPage, OkStoresEveryControlAndVallornLeavesTheKeeperTone) {
+    struct Case {
+        int protocol;
+        std::vector<int> tones;  // door, others, apartment, keeper
+        int volumeClicks;        // up (positive) or down
+        int repeat, feedback;
+        int muteHour, muteMinute;
+        int keeperStored;
+    };
+    const Case cases[] = {
+        {1, {5, 6 - 1, 4, 2}, +2, 1, 0, 1, 30, 2},  // the sixth door tone is kept
+        {1, {0, 0, 0, 0}, -5, 0, 1, 0, 0, 0},       // not muted: 00:00 is taken
+        {0, {3, 2, 1, 0}, -1, 1, 1, 2, 5, 4},       // the keeper tone stays as stored
+    };
+    for (const Case& c : cases) {
+        SetSystemProtocol(c.protocol);
+        ASSERT_EQ(SetDoorkeeperRingToneVal(4), 1);
+        ASSERT_EQ(SetRingVolume(3), 1);
+        RunPage([&](HWND page) {
+            const int ids[] = {IDC_AUDIO_DOOR, IDC_AUDIO_OTHERS, IDC_AUDIO_APARTMENT, IDC_AUDIO_KEEPER};
+            for (std::size_t i = 0; i < c.tones.size(); ++i)
+                if (GetDlgItem(page, ids[i]) != 0)
+                    SendDlgItemMessage(page, ids[i], MSG_SB_SETCURSEL, 0, c.tones[i]);
+            for (int n = 0; n < std::abs(c.volumeClicks); ++n) {
+                SetSPBClickBtn(page, IDC_AUDIO_VOLUME, c.volumeClicks > 0 ? kUp : kDown);
+                Hold(50);
+            }
+            SetCBCheckStatus(page, IDC_AUDIO_REPEAT, c.repeat);
+            SetCBCheckStatus(page, IDC_AUDIO_FEEDBACK, c.feedback);
+            DATE_TIME_S mute{};
+            mute.u16Hour = static_cast<std::uint16_t>(c.muteHour);
+            mute.u16Minute = static_cast<std::uint16_t>(c.muteMinute);
+            SetSPBTime(page, IDC_AUDIO_MUTE, &mute);
+            SendMessage(page, MSG_COMMAND, IDC_AUDIO_OK, 0);
+        });
+        const std::string label = "protocol " + std::to_string(c.protocol);
+        EXPECT_EQ(WLFindWindowByID(IDW_VOLUMESETTING), 0) << label;
+        EXPECT_EQ(GetBuildRingToneVal(), c.tones[0]) << label;
+        EXPECT_EQ(GetPerimeterRingToneVal(), c.tones[1]) << label;
+        EXPECT_EQ(GetSecondCallRingToneVal(), c.tones[2]) << label;
+        EXPECT_EQ(GetDoorkeeperRingToneVal(), c.keeperStored) << label;
+        EXPECT_EQ(GetRingVolume(), std::clamp(3 + c.volumeClicks, 1, 5)) << label;
+        EXPECT_EQ(GetRingtoneRepeatStatus(), c.repeat) << label;
+        EXPECT_EQ(GetTouchToneStatus(), c.feedback) << label;
+        EXPECT_EQ(GetMuteTimerMinutes(), c.muteHour * 60 + c.muteMinute) << label;
+    }
+}
+
+TEST_F(AudioPage, BackStoresNothing) {
+    ASSERT_EQ(SetBuildRingToneVal(1), 1);
+    RunPage([&](HWND page) {
+        SendDlgItemMessage(page, IDC_AUDIO_DOOR, MSG_SB_SETCURSEL, 0, 3);
+        SetSPBClickBtn(page, IDC_AUDIO_VOLUME, kUp);
+        Hold(50);
+        SendMessage(page, MSG_COMMAND, IDC_AUDIO_BACK, 0);
+    });
+    EXPECT_EQ(GetBuildRingToneVal(), 1);
+    EXPECT_EQ(GetRingVolume(), 3);
+}
+
+// Quick volume changes give one preview of the default-door tone, 400 ms after the last, at the
+// new volume; closing the page cuts it.
+TEST_F(AudioPage, VolumeChangesPreviewTheDoorToneOnceAndClosingStopsIt) {
+    ASSERT_EQ(SetBuildRingToneVal(2), 1);
+    bool playedEarly = true, playing = false;
+    int priority = 0;
+    RunPage([&](HWND page) {
+        ClearSpeaker();
+        for (const int button : {kUp, kDown, kUp}) {
+            SetSPBClickBtn(page, IDC_AUDIO_VOLUME, button);
+            Hold(100);
+        }
+        Hold(250);  // 350 ms after the last release
+        playedEarly =
+            GetPlayChannel() != -1 || std::filesystem::exists(controlstest::Root().path("sim/speaker.wav"));
+        Hold(100);
+        playing = GetPlayChannel() != -1;
+        priority = GetPlayAudioPriority();
+        SendMessage(page, MSG_CLOSE, 0, 0);
+    });
+    EXPECT_FALSE(playedEarly);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(priority, PLAY_PRIO_PREVIEW);
+    EXPECT_TRUE(SoundEnds(std::chrono::seconds(1))) << "closing stops it";
+    const PlayedSound played = Speaker();
+    ASSERT_TRUE(played.valid);
+    EXPECT_LT(played.Seconds(), ToneSeconds(2) - 0.3);
+    EXPECT_EQ(GetRingVolume(), 3) << "a preview stores nothing";
+}
+
+TEST_F(AudioPage, AChosenTonePlaysOnceAtTheStoredVolume) {
+    RunPage([&](HWND page) {
+        ClearSpeaker();
+        Choose(page, IDC_AUDIO_APARTMENT, 4);
+        EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_PREVIEW);
+        Choose(page, IDC_AUDIO_OTHERS, 1);  // cuts the first
+        EXPECT_TRUE(SoundEnds(std::chrono::seconds(5)));
+    });
+    const PlayedSound played = Speaker();
+    ASSERT_TRUE(played.valid);
+    EXPECT_NEAR(played.Seconds(), ToneSeconds(1), 0.1) << "the second tone, played once";
+}
+
+}  // namespace audio_page_test
