@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,19 @@ protected:
     void Status(int channel, int datapoint, LPARAM value) {
         UpdateVORN_ControlStatus(channel, datapoint, value);
         Settle();
+    }
+    // A status of a channel's station datapoint, and what the tile then holds.
+    struct StatusCase {
+        int channel, datapoint;
+        LPARAM value;
+        std::function<int()> read;
+        int want;
+    };
+    void ExpectStatuses(std::span<const StatusCase> cases) {
+        for (const StatusCase& c : cases) {
+            Status(c.channel, c.datapoint, c.value);
+            EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
+        }
     }
     // The order the call thread was handed, -1 when none came.
     static int CallOrder(const UdpListener& call, std::vector<std::uint8_t>* data = nullptr) {
@@ -330,13 +344,7 @@ TEST_F(TilePage, StatusesReachTheSteppingKinds) {
     const auto fan = [] { return ZEL_Record<ZEL_FAN>(GetVORN_Control(5)); };
     const auto rtc = [] { return ZEL_Record<ZEL_RTC>(GetVORN_Control(6)); };
     const auto force = [](int ch) { return ZEL_Record<ZEL_FORCE>(GetVORN_Control(ch)); };
-    struct Case {
-        int channel, datapoint;
-        LPARAM value;
-        std::function<int()> read;
-        int want;
-    };
-    const Case cases[] = {
+    const StatusCase cases[] = {
         {1, 1, 128, [&] { return dimmer()->value; }, 50},
         {1, 41, 255, [&] { return dimmer()->value; }, 100},
         {1, 14, 1, [&] { return dimmer()->tile.forced; }, 0},  // dropped after the marked brightness
@@ -360,10 +368,7 @@ TEST_F(TilePage, StatusesReachTheSteppingKinds) {
         {9, 3, 127, [&] { return force(9)->pos; }, 50},
         {9, 2, 2, [&] { return force(9)->direction; }, 2},
     };
-    for (const Case& c : cases) {
-        Status(c.channel, c.datapoint, c.value);
-        EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
-    }
+    ExpectStatuses(cases);
 }
 
 TEST_F(TilePage, StatusesReachTheDialogKindsTheArmingAndTheApplianceTiles) {
@@ -376,13 +381,7 @@ TEST_F(TilePage, StatusesReachTheDialogKindsTheArmingAndTheApplianceTiles) {
     const auto sonos = [] { return ZEL_Record<ZEL_SONOS>(GetVORN_Control(11)); };
     const auto vrx = [] { return ZEL_Record<ZEL_VRX>(GetVORN_Control(12)); };
     const auto wg = [] { return ZEL_Record<ZEL_WHITEGOODS>(GetVORN_Control(13)); };
-    struct Case {
-        int channel, datapoint;
-        LPARAM value;
-        std::function<int()> read;
-        int want;
-    };
-    const Case cases[] = {
+    const StatusCase cases[] = {
         {6, 0, 1, [&] { return hue()->brightness; }, 100},
         {6, 1, 128, [&] { return hue()->brightness; }, 50},
         {6, 7, 0, [&] { return hue()->mode; }, 0},
@@ -411,10 +410,7 @@ TEST_F(TilePage, StatusesReachTheDialogKindsTheArmingAndTheApplianceTiles) {
         {13, 56, 1, [&] { return wg()->doorOpen; }, 1},
         {13, 58, 0x0C33, [&] { return wg()->hasTemp1; }, 1},
     };
-    for (const Case& c : cases) {
-        Status(c.channel, c.datapoint, c.value);
-        EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
-    }
+    ExpectStatuses(cases);
     // Kinds without the datapoint leave it: a media group on the split unit, a split status on
     // the colour light.
     Status(12, 32, 0xFF);
