@@ -1,6 +1,8 @@
 // The expandable list of a home-automation page (544 x 275, rows of 55) holding six open groups
 // of 63 sub-elements: painted, then paged down and painted again, beside a FillBox of the same
-// area (what clearing the list's background alone costs).
+// area (what clearing the list's background alone costs). The page of tiles with one channel
+// of every kind: all its tiles painted, and one tile redrawn for a status, each beside a
+// FillBox of the same area.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,8 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "home_sample.h"
+#include "main.h"
 #include "minigui.h"
 #include "side_by_side.h"
+#include "vorn_desktop.h"
+#include "vorn_devicemodel.h"
 #include "zel_expandlistview_basic.h"
 
 namespace {
@@ -21,10 +27,11 @@ constexpr int kGroups = 6;
 constexpr int kSubsPerGroup = 63;
 
 // A device root with the input FIFOs the windowing layer opens, the shipped skins and the
-// built pictures; the windowing layer runs headless on it while this lives.
-class ListPage {
+// built pictures; the windowing layer runs headless on it, with an 800 x 480 main window, while
+// this lives.
+class HeadlessScreen {
 public:
-    ListPage() {
+    HeadlessScreen() {
         char dir[] = "/tmp/vallorn-bench-XXXXXX";
         root_ = mkdtemp(dir);
         std::filesystem::create_directories(root_ + "/dev/input");
@@ -36,12 +43,8 @@ public:
         std::filesystem::create_directory_symlink(VALLORN_RES_DIR, root_ + "/usr/app/res");
         setenv("VALLORN_ROOT", root_.c_str(), 1);
         setenv("VALLORN_GUI", "headless", 1);
+        std::filesystem::current_path(root_ + "/usr/app");  // where the station keeps its files
         InitGUI(0, nullptr);
-        ZEL_EXListview_UIInit(0);
-        RegisterZELEXListviewControl();
-        LoadBitmapFromFile(HDC_SCREEN, &open_, "/usr/app/res/control/style0/expandlistview/exlv_openbmp.png");
-        LoadBitmapFromFile(HDC_SCREEN, &state_,
-                           "/usr/app/res/control/style0/expandlistview/exlv_statebmp.png");
         font_ = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 20, 0);
         MAINWINCREATE ci{};
         ci.dwStyle = WS_VISIBLE;
@@ -51,21 +54,45 @@ public:
         ci.rx = 800;
         ci.by = 480;
         main_ = CreateMainWindow(&ci);
-        const ZEL_EXLISTVIEWINI ini = {.kind = EXLV_KIND_TREE, .openbmp = &open_, .sorted = 1};
-        list_ = CreateZELEXListviewWindow(main_, 1, &kList, &ini);
-        SetWindowFont(list_, font_);
-        Fill();
     }
-    ~ListPage() {
+    ~HeadlessScreen() {
         DestroyMainWindow(main_);
         MainWindowThreadCleanup(main_);
         DestroyLogFont(font_);
+        TerminateGUI(0);
+        std::filesystem::remove_all(root_);
+    }
+    HeadlessScreen(const HeadlessScreen&) = delete;
+    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
+
+    HWND main() const { return main_; }
+    PLOGFONT font() const { return font_; }
+
+private:
+    std::string root_;
+    PLOGFONT font_ = nullptr;
+    HWND main_ = HWND_INVALID;
+};
+
+class ListPage {
+public:
+    ListPage() {
+        ZEL_EXListview_UIInit(0);
+        RegisterZELEXListviewControl();
+        LoadBitmapFromFile(HDC_SCREEN, &open_, "/usr/app/res/control/style0/expandlistview/exlv_openbmp.png");
+        LoadBitmapFromFile(HDC_SCREEN, &state_,
+                           "/usr/app/res/control/style0/expandlistview/exlv_statebmp.png");
+        const ZEL_EXLISTVIEWINI ini = {.kind = EXLV_KIND_TREE, .openbmp = &open_, .sorted = 1};
+        list_ = CreateZELEXListviewWindow(screen_.main(), 1, &kList, &ini);
+        SetWindowFont(list_, screen_.font());
+        Fill();
+    }
+    ~ListPage() {
+        DestroyWindow(list_);
         UnloadBitmap(&open_);
         UnloadBitmap(&state_);
         UnregisterZELEXListviewControl();
         ZEL_EXListview_UIDeInit();
-        TerminateGUI(0);
-        std::filesystem::remove_all(root_);
     }
     ListPage(const ListPage&) = delete;
     ListPage& operator=(const ListPage&) = delete;
@@ -95,10 +122,9 @@ private:
         }
     }
 
-    std::string root_;
+    const HeadlessScreen screen_;
     BITMAP open_{}, state_{};
-    PLOGFONT font_ = nullptr;
-    HWND main_ = HWND_INVALID, list_ = HWND_INVALID;
+    HWND list_ = HWND_INVALID;
 };
 
 void BM_ListPaintAndPageDownBesideFillBox(benchmark::State& state) {
@@ -118,5 +144,70 @@ void BM_ListPaintAndPageDownBesideFillBox(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ListPaintAndPageDownBesideFillBox)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The page of tiles the home sample downloads: one channel of every kind.
+class TilePage {
+public:
+    TilePage() {
+        UIInit();
+        RegisterVORNTileControls();
+        ClearDisplayCfgRawData();
+        int n = 0;
+        for (const auto& c : HomeSample::Channels()) {
+            const auto b = SimHomeModule::ChannelPackage(c).bytes();
+            StoreVORNCfgPackage(n++, b.data(), static_cast<int>(b.size()));
+        }
+        CheckDisplayCfgRawData();
+        RebuildVORNDeviceModel(1);
+        CreateVORN_AllControls(screen_.main());
+    }
+    ~TilePage() {
+        DestroyAllControls(screen_.main());
+        UnregisterVORNTileControls();
+        UIDeInit();
+    }
+    TilePage(const TilePage&) = delete;
+    TilePage& operator=(const TilePage&) = delete;
+
+private:
+    const HeadlessScreen screen_;
+};
+
+constexpr RECT kGrid = {6, 34, 794, 418};  // four rows of four cells
+constexpr RECT kCell = {6, 34, 197, 124};
+
+void FillBoxOf(const RECT& r) {
+    FillBox(HDC_SCREEN, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void BM_TilePagePaintBesideFillBox(benchmark::State& state) {
+    const TilePage page;
+    SetBrushColor(HDC_SCREEN, 0x000E1632);
+    SideBySide(
+        state,
+        [] {
+            for (int channel = 0; channel < VORN_PAGE_CHANNELS; ++channel)
+                if (const HWND tile = GetVORN_Control(channel); tile != 0 && tile != HWND_INVALID)
+                    UpdateWindow(tile, TRUE);
+        },
+        [] { FillBoxOf(kGrid); });
+}
+BENCHMARK(BM_TilePagePaintBesideFillBox)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The hall light switched by a status, as the module reports it: the tile redraws itself.
+void BM_TileStatusRedrawBesideFillBox(benchmark::State& state) {
+    const TilePage page;
+    SetBrushColor(HDC_SCREEN, 0x000E1632);
+    const HWND light = GetVORN_Control(HomeSample::kLight);
+    int on = 0;
+    SideBySide(
+        state,
+        [light, &on] {
+            UpdateVORN_ControlStatus(HomeSample::kLight, 0, on ^= 1);
+            UpdateWindow(light, FALSE);
+        },
+        [] { FillBoxOf(kCell); });
+}
+BENCHMARK(BM_TileStatusRedrawBesideFillBox)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -149,13 +149,16 @@ struct Page {
     void (*build)();
 };
 constexpr Page kPages[] = {
-    {"Buttons", ButtonsPage},        {"Choices", ChoicesPage},         {"Select", SelectPage},
-    {"Open", OpenListsPage},         {"Bars", ProgressPage},           {"Scroll", GalleryScrollBarsPage},
-    {"Tree", GalleryTreePage},       {"Pick", GalleryChoiceListsPage}, {"Table", GalleryTablePage},
-    {"Notes", GalleryNotesPage},     {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
-    {"Dates", GalleryDatesPage},     {"Keypad", GalleryKeypadPage},    {"Letters", GalleryKeyboardPage},
-    {"Dialogs", GalleryDialogsPage}, {"Tiles", GalleryTilesPage},      {"Zones", GalleryZoneTilesPage},
-    {"Arming", GallerySecurityPage},
+    {"Buttons", ButtonsPage},         {"Choices", ChoicesPage},
+    {"Select", SelectPage},           {"Open", OpenListsPage},
+    {"Bars", ProgressPage},           {"Scroll", GalleryScrollBarsPage},
+    {"Tree", GalleryTreePage},        {"Pick", GalleryChoiceListsPage},
+    {"Table", GalleryTablePage},      {"Notes", GalleryNotesPage},
+    {"Slider", GallerySlidersPage},   {"Spin", GallerySpinPage},
+    {"Dates", GalleryDatesPage},      {"Keypad", GalleryKeypadPage},
+    {"Letters", GalleryKeyboardPage}, {"Dialogs", GalleryDialogsPage},
+    {"Tiles", GalleryTilesPage},      {"Zones", GalleryZoneTilesPage},
+    {"Arming", GallerySecurityPage},  {"Devices", GalleryDialogTilesPage},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 

@@ -33,6 +33,7 @@ void GalleryTilesPage();
 RECT GalleryTileCell(int index);
 void GalleryPrintCommand(int channel, int command);
 void GallerySecurityPage();
+void GalleryDialogTilesPage();  // the colour-light, media-zone and split-unit tiles
 void GalleryLoadTileSkins(int style);
 void GalleryUnloadTileSkins();
 // The dimmer, fan-coil, blind, forced-operation and thermostat tiles' page, skins and classes.

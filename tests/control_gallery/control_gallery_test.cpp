@@ -50,7 +50,7 @@ TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
     const std::string pages[] = {"buttons",     "choices",    "select",       "open_lists", "progress",
                                  "scroll_bars", "tree",       "choice_lists", "table",      "notes",
                                  "sliders",     "spin_boxes", "dates",        "keypad",     "keyboard",
-                                 "dialogs",     "tiles",      "zone_tiles",   "security"};
+                                 "dialogs",     "tiles",      "zone_tiles",   "security",   "dialog_tiles"};
     for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
         ASSERT_TRUE(ShowPage(root, gallery, page));
         const Screenshot shot = Shoot(root, gallery);
@@ -81,6 +81,53 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     ASSERT_EQ(again.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", again.pixels, again.width,
                            again.height, 24, 600);
+}
+
+// The screen once the area changed from what `before` shows there and two screens in a row agree.
+Screenshot SettledChange(const TempRoot& root, const RunningProgram& gallery, const Screenshot& before, int x,
+                         int y) {
+    Screenshot shot, last;
+    for (int i = 0; i < 100; ++i) {
+        last = std::move(shot);
+        shot = Shoot(root, gallery);
+        if (shot.width == 800 && shot.at(x, y) != before.at(x, y) && shot.pixels == last.pixels) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return shot;
+}
+
+TEST(ControlGallery, ADialogTilesDialogAreaOpensItsDialogAndItsOkEndsIt) {
+    TempRoot root;
+    RunningProgram gallery({GALLERY_PATH}, {{"VALLORN_GUI", "headless"}});
+    ASSERT_TRUE(ShowPage(root, gallery, 0));
+    ASSERT_TRUE(ShowPage(root, gallery, 19));
+    // The dialog area of the colour light, the media zone and the split unit (cells 0, 4 and 8),
+    // a point inside each dialog and its OK.
+    struct Case {
+        int cell;
+        int insideX, insideY, okX, okY;
+        const char* ref;
+    };
+    const Case cases[] = {
+        {0, 60, 60, 400, 407, "dialog_tiles_colour"},
+        {4, 110, 80, 400, 390, "dialog_tiles_media"},
+        {8, 180, 125, 399, 342, "dialog_tiles_split"},
+    };
+    for (const Case& c : cases) {
+        const Screenshot page = Shoot(root, gallery);
+        ASSERT_TRUE(Tap(root, 6 + 199 * (c.cell % 4) + 170, 34 + 98 * (c.cell / 4) + 46));
+        const Screenshot shot = SettledChange(root, gallery, page, c.insideX, c.insideY);
+        ASSERT_EQ(shot.width, 800) << gallery.output();
+        guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/" + c.ref, shot.pixels, shot.width,
+                               shot.height, 24, 600);
+        // The split unit takes no touch within its press time of the tile's: OK until it closes.
+        Screenshot closed = shot;
+        for (int i = 0; i < 10 && closed.at(c.insideX, c.insideY) != page.at(c.insideX, c.insideY); ++i) {
+            ASSERT_TRUE(Tap(root, c.okX, c.okY));
+            closed = SettledChange(root, gallery, closed, c.insideX, c.insideY);
+        }
+        EXPECT_EQ(closed.at(c.insideX, c.insideY), page.at(c.insideX, c.insideY)) << c.ref;
+    }
 }
 
 TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {

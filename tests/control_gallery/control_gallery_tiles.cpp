@@ -1,9 +1,13 @@
 // tests/control_gallery/control_gallery_tiles.cpp — the home-automation tiles: the light and the
 // scene tile in their looks at rest, each of them working (a touch prints its command).
 #include "control_gallery.h"
+#include "desktop.h"
 #include "zel_arm_basic.h"
+#include "zel_hue_basic.h"
 #include "zel_light_basic.h"
 #include "zel_scene_basic.h"
+#include "zel_sonos_basic.h"
+#include "zel_vrx_basic.h"
 #include "zel_whitegoods_basic.h"
 
 namespace {
@@ -61,13 +65,27 @@ void GalleryLoadTileSkins(int style) {
     ZEL_Scene_UIInit(style);
     ZEL_Arm_UIInit(style);
     ZEL_WhiteGoods_UIInit(style);
+    ZEL_Hue_UIInit(style);
+    ZEL_Sonos_UIInit(style);
+    ZEL_VRX_UIInit(style);
     RegisterZELLightControl();
     RegisterZELSceneControl();
     RegisterZELArmControl();
     RegisterZELWhiteGoodsControl();
+    RegisterZELHueControl();
+    RegisterZELSonosControl();
+    RegisterZELVRXControl();
+    LoadDesktopBitmaps();  // the tiles' dialogs draw with the desktop's pictures
 }
 
 void GalleryUnloadTileSkins() {
+    UnloadDesktopBitmaps();
+    UnregisterZELVRXControl();
+    UnregisterZELSonosControl();
+    UnregisterZELHueControl();
+    ZEL_VRX_UIDeInit();
+    ZEL_Sonos_UIDeInit();
+    ZEL_Hue_UIDeInit();
     UnregisterZELWhiteGoodsControl();
     UnregisterZELArmControl();
     ZEL_WhiteGoods_UIDeInit();

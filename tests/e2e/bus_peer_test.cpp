@@ -124,13 +124,19 @@ TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
-// After the configuration the station pages the module's security tables; ha_peer holds no
-// entries, so every type is answered empty and the paging ends with the six closing requests.
-TEST_P(DrivenStation, TheModulesEmptySecurityTablesArePagedToTheClosingRequests) {
+// After the configuration the station pages the module's security tables; ha_peer holds only
+// media zones (type 6, four entries) and favourites (type 7, three), so the other types are
+// answered empty, those two are paged to their last entry, and the paging ends with the six
+// closing requests.
+TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
     constexpr auto kPaging = 30s;  // the desktop asks 7 s after the tiles were rebuilt
     for (const char* type : {"01", "02", "03", "04", "05", "06", "07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 01 ") + type, kPaging))
             << type << "\n"
+            << home_->output();
+    for (const char* page : {"04 06", "03 07"})
+        EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 ") + page, kPaging))
+            << page << "\n"
             << home_->output();
     for (const char* type : {"01", "02", "03", "04", "06", "07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f7 00 00 01 06 01 00 ") + type, kPaging))
@@ -144,7 +150,8 @@ TEST_P(DrivenStation, TheModulesEmptySecurityTablesArePagedToTheClosingRequests)
         return n;
     };
     EXPECT_EQ(count("f8 00 00 01 06 00 01 "), 7) << out;
-    EXPECT_EQ(count(" 00 06 f9 00 00 00 00 80 "), 7) << out;
+    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 5) << out;
+    EXPECT_EQ(count("f8 00 00 01 06 00 02 06"), 1) << out;
 }
 
 TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {

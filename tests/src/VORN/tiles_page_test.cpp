@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "DictionaryCfg.h"
 #include "bus_msg.h"
 #include "main.h"
 #include "osa_Time.h"
@@ -20,11 +22,16 @@
 #include "udp_listener.h"
 #include "vorn_desktop.h"
 #include "vorn_devicemodel.h"
+#include "zel_arm_basic.h"
 #include "zel_blind_basic.h"
 #include "zel_dimmer_basic.h"
 #include "zel_fan_basic.h"
 #include "zel_force_basic.h"
+#include "zel_hue_basic.h"
 #include "zel_rtc_basic.h"
+#include "zel_sonos_basic.h"
+#include "zel_vrx_basic.h"
+#include "zel_whitegoods_basic.h"
 
 using namespace controlstest;
 using namespace std::chrono_literals;
@@ -85,6 +92,19 @@ protected:
     void Status(int channel, int datapoint, LPARAM value) {
         UpdateVORN_ControlStatus(channel, datapoint, value);
         Settle();
+    }
+    // A status of a channel's station datapoint, and what the tile then holds.
+    struct StatusCase {
+        int channel, datapoint;
+        LPARAM value;
+        std::function<int()> read;
+        int want;
+    };
+    void ExpectStatuses(std::span<const StatusCase> cases) {
+        for (const StatusCase& c : cases) {
+            Status(c.channel, c.datapoint, c.value);
+            EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
+        }
     }
     // The order the call thread was handed, -1 when none came.
     static int CallOrder(const UdpListener& call, std::vector<std::uint8_t>* data = nullptr) {
@@ -324,13 +344,7 @@ TEST_F(TilePage, StatusesReachTheSteppingKinds) {
     const auto fan = [] { return ZEL_Record<ZEL_FAN>(GetVORN_Control(5)); };
     const auto rtc = [] { return ZEL_Record<ZEL_RTC>(GetVORN_Control(6)); };
     const auto force = [](int ch) { return ZEL_Record<ZEL_FORCE>(GetVORN_Control(ch)); };
-    struct Case {
-        int channel, datapoint;
-        LPARAM value;
-        std::function<int()> read;
-        int want;
-    };
-    const Case cases[] = {
+    const StatusCase cases[] = {
         {1, 1, 128, [&] { return dimmer()->value; }, 50},
         {1, 41, 255, [&] { return dimmer()->value; }, 100},
         {1, 14, 1, [&] { return dimmer()->tile.forced; }, 0},  // dropped after the marked brightness
@@ -354,8 +368,77 @@ TEST_F(TilePage, StatusesReachTheSteppingKinds) {
         {9, 3, 127, [&] { return force(9)->pos; }, 50},
         {9, 2, 2, [&] { return force(9)->direction; }, 2},
     };
-    for (const Case& c : cases) {
-        Status(c.channel, c.datapoint, c.value);
-        EXPECT_EQ(c.read(), c.want) << c.channel << " dp " << c.datapoint;
-    }
+    ExpectStatuses(cases);
+}
+
+TEST_F(TilePage, StatusesReachTheDialogKindsTheArmingAndTheApplianceTiles) {
+    Channel media = Named(11, 96, "Kitchen");  // zone 1
+    Channel arming = Named(10, 132, "Alarm");
+    arming.option = 2;
+    Build({Named(6, 58), arming, media, Named(12, 163), Named(13, 149)});
+    const auto hue = [] { return ZEL_Record<ZEL_HUE>(GetVORN_Control(6)); };
+    const auto arm = [] { return ZEL_Record<ZEL_ARM>(GetVORN_Control(10)); };
+    const auto sonos = [] { return ZEL_Record<ZEL_SONOS>(GetVORN_Control(11)); };
+    const auto vrx = [] { return ZEL_Record<ZEL_VRX>(GetVORN_Control(12)); };
+    const auto wg = [] { return ZEL_Record<ZEL_WHITEGOODS>(GetVORN_Control(13)); };
+    const StatusCase cases[] = {
+        {6, 0, 1, [&] { return hue()->brightness; }, 100},
+        {6, 1, 128, [&] { return hue()->brightness; }, 50},
+        {6, 7, 0, [&] { return hue()->mode; }, 0},
+        {6, 18, 0x0000FFFF, [&] { return hue()->arccolour; }, 0xFF0000},
+        {6, 19, 0, [&] { return hue()->colourtemp; }, 127},  // unchanged: not in white mode
+        {6, 7, 1, [&] { return hue()->mode; }, 1},
+        {6, 19, 127, [&] { return hue()->arccolour; }, 0xFFFFFA},
+        {6, 40, 0, [&] { return hue()->brightness; }, 0},
+        {6, 41, 255, [&] { return hue()->brightness; }, 100},
+        {11, 27, 1 | 4, [&] { return sonos()->playStatus; }, 1},
+        {11, 27, 1 | 4, [&] { return sonos()->playMode; }, 4},
+        {11, 29, 1, [&] { return sonos()->mute; }, 1},
+        {11, 30, 255, [&] { return sonos()->volume; }, 100},
+        {11, 31, 3, [&] { return sonos()->playFlags; }, 3},
+        {11, 32, 7, [&] { return sonos()->groupCount; }, 2},
+        {11, 33, 2, [&] { return sonos()->favorite; }, 3},
+        {12, 69, 0x1F, [&] { return vrx()->functions; }, 0x1F},
+        {12, 70, 0x21, [&] { return vrx()->on; }, 1},
+        {12, 6, 0x0C1A, [&] { return static_cast<int>(vrx()->setpoint * 10); }, 210},
+        {12, 5, 0x0C33, [&] { return static_cast<int>(vrx()->displaytemp * 10); }, 215},
+        {10, 35, 4, [&] { return arm()->armmode; }, 4},
+        {10, 35, 0, [&] { return arm()->armmode; }, 1},
+        {10, 36, 125, [&] { return arm()->arming.running; }, 1},
+        {13, 0, 1, [&] { return wg()->on; }, 1},
+        {13, 53, 5, [&] { return wg()->stateCode; }, 5},
+        {13, 56, 1, [&] { return wg()->doorOpen; }, 1},
+        {13, 58, 0x0C33, [&] { return wg()->hasTemp1; }, 1},
+    };
+    ExpectStatuses(cases);
+    // Kinds without the datapoint leave it: a media group on the split unit, a split status on
+    // the colour light.
+    Status(12, 32, 0xFF);
+    Status(6, 70, 0);
+    EXPECT_EQ(vrx()->on, 1);
+    EXPECT_EQ(hue()->brightness, 100);
+}
+
+// The panel's dictionary ids are 16-bit and its keys 32-bit: an id with its top bit set, read
+// back as a negative number from the entry, still names its arming tile.
+TEST_F(TilePage, APanelEntryReachesTheArmingTileOfItsIdAndKeyAlone) {
+    ASSERT_EQ(DictionaryCfgInit(), 1);
+    Channel mine = Named(10, 132, "Alarm"), other = Named(11, 132, "Garage");
+    mine.option = other.option = 2;
+    mine.dictId = 0x8007;
+    mine.dictKey = 0x80000001;
+    other.dictId = 0x0007;
+    other.dictKey = 0x80000001;
+    Build({mine, other});
+    const auto arm = [](int channel) { return ZEL_Record<ZEL_ARM>(GetVORN_Control(channel)); };
+    ASSERT_EQ(arm(10)->dictId, 0x8007);
+    // A refusal of 30 s with code 3 for the first entry.
+    DICT_ENTRY* entry = DictionaryCfgSetState(static_cast<std::int16_t>(0x8007),
+                                              static_cast<std::int32_t>(0x80000001), 30, 3);
+    ASSERT_NE(entry, nullptr);
+    Status(10, 51, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(arm(10)->refusal.running, 1);
+    EXPECT_EQ(arm(10)->refusalcode, 3);
+    EXPECT_EQ(arm(11)->refusal.running, 0) << "another id, the same key";
+    DictionaryCfgDeInit();
 }

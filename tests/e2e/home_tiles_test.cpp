@@ -1,0 +1,275 @@
+// The whole page of tiles on the running station, with the module playing the home sample (one
+// channel of every kind): each tile shows the state the module reports and sends its command on
+// the module's line when tapped on the touch device; the colour light, the media zone and the
+// split unit open their dialogs, whose buttons send their commands; a new download closes an open
+// dialog and rebuilds the page; the arming tile sends the ciphered request the PIN dialog made,
+// an intrusion raises the alarm and the weather opens its page from the status bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "home_sample.h"
+#include "station_on_bus.h"
+
+using namespace callwintest;
+
+namespace {
+
+using Module = SimHomeModule;
+using Sample = HomeSample;
+
+struct Point {
+    int x, y;
+};
+
+// A point of a channel's cell, from the cell's top left corner.
+Point InCell(int channel, int dx, int dy) {
+    return {6 + 199 * (channel % 4) + dx, 34 + 98 * (channel / 4) + dy};
+}
+// The command and dialog areas of the tiles with a dialog.
+Point CommandArea(int channel) {
+    return InCell(channel, 73, 46);
+}
+Point DialogArea(int channel) {
+    return InCell(channel, 170, 46);
+}
+
+// The number of pixels of the rectangle that differ between two screenshots.
+int Unlike(const Screenshot& a, const Screenshot& b, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return n;
+}
+
+// Whether the colour light shows its red arcs: the sample's page is painted (its reports are
+// drawn last, after a short wait).
+// Whether the page has just been built: the hall light's tile is there, still dark.
+bool FreshPage(const Screenshot& shot) {
+    if (shot.width != 800) return false;
+    const std::uint32_t line = shot.at(100, 35);
+    if (((line >> 16) & 0xFF) < 0xC0 || ((line >> 8) & 0xFF) < 0xC0 || (line & 0xFF) > 0x80) return false;
+    const Point icon = InCell(HomeSample::kLight, 75, 36);
+    for (int y = icon.y; y < icon.y + 40; ++y)
+        for (int x = icon.x; x < icon.x + 40; ++x)
+            if ((shot.at(x, y) & 0xFFFFFF) == 0xFFD95A) return false;  // lit
+    return true;
+}
+
+bool PageInItsState(const Screenshot& shot) {
+    if (shot.width != 800) return false;
+    const Point icon = InCell(HomeSample::kColourLight, 40, 20);
+    for (int y = icon.y; y < icon.y + 60; ++y)
+        for (int x = icon.x; x < icon.x + 70; ++x) {
+            const std::uint32_t p = shot.at(x, y);
+            if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) return true;
+        }
+    return false;
+}
+
+class HomeTiles : public StationOnBus {
+protected:
+    HomeTiles() : StationOnBus(false) {}
+    void SetUp() override {
+        StationOnBus::SetUp();
+        if (HasFatalFailure()) return;
+        sample_.Play(home());
+        ASSERT_NO_FATAL_FAILURE(Download());
+        WholePage();
+    }
+    void TearDown() override {
+        StationOnBus::TearDown();
+        home().watch({});  // the sample goes before the module
+    }
+    Module& home() { return app_->home(); }
+
+    // The sample's configuration from the module, and the page in the sample's state. A page
+    // built `again` is seen new on the screen: the reads of the page before it still go on.
+    void Download(bool again = false) {
+        home().clear();
+        std::size_t mark = app_->output().size();
+        for (const auto& f : Sample::Download(seq_)) home().send(f);
+        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", kAnswerTimeout, mark))
+            << app_->output();
+        // The page is built before the desktop reads the channels' states.
+        if (again)
+            ASSERT_EQ(ShotWhen(FreshPage).width, 800) << app_->output();
+        else
+            ASSERT_TRUE(home().waitFor(
+                [](const std::vector<Module::Record>& frames, const auto&) {
+                    return std::any_of(frames.begin(), frames.end(), [](const auto& r) {
+                        return r.bytes.size() > 3 && r.bytes[3] == 0x11;
+                    });
+                },
+                kAnswerTimeout))
+                << app_->output();
+        mark = app_->output().size();
+        for (const auto& f : sample_.Report()) home().send(f);
+        // The last of them: the appliance's state (station datapoint 53).
+        ASSERT_TRUE(app_->waitForOutput(
+            "[desktop] msg=9065 wParam=" + std::to_string(Sample::kAppliance << 16 | 53) + " ",
+            kAnswerTimeout, mark))
+            << app_->output();
+    }
+    void Status(std::uint8_t channel, std::uint8_t datapoint, const Module::Bytes& data) {
+        home().send(sample_.Status(channel, datapoint, data));
+    }
+    bool Writes(std::uint8_t channel, std::uint8_t function, const Module::Bytes& data) {
+        return home().waitForWrite({channel, function, data}, kAnswerTimeout);
+    }
+    // Whether a write of that function went out on the channel.
+    bool WritesFunction(std::uint8_t channel, std::uint8_t function) {
+        return home().waitFor(
+            [&](const std::vector<Module::Record>& frames, const auto&) {
+                return std::any_of(frames.begin(), frames.end(), [&](const auto& r) {
+                    const auto w = Module::WriteOf(r.bytes);
+                    return w && w->channel == channel && w->function == function;
+                });
+            },
+            kAnswerTimeout);
+    }
+    void TapAt(Point p) { Tap(p.x, p.y); }
+    // Taps the point and waits until the rectangle of the screen has changed, then compares the
+    // page with the reference.
+    void OpenAndCompare(Point p, const std::string& ref, int left, int top, int right, int bottom) {
+        const Screenshot before = Shot();
+        TapAt(p);
+        const int area = (right - left) * (bottom - top);
+        ASSERT_EQ(ShotWhen([&](const Screenshot& s) {
+                      return s.width == 800 && Unlike(before, s, left, top, right, bottom) > area / 2;
+                  }).width,
+                  800)
+            << ref << "\n"
+            << app_->output();
+        ShotLike(std::string(E2E_REF_DIR) + "/" + ref, Page, kPageHeight, 600);
+    }
+
+    // The page in the sample's state, compared with its reference.
+    void WholePage() {
+        ASSERT_EQ(ShotWhen(PageInItsState).width, 800) << app_->output();
+        ShotLike(std::string(E2E_REF_DIR) + "/home_whole_page", Page, kPageHeight, 600);
+    }
+
+    Sample sample_;
+    int seq_ = 0;
+};
+
+}  // namespace
+
+TEST_F(HomeTiles, EveryKindShowsItsStateAndATapSendsItsCommand) {
+    struct Case {
+        Point at;
+        std::uint8_t channel, function;
+        Module::Bytes data;
+    };
+    const Case cases[] = {
+        {InCell(Sample::kLight, 95, 45), Sample::kLight, 0x81, {0x00}},
+        {InCell(Sample::kDimmer, 158, 60), Sample::kDimmer, 0x82, {0x0E}},
+        {InCell(Sample::kBlind, 32, 60), Sample::kBlind, 0x85, {0x01}},
+        {InCell(Sample::kScene, 95, 45), Sample::kScene, 0x88, {Sample::kSceneNumber}},
+        {InCell(Sample::kFan, 95, 45), Sample::kFan, 0x81, {0x01}},
+        {CommandArea(Sample::kColourLight), Sample::kColourLight, 0x81, {0x00}},
+        {InCell(Sample::kForcedSwitch, 95, 45), Sample::kForcedSwitch, 0x87, {0x00}},
+        {InCell(Sample::kForcedBlind, 95, 45), Sample::kForcedBlind, 0x8D, {0x02}},
+        {CommandArea(Sample::kMedia), Sample::kMedia, 0x92, {0x01}},
+        {CommandArea(Sample::kSplitUnit), Sample::kSplitUnit, 0x8C, {0x00}},
+        {InCell(Sample::kAppliance, 95, 45), Sample::kAppliance, 0x9C, {0x01}},
+        {InCell(Sample::kTimedLight, 95, 45), Sample::kTimedLight, 0x86, {0x01}},
+        {InCell(Sample::kEntryLight, 95, 45), Sample::kEntryLight, 0x90, {0x01}},
+    };
+    for (const Case& c : cases) {
+        TapAt(c.at);
+        EXPECT_TRUE(Writes(c.channel, c.function, c.data))
+            << int{c.channel} << " at " << c.at.x << "," << c.at.y << "\n"
+            << app_->output();
+    }
+}
+
+TEST_F(HomeTiles, TheArmingTileSendsTheCipheredRequestAndAnIntrusionRaisesTheAlarm) {
+    // The right button offers mode 4; the PIN dialog takes 1 to 6 and OK.
+    OpenAndCompare(InCell(Sample::kArming, 143, 60), "home_arming_pin", 255, 8, 544, 420);
+    for (const Point key : {Point{302, 151}, {399, 151}, {496, 151}, {302, 223}, {399, 223}, {496, 223}})
+        TapAt(key);
+    TapAt({473, 437});
+    EXPECT_TRUE(Writes(
+        Sample::kArming, 0x9B,
+        {0x67, 0x24, 0x40, 0x34, 0xC0, 0x89, 0x9B, 0xC2, 0xDE, 0x5F, 0xD9, 0x01, 0x65, 0x17, 0xF6, 0xD9}))
+        << app_->output();
+
+    // An intrusion opens the alarm page, captioned by the zone's text.
+    ASSERT_EQ(ShotWhen([](const Screenshot& s) { return s.width == 800; }).width, 800);
+    const Screenshot page = Shot();
+    Status(Sample::kArming, 38, {0x00, 0x00, 0x00, 0x10});
+    ASSERT_EQ(ShotWhen([&](const Screenshot& s) {
+                  return s.width == 800 && Unlike(page, s, 200, 100, 600, 300) > 400 * 200 / 2;
+              }).width,
+              800)
+        << app_->output();
+    // Below the alert's title, which shows the time it came.
+    constexpr int kBelowTitle = 120;
+    ShotLike(
+        std::string(E2E_REF_DIR) + "/home_arming_alarm",
+        [](const Screenshot& s) {
+            return std::vector<std::uint32_t>(s.pixels.begin() + 800 * kBelowTitle,
+                                              s.pixels.begin() + 800 * kPageHeight);
+        },
+        kPageHeight - kBelowTitle, 600);
+}
+
+TEST_F(HomeTiles, AWeatherTemperatureShowsTheStatusBarIconThatOpensTheWeatherPage) {
+    const Screenshot before = Shot();
+    Status(Sample::kSystemChannel, 7, {0x0C, 0x33});  // 21.5 degrees outside
+    const auto icon = [&before](const Screenshot& s) {
+        return s.width == 800 && StatusIcon(s, 496) != StatusIcon(before, 496);
+    };
+    ASSERT_EQ(ShotWhen(icon).width, 800) << app_->output();
+    OpenAndCompare({526, 450}, "home_weather_page", 200, 100, 600, 300);
+}
+
+TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
+    // The colour light: the brightness slider sends its value half a second after the release.
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+    TapAt({50 + 380, 50 + 151});
+    EXPECT_TRUE(WritesFunction(Sample::kColourLight, 0x83)) << app_->output();
+    TapAt({400, 407});  // OK
+
+    // The media zone, once the panel's zones and favourites are paged: its own zone is never
+    // listed among the groups; play, a group, a favourite.
+    ASSERT_TRUE(home().waitFor(
+        [](const std::vector<Module::Record>& frames, const auto&) {
+            return std::any_of(frames.begin(), frames.end(), [](const auto& r) {
+                return r.bytes.size() > 10 && r.bytes[3] == 0xF7 &&
+                       r.bytes[10] == 7;  // the last closing request
+            });
+        },
+        30s))
+        << app_->output();
+    OpenAndCompare(DialogArea(Sample::kMedia), "home_media_dialog", 100, 67, 700, 413);
+    TapAt({100 + 305, 67 + 201});  // playing: pause
+    EXPECT_TRUE(Writes(Sample::kMedia, 0x92, {0x01})) << app_->output();
+    OpenAndCompare({100 + 204, 67 + 43}, "home_media_groups", 100, 130, 644, 365);
+    TapAt({100 + 272, 67 + 86 + 26});  // the first zone listed
+    EXPECT_TRUE(WritesFunction(Sample::kMedia, 0x99)) << app_->output();
+    OpenAndCompare({100 + 122, 67 + 43}, "home_media_favourites", 100, 130, 644, 365);
+    TapAt({100 + 272, 67 + 86 + 26});
+    EXPECT_TRUE(WritesFunction(Sample::kMedia, 0x9A)) << app_->output();
+    TapAt({400, 67 + 323});  // OK
+
+    // The split unit, on: its on/off key turns it off, the set-point's plus sends one set-point.
+    OpenAndCompare(DialogArea(Sample::kSplitUnit), "home_split_dialog", 170, 115, 629, 365);
+    TapAt({170 + 169, 115 + 138});
+    EXPECT_TRUE(WritesFunction(Sample::kSplitUnit, 0x89)) << app_->output();
+    TapAt({170 + 429, 115 + 48});
+    EXPECT_TRUE(Writes(Sample::kSplitUnit, 0x8C, {0x00})) << app_->output();
+    TapAt({399, 115 + 227});  // OK
+}
+
+TEST_F(HomeTiles, ANewDownloadClosesTheOpenColourDialogAndRebuildsThePage) {
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+    ASSERT_NO_FATAL_FAILURE(Download(true));
+    WholePage();
+    // The rebuilt page works: its colour light opens its dialog again.
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+}
