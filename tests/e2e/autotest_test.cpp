@@ -306,8 +306,9 @@ TEST_F(Fct2OnBus, TheKeysStepShowsHeldKeysAndOkWalksTheRingOfSteps) {
     OpenFct2();
     ShotOf("fct2_keys");
     // The unlock key and the settings key, each red while held; the settings key closes nothing.
-    for (const auto& [code, x] :
+    for (const auto& [code, circleX] :
          {std::pair{STATION_KEY_UNLOCK, kCircleX[1]}, {STATION_KEY_SETTINGS, kCircleX[5]}}) {
+        const int x = circleX;  // clang 14 lambdas cannot capture a structured binding
         ASSERT_TRUE(StationKey(root_, code, 1));
         EXPECT_TRUE(Red(ShotWhen([&](const Screenshot& s) { return Red(s, x, kCircleY); }), x, kCircleY))
             << code;
