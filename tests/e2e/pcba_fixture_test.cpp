@@ -349,6 +349,41 @@ TEST_F(FixtureOnBus, TheClockIsSetOnlyByACompleteRequestWithARealTime) {
     EXPECT_TRUE(after[1] == 0x23 || after[1] == 0x00) << int(after[1]);  // still 23:59 or past midnight
 }
 
+// The user's calibration as the panel reads, and a factory one mirrored left to right: under the
+// factory set a tap at one end of the status bar lands at the other end.
+void WriteCalibrations(const TempRoot& root) {
+    root.write("/usr/app/ts_param",
+               "[param]\nx0=3849\ny0=3663\nx1=3845\ny1=1192\nx2=276\ny2=1215\n"
+               "x3=285\ny3=3699\nx4=2039\ny4=2434\n");
+    root.write("/usr/app/ts_param.old",
+               "[param]\nx0=285\ny0=3699\nx1=276\ny1=1215\nx2=3845\ny2=1192\n"
+               "x3=3849\ny3=3663\nx4=2039\ny4=2434\n");
+}
+
+class CalibratedFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        WriteCalibrations(root_);
+        FixtureOnBus::SetUp();
+    }
+    // The date icon's menu, above the left end of the bar.
+    static bool DateMenuOpen(const Screenshot& s) { return s.width == 800 && s.at(5, 400) == 0x032463; }
+};
+
+TEST_F(CalibratedFixtureOnBus, TheGateUsesTheFactoryCalibrationUntilTheFixtureLeaves) {
+    Unlock();
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 1));
+    Tap(770, 450);  // the cleaning icon's place reaches the date icon
+    EXPECT_TRUE(DateMenuOpen(ShotWhen(DateMenuOpen))) << app_->output();
+    Tap(400, 200);  // outside the menu under either set
+    ASSERT_FALSE(DateMenuOpen(ShotWhen([](const Screenshot& s) { return !DateMenuOpen(s); })));
+
+    EXPECT_EQ(Replies({0x02}), (std::vector<Bytes>{{0x02, 0x01}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 0));
+    Tap(50, 450);
+    EXPECT_TRUE(DateMenuOpen(ShotWhen(DateMenuOpen))) << app_->output();
+}
+
 class IdleFixtureOnBus : public FixtureOnBus {
 protected:
     void SetUp() override {
