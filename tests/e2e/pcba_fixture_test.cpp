@@ -44,6 +44,7 @@ protected:
         const std::uint8_t id = bus_->fixtureSend(data);
         return !bus_->waitFixtureReplies(id, 1, 700ms);
     }
+    static std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) { return shot.pixels; }
     Bytes Vallorn(std::uint8_t frameid, const Bytes& data) const {
         return SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0x00, 0x00}, frameid, data);
     }
@@ -382,6 +383,31 @@ TEST_F(CalibratedFixtureOnBus, TheGateUsesTheFactoryCalibrationUntilTheFixtureLe
     EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 0));
     Tap(50, 450);
     EXPECT_TRUE(DateMenuOpen(ShotWhen(DateMenuOpen))) << app_->output();
+}
+
+// The user's set chosen back first, so that the factory one comes from the dialog's mode.
+TEST_F(CalibratedFixtureOnBus, TheFct2CommandOpensTheDialogOnTheFactoryCalibration) {
+    Unlock();
+    EXPECT_EQ(Replies({0x09, 0x00}), (std::vector<Bytes>{{0x09, 0x00}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 0));
+    EXPECT_EQ(Replies({0x20}), (std::vector<Bytes>{{0x20}}));
+    ShotLike(std::string(PCBA_REF_DIR) + "/fct2_keys", WholeScreen, 480, 600);
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 1));
+}
+
+class KeltixCalibratedFixtureOnBus : public KeltixFixtureOnBus {
+protected:
+    void SetUp() override {
+        WriteCalibrations(root_);
+        KeltixFixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(KeltixCalibratedFixtureOnBus, TheFct2CommandOpensTheDialogOnTheUsersCalibration) {
+    Unlock();
+    EXPECT_EQ(Replies({0x20}), (std::vector<Bytes>{{0x20}}));
+    ShotLike(std::string(PCBA_REF_DIR) + "/fct2_keys", WholeScreen, 480, 600);
+    EXPECT_NE(SimChipValue("misc_control", "touch_calib"), 1);
 }
 
 class IdleFixtureOnBus : public FixtureOnBus {
