@@ -97,15 +97,6 @@ protected:
         TapKey(kDeleteKey);
         TapKey(digit == 0 ? kZeroKey : digit - 1);
     }
-    static bool WaitUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds within = kAnswerTimeout) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
     int ChipValue(const std::string& chip, const std::string& name) const {
         std::istringstream lines(root_.read("sim/" + chip));
         std::string key, value;

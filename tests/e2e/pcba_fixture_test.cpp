@@ -410,6 +410,64 @@ TEST_F(KeltixCalibratedFixtureOnBus, TheFct2CommandOpensTheDialogOnTheUsersCalib
     EXPECT_NE(SimChipValue("misc_control", "touch_calib"), 1);
 }
 
+class CardFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root_.path("sim/sdcard"));
+        root_.write("dev/mmcblk0", "");
+        root_.write("dev/mmcblk0p1", "");
+        FixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(CardFixtureOnBus, TheSdTestCopiesTheColourBarsToTheCard) {
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_symlink(root_.path("vfat")); }));
+    Unlock();
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(Replies({0x2A}), (std::vector<Bytes>{{0x2A, 0x01}}));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 900ms);
+    EXPECT_EQ(root_.read("vfat/tmp.jpg"), root_.read("/usr/app/res/test/colorbar.jpg"));
+    EXPECT_FALSE(root_.read("vfat/tmp.jpg").empty());
+}
+
+// The microphone's tone recorded for 10 s, played back from the recording, which the next
+// command removes.
+TEST_F(FixtureOnBus, TheRecordingStopsByItselfPlaysBackAndIsRemovedByTheNextCommand) {
+    constexpr double kTone = 440.0;
+    root_.write("sim/microphone.wav", WavBytes({8000, 1, 30.0, kTone, 0.5}));
+    const std::string recording = root_.path("/usr/app/res/test/tmp.g711");
+    const auto size = [&] {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(recording, ec);
+        return ec ? 0 : n;
+    };
+    Unlock();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Replies({0x36}), (std::vector<Bytes>{{0x36}}));
+    ASSERT_TRUE(WaitUntil([&] { return size() > 0; })) << app_->output();
+    // Ended once the file stops growing.
+    std::uintmax_t last = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto now = size();
+            const bool still = now == last && now > 0;
+            last = now;
+            std::this_thread::sleep_for(500ms);
+            return still;
+        },
+        20s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
+    EXPECT_GT(last, 8000u * 9 / 2);  // about 10 s of 8 kHz G.711 (one byte a sample), at least half
+
+    EXPECT_EQ(Replies({0x37}), (std::vector<Bytes>{{0x37}}));
+    const PlayedSound heard = WaitPlayedSound(root_.path("sim/speaker.wav"),
+                                              [](const PlayedSound& s) { return s.Seconds() > 1.0; });
+    EXPECT_NEAR(heard.Frequency(), kTone, kTone * 0.05);
+    EXPECT_TRUE(std::filesystem::exists(recording));
+    EXPECT_EQ(Replies({0x42}).size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(recording); })) << app_->output();
+}
+
 class IdleFixtureOnBus : public FixtureOnBus {
 protected:
     void SetUp() override {
