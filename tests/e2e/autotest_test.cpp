@@ -175,8 +175,7 @@ TEST_F(AutoTestOnBus, TheResultsPageShowsTheFileAndCreatesAMissingOne) {
 class MonkeysOnBus : public AutoTestOnBus {
 protected:
     void SetUp() override {
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         AutoTestOnBus::SetUp();
     }
 };
@@ -357,8 +356,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(root_.path("/usr/app/res/test/colorbar.jpg"),
                                    root_.path("sim/sdcard/colorbar.jpg"));
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         Fct2OnBus::SetUp();
     }
 };

@@ -414,8 +414,7 @@ class CardFixtureOnBus : public FixtureOnBus {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(root_.path("sim/sdcard"));
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         FixtureOnBus::SetUp();
     }
 };

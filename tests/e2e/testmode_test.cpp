@@ -256,8 +256,7 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
 class SdCardOnBus : public TestModeOnBus {
 protected:
     void SetUp() override {
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         TestModeOnBus::SetUp();
     }
 };
