@@ -97,15 +97,6 @@ protected:
         TapKey(kDeleteKey);
         TapKey(digit == 0 ? kZeroKey : digit - 1);
     }
-    static bool WaitUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds within = kAnswerTimeout) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
     int ChipValue(const std::string& chip, const std::string& name) const {
         std::istringstream lines(root_.read("sim/" + chip));
         std::string key, value;
@@ -184,8 +175,7 @@ TEST_F(AutoTestOnBus, TheResultsPageShowsTheFileAndCreatesAMissingOne) {
 class MonkeysOnBus : public AutoTestOnBus {
 protected:
     void SetUp() override {
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         AutoTestOnBus::SetUp();
     }
 };
@@ -367,8 +357,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(root_.path("/usr/app/res/test/colorbar.jpg"),
                                    root_.path("sim/sdcard/colorbar.jpg"));
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         Fct2OnBus::SetUp();
     }
 };

@@ -154,16 +154,6 @@ protected:
         for (const auto& f : root_.list(dir)) names.push_back(f);
         return names;
     }
-    // Polls what the station changes on its own time.
-    static bool WaitFor(const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout = kAnswerTimeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return true;
-    }
     static std::string Ref(const std::string& name) { return std::string(CALLHISTORY_REF_DIR) + "/" + name; }
 
     const std::string red_ = ColourJpeg(82, 90, 240);
@@ -219,7 +209,7 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
     ShotWithColourAt(246, 222, kGreen);
     Tap(698, 297);  // "Delete Entry"
     AnswerOk();
-    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     // The record before it, the sixth of six.
     ShotLike(Ref("history_detail_last_deleted"), Page, kPageHeight, 600);
     Tap(698, 372);  // "Back": the list shows the last five rows with the sixth selected
@@ -228,7 +218,7 @@ TEST_F(PreparedHistory, TheDetailPageStepsToTheLastRecordDeletesItAndHandsTheRow
 
 TEST_F(PreparedHistory, DeletingTheFirstRecordOnTheDetailPageShowsTheNextAsFirst) {
     DeleteFirstRecordOnDetailPage();
-    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     // The former second record, without snapshot, as "1/6".
     ShotLike(Ref("history_detail_first_deleted"), Page, kPageHeight, 600);
 }
@@ -239,7 +229,7 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
     Tap(698, 72);  // "Delete Entry"
     ShotLike(Ref("history_ask_delete"), Page, kPageHeight, 600);
     AnswerOk();
-    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + 6 * kRecord; })) << app_->output();
     EXPECT_EQ(History().substr(kHead + 16, 2), std::string("2\0", 2)) << "the second record is the first";
     EXPECT_EQ(Files(kSnapshotDir).size(), 4u) << "red and blue gone";
     EXPECT_TRUE(Files(kVoiceDir).empty());
@@ -247,7 +237,7 @@ TEST_F(PreparedHistory, DeletesOneRecordWithItsFilesAndThenAll) {
 
     Tap(698, 147);  // "Delete All"
     AnswerOk();
-    ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // an empty list
     // Everything usable but the copy (no card, no snapshot).
@@ -264,12 +254,12 @@ TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened
         return s.width == 800 && StatusIcon(s, 313) != hidden;
     };
     ASSERT_TRUE(iconShown(ShotWhen(iconShown))) << app_->output();
-    ASSERT_TRUE(WaitFor([&] { return History().size() == kHead + kRecord; })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + kRecord; })) << app_->output();
     EXPECT_EQ(History()[kHead], 0) << "unseen";
 
     OpenFromMessageIcon();
     ShotWithColourAt(kThumbX, kRow0Y, 0x909090);  // the door's grey picture
-    ASSERT_TRUE(WaitFor([&] { return History()[kHead] == 1; })) << "seen";
+    ASSERT_TRUE(WaitUntil([&] { return History()[kHead] == 1; })) << "seen";
     Tap(698, 297);  // "Back"
     // The icon stays hidden now that no call waits unseen.
     for (int i = 0; i < 4; ++i) {
@@ -309,7 +299,7 @@ TEST_F(HistoryAndCard, CopiesEverySnapshotThatExistsByteForByte) {
     ShotLike(Ref("history_copy_done"), Page, kPageHeight, 600);
     const std::vector<std::string> snapshots = Files(kSnapshotDir);
     ASSERT_EQ(snapshots.size(), 6u) << "one of the seven listed is missing";
-    ASSERT_TRUE(WaitFor([&] { return Copied().size() == snapshots.size(); })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return Copied().size() == snapshots.size(); })) << app_->output();
     for (const std::string& name : snapshots)
         EXPECT_EQ(root_.read("sim/sdcard/ocp/" + name), root_.read(kSnapshotDir + name)) << name;
 }
@@ -352,7 +342,7 @@ TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     Tap(698, 222);
     AnswerOk();
     ShotLike(Ref("history_blacklist_added"), Page, kPageHeight, 600);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return root_.read(kUserDir + "blackwhitelist/blacklist.dat").find("12") != std::string::npos;
     }));
     CloseNotice();
@@ -400,7 +390,7 @@ protected:
 
 TEST_F(OneRecord, DeletingItOnTheDetailPageClosesThePageOverAnEmptyList) {
     DeleteFirstRecordOnDetailPage();
-    ASSERT_TRUE(WaitFor([&] { return History() == chtest::Head(0); })) << app_->output();
+    ASSERT_TRUE(WaitUntil([&] { return History() == chtest::Head(0); })) << app_->output();
     EXPECT_TRUE(Files(kSnapshotDir).empty());
     ShotWithColourAt(kThumbX, kRow0Y, 0x1D2746);  // the list page, empty
 }

@@ -44,6 +44,7 @@ protected:
         const std::uint8_t id = bus_->fixtureSend(data);
         return !bus_->waitFixtureReplies(id, 1, 700ms);
     }
+    static std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) { return shot.pixels; }
     Bytes Vallorn(std::uint8_t frameid, const Bytes& data) const {
         return SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0x00, 0x00}, frameid, data);
     }
@@ -347,6 +348,123 @@ TEST_F(FixtureOnBus, TheClockIsSetOnlyByACompleteRequestWithARealTime) {
     const Bytes after = time();
     ASSERT_EQ(after.size(), 4u);
     EXPECT_TRUE(after[1] == 0x23 || after[1] == 0x00) << int(after[1]);  // still 23:59 or past midnight
+}
+
+// The user's calibration as the panel reads, and a factory one mirrored left to right: under the
+// factory set a tap at one end of the status bar lands at the other end.
+void WriteCalibrations(const TempRoot& root) {
+    root.write("/usr/app/ts_param",
+               "[param]\nx0=3849\ny0=3663\nx1=3845\ny1=1192\nx2=276\ny2=1215\n"
+               "x3=285\ny3=3699\nx4=2039\ny4=2434\n");
+    root.write("/usr/app/ts_param.old",
+               "[param]\nx0=285\ny0=3699\nx1=276\ny1=1215\nx2=3845\ny2=1192\n"
+               "x3=3849\ny3=3663\nx4=2039\ny4=2434\n");
+}
+
+class CalibratedFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        WriteCalibrations(root_);
+        FixtureOnBus::SetUp();
+    }
+    // The date icon's menu, above the left end of the bar.
+    static bool DateMenuOpen(const Screenshot& s) { return s.width == 800 && s.at(5, 400) == 0x032463; }
+};
+
+TEST_F(CalibratedFixtureOnBus, TheGateUsesTheFactoryCalibrationUntilTheFixtureLeaves) {
+    Unlock();
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 1));
+    Tap(770, 450);  // the cleaning icon's place reaches the date icon
+    EXPECT_TRUE(DateMenuOpen(ShotWhen(DateMenuOpen))) << app_->output();
+    Tap(400, 200);  // outside the menu under either set
+    ASSERT_FALSE(DateMenuOpen(ShotWhen([](const Screenshot& s) { return !DateMenuOpen(s); })));
+
+    EXPECT_EQ(Replies({0x02}), (std::vector<Bytes>{{0x02, 0x01}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 0));
+    Tap(50, 450);
+    EXPECT_TRUE(DateMenuOpen(ShotWhen(DateMenuOpen))) << app_->output();
+}
+
+// The user's set chosen back first, so that the factory one comes from the dialog's mode.
+TEST_F(CalibratedFixtureOnBus, TheFct2CommandOpensTheDialogOnTheFactoryCalibration) {
+    Unlock();
+    EXPECT_EQ(Replies({0x09, 0x00}), (std::vector<Bytes>{{0x09, 0x00}}));
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 0));
+    EXPECT_EQ(Replies({0x20}), (std::vector<Bytes>{{0x20}}));
+    ShotLike(std::string(PCBA_REF_DIR) + "/fct2_keys", WholeScreen, 480, 600);
+    EXPECT_TRUE(WaitChipValue("misc_control", "touch_calib", 1));
+}
+
+class KeltixCalibratedFixtureOnBus : public KeltixFixtureOnBus {
+protected:
+    void SetUp() override {
+        WriteCalibrations(root_);
+        KeltixFixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(KeltixCalibratedFixtureOnBus, TheFct2CommandOpensTheDialogOnTheUsersCalibration) {
+    Unlock();
+    EXPECT_EQ(Replies({0x20}), (std::vector<Bytes>{{0x20}}));
+    ShotLike(std::string(PCBA_REF_DIR) + "/fct2_keys", WholeScreen, 480, 600);
+    EXPECT_NE(SimChipValue("misc_control", "touch_calib"), 1);
+}
+
+class CardFixtureOnBus : public FixtureOnBus {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root_.path("sim/sdcard"));
+        InsertCard();
+        FixtureOnBus::SetUp();
+    }
+};
+
+TEST_F(CardFixtureOnBus, TheSdTestCopiesTheColourBarsToTheCard) {
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_symlink(root_.path("vfat")); }));
+    Unlock();
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(Replies({0x2A}), (std::vector<Bytes>{{0x2A, 0x01}}));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 900ms);
+    EXPECT_EQ(root_.read("vfat/tmp.jpg"), root_.read("/usr/app/res/test/colorbar.jpg"));
+    EXPECT_FALSE(root_.read("vfat/tmp.jpg").empty());
+}
+
+// The microphone's tone recorded for 10 s, played back from the recording, which the next
+// command removes.
+TEST_F(FixtureOnBus, TheRecordingStopsByItselfPlaysBackAndIsRemovedByTheNextCommand) {
+    constexpr double kTone = 440.0;
+    root_.write("sim/microphone.wav", WavBytes({8000, 1, 30.0, kTone, 0.5}));
+    const std::string recording = root_.path("/usr/app/res/test/tmp.g711");
+    const auto size = [&] {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(recording, ec);
+        return ec ? 0 : n;
+    };
+    Unlock();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Replies({0x36}), (std::vector<Bytes>{{0x36}}));
+    ASSERT_TRUE(WaitUntil([&] { return size() > 0; })) << app_->output();
+    // Ended once the file stops growing.
+    std::uintmax_t last = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto now = size();
+            const bool still = now == last && now > 0;
+            last = now;
+            std::this_thread::sleep_for(500ms);
+            return still;
+        },
+        20s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
+    EXPECT_GT(last, 8000u * 9 / 2);  // about 10 s of 8 kHz G.711 (one byte a sample), at least half
+
+    EXPECT_EQ(Replies({0x37}), (std::vector<Bytes>{{0x37}}));
+    const PlayedSound heard = WaitPlayedSound(root_.path("sim/speaker.wav"),
+                                              [](const PlayedSound& s) { return s.Seconds() > 1.0; });
+    EXPECT_NEAR(heard.Frequency(), kTone, kTone * 0.05);
+    EXPECT_TRUE(std::filesystem::exists(recording));
+    EXPECT_EQ(Replies({0x42}).size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(recording); })) << app_->output();
 }
 
 class IdleFixtureOnBus : public FixtureOnBus {

@@ -184,6 +184,21 @@ protected:
         return {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight};
     }
     static constexpr int kPageHeight = 420;
+    // An SD card in the slot (its files in sim/sdcard).
+    void InsertCard() const {
+        root_.write("dev/mmcblk0", "");
+        root_.write("dev/mmcblk0p1", "");
+    }
+    // Whether `done` came to hold within the time (what the station does shows in its own time).
+    static bool WaitUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds within = kAnswerTimeout) {
+        const auto end = std::chrono::steady_clock::now() + within;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
     bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);
     }

@@ -102,14 +102,6 @@ protected:
     }
     int Duty() const { return ChipValue("davinci_pwm0", "duty"); }
     double SecondsPlayed() const { return ReadPlayedSound(root_.path("sim/speaker.wav")).Seconds(); }
-    static bool WaitUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + kAnswerTimeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
     bool FctSent(std::size_t count) const {
         return bus_->waitFor(
             [&](const std::vector<SimBus::Frame>& frames) { return FctMessagesOf(frames).size() >= count; },
@@ -264,8 +256,7 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
 class SdCardOnBus : public TestModeOnBus {
 protected:
     void SetUp() override {
-        root_.write("dev/mmcblk0", "");
-        root_.write("dev/mmcblk0p1", "");
+        InsertCard();
         TestModeOnBus::SetUp();
     }
 };
