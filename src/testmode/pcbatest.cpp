@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "testmode.h"
+
 namespace {
 
 // Command bytes: class << 5 | sub.
@@ -35,7 +37,6 @@ enum QuerySub : int { kAppVersion = 2, kInterfaceVersion = 3, kInterfaceSerial =
 
 constexpr const char* kTone1k = "/usr/app/test/1k-16k16bit.wav";
 constexpr const char* kRecording = "/usr/app/res/test/tmp.g711";
-constexpr const char* kColorBar = "/usr/app/res/test/colorbar.jpg";
 constexpr const char* kCardCopy = "/vfat/tmp.jpg";
 constexpr int kRecordTicks = 100;  // 10 s of 100 ms
 constexpr int kLedPause = 100;
@@ -432,7 +433,7 @@ void PcbaDispatcher::SetClock(const PcbaRequest& request, const PcbaReply& reply
 
 std::uint8_t PcbaDispatcher::SdCardTest() {
     if (station_.SdCardInserted() == 0) return 0;
-    if (!station_.Run({"cp", "-f", kColorBar, kCardCopy})) return 0;
+    if (!station_.Run({"cp", "-f", kTestColourBarPicture, kCardCopy})) return 0;
     station_.SleepMs(kCopySettle);
-    return station_.SameStart(kColorBar, kCardCopy) ? 1 : 0;
+    return station_.SameStart(kTestColourBarPicture, kCardCopy) ? 1 : 0;
 }

@@ -36,7 +36,6 @@ constexpr int kMiddleLevel = 4, kLevelStep = 4, kTopLevel = 8, kLowestLevel = 1;
 constexpr int kFirstKey = KEY_TALK, kKeys6 = 6, kCircleRadius = 20;
 constexpr std::array<POINT, kKeys6> kKeyCircles{
     {{60, 440}, {190, 440}, {320, 440}, {450, 440}, {580, 440}, {710, 440}}};
-constexpr const char* kColourBar = "/usr/app/res/test/colorbar.jpg";
 constexpr const char* kCardPicture = "/vfat/colorbar.jpg";
 constexpr const char* kFactoryCalibration = "./ts_param.old";
 constexpr RECT kPictureArea{100, 120, 700, 420};
@@ -92,7 +91,7 @@ void FCT2SetupStep(HWND dlg, int step) {
             SetTimer(dlg, kLedTimer, kTimerTicks);
             break;
         case kLcd:
-            LoadPicture(kColourBar);
+            LoadPicture(kTestColourBarPicture);
             break;
         case kSdCard:
             if (IsSDCardInserted()) LoadPicture(kCardPicture);

@@ -10,6 +10,9 @@
 
 struct PHONE_TEST_INIT_PARAM;
 
+// The factory tests' colour-bar picture (600 x 300): FCT2 shows it, the fixture copies it.
+inline constexpr const char* kTestColourBarPicture = "/usr/app/res/test/colorbar.jpg";
+
 int GetPcbaTestState();    // 1 while a PCBA test fixture holds the station in test mode
 void EnterPcbaTestMode();  // forbids the screensaver, then sets that flag
 // Leaves that test mode: stops the fixture's running test and the key report, returns to the
