@@ -14,7 +14,8 @@
 #include "DictionaryCfg.h"
 #include "alertInfo.h"
 #include "desktop.h"
-#include "home_sample.h"
+#include "gui_fixture.h"
+#include "home_sample_model.h"
 #include "main.h"
 #include "minigui.h"
 #include "onCfgFile.h"
@@ -22,7 +23,6 @@
 #include "uart0.h"
 #include "udp_listener.h"
 #include "vorn_desktop.h"
-#include "vorn_devicemodel.h"
 #include "vorn_frame.h"
 #include "vorn_thread.h"
 #include "winlist.h"
@@ -36,17 +36,6 @@ LRESULT TilePageProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefaultMainWinProc(hwnd, message, wParam, lParam);
-}
-
-HWND MainWindow(WNDPROC proc, int right, int bottom) {
-    MAINWINCREATE ci{};
-    ci.dwStyle = WS_VISIBLE;
-    ci.spCaption = "";
-    ci.hHosting = HWND_DESKTOP;
-    ci.MainWindowProc = proc;
-    ci.rx = right;
-    ci.by = bottom;
-    return CreateMainWindow(&ci);
 }
 
 HWND g_page = HWND_INVALID;
@@ -72,18 +61,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     DictionaryCfgInit();
     if (InitUart0Socket() != 0) return 0;  // where the tiles queue their commands
     RegisterVORNTileControls();
-    ClearDisplayCfgRawData();
-    int n = 0;
-    for (const auto& c : HomeSample::Channels()) {
-        const auto b = SimHomeModule::ChannelPackage(c).bytes();
-        StoreVORNCfgPackage(n++, b.data(), static_cast<int>(b.size()));
-    }
-    CheckDisplayCfgRawData();
-    RebuildVORNDeviceModel(1);
-    g_page = MainWindow(TilePageProc, 800, 480);
+    StoreHomeSampleModel();
+    g_page = guitest::MakeMain(TilePageProc, {0, 0, 800, 480});
     CreateVORN_AllControls(g_page);
     SetDesktopWnd(g_page);
-    g_alert = MainWindow(DefaultMainWinProc, 1, 1);
+    g_alert = guitest::MakeMain(DefaultMainWinProc, {0, 0, 1, 1});
     WLCreateNewWindow(g_alert, IDW_ALERT, TYPE_POPWIN);
     SetVORNCfgState(VORN_CFG_RUNNING);
     return 0;
