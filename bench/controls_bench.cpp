@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "home_sample.h"
+#include "home_sample_model.h"
 #include "main.h"
 #include "minigui.h"
 #include "side_by_side.h"
@@ -151,14 +151,7 @@ public:
     TilePage() {
         UIInit();
         RegisterVORNTileControls();
-        ClearDisplayCfgRawData();
-        int n = 0;
-        for (const auto& c : HomeSample::Channels()) {
-            const auto b = SimHomeModule::ChannelPackage(c).bytes();
-            StoreVORNCfgPackage(n++, b.data(), static_cast<int>(b.size()));
-        }
-        CheckDisplayCfgRawData();
-        RebuildVORNDeviceModel(1);
+        StoreHomeSampleModel();
         CreateVORN_AllControls(screen_.main());
     }
     ~TilePage() {

@@ -628,6 +628,10 @@ HWND GetDesktopWnd() {
     return desktop().wnd;
 }
 
+void SetDesktopWnd(HWND hwnd) {
+    desktop().wnd = hwnd;
+}
+
 void SetDesktopFunctionId(int id) {
     desktop().functionId = id;
 }
@@ -769,7 +773,7 @@ int DesktopMainLoop() {
     dlg.h = kDesktopHeight;
     dlg.caption = "";
     const HWND hwnd = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, DesktopProc, 0);
-    desktop().wnd = hwnd;
+    SetDesktopWnd(hwnd);
     if (hwnd == HWND_INVALID) return -1;
     CreateSTBarWnd(hwnd);
     QueryIndoorStationNum();

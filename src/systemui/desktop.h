@@ -78,8 +78,9 @@ int DesktopMainLoop();
 LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam);
 
 // ---- accessors (any thread) ---------------------------------------------------------------------
-HWND GetDesktopWnd();  // 0 before the desktop exists
-HWND GetSTBarWnd();    // HWND_INVALID before the status bar exists
+HWND GetDesktopWnd();           // 0 before the desktop exists
+void SetDesktopWnd(HWND hwnd);  // the window DesktopNotify reaches
+HWND GetSTBarWnd();             // HWND_INVALID before the status bar exists
 void SetSTBarWnd(HWND hwnd);
 HWND GetPopMenuWnd();
 void SetPopMenuWnd(HWND hwnd);
