@@ -93,6 +93,7 @@ TEST_F(FixtureOnBus, KeysAndTapsGoToTheFixture) {
 
     const auto rawX = [&](int x) {
         Tap(x, 240);
+        EXPECT_TRUE(TouchTaken(root_));  // the station read the tap before the fixture asks
         const auto replies = Replies({0x3D, 0x00});
         EXPECT_EQ(replies.size(), 1u);
         EXPECT_EQ(replies.empty() ? 0u : replies.front().size(), 3u);
