@@ -10,7 +10,9 @@ function(vallorn_library name)
 endfunction()
 
 # vallorn_test(NAME LABEL label SOURCES ... [DEPS ...])
-# A GoogleTest program whose cases become CTest tests carrying the label. Every case runs in a
+# A GoogleTest program whose cases become CTest tests carrying the label. The target
+# tests_<label> builds a label's programs and the programs they start, for a build too slow to
+# build everything (scripts/test's thread-sanitizer stage). Every case runs in a
 # process of its own, on a device root and local ports of its own (TempRoot,
 # UsePrivatePorts), so that CTest runs them all side by side.
 #
@@ -37,6 +39,10 @@ function(vallorn_test name)
     target_link_libraries(${name} PRIVATE stdc++ ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
     # A sanitized program lists its tests slowly on a busy machine (the default allows 5 s).
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
+    if(NOT TARGET tests_${ARG_LABEL})
+        add_custom_target(tests_${ARG_LABEL})
+    endif()
+    add_dependencies(tests_${ARG_LABEL} ${name})
 endfunction()
 
 # vallorn_fuzzer(NAME SOURCES ... [DEPS ...] SEEDS dir [RUNS n])

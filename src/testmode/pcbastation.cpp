@@ -23,6 +23,7 @@
 #include "pcbatest.h"
 #include "pf_console.h"
 #include "pf_dev.h"
+#include "pf_display.h"
 #include "pf_root.h"
 #include "screensaver.h"
 #include "sysCfgLimits.h"
@@ -61,7 +62,11 @@ void FillFrameBuffer(std::span<const std::uint32_t> bands) {
     const std::span<std::uint32_t> pixels(static_cast<std::uint32_t*>(mem),
                                           std::min<std::size_t>(fix.smem_len / 4, kScreenPixels));
     const std::size_t band = kScreenPixels / bands.size();
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = bands[std::min(i / band, bands.size() - 1)];
+    {
+        // The GUI thread draws into the same memory.
+        const std::lock_guard shown(PF_DisplayMutex());
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = bands[std::min(i / band, bands.size() - 1)];
+    }
     PF_DevMunmap(fd, mem, fix.smem_len);
     PF_DevClose(fd);
 }

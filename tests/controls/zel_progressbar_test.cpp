@@ -10,6 +10,7 @@
 #include "controls_fixture.h"
 #include "gui_picture.h"
 #include "osa_Time.h"
+#include "wait_bound.h"
 
 using namespace controlstest;
 
@@ -192,7 +193,7 @@ TEST_F(Progress, ABusyBarInAGuiThreadOfItsOwnAdvancesOnTheOsaTimer) {
         SetPBAutoScroll(screen, 1, 1);
         SetPBStatus(screen, 1, MSG_PB_PLAY);
         hadTimer = Data(bar)->hTimerHandle >= 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = DeadlineAfter(std::chrono::seconds(5));
         MSG m{};
         while (furthest < 10 && std::chrono::steady_clock::now() < end) {
             if (!PeekMessageEx(&m, screen, 0, 0, FALSE, PM_REMOVE)) {

@@ -10,6 +10,7 @@
 #include "gui_picture.h"
 #include "sim_sound.h"
 #include "station_on_bus.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -89,7 +90,7 @@ TEST_P(CallInWindow, TheVolumeSelectorSetsTheRingVolume) {
     }
     EXPECT_NE(cfg.find("RingVol=4"), std::string::npos) << cfg;
     // The ring plays on at the new level: 4 is 82 of 100 on both sides.
-    const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+    const auto until = DeadlineAfter(kAnswerTimeout);
     while (SimMixerLoad().volumeLeft != 82 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
     const SimMixerState mixer = SimMixerLoad();

@@ -9,6 +9,7 @@
 #include "board_trace.h"
 #include "sim_chip.h"
 #include "station_on_bus.h"
+#include "wait_bound.h"
 
 namespace displaysettingse2e {
 
@@ -34,7 +35,7 @@ TEST_F(DisplaySettingsPage, AnArrowChangesTheBacklightAndBackRestoresIt) {
     ShotLike(RefDir() + "display_settings_page_nocard", Page, kPageHeight, 600);
     const int stored = Duty();
     Tap(30, 101);  // the brightness spin box's lower arrow
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = DeadlineAfter(5s);
     // The backlight steps down in 50 ms steps from the release on.
     while (Duty() == stored && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
     EXPECT_NE(Duty(), stored);

@@ -73,6 +73,9 @@ class HomeTiles : public StationOnBus {
 protected:
     HomeTiles() : StationOnBus(false) {}
     void SetUp() override {
+        // A test waits for the panel's tables without a touch, longer than the screen saver's
+        // half minute when the machine is slow: the saver never starts.
+        root_.write("/usr/app/system.cfg", "[screensaver]\nscreensavertime=3\n");
         StationOnBus::SetUp();
         if (HasFatalFailure()) return;
         sample_.Play(home());

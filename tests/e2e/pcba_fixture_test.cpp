@@ -13,6 +13,7 @@
 #include "sound_files.h"
 #include "staged_logos.h"
 #include "station_on_bus.h"
+#include "wait_bound.h"
 
 namespace {
 
@@ -149,11 +150,16 @@ TEST_F(FixtureOnBus, WithoutACardTheSdTestFailsAtOnce) {
 TEST_F(FixtureOnBus, TheToneLoopsUntilACommandOtherThanTheAudioSwitch) {
     const std::string speaker = root_.path("sim/speaker.wav");
     const auto played = [&] { return ReadPlayedSound(speaker).Seconds(); };
-    // True when the speaker stays silent for a while (checking that nothing comes).
+    // True once the speaker has stayed silent for a second: the sound already on its way out
+    // may come first, a tone that loops on never stops.
     const auto silent = [&] {
-        const double before = played();
-        std::this_thread::sleep_for(1s);
-        return played() - before < 0.2;
+        const auto end = DeadlineAfter(kAnswerTimeout);
+        do {
+            const double before = played();
+            std::this_thread::sleep_for(1s);
+            if (played() - before < 0.2) return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     };
     Unlock();
     EXPECT_EQ(Replies({0x33}), (std::vector<Bytes>{{0x33}}));

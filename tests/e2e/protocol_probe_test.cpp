@@ -12,6 +12,7 @@
 #include "running_station.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ protected:
 
     // What the stand-in application recorded, once it has run.
     std::string Started() const {
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        const auto deadline = DeadlineAfter(kAnswerTimeout);
         while (!fs::exists(root_.path("sim/app_started")) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         return root_.read("sim/app_started");

@@ -17,6 +17,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -82,7 +83,7 @@ protected:
         return n;
     }
     bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = 3s) const {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = DeadlineAfter(timeout);
         while (Count(order) < times && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(50ms);
         return Count(order) >= times;

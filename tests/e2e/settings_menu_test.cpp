@@ -12,6 +12,7 @@
 #include "newwin.h"
 #include "pf_clock.h"
 #include "station_on_bus.h"
+#include "wait_bound.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(VallornMenu, AnApplicationPackageOnTheCardStartsTheUpdaterWithItsNameAsOn
     const std::string package = "RDW52 a;$(touch x)_V1.56_TIDM365_update.img";
     root_.write("sim/sdcard/" + package, "package");
     for (const char* node : {"/dev/mmcblk0", "/dev/mmcblk0p1"}) root_.write(node, "");
-    const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+    const auto until = DeadlineAfter(kAnswerTimeout);
     while (!std::filesystem::exists(root_.path("/vfat/" + package)) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(100ms);
@@ -94,7 +95,7 @@ TEST_F(VallornMenu, AnApplicationPackageOnTheCardStartsTheUpdaterWithItsNameAsOn
     Tap(kAdjustX, kAdjustY);  // "Updating"
     Tap(kBoxYesX, kBoxButtonY);
     ASSERT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
-    const auto recorded = std::chrono::steady_clock::now() + kAnswerTimeout;
+    const auto recorded = DeadlineAfter(kAnswerTimeout);
     while (root_.read("sim/updater_args").empty() && std::chrono::steady_clock::now() < recorded)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(root_.read("sim/updater_args"), root_.path("/vfat/" + package) + "\nV1.56\n");

@@ -26,6 +26,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 namespace callwintest {
 
@@ -192,7 +193,7 @@ protected:
     // Whether `done` came to hold within the time (what the station does shows in its own time).
     static bool WaitUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds within = kAnswerTimeout) {
-        const auto end = std::chrono::steady_clock::now() + within;
+        const auto end = DeadlineAfter(within);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(20ms);

@@ -14,6 +14,7 @@
 #include "sim_chip.h"
 #include "sound_files.h"
 #include "station_on_bus.h"
+#include "wait_bound.h"
 
 namespace stationsettingpagese2e {
 
@@ -51,7 +52,7 @@ protected:
     }
     std::string Config() const { return root_.read("/usr/app/system.cfg"); }
     bool ConfigHas(const std::string& line) const {
-        const auto until = std::chrono::steady_clock::now() + kAnswerTimeout;
+        const auto until = DeadlineAfter(kAnswerTimeout);
         while (Config().find(line) == std::string::npos) {
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(50ms);

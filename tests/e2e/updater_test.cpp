@@ -20,6 +20,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -87,7 +88,7 @@ protected:
     std::vector<std::string> ScriptCalls() const { return Lines(root_.read("sim/update.log")); }
     std::size_t Reboots() const { return Lines(root_.read("sim/reboot")).size(); }
     bool WaitFor(const std::function<bool()>& done) const {
-        const auto end = std::chrono::steady_clock::now() + kAnswerTimeout;
+        const auto end = DeadlineAfter(kAnswerTimeout);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(20ms);
@@ -206,7 +207,10 @@ TEST_F(Updater, CompletesWithItsOutputClosed) {
 TEST_F(Updater, ANameFromTheCardReachesTheScriptAsOneWord) {
     const std::string hostile = "RDW52 x;touch pwned_V1.56_TIDM365_update.img";
     root_.write("sim/sdcard/" + hostile, "package");
+    // Held until Start has read the settings, which a finished update deletes.
+    UseScript(std::string(kRecordArguments) + kWaitForGo);
     Start({"/vfat/" + hostile, "V1.56"});
+    LetScriptEnd();
     ASSERT_TRUE(WaitFor([&] { return ScriptCalls().size() == 3; })) << updater_->output();
     EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"2", root_.path("/vfat"), hostile}));
     ExpectBox("updater_box_completed");
@@ -262,7 +266,9 @@ TEST_F(Updater, APathWithoutAFolderIsNoPackage) {
 
 // Started without a package, it looks for one on the card with the Vallorn rule.
 TEST_F(Updater, WithoutArgumentsItInstallsTheCardsPackage) {
+    UseScript(std::string(kRecordArguments) + kWaitForGo);
     Start({});
+    LetScriptEnd();
     EXPECT_TRUE(updater_->waitForOutput("args = 1   \n", kAnswerTimeout)) << updater_->output();
     ASSERT_TRUE(WaitFor([&] { return ScriptCalls().size() == 3; })) << updater_->output();
     EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"2", root_.path("/vfat"), kPackage}));

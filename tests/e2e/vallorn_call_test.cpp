@@ -22,6 +22,7 @@
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -120,7 +121,7 @@ protected:
     }
     bool WaitTold(const std::string& text, int times = 1,
                   std::chrono::milliseconds timeout = kAnswerTimeout) const {
-        const auto until = std::chrono::steady_clock::now() + timeout;
+        const auto until = DeadlineAfter(timeout);
         while (Told(text) < times && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(20ms);
         return Told(text) >= times;

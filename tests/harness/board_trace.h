@@ -13,6 +13,7 @@
 
 #include "sim_chip.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 struct BoardRequest {
     std::string chip;  // "cx20707", "misc_control" ...
@@ -56,7 +57,7 @@ private:
 // Waits for a value that a chip keeps (a misc-control switch, a codec setting) to become `want`.
 inline bool WaitChipValue(std::string_view chip, std::string_view key, std::int64_t want,
                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
+    const auto until = DeadlineAfter(timeout);
     while (SimChipValue(chip, key) != want && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return SimChipValue(chip, key) == want;

@@ -14,6 +14,7 @@
 #include "gui_calibration.h"
 #include "input_events.h"
 #include "minigui.h"
+#include "wait_bound.h"
 
 namespace guitest {
 
@@ -80,7 +81,7 @@ inline bool PenUp(const std::string& touchFifo) {
 // MSG_NULL when none came within 2 s.
 template <class Want>
 MSG WaitFor(HWND queue, Want want) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = DeadlineAfter(std::chrono::seconds(2));
     MSG m{};
     while (std::chrono::steady_clock::now() < end) {
         if (!PeekMessageEx(&m, queue, 0, 0, FALSE, PM_REMOVE)) {

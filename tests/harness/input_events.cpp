@@ -12,6 +12,7 @@
 
 #include "gui_calibration.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records) {
     std::vector<input_event> events;
@@ -91,7 +92,7 @@ bool TapScreenPoint(const TempRoot& root, int x, int y) {
 bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
     const int fd = open(root.path(kTouchFifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const auto until = std::chrono::steady_clock::now() + within;
+    const auto until = DeadlineAfter(within);
     int unread = 0;
     while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "wait_bound.h"
+
 template <typename Record, std::size_t Lists>
 class PeerRecorder {
 public:
@@ -50,7 +52,7 @@ public:
     bool waitFor(const std::function<bool(const Recorded&, const Bytes&)>& pred,
                  std::chrono::milliseconds timeout) const {
         std::unique_lock lock(guard_);
-        return changed_.wait_for(lock, timeout, [&] { return pred(lists_, raw_); });
+        return changed_.wait_for(lock, WaitBound(timeout), [&] { return pred(lists_, raw_); });
     }
 
 private:

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "wait_bound.h"
+
 extern char** environ;
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv,
@@ -96,7 +98,7 @@ bool RunningProgram::waitForOutput(const std::string& text, std::chrono::millise
         const std::string out = output();
         return from <= out.size() && out.find(text, from) != std::string::npos;
     };
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = DeadlineAfter(timeout);
     while (std::chrono::steady_clock::now() < deadline) {
         if (found()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -120,7 +122,7 @@ void RunningProgram::signal(int sig) const {
 
 int RunningProgram::wait(std::chrono::milliseconds timeout) {
     if (ended_) return exitCode_;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = DeadlineAfter(timeout);
     int status = 0;
     for (;;) {
         const pid_t r = waitpid(pid_, &status, WNOHANG);

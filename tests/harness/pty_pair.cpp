@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "pf_root.h"
+#include "wait_bound.h"
 
 PtyPair::PtyPair() {
     char name[256] = {};
@@ -46,7 +47,7 @@ void PtyPair::write(const std::vector<std::uint8_t>& bytes) const {
 
 std::vector<std::uint8_t> PtyPair::read(std::size_t n, std::chrono::milliseconds timeout) const {
     std::vector<std::uint8_t> got;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = DeadlineAfter(timeout);
     while (got.size() < n) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

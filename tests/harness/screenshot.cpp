@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "process_runner.h"
+#include "wait_bound.h"
 
 Screenshot ReadScreenshot(const std::string& path) {
     Screenshot shot;
@@ -33,8 +34,9 @@ Screenshot ReadScreenshot(const std::string& path) {
 Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
     std::filesystem::remove(pngPath);
     app.signal(SIGUSR1);
+    const auto end = DeadlineAfter(std::chrono::seconds(4));
     Screenshot shot;
-    for (int i = 0; i < 200 && (shot = ReadScreenshot(pngPath)).width == 0; ++i)
+    while ((shot = ReadScreenshot(pngPath)).width == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return shot;
 }
@@ -42,7 +44,7 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
                               const std::function<bool(const Screenshot&)>& want,
                               std::chrono::milliseconds within) {
-    const auto end = std::chrono::steady_clock::now() + within;
+    const auto end = DeadlineAfter(within);
     Screenshot shot;
     do {
         shot = TakeScreenshot(app, pngPath);

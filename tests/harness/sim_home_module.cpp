@@ -16,8 +16,13 @@ void SimHomeModule::script(const std::vector<Answer>& answers) {
 }
 
 void SimHomeModule::watch(std::function<void(const char*, const Bytes&)> watcher) {
-    std::lock_guard lock(guard_);
+    std::lock_guard lock(watching_);
     watcher_ = std::move(watcher);
+}
+
+void SimHomeModule::tellWatcher(const char* direction, const Bytes& bytes) {
+    std::lock_guard lock(watching_);
+    if (watcher_) watcher_(direction, bytes);
 }
 
 void SimHomeModule::send(const Bytes& bytes) {
@@ -208,12 +213,10 @@ bool SimHomeModule::waitForWrite(const Write& w, std::chrono::milliseconds timeo
 
 void SimHomeModule::answer(std::uint8_t control) {
     Answer a;
-    std::function<void(const char*, const Bytes&)> watcher;
     {
         std::lock_guard lock(guard_);
         a = script_.empty() ? usual_ : script_.front();
         if (!script_.empty()) script_.pop_front();
-        watcher = watcher_;
     }
     std::uint8_t byte = 0;
     switch (a) {
@@ -238,17 +241,12 @@ void SimHomeModule::answer(std::uint8_t control) {
     const Bytes ack(1, byte);
     send(ack);
     recorded_.add(kAnswers, {ack, Clock::now()});
-    if (watcher) watcher("sent", ack);
+    tellWatcher("sent", ack);
 }
 
 void SimHomeModule::onFrame(const Bytes& frame) {
     recorded_.add(kFrames, {frame, Clock::now()});
-    std::function<void(const char*, const Bytes&)> watcher;
-    {
-        std::lock_guard lock(guard_);
-        watcher = watcher_;
-    }
-    if (watcher) watcher("recv", frame);
+    tellWatcher("recv", frame);
     if (VORNCheckCrc(frame.data(), frame.size()) != 0) answer(frame[0]);
 }
 

@@ -48,7 +48,8 @@ public:
     // The answers to the station's next frames, in order; the usual answer after them.
     void script(const std::vector<Answer>& answers);
     // Called on the module's thread for each frame ("recv") and answer ("sent") of the station's
-    // link, e.g. to show them.
+    // link, e.g. to show them. Returns once no call of the watcher it replaces is under way, so
+    // that what that watcher uses can go.
     void watch(std::function<void(const char* direction, const Bytes& bytes)> watcher);
 
     const std::string& slavePath() const { return line_.slavePath(); }
@@ -137,13 +138,15 @@ private:
     void onRead(std::span<const std::uint8_t> bytes, Clock::time_point at);
     void onFrame(const Bytes& frame);
     void answer(std::uint8_t control);
+    void tellWatcher(const char* direction, const Bytes& bytes);
 
     const Answer usual_;
     VornFrameAssembler assembler_{false};  // the reader thread's alone
     enum Recorded : std::size_t { kFrames, kAcks, kAnswers, kLists };
     PeerRecorder<Record, kLists> recorded_;
-    mutable std::mutex guard_;  // the script and the watcher
+    mutable std::mutex guard_;  // the script
     std::deque<Answer> script_;
+    std::mutex watching_;  // the watcher, held while it is called
     std::function<void(const char*, const Bytes&)> watcher_;
     PeerLine line_;
 };

@@ -13,6 +13,7 @@
 
 #include "g711.h"
 #include "mp3dec.h"
+#include "wait_bound.h"
 
 std::vector<std::int16_t> SineSamples(const ToneSpec& tone) {
     const auto frames = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
@@ -148,7 +149,7 @@ PlayedSound ReadPlayedSound(const std::string& hostPath) {
 PlayedSound WaitPlayedSound(const std::string& hostPath,
                             const std::function<bool(const PlayedSound&)>& enough,
                             std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
+    const auto until = DeadlineAfter(timeout);
     PlayedSound played = ReadPlayedSound(hostPath);
     while (!enough(played) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -17,6 +17,7 @@
 
 #include "phone_common.h"
 #include "uart0.h"
+#include "wait_bound.h"
 
 UdpListener::UdpListener(int port) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -37,7 +38,7 @@ UdpListener::~UdpListener() {
 
 std::optional<std::vector<std::uint8_t>> UdpListener::receive(std::chrono::milliseconds timeout) const {
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+    if (poll(&p, 1, static_cast<int>(WaitBound(timeout).count())) <= 0) return std::nullopt;
     std::vector<std::uint8_t> buf(65536);
     const ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
     if (n < 0) return std::nullopt;

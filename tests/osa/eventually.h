@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "wait_bound.h"
+
 // Polls the condition until it holds or the bound has passed; whether it held.
 template <typename Condition>
 bool Eventually(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(3)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto end = DeadlineAfter(bound);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

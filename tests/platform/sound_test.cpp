@@ -18,6 +18,7 @@
 #include "sim_sound.h"
 #include "sound_files.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 #include "wav.h"
 
 namespace {
@@ -247,7 +248,7 @@ TEST(SimSoundDevice, WhatIsWrittenIsInSpeakerWavScaledByTheMixer) {
     audio_buf_info info{};
     ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_GETOSPACE, &info), 0);
     EXPECT_LT(info.fragments, info.fragstotal);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = DeadlineAfter(std::chrono::seconds(2));
     while (info.fragments != info.fragstotal && std::chrono::steady_clock::now() < deadline)
         ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_GETOSPACE, &info), 0);
     EXPECT_EQ(info.fragments, info.fragstotal);

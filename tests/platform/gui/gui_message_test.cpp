@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "wait_bound.h"
 
 using namespace guitest;
 
@@ -228,7 +229,7 @@ TEST(GuiMessages, SendFromAnotherGuiThreadDoesNotDeadlockWhenBothSend) {
         Close(theirs);
     });
     // `mine` asks the boot thread's window while the boot thread waits for `mine`.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = DeadlineAfter(std::chrono::seconds(2));
     MSG m{};
     while (!done && std::chrono::steady_clock::now() < end)
         if (PeekMessageEx(&m, mine, 0, 0, TRUE, PM_REMOVE)) DispatchMessage(&m);

@@ -29,6 +29,7 @@
 #include "temp_root.h"
 #include "uart.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 #include "watchdog.h"
 
 using namespace std::chrono_literals;
@@ -228,7 +229,7 @@ TEST_P(Transport, BusReceivePhoneAndCallLoopsReportToTheWatchdog) {
                         : SimBus::VallornFrame(1, {0, 0}, {0, 0}, 0, {}));
     SendKeyMsgToPhoneThr(1, 130);
     NotifyCallThrSpkBeenClosed();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = DeadlineAfter(10s);
     while (GetWatchDogFeedCount() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_NE(GetWatchDogFeedCount(), before);

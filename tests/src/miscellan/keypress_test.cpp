@@ -12,6 +12,7 @@
 
 #include "gui_fixture.h"
 #include "miscellan.h"
+#include "wait_bound.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(KeyPressEdge, ReleasesAtTheExpiryNeverDeadlockOrLoseTheTimer) {
     // Every press ended its timer: the service gives all its timers out again (a timer that
     // fired last may still be leaving its slot).
     std::vector<int> ids;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = DeadlineAfter(std::chrono::seconds(5));
     while (ids.size() < 16 && std::chrono::steady_clock::now() < deadline) {
         const int id = OSA_SetTimer(
             60000, 0, [](int) {}, 0, 0);

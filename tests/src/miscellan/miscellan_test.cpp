@@ -20,6 +20,7 @@
 #include "temp_root.h"
 #include "uart.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -80,7 +81,7 @@ protected:
     static bool Mounted() { return std::filesystem::is_symlink(Root().path("/vfat")); }
     // The next MSG_SDCARD_STATUS within `bound`, or -1.
     int NextStatus(std::chrono::milliseconds bound = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const auto deadline = DeadlineAfter(bound);
         MSG m{};
         while (std::chrono::steady_clock::now() < deadline) {
             if (PeekMessageEx(&m, target, 0, 0, FALSE, PM_REMOVE)) {

@@ -23,6 +23,7 @@
 #include "sysCfgLimits.h"
 #include "systemConfig.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 #include "zel_messagebox.h"
 
 namespace {
@@ -36,7 +37,7 @@ TempRoot& Root() {
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = DeadlineAfter(bound);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(10ms);

@@ -17,6 +17,7 @@
 #include "sound_files.h"
 #include "systemConfig.h"
 #include "volume_setting.h"
+#include "wait_bound.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_selectbox_basic.h"
 #include "zel_spinbutton_basic.h"
@@ -31,7 +32,7 @@ double ToneSeconds(int tone) {
     return ReadPlayedSound(GetRingToneFilePath(tone)).Seconds();
 }
 bool SoundEnds(std::chrono::milliseconds bound) {
-    const auto until = std::chrono::steady_clock::now() + bound;
+    const auto until = DeadlineAfter(bound);
     while (GetPlayChannel() != -1) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -10,6 +10,7 @@
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "systemConfig.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 using namespace callwinscript;
@@ -76,7 +77,7 @@ protected:
                 // The hold timer runs on real time: wait for one more command than were sent so far.
                 while (const auto d = call_.receive(30ms)) held_.push_back(*d);
                 const std::size_t before = held_.size();
-                const auto end = std::chrono::steady_clock::now() + 4s;
+                const auto end = DeadlineAfter(4s);
                 while (held_.size() == before && std::chrono::steady_clock::now() < end)
                     if (const auto d = call_.receive(100ms)) held_.push_back(*d);
                 break;

@@ -18,6 +18,7 @@
 #include "temp_root.h"
 #include "testmode.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -469,7 +470,7 @@ TEST(PcbaLeave, AnIdleTestModeEndsAfterItsTimeOut) {
         f.Send({0x42});
         EXPECT_EQ(f.station.testMode, 1);
     }
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = DeadlineAfter(5s);
     while (f.dispatcher.LastCommand() != -1 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
     EXPECT_GE(std::chrono::steady_clock::now() - opened, 2800ms);

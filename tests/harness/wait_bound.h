@@ -1,0 +1,23 @@
+// tests/harness/wait_bound.h — how long a test waits for another thread or program.
+#pragma once
+#include <chrono>
+
+// The thread sanitizer's build runs the station several times slower than the others, so every
+// bound on a wait grows by this factor there. A test waits for the event itself: a passing one
+// takes no longer, and only a wait for something that must not happen lasts the whole bound.
+#ifdef VALLORN_TEST_WAIT_SCALE
+inline constexpr int kWaitBoundScale = VALLORN_TEST_WAIT_SCALE;
+#else
+inline constexpr int kWaitBoundScale = 1;
+#endif
+
+template <class Rep, class Period>
+constexpr std::chrono::duration<Rep, Period> WaitBound(std::chrono::duration<Rep, Period> bound) {
+    return bound * kWaitBoundScale;
+}
+
+// The end of a wait of `bound` starting now.
+template <class Rep, class Period>
+std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::duration<Rep, Period> bound) {
+    return std::chrono::steady_clock::now() + WaitBound(bound);
+}
