@@ -76,11 +76,6 @@ POINT CalibratedPoint(POINT raw) {
     return c.current ? MapPoint(*c.current, raw) : raw;
 }
 
-POINT FactoryRawPoint(POINT screen) {
-    static const std::optional<Affine> factory = FitAffine(GUI_DefaultTouchRaw, GUI_DefaultTouchScreen);
-    return UnmapPoint(*factory, screen).value_or(screen);
-}
-
 }  // namespace gui
 
 const POINT GUI_DefaultTouchRaw[5] = {{3849, 3663}, {3845, 1192}, {276, 1215}, {285, 3699}, {2039, 2434}};

@@ -20,7 +20,5 @@ std::optional<POINT> UnmapPoint(const Affine& a, POINT screen);
 
 // Where a raw point lands on the screen with the calibration now in force (none set: as is).
 POINT CalibratedPoint(POINT raw);
-// The raw point the panel reports for a screen point under the factory calibration.
-POINT FactoryRawPoint(POINT screen);
 
 }  // namespace gui

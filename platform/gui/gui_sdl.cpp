@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "gui_calibration.h"
+#include "gui_touch_panel.h"
 #include "pf_atomic_file.h"
 #include "pf_clock.h"
 #include "pf_display.h"
@@ -36,6 +37,7 @@ struct Sdl {
     int touchFd = -1;
     int keyFd = -1;
     bool pressed = false;
+    std::optional<TouchPanel> panel;  // the pen's, while it is down
 };
 Sdl& sdl() {
     static Sdl s;
@@ -43,16 +45,14 @@ Sdl& sdl() {
 }
 
 void Touch(Sdl& s, int x, int y, int what) {
-    const POINT raw = FactoryRawPoint({x, y});
     if (what == SDL_MOUSEBUTTONDOWN) {
-        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_X, raw.x},
-                                        {EV_ABS, ABS_Y, raw.y},
-                                        {EV_ABS, ABS_PRESSURE, 255},
-                                        {EV_KEY, BTN_TOUCH, 1}});
+        // The calibration is read once a press: it does not change under the pen.
+        s.panel.emplace(PF_Path("/usr/app/ts_param"));
+        PF_WriteInputRecords(s.touchFd, s.panel->Down({x, y}));
     } else if (what == SDL_MOUSEMOTION) {
-        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_X, raw.x}, {EV_ABS, ABS_Y, raw.y}});
+        PF_WriteInputRecords(s.touchFd, s.panel->Move({x, y}));
     } else {
-        PF_WriteInputReport(s.touchFd, {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}});
+        PF_WriteInputRecords(s.touchFd, TouchPanel::Up());
     }
 }
 

@@ -7,8 +7,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "pf_clock.h"
 #include "pf_root.h"
 
@@ -35,6 +33,12 @@ int PF_OpenInputFifo(const char* unitPath) {
 }
 
 bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records) {
+    PF_InputRecords report(records);
+    report.push_back({EV_SYN, SYN_REPORT, 0});
+    return PF_WriteInputRecords(fd, report);
+}
+
+bool PF_WriteInputRecords(int fd, const PF_InputRecords& records) {
     if (fd < 0) return false;
     timeval now{};
     PF_GetTimeOfDay(&now);
@@ -47,11 +51,6 @@ bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> recor
         ev.value = r[2];
         out.push_back(ev);
     }
-    input_event syn{};
-    syn.time = now;
-    syn.type = EV_SYN;
-    syn.code = SYN_REPORT;
-    out.push_back(syn);
     const auto bytes = static_cast<ssize_t>(out.size() * sizeof(input_event));
     return write(fd, out.data(), static_cast<std::size_t>(bytes)) == bytes;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 constexpr const char* PF_KEY_DEVICE = "/dev/input/event1";
 constexpr const char* PF_TOUCH_DEVICE = "/dev/input/event0";
@@ -23,6 +24,12 @@ std::span<const PF_StationKey> PF_StationKeys();
 // for the reader; -1 when the path is missing or no FIFO, so that nothing is ever written into
 // a real input device.
 int PF_OpenInputFifo(const char* unitPath);
+// {type, code, value} of input_event records, in the order the device reports them.
+using PF_InputRecords = std::vector<std::array<int, 3>>;
+
 // One device report: an input_event per {type, code, value}, then the report's end, stamped with
 // the unit's time. False when the descriptor is -1 or the write fell short.
 bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records);
+// Records as they stand (whole reports carry their own ends), stamped with the unit's time, in
+// one write so that the reader takes them one right after the other. False as above.
+bool PF_WriteInputRecords(int fd, const PF_InputRecords& records);

@@ -10,12 +10,10 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "custom_minigui.h"
 #include "driverinterface.h"
-#include "etcfile.h"
 #include "inifile.h"
 #include "langtext.h"
 #include "miscellan.h"
@@ -25,12 +23,12 @@
 
 namespace {
 
-constexpr const char* kSection = "param";
-constexpr int kLowest = 1, kHighest = 4095, kRawTop = 4096;
+constexpr const char* kSection = gui::TOUCH_PARAM_SECTION;
+constexpr int kRawTop = 4096;
 constexpr int kCrossArm = 24;
 constexpr int kTextNotice = 170, kTextAccepted = 220;
 constexpr int kNoticeKind = 4, kOneButton = 2, kLongTimeout = 1;
-constexpr int kValueChars = 4;  // the file's values are read and written as at most four characters
+constexpr int kValueChars = 4;  // the file's values are written as at most four characters
 constexpr mode_t kNewFileMode = 0600;
 
 std::atomic<int> s_calibrating{0};
@@ -42,10 +40,6 @@ struct Dialog {
 Dialog& dialog() {
     static Dialog d;
     return d;
-}
-
-std::string PointKey(int i) {
-    return std::string(i % 2 == 0 ? "x" : "y") + std::to_string(i / 2);
 }
 
 std::string ValueText(int v) {
@@ -179,22 +173,14 @@ void TouchCalibration(HWND host) {
 }
 
 int ReadTouchCalibrationParam(int* values, const char* file) {
-    std::fill(values, values + TOUCH_CALIBRATION_VALUES, 0);
-    int result = 0;
-    for (int i = 0; i < TOUCH_CALIBRATION_VALUES; ++i) {
-        char text[kValueChars + 1] = "";
-        GetValueFromEtcFile(file, kSection, PointKey(i).c_str(), text, sizeof text);
-        values[i] = std::atoi(text);
-        if (values[i] < kLowest || values[i] > kHighest) result = -1;
-    }
-    return result;
+    return gui::ReadTouchParam(file, values);
 }
 
 int WriteTouchCalibrationParam(const int* values) {
     CONFIG_TABLE table;
     IniReadFile(TOUCH_CALIBRATION_FILE, table);
     for (int i = 0; i < TOUCH_CALIBRATION_VALUES; ++i)
-        IniPut(table, kSection, PointKey(i), ValueText(values[i]));
+        IniPut(table, kSection, gui::TouchParamKey(i), ValueText(values[i]));
     for (const auto& [key, value] : DerivedValues(values)) IniPut(table, kSection, key, ValueText(value));
     const bool written = IniWriteFile(TOUCH_CALIBRATION_FILE, table, kNewFileMode);
     SetTouchCalibFlag(0);

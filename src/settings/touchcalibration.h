@@ -2,10 +2,11 @@
 // "./ts_param": the raw points the input engine maps to the five fixed screen points, with
 // values derived from them. GUI thread only, apart from IsTouchCalibrating.
 #pragma once
+#include "gui_touch_panel.h"
 #include "minigui.h"
 
 constexpr const char* TOUCH_CALIBRATION_FILE = "./ts_param";
-constexpr int TOUCH_CALIBRATION_VALUES = 10;  // x0 y0 x1 y1 ... x4 y4
+constexpr int TOUCH_CALIBRATION_VALUES = gui::TOUCH_PARAM_VALUES;  // x0 y0 x1 y1 ... x4 y4
 constexpr int TOUCH_CALIBRATION_SLACK = 200;  // a raw point this far off its cross still counts
 
 // 1 while the calibration page runs; the input engine then posts it the raw points

@@ -11,6 +11,7 @@
 
 #include "process_runner.h"
 #include "running_station.h"
+#include "screenshot.h"
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -21,9 +22,17 @@ namespace {
 
 class DrivenStation : public testing::TestWithParam<bool> {
 protected:
+    explicit DrivenStation(TempRoot::Start start = TempRoot::Start::Finished) : root_({}, start) {}
     bool keltix() const { return GetParam(); }
 
     void SetUp() override {
+        StartPrograms();
+        ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
+        ASSERT_TRUE(
+            station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", kAnswerTimeout))
+            << station_->output() << peer_->output();
+    }
+    void StartPrograms() {
         UsePrivatePorts();  // both programs inherit them
         std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"};
         if (keltix()) peerArgs.push_back("--keltix");
@@ -36,10 +45,6 @@ protected:
             std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
                                      keltix() ? "1" : "0"},
             std::map<std::string, std::string>{}, root_.path("/usr/app"));
-        ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
-        ASSERT_TRUE(
-            station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", kAnswerTimeout))
-            << station_->output() << peer_->output();
     }
     void TearDown() override {
         station_->signal(SIGTERM);
@@ -166,5 +171,34 @@ TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// A fresh root: the station waits on its language page, over the whole screen, for OK.
+class DrivenFreshStation : public DrivenStation {
+protected:
+    DrivenFreshStation() : DrivenStation(TempRoot::Start::First) {}
+    void SetUp() override { StartPrograms(); }
+};
+
+TEST_P(DrivenFreshStation, ATypedTapOnOkPassesTheLanguagePage) {
+    ASSERT_TRUE(station_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << station_->output();
+    const Screenshot page =
+        TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), [](const Screenshot& s) {
+            return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(700, 300) != s.at(10, 470);
+        });
+    ASSERT_EQ(page.width, 800) << station_->output();
+    ASSERT_TRUE(peer_->type("tap 900 372\n"));
+    EXPECT_TRUE(PeerSays("usage: tap X Y")) << peer_->output();
+    EXPECT_FALSE(station_->waitForOutput("station ready", 300ms)) << "ready before OK";
+
+    ASSERT_TRUE(peer_->type("tap 698 372\n"));
+    EXPECT_TRUE(PeerSays("peer: tap 698 372 done")) << peer_->output();
+    ASSERT_TRUE(WaitStationReady(*station_)) << station_->output() << peer_->output();
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    EXPECT_TRUE(PeerSays("peer: recv call acknowledged (129)")) << peer_->output() << station_->output();
+}
+
+// The page is the same in both protocols; one is enough.
+INSTANTIATE_TEST_SUITE_P(Vallorn, DrivenFreshStation, testing::Values(false),
+                         [](const auto&) { return "Vallorn"; });
 
 }  // namespace

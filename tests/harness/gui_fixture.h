@@ -3,7 +3,6 @@
 // with a generous bound.
 #pragma once
 #include <gtest/gtest.h>
-#include <linux/input.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,9 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "gui_calibration.h"
+#include "gui_touch_panel.h"
 #include "input_events.h"
 #include "minigui.h"
+#include "pf_root.h"
 #include "wait_bound.h"
 
 namespace guitest {
@@ -62,19 +62,13 @@ inline void Close(HWND h) {
     MainWindowThreadCleanup(h);
 }
 
-// The touch panel reporting a press at the screen point (what its factory calibration maps
-// there), and the pen's lift; written into the touch FIFO of the root. False when not written.
+// The touch panel reporting a press at the screen point (through the calibration the root
+// holds), and the pen's lift; written into the touch FIFO of the root. False when not written.
 inline bool PenDown(const std::string& touchFifo, int x, int y) {
-    const POINT raw = gui::FactoryRawPoint({x, y});
-    return WriteInputEvents(touchFifo, {{EV_ABS, ABS_X, raw.x},
-                                        {EV_ABS, ABS_Y, raw.y},
-                                        {EV_ABS, ABS_PRESSURE, 255},
-                                        {EV_KEY, BTN_TOUCH, 1},
-                                        {EV_SYN, SYN_REPORT, 0}});
+    return WriteInputEvents(touchFifo, gui::TouchPanel(PF_Path("/usr/app/ts_param")).Down({x, y}));
 }
 inline bool PenUp(const std::string& touchFifo) {
-    return WriteInputEvents(touchFifo,
-                            {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}, {EV_SYN, SYN_REPORT, 0}});
+    return WriteInputEvents(touchFifo, gui::TouchPanel::Up());
 }
 
 // The next message of this thread's queue that `want` accepts, dispatching the others;

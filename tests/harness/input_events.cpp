@@ -10,23 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "gui_calibration.h"
+#include "gui_touch_panel.h"
+#include "pf_input.h"
 #include "temp_root.h"
 #include "wait_bound.h"
 
 bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records) {
-    std::vector<input_event> events;
-    for (const auto& r : records) {
-        input_event ev{};
-        ev.type = static_cast<std::uint16_t>(r[0]);
-        ev.code = static_cast<std::uint16_t>(r[1]);
-        ev.value = r[2];
-        events.push_back(ev);
-    }
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const auto bytes = static_cast<ssize_t>(events.size() * sizeof(input_event));
-    const bool ok = write(fd, events.data(), bytes) == bytes;
+    const bool ok = PF_WriteInputRecords(fd, records);
     close(fd);
     return ok;
 }
@@ -35,21 +27,11 @@ namespace {
 
 constexpr const char* kTouchFifo = "/dev/input/event0";
 constexpr const char* kKeyFifo = "/dev/input/event1";
-constexpr int kPenPressure = 255;
 
-POINT Raw(int x, int y) {
-    return gui::FactoryRawPoint({x, y});
+// The panel as the root's stored calibration has it now.
+gui::TouchPanel Panel(const TempRoot& root) {
+    return gui::TouchPanel(root.path("/usr/app/ts_param"));
 }
-
-// The panel's report of the pen put down at a screen point, and of its lifting.
-std::vector<std::array<int, 3>> PenDown(int x, int y) {
-    const POINT raw = Raw(x, y);
-    return {{EV_ABS, ABS_X, raw.x},
-            {EV_ABS, ABS_Y, raw.y},
-            {EV_ABS, ABS_PRESSURE, kPenPressure},
-            {EV_KEY, BTN_TOUCH, 1}};
-}
-const std::vector<std::array<int, 3>> kPenUp = {{EV_ABS, ABS_PRESSURE, 0}, {EV_KEY, BTN_TOUCH, 0}};
 
 }  // namespace
 
@@ -73,16 +55,15 @@ bool PressStationKeyAgain(const TempRoot& root, int code) {
 }
 
 bool TouchDown(const TempRoot& root, int x, int y) {
-    return WriteInputEvents(root.path(kTouchFifo), PenDown(x, y));
+    return WriteInputEvents(root.path(kTouchFifo), Panel(root).Down({x, y}));
 }
 
 bool TouchMove(const TempRoot& root, int x, int y) {
-    const POINT raw = Raw(x, y);
-    return WriteInputEvents(root.path(kTouchFifo), {{EV_ABS, ABS_X, raw.x}, {EV_ABS, ABS_Y, raw.y}});
+    return WriteInputEvents(root.path(kTouchFifo), Panel(root).Move({x, y}));
 }
 
 bool TouchUp(const TempRoot& root) {
-    return WriteInputEvents(root.path(kTouchFifo), kPenUp);
+    return WriteInputEvents(root.path(kTouchFifo), gui::TouchPanel::Up());
 }
 
 bool TapScreenPoint(const TempRoot& root, int x, int y) {
@@ -101,11 +82,13 @@ bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
 }
 
 bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points) {
-    std::vector<std::array<int, 3>> records;
+    const gui::TouchPanel panel = Panel(root);
+    const PF_InputRecords up = gui::TouchPanel::Up();
+    PF_InputRecords records;
     for (const auto& [x, y] : points) {
-        const auto down = PenDown(x, y);
+        const PF_InputRecords down = panel.Down({x, y});
         records.insert(records.end(), down.begin(), down.end());
-        records.insert(records.end(), kPenUp.begin(), kPenUp.end());
+        records.insert(records.end(), up.begin(), up.end());
     }
     return WriteInputEvents(root.path(kTouchFifo), records);
 }

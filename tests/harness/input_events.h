@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Writes one input_event per {type, code, value}; false when the FIFO has no reader or a
-// write fell short.
+// Writes one input_event per {type, code, value} in one write; false when the FIFO has no reader
+// or the write fell short.
 bool WriteInputEvents(const std::string& fifo, const std::vector<std::array<int, 3>>& records);
 
 class TempRoot;
@@ -33,8 +33,9 @@ bool PressStationKey(const TempRoot& root, int code);
 // The same, after waiting out the input engine's repeat time (it drops a press that follows
 // the last one of that key within 500 ms).
 bool PressStationKeyAgain(const TempRoot& root, int code);
-// The pen put down at a screen point (raw, through the factory calibration) and lifted, on the
-// root's touch FIFO, as the panel reports them.
+// The pen put down at a screen point (raw, through the calibration the root's usr/app/ts_param
+// holds, or the factory one), moved and lifted, on the root's touch FIFO, as the panel reports
+// them.
 bool TouchDown(const TempRoot& root, int x, int y);
 bool TouchMove(const TempRoot& root, int x, int y);
 bool TouchUp(const TempRoot& root);

@@ -75,11 +75,34 @@ TEST(PeerDevices, CommandsPutTheirDevicesFramesOnTheBus) {
 TEST(PeerDevices, WrongCommandsSayWhyAndSendNothing) {
     for (const bool keltix : {false, true}) {
         PeerDevices peer(keltix);
-        for (const char* line : {"ring", "ring 5", "ring 0", "ring x", "flat 1", "flat 300", "hangup",
-                                 "answer", "door open", "dance", "key", "key bell", "key talk now"}) {
+        for (const char* line : {"ring",
+                                 "ring 5",
+                                 "ring 0",
+                                 "ring x",
+                                 "flat 1",
+                                 "flat 300",
+                                 "hangup",
+                                 "answer",
+                                 "door open",
+                                 "dance",
+                                 "key",
+                                 "key bell",
+                                 "key talk now",
+                                 "tap",
+                                 "tap 800 10",
+                                 "tap 10 480",
+                                 "tap -1 5",
+                                 "tap 1 2 3",
+                                 "hold 10 10",
+                                 "hold 10 10 0",
+                                 "hold 10 10 60001",
+                                 "drag 1 2 3",
+                                 "drag 1 2 3 4 5 6",
+                                 "drag 1 2 3 4 0"}) {
             const PeerAction a = peer.Command(line);
             EXPECT_TRUE(a.frames.empty()) << line;
             EXPECT_TRUE(a.keys.empty()) << line;
+            EXPECT_TRUE(a.touches.empty()) << line;
             EXPECT_FALSE(a.text.empty()) << line;
             EXPECT_FALSE(a.quit) << line;
         }
@@ -99,6 +122,53 @@ TEST(PeerDevices, KeyCommandsPressTheStationsKeysByName) {
     }
     EXPECT_EQ(peer.Command("key talk").keys[0].code, 3) << "what the key device reports for talk";
     EXPECT_NE(PeerDevices::Help().find("key NAME"), std::string::npos);
+}
+
+// Where the pen goes and when, each step after the one before; the lift is at the last point.
+TEST(PeerDevices, TouchCommandsPutThePenDownMoveItAndLiftIt) {
+    using Pen = PeerTouch::Pen;
+    struct Step {
+        Pen pen;
+        int x, y, afterMs;
+    };
+    struct Case {
+        const char* command;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tap 698 372", {{Pen::Down, 698, 372, 0}, {Pen::Up, 0, 0, 100}}},
+        {"tap 0 0", {{Pen::Down, 0, 0, 0}, {Pen::Up, 0, 0, 100}}},
+        {"hold 799 479 1500", {{Pen::Down, 799, 479, 0}, {Pen::Up, 0, 0, 1500}}},
+        {"drag 100 200 130 180 30",
+         {{Pen::Down, 100, 200, 0},
+          {Pen::Move, 110, 194, 10},
+          {Pen::Move, 120, 187, 10},
+          {Pen::Move, 130, 180, 10},
+          {Pen::Up, 0, 0, 0}}},
+        {"drag 10 10 20 10 5", {{Pen::Down, 10, 10, 0}, {Pen::Move, 20, 10, 5}, {Pen::Up, 0, 0, 0}}},
+    };
+    PeerDevices peer(false);
+    for (const auto& c : cases) {
+        const PeerAction a = peer.Command(c.command);
+        ASSERT_EQ(a.touches.size(), c.steps.size()) << c.command;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const PeerTouch& t = a.touches[i];
+            EXPECT_EQ(t.pen, c.steps[i].pen) << c.command << " step " << i;
+            if (t.pen != Pen::Up) {
+                EXPECT_EQ(std::pair(t.x, t.y), std::pair(c.steps[i].x, c.steps[i].y)) << c.command;
+            }
+            EXPECT_EQ(t.afterMs, c.steps[i].afterMs) << c.command << " step " << i;
+        }
+        EXPECT_FALSE(a.touches.back().said.empty()) << c.command << ": the lift is reported";
+        EXPECT_TRUE(a.frames.empty());
+    }
+    // A drag of the default half second is sampled every 10 ms.
+    const PeerAction drag = peer.Command("drag 0 240 799 240");
+    int ms = 0;
+    for (const PeerTouch& t : drag.touches) ms += t.afterMs;
+    EXPECT_EQ(ms, 500);
+    EXPECT_EQ(drag.touches.size(), 52u);
+    EXPECT_NE(PeerDevices::Help().find("drag X1 Y1 X2 Y2 [MS]"), std::string::npos);
 }
 
 TEST(PeerDevices, HangUpComesFromTheCallerOnce) {

@@ -6,8 +6,9 @@
 // on the bus (PeerDevices), which the commands typed on its standard input drive. Every data
 // frame sent and received is shown as one readable line; with VALLORN_VERBOSE=1 the
 // acknowledgements too. "key NAME" presses one of the station's keys through the root's key
-// device. With --announce it first sends a few frames of its protocol, so that
-// protocol_probe can decide.
+// device; "tap", "hold" and "drag" touch its screen through the root's touch device, as the panel
+// reports the pen under the calibration the root holds. With --announce it first sends a few
+// frames of its protocol, so that protocol_probe can decide.
 //
 // Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root; SIGTERM ends
 // it, and SIGINT unless it started ignored)
@@ -19,14 +20,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
+#include "gui_touch_panel.h"
 #include "peer_devices.h"
 #include "pf_console.h"
 #include "pf_input.h"
@@ -59,12 +65,33 @@ public:
     void Do(const PeerAction& a) {
         for (const auto& f : a.frames) Send(f);
         for (const PF_StationKey& key : a.keys) PressKey(key);
+        auto at = std::max(Clock::now(), touches_.empty() ? Clock::now() : touches_.back().due);
+        for (const PeerTouch& t : a.touches) {
+            at += std::chrono::milliseconds(t.afterMs);
+            touches_.push_back({at, t});
+        }
         if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
         std::fflush(stdout);
         if (a.quit) g_stop = 1;
     }
 
     void Announce() { Send(devices_.ProbeFrame()); }
+
+    // Milliseconds until the next step of a gesture is due (0: now), or `longest`.
+    int MsToNextTouch(int longest) const {
+        if (touches_.empty()) return longest;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(touches_.front().due - Clock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, longest));
+    }
+
+    // Writes the steps that are due into the root's touch device.
+    void TouchDue() {
+        while (!touches_.empty() && touches_.front().due <= Clock::now()) {
+            const PeerTouch t = touches_.front().touch;
+            touches_.pop_front();
+            WriteTouch(t);
+        }
+    }
 
     void OnCommand(const std::string& line) { Do(devices_.Command(line)); }
 
@@ -91,16 +118,47 @@ private:
                         PF_Path(PF_KEY_DEVICE).c_str());
     }
 
+    void WriteTouch(const PeerTouch& t) {
+        using Pen = PeerTouch::Pen;
+        // The calibration the root holds when the pen goes down is the one it is moved with.
+        if (t.pen == Pen::Down) panel_.emplace(PF_Path("/usr/app/ts_param"));
+        if (!panel_) return;  // the rest of a gesture that could not start
+        const int fd = PF_OpenInputFifo(PF_TOUCH_DEVICE);
+        const PF_InputRecords records = t.pen == Pen::Down   ? panel_->Down({t.x, t.y})
+                                        : t.pen == Pen::Move ? panel_->Move({t.x, t.y})
+                                                             : gui::TouchPanel::Up();
+        const bool written = PF_WriteInputRecords(fd, records);
+        if (fd >= 0) close(fd);
+        if (!written) {
+            std::printf("peer: touch not written: no touch device at %s\n", PF_Path(PF_TOUCH_DEVICE).c_str());
+            // The rest of the gesture goes with it.
+            while (!touches_.empty() && touches_.front().touch.pen != Pen::Down) touches_.pop_front();
+            panel_.reset();
+        } else if (!t.said.empty()) {
+            std::fputs(t.said.c_str(), stdout);
+        }
+        if (t.pen == Pen::Up) panel_.reset();
+        std::fflush(stdout);
+    }
+
     void Show(const char* direction, std::span<const std::uint8_t> frame) const {
         if (frame.size() == BUS_ACK_LEN && !PF_Verbose()) return;
         std::printf("peer: %s %s\n", direction, DescribeBusFrame(frame, keltix_).c_str());
         std::fflush(stdout);
     }
 
+    using Clock = std::chrono::steady_clock;
+    struct DueTouch {
+        Clock::time_point due;
+        PeerTouch touch;
+    };
+
     const int master_;
     const bool keltix_;
     PeerDevices devices_;
     BusFrameAssembler assembler_;
+    std::deque<DueTouch> touches_;          // gestures' steps, in order
+    std::optional<gui::TouchPanel> panel_;  // the pen's, while it is down
 };
 
 }  // namespace
@@ -137,14 +195,17 @@ int main(int argc, char** argv) {
 
     Peer peer(master, keltix);
     int announced = announce ? 0 : kAnnounceFrames;
+    auto nextAnnounce = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnnounceMs);
     bool input = true;  // standard input may end (a script, /dev/null): the bus goes on
     std::string line;
     while (!g_stop) {
         pollfd p[2] = {{master, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int ready = poll(p, 2, kAnnounceMs);
-        if (ready == 0 && announced < kAnnounceFrames) {
+        const int ready = poll(p, 2, peer.MsToNextTouch(kAnnounceMs));
+        peer.TouchDue();
+        if (announced < kAnnounceFrames && std::chrono::steady_clock::now() >= nextAnnounce) {
             peer.Announce();
             ++announced;
+            nextAnnounce += std::chrono::milliseconds(kAnnounceMs);
         }
         if (ready <= 0) continue;
         if ((p[0].revents & POLLIN) != 0) {

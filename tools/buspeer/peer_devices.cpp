@@ -21,6 +21,13 @@ constexpr std::uint8_t kOperAnswer = 3;
 constexpr std::uint8_t kPictureOneCamera = 0x11;  // one camera, the first selected
 constexpr std::uint8_t kHasPicture = 0x20;
 
+// Touches: the screen's size, a finger's tap, and the panel's sampling while the pen moves.
+constexpr int kScreenWidth = 800, kScreenHeight = 480;
+constexpr int kTapMs = 100;
+constexpr int kDragMs = 500;
+constexpr int kSampleMs = 10;
+constexpr int kLongestMs = 60000;
+
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     while (!line.empty()) {
@@ -63,6 +70,10 @@ std::string PeerDevices::Help() {
            "  door ignore     locks ignore them, as a lock out of reach would\n"
            "  key NAME        presses and releases the station's key NAME: talk, unlock, mute,\n"
            "                  light, snapshot or settings\n"
+           "  tap X Y         touches the screen at pixel X Y (0-799, 0-479) and lifts the pen\n"
+           "                  (a fresh root's language page: tap 698 372 is its OK)\n"
+           "  hold X Y MS     touches it there for MS milliseconds\n"
+           "  drag X1 Y1 X2 Y2 [MS]  moves the pen from X1 Y1 to X2 Y2 in MS milliseconds (500)\n"
            "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
            "                  the limits file's seed\n"
            "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"
@@ -193,6 +204,7 @@ PeerAction PeerDevices::Command(std::string_view line) {
         }
     }
     if (verb == "fixture" && words.size() >= 2) return Fixture(words);
+    if (verb == "tap" || verb == "hold" || verb == "drag") return Touch(words);
     if (verb == "door" && words.size() == 2 && (words[1] == "answer" || words[1] == "ignore")) {
         answerUnlock_ = words[1] == "answer";
         return Say(answerUnlock_ ? "locks answer door-open orders\n" : "locks ignore door-open orders\n");
@@ -218,6 +230,38 @@ PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
         data.push_back(static_cast<std::uint8_t>(byte));
     }
     a.frames.push_back(FixtureRequest(keltix_, frameid, data));
+    return a;
+}
+
+// The pen's steps of "tap X Y", "hold X Y MS" and "drag X1 Y1 X2 Y2 [MS]"; a drag is sampled as
+// the panel samples a moving pen.
+PeerAction PeerDevices::Touch(const std::vector<std::string_view>& words) {
+    const std::string_view verb = words[0];
+    const std::size_t points = verb == "drag" ? 2 : 1;
+    const std::size_t need = 1 + 2 * points + (verb == "hold" ? 1 : 0);
+    const bool optionalMs = verb == "drag";
+    std::vector<int> n;
+    for (std::size_t i = 1; i < words.size(); ++i) n.push_back(Number(words[i]).value_or(-1));
+    bool ok = words.size() == need || (optionalMs && words.size() == need + 1);
+    for (std::size_t i = 0; ok && i < 2 * points; ++i)
+        ok = n[i] >= 0 && n[i] < (i % 2 == 0 ? kScreenWidth : kScreenHeight);
+    const int ms = n.size() > 2 * points ? n[2 * points] : verb == "drag" ? kDragMs : kTapMs;
+    if (!ok || ms < 1 || ms > kLongestMs)
+        return Say("usage: tap X Y, hold X Y MS, drag X1 Y1 X2 Y2 [MS]: X 0-799, Y 0-479, MS 1-60000\n");
+    using Pen = PeerTouch::Pen;
+    PeerAction a;
+    a.touches.push_back({Pen::Down, n[0], n[1], 0, ""});
+    std::string said = "peer: " + std::string(verb) + " " + std::to_string(n[0]) + " " + std::to_string(n[1]);
+    if (points == 2) {
+        const int steps = std::max(1, ms / kSampleMs);
+        for (int i = 1; i <= steps; ++i)
+            a.touches.push_back({Pen::Move, n[0] + (n[2] - n[0]) * i / steps,
+                                 n[1] + (n[3] - n[1]) * i / steps, ms * i / steps - ms * (i - 1) / steps,
+                                 ""});
+        said += " -> " + std::to_string(n[2]) + " " + std::to_string(n[3]);
+    }
+    said += verb == "tap" ? " done\n" : " in " + std::to_string(ms) + " ms done\n";
+    a.touches.push_back({Pen::Up, 0, 0, points == 2 ? 0 : ms, said});
     return a;
 }
 

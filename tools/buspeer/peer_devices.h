@@ -3,10 +3,11 @@
 // of other flats, guard units, locks and the flat's call unit.
 //
 // Commands typed by a person start what a device does on its own (a door station rings, the
-// party of the call hangs up) or press the station's own keys; the station's orders to the
-// played devices are answered as the devices would (an answered door call is acknowledged, an
-// unlock answered or ignored). Frames are built with the station's own frame code.
-// Acknowledgements and key presses are the caller's business.
+// party of the call hangs up) or press the station's own keys and touch its screen; the
+// station's orders to the played devices are answered as the devices would (an answered door
+// call is acknowledged, an unlock answered or ignored). Frames are built with the station's own
+// frame code.
+// Acknowledgements, key presses and writing the touches are the caller's business.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,11 +22,21 @@
 
 using PeerBytes = std::vector<std::uint8_t>;
 
+// One step of a gesture on the station's touch panel, in screen pixels (800 x 480).
+struct PeerTouch {
+    enum class Pen { Down, Move, Up };
+    Pen pen;
+    int x = 0, y = 0;  // where the pen is put down or moved to
+    int afterMs = 0;   // after the step before it
+    std::string said;  // to show the person once the step is written; may be empty
+};
+
 // What a command or a frame of the station asks the peer to do.
 struct PeerAction {
     std::vector<PeerBytes> frames;    // to write to the station, in order
     std::string text;                 // to show the person (lines ending in "\n"); may be empty
     std::vector<PF_StationKey> keys;  // station keys to press and release
+    std::vector<PeerTouch> touches;   // a gesture, after any gesture still under way
     bool quit = false;
 };
 
@@ -61,6 +72,7 @@ private:
     PeerAction Answer();
     PeerAction Doorbell();
     PeerAction Fixture(const std::vector<std::string_view>& words);
+    static PeerAction Touch(const std::vector<std::string_view>& words);
     PeerAction OnFixtureReply(const FixtureReply& reply);
 
     const bool keltix_;

@@ -5,6 +5,7 @@
 
 #include "gui_calibration.h"
 #include "gui_region.h"
+#include "gui_touch_panel.h"
 
 using namespace gui;
 
@@ -73,11 +74,12 @@ TEST(GuiCalibration, FactoryPointsLandWhereTheyShould) {
 TEST(GuiCalibration, RawPointsOfTheFactoryCalibrationMapBackToTheScreenPoint) {
     const auto fit = FitAffine(GUI_DefaultTouchRaw, GUI_DefaultTouchScreen);
     ASSERT_TRUE(fit.has_value());
+    const TouchPanel panel("no such folder/ts_param");  // no stored calibration: the factory one
     for (int y = 0; y < 480; y += 7)
         for (int x = 0; x < 800; x += 9) {
-            const POINT back = MapPoint(*fit, FactoryRawPoint({x, y}));
-            EXPECT_NEAR(back.x, x, 1);
-            EXPECT_NEAR(back.y, y, 1);
+            const POINT back = MapPoint(*fit, panel.Raw({x, y}));
+            EXPECT_EQ(back.x, x);
+            EXPECT_EQ(back.y, y);
         }
 }
 

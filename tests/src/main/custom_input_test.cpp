@@ -158,6 +158,44 @@ TEST_F(InputEngine, AStoredCalibrationCountsOnlyWhenEveryValueIsInRange) {
     }
 }
 
+// What the tests and the typed touches write at a screen point lands there once the engine has
+// mapped it: the panel's raw report comes through the inverse of the calibration the root holds.
+TEST_F(InputEngine, ATouchWrittenAtAScreenPointLandsThereUnderTheRootsCalibration) {
+    const std::string shifted =  // the factory points, 150 raw units off on both axes
+        "[param]\nx0=3699\ny0=3513\nx1=3695\ny1=1042\nx2=126\ny2=1065\nx3=135\ny3=3549\nx4=1889\ny4=2284\n";
+    const std::string upright =  // the raw axes run the other way, at five raw units a pixel
+        "[param]\nx0=120\ny0=120\nx1=120\ny1=2280\nx2=3880\ny2=2280\nx3=3880\ny3=120\nx4=2000\ny4=1200\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: no ts_param
+    };
+    const Case cases[] = {
+        {"factory", std::nullopt},
+        {"shifted", shifted},
+        {"upright", upright},
+        {"a value 0: factory", "[param]\nx0=0\n" + upright.substr(upright.find("y0"))},
+        {"a value over 4095: factory", upright.substr(0, upright.find("y4")) + "y4=4096\n"},
+        {"a key missing: factory", upright.substr(0, upright.find("y4"))},
+    };
+    const POINT points[] = {{0, 0}, {799, 479}, {698, 372}, {400, 240}, {13, 466}, {777, 5}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(root_.path("/usr/app/ts_param"));
+        if (c.file) root_.write("/usr/app/ts_param", *c.file);
+        Start();
+        for (const POINT p : points) {
+            ASSERT_TRUE(TouchDown(root_, p.x, p.y));
+            for (int i = 0; i < 8; ++i) input_.update_mouse();  // every record of the report
+            const auto [rawX, rawY] = Pointer();
+            const POINT got = gui::CalibratedPoint({rawX, rawY});
+            EXPECT_EQ(std::pair(got.x, got.y), std::pair(p.x, p.y)) << c.name << " at " << p.x << "," << p.y;
+            ASSERT_TRUE(TouchUp(root_));
+            for (int i = 0; i < 8; ++i) input_.update_mouse();
+            EXPECT_EQ(input_.get_mouse_button(), 0) << c.name;
+        }
+        TermCustomInput();
+    }
+}
+
 TEST_F(InputEngine, KeysReachThePhoneThreadOnceAPressAndAutoRepeatIsIgnored) {
     Start();
     Key(STATION_KEY_TALK, 1);
