@@ -14,6 +14,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
 #include "gui_picture.h"
+#include "gui_touch_panel.h"
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
@@ -237,11 +238,16 @@ protected:
     }
 };
 
+// The finger touches the panel where the factory calibration puts the date icon (x 50).
 TEST_P(StoredCalibration, TakesEffectOnlyWhenEveryValueIsInRange) {
-    const bool cleaning = valid();
-    EXPECT_TRUE(cleaning
-                    ? TapBarIcon(50, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN)
-                    : OpenDateMenu())
+    ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kAnswerTimeout)) << app_->output();
+    const gui::TouchPanel factoryPanel("");
+    auto reports = factoryPanel.Down({50, 450});
+    const auto up = gui::TouchPanel::Up();
+    reports.insert(reports.end(), up.begin(), up.end());
+    ASSERT_TRUE(WriteInputEvents(root_.path("/dev/input/event0"), reports));
+    EXPECT_TRUE(valid() ? Granted(WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN)
+                        : Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU))
         << app_->output();
 }
 
