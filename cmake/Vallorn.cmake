@@ -66,6 +66,8 @@ function(vallorn_fuzzer name)
     cmake_path(ABSOLUTE_PATH ARG_SEEDS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE seeds)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     file(COPY ${seeds}/ DESTINATION ${corpus})
+    # Where the seeds are, for bench/fuzz_edges, which starts each target from its seeds alone.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.seeds CONTENT "${seeds}\n")
     set(runs 20000)
     if(ARG_RUNS)
         set(runs ${ARG_RUNS})

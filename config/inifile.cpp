@@ -194,6 +194,18 @@ std::string IniFormat(const CONFIG_TABLE& table) {
     return out;
 }
 
+bool IniParseStored(CONFIG_TABLE& table, std::string_view text) {
+    // Every line the writer writes ends with a newline: a last line without one was cut (by the
+    // size limit, or by a power cut while the file was written), and its key or value may be a
+    // fragment. It is left out, so that no fragment is taken as a setting.
+    const bool cut = !text.empty() && text.back() != '\n';
+    if (cut) {
+        const auto lastLine = text.rfind('\n');
+        text = text.substr(0, lastLine == text.npos ? 0 : lastLine + 1);
+    }
+    return IniParse(table, text) && !cut;
+}
+
 int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
     const Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return errno == ENOENT ? 0 : -1;
@@ -212,16 +224,8 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
             break;
         }
     }
-    // Every line the writer writes ends with a newline: a last line without one was cut (by the
-    // size limit, or by a power cut while the file was written), and its key or value may be a
-    // fragment. It is left out, so that no fragment is taken as a setting.
-    const bool cut = !text.empty() && text.back() != '\n';
-    if (cut) {
-        const auto lastLine = text.rfind('\n');
-        text.resize(lastLine == text.npos ? 0 : lastLine + 1);
-    }
-    const bool parsedWhole = IniParse(table, text);
-    if (whole != nullptr) *whole = parsedWhole && !oversized && !cut;
+    const bool parsedWhole = IniParseStored(table, text);
+    if (whole != nullptr) *whole = parsedWhole && !oversized;
     return 1;
 }
 
@@ -268,6 +272,19 @@ int LoadCfgFile(const char* path) {
         return 0;
     }
     return 1;
+}
+
+int LoadCfgText(std::string_view text) {
+    Loader& l = loader();
+    if (!l.g_stConfigTable) return 0;
+    if (IniParseStored(*l.g_stConfigTable, text)) return 1;
+    l.bModified = true;
+    return 0;
+}
+
+std::string FormatCfgTable() {
+    const Loader& l = loader();
+    return l.g_stConfigTable ? IniFormat(*l.g_stConfigTable) : std::string{};
 }
 
 SECTION* FindCfgSection(const char* name) {

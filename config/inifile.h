@@ -47,6 +47,9 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
 // a key before any section.
 bool IniParse(CONFIG_TABLE& table, std::string_view text);
 std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
+// Adds the bytes of a stored file, as IniParse does, but for a last line without its newline
+// (a fragment), which is left out. True when all of the text was read.
+bool IniParseStored(CONFIG_TABLE& table, std::string_view text);
 // Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable. A
 // file over INI_FILE_MAX is read key by key from its first INI_FILE_MAX bytes; a last line
 // without its newline (cut there, or by a power cut) is left out. `whole`, when given, tells
@@ -63,6 +66,11 @@ int CreateCfgTable();  // 1, or 0 when memory is exhausted
 // 1, or 0 when the file cannot be opened. A file that was not read whole is kept aside and
 // marked to be rewritten with what could be read.
 int LoadCfgFile(const char* path);
+// The same from a file's bytes in memory: 1 when read whole, else 0 and the table is marked to
+// be rewritten (nothing is kept aside).
+int LoadCfgText(std::string_view text);
+// What SaveCfgFile would write; "" without a table.
+std::string FormatCfgTable();
 SECTION* FindCfgSection(const char* name);                                  // null when missing
 int AddSection(const char* name);                                           // 1, or 0 for an empty name
 RECORD* FindCfgRecord(SECTION* section, const char* key);                   // null when missing

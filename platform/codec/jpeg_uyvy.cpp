@@ -193,8 +193,12 @@ std::optional<JpegDecoded> JpegUyvyDecoder::decode(std::span<const std::uint8_t>
     if (s.handle == nullptr || jpeg.empty() || scale.num <= 0 || scale.denom <= 0) return std::nullopt;
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(s.handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
-                            &subsamp, &colorspace) != 0)
+                            &subsamp, &colorspace) != 0) {
+        // TurboJPEG leaves its decompressor in the middle of the header it refused, and then
+        // refuses every picture that follows: the next one starts afresh.
+        s.handle.reset(tjInitDecompress());
         return std::nullopt;
+    }
     if (subsamp != TJSAMP_420 && subsamp != TJSAMP_422 && subsamp != TJSAMP_444) return std::nullopt;
     const tjscalingfactor factor{scale.num, scale.denom};
     const int sw = TJSCALED(w, factor), sh = TJSCALED(h, factor);

@@ -1,75 +1,69 @@
 // The settings layer over the INI parser on any bytes: the limits file of either protocol,
-// "system.cfg" and the skins file "default.cfg" as the station loads and uses them. A repaired
-// file is stable: loading it again changes nothing.
+// "system.cfg" and the skins file "default.cfg", each parsed from memory as the store parses
+// the file and read through the same table of keys. A repaired file is stable: loading it
+// again changes nothing.
 //
-// Input: a selector character, then the file. '0'/'1' the Vallorn/Keltix limits file,
-// '2'/'3' "system.cfg" under Vallorn/Keltix, any other the skins file.
-#include <unistd.h>
-
+// Input: a selector character, then the file. The selector modulo 8: 0/1 the Vallorn/Keltix
+// limits file, 2/3 "system.cfg" under Vallorn/Keltix, 4 to 7 the skins file ('0' to '4' as text).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "inifile.h"
 #include "main.h"
 #include "onCfgFile.h"
 #include "temp_root.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// What loading the text does to it, as CfgInit loads a file: the table of keys takes each key
+// (putting back defaults); the result is the text the load would write.
+std::string Load(std::string_view text, void (*read)()) {
+    if (!CreateCfgTable()) std::abort();
+    LoadCfgText(text);
+    read();
+    std::string loaded = FormatCfgTable();
+    FreeCfgTable();
+    return loaded;
+}
+
+// The skins are read key by key from the parsed file, and a put one reads back as written.
+void Skins(std::string_view text) {
+    CONFIG_TABLE skins;
+    IniParseStored(skins, text);
+    if (IniPut(skins, "BUTTON", "bt_bgcolor0", "0x123456") != 1) std::abort();
+    CONFIG_TABLE again;
+    IniParseStored(again, IniFormat(skins));
+    const RECORD* r = IniFindRecord(IniFindSection(again, "BUTTON"), "bt_bgcolor0");
+    if (r == nullptr || r->value != "0x123456") std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The store reports dropped lines and kept files on stdout; printing them only slows the run.
+    // The store reports dropped lines on stdout; printing them only slows the run.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
+    // The settings look for the custom-version marker in the application's folder.
     static const auto root = std::make_unique<TempRoot>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const int selector = data[0] - '0';
-    const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
-    for (const auto& entry : std::filesystem::directory_iterator(CfgFilePath(""))) {
-        const std::string name = entry.path().filename();
-        if (name.find(".cfg") != std::string::npos) std::filesystem::remove_all(entry.path());
-    }
-    SetSystemProtocol(selector == 1 || selector == 3 ? 1 : 0);
-    const char* name = selector == 0   ? "sys_vorn.cfg"
-                       : selector == 1 ? "sys.cfg"
-                       : selector <= 3 ? "system.cfg"
-                                       : "default.cfg";
-    const std::string path = CfgFilePath(name);
-    std::ofstream(path, std::ios::binary) << file;
-
+    const int selector = data[0] % 8;
+    const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
     if (selector > 3) {
-        char value[64];
-        GetValueFromDefaultCfg("BUTTON", "bt_bgcolor0", value, sizeof value);
-        if (SetValueToDefaultCfg("BUTTON", "bt_bgcolor0", "0x123456") == 1 &&
-            (GetValueFromDefaultCfg("BUTTON", "bt_bgcolor0", value, sizeof value) != 1 ||
-             std::string(value) != "0x123456"))
-            std::abort();
+        Skins(file);
         return 0;
     }
-    CfgInit();
-    const std::string limits =
-        ReadAll(CfgFilePath(selector == 1 || selector == 3 ? "sys.cfg" : "sys_vorn.cfg"));
-    const std::string settings = ReadAll(CfgFilePath("system.cfg"));
-    CfgInit();
-    if (ReadAll(CfgFilePath(selector == 1 || selector == 3 ? "sys.cfg" : "sys_vorn.cfg")) != limits ||
-        ReadAll(CfgFilePath("system.cfg")) != settings)
-        std::abort();
+    SetSystemProtocol(selector % 2);
+    const bool limitsGiven = selector <= 1;
+    const std::string limits = Load(limitsGiven ? file : "", InitSysCfg);
+    const std::string settings = Load(limitsGiven ? "" : file, InitSystemConfigInfo);
+    if (Load(limits, InitSysCfg) != limits || Load(settings, InitSystemConfigInfo) != settings) std::abort();
     if (GetRingVolume() < 0 || std::string(GetOutDoorUnlockPwd()).empty()) std::abort();
     return 0;
 }

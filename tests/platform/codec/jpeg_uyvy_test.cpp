@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +37,14 @@ std::vector<std::uint8_t> RgbJpeg(int w, int h, int subsamp) {
     tjFree(buf);
     tjDestroy(h2);
     return out;
+}
+
+// Where the frame header (the SOF0 marker) of a JPEG begins.
+std::size_t FrameHeaderAt(const std::vector<std::uint8_t>& jpeg) {
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xC0)
+        at += 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+    return at;
 }
 
 double MeanAbsDiff(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t n) {
@@ -114,16 +123,40 @@ TEST(JpegUyvy, TakesTheThreeChromaFormatsAndRefusesOthers) {
     }
 }
 
-TEST(JpegUyvy, DamagedOrOversizedInputGivesNothing) {
+TEST(JpegUyvy, DamagedOrOversizedInputGivesNothingAndSpoilsNoLaterPicture) {
     const auto good = RgbJpeg(64, 48, TJSAMP_422);
+    const std::size_t frame = FrameHeaderAt(good);
+    ASSERT_TRUE(frame + 12 < good.size() && good[frame + 1] == 0xC0);
+    // The frame header: marker, length, sample bits, height, width, components, then the first
+    // component's id and sampling factors.
+    const auto damaged = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
+        auto jpeg = good;
+        std::copy(bytes.begin(), bytes.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(frame + at));
+        return jpeg;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> jpeg;
+    };
+    const Case cases[] = {
+        {"first half", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)}},
+        {"first 20 bytes", {good.begin(), good.begin() + 20}},
+        {"cut in the frame header", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(frame + 8)}},
+        {"cut in the picture data", {good.begin(), good.end() - 64}},
+        {"junk", std::vector<std::uint8_t>(500, 0x5A)},
+        {"empty", {}},
+        {"width 0", damaged(7, {0, 0})},
+        {"height 0", damaged(5, {0, 0})},
+        {"12-bit samples", damaged(4, {12})},
+        {"sampling factors 5 x 5", damaged(11, {0x55})},
+        {"frame header length 5", damaged(2, {0, 5})},
+    };
     JpegUyvyDecoder dec;
     std::vector<std::uint8_t> out(64 * 48 * 2);
-    EXPECT_TRUE(dec.decode(good, {1, 1}, out));
-    EXPECT_FALSE(dec.decode(std::span(good).first(good.size() / 2), {1, 1}, out));
-    EXPECT_FALSE(dec.decode(std::span(good).first(20), {1, 1}, out));
-    const std::vector<std::uint8_t> junk(500, 0x5A);
-    EXPECT_FALSE(dec.decode(junk, {1, 1}, out));
-    EXPECT_FALSE(dec.decode({}, {1, 1}, out));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(dec.decode(c.jpeg, {1, 1}, out)) << c.what;
+        EXPECT_TRUE(dec.decode(good, {1, 1}, out)) << "the picture after one " << c.what;
+    }
     std::vector<std::uint8_t> small(64 * 48 * 2 - 1);
     EXPECT_FALSE(dec.decode(good, {1, 1}, small));
     EXPECT_TRUE(dec.decode(good, {1, 1}, out)) << "a failure leaves the decoder usable";
