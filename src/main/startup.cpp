@@ -113,7 +113,7 @@ void StartBusThreads(BusThreads& t) {
 }
 
 void StartHomeAutomation() {
-    StartUart0();  // ends the station (255) when the module's port is missing
+    StartUart0();
     StartVORNRecvThread();
     DictionaryCfgInit();
     OSA_SleepMs(kHomeAutomationPauseMs);

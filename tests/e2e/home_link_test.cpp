@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "home_sample.h"
+#include "input_events.h"
 #include "running_station.h"
 #include "sim_bus.h"
 #include "temp_root.h"
@@ -106,6 +109,52 @@ TEST_F(HomeLink, ConfigurationDownloadEndToEnd) {
 
     home().send(Module::ChannelStatus(3, 2, {200}, 5));  // E9 00 04 00 03 02 C8 C5 2D
     EXPECT_TRUE(Said("[desktop] msg=9065 wParam=196609 lParam=200")) << app_->output();
+}
+
+// On the unit the module stays powered while the station restarts after a crash: the station
+// killed and started again on the same module's line downloads its configuration and drives its
+// tiles as the first one did.
+TEST(HomeLinkRestart, AStationKilledAndStartedAgainOnTheSameModuleDownloadsAndDrivesItsTiles) {
+    TempRoot root;
+    UsePrivatePorts();
+    SimBus bus(false);
+    bus.setOwnAddressReport({0x10, 0x12, 0x01});
+    HomeSample installation;
+    SimHomeModule module;  // after what its watcher uses
+    installation.Play(module);
+    const auto lightSwitched = [&module] {
+        return module.waitFor(
+            [](const Records& frames, const Records&) {
+                return std::any_of(frames.begin(), frames.end(), [](const SimHomeModule::Record& r) {
+                    const auto w = Module::WriteOf(r.bytes);
+                    return w && w->channel == HomeSample::kLight && w->function == 0x81;
+                });
+            },
+            kAnswerTimeout);
+    };
+    for (const int stop : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(stop);
+        module.clear();
+        RunningProgram station({StationProgram(), "0"}, {}, root.path("/usr/app"));
+        ASSERT_TRUE(WaitStationReady(station)) << station.output();
+        ASSERT_TRUE(station.waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", kAnswerTimeout))
+            << station.output();
+        // The page is built before the desktop reads the channels' states.
+        ASSERT_TRUE(module.waitFor(
+            [](const Records& frames, const Records&) {
+                return std::any_of(frames.begin(), frames.end(), [](const SimHomeModule::Record& r) {
+                    return r.bytes.size() > 3 && r.bytes[3] == 0x11;
+                });
+            },
+            kAnswerTimeout))
+            << station.output();
+        ASSERT_TRUE(station.waitForOutput(kBootScreenClosed, kAnswerTimeout)) << station.output();
+        ASSERT_TRUE(TapScreenPoint(root, 101, 79));  // the hall light's switch
+        EXPECT_TRUE(lightSwitched()) << station.output();
+        station.signal(stop);
+        EXPECT_EQ(station.wait(kStartStopTimeout), stop == SIGKILL ? 128 + SIGKILL : 0) << station.output();
+    }
+    module.watch({});
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "input_events.h"
 #include "main.h"
 #include "newwin.h"
-#include "process_runner.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
@@ -227,14 +226,5 @@ TEST_P(Station, AnswersTheHomeAutomationModulesFrames) {
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, Station, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
-
-TEST(StationStart, EndsWithoutTheHomeAutomationPort) {
-    TempRoot root;
-    UsePrivatePorts();
-    SimBus bus(false);
-    const ProgramResult r = RunProgram({StationProgram(), "0"}, {}, 10000, root.path("/usr/app"));
-    EXPECT_EQ(r.exitCode, 255) << r.output;
-    EXPECT_NE(r.output.find("cannot open /dev/ttyS0"), std::string::npos) << r.output;
-}
 
 }  // namespace

@@ -50,7 +50,12 @@ protected:
     // The station started with its own address 0x10 0x01 (slave flag and default station in
     // the report's third byte).
     void Start(std::uint8_t roleByte = 0x01, const std::map<std::string, std::string>& env = {}) {
-        app_ = std::make_unique<RunningStation>(std::vector<std::string>{"0"}, env, root_.path("/usr/app"));
+        if (withHomeLine_)
+            app_ =
+                std::make_shared<RunningStation>(std::vector<std::string>{"0"}, env, root_.path("/usr/app"));
+        else
+            app_ = std::make_shared<RunningProgram>(std::vector<std::string>{StationProgram(), "0"}, env,
+                                                    root_.path("/usr/app"));
         ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         bus_.send(SimBus::VallornFrame(CMD_PRIVATE, kInterface, kInterface, 0,
                                        {PRIV_PHONE_LOCALADDR, kOwn[0], kOwn[1], roleByte}));
@@ -159,7 +164,8 @@ protected:
     TempRoot root_;
     const int ports_ = (UsePrivatePorts(), 0);  // the station and phone_call use them too
     SimBus bus_{false};
-    std::unique_ptr<RunningStation> app_;
+    bool withHomeLine_ = true;             // a home-automation module on /dev/ttyS0
+    std::shared_ptr<RunningProgram> app_;  // shared: it ends a station through its own type
     std::size_t seen_ = 0;
 };
 
@@ -307,6 +313,26 @@ TEST_F(VallornCall, BusyStationDoesNotTakeASecondCall) {
     FromBus(1, kOwn, kDoor2, 0x30);
     EXPECT_FALSE(NextOrder(129, 1s).has_value());
     EXPECT_EQ(Switch("bus_audio"), 1);  // the talk goes on
+}
+
+// The station does without its home-automation module: a line that cannot be opened is said once,
+// calls go on, and the module is taken once its line is there.
+TEST_F(VallornCall, ADoorCallIsTakenWithoutTheHomeAutomationLine) {
+    withHomeLine_ = false;
+    Start();
+    RingAndTalk();
+    SimHomeModule module;
+    ASSERT_TRUE(
+        module.waitFor([](const auto& frames, const auto&) { return !frames.empty(); }, kAnswerTimeout))
+        << app_->output();
+    EXPECT_EQ(module.frames()[0].bytes[3], 0x10) << "the system-information request";
+    app_->signal(SIGTERM);
+    EXPECT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
+    const std::string out = app_->output();
+    const auto said = out.find("cannot open /dev/ttyS0");
+    EXPECT_NE(said, std::string::npos) << out;
+    EXPECT_EQ(out.find("cannot open /dev/ttyS0", said + 1), std::string::npos) << out;
+    app_.reset();
 }
 
 TEST_F(VallornCall, SlaveRingsWithoutAcknowledging) {

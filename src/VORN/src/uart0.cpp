@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 #include "phone_common.h"
 #include "vorn_desktop.h"
 #include "vorn_frame.h"
+#include "vorn_thread.h"
 
 namespace {
 
@@ -49,6 +52,8 @@ constexpr auto kBusyPause = 100ms;
 constexpr auto kReadRequestPause = 1500ms;
 constexpr auto kErrorPause = 100ms;
 constexpr auto kIdleWait = 5s;
+constexpr auto kReopenPause = 2s;
+constexpr const char* kPort = "/dev/ttyS0";
 
 struct Command {
     std::uint8_t type = 0;
@@ -64,6 +69,7 @@ struct Command {
 };
 
 struct Link {
+    bool started = false;  // the threads run; InitUart0 and DeInitUart0 only
     std::mutex writeLock;  // every write, so an answer byte never lands inside a frame
     int fd = -1;           // uart0_fd: -1 while the port is closed
     std::atomic<bool> rxRun{false};
@@ -156,21 +162,50 @@ int ReceivePacket(const std::atomic<int>& sock, int unitPort, std::uint8_t* out,
     return n;
 }
 
+// The settings the link needs, on top of those the port reports: 57600 baud, 8 data bits, even
+// parity checked on input, 1 stop bit, receiver on, modem lines and flow control off, raw input
+// and output; a read returns once one byte is there (inter-byte time 0.1 s).
+termios LinkSettings(termios t) {
+    cfmakeraw(&t);
+    cfsetispeed(&t, B57600);
+    cfsetospeed(&t, B57600);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= CS8 | PARENB | CREAD | CLOCAL;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY);
+    t.c_iflag |= INPCK;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 1;
+    return t;
+}
+
+bool IsPseudoTerminal(int fd) {
+    constexpr unsigned kFirstPtsMajor = 136, kLastPtsMajor = 143;
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kFirstPtsMajor &&
+           major(st.st_rdev) <= kLastPtsMajor;
+}
+
+// Whether the port reports the settings. A pseudo-terminal has no parity: its driver drops
+// PARENB, and the C library may then call the whole change refused though all else took effect
+// (the second time the same line is configured).
+bool PortHolds(int fd, const termios& want) {
+    termios now{};
+    if (tcgetattr(fd, &now) != 0) return false;
+    const tcflag_t ignored = IsPseudoTerminal(fd) ? PARENB : 0;
+    return now.c_iflag == want.c_iflag && now.c_oflag == want.c_oflag && now.c_lflag == want.c_lflag &&
+           (now.c_cflag | ignored) == (want.c_cflag | ignored) && now.c_cc[VMIN] == want.c_cc[VMIN] &&
+           now.c_cc[VTIME] == want.c_cc[VTIME];
+}
+
 int OpenUart0() {
-    const int fd = PF_DevOpen("/dev/ttyS0", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = PF_DevOpen(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     fcntl(fd, F_SETFL, 0);  // blocking from now on
     termios t{};
     if (tcgetattr(fd, &t) == 0) {
-        t = termios{};  // nothing of the previous settings stays
-        cfsetispeed(&t, B57600);
-        cfsetospeed(&t, B57600);
-        t.c_cflag |= CS8 | PARENB | CREAD | CLOCAL;  // 8 bits, even parity, 1 stop bit, no flow control
-        t.c_iflag |= INPCK;
-        t.c_cc[VMIN] = 1;
-        t.c_cc[VTIME] = 1;
+        t = LinkSettings(t);
         tcflush(fd, TCIOFLUSH);
-        if (tcsetattr(fd, TCSANOW, &t) == 0) return fd;
+        if (tcsetattr(fd, TCSANOW, &t) == 0 || PortHolds(fd, t)) return fd;
     }
     const int err = errno;
     PF_DevClose(fd);
@@ -212,9 +247,35 @@ void OnReceived(const VornFrameAssembler::Event& e, int fd) {
     SendDataToVORNTask(e.bytes.data(), static_cast<int>(e.bytes.size()));
 }
 
+// The port. One that could not be opened at start-up is tried again every kReopenPause until it
+// opens (-1 when the link stops first); the module is then asked for its configuration, since
+// what was queued for it meanwhile was dropped.
+int AwaitPort() {
+    auto& l = link();
+    {
+        std::lock_guard lock(l.writeLock);
+        if (l.fd >= 0) return l.fd;
+    }
+    int fd = -1;
+    while (fd < 0 && l.rxRun) {
+        WaitReadable(l.wakeFd, kReopenPause);
+        if (l.rxRun) fd = OpenUart0();
+    }
+    if (fd < 0) return -1;
+    {
+        std::lock_guard lock(l.writeLock);
+        l.fd = fd;
+    }
+    std::printf("%s opened: the home-automation module is connected\n", kPort);
+    std::fflush(stdout);
+    SendVORNSystemInfoRequest();
+    return fd;
+}
+
 void* Uart0RecvThread(void*) {
     auto& l = link();
-    const int fd = l.fd;
+    const int fd = AwaitPort();
+    if (fd < 0) return nullptr;
     VornFrameAssembler assembler(true);
     bool failing = false;  // one line per run of failed reads
     while (l.rxRun) {
@@ -361,25 +422,23 @@ int WriteLocked(const std::uint8_t* data, std::uint16_t length, std::chrono::mic
 }  // namespace
 
 int StartUart0() {
-    const int rc = InitUart0();
-    if (rc == 0) return 0;
+    if (InitUart0() == 0) return 0;
     // The GUI layer's and the bus link's threads run already: the process ends without tearing
     // down static objects under them.
     std::fflush(nullptr);
-    std::_Exit(rc == -1 ? 255 : 1);
+    std::_Exit(1);
 }
 
 int InitUart0() {
     auto& l = link();
-    {
-        std::lock_guard lock(l.writeLock);
-        if (l.fd >= 0) return 0;
-    }
+    if (l.started) return 0;
+    // The door-entry station works without the module: a missing line is only waited for.
     const int fd = OpenUart0();
-    if (fd < 0) {
-        std::perror("cannot open /dev/ttyS0");
-        return -1;
-    }
+    if (fd < 0)
+        std::fprintf(
+            stderr,
+            "cannot open %s: %s; the station runs without the home-automation module until it opens\n", kPort,
+            std::strerror(errno));
     {
         std::lock_guard lock(l.writeLock);
         l.fd = fd;
@@ -392,6 +451,7 @@ int InitUart0() {
     while (read(l.wakeFd, &v, sizeof v) > 0) {
     }
     l.sendSeq = 0xFF;
+    l.started = true;
     if (StartThread(l.rx, l.rxRun, Uart0RecvThread, kRxPriority, "Create Uart0RecvThread error!") != 0 ||
         StartThread(l.tx, l.txRun, Uart0SendProcess, kTxPriority, "Create Uart0SendThread error!") != 0) {
         DeInitUart0();
@@ -402,10 +462,8 @@ int InitUart0() {
 
 void DeInitUart0() {
     auto& l = link();
-    {
-        std::lock_guard lock(l.writeLock);
-        if (l.fd < 0) return;
-    }
+    if (!l.started) return;
+    l.started = false;
     l.rxRun = false;
     {
         std::lock_guard lock(l.ackLock);

@@ -21,13 +21,14 @@ constexpr int VORN_CFG_STARTING = 0;
 constexpr int VORN_CFG_DOWNLOAD = 1;
 constexpr int VORN_CFG_RUNNING = 2;
 
-// Brings the link up (InitUart0) at application start-up; ends the process with status 255
-// when the port cannot be opened and with 1 when a socket or thread cannot be made. 0.
+// Brings the link up (InitUart0) at application start-up; ends the process with status 1 when
+// a socket or thread cannot be made. 0.
 int StartUart0();
 // Opens and configures the port, binds the send queue, starts the receive thread (SCHED_FIFO
-// 50) and the send thread (49), both with 64 KB stacks. 0 when up (or already up); -1 when the
-// port cannot be opened, -2 when the queue socket or a thread cannot be made (printed; nothing
-// is left open).
+// 50) and the send thread (49), both with 64 KB stacks. A port that cannot be opened is said
+// once and tried again by the receive thread until it opens; meanwhile every command fails as on
+// a silent line. 0 when up (or already up); -2 when the queue socket or a thread cannot be made
+// (printed; nothing is left open).
 int InitUart0();
 // Stops both threads (run flags and a wake-up; nothing is cancelled), joins them and closes
 // the port and the send queue. Nothing when the link is down.

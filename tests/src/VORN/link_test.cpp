@@ -309,13 +309,38 @@ TEST_F(HomeLink, HungUpLineIsReportedOnceAndStopsCleanly) {
     EXPECT_EQ(Queue(kLightRecord), -1);
 }
 
-TEST(HomeLinkStart, MissingPortIsReportedAndNothingStarts) {
+// The module's line as the station finds it after a restart: configured already and still open
+// at the module's end.
+TEST_F(HomeLink, TheSameLineIsTakenAgainAfterARestart) {
+    for (int restart = 0; restart < 2; ++restart) {
+        DeInitUart0();
+        ASSERT_EQ(InitUart0(), 0) << restart;
+        ASSERT_EQ(Queue(kLightRecord), 0);
+        ASSERT_TRUE(WaitFrames(static_cast<std::size_t>(restart) + 1)) << restart;
+    }
+    EXPECT_EQ(Frame(1), Frame(0)) << "each start counts from sequence 0";
+}
+
+// A line that cannot be opened is said once and waited for: once it is there, the module is
+// asked for its configuration.
+TEST(HomeLinkStart, AMissingPortIsSaidOnceAndTakenWhenItAppears) {
     TempRoot root;
     UsePrivatePorts();
-    EXPECT_EQ(InitUart0(), -1);
-    EXPECT_EQ(SendDataToUart0Queue(kLightRecord.data(), 7), -1);
-    EXPECT_EQ(SendDataToVORNTask(kLightRecord.data(), 7), -1);  // no receive-task socket either
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(InitUart0(), 0);
+    std::this_thread::sleep_for(2500ms);  // longer than a retry
+    const std::string said = testing::internal::GetCapturedStderr();
+    const auto at = said.find("cannot open /dev/ttyS0: No such file or directory");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot open", at + 1), std::string::npos) << said;
+
+    SimHomeModule module;
+    EXPECT_TRUE(module.waitFor([](const Records& f, const Records&) { return !f.empty(); }, 5s));
     DeInitUart0();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("/dev/ttyS0 opened"), std::string::npos);
+    ASSERT_FALSE(module.frames().empty());
+    EXPECT_EQ(module.frames()[0].bytes, BuildVORNFrame(0xC0, Payload(kInfoRecord)));
 }
 
 }  // namespace
