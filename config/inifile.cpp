@@ -263,7 +263,7 @@ int LoadCfgFile(const char* path) {
     const int read = IniReadFile(host, *l.g_stConfigTable, &whole);
     if (read != 0 && (read < 0 || !whole)) {
         // What could not be read is not lost when the file is written anew below.
-        PF_KeepFileAside(host);
+        PF_KeepFileAside(host, INI_KEPT_MAX);
         l.bModified = true;
     }
     if (read != 1) {

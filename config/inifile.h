@@ -20,6 +20,9 @@ constexpr std::size_t INI_SECTION_MAX = 255;  // longer names are cut
 constexpr std::size_t INI_KEY_MAX = 254;
 constexpr std::size_t INI_VALUE_MAX = 256;
 constexpr std::size_t INI_FILE_MAX = 1 << 20;  // of a bigger file, only this much is read
+// A damaged file's copy aside keeps this much of it: twice the largest file the station has
+// (the controls' skins, 130 KiB).
+constexpr std::size_t INI_KEPT_MAX = 256 * 1024;
 
 struct RECORD {
     std::string key;

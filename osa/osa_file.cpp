@@ -194,7 +194,7 @@ MountArgs SplitMountOptions(std::string_view options) {
 }  // namespace
 
 bool OSA_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len) {
-    return freeBytes > OSA_DISK_MARGIN && freeBytes - OSA_DISK_MARGIN > len;
+    return PF_DiskHasRoom(freeBytes, len);
 }
 
 int OSA_FileOpen(const char* path, int mode, int access) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t OSA_DISK_MARGIN = 0x200000;
+#include "pf_capacity.h"
+
+constexpr std::uint32_t OSA_DISK_MARGIN = PF_DISK_MARGIN;
 
 // The margin rule: true when a volume with `freeBytes` free may take `len` more bytes, that is
 // when more than len + OSA_DISK_MARGIN is free (len 0: whether an existing file may be opened).

@@ -124,6 +124,6 @@ int SetValueToEtcFile(const char* pEtcFile, const char* pSection, const char* pK
     struct stat st {};
     const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
     // What could not be read of the file is not lost with it.
-    if (!whole) PF_KeepFileAside(path);
+    if (!whole) PF_KeepFileAside(path, INI_KEPT_MAX);
     return IniWriteFile(path, table, mode) ? ETC_OK : ETC_FILEIOFAILED;
 }

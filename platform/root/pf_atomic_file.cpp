@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+
+#include "pf_capacity.h"
 
 namespace {
 
@@ -33,15 +36,26 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool CopyAll(int from, int to) {
+// Copies the first `most` bytes (all of a shorter file).
+bool CopyStart(int from, int to, std::uint64_t most) {
     std::array<char, 64 * 1024> buf;
-    for (;;) {
-        const ssize_t n = read(from, buf.data(), buf.size());
+    while (most > 0) {
+        const ssize_t n =
+            read(from, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), most)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         if (!WriteAll(to, std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
+        most -= static_cast<std::uint64_t>(n);
     }
+    return true;
+}
+
+// Whether a copy of `bytes` leaves the volume room for a save of `most` bytes; true when its
+// free space cannot be read, as for every other write.
+bool LeavesRoom(const std::string& path, std::uint64_t bytes, std::uint64_t most) {
+    const auto free = PF_FreeBytes(path);
+    return !free || PF_DiskHasRoom(*free, bytes + most);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -69,15 +83,24 @@ bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t 
     return true;
 }
 
-bool PF_KeepFileAside(const std::string& path) {
+bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {
     if (path.empty()) return false;
     std::string tmp = path + kKeptSuffixes[0] + ".tmpXXXXXX";
     bool copied = false;
+    bool cut = false;
     {
         const Fd in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+        struct stat st {};
+        const bool file = in.fd >= 0 && fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode);
+        cut = file && static_cast<std::uint64_t>(st.st_size) > most;
+        if (file && !LeavesRoom(path, std::min(static_cast<std::uint64_t>(st.st_size), most), most)) {
+            std::printf("%s could not be read whole, and the volume has no room to keep it aside\n",
+                        path.c_str());
+            return false;
+        }
         const Fd out{in.fd < 0 ? -1 : mkostemp(tmp.data(), O_CLOEXEC)};
-        copied =
-            out.fd >= 0 && fchmod(out.fd, kKeptMode) == 0 && CopyAll(in.fd, out.fd) && fsync(out.fd) == 0;
+        copied = out.fd >= 0 && fchmod(out.fd, kKeptMode) == 0 && CopyStart(in.fd, out.fd, most) &&
+                 fsync(out.fd) == 0;
         if (!copied && out.fd >= 0) unlink(tmp.c_str());
     }
     // A file that cannot be read is moved aside itself: its owner is about to write a new one.
@@ -94,7 +117,11 @@ bool PF_KeepFileAside(const std::string& path) {
         return false;
     }
     SyncFolderOf(path);
-    std::printf("%s could not be read whole, kept as %s\n", path.c_str(), kept.c_str());
+    if (copied && cut)
+        std::printf("%s could not be read whole, its first %llu bytes kept as %s\n", path.c_str(),
+                    static_cast<unsigned long long>(most), kept.c_str());
+    else
+        std::printf("%s could not be read whole, kept as %s\n", path.c_str(), kept.c_str());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,13 @@
 bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode);
 
 // Keeps a copy of a stored file that its owner could not read whole and is about to replace,
-// so that what it held is still there for a service technician: the copy becomes
-// `path`.bad (mode 0600), the two kept before it move to `path`.bad.1 and `path`.bad.2, and an
-// older one goes; a file that cannot be read at all is moved there itself. `path` is a host
-// path. True when it was kept (one log line either way).
-bool PF_KeepFileAside(const std::string& path);
+// so that what it held is still there for a service technician: the copy, of at most the file's
+// first `most` bytes (the largest file its store can hold: its owner reads no further),
+// becomes `path`.bad (mode 0600), the two kept before it move to `path`.bad.1 and `path`.bad.2,
+// and an older one goes; a file that cannot be read at all is moved there itself. No copy is
+// made when the volume would be left without room for a save of `most` bytes under the margin
+// rule (pf_capacity.h). `path` is a host path. True when it was kept (one log line either way).
+bool PF_KeepFileAside(const std::string& path, std::uint64_t most);
 // Writes the bytes over the start of `path` (made with `mode` when missing) and cuts it to
 // their length, without syncing: for state whose readers take a lock of their own and that a
 // power cut may lose, rewritten often. Unlike a replacement, it frees no blocks while the file

@@ -1,6 +1,7 @@
 // platform/root/pf_capacity.cpp
 #include "pf_capacity.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -69,4 +70,11 @@ std::optional<PF_VolumeBytes> PF_SimCapacityOfFd(int fd) {
     const ssize_t n = readlink(link.c_str(), target.data(), target.size() - 1);
     if (n <= 0) return std::nullopt;
     return VolumeOf(*file, std::string(target.data(), static_cast<std::size_t>(n)));
+}
+
+std::optional<std::uint64_t> PF_FreeBytes(const std::string& hostPath) {
+    if (const auto sim = PF_SimCapacity(hostPath)) return sim->free;
+    struct statvfs s {};
+    if (statvfs(hostPath.c_str(), &s) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(s.f_bfree) * s.f_frsize;  // the super-user's reserve counts as free
 }

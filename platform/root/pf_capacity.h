@@ -18,3 +18,14 @@ struct PF_VolumeBytes {
 std::optional<PF_VolumeBytes> PF_SimCapacity(const std::string& hostPath);
 // The same for an open descriptor.
 std::optional<PF_VolumeBytes> PF_SimCapacityOfFd(int fd);
+// The free bytes of the volume holding the path: the simulated figure, else the volume's own;
+// nothing when neither can be read.
+std::optional<std::uint64_t> PF_FreeBytes(const std::string& hostPath);
+
+// The free space the flash volumes keep for the writes that must never fail.
+constexpr std::uint64_t PF_DISK_MARGIN = 0x200000;
+// The margin rule: true when a volume with `freeBytes` free may take `len` more bytes, that is
+// when more than len + PF_DISK_MARGIN is free.
+constexpr bool PF_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len) {
+    return freeBytes > PF_DISK_MARGIN && freeBytes - PF_DISK_MARGIN > len;
+}

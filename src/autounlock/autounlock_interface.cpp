@@ -29,6 +29,7 @@ constexpr int kCommandOff = 1, kCommandOn = 2;
 constexpr int kWeekdays = 7, kWorkdays = 5;
 constexpr int kBuilderFourth = 1;
 constexpr std::size_t kListHead = 2;
+constexpr std::size_t kListMost = kListHead + AUTOUNLOCK_RECORD_SIZE * AUTOUNLOCK_MAX_RECORDS;  // a full list
 
 struct Store {
     std::list<AUTOUNLOCK_RECORD> records;  // in the order added
@@ -157,13 +158,13 @@ int AutoUnlockInit() {
 }
 
 int AutoUnlockInit_ReadFile() {
-    std::array<std::uint8_t, kListHead + AUTOUNLOCK_RECORD_SIZE * AUTOUNLOCK_MAX_RECORDS + 1> buffer{};
+    std::array<std::uint8_t, kListMost + 1> buffer{};
     const std::optional<std::size_t> length = RecordFileRead(AUTOUNLOCK_LIST_FILE, buffer);
     if (!length) return AlarmMsgSaveToFile();
     auto decoded = AutoUnlockDecodeList(std::span(buffer).first(*length));
     if (!decoded) {
         std::printf("autounlock: %s is damaged, the list starts empty\n", AUTOUNLOCK_LIST_FILE);
-        PF_KeepFileAside(PF_Path(AUTOUNLOCK_LIST_FILE));
+        PF_KeepFileAside(PF_Path(AUTOUNLOCK_LIST_FILE), kListMost);
         AlarmMsgSaveToFile();
         return 0;
     }
@@ -363,7 +364,7 @@ AUTOUNLOCK_CFG* AutoUnlockReadCfg() {
     } else {
         if (length) {
             std::printf("autounlock: %s is damaged, the default schedule is written\n", AUTOUNLOCK_CFG_FILE);
-            PF_KeepFileAside(PF_Path(AUTOUNLOCK_CFG_FILE));
+            PF_KeepFileAside(PF_Path(AUTOUNLOCK_CFG_FILE), AUTOUNLOCK_CFG_SIZE);
         }
         s.image = AutoUnlockDefaultCfg();
         WriteCfgFile(s.image);

@@ -87,7 +87,7 @@ bool LoadList(const std::string& path, List& list) {
     if (content.headerValid && content.countAgrees && content.dropped == 0) return true;
     // An empty file gets its header; a damaged one is kept aside and rewritten with what it
     // held intact (nothing, behind a bad header).
-    if (*count == 0 || PF_KeepFileAside(PF_Path(path))) WriteList(path, list);
+    if (*count == 0 || PF_KeepFileAside(PF_Path(path), BWLIST_FILE_MAX)) WriteList(path, list);
     return true;
 }
 

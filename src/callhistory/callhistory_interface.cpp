@@ -169,7 +169,7 @@ bool LoadFile(Store& s) {
     if (intact) return true;
     // A new file gets its header; a damaged one is kept aside and rewritten with what it held
     // intact (nothing, behind a bad mark).
-    if (*length == 0 || PF_KeepFileAside(PF_Path(s.path))) WriteFile(s);
+    if (*length == 0 || PF_KeepFileAside(PF_Path(s.path), CALLHISTORY_FILE_MAX)) WriteFile(s);
     return true;
 }
 

@@ -95,7 +95,7 @@ int AddrListStore::Init(const std::string& fileName) {
     initialised_ = true;
     if (content.whole) return 1;
     // What could not be read whole is kept for a technician; the file then holds what loaded.
-    if (*length != 0) PF_KeepFileAside(PF_Path(path_));
+    if (*length != 0) PF_KeepFileAside(PF_Path(path_), bytes.size());
     if (count_ == 0)
         RecordFileWrite(path_, AddrListEmptyFile());
     else

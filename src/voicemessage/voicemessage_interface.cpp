@@ -208,7 +208,7 @@ int VMInit() {
             LinkAsHead(s, &s.s_VoiceMessageList[i]);
         }
         // A damaged file is kept aside and rewritten with what it held intact.
-        if (content.dropped > 0 && PF_KeepFileAside(PF_Path(path))) Save(s);
+        if (content.dropped > 0 && PF_KeepFileAside(PF_Path(path), VOICEMESSAGE_FILE_MAX)) Save(s);
         return 1;
     }
     // Made only where no file is: one that cannot be read is left as it is.

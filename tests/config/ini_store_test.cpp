@@ -154,7 +154,8 @@ TEST_F(IniLoader, AnOversizedFileIsReadKeyByKeyFromItsFirstMebibyte) {
     EXPECT_EQ(SaveCfgFile(), 1);
     FreeCfgTable();
     EXPECT_EQ(Read("system.cfg"), "[Volume]\nRingVol=4\n");
-    EXPECT_EQ(Read("system.cfg.bad"), text);
+    EXPECT_TRUE(Read("system.cfg.bad") == text.substr(0, INI_KEPT_MAX))
+        << "a settings file's most, not a mebibyte";
     std::filesystem::remove(App("system.cfg.bad"));
 }
 

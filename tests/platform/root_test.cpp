@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pf_atomic_file.h"
+#include "pf_capacity.h"
 #include "pf_clock.h"
 #include "pf_console.h"
 #include "pf_root.h"
@@ -152,7 +153,7 @@ TEST(AtomicFile, ADamagedFileIsCopiedAsideAndTheLastThreeCopiesStay) {
     const std::string file = root.path("/usr/app/system.cfg");
     for (const char* version : {"one", "two", "three", "four"}) {
         root.write("/usr/app/system.cfg", version);
-        ASSERT_TRUE(PF_KeepFileAside(file)) << version;
+        ASSERT_TRUE(PF_KeepFileAside(file, 1024)) << version;
         EXPECT_EQ(root.read("/usr/app/system.cfg"), version) << "the file itself stays until replaced";
     }
     EXPECT_EQ(root.read("/usr/app/system.cfg.bad"), "four");
@@ -168,11 +169,47 @@ TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
     TempRoot root({}, TempRoot::Start::First);
     // A folder where the file should be cannot be read as one: it is moved aside whole.
     std::filesystem::create_directories(root.path("/usr/app/system.cfg/inner"));
-    EXPECT_TRUE(PF_KeepFileAside(root.path("/usr/app/system.cfg")));
+    EXPECT_TRUE(PF_KeepFileAside(root.path("/usr/app/system.cfg"), 1024));
     EXPECT_FALSE(std::filesystem::exists(root.path("/usr/app/system.cfg")));
     EXPECT_TRUE(std::filesystem::is_directory(root.path("/usr/app/system.cfg.bad/inner")));
-    EXPECT_FALSE(PF_KeepFileAside(root.path("/usr/app/missing.cfg")));
-    EXPECT_FALSE(PF_KeepFileAside(""));
+    EXPECT_FALSE(PF_KeepFileAside(root.path("/usr/app/missing.cfg"), 1024));
+    EXPECT_FALSE(PF_KeepFileAside("", 1024));
+}
+
+// A damaged file of any size gives a copy no bigger than its store can hold, and a copy is made
+// only while the volume keeps room for the store's next save beside it.
+TEST(AtomicFile, ACopyAsideHoldsAtMostWhatItsStoreCanAndLeavesRoomForASave) {
+    TempRoot root;
+    constexpr std::uint64_t kMost = 1000;
+    const std::string file = root.path("/usr/mnt/userdata/list.dat");
+    std::string big;
+    for (int i = 0; i < 64 * 1024; ++i) big += static_cast<char>('a' + i % 26);
+    const std::string small = big.substr(0, 300);
+    struct Case {
+        const char* what;
+        const std::string& damaged;
+        std::uint64_t free;  // of /usr/mnt
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a big file, room for its cut copy and a save", big, PF_DISK_MARGIN + kMost + kMost + 1, true},
+        {"a big file, no room for a save beside its copy", big, PF_DISK_MARGIN + kMost + kMost, false},
+        {"a small file, room for it and a save", small, PF_DISK_MARGIN + 300 + kMost + 1, true},
+        {"a small file, no room for a save beside it", small, PF_DISK_MARGIN + 300 + kMost, false},
+        {"a full volume", small, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root.write("/usr/mnt/userdata/list.dat", c.damaged);
+        root.write("sim/capacity", "/usr/mnt 134217728 " + std::to_string(c.free) + "\n");
+        std::filesystem::remove(file + ".bad");
+        EXPECT_EQ(PF_KeepFileAside(file, kMost), c.kept);
+        EXPECT_EQ(std::filesystem::exists(file + ".bad"), c.kept);
+        if (c.kept) {
+            EXPECT_TRUE(root.read("/usr/mnt/userdata/list.dat.bad") == c.damaged.substr(0, kMost));
+        }
+        EXPECT_TRUE(root.read("/usr/mnt/userdata/list.dat") == c.damaged) << "the file stays until replaced";
+    }
 }
 
 TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {

@@ -302,7 +302,7 @@ int DictionaryCfgInit() {
     }
     if (in.is_open()) {
         std::printf("DictionaryCfgInit: %s is damaged; started afresh\n", s.hostPath.c_str());
-        PF_KeepFileAside(s.hostPath);
+        PF_KeepFileAside(s.hostPath, kHeader + sizeof(DICT_ENTRY) * DICT_MAX_ENTRIES);
     }
     s.ready = true;
     if (Save()) return 1;
