@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "charset.h"
 #include "pf_atomic_file.h"
 #include "pf_console.h"
 #include "pf_root.h"
@@ -51,31 +52,41 @@ std::string_view TrimEnd(std::string_view s) {
     return s;
 }
 
-bool HasAny(std::string_view s, std::string_view chars) {
-    return s.find_first_of(chars) != s.npos;
-}
-
 // Control bytes (tabs aside) are no text of an INI file: a line holding one is not ours.
 bool HasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
 }
 
-// Names and values the parser would read back differently are refused, so that no value can
-// smuggle a line of its own into the file.
-bool SectionWritable(std::string_view s) {
-    return !HasControl(s) && !HasAny(s, "];#") && !IsBlank(s.front()) && !IsBlank(s.back());
+// The station names its sections and keys with ASCII letters, digits and "_" only: a name of
+// other bytes is damage (binary garbage in the file), never one of its settings.
+bool IsName(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
-bool KeyWritable(std::string_view k) {
-    return !HasControl(k) && !HasAny(k, "=;#") && k.front() != '[' && !IsBlank(k.front()) &&
-           !IsBlank(k.back());
-}
+
+// Values the parser would read back differently, and values that are not text, are refused, so
+// that no value can smuggle a line of its own into the file and no damage is ever written back
+// as a setting.
 bool ValueWritable(std::string_view v) {
-    return !HasControl(v);
+    return !HasControl(v) && Utf8WellFormed(v);
 }
 
 std::string_view Cut(std::string_view s, std::size_t max) {
     return s.substr(0, std::min(s.size(), max));
+}
+
+// The same for text: a character cut in two would make the rest of it damage.
+std::string_view CutText(std::string_view s, std::size_t max) {
+    constexpr int kLongestTail = 3;  // continuation bytes of one character
+    if (s.size() <= max) return s;
+    std::size_t end = max;
+    const auto continues = [&s](std::size_t at) {
+        return (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+    };
+    for (int k = 0; k < kLongestTail && end > 0 && continues(end); ++k) --end;
+    return s.substr(0, end);
 }
 
 std::string_view Str(const char* s) {
@@ -85,7 +96,7 @@ std::string_view Str(const char* s) {
 // Adds one line; false when something of it was left out.
 bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
     bool whole = line.size() <= INI_LINE_MAX;
-    line = Cut(line, INI_LINE_MAX);
+    line = CutText(line, INI_LINE_MAX);
     if (const auto nul = line.find('\0'); nul != line.npos) {
         line = line.substr(0, nul);
         whole = false;
@@ -105,7 +116,7 @@ bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line)
     const std::string_view key = TrimEnd(line.substr(0, end));
     const std::string_view value =
         (end != line.npos && line[end] == '=') ? line.substr(end + 1) : std::string_view{};
-    return IniPut(table, current, Cut(key, INI_KEY_MAX), Cut(value, INI_VALUE_MAX)) == 1 && whole &&
+    return IniPut(table, current, Cut(key, INI_KEY_MAX), CutText(value, INI_VALUE_MAX)) == 1 && whole &&
            key.size() <= INI_KEY_MAX && value.size() <= INI_VALUE_MAX;
 }
 
@@ -137,7 +148,7 @@ int IniAddSection(CONFIG_TABLE& table, std::string_view name) {
         std::printf("section is null\n");
         return 0;
     }
-    if (!SectionWritable(name)) return 0;
+    if (!IsName(name)) return 0;
     try {
         table.sections.push_back(SECTION{std::string(Cut(name, INI_SECTION_MAX)), {}});
     } catch (const std::bad_alloc&) {
@@ -158,8 +169,8 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
         return 0;
     }
     key = Cut(key, INI_KEY_MAX);
-    value = Cut(value, INI_VALUE_MAX);
-    if (!KeyWritable(key) || !ValueWritable(value)) return 0;
+    value = CutText(value, INI_VALUE_MAX);
+    if (!IsName(key) || !ValueWritable(value)) return 0;
     try {
         if (RECORD* r = IniFindRecord(s, key)) {
             r->key.assign(key);

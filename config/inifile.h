@@ -43,11 +43,12 @@ SECTION* IniFindSection(CONFIG_TABLE& table, std::string_view name);
 RECORD* IniFindRecord(SECTION* section, std::string_view key);
 int IniAddSection(CONFIG_TABLE& table, std::string_view name);  // 1 (also when it exists), or 0
 // Puts a key, creating its section; an existing key takes the new written form and value.
-// 1, or 0 for an empty or unwritable name/value (one the file format could not read back).
+// 1, or 0 for an empty or unwritable name/value: a section or key name of other bytes than ASCII
+// letters, digits and "_", a value with a control byte or not well-formed UTF-8.
 int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, std::string_view value);
 // Adds every line of the text. True when every line was read whole; false when something of
-// it was left out: a line cut at a length limit or at a NUL, a line with other control bytes,
-// a key before any section.
+// it was left out: a line cut at a length limit or at a NUL, a line IniPut refuses (a name or a
+// value that is not text), a key before any section.
 bool IniParse(CONFIG_TABLE& table, std::string_view text);
 std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
 // Adds the bytes of a stored file, as IniParse does, but for a last line without its newline

@@ -1,4 +1,4 @@
-// src/text/utf8.cpp — stepping through UTF-8 one UCS-2 unit at a time.
+// src/text/utf8.cpp — stepping through UTF-8 one UCS-2 unit at a time, and checking it.
 //
 // Texts from files and from the user may be damaged: every bad byte ends in U+FFFD, and no
 // sequence is read past the end of its text.
@@ -35,6 +35,18 @@ char16_t Utf8NextUnit(std::string_view text, std::size_t& pos) {
         ++pos;
     }
     return need == 3 ? UCS2_REPLACEMENT : static_cast<char16_t>(cp);
+}
+
+bool Utf8WellFormed(std::string_view text) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    constexpr std::size_t kBeyondUcs2 = 4;  // read whole, given as one replacement
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (Utf8NextUnit(text, pos) != UCS2_REPLACEMENT) continue;
+        const std::string_view read = text.substr(start, pos - start);
+        if (read.size() != kBeyondUcs2 && read != kReplacement) return false;
+    }
+    return true;
 }
 
 std::size_t Utf8PutUnit(char16_t unit, char* out) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -382,12 +383,26 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
         int ringVolume;
         bool keptAside;
     };
+    // The lines a fresh file starts, "[section]" and "key=": damage never comes back as a setting.
+    CfgInit();
+    const std::string fresh = "\n" + Read("system.cfg");
+    const auto foreign = [&fresh](const std::string& file) {
+        std::string lines;
+        std::istringstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const auto eq = line.find('=');
+            const std::string start = eq == std::string::npos ? line : line.substr(0, eq + 1);
+            if (fresh.find("\n" + start) == std::string::npos) lines += line + "\n";
+        }
+        return lines;
+    };
     const Case cases[] = {
         {"intact", settings, "4321", 5, false},
         {"oversized", settings + padding + "[Volume]\nTalkVol=1\n", "4321", 5, true},
         {"binary garbage inside", "[Volume]\nRingVol=5\n" + garbage + "\n" + settings.substr(19), "4321", 5,
          true},
         {"binary garbage only", garbage, "90817263", 3, true},
+        {"binary garbage appended", settings + "\xCA\xD9\xCEn\xB3=\xF1\x81\n\xB0\xB1\n", "4321", 5, true},
         {"cut inside a key", settings.substr(0, settings.size() - 12), "90817263", 5, true},
         {"cut inside a value", settings.substr(0, settings.size() - 3), "90817263", 5, true},
         {"cut after a value", settings.substr(0, settings.size() - 1), "90817263", 5, true},
@@ -406,6 +421,7 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
             EXPECT_EQ(Mode("system.cfg.bad"), 0600u) << c.what;
         }
         EXPECT_LT(Read("system.cfg").size(), 4096u) << c.what;
+        EXPECT_EQ(foreign(Read("system.cfg")), "") << c.what;
         EXPECT_EQ(ValueIn(Read("system.cfg"), "OutdoorStations", "OutdoorUnl"), "<missing>") << c.what;
         std::filesystem::remove(App("system.cfg.bad"));
     }

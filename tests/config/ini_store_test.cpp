@@ -21,6 +21,8 @@ std::string Reformat(const std::string& text) {
 
 TEST(IniStore, LinesAreReadByTheFormatRules) {
     const std::string longValue(1030, 'a');
+    std::string euros;  // 300 bytes of three-byte characters
+    for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
     struct Case {
         std::string text, want;
     };
@@ -50,6 +52,15 @@ TEST(IniStore, LinesAreReadByTheFormatRules) {
         // Bytes a line cannot hold end it.
         {std::string("[s]\nk=a\0b\n", 10), "[s]\nk=a\n"},
         {"[s]\nk=a\rb\n", "[s]\n"},
+        // A value cut at its limit keeps whole characters.
+        {"[s]\nk=" + euros + "\n", "[s]\nk=" + euros.substr(0, 255) + "\n"},
+        // What is not text is damage, never a setting: names of other bytes than ASCII letters,
+        // digits and "_" (and the keys under such a section), values that are not UTF-8.
+        {"[s]\nk=v\n\xCA\xD9\xCEn\xB3=\xF1\x81\n\xB0\xB1\n", "[s]\nk=v\n"},
+        {"[\xB3\xCA]\nk=v\n[s]\nj=w\n", "[s]\nj=w\n"},
+        {"[s]\ncl\xC3\xA9=1\na b=2\na-b=3\nName=Zo\xC3\xAB \xF0\x9F\x94\x94\n",
+         "[s]\nName=Zo\xC3\xAB \xF0\x9F\x94\x94\n"},
+        {"[s]\na=\xC3\nb=\x80\nc=\xC0\xAF\nd=\xED\xA0\x80\ne=\xEF\xBF\xBD\n", "[s]\ne=\xEF\xBF\xBD\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Reformat(c.text), c.want) << testing::PrintToString(c.text);
 }
@@ -69,6 +80,9 @@ TEST(IniStore, ParseTellsWhetherEveryLineWasReadWhole) {
         {"a NUL", std::string("[s]\nk=a\0b\n", 10), false},
         {"another control byte", "[s]\nk=a\x01\x02\n", false},
         {"a key before any section", "k=v\n[s]\n", false},
+        {"binary garbage appended", "[s]\nk=v\n\xCA\xD9\xCEn\xB3=\xF1\x81\n", false},
+        {"a value that is not UTF-8", "[s]\nk=\xFF\n", false},
+        {"text in other scripts", "[s]\nName=Zo\xC3\xAB \xE6\x9D\xB1\n", true},
     };
     for (const auto& c : cases) {
         CONFIG_TABLE table;
@@ -83,9 +97,11 @@ TEST(IniStore, PutRefusesWhatTheFileCouldNotReadBack) {
         const char *section, *key, *value;
     };
     const Case refused[] = {
-        {"", "k", "v"},    {"s", "", "v"},      {"s", "k", "a\nb"},  {"s", "k", "a\r"}, {"s", "a=b", "v"},
-        {"s", "a;b", "v"}, {"s", "[k", "v"},    {"s", " k", "v"},    {"a]b", "k", "v"}, {"a\n[b", "k", "v"},
-        {" s2", "k", "v"}, {"s", "k", "a\x01"}, {"s", "k\x1b", "v"},
+        {"", "k", "v"},      {"s", "", "v"},         {"s", "k", "a\nb"},       {"s", "k", "a\r"},
+        {"s", "a=b", "v"},   {"s", "a;b", "v"},      {"s", "[k", "v"},         {"s", " k", "v"},
+        {"a]b", "k", "v"},   {"a\n[b", "k", "v"},    {" s2", "k", "v"},        {"s", "k", "a\x01"},
+        {"s", "k\x1b", "v"}, {"s", "k", "\xC3"},     {"s", "cl\xC3\xA9", "v"}, {"s\xB3", "k", "v"},
+        {"s", "a b", "v"},   {"s", "k", "\xC0\xAF"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(IniPut(table, c.section, c.key, c.value), 0) << c.section << "/" << c.key << "/" << c.value;
