@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
-#include <stdlib.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
+#include "bench_root.h"
 #include "main.h"
 #include "uart.h"
 
@@ -110,23 +110,18 @@ struct RawPty {
 class StationLink {
 public:
     explicit StationLink(const RawPty& pty) {
-        char dir[] = "/tmp/vallorn-bench-XXXXXX";
-        root_ = mkdtemp(dir);
-        std::filesystem::create_directories(root_ + "/dev");
-        std::filesystem::create_symlink(pty.path, root_ + "/dev/ttyS1");
-        setenv("VALLORN_ROOT", root_.c_str(), 1);
-        // Frames are forwarded to the phone port: keep them off any other unit on this host.
-        setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 2600)).c_str(), 1);
+        std::filesystem::create_directories(root_.path() + "/dev");
+        std::filesystem::create_symlink(pty.path, root_.path() + "/dev/ttyS1");
+        UseOwnPortsUnlessGiven();  // frames are forwarded to the phone port
         rx_ = std::thread([] { StartUartRxMain(nullptr); });
     }
     ~StationLink() {
         StopBusLink();
         rx_.join();
-        std::filesystem::remove_all(root_);
     }
 
 private:
-    std::string root_;
+    const BenchRoot root_;
     std::thread rx_;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_root.h"
 #include "home_sample_model.h"
 #include "main.h"
 #include "minigui.h"
@@ -32,18 +33,16 @@ constexpr int kSubsPerGroup = 63;
 class HeadlessScreen {
 public:
     HeadlessScreen() {
-        char dir[] = "/tmp/vallorn-bench-XXXXXX";
-        root_ = mkdtemp(dir);
-        std::filesystem::create_directories(root_ + "/dev/input");
-        std::filesystem::create_directories(root_ + "/usr/app");
+        const std::string& root = root_.path();
+        std::filesystem::create_directories(root + "/dev/input");
+        std::filesystem::create_directories(root + "/usr/app");
         for (const char* fifo : {"/dev/input/event0", "/dev/input/event1"})
-            mkfifo((root_ + fifo).c_str(), 0600);
+            mkfifo((root + fifo).c_str(), 0600);
         std::filesystem::create_symlink(VALLORN_SOURCE_DIR "/config/default.cfg",
-                                        root_ + "/usr/app/default.cfg");
-        std::filesystem::create_directory_symlink(VALLORN_RES_DIR, root_ + "/usr/app/res");
-        setenv("VALLORN_ROOT", root_.c_str(), 1);
+                                        root + "/usr/app/default.cfg");
+        std::filesystem::create_directory_symlink(VALLORN_RES_DIR, root + "/usr/app/res");
         setenv("VALLORN_GUI", "headless", 1);
-        std::filesystem::current_path(root_ + "/usr/app");  // where the station keeps its files
+        std::filesystem::current_path(root + "/usr/app");  // where the station keeps its files
         InitGUI(0, nullptr);
         font_ = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 20, 0);
         MAINWINCREATE ci{};
@@ -60,7 +59,6 @@ public:
         MainWindowThreadCleanup(main_);
         DestroyLogFont(font_);
         TerminateGUI(0);
-        std::filesystem::remove_all(root_);
     }
     HeadlessScreen(const HeadlessScreen&) = delete;
     HeadlessScreen& operator=(const HeadlessScreen&) = delete;
@@ -69,7 +67,7 @@ public:
     PLOGFONT font() const { return font_; }
 
 private:
-    std::string root_;
+    const BenchRoot root_;
     PLOGFONT font_ = nullptr;
     HWND main_ = HWND_INVALID;
 };

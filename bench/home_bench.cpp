@@ -3,7 +3,6 @@
 // bus_bench.cpp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_root.h"
 #include "sim_home_module.h"
 #include "uart0.h"
 #include "vorn_frame.h"
@@ -36,11 +36,9 @@ void BM_HomeAssemble(benchmark::State& state) {
 BENCHMARK(BM_HomeAssemble);
 
 void BM_HomeAckRoundTrip(benchmark::State& state) {
-    char dir[] = "/tmp/vallorn-bench-XXXXXX";
-    const std::string root = mkdtemp(dir);
-    std::filesystem::create_directories(root + "/dev");
-    setenv("VALLORN_ROOT", root.c_str(), 1);
-    setenv("VALLORN_PORT_OFFSET", std::to_string(10 * (100 + getpid() % 5000)).c_str(), 1);
+    const BenchRoot root;
+    std::filesystem::create_directories(root.path() + "/dev");
+    UseOwnPortsUnlessGiven();
     std::fflush(stdout);  // the frame log would dominate: it goes to /dev/null while this runs
     const int savedOut = dup(1);
     const int devNull = open("/dev/null", O_WRONLY);
@@ -62,7 +60,6 @@ void BM_HomeAckRoundTrip(benchmark::State& state) {
     dup2(savedOut, 1);
     close(savedOut);
     close(devNull);
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_HomeAckRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
