@@ -166,6 +166,8 @@ void PlaceAt(HWND hwnd, const RECT& r) {
 void Open(HWND hwnd, ZEL_SELECTBOX* sb) {
     sb->hover = RowOfItem(sb, sb->cursel);
     sb->mode = SB_MODE_OPEN;
+    // The list lies over the controls made after the box: it paints and takes the pen above them.
+    sb->closedplace = SetChildZOrder(hwnd, -1);
     PlaceAt(hwnd, sb->openrc);
     SetTimer(hwnd, TIMER_SELECTBOX_CLOSE, ZEL_SB_CLOSE_TICKS);
 }
@@ -175,6 +177,7 @@ void Close(HWND hwnd, ZEL_SELECTBOX* sb, bool take) {
     const int pressed = ItemOfRow(sb, sb->hover);
     sb->mode = SB_MODE_CLOSED;
     PlaceAt(hwnd, sb->closedrc);
+    if (sb->closedplace >= 0) SetChildZOrder(hwnd, sb->closedplace);
     CLDeleteWindow(hwnd);
     KillTimer(hwnd, TIMER_SELECTBOX_CLOSE);
     if (!take || pressed == sb->cursel || pressed < 0 || pressed >= sb->count) return;

@@ -57,6 +57,7 @@ struct ZEL_SELECTBOX {
     ZEL_SELECTBOXLOOK look, lookdis;
     ZEL_SELECTBOXPAINTPROC paintproc;
     ZEL_PRESSPROC pressproc;
+    int closedplace;  // its place among its siblings, kept while the list is open on top of them
 };
 
 // The skin of all select boxes (section SELECTBOX, prefix sb_).

@@ -444,6 +444,24 @@ HWND GetNextChild(HWND hWnd, HWND hChild) {
     });
 }
 
+int SetChildZOrder(HWND hChild, int position) {
+    Lock lock(state().guard);
+    Window* w = Find(hChild);
+    Window* p = w == nullptr || w->isMain ? nullptr : Find(w->parent);
+    if (p == nullptr) return -1;
+    auto& list = p->children;
+    const auto at = std::find(list.begin(), list.end(), hChild);
+    if (at == list.end()) return -1;
+    const int old = static_cast<int>(at - list.begin());
+    list.erase(at);
+    const int place =
+        position < 0 ? static_cast<int>(list.size()) : std::min(position, static_cast<int>(list.size()));
+    list.insert(list.begin() + place, hChild);
+    // What overlaps it now paints in the new order.
+    if (place != old) InvalidateLocked(*p, w->rect, true);
+    return old;
+}
+
 // ---- visibility and geometry -----------------------------------------------------------------------
 
 BOOL ShowWindow(HWND hWnd, int iCmdShow) {

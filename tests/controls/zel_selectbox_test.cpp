@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "winlist.h"
 
 using namespace controlstest;
@@ -92,6 +93,46 @@ TEST_F(SelectBox, APressedItemLiftedOutsideIsTakenAndBothNotificationsFollowInOr
               (std::vector<Heard>{{MSG_COMMAND, kSelectBoxId, ZELSBN_SELCHANGED, static_cast<LPARAM>(box)},
                                   {MSG_SB_CURSELCHANGED, kSelectBoxId, 0, 0}}));
     EXPECT_EQ(Presses(), 2);
+}
+
+// The open list paints over the controls made after the box; closed, the box goes back to its
+// place among them (their paint and walking order) and what the list covered is drawn again.
+TEST_F(SelectBox, AnOpenListLiesOverLaterControlsAndClosedGoesBackUnderThem) {
+    struct Case {
+        RECT box;
+        int dropup;
+        RECT later;   // a control made after the box, under its list
+        POINT item1;  // a point of item 1's row above its text, on that control
+    };
+    const Case cases[] = {
+        {kDown, 0, {120, 330, 380, 470}, {150, 379}},
+        {kUp, 1, {420, 200, 680, 370}, {450, 259}},
+    };
+    for (const Case& c : cases) {
+        const HWND box = Make(c.box, c.dropup);
+        const HWND later =
+            Styled(CreateWindowEx("button", "Later", WS_CHILD | WS_VISIBLE, 0, 41, c.later.left, c.later.top,
+                                  c.later.right - c.later.left, c.later.bottom - c.later.top, page, 0));
+        const auto covered = [&] {
+            return guitest::GuiPlanePixels(c.later.left, c.later.top, c.later.right - c.later.left,
+                                           c.later.bottom - c.later.top);
+        };
+        Settle();
+        const std::vector<HWND> closedOrder = guitest::ChildrenOf(page);
+        const auto before = covered();
+        Open(box);
+        EXPECT_EQ(guitest::ChildrenOf(page).back(), box) << "open: on top of its siblings";
+        EXPECT_EQ(guitest::GuiPlanePixels(c.item1.x, c.item1.y, 1, 1)[0],
+                  Data(box)->look.menubgcolor & 0xFFFFFF)
+            << "item 1's row shows over the later control";
+        Tap(c.item1.x, c.item1.y);
+        EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 1);
+        EXPECT_EQ(guitest::ChildrenOf(page), closedOrder) << "closed: back in its place";
+        EXPECT_TRUE(covered() == before) << "the later control is drawn again";
+        DestroyWindow(later);
+        DestroyWindow(box);
+        Settle();
+    }
 }
 
 TEST_F(SelectBox, ReleasingOnTheBoxRowKeepsTheChoiceSilently) {

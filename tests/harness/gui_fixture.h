@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gui_touch_panel.h"
 #include "input_events.h"
@@ -55,6 +56,14 @@ inline DLGTEMPLATE Template(RECT r, DWORD add = 0) {
     t.caption = "";
     t.dwAddData = add;
     return t;
+}
+
+// The controls of a window in their sibling order (the paint order, the last on top).
+inline std::vector<HWND> ChildrenOf(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND h = GetNextChild(parent, 0); h != 0 && h != HWND_INVALID; h = GetNextChild(parent, h))
+        children.push_back(h);
+    return children;
 }
 
 inline void Close(HWND h) {

@@ -37,7 +37,8 @@ LRESULT ProbeControlProc(HWND h, int msg, WPARAM w, LPARAM l) {
         case MSG_PAINT: {
             Note("paint " + id);
             const HDC dc = BeginPaint(h);
-            SetBrushColor(dc, 0x00FF0000);
+            // A colour given as additional data, red without one.
+            SetBrushColor(dc, GetWindowAdditionalData(h) != 0 ? GetWindowAdditionalData(h) : 0x00FF0000);
             FillBox(dc, 0, 0, 1000, 1000);  // clipped to the control
             EndPaint(h, dc);
             return 0;
@@ -214,6 +215,31 @@ TEST_F(GuiWindows, PaintDrawsParentThenChildrenClippedUnderWindowsAbove) {
 
 // The parent erases the box around both requests: the control between them, which neither
 // request touched, paints again too.
+// The sibling order is the paint order, the last on top, and the order GetNextChild walks.
+TEST_F(GuiWindows, AControlMovedAmongItsSiblingsPaintsInItsNewPlace) {
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    constexpr DWORD kGreen = 0x0000FF00, kBlue = 0x000000FF;
+    const HWND a = Control(main, 1, {0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, kGreen);
+    const HWND b = Control(main, 2, {50, 50, 150, 150}, WS_CHILD | WS_VISIBLE, kBlue);
+    const HWND c = Control(main, 3, {300, 0, 310, 10});
+    const auto overlap = [&] {
+        Drain(main, [](const MSG&) { return true; });
+        return PF_GuiPlane()[75 * PF_SCREEN_WIDTH + 75] & 0xFFFFFF;
+    };
+    EXPECT_EQ(overlap(), kBlue);
+    EXPECT_EQ(SetChildZOrder(a, -1), 0) << "to the top";
+    EXPECT_EQ(guitest::ChildrenOf(main), (std::vector<HWND>{b, c, a}));
+    EXPECT_EQ(overlap(), kGreen);
+    EXPECT_EQ(SetChildZOrder(a, 0), 2) << "back to its place";
+    EXPECT_EQ(guitest::ChildrenOf(main), (std::vector<HWND>{a, b, c}));
+    EXPECT_EQ(overlap(), kBlue);
+    EXPECT_EQ(SetChildZOrder(b, 99), 1) << "beyond the last is the top";
+    EXPECT_EQ(guitest::ChildrenOf(main), (std::vector<HWND>{a, c, b}));
+    EXPECT_EQ(SetChildZOrder(main, 0), -1) << "a main window";
+    EXPECT_EQ(SetChildZOrder(HWND_INVALID, 0), -1);
+    Close(main);
+}
+
 TEST_F(GuiWindows, TwoTransparentRepaintsApartRepaintEveryControlTheParentErasedBetweenThem) {
     const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
     const auto label = [&](int id, int left) {

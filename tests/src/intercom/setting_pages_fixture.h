@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "intercom.h"
 #include "modal_script.h"
 #include "monitor.h"
@@ -89,6 +90,23 @@ protected:
         return texts;
     }
     static int Rows(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
+    // Whether the open select box shows every item row that lies on the page: a point of each
+    // row, left of its text, has the list's colour (the current item's highlight, the others the
+    // menu's) and not that of a control under the list.
+    static bool OpenListShows(HWND box) {
+        const auto* sb = ZEL_Record<ZEL_SELECTBOX>(box);
+        if (sb == nullptr || sb->mode != SB_MODE_OPEN) return false;
+        RECT open{};
+        GetWindowRect(box, &open);  // the page lies at the screen's origin
+        for (int k = 0; k < sb->count; ++k) {
+            const int place = sb->dropup ? sb->count - 1 - k : k + 1;
+            const int y = open.top + place * sb->rowheight + 3;
+            if (y >= PAGE_HEIGHT) continue;
+            const gal_pixel want = k == sb->cursel ? sb->look.bgcolorhighlight : sb->look.menubgcolor;
+            if (guitest::GuiPlanePixels(open.left + 3, y, 1, 1)[0] != (want & 0xFFFFFF)) return false;
+        }
+        return true;
+    }
 
 private:
     std::unique_ptr<modaltest::ModalScript> script_;

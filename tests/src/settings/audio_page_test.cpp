@@ -150,6 +150,46 @@ TEST_F(AudioPage, OkStoresEveryControlAndVallornLeavesTheKeeperTone) {
     }
 }
 
+// The boxes' lists open downwards over the volume, mute timer and check boxes made after them: a
+// tap on a tone's row chooses it, whatever control lies under the row, and OK stores it.
+TEST_F(AudioPage, EveryToneOfBothDoorListsIsChosenByATapOnItsRow) {
+    struct Box {
+        int id, x;
+        int (*stored)();
+    };
+    constexpr int kBoxBottom = 127, kRow = 55;
+    for (const Box& box : {Box{IDC_AUDIO_DOOR, 100, GetBuildRingToneVal},
+                           Box{IDC_AUDIO_OTHERS, 300, GetPerimeterRingToneVal}}) {
+        const int tones = std::clamp(box.id == IDC_AUDIO_DOOR ? GetBuildToneCount() : GetPerimeterToneCount(),
+                                     0, ZEL_SB_ITEMS - 1);
+        for (int tone = tones - 1; tone >= 0; --tone) {
+            ASSERT_EQ(SetBuildRingToneVal(tone == 0 ? 1 : 0), 1);
+            ASSERT_EQ(SetPerimeterRingToneVal(tone == 0 ? 1 : 0), 1);
+            int repeat = -1, feedback = -1;
+            bool shown = false;
+            std::vector<std::uint32_t> before, after;  // what the list covers while open
+            RunPage([&](HWND page) {
+                const auto under = [&] { return guitest::GuiPlanePixels(box.x - 90, kBoxBottom, 180, 280); };
+                before = under();
+                Tap(box.x, 100);
+                Hold(150);
+                shown = OpenListShows(GetDlgItem(page, box.id));
+                Tap(box.x, kBoxBottom + kRow * tone + 10);
+                Hold(150);
+                after = under();
+                repeat = GetCBCheckStatus(page, IDC_AUDIO_REPEAT);
+                feedback = GetCBCheckStatus(page, IDC_AUDIO_FEEDBACK);
+                SendMessage(page, MSG_COMMAND, IDC_AUDIO_OK, 0);
+            });
+            EXPECT_TRUE(shown) << "box " << box.id << ": the open list lies on top";
+            EXPECT_TRUE(before == after) << "box " << box.id << ": what the list covered shows again";
+            EXPECT_EQ(box.stored(), tone) << "box " << box.id << " tone " << tone;
+            EXPECT_EQ(repeat, GetRingtoneRepeatStatus()) << "the check box under the list is not touched";
+            EXPECT_EQ(feedback, 0);
+        }
+    }
+}
+
 TEST_F(AudioPage, BackStoresNothing) {
     ASSERT_EQ(SetBuildRingToneVal(1), 1);
     RunPage([&](HWND page) {

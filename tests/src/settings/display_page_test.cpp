@@ -131,6 +131,40 @@ TEST_F(DisplayPage, ACardStatusEnablesTheKindBoxOnlyWhileTheSaverIsOn) {
     }
 }
 
+// Each delay list opens over the controls below it (the kind box, the full-screen check box), takes
+// a tap on its last row and, closed, gives the screen under it back.
+TEST_F(DisplayPage, EachOpenDelayListLiesOverTheControlsBelowIt) {
+    struct Box {
+        int id;
+        RECT rc;
+    };
+    for (const Box& b :
+         {Box{IDC_DISPLAY_START, {205, 72, 396, 132}}, Box{IDC_DISPLAY_OFF, {404, 72, 595, 132}}}) {
+        int items = 0, chosen = -1;
+        bool shown = false;
+        std::vector<std::uint32_t> before, after;
+        RunPage([&](HWND page) {
+            items = static_cast<int>(SelectBoxItems(page, b.id).size());
+            const int x = (b.rc.left + b.rc.right) / 2, row = b.rc.bottom - b.rc.top;
+            const int below = std::min(items * row, PAGE_HEIGHT - b.rc.bottom);
+            const auto under = [&] {
+                return guitest::GuiPlanePixels(b.rc.left, b.rc.bottom, row * 3, below);
+            };
+            before = under();
+            Tap(x, b.rc.top + row / 2);
+            Hold(150);
+            shown = OpenListShows(GetDlgItem(page, b.id));
+            Tap(x, b.rc.bottom + row * (items - 1) + row / 2);
+            Hold(150);
+            after = under();
+            chosen = static_cast<int>(SendDlgItemMessage(page, b.id, MSG_SB_GETCURSEL, 0, 0));
+        });
+        EXPECT_TRUE(shown) << "box " << b.id;
+        EXPECT_TRUE(before == after) << "box " << b.id;
+        EXPECT_EQ(chosen, items - 1) << "box " << b.id;
+    }
+}
+
 // The stock limits offer "Never" already: fair mode adds no second one.
 TEST_F(DisplayPage, FairModeOffersNeverOnceInEachDelayList) {
     for (const int fair : {0, 1}) {
