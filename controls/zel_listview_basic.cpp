@@ -343,6 +343,9 @@ LRESULT Message(HWND hwnd, ZEL_LISTVIEW* lv, int msg, WPARAM wParam, LPARAM lPar
             return 0;
         case LVM_DELITEM:
             DeleteRow(lv, static_cast<int>(lParam));
+            // The view stays full: a page scrolled to the end moves up over the row that went.
+            lv->top = std::clamp(lv->top, 0, std::max(lv->rowcount - lv->pagerows, 0));
+            ZEL_Redraw(hwnd);
             return 0;
         case LVM_DELCOLUMN:
             DeleteColumn(lv, static_cast<int>(lParam));

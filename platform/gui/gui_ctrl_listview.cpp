@@ -93,6 +93,15 @@ void Show(HWND h, ListView& lv, int k) {
     while (lv.top < k && RowTop(lv, k) + lv.rows[k].height > bottom) ++lv.top;
 }
 
+// The last first row that keeps the view full: the rows from it to the end fit, the one before
+// it would not.
+int LastTop(HWND h, const ListView& lv) {
+    const int room = ClientRect(h).bottom - (lv.headHeight + 1);
+    int top = Count(lv);
+    for (int used = 0; top > 0 && used + lv.rows[top - 1].height <= room;) used += lv.rows[--top].height;
+    return std::min(top, std::max(0, Count(lv) - 1));
+}
+
 int RowAt(const ListView& lv, int y) {
     for (int k = lv.top; k < Count(lv); ++k) {
         const int t = RowTop(lv, k);
@@ -190,7 +199,7 @@ LRESULT DeleteItem(HWND h, ListView& lv, int k) {
     lv.rows.erase(lv.rows.begin() + k);
     if (lv.selected == k) lv.selected = -1;
     if (lv.selected > k) --lv.selected;
-    lv.top = std::clamp(lv.top, 0, std::max(0, Count(lv) - 1));
+    lv.top = std::clamp(lv.top, 0, LastTop(h, lv));
     Refresh(h, lv);
     return 0;
 }

@@ -157,6 +157,21 @@ TEST_F(Table, PagingSelectsTheLastRowOfTheFirstPageAndTheFirstOfTheLast) {
     EXPECT_EQ(SendMessage(list, MSG_LV_GETSELECT, 0, 0), 13);
 }
 
+TEST_F(Table, ADeletionAtTheEndOfTheLastPageMovesTheViewUpByTheRowThatWent) {
+    struct Case {
+        int rows, deleted, top;  // after two pages down
+    };
+    for (const Case& c :
+         {Case{20, 19, 12}, Case{20, 0, 12}, Case{20, 15, 12}, Case{7, 6, 0}, Case{8, 7, 0}}) {
+        const HWND list = Make(c.rows);
+        SendMessage(list, MSG_LV_PAGEDOWN, 0, 0);
+        SendMessage(list, MSG_LV_PAGEDOWN, 0, 0);
+        SendMessage(list, LVM_DELITEM, 0, c.deleted);
+        EXPECT_EQ(Data(list)->top, c.top) << c.rows << " rows, row " << c.deleted;
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(Table, RowsAndColumnsKeepTheirIndexesWithoutGaps) {
     const HWND list = Make(3);
     EXPECT_EQ(AddRow(list, 5), 0);     // above the count

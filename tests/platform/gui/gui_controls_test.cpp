@@ -181,6 +181,39 @@ TEST_F(GuiControls, ListViewRowOperationsKeepOrderSelectionAndCells) {
     }
 }
 
+// Five 64-pixel rows fit: after a deletion the view shows as many rows as are left to show, the
+// first row in view moving up only as far as that needs.
+TEST_F(GuiControls, ADeletionLeavesTheViewFullOfRows) {
+    struct Case {
+        int rows;
+        int shownLast;  // the row chosen before, which scrolls the view to it
+        int deleted;
+        int first;  // the first row in view afterwards
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0}, {5, 4, 4, 0}, {5, 0, 2, 0}, {6, 5, 5, 0}, {6, 5, 0, 0}, {6, 5, 3, 0}, {6, 0, 5, 0},
+        {7, 6, 6, 1}, {7, 6, 3, 1}, {7, 6, 1, 1}, {7, 3, 6, 0}, {8, 7, 7, 2}, {8, 7, 2, 2}, {9, 8, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const HWND lv = ListWithColumns(Make("listview", "", 0, 0, 23, {0, 0, 589, 323}), {589});
+        SendMessage(lv, LVM_SETHEADHEIGHT, 0, 0);
+        std::vector<LRESULT> rows;
+        for (int i = 0; i < c.rows; ++i) rows.push_back(AddRow(lv, i));
+        SendMessage(lv, LVM_CHOOSEITEM, static_cast<WPARAM>(c.shownLast), 0);
+        SendMessage(lv, LVM_DELITEM, 0, static_cast<LPARAM>(rows[static_cast<std::size_t>(c.deleted)]));
+        const std::string label = std::to_string(c.rows) + " rows, row " + std::to_string(c.deleted);
+        ASSERT_EQ(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0), c.rows - 1) << label;
+        if (c.rows > 1) {
+            // The first row's place, above the view when it is scrolled: 1 - 64 per row above.
+            SendMessage(lv, LVM_SELECTITEM, 0, 0);
+            RECT r{};
+            ASSERT_EQ(SendMessage(lv, LVM_GETSELECTEDITEMRECT, 0, reinterpret_cast<LPARAM>(&r)), 1) << label;
+            EXPECT_EQ(r.top, 1 - 64 * c.first) << label;
+        }
+        DestroyWindow(lv);
+    }
+}
+
 TEST_F(GuiControls, ListViewCellsFollowTheirRowsAndColumns) {
     const HWND lv = ListWithColumns(Make("listview", "", 0, 0, 21, {0, 0, 400, 200}), {100, 100});
     const LRESULT a = AddRow(lv, 0), b = AddRow(lv, 1);

@@ -9,6 +9,7 @@
 
 #include "blacklist_ui.h"
 #include "blackwhitelist.h"
+#include "list_page_view.h"
 #include "setting_pages_fixture.h"
 
 using settingstest::SettingPages;
@@ -103,6 +104,33 @@ TEST_F(BlackListSaves, AFailedDeleteSaysInsufficientMemoryAndKeepsItsRow) {
     EXPECT_EQ(rooms, (std::vector<std::string>{"001", "002", "003"}));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(BWListGetTotal(TYPE_BLACKLIST), 3);
+}
+
+TEST_F(BlackListSaves, AfterADeletionTheListShowsTheRowsLeftWithTheSelectionInViewAndTheBarInStep) {
+    for (const controlstest::ListDeletion& c : controlstest::kListDeletions) {
+        BWList_DelAll(TYPE_BLACKLIST);
+        for (int room = c.rows; room >= 1; --room)
+            ASSERT_EQ(BWList_AddOne(TYPE_BLACKLIST, std::to_string(room).c_str()), 1);
+        controlstest::ListPageView view;
+        int deleted = -1;
+        Then([&] {
+            const HWND page = WLFindWindowByID(IDW_BLACKLIST);
+            const HWND list = GetDlgItem(page, IDC_BLACKLIST_LIST);
+            controlstest::TapRowToDelete(c, [&](POINT p) { Tap(p.x, p.y); });
+            deleted = SelectedRow(list);
+            Then([] { AnswerBox(1); });
+            SendMessage(page, MSG_COMMAND, IDC_BLACKLIST_DELETE, 0);
+            Settle();
+            view = controlstest::ViewOf(list, GetDlgItem(page, IDC_BLACKLIST_SCROLL));
+            SendMessage(page, MSG_CLOSE, 0, 0);
+        });
+        BlackListSetting(page, 0);
+        Settle();
+        // The row before the deleted one, the new first row for the first.
+        controlstest::ExpectListAfterDeletion(
+            view, c.rows, std::max(deleted - 1, 0),
+            std::to_string(c.rows) + " rows, row " + std::to_string(deleted));
+    }
 }
 
 TEST_F(BlackListSaves, TypedLeadingZerosAreKeptAndMatchTheRoomsNumber) {

@@ -18,6 +18,7 @@
 #include "image.h"
 #include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
+#include "list_page_view.h"
 #include "main.h"
 #include "modal_script.h"
 #include "newwin.h"
@@ -135,6 +136,30 @@ protected:
         return total;
     }
 };
+
+TEST_F(HistoryPageRecords, AfterADeletionTheListShowsTheRowsLeftWithTheSelectionInViewAndTheBarInStep) {
+    for (const controlstest::ListDeletion& c : controlstest::kListDeletions) {
+        MakeCallHis4Ui(0);
+        CallHistory_DelAll();
+        AddRecords(c.rows);
+        controlstest::ListPageView view;
+        int deleted = -1;
+        script_->Then([&] {
+            const HWND list = GetDlgItem(Page(), IDC_CALLHISTORY_LIST);
+            SendMessage(Page(), MSG_IMAGEDECODE_FINISH, 0, 0);  // no thumbnail to wait for: the controls work
+            controlstest::TapRowToDelete(c, [&](POINT p) { Tap(p.x, p.y); });
+            deleted = static_cast<int>(SendMessage(list, LVM_GETSELECTEDINDEX, 0, 0));
+            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DELENTRY, 1);  // asked already
+            Settle();
+            view = controlstest::ViewOf(list, GetDlgItem(Page(), IDC_CALLHISTORY_SCROLL));
+            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+        const int chosen = std::min(deleted, c.rows - 2);
+        controlstest::ExpectListAfterDeletion(
+            view, c.rows, chosen, std::to_string(c.rows) + " rows, row " + std::to_string(deleted));
+    }
+}
 
 // A copy that runs when the page opens: its progress box comes back and Delete All, which an
 // empty page otherwise offers, stays off.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "list_page_view.h"
 #include "mediainterface.h"
 #include "setting_pages_fixture.h"
 #include "voicemessage.h"
@@ -146,6 +147,27 @@ TEST_F(VoicePage, ADeletionChoosesTheRowThatTakesTheDeletedOnesPlace) {
             VMGetDateTimeByPos(pos, &when);
             EXPECT_NE(when.u16Minute, c.deleted);
         }
+    }
+}
+
+TEST_F(VoicePage, AfterADeletionTheListShowsTheRowsLeftWithTheSelectionInViewAndTheBarInStep) {
+    for (const controlstest::ListDeletion& c : controlstest::kListDeletions) {
+        VMDelAll();
+        for (int m = c.rows - 1; m >= 0; --m) Store(m);
+        controlstest::ListPageView view;
+        int deleted = -1;
+        OnPage([&](HWND page, HWND list) {
+            controlstest::TapRowToDelete(c, [&](POINT p) { Tap(p.x, p.y); });
+            deleted = SelectedRow(list);
+            Then([] { AnswerBox(1); });
+            SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_DELETEONE, 0);
+            Settle();
+            view = controlstest::ViewOf(list, GetDlgItem(page, IDC_VOICEME_SCROLLBAR));
+        });
+        // The row that takes the deleted one's place, the one before it for the last.
+        const int chosen = std::min(deleted, c.rows - 2);
+        controlstest::ExpectListAfterDeletion(
+            view, c.rows, chosen, std::to_string(c.rows) + " rows, row " + std::to_string(deleted));
     }
 }
 
