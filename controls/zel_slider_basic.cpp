@@ -239,14 +239,17 @@ LRESULT Message(HWND hwnd, ZEL_SLIDER* sl, int msg, WPARAM wParam, LPARAM lParam
                     if (!IsTimerInstalled(hwnd, TIMER_SLIDER_DELAY))
                         SetTimer(hwnd, TIMER_SLIDER_DELAY, kDelayTicks);
                 }
+            } else {
+                sl->pending = sl->value;  // an ignored press changes nothing, nor does its release
             }
             return DefaultControlProc(hwnd, msg, wParam, lParam);
         case MSG_MOUSEMOVE:
             sl->pending = ValueAt(sl, LOSWORD(lParam));
             return DefaultControlProc(hwnd, msg, wParam, lParam);
         case MSG_LBUTTONUP:
+            // The release keeps the value of the last point pressed or dragged to: the station's
+            // input engine reports the release where the pen went down.
             ZEL_NoteTouch(&sl->lastPress);
-            sl->pending = ValueAt(sl, LOSWORD(lParam));
             StopTimers(hwnd);
             if (sl->state != SLD_STATE_FLAT) ApplyPending(hwnd, sl);
             return DefaultControlProc(hwnd, msg, wParam, lParam);

@@ -88,6 +88,7 @@ TEST_F(Values_, ATapCallsTheValueCallbackOnPressAndRelease) {
     Hold(50);
     Tap(100, 120);
     EXPECT_EQ(Presses(), 1) << "a press within 120 ms of the release is ignored";
+    EXPECT_EQ(GetSLDValue(page, kValueId), 50) << "and so is its release";
 }
 
 TEST_F(Values_, AHeldFingerIsFollowedAfter200msThenEvery100ms) {

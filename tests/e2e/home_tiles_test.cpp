@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "home_sample.h"
 #include "station_on_bus.h"
+#include "zel_slider_basic.h"
 
 using namespace callwintest;
 
@@ -236,6 +238,31 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
     TapAt({50 + 380, 50 + 151});
     EXPECT_TRUE(WritesFunction(Sample::kColourLight, 0x83)) << app_->output();
+    // Its knob dragged from the right end to the middle stays there when the finger lifts: the
+    // middle goes out while the finger is held, and again, last, after the lift.
+    const auto brightness = [&] {
+        std::vector<Module::Bytes> sent;
+        for (const auto& w : home().writes())
+            if (w.channel == Sample::kColourLight && w.function == 0x83) sent.push_back(w.data);
+        return sent;
+    };
+    const std::size_t before = brightness().size();
+    constexpr int kKnobY = 50 + 151,
+                  kMiddleX = 50 + 115 + ZEL_SLIDER_MARGIN + (50 * (530 - ZEL_SLIDER_HANDLE_W) + 99) / 100;
+    constexpr std::uint8_t kMiddle = 50 * 255 / 100;
+    ASSERT_TRUE(TouchDown(root_, 50 + 115 + 530 - 30, kKnobY));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(TouchMove(root_, kMiddleX, kKnobY));
+    EXPECT_TRUE(WaitUntil([&] {
+        return brightness().size() > before && brightness().back() == Module::Bytes{kMiddle};
+    })) << "while held";
+    const std::size_t held = brightness().size();
+    ASSERT_TRUE(TouchUp(root_));
+    EXPECT_TRUE(WaitUntil([&] { return brightness().size() > held; }))
+        << "the lift sends what the slider shows";
+    std::this_thread::sleep_for(700ms);  // nothing else comes
+    EXPECT_EQ(brightness().back(), Module::Bytes{kMiddle}) << app_->output();
+    EXPECT_EQ(brightness().size(), held + 1);
     TapAt({400, 407});  // OK
 
     // The media zone, once the panel's zones and favourites are paged: its own zone is never
