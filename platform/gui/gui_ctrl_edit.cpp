@@ -82,6 +82,7 @@ bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, b
     *result = 0;
     switch (msg) {
         case MSG_CREATE:
+            if (multiLine) e.edit.SetDefaultLimit(kDefaultMultiLineLimit);
             e.edit.Set(GetWindowCaption(h));
             return true;
         case MSG_SETTEXT:
@@ -161,7 +162,7 @@ bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, b
             return true;
         case MSG_LBUTTONDOWN:
             Notify(h, EN_CLICKED);
-            return true;
+            return !multiLine;  // the multi-line edit scrolls by the pen too
         default:
             return false;
     }

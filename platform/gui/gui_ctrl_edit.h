@@ -10,14 +10,17 @@
 
 namespace gui {
 
-constexpr int kDefaultEditLimit = 1024;  // characters
+constexpr int kDefaultEditLimit = 1024;            // characters
+constexpr int kDefaultMultiLineLimit = 64 * 1024;  // characters: a multi-line edit holds whole texts
 
 class EditText {
 public:
     const std::string& text() const { return text_; }
     std::size_t caret() const { return caret_; }  // a byte offset at a character boundary
     int limit() const { return limit_; }
-    void SetLimit(int characters) { limit_ = characters < 0 ? kDefaultEditLimit : characters; }
+    void SetLimit(int characters) { limit_ = characters < 0 ? defaultLimit_ : characters; }
+    // The limit an edit of this kind starts with, and takes again for a negative one.
+    void SetDefaultLimit(int characters) { defaultLimit_ = limit_ = characters; }
     // Replaces the text (cut to the limit); the caret goes to its end.
     void Set(std::string_view text);
     // Inserts at the caret; false (and nothing changes) when the limit would be passed.
@@ -35,6 +38,7 @@ public:
 private:
     std::string text_;
     std::size_t caret_ = 0;
+    int defaultLimit_ = kDefaultEditLimit;
     int limit_ = kDefaultEditLimit;
 };
 
@@ -45,6 +49,13 @@ struct Edit {
     int scroll = 0;     // sledit: pixels scrolled to the left
     int firstLine = 0;  // mledit: the top visible line
     char passwordChar = '*';
+    // mledit: the caret the view last followed; the pen may scroll the view away from it.
+    std::size_t shownCaret = std::string::npos;
+    // mledit: a drag of the text or of the scroll bar's thumb, from the press at `dragY`.
+    enum class Drag { kNone, kText, kThumb } drag = Drag::kNone;
+    int dragY = 0;
+    int dragTop = 0;        // the top visible line at the press
+    HWND capturedFrom = 0;  // who had the pen capture before the press
 };
 ControlStore<Edit>& edits();
 

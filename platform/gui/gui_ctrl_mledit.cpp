@@ -1,10 +1,12 @@
 // platform/gui/gui_ctrl_mledit.cpp — "mledit": lines of text parted by line breaks, with a
 // caret that moves by line and position and a view that scrolls to keep the caret's line seen.
+// On the touch panel the view scrolls under the finger and, with WS_VSCROLL, by a scroll bar.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui_ctrl_edit.h"
+#include "gui_region.h"
 
 namespace gui {
 
@@ -32,35 +34,142 @@ int CaretLine(const Edit& e, const std::vector<LineSpan>& lines) {
     return k;
 }
 
-int VisibleLines(HWND h) {
+// How the lines lie in the window: their height, how many fit, and the scroll bar (WS_VSCROLL,
+// when not all lines fit) at the right edge, as wide as the window's scroll-bar metric.
+struct Layout {
+    int lineHeight = 1;
+    int visible = 1;
+    int total = 1;
+    RECT bar{};  // empty: no bar
+    int MaxTop() const { return std::max(0, total - visible); }
+};
+
+Layout LayoutOf(HWND h, const std::vector<LineSpan>& lines) {
+    Layout l;
     const HDC hdc = GetClientDC(h);
-    const int lh = std::max(1, GetFontHeight(hdc));
+    l.lineHeight = std::max(1, GetFontHeight(hdc));
     ReleaseDC(hdc);
-    return std::max(1, (ClientRect(h).bottom - kMargin) / lh);
+    const RECT rc = ClientRect(h);
+    l.visible = std::max(1, (rc.bottom - kMargin) / l.lineHeight);
+    l.total = static_cast<int>(lines.size());
+    if ((GetWindowStyle(h) & WS_VSCROLL) && l.total > l.visible) {
+        const int width = static_cast<int>(GetWindowElementAttr(h, WE_METRICS_SCROLLBAR));
+        l.bar = {rc.right - width, 0, rc.right, rc.bottom};
+    }
+    return l;
 }
 
-// The top visible line once the caret's line is brought into view.
-int ViewTop(HWND h, const Edit& e, int caretLine) {
-    return std::clamp(e.firstLine, caretLine - VisibleLines(h) + 1, caretLine);
+// The thumb: as tall as the share of the lines in view (no shorter than the bar is wide), as far
+// down the track as the view is down the text.
+RECT Thumb(const Layout& l, int top) {
+    const int track = l.bar.bottom - l.bar.top;
+    const int height =
+        std::clamp(track * l.visible / l.total, std::min(track, l.bar.right - l.bar.left), track);
+    const int y = l.MaxTop() == 0 ? 0 : (track - height) * top / l.MaxTop();
+    return {l.bar.left, l.bar.top + y, l.bar.right, l.bar.top + y + height};
 }
 
-// Scrolls so that the caret's line is in view, then draws the lines from there.
+// The top visible line. A caret that moved since the view last followed it is brought into view;
+// otherwise the view stays where the pen left it.
+int TopLine(Edit& e, const std::vector<LineSpan>& lines, const Layout& l) {
+    if (e.edit.caret() != e.shownCaret) {
+        const int caretLine = CaretLine(e, lines);
+        e.firstLine = std::clamp(e.firstLine, caretLine - l.visible + 1, caretLine);
+        e.shownCaret = e.edit.caret();
+    }
+    e.firstLine = std::clamp(e.firstLine, 0, l.MaxTop());
+    return e.firstLine;
+}
+
+void DrawBar(HWND h, HDC hdc, const Layout& l, int top) {
+    const gal_pixel fg = ElementPixel(h, WE_FGC_WINDOW);
+    const int w = l.bar.right - l.bar.left;
+    SetBrushColor(hdc, ElementPixel(h, WE_BGC_WINDOW));
+    FillBox(hdc, l.bar.left, l.bar.top, w, l.bar.bottom - l.bar.top);
+    SetPenColor(hdc, fg);
+    Rectangle(hdc, l.bar.left, l.bar.top, l.bar.right - 1, l.bar.bottom - 1);
+    const RECT thumb = Thumb(l, top);
+    SetBrushColor(hdc, fg);
+    FillBox(hdc, thumb.left + 2, thumb.top + 2, w - 4, thumb.bottom - thumb.top - 4);
+}
+
 void Paint(HWND h, Edit& e) {
     const auto lines = Lines(e.edit.text());
+    const Layout l = LayoutOf(h, lines);
+    const int top = TopLine(e, lines, l);
     const int caretLine = CaretLine(e, lines);
-    e.firstLine = ViewTop(h, e, caretLine);
     const HDC hdc = BeginPaint(h);
-    const int lh = GetFontHeight(hdc);
     const gal_pixel color = ElementPixel(h, WE_FGC_WINDOW);
-    for (int k = e.firstLine; k < static_cast<int>(lines.size()); ++k) {
-        const int y = kMargin + (k - e.firstLine) * lh;
+    for (int k = top; k < l.total; ++k) {
+        const int y = kMargin + (k - top) * l.lineHeight;
         if (y >= ClientRect(h).bottom) break;
-        const auto& l = lines[k];
-        const std::size_t caret = e.focused && k == caretLine ? e.edit.caret() - l.start : std::string::npos;
-        DrawEditLine(hdc, std::string_view(e.edit.text()).substr(l.start, l.end - l.start), kMargin, y, caret,
-                     color);
+        const auto& line = lines[k];
+        const std::size_t caret =
+            e.focused && k == caretLine ? e.edit.caret() - line.start : std::string::npos;
+        DrawEditLine(hdc, std::string_view(e.edit.text()).substr(line.start, line.end - line.start), kMargin,
+                     y, caret, color);
     }
+    if (!RectEmpty(l.bar)) DrawBar(h, hdc, l, top);
     EndPaint(h, hdc);
+}
+
+void ScrollTo(HWND h, Edit& e, const Layout& l, int top) {
+    top = std::clamp(top, 0, l.MaxTop());
+    if (top == e.firstLine) return;
+    e.firstLine = top;
+    InvalidateRect(h, nullptr, TRUE);
+}
+
+// The pen in client coordinates: while the edit holds the capture it hears screen positions.
+POINT PenPoint(HWND h, LPARAM pos) {
+    int x = LOSWORD(pos), y = HISWORD(pos);
+    if (GetCapture() == h) ScreenToClient(h, &x, &y);
+    return {x, y};
+}
+
+// A press on the text or on the thumb starts a drag that scrolls the view; a press on the bar's
+// track beside the thumb turns a page.
+void PenDown(HWND h, Edit& e, POINT p) {
+    const auto lines = Lines(e.edit.text());
+    const Layout l = LayoutOf(h, lines);
+    const int top = TopLine(e, lines, l);
+    e.drag = Edit::Drag::kText;
+    if (!RectEmpty(l.bar) && p.x >= l.bar.left) {
+        const RECT thumb = Thumb(l, top);
+        if (p.y >= thumb.top && p.y < thumb.bottom) {
+            e.drag = Edit::Drag::kThumb;
+        } else {
+            ScrollTo(h, e, l, top + (p.y < thumb.top ? -l.visible : l.visible));
+            e.drag = Edit::Drag::kNone;
+            return;
+        }
+    }
+    e.dragY = p.y;
+    e.dragTop = top;
+    e.capturedFrom = SetCapture(h);
+}
+
+void PenMove(HWND h, Edit& e, POINT p) {
+    if (e.drag == Edit::Drag::kNone) return;
+    const Layout l = LayoutOf(h, Lines(e.edit.text()));
+    if (e.drag == Edit::Drag::kText) {
+        ScrollTo(h, e, l, e.dragTop + (e.dragY - p.y) / l.lineHeight);
+        return;
+    }
+    if (RectEmpty(l.bar)) return;
+    const RECT thumb = Thumb(l, 0);
+    const int room = (l.bar.bottom - l.bar.top) - (thumb.bottom - thumb.top);
+    if (room > 0) ScrollTo(h, e, l, e.dragTop + (p.y - e.dragY) * l.MaxTop() / room);
+}
+
+void PenUp(HWND h, Edit& e) {
+    if (e.drag == Edit::Drag::kNone) return;
+    e.drag = Edit::Drag::kNone;
+    if (GetCapture() != h) return;
+    if (e.capturedFrom != 0 && IsWindow(e.capturedFrom))
+        SetCapture(e.capturedFrom);
+    else
+        ReleaseCapture();
 }
 
 // The caret at position `pos` (characters) of line `line`, both clamped.
@@ -78,6 +187,15 @@ LRESULT Message(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case MSG_PAINT:
             Paint(h, e);
+            return 0;
+        case MSG_LBUTTONDOWN:
+            PenDown(h, e, PenPoint(h, lParam));
+            return 0;
+        case MSG_MOUSEMOVE:
+            PenMove(h, e, PenPoint(h, lParam));
+            return 0;
+        case MSG_LBUTTONUP:
+            PenUp(h, e);
             return 0;
         case MSG_KEYDOWN:
             switch (wParam) {
@@ -122,7 +240,7 @@ LRESULT Message(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL GetCaretPos(HWND hWnd, PPOINT pPt) {
     using namespace gui;
-    const Edit* e = edits().Get(hWnd);
+    Edit* e = edits().Get(hWnd);
     if (e == nullptr || pPt == nullptr) return FALSE;
     const auto lines = Lines(e->edit.text());
     const int caretLine = CaretLine(*e, lines);
@@ -134,7 +252,7 @@ BOOL GetCaretPos(HWND hWnd, PPOINT pPt) {
                   &before);
     ReleaseDC(hdc);
     pPt->x = kMargin + before.cx;
-    pPt->y = kMargin + (caretLine - ViewTop(hWnd, *e, caretLine)) * lh;
+    pPt->y = kMargin + (caretLine - TopLine(*e, lines, LayoutOf(hWnd, lines))) * lh;
     return TRUE;
 }
 

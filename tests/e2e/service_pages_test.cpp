@@ -185,11 +185,33 @@ TEST_F(SystemInfoKeltix, ShowsTheInterfaceTheDefaultStationAndTheQrCode) {
     ExpectPage("sysinfo_keltix");
 }
 
-TEST_F(SystemInfoKeltix, TheLicenceViewerShowsTheShippedTextAndBackReturnsToTheWholePage) {
+// The text scrolls under the finger and by its scroll bar; a tap on it closes nothing.
+TEST_F(SystemInfoKeltix, TheLicenceViewerScrollsTheShippedTextAndBackReturnsToTheWholePage) {
     SendInterfaceTexts();
     OpenSystemInformation();
     Tap(kLicenseX, kLicenseY);
     ShotLike(RefDir() + "licence_viewer", Page, kPageHeight, 600);
+    const auto drag = [&](POINT from, POINT to) {
+        ASSERT_TRUE(TouchDown(root_, from.x, from.y));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(TouchMove(root_, to.x, to.y));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(TouchUp(root_));
+    };
+    // Where the thumb is: white at the top or at the foot of the track.
+    const auto thumbAt = [](int y) {
+        return [y](const Screenshot& s) { return s.width == 800 && (s.at(581, y) & 0xFFFFFF) == 0xFFFFFF; };
+    };
+    // The text dragged up twice shows its end.
+    drag({300, 340}, {300, 60});
+    drag({300, 340}, {300, 60});
+    ASSERT_EQ(ShotWhen(thumbAt(355)).width, 800);
+    ShotLike(RefDir() + "licence_viewer_end", Page, kPageHeight, 600);
+    // The thumb dragged from the foot to the top shows the start again.
+    drag({581, 355}, {581, 42});
+    ASSERT_EQ(ShotWhen(thumbAt(50)).width, 800);
+    // A tap on the text closes nothing: Back leads to the page under the viewer.
+    Tap(300, 200);
     Tap(kBackX, kBackY);
     ExpectPage("sysinfo_keltix");
 }

@@ -1,6 +1,7 @@
 // The built-in controls: their look in each state, and what they do with their messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,65 @@ TEST_F(GuiControls, MultiLineEditMovesItsCaretByLineAndPosition) {
     SendMessage(e, EM_GETLINECARETPOS, reinterpret_cast<WPARAM>(&line), reinterpret_cast<LPARAM>(&pos));
     EXPECT_EQ(line, 1);
     EXPECT_EQ(pos, 1);
+}
+
+// A text longer than the field scrolls under the finger and by its scroll bar (WS_VSCROLL): a drag
+// on the text moves it with the finger, a drag of the thumb moves the view along the text, a tap
+// on the track beside the thumb turns a page. The caret, moved, is brought back into view.
+TEST_F(GuiControls, MultiLineEditScrollsByTheFingerAndByItsScrollBar) {
+    std::string text;  // 38 lines of 60 characters: the field holds them all
+    for (int i = 0; i < 38; ++i) text += "line " + std::to_string(i + 10) + std::string(52, '.') + "\n";
+    text.pop_back();
+    constexpr RECT kField{6, 42, 589, 363};
+    const HWND e = Make("mledit", text.c_str(), WS_VSCROLL, 0, 33, kField);
+    EXPECT_EQ(GetWindowTextLength(e), static_cast<int>(text.size()));
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 38);
+    SendMessage(e, EM_SETCARETPOS, 0, 0);
+    const HDC dc = GetClientDC(e);
+    const int lh = GetFontHeight(dc);
+    ReleaseDC(dc);
+    const int visible = (kField.bottom - kField.top - 2) / lh, last = 38 - visible;
+    // The top line in view, from where the caret of line 0 stands.
+    const auto top = [&] {
+        POINT p{};
+        GetCaretPos(e, &p);
+        return (2 - p.y) / lh;
+    };
+    // The pen on the field's own points: pressed there, then (held by the field) on the screen.
+    const auto press = [&](int x, int y) { SendMessage(e, MSG_LBUTTONDOWN, 0, MAKE_POS_LPARAM(x, y)); };
+    const auto move = [&](int x, int y) {
+        SendMessage(e, MSG_MOUSEMOVE, 0, MAKE_POS_LPARAM(kField.left + x, kField.top + y));
+    };
+    const auto lift = [&] { SendMessage(e, MSG_LBUTTONUP, 0, 0); };
+    const int bar = kField.right - kField.left - 8;   // a point of the scroll bar, 16 wide
+    const int foot = kField.bottom - kField.top - 5;  // the foot of its track
+    struct Step {
+        const char* what;
+        std::function<void()> pen;
+        int top;
+    };
+    const Step steps[] = {
+        {"the text dragged up by five lines",
+         [&] { press(100, 200), move(100, 200 - 5 * lh - lh / 2), lift(); }, 5},
+        {"and down by two", [&] { press(100, 100), move(100, 100 + 2 * lh), lift(); }, 3},
+        {"dragged far beyond its end", [&] { press(100, 300), move(100, -2000), lift(); }, last},
+        {"the thumb dragged from the foot to the top", [&] { press(bar, foot), move(bar, -1000), lift(); },
+         0},
+        {"a tap on the track below the thumb", [&] { press(bar, foot), lift(); }, visible},
+        {"a tap on the track above the thumb", [&] { press(bar, 5), lift(); }, 0},
+        {"the thumb dragged from the top to the foot", [&] { press(bar, 5), move(bar, 1000), lift(); }, last},
+        {"a tap on the text", [&] { press(100, 100), lift(); }, last},
+    };
+    for (const Step& s : steps) {
+        s.pen();
+        EXPECT_EQ(top(), s.top) << s.what;
+        EXPECT_EQ(GetCapture(), 0u) << s.what << ": the lift lets the pen go";
+    }
+    UpdateWindow(page, TRUE);
+    const gal_pixel thumb = GuiPlanePixels(kField.left + bar, kField.bottom - 10, 1, 1)[0];
+    EXPECT_EQ(thumb, GetWindowElementPixel(e, WE_FGC_WINDOW) & 0xFFFFFF) << "the thumb at the foot";
+    SendMessage(e, MSG_KEYDOWN, SCANCODE_CURSORBLOCKDOWN, 0);  // the caret moves to line 1
+    EXPECT_EQ(top(), 0) << "the moved caret is brought back into view";
 }
 
 TEST_F(GuiControls, ButtonClicksOnlyWhenReleasedOnItself) {
