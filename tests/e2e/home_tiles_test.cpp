@@ -228,6 +228,14 @@ TEST_F(HomeTiles, AWeatherTemperatureShowsTheStatusBarIconThatOpensTheWeatherPag
         return s.width == 800 && StatusIcon(s, 496) != StatusIcon(before, 496);
     };
     ASSERT_EQ(ShotWhen(icon).width, 800) << app_->output();
+    // A configuration the station refuses (a channel of a kind it does not know) changes nothing
+    // it shows: the icon stays and opens its page.
+    const std::size_t mark = app_->output().size();
+    for (const auto& f : Module::Download({{.channel = 0, .type = 47, .name = "Unknown"}}, seq_))
+        home().send(f);
+    ASSERT_TRUE(app_->waitForOutput("[desktop] msg=9063 wParam=3 ", kAnswerTimeout, mark)) << app_->output();
+    std::this_thread::sleep_for(500ms);  // nothing follows the refusal
+    EXPECT_TRUE(icon(Shot())) << "the weather icon stays";
     OpenAndCompare({526, 450}, "home_weather_page", 200, 100, 600, 300);
 }
 
