@@ -152,8 +152,8 @@ void StartPlayback(HWND page) {
     const char* path = CallHistoryQueryVoice(s.detail->index);
     if (path == nullptr || path[0] == '\0') return;
     const int time = CheckFilePlayTime(path);
-    const int channel = Local_Play_audio(0, path, kVoicePriority, kVoiceVolume);
-    if (channel < 0) return;  // refused (a call): the audio path stays as it is
+    const int channel = PlayRecording(page, path, kVoicePriority, kVoiceVolume);
+    if (channel < 0) return;  // refused (a call, no file): the audio path stays as it is
     Audio_Control(AUDIO_PATH_PLAYBACK);
     s.channel = channel;
     SetBTFGPicture(page, IDC_HISTORYDETAIL_PLAY, kStopIcon);

@@ -15,6 +15,7 @@
 #include "langtable.h"
 #include "langtext.h"
 #include "mediainterface.h"
+#include "osa_file.h"
 #include "pf_console.h"
 #include "phone.h"
 #include "popwin.h"
@@ -30,6 +31,9 @@ constexpr int kToneAlarmClock = 106;
 constexpr int kToneNotice = 107;
 constexpr int kToneWarning = 108;
 constexpr int kToneAlarm = 110;
+
+constexpr int kTextError = 173;
+constexpr int kTextFailed = 305;
 
 constexpr int kPrioCallNotice = 3;  // the other sound allowed over a call, beside the snapshot click
 constexpr int kTouchToneVolume = 2;
@@ -224,6 +228,8 @@ int FormatTime(DATE_TIME_S* dt, char* time) {
 }
 
 int Local_Play_audio(int loop, const char* file, int priority, int volume) {
+    // The player would take a missing file and play nothing for as long as the page waits.
+    if (OSA_FileIsExist(file) == 0) return PLAY_NO_FILE;
     if (IsCallState(GetSystemState())) {
         // The talk path stays as the call set it: only snapshot clicks and the ring may sound.
         if (priority == PLAY_PRIO_SNAPSHOT || priority == kPrioCallNotice) {
@@ -237,6 +243,12 @@ int Local_Play_audio(int loop, const char* file, int priority, int volume) {
         Audio_Control(kAudioPathLocal);
     }
     return loop ? play_audio_loop(file, priority, volume) : play_audio_once(file, priority, volume);
+}
+
+int PlayRecording(HWND page, const char* file, int priority, int volume) {
+    const int channel = Local_Play_audio(0, file, priority, volume);
+    if (channel == PLAY_NO_FILE) MessageBoxEx(page, GetText(kTextError), GetText(kTextFailed), 1, 2, 1, 0);
+    return channel;
 }
 
 int PlayTouchScreenTone() {

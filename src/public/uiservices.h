@@ -43,8 +43,12 @@ int FormatDateTimeNew(DATE_TIME_S* dt, char* out);
 int FormatTime(DATE_TIME_S* dt, char* time);
 
 // Plays a page's sound when the system state allows it (during a call only snapshot and ring
-// sounds); the player's channel, or -1.
+// sounds); the player's channel, PLAY_NO_FILE for a file it cannot read, or -1.
+constexpr int PLAY_NO_FILE = -2;
 int Local_Play_audio(int loop, const char* file, int priority, int volume);
+// Plays a stored recording once for the page; a recording whose file is gone is refused and the
+// page shows an error box. The channel, or a negative value as Local_Play_audio gives.
+int PlayRecording(HWND page, const char* file, int priority, int volume);
 // The press sound of every control: cuts the previous one. Its channel; -1 when it did not play
 // (0 while the touch tone is switched off).
 int PlayTouchScreenTone();

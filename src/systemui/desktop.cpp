@@ -498,6 +498,11 @@ void OnSdCard(HWND hwnd, WPARAM status) {
         RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
 }
 
+// One of the desktop's own controls: the START buttons or the tiles.
+bool OwnControl(HWND hwnd, HWND w) {
+    return w != 0 && GetDlgItem(hwnd, GetDlgCtrlID(w)) == w;
+}
+
 void OnInfoModeTick(HWND hwnd) {
     Desktop& d = desktop();
     HWND top = WLFindTopFuncWindow();
@@ -512,7 +517,9 @@ void OnInfoModeTick(HWND hwnd) {
     } else if (d.envMode == 1 && GetDesktopShowMode() == 2) {
         d.infoModeTicks = 0;
     } else if (d.envMode == 1 && GetDesktopShowMode() == 1) {
-        if (d.infoModeTicks > kInfoModeFallbackTicks) {
+        if (OwnControl(hwnd, CLGetTopWindow())) {
+            d.infoModeTicks = 0;  // a button under the finger: it must not vanish from under it
+        } else if (d.infoModeTicks > kInfoModeFallbackTicks) {
             d.infoModeTicks = 0;
             SetDesktopShowMode(2);
             ShowDesktopMode(hwnd, 2);
@@ -657,6 +664,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             DealKeyUpCmd(hwnd, static_cast<int>(wParam), lParam);
             return 0;
         case MSG_COMMAND:
+            // A control's command is the page in use: the return to the tiles counts from it, so
+            // that the window it asks the phone thread for opens over the page it came from.
+            if (OwnControl(hwnd, static_cast<HWND>(lParam))) desktop().infoModeTicks = 0;
             DealDesktopCmd(hwnd, wParam, lParam);
             break;
         case MSG_TIMER:

@@ -426,10 +426,8 @@ void OnPlayButton(HWND dlg) {
         SetPBStatus(dlg, IDC_VOICEME_PROGRESS, MSG_PB_STOP);
         return;
     }
-    const char* path = VMGetFilePathByPos(s.playPosition);
-    const int channel = path != nullptr
-                            ? Local_Play_audio(0, path, kPlayPriority, GetSPBPos(dlg, IDC_VOICEME_SPB_VOLUME))
-                            : -1;
+    const int channel = PlayRecording(dlg, VMGetFilePathByPos(s.playPosition), kPlayPriority,
+                                      GetSPBPos(dlg, IDC_VOICEME_SPB_VOLUME));
     if (channel < 0) return;
     s.btPlayStatus = 1;
     s.playChannel = channel;

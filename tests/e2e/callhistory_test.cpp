@@ -338,7 +338,10 @@ protected:
 TEST_F(KeltixHistory, PutsTheCallingFlatOnTheBlackListOnce) {
     OpenFromMessageIcon(328);
     ShotWithColourAt(kThumbX, kRow0Y + 64, kGreen);
-    ShotLike(Ref("history_list_keltix"), Page, kPageHeight, 600);  // "Add to blacklist" for the flat
+    const Screenshot list =
+        ShotLike(Ref("history_list_keltix"), Page, kPageHeight, 600);  // "Add to blacklist" for the flat
+    // The flat's row is selected and has no snapshot: its default picture shows the row's colour.
+    EXPECT_EQ(list.at(20, 100), list.at(300, 90));
     Tap(698, 222);
     AnswerOk();
     ShotLike(Ref("history_blacklist_added"), Page, kPageHeight, 600);

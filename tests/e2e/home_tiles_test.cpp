@@ -73,11 +73,9 @@ bool PageInItsState(const Screenshot& shot) {
 
 class HomeTiles : public StationOnBus {
 protected:
-    HomeTiles() : StationOnBus(false) {}
+    explicit HomeTiles(bool keltix = false) : StationOnBus(keltix) {}
     void SetUp() override {
-        // A test waits for the panel's tables without a touch, longer than the screen saver's
-        // half minute when the machine is slow: the saver never starts.
-        root_.write("/usr/app/system.cfg", "[screensaver]\nscreensavertime=3\n");
+        root_.write("/usr/app/system.cfg", settings_);
         StationOnBus::SetUp();
         if (HasFatalFailure()) return;
         sample_.Play(home());
@@ -159,6 +157,9 @@ protected:
 
     Sample sample_;
     int seq_ = 0;
+    // A test waits for the panel's tables without a touch, longer than the screen saver's
+    // half minute when the machine is slow: the saver never starts.
+    std::string settings_ = "[screensaver]\nscreensavertime=3\n";
 };
 
 }  // namespace
@@ -230,6 +231,14 @@ TEST_F(HomeTiles, AWeatherTemperatureShowsTheStatusBarIconThatOpensTheWeatherPag
         return s.width == 800 && StatusIcon(s, 496) != StatusIcon(before, 496);
     };
     ASSERT_EQ(ShotWhen(icon).width, 800) << app_->output();
+    // A configuration the station refuses (a channel of a kind it does not know) changes nothing
+    // it shows: the icon stays and opens its page.
+    const std::size_t mark = app_->output().size();
+    for (const auto& f : Module::Download({{.channel = 0, .type = 47, .name = "Unknown"}}, seq_))
+        home().send(f);
+    ASSERT_TRUE(app_->waitForOutput("[desktop] msg=9063 wParam=3 ", kAnswerTimeout, mark)) << app_->output();
+    std::this_thread::sleep_for(500ms);  // nothing follows the refusal
+    EXPECT_TRUE(icon(Shot())) << "the weather icon stays";
     OpenAndCompare({526, 450}, "home_weather_page", 200, 100, 600, 300);
 }
 
@@ -302,4 +311,98 @@ TEST_F(HomeTiles, ANewDownloadClosesTheOpenColourDialogAndRebuildsThePage) {
     WholePage();
     // The rebuilt page works: its colour light opens its dialog again.
     OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+}
+
+namespace {
+
+// Keltix with the monitor list on: the page of tiles, and the START page the status bar's info
+// icon switches to, each of whose buttons opens a window of its own.
+class KeltixHomeStart : public HomeTiles {
+protected:
+    KeltixHomeStart() : HomeTiles(true) { settings_ += "[monitorlist]\nswitch=1\n"; }
+
+    struct Button {
+        const char* name;
+        int y;
+        std::uint32_t function;
+    };
+    static constexpr int kButtonX = 698, kBackY = 297;
+    static constexpr std::uint32_t kStartPanel = 0x3F455B;
+    static bool Start(const Screenshot& s) { return s.width == 800 && s.at(10, 50) == kStartPanel; }
+    // The title bar's left part, where every window writes its name.
+    static std::vector<std::uint32_t> Title(const Screenshot& s) {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 300; ++x) px.push_back(s.at(x, y));
+        return px;
+    }
+    // The window the button opens, once the phone thread has granted it and it shows its own
+    // title.
+    Screenshot Opened(const Button& b, std::size_t mark, const std::vector<std::uint32_t>& title) {
+        const std::string granted = "[desktop] msg=" + std::to_string(MSG_PHONE2DSK_NEWWIN) +
+                                    " wParam=" + std::to_string(b.function) + " ";
+        EXPECT_TRUE(app_->waitForOutput(granted, kAnswerTimeout, mark)) << b.name << "\n" << app_->output();
+        return ShotWhen([&](const Screenshot& s) {
+            return s.width == 800 && !Start(s) &&
+                   (title.empty() ? Title(s) != startTitle_ : Title(s) == title);
+        });
+    }
+    // The guard unit is busy: the call-out window says so, and the talk key closes it.
+    void CloseCallOut() {
+        ASSERT_TRUE(WaitOrder(10, ++callRequests_)) << app_->output();
+        for (const auto& f : bus_->dataFrames()) {
+            CALL_MSG_EX_S m{};
+            if (f.isAck() || AnalyseBusFrameEx(f.bytes.data(), &m) == nullptr || m.order != 10) continue;
+            last_ = m;
+        }
+        bus_->send(SimBus::KeltixFrame(138, {0x00, 0x01, 0x12}, last_.dstaddr, last_.frameid, {0, 1}));
+        ShotWhen(
+            [](const Screenshot& s) { return s.width == 800 && s.at(400, 34) == 0x99FF00; });  // the notice
+        Tap(399, 232);
+        Key(STATION_KEY_TALK);
+    }
+
+    std::vector<std::uint32_t> startTitle_;
+    int callRequests_ = 0;
+    CALL_MSG_EX_S last_{};
+};
+
+}  // namespace
+
+TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
+    const Button buttons[] = {
+        {"Surveillance", 147, WINFUNC_MONITORVIEW},
+        {"Intercom", 222, WINFUNC_INTERCOM},
+        {"Call Guard Unit", 297, WINFUNC_CALLOUT},
+        {"Switch Actuator", 372, WINFUNC_RELAYUI},
+    };
+    Tap(280, 450);  // the info icon: the START page
+    const Screenshot start = ShotWhen(Start);
+    ASSERT_TRUE(Start(start)) << app_->output();
+    startTitle_ = Title(start);
+    // Held past the moment the page, left alone, goes back to the tiles (15 s): the button stays
+    // under the finger, its window opens on the release and closes back to the START page.
+    const std::size_t held = app_->output().size();
+    ASSERT_TRUE(TouchDown(root_, kButtonX, buttons[1].y));
+    std::this_thread::sleep_for(17s);  // the finger held
+    ASSERT_TRUE(TouchUp(root_));
+    ASSERT_EQ(Opened(buttons[1], held, {}).width, 800) << app_->output();
+    Tap(kButtonX, kBackY);
+    ASSERT_TRUE(Start(ShotWhen(Start))) << "back on the START page\n" << app_->output();
+    for (const Button& b : buttons) {
+        std::vector<std::uint32_t> title;
+        for (int n = 0; n < 10; ++n) {
+            SCOPED_TRACE(testing::Message() << b.name << ", tap " << n + 1);
+            const std::size_t mark = app_->output().size();
+            Tap(kButtonX, b.y);
+            const Screenshot shot = Opened(b, mark, title);
+            ASSERT_EQ(shot.width, 800) << app_->output();
+            title = Title(shot);
+            if (b.function == WINFUNC_CALLOUT)
+                ASSERT_NO_FATAL_FAILURE(CloseCallOut());
+            else
+                Tap(kButtonX, kBackY);
+            ASSERT_TRUE(Start(ShotWhen(Start))) << "back on the START page\n" << app_->output();
+        }
+    }
 }

@@ -152,6 +152,11 @@ TEST_F(VoicePages, PageAndDialogsLookAsDrawn) {
     ShotLike(RefDir() + "voice_page", Page, kPageHeight, 900);
     TapButton(4);  // Listen, to the absence message (row 0)
     ShotLike(RefDir() + "voice_listen", Page, kPageHeight, 900);
+    // Its recording gone, play says so and the dialog stays as it was.
+    std::filesystem::remove(root_.path(std::string(kVoiceDir) + "a.g711"));
+    TapButton(4);
+    ASSERT_TRUE(BoxShown()) << app_->output();
+    ShotLike(RefDir() + "voice_listen_no_file", Page, kPageHeight, 900);
 }
 
 TEST_F(VoicePages, ARecordingFromTheMessageMenuIsStoredAsTheNewestUnheardMessage) {

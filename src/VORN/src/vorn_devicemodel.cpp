@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset.h"
@@ -26,11 +28,18 @@ constexpr mode_t kDevAttrMode = 0644;
 constexpr std::size_t kPackageBuffer = 512;
 constexpr int kUnitsPackage = 29;
 
+// The display units package 29 carries (its bytes 17 and 18).
+struct Units {
+    std::uint8_t temperature, wind;
+};
+
 struct Model {
-    std::mutex lock;  // all three tables
+    std::mutex lock;  // all three tables and the units
     std::array<VORN_CFG_RAWDATA, VORN_CHANNELS> raw;
     VornDeviceTable devices;
     std::array<VORN_DEVICE_STATUS, VORN_CHANNELS> status{};
+    // The raw configuration's units: they show only once a rebuild has accepted it.
+    std::optional<Units> units;
 
     Model() {
         std::memset(raw.data(), 0xFF, sizeof raw);
@@ -132,14 +141,19 @@ int StorePackage(int record, int n, const std::uint8_t* bytes, int length, bool 
     return 1;
 }
 
-// Package 29 carries the display units. Called without the model's lock: a unit change
-// refreshes the weather page synchronously, and the GUI thread reads the model.
-void ApplyUnits(int n, const std::uint8_t* bytes, int length) {
+// Package 29 carries the display units, kept with the raw records. Called with the lock held.
+void KeepUnits(int n, const std::uint8_t* bytes, int length) {
     constexpr int kUnitByte = 17, kWindByte = 18;
     if (n != kUnitsPackage) return;
-    const auto at = [&](int i) { return i < length ? bytes[i] : 0; };  // a short package reads as zeros
-    SetVORNTempFahrenheit(at(kUnitByte) == 1 ? 0 : 1);
-    if (at(kWindByte) >= 1 && at(kWindByte) <= 4) SetVORNWindUnit(at(kWindByte));
+    const auto at = [&](int i) { return i < length ? bytes[i] : std::uint8_t{0}; };  // short: zeros
+    model().units = Units{at(kUnitByte), at(kWindByte)};
+}
+
+// Called without the model's lock: a unit change refreshes the weather page synchronously, and
+// the GUI thread reads the model.
+void ApplyUnits(const Units& u) {
+    SetVORNTempFahrenheit(u.temperature == 1 ? 0 : 1);
+    if (u.wind >= 1 && u.wind <= 4) SetVORNWindUnit(u.wind);
 }
 
 bool IsThermostat(std::uint16_t type) {
@@ -263,19 +277,20 @@ bool IsVORNDeviceTypeAccepted(std::uint16_t type) {
 void ClearDisplayCfgRawData() {
     std::lock_guard lock(model().lock);
     std::memset(model().raw.data(), 0xFF, sizeof model().raw);
+    model().units.reset();
 }
 
 int StoreVORNCfgPackage(int n, const std::uint8_t* bytes, int length) {
     if (n < 0 || n >= VORN_CHANNELS || bytes == nullptr) return 0;
-    ApplyUnits(n, bytes, length);
     std::lock_guard lock(model().lock);
+    KeepUnits(n, bytes, length);
     return StorePackage(n, n, bytes, length, true);
 }
 
 int UpdateVORNCfgPackage(const std::uint8_t* bytes, int length) {
     if (bytes == nullptr || length < 1 || bytes[0] >= VORN_CHANNELS) return 0;
-    ApplyUnits(bytes[0], bytes, length);
     std::lock_guard lock(model().lock);
+    KeepUnits(bytes[0], bytes, length);
     return StorePackage(bytes[0], bytes[0], bytes, length, false);
 }
 
@@ -328,12 +343,15 @@ void InitVORNDeviceStatus() {
 }
 
 void RebuildVORNDeviceModel(int resetFirst) {
+    std::optional<Units> units;
     {
         std::lock_guard lock(model().lock);
         if (resetFirst != 0) ResetDevices();
         ConvertRaw();
         StatusDefaults();
+        units = std::exchange(model().units, std::nullopt);
     }
+    if (units) ApplyUnits(*units);
     SaveDevAttrToFile();
 }
 

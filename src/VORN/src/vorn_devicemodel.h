@@ -74,7 +74,8 @@ void ResetVORNDeviceInfo();                                             // all r
 void ConvertVORNCfgRawData();                                           // records from the raw ones
 void InitVORNDeviceStatus();                                            // status defaults
 // The rebuild after a download (resetFirst 1) or a single-channel update (0): reset, convert
-// and status defaults under the model's lock in one go, then the file is saved.
+// and status defaults under the model's lock in one go, then the units of a package 29 stored
+// since the last rebuild are applied and the file is saved.
 void RebuildVORNDeviceModel(int resetFirst);
 void SaveDevAttrToFile();  // writes ./VORNDevAttr.cfg; a failure is only logged
 // Reads ./VORNDevAttr.cfg back: 1 read, 0 when it is missing or not a whole file (the model

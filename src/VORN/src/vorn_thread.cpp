@@ -215,7 +215,8 @@ void OnSystemRun(Dispatcher& d, std::span<const std::uint8_t> f) {
         EndDownload(d);
         return;
     }
-    if (CheckDisplayCfgRawData() != 0) {
+    const bool accepted = CheckDisplayCfgRawData() != 0;
+    if (accepted) {
         RebuildVORNDeviceModel(1);
         DesktopNotify(MSG_VORN_CFG_STATUS, 2, 0);
     } else {
@@ -223,6 +224,7 @@ void OnSystemRun(Dispatcher& d, std::span<const std::uint8_t> f) {
     }
     SendVORNSystemCmd30();
     EndDownload(d);
+    if (!accepted) return;  // the old page stays, and with it what the bar offers
     // The new configuration may lack what the bar offered: weather, window contacts, energy.
     for (const int icon : {ST_ICON_DOORBELL, ST_ICON_BUSY, ST_ICON_LIGHT}) SetSTInfoPresent(icon, 0);
     SetSTDoorbell(0);

@@ -181,12 +181,16 @@ TEST_F(DeviceModel, UnitsPackageSetsTemperatureUnitAndOnlyValidWindUnits) {
     units.at = {{17, 1}, {18, 7}};
     ClearDisplayCfgRawData();
     ASSERT_EQ(Store(29, units), 1);
+    EXPECT_EQ(IsVORNTempFahrenheit(), 1) << "the units wait for the configuration's check";
+    ASSERT_EQ(CheckDisplayCfgRawData(), 1);
+    RebuildVORNDeviceModel(1);
     EXPECT_EQ(IsVORNTempFahrenheit(), 0);
     SetVORNWindSpeed(0x03E8);                             // 10.00 m/s
     EXPECT_STREQ(GetVORNWindText(), "10.00 m/s, 5 bft");  // 7 is no unit
     units.at = {{17, 2}, {18, 3}};
     const Bytes update = units.bytes();
     ASSERT_EQ(UpdateVORNCfgPackage(update.data(), static_cast<int>(update.size())), 1);
+    RebuildVORNDeviceModel(0);
     EXPECT_EQ(IsVORNTempFahrenheit(), 1);
     EXPECT_STREQ(GetVORNWindText(), "19.44 kn, 5 bft");
 }

@@ -20,6 +20,7 @@
 #include "vorn_devattr_file.h"
 #include "vorn_devicemodel.h"
 #include "vorn_thread.h"
+#include "vorn_values.h"
 
 using namespace std::chrono_literals;
 
@@ -83,6 +84,22 @@ Package NamedModule(std::uint8_t channel, std::uint16_t type, std::uint16_t idFi
     return p;
 }
 
+// A place without a device, and the units package (byte 17: 1 Celsius, else Fahrenheit).
+Package Place(std::uint8_t channel) {
+    Package p;
+    p.channel = channel;
+    p.type = 0xFFFF;
+    return p;
+}
+Package Units(std::uint8_t temperature) {
+    Package p;
+    p.channel = 29;
+    p.idField = 448;
+    p.type = 26;
+    p.at = {{17, temperature}};
+    return p;
+}
+
 std::string Msg(int msg, unsigned wParam, int lParam) {
     return "[desktop] msg=" + std::to_string(msg) + " wParam=" + std::to_string(wParam) +
            " lParam=" + std::to_string(lParam) + "\n";
@@ -122,12 +139,29 @@ TEST_F(Dispatcher, WrongCountOrFailedCheckKeepsTheModelAndItsFile) {
     EXPECT_EQ(GetVORNCfgState(), VORN_CFG_RUNNING);
     EXPECT_EQ(GetVORNDeviceType(0), 48);
 
-    // A package of an unknown device type fails the check.
-    out = Feed({Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 47).bytes()), Module::RunFrame(1)});
+    // A package of an unknown device type fails the check: what the station shows stays, the
+    // bar's offers and the units of the refused package 29 included.
+    for (const int icon : {ST_ICON_DOORBELL, ST_ICON_BUSY, ST_ICON_LIGHT}) SetSTInfoPresent(icon, 1);
+    const int fahrenheit = IsVORNTempFahrenheit();
+    std::vector<Bytes> refused = {Module::ClearFrame(), Module::ConfigFrame(NamedModule(0, 47).bytes())};
+    for (std::uint8_t n = 1; n < 29; ++n) refused.push_back(Module::ConfigFrame(Place(n).bytes()));
+    refused.push_back(Module::ConfigFrame(Units(fahrenheit != 0 ? 1 : 2).bytes()));
+    refused.push_back(Module::RunFrame(30));
+    out = Feed(refused);
     EXPECT_EQ(out, Msg(9063, 1, 0) + Msg(9063, 3, 0));
     EXPECT_EQ(GetVORNDeviceType(0), 48);
     EXPECT_EQ(root_.read("/usr/app/VORNDevAttr.cfg"), file);
     EXPECT_EQ(Queued(), std::vector<Bytes>{kCmd30});
+    for (const int icon : {ST_ICON_DOORBELL, ST_ICON_BUSY, ST_ICON_LIGHT})
+        EXPECT_EQ(GetSTInfoPresent(icon), 1) << "icon " << icon;
+    EXPECT_EQ(IsVORNTempFahrenheit(), fahrenheit);
+
+    // An accepted one takes its units and makes the bar wait for the new data.
+    refused[1] = Module::ConfigFrame(NamedModule(0, 48).bytes());
+    Feed(refused);
+    for (const int icon : {ST_ICON_DOORBELL, ST_ICON_BUSY, ST_ICON_LIGHT})
+        EXPECT_EQ(GetSTInfoPresent(icon), 0) << "icon " << icon;
+    EXPECT_NE(IsVORNTempFahrenheit(), fahrenheit);
 }
 
 TEST_F(Dispatcher, RepeatedPackageIsNotCountedAndAChannelUpdateRebuildsAtOnce) {

@@ -14,6 +14,7 @@
 #include "callhistory.h"
 #include "callhistory_decodecache.h"
 #include "callhistory_ui.h"
+#include "callhistory_ui_detail.h"
 #include "controls_fixture.h"
 #include "image.h"
 #include "jpeg_decoding.h"
@@ -25,6 +26,9 @@
 #include "udp_listener.h"
 #include "uiservices.h"
 #include "winlist.h"
+#include "zel_messagebox.h"
+#include "zel_messagebox_basic.h"
+#include "zel_progressbar_basic.h"
 
 namespace {
 
@@ -216,6 +220,37 @@ TEST_F(HistoryPageRecords, DeleteAllStoppedEarlyListsTheRecordsNotReachedNextTim
     CallHistory(page, 0, 0);
     EXPECT_EQ(rows, left);
     EXPECT_EQ(newest, std::to_string(CALLHISTORY_MAX - 1));
+}
+
+// A record whose recording file is gone: the detail page refuses to play it, says so and stays
+// idle.
+TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
+    ZEL_MessageBox_UIInit(0);
+    AddRecords(1);
+    const std::string voice = CallHistoryNewVoiceRecord();
+    ASSERT_FALSE(voice.empty());
+    std::string box;
+    int bar = -1;
+    script_->Then([&] {
+        script_->Then([&] {
+            const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
+            script_->Then([&] {
+                const HWND open = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+                if (const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(open); record != nullptr)
+                    box = std::string(record->title) + " / " + record->text;
+                SendNotifyMessage(open, MSG_CLOSE, 1, 0);
+            });
+            SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+            bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
+            SendMessage(detail, MSG_CLOSE, 0, 0);
+        });
+        SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
+        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    });
+    CallHistory(page, 0, 0);
+    ZEL_MessageBox_UIDeInit();
+    EXPECT_EQ(box, "ERROR / Failed!");
+    EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
 }
 
 }  // namespace

@@ -199,6 +199,19 @@ TEST_F(Sounds, DuringACallOnlySnapshotAndRingSoundsPlay) {
     }
 }
 
+TEST_F(Sounds, AFileThatIsNotThereIsRefusedAndCutsNothing) {
+    SetSystemState(SYSTEM_IDLE);
+    const int looping = Local_Play_audio(1, "./click.wav", PLAY_PRIO_PREVIEW, 3);
+    ASSERT_GE(looping, 0);
+    for (const char* file : std::initializer_list<const char*>{
+             "./gone.wav", "/usr/mnt/userdata/audio/mleaveword/gone.g711", "", nullptr}) {
+        SCOPED_TRACE(file != nullptr ? file : "null");
+        EXPECT_EQ(Local_Play_audio(0, file, PLAY_PRIO_RING, 3), PLAY_NO_FILE);
+        EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_PREVIEW) << "the sound that plays goes on";
+    }
+    EXPECT_EQ(play_audio_stop(looping, PLAY_PRIO_PREVIEW), 0);
+}
+
 TEST_F(Sounds, MessageBoxesSoundByKind) {
     struct Case {
         int kind;

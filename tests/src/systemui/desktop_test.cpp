@@ -32,14 +32,18 @@
 #include "phone.h"
 #include "rtc_common.h"
 #include "screensaver.h"
+#include "sim_home_module.h"
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "temp_root.h"
+#include "uart0.h"
 #include "udp_listener.h"
 #include "uiservices.h"
 #include "vorn_desktop.h"
+#include "vorn_devicemodel.h"
 #include "watchdog.h"
 #include "winlist.h"
+#include "zel_control.h"
 #include "zel_note_basic.h"
 #include "zel_pincode_basic.h"
 #include "zel_progressbar_basic.h"
@@ -753,6 +757,78 @@ TEST_P(DesktopRequests, EachMessageAndCommandCodeDoesItsPart) {
     SetSTMute(0);
     SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
 }
+
+// Keltix with home automation: a configuration with one light makes the page of tiles; the info
+// icon's switch shows the START page, which goes back to the tiles when left alone.
+class HomeStartPage : public DesktopKeys {
+protected:
+    void SetUp() override {
+        const SimHomeModule::Bytes light =
+            SimHomeModule::ChannelPackage({.channel = 0, .type = 48, .name = "Hall"}).bytes();
+        ClearDisplayCfgRawData();
+        ASSERT_EQ(StoreVORNCfgPackage(0, light.data(), static_cast<int>(light.size())), 1);
+        ASSERT_EQ(CheckDisplayCfgRawData(), 1);
+        ResetVORNDeviceInfo();
+        ConvertVORNCfgRawData();
+        SetVORNCfgState(VORN_CFG_RUNNING);
+        DesktopKeys::SetUp();
+    }
+    void TearDown() override {
+        DesktopKeys::TearDown();
+        ClearDisplayCfgRawData();
+        ResetVORNDeviceInfo();
+    }
+    HWND Intercom() const { return GetDlgItem(desktop_, IDC_DESKTOP_INTERCOM); }
+    void Press() { SendMessage(Intercom(), MSG_LBUTTONDOWN, ZEL_PEN_LEFTKEY, MAKE_POS_LPARAM(95, 30)); }
+    void Release() { SendMessage(Intercom(), MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(698, 222)); }
+};
+
+// The return to the tiles never comes between a START button's press and the window it asks
+// for: the button would vanish under the finger, or its window open over the tiles.
+TEST_P(HomeStartPage, ThePageInUseStaysUntilTheWindowItAskedForHasOpened) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds pressAt, releaseAt;  // after the switch; 0 s: no press
+        int mode;                                      // 16 s after the switch
+    };
+    const Case cases[] = {
+        {"left alone", 0s, 0s, 2},
+        {"held across the moment", 10s, 17s, 1},
+        {"tapped just before it", 14800ms, 14900ms, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(GetDesktopShowMode(), 2);
+        SendMessage(desktop_, MSG_DESKTOP_SHOWMODE, 1, 0);  // the info icon's switch
+        std::chrono::milliseconds now = 0s;
+        const auto until = [&](std::chrono::milliseconds at) {
+            Pass(at - now);
+            now = at;
+        };
+        if (c.pressAt > 0s) {
+            until(c.pressAt);
+            Press();
+        }
+        if (c.releaseAt > 0s && c.releaseAt < 16s) {
+            until(c.releaseAt);
+            Release();
+        }
+        until(16s);
+        EXPECT_EQ(GetDesktopShowMode(), c.mode);
+        EXPECT_EQ(IsWindowVisible(Intercom()) != FALSE, c.mode == 1);
+        if (c.releaseAt >= 16s) {
+            until(c.releaseAt);
+            Release();
+        }
+        const std::vector<int> asked = c.pressAt > 0s ? std::vector<int>{IDW_INTERCOM} : std::vector<int>{};
+        EXPECT_EQ(Asked().windows, asked);
+        // Left alone after that, the page goes back to the tiles.
+        Pass(16s);
+        EXPECT_EQ(GetDesktopShowMode(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keltix, HomeStartPage, testing::Values(true), [](const auto&) { return "Keltix"; });
 
 // The info icon shows the mode the desktop keeps: a re-layout out of the home-automation
 // environment brings the plain picture back, whatever the bar was told before.

@@ -256,26 +256,32 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
     struct Case {
         int playTime;
         std::vector<Event> events;
-        int status;  // the progress bar's afterwards
+        int status;       // the progress bar's afterwards
+        bool recorded;    // the message's file is there
+        std::string box;  // what the dialog said
     };
     const Case cases[] = {
-        {-1, {kPress}, PROGRESS_STATUS_STOP},
-        {100, {kPress}, PROGRESS_STATUS_STOP},
-        {5000, {kPress}, PROGRESS_STATUS_START},
-        {5000, {kPress, kPress}, PROGRESS_STATUS_STOP},
-        {5000, {kPress, kNotify}, PROGRESS_STATUS_STOP},
-        {5000, {kNotify, kPress}, PROGRESS_STATUS_START},
+        {-1, {kPress}, PROGRESS_STATUS_STOP, true, ""},
+        {100, {kPress}, PROGRESS_STATUS_STOP, true, ""},
+        {5000, {kPress}, PROGRESS_STATUS_START, true, ""},
+        {5000, {kPress, kPress}, PROGRESS_STATUS_STOP, true, ""},
+        {5000, {kPress, kNotify}, PROGRESS_STATUS_STOP, true, ""},
+        {5000, {kNotify, kPress}, PROGRESS_STATUS_START, true, ""},
+        {5000, {kPress}, PROGRESS_STATUS_STOP, false, "ERROR / Failed!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.playTime << " ms, " << c.events.size() << " events");
+        SCOPED_TRACE(testing::Message() << c.playTime << " ms, " << c.events.size() << " events"
+                                        << (c.recorded ? "" : ", no file"));
         VMDelAll();
-        controlstest::Root().write(InFolder("m0.g711"), std::string(16000 * 5, '\xD5'));
+        if (c.recorded) controlstest::Root().write(InFolder("m0.g711"), std::string(16000 * 5, '\xD5'));
         Store(0, c.playTime);
         int status = -1;
+        std::string box;
         OnPage([&](HWND page, HWND) {
             Then([&] {
                 const HWND dlg = WLFindWindowByID(IDW_VOICEMESSAGE_LISTEN);
                 for (const Event e : c.events) {
+                    Then([&] { box += AnswerBox(); });
                     if (e == kPress)
                         SendMessage(dlg, MSG_COMMAND, IDC_VOICEME_BT_PLAY, 0);
                     else
@@ -288,6 +294,7 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
             SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_LISTEN, 0);
         });
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(box, c.box);
         CheckIfhaveAudioPlay();
     }
     ABS_Media_DeInit();
