@@ -163,9 +163,25 @@ void PlaceAt(HWND hwnd, const RECT& r) {
     MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+// The open rectangle moved, as little as it takes, into the parent's client area: a box near the
+// page's edge shows every row instead of rows cut off by the page.
+RECT FitInParent(HWND hwnd, RECT r) {
+    RECT page{};
+    if (!GetClientRect(GetParent(hwnd), &page)) return r;
+    int shift = 0;
+    if (r.bottom > page.bottom)
+        shift = -std::min(r.bottom - page.bottom, std::max(r.top - page.top, 0));
+    else if (r.top < page.top)
+        shift = std::min(page.top - r.top, std::max(page.bottom - r.bottom, 0));
+    r.top += shift;
+    r.bottom += shift;
+    return r;
+}
+
 void Open(HWND hwnd, ZEL_SELECTBOX* sb) {
     sb->hover = RowOfItem(sb, sb->cursel);
     sb->mode = SB_MODE_OPEN;
+    sb->openrc = FitInParent(hwnd, OpenRect(sb));
     // The list lies over the controls made after the box: it paints and takes the pen above them.
     sb->closedplace = SetChildZOrder(hwnd, -1);
     PlaceAt(hwnd, sb->openrc);

@@ -11,7 +11,7 @@ using namespace controlstest;
 namespace {
 
 constexpr int kSelectBoxId = 40;
-constexpr RECT kDown = {100, 256, 400, 316};  // three items below: open to 496
+constexpr RECT kDown = {100, 236, 400, 296};  // three items below: open to 476
 constexpr RECT kUp = {400, 376, 700, 436};    // three items above: open from 196
 
 class SelectBox : public ControlTest {
@@ -49,7 +49,7 @@ TEST_F(SelectBox, ADownwardBoxOpensBelowAndRowsFollowThePen) {
     const HWND box = Make(kDown, 0);
     EXPECT_EQ(Data(box)->count, 3);
     Open(box);
-    EXPECT_TRUE(Same(Where(box), {100, 256, 400, 496}));
+    EXPECT_TRUE(Same(Where(box), {100, 236, 400, 476}));
     EXPECT_EQ(Data(box)->hover, 1);
     struct Case {
         int y;  // client y of the open box
@@ -82,7 +82,7 @@ TEST_F(SelectBox, AnUpwardBoxOpensAboveWithTheCurrentItemHighlighted) {
 TEST_F(SelectBox, APressedItemLiftedOutsideIsTakenAndBothNotificationsFollowInOrder) {
     const HWND box = Make(kDown, 0);
     Open(box);
-    Down(250, 460);  // item 2
+    Down(250, 440);  // item 2
     Move(700, 100);
     Up();
     EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 2);
@@ -105,7 +105,7 @@ TEST_F(SelectBox, AnOpenListLiesOverLaterControlsAndClosedGoesBackUnderThem) {
         POINT item1;  // a point of item 1's row above its text, on that control
     };
     const Case cases[] = {
-        {kDown, 0, {120, 330, 380, 470}, {150, 379}},
+        {kDown, 0, {120, 310, 380, 450}, {150, 359}},
         {kUp, 1, {420, 200, 680, 370}, {450, 259}},
     };
     for (const Case& c : cases) {
@@ -135,10 +135,39 @@ TEST_F(SelectBox, AnOpenListLiesOverLaterControlsAndClosedGoesBackUnderThem) {
     }
 }
 
+// A list that its own way would leave the page moves just enough to lie whole on it, keeping its
+// order: every row shows and is chosen by a tap on it.
+TEST_F(SelectBox, AListThatWouldLeaveThePageMovesOntoItAndEveryRowIsChosen) {
+    struct Case {
+        RECT box;
+        int dropup;
+        RECT open;  // where the list lies
+    };
+    const std::vector<int> items = {178, 179, 427, 160, 161, 162};  // six rows of 60 below a box of 60
+    const Case cases[] = {
+        {{100, 200, 400, 260}, 0, {100, 60, 400, 480}},
+        {{100, 100, 400, 160}, 1, {100, 0, 400, 420}},
+        {{100, 0, 400, 60}, 0, {100, 0, 400, 420}},  // fits its own way: stays
+    };
+    for (const Case& c : cases) {
+        for (int item = 0; item < static_cast<int>(items.size()); ++item) {
+            const HWND box = Make(c.box, c.dropup, item == 0 ? 1 : 0, items);
+            Open(box);
+            EXPECT_TRUE(Same(Where(box), c.open)) << c.box.top << " item " << item;
+            // Item k's row: below the box row downwards, above it upwards.
+            const int row = c.dropup ? static_cast<int>(items.size()) - 1 - item : item + 1;
+            Tap(250, c.open.top + row * 60 + 30);
+            EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), item) << c.box.top << " item " << item;
+            EXPECT_TRUE(Same(Where(box), c.box)) << "closed: back in its place";
+            DestroyWindow(box);
+        }
+    }
+}
+
 TEST_F(SelectBox, ReleasingOnTheBoxRowKeepsTheChoiceSilently) {
     const HWND box = Make(kDown, 0, 1);
     Open(box);
-    Tap(250, 280);
+    Tap(250, 260);
     EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
     EXPECT_EQ(GetSBCurSelect(page, kSelectBoxId), 1);
     EXPECT_TRUE(Changes().empty());
@@ -146,7 +175,7 @@ TEST_F(SelectBox, ReleasingOnTheBoxRowKeepsTheChoiceSilently) {
 
 TEST_F(SelectBox, APressAndReleaseOutsideTheClosedBoxOpensNothing) {
     const HWND box = Make(kDown, 0);
-    Down(250, 286);
+    Down(250, 266);
     EXPECT_EQ(GetCapture(), box);
     Move(700, 100);
     Up();
@@ -163,7 +192,7 @@ TEST_F(SelectBox, TheListClosesItselfAfterFiveSeconds) {
         const HWND box = Make(kDown, 0);
         HeardLog().clear();
         Open(box);
-        if (c.pressItem) Down(250, 400);  // item 1, pen kept down
+        if (c.pressItem) Down(250, 380);  // item 1, pen kept down
         Hold(4990);
         EXPECT_EQ(Data(box)->mode, SB_MODE_OPEN);
         Hold(10);
@@ -210,7 +239,7 @@ TEST_F(SelectBox, MessagesHoldTheirArgumentsToTheItems) {
     for (const Case& c : cases)
         EXPECT_EQ(SendMessage(box, c.msg, c.wParam, c.lParam), c.result)
             << c.msg << " " << static_cast<long>(c.wParam) << " " << c.lParam;
-    EXPECT_EQ(Data(box)->openrc.bottom, 316 + 3 * 60);
+    EXPECT_EQ(Data(box)->openrc.bottom, 296 + 3 * 60);
     EXPECT_TRUE(Changes().empty()) << "setting the index tells nobody";
 }
 
@@ -221,7 +250,7 @@ TEST_F(SelectBox, ADisabledBoxIgnoresThePenAndDisablingAnOpenOneClosesItQuietly)
     EXPECT_EQ(SendMessage(box, MSG_ENABLE, 1, 0), 0);
     EXPECT_EQ(Data(box)->mode, SB_MODE_CLOSED);
     Open(box);
-    Down(250, 400);
+    Down(250, 380);
     EXPECT_EQ(SendMessage(box, MSG_ENABLE, 0, 0), 0);
     EXPECT_EQ(Data(box)->mode, SB_MODE_DISABLED);
     EXPECT_TRUE(Same(Where(box), kDown));

@@ -166,15 +166,20 @@ TEST_F(AudioPage, EveryToneOfBothDoorListsIsChosenByATapOnItsRow) {
             ASSERT_EQ(SetBuildRingToneVal(tone == 0 ? 1 : 0), 1);
             ASSERT_EQ(SetPerimeterRingToneVal(tone == 0 ? 1 : 0), 1);
             int repeat = -1, feedback = -1;
-            bool shown = false;
+            bool shown = false, onPage = false;
             std::vector<std::uint32_t> before, after;  // what the list covers while open
             RunPage([&](HWND page) {
                 const auto under = [&] { return guitest::GuiPlanePixels(box.x - 90, kBoxBottom, 180, 280); };
                 before = under();
                 Tap(box.x, 100);
                 Hold(150);
-                shown = OpenListShows(GetDlgItem(page, box.id));
-                Tap(box.x, kBoxBottom + kRow * tone + 10);
+                const HWND list = GetDlgItem(page, box.id);
+                shown = OpenListShows(list);
+                RECT open{}, whole{};
+                GetWindowRect(list, &open);
+                GetClientRect(page, &whole);
+                onPage = open.top >= whole.top && open.bottom <= whole.bottom;
+                Tap(box.x, open.top + kRow * (tone + 1) + kRow / 2);
                 Hold(150);
                 after = under();
                 repeat = GetCBCheckStatus(page, IDC_AUDIO_REPEAT);
@@ -182,6 +187,7 @@ TEST_F(AudioPage, EveryToneOfBothDoorListsIsChosenByATapOnItsRow) {
                 SendMessage(page, MSG_COMMAND, IDC_AUDIO_OK, 0);
             });
             EXPECT_TRUE(shown) << "box " << box.id << ": the open list lies on top";
+            EXPECT_TRUE(onPage) << "box " << box.id << ": every row of the open list lies on the page";
             EXPECT_TRUE(before == after) << "box " << box.id << ": what the list covered shows again";
             EXPECT_EQ(box.stored(), tone) << "box " << box.id << " tone " << tone;
             EXPECT_EQ(repeat, GetRingtoneRepeatStatus()) << "the check box under the list is not touched";
