@@ -213,6 +213,12 @@ void MonitorKey(int key) {
 }
 
 void SettingsKey() {
+    // Outside the test mode the keys come here, never to the calibration's own window; the key
+    // is how a resident leaves a calibration the panel cannot complete.
+    if (const HWND calibration = FindOpen(IDW_TOUCHCALIBRATION)) {
+        SendNotifyMessage(calibration, MSG_KEYDOWN, KEY_SETTINGS, 0);
+        return;
+    }
     if (FindOpen(IDW_PINCODE) || FindOpen(IDW_POPWIN_RESET)) return;
     if (FindOpen(IDW_SETTINGS))
         CloseIfOpen(IDW_SETTINGS);
