@@ -67,6 +67,12 @@ void Init(HWND hwnd, SOFTKEYBOARD* kp, const ZEL_SOFTKEYBOARDINI& ini) {
     for (int k = 0; k < ZEL_SKB_KEYS; ++k) kp->keybmp[k] = skbDefault.key[k].bmp;
 }
 
+// Without its twelfth key the keypad shows and answers eleven keys: a key that cannot type is
+// not drawn.
+int KeyCount(const SOFTKEYBOARD* kp) {
+    return kp->key12 ? ZEL_SKB_KEYS : ZEL_SKB_TWELFTH;
+}
+
 void Type(const SOFTKEYBOARD* kp, int k, const std::array<char, ZEL_SKB_KEYS>& table) {
     if (!ZEL_KeysTyping(&kp->keys)) return;
     if (k == ZEL_SKB_DELETE)
@@ -77,8 +83,7 @@ void Type(const SOFTKEYBOARD* kp, int k, const std::array<char, ZEL_SKB_KEYS>& t
 }
 
 void Press(HWND hwnd, SOFTKEYBOARD* kp, LPARAM lParam) {
-    const int count = kp->key12 ? ZEL_SKB_KEYS : ZEL_SKB_TWELFTH;
-    const int k = ZEL_KeyAt(kp->keyrect, count, LOSWORD(lParam), HISWORD(lParam));
+    const int k = ZEL_KeyAt(kp->keyrect, KeyCount(kp), LOSWORD(lParam), HISWORD(lParam));
     kp->keys.pressed = k;
     if (k != ZEL_NO_KEY) {
         const HDC hdc = GetClientDC(hwnd);
@@ -125,7 +130,7 @@ LRESULT Message(HWND hwnd, SOFTKEYBOARD* kp, int msg, WPARAM wParam, LPARAM lPar
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(hwnd);
             Back(hdc, &kp->keys);
-            for (int k = 0; k < ZEL_SKB_KEYS; ++k) DrawKey(hdc, kp, k, false);
+            for (int k = 0; k < KeyCount(kp); ++k) DrawKey(hdc, kp, k, false);
             EndPaint(hwnd, hdc);
             return 0;
         }

@@ -1,6 +1,6 @@
-// controls/zel_softkeyboard_basic.h — the numeric keypad ("softkeyboard"): twelve keys (1 to 9,
-// delete, 0 and a twelfth) typing into a target window, telling the target's parent after every
-// key; optionally a key held for one second types its second character instead.
+// controls/zel_softkeyboard_basic.h — the numeric keypad ("softkeyboard"): eleven keys (1 to 9,
+// delete, 0), or twelve with the "#" key, typing into a target window, telling the target's parent
+// after every key; optionally a key held for one second types its second character instead.
 #pragma once
 #include "zel_keys.h"
 
@@ -12,7 +12,7 @@ constexpr int ZEL_SKB_TWELFTH = 11;
 struct ZEL_SOFTKEYBOARDINI {
     HWND target = HWND_INVALID;  // HWND_INVALID: the keypad ignores the pen
     int longpress = 0;           // non-zero: a key held 1 s types its second character
-    int key12 = 0;               // non-zero: the twelfth key is active; 0: drawn, never hit
+    int key12 = 0;               // non-zero: the twelfth key is there; 0: neither drawn nor hit
     ZEL_PRESSPROC pressproc = nullptr;
 };
 

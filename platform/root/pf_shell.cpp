@@ -105,9 +105,12 @@ int SimUmount(const std::string& target) {
     return ec ? Fail(EIO) : 0;
 }
 
-// Processes of this system on this root: their environment names the same VALLORN_ROOT.
+// Processes of this system on this root: their environment names the same VALLORN_ROOT. An
+// ended process not yet reaped has none, so it is not counted. On the unit, every process of
+// that name that has not ended.
 std::vector<pid_t> SystemProcesses(const std::string& name) {
     std::vector<pid_t> found;
+    const bool underRoot = !PF_RootDir().empty();
     const std::string wantEnv = "VALLORN_ROOT=" + PF_RootDir();
     const std::string wantComm = name.substr(0, 15);  // the kernel keeps 15 characters
     std::error_code ec;
@@ -118,11 +121,11 @@ std::vector<pid_t> SystemProcesses(const std::string& name) {
         std::string c;
         if (!std::getline(comm, c)) continue;
         if (!name.empty() && c != wantComm) continue;
-        std::ifstream envFile(entry.path() / "environ", std::ios::binary);
+        std::ifstream envFile(entry.path() / (underRoot ? "environ" : "cmdline"), std::ios::binary);
         std::string var;
         bool ours = false;
         while (std::getline(envFile, var, '\0'))
-            if (var == wantEnv) ours = true;
+            if (!underRoot || var == wantEnv) ours = true;
         if (ours) found.push_back(static_cast<pid_t>(std::stoi(pidText)));
     }
     return found;
@@ -513,6 +516,10 @@ bool PF_ShellStartBackground(const std::vector<std::string>& argv) {
         return true;
     }
     return SpawnDetached(MappedWords(argv));
+}
+
+bool PF_ShellProgramRunning(const std::string& name) {
+    return !name.empty() && !SystemProcesses(name).empty();
 }
 
 int PF_Mount(const std::string& device, const std::string& target, const std::string& fsType,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,8 @@ struct Services {
     std::array<char, TITLE_BUFFER_SIZE> title{};
     HWND keypad = HWND_INVALID;
     int keypadStatus = 0;
+    // Pages in their first 50 ms; the input thread asks too.
+    std::atomic<int> toneHeldBy{0};
 };
 
 Services& services() {
@@ -252,7 +255,7 @@ int PlayRecording(HWND page, const char* file, int priority, int volume) {
 }
 
 int PlayTouchScreenTone() {
-    if (GetTouchToneStatus() == 0) return 0;
+    if (GetTouchToneStatus() == 0 || services().toneHeldBy > 0) return 0;
     const int state = GetSystemState();
     if (state != SYSTEM_IDLE && state != SYSTEM_STATE_5) return -1;
     auto& s = services();
@@ -262,16 +265,16 @@ int PlayTouchScreenTone() {
     return channel;
 }
 
+// The hold is no setting: the stored switch, which the audio page shows and stores, stays.
 void SuspendKeyTone(HWND page) {
-    SetWindowAdditionalData(page, static_cast<DWORD>(GetTouchToneStatus()));
-    SetTouchToneStatus(0);
-    SetTimer(page, TIMER_KEYTONE_RESUME, 5);
+    if (IsTimerInstalled(page, TIMER_KEYTONE_RESUME)) return;
+    if (SetTimer(page, TIMER_KEYTONE_RESUME, 5)) ++services().toneHeldBy;
 }
 
 void ResumeKeyTone(HWND page) {
     if (!IsTimerInstalled(page, TIMER_KEYTONE_RESUME)) return;
-    SetTouchToneStatus(static_cast<int>(GetWindowAdditionalData(page)));
     KillTimer(page, TIMER_KEYTONE_RESUME);
+    --services().toneHeldBy;
 }
 
 char* GetTitleBuffer() {

@@ -52,7 +52,8 @@ int PlayRecording(HWND page, const char* file, int priority, int volume);
 // The press sound of every control: cuts the previous one. Its channel; -1 when it did not play
 // (0 while the touch tone is switched off).
 int PlayTouchScreenTone();
-// A page that opens switches the touch tone off for 50 ms; resuming restores the switch once.
+// A page that opens holds the touch tone off for 50 ms, without touching the stored switch;
+// resuming ends that page's hold once. Pages opened within each other's 50 ms hold it together.
 void SuspendKeyTone(HWND page);
 void ResumeKeyTone(HWND page);
 

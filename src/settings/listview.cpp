@@ -133,7 +133,10 @@ namespace {
 void ErasePage(HWND page, WPARAM wParam, LPARAM lParam, BITMAP* picture, int height) {
     const HDC hdc = BeginEraseDC(page, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
-    FillBox(hdc, 0, 0, 800, 420);
+    // The whole page: some run over the status bar, which must not show through.
+    RECT client{};
+    GetClientRect(page, &client);
+    FillBox(hdc, 0, 0, client.right, client.bottom);
     if (picture != nullptr) FillBoxWithBitmap(hdc, 6, 42, 589, height, picture);
     EndEraseDC(hdc, wParam);
 }

@@ -36,6 +36,7 @@ std::atomic<int> s_calibrating{0};
 struct Dialog {
     int index = 0;  // the current cross; TOUCH_CALIBRATION_POINTS once all are taken
     std::array<POINT, TOUCH_CALIBRATION_POINTS> taken{};
+    bool noticeDue = false;  // all taken: the notice waits for the pen to lift
 };
 Dialog& dialog() {
     static Dialog d;
@@ -73,7 +74,7 @@ Range SlackAround(int expected) {
             std::min(expected + TOUCH_CALIBRATION_SLACK, kRawTop)};
 }
 
-void Finish(HWND page) {
+void Finish() {
     Dialog& d = dialog();
     SetTouchCalibrationPoints(d.taken.data());
     std::array<int, TOUCH_CALIBRATION_VALUES> values{};
@@ -83,7 +84,13 @@ void Finish(HWND page) {
     }
     WriteTouchCalibrationParam(values.data());
     SetTouchCalibratingOff();
-    InvalidateRect(page, nullptr, TRUE);
+    // The notice's OK lies under the last cross: shown while the pen is still down, it would
+    // take that same touch's release and vanish unread.
+    d.noticeDue = true;
+}
+
+void ShowNotice(HWND page) {
+    dialog().noticeDue = false;
     MessageBoxEx(page, GetText(kTextNotice), GetText(kTextAccepted), kNoticeKind, kOneButton, kLongTimeout,
                  0);
     SendNotifyMessage(page, MSG_CLOSE, 0, 0);
@@ -99,7 +106,7 @@ void TakeRawPoint(HWND page, int x, int y) {
     if (!xs.Holds(x) || !ys.Holds(y)) return;
     PlayTouchScreenTone();
     d.taken[static_cast<std::size_t>(d.index++)] = {x, y};
-    if (d.index == TOUCH_CALIBRATION_POINTS) Finish(page);
+    if (d.index == TOUCH_CALIBRATION_POINTS) Finish();
     InvalidateRect(page, nullptr, TRUE);
 }
 
@@ -134,6 +141,9 @@ LRESULT TouchCalibrationProc(HWND page, int message, WPARAM wParam, LPARAM lPara
             break;
         case MSG_TSCAL_RAWPOINT:
             TakeRawPoint(page, static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
+        case MSG_LBUTTONUP:
+            if (dialog().noticeDue) ShowNotice(page);
             return 0;
         case MSG_CLOSE:
             EndDialog(page, 0);

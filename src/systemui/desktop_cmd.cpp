@@ -65,6 +65,7 @@ struct DesktopState {
     std::atomic<std::uint32_t> status{0};
     std::atomic<int> showMode{0};
     int keySequence = 0;
+    bool mutedBeforeSequence = false;
     std::array<char, 20> saturationText{};
     std::array<char, 20> contrastText{};
 };
@@ -109,17 +110,24 @@ bool ToCallWindow(int key) {
     return true;
 }
 
+void MuteKey(LPARAM lParam);
+
 // The engineer sequence: first, second, first, second, first, second. True when this key
-// completed it (its ordinary action then does not run).
-bool AdvanceKeySequence(int key) {
-    int& seq = state().keySequence;
+// completed it (its ordinary action then does not run). The earlier presses act as they come,
+// as nothing tells yet that a sequence follows; completing it gives back the mute state they
+// toggled, so that entering the PIN leaves the station as it was.
+bool AdvanceKeySequence(int key, LPARAM lParam) {
+    DesktopState& s = state();
+    int& seq = s.keySequence;
     if (key == KEY_ENGINEER_FIRST) {
+        if (seq == 0) s.mutedBeforeSequence = GetSTMuteStatus() > 0;
         seq = seq % 2 == 0 ? seq + 1 : 0;
         return false;
     }
     if (key == KEY_ENGINEER_SECOND && seq % 2 == 1) {
         if (seq == 5) {
             seq = 0;
+            if ((GetSTMuteStatus() > 0) != s.mutedBeforeSequence) MuteKey(lParam);
             SendMessage(WLFindWindowByID(IDW_CALLHISTORY), MSG_CLOSE, 0, 0);
             BroadcastMsg2MainWin(MSG_ENGINEER_MODE, 0, 0);
             return true;
@@ -213,6 +221,12 @@ void MonitorKey(int key) {
 }
 
 void SettingsKey() {
+    // Outside the test mode the keys come here, never to the calibration's own window; the key
+    // is how a resident leaves a calibration the panel cannot complete.
+    if (const HWND calibration = FindOpen(IDW_TOUCHCALIBRATION)) {
+        SendNotifyMessage(calibration, MSG_KEYDOWN, KEY_SETTINGS, 0);
+        return;
+    }
     if (FindOpen(IDW_PINCODE) || FindOpen(IDW_POPWIN_RESET)) return;
     if (FindOpen(IDW_SETTINGS))
         CloseIfOpen(IDW_SETTINGS);
@@ -312,7 +326,7 @@ void SetDesktopShowMode(int mode) {
 void DealKeyUpCmd(HWND hwnd, int key, LPARAM lParam) {
     if (FindOpen(IDW_POPWIN_CLEANSCREEN) && key != KEY_UNLOCK) return;
     if (key < KEY_TALK || key > KEY_SETTINGS) return;
-    if (AdvanceKeySequence(key)) return;
+    if (AdvanceKeySequence(key, lParam)) return;
     switch (key) {
         case KEY_TALK:
             TalkKey(key);

@@ -1,7 +1,7 @@
 // src/systemui/desktop_tick.cpp — the desktop's once-a-second housekeeping: audio-path resets
-// while the screen is dark, the watchdog, the key combinations, the automatic phone test, the
-// PCBA auto-answer, the idle count that starts the screen saver and darkens the screen, and
-// the pending alerts.
+// while the screen is dark, the watchdog, the key combinations, the automatic phone test and the
+// monkeys' watch, the PCBA auto-answer, the idle count that starts the screen saver and darkens
+// the screen, and the pending alerts.
 #include "alertstore.h"
 #include "desktop.h"
 #include "driverinterface.h"
@@ -125,6 +125,7 @@ int DesktopIdleTick(HWND hwnd) {
     FeedWatchDogEx(kWatchdogBitDesktop);
     if (DoSpecKeyRestore() != 0) return 1;
     DoEngineerMode();
+    if (GetAutoTestState() == 1) AutoTestWatchMonkeys();
     if (GetAutoTestState() == 1 && isAutoPhoneTestRunning() == 1) {
         countPhoneTestTime(GetPhoneUiState());
         autoPhoneTestTick();

@@ -15,6 +15,7 @@
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "pf_console.h"
+#include "pf_shell.h"
 #include "popwin.h"
 #include "testmode.h"
 #include "testpages.h"
@@ -244,6 +245,18 @@ int DealMonkeyTest(int start) {
     if (!DealMonkey(dir, kKeyMonkey, start) || !DealMonkey(dir, kTouchMonkey, start)) return 0;
     if (start == 1) state().monkeysRunning = 1;
     return 1;
+}
+
+void AutoTestWatchMonkeys() {
+    AutoTestState& s = state();
+    if (s.monkeysRunning == 0) return;
+    if (PF_ShellProgramRunning(kKeyMonkey.name) && PF_ShellProgramRunning(kTouchMonkey.name)) return;
+    // One monkey gone ends the screen-click test: the other goes too, and with them the PIN
+    // bypass their taps needed, unless the phone test still runs.
+    PF_Trace("[autotest] a monkey ended\n");
+    StopStartedMonkeys();
+    s.monkeysRunning = 0;
+    if (isAutoPhoneTestRunning() == 0) SetAutoTestStateOff();
 }
 
 void StopStartedMonkeys() {

@@ -31,6 +31,9 @@ void AutoTest(HWND host);                   // the automatic test page
 // there, 0 otherwise (a missing "test/" folder is then made).
 int DealMonkeyTest(int start);
 void StopStartedMonkeys();  // the shut-down ends the monkeys this station started
+// Once a second while the flag is up: when a started monkey has ended, however it ended, the
+// other is stopped and the flag falls unless the phone test runs. GUI thread.
+void AutoTestWatchMonkeys();
 // Switches the touch panel to the factory calibration ("./ts_param.old", factory != 0) or the
 // user's ("./ts_param"): 0; -1 (nothing changed) for a missing file or a value outside 1..4095.
 // Any thread.

@@ -149,6 +149,23 @@ TEST_F(Keys, KeypadDeleteAndTheInactiveTwelfthKey) {
     EXPECT_EQ(Typed(), 2);
 }
 
+// A keypad whose twelfth key types nothing does not show it: only the background is there.
+TEST_F(Keys, TheTwelfthKeyShowsOnlyWhenItIsThere) {
+    for (const int key12 : {0, 1}) {
+        const HWND kp = Keypad(0, key12);
+        Settle();
+        const RECT k = ZEL_Record<SOFTKEYBOARD>(kp)->keyrect[ZEL_SKB_TWELFTH];
+        const auto shown =
+            guitest::GuiPlanePixels(100 + k.left, 100 + k.top, k.right - k.left, k.bottom - k.top);
+        const std::uint32_t background = guitest::GuiPlanePixels(100 + k.left - 3, 100 + k.top + 10, 1, 1)[0];
+        const bool blank =
+            std::all_of(shown.begin(), shown.end(), [&](std::uint32_t p) { return p == background; });
+        EXPECT_EQ(blank, key12 == 0) << "twelfth key " << key12;
+        DestroyWindow(kp);
+        Settle();
+    }
+}
+
 TEST_F(Keys, AStrayReleaseTypesNothing) {
     const HWND kp = Keypad(0, 0);
     Tap(100 + 30, 100 + 20);

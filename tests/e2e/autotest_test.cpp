@@ -3,11 +3,14 @@
 // results page, and the FCT2 factory test driven by the station's keys and taps.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "pin_dialog.h"
 #include "station_on_bus.h"
@@ -52,19 +55,23 @@ bool PageDrawn(const Screenshot& shot) {
            !NoticeShown(shot);
 }
 
-// The command lines of this root's processes that run the program.
-int Running(const TempRoot& root, const std::string& program) {
+// This root's processes that run the program, by their command lines.
+std::vector<pid_t> Pids(const TempRoot& root, const std::string& program) {
     const std::string path = root.path("/usr/app/test/" + program);
-    int n = 0;
+    std::vector<pid_t> pids;
     DIR* proc = opendir("/proc");
     while (const dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
         std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
         std::string first;
         std::getline(in, first, '\0');
-        n += first == path ? 1 : 0;
+        if (first == path) pids.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
     }
     if (proc != nullptr) closedir(proc);
-    return n;
+    return pids;
+}
+
+int Running(const TempRoot& root, const std::string& program) {
+    return static_cast<int>(Pids(root, program).size());
 }
 
 class AutoTestOnBus : public StationOnBus {
@@ -196,6 +203,28 @@ TEST_F(MonkeysOnBus, ScreenClickRunsBothMonkeysUntilTheCardIsTakenOut) {
     ASSERT_TRUE(Said("[autotest] flag=0")) << app_->output();
     EXPECT_TRUE(
         WaitUntil([&] { return Running(root_, "_keymonkey") + Running(root_, "_touchmonkey") == 0; }));
+}
+
+// Killed by their ids, the monkeys take the PIN dialog's bypass with them: a wrong code is refused.
+TEST_F(MonkeysOnBus, MonkeysKilledByTheirIdsLeaveAWrongPinRefused) {
+    // The touch monkey taps a spot that answers nothing on the menu and on the start page.
+    root_.write("/usr/app/test/testconfig.ini", "[zone]\nx1=190\ny1=200\nx2=192\ny2=202\nrate=1\n");
+    OpenAutoTest();
+    Tap(kScreenClickX, kChecksY);
+    Tap(kStartX, kButtonsY);
+    std::vector<pid_t> monkeys;
+    ASSERT_TRUE(WaitUntil([&] {
+        monkeys = Pids(root_, "_keymonkey");
+        const auto touch = Pids(root_, "_touchmonkey");
+        monkeys.insert(monkeys.end(), touch.begin(), touch.end());
+        return monkeys.size() == 2;
+    })) << app_->output();
+    for (const pid_t pid : monkeys) kill(pid, SIGKILL);  // the key monkey waits 1 s before its first key
+    EXPECT_TRUE(Said("[autotest] flag=0")) << app_->output();
+    ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "123456")) << app_->output();
+    const std::size_t mark = app_->output().size();  // the sequence's settings key opens the menu
+    Tap(kPinOkX, kPinButtonY);
+    EXPECT_FALSE(app_->waitForOutput("[desktop] msg=4059 wParam=", 1500ms, mark)) << app_->output();
 }
 
 TEST_F(MonkeysOnBus, AStationThatEndsStopsItsMonkeys) {

@@ -31,6 +31,18 @@ TEST_F(PinEntryOnBus, TheDialogShowsOverTheDesktop) {
     ShotLike(std::string(PIN_REF_DIR) + "/pin_dialog", Page, kPageHeight, 600);
 }
 
+// The mute key's presses of the sequence toggle mute as they come; once the sequence is
+// complete the station is muted as little as before it.
+TEST_F(PinEntryOnBus, TheSequenceLeavesTheMuteAsItFoundIt) {
+    constexpr int kMuteIconX = 374;
+    const auto unmuted = callwintest::StatusIcon(Shot(), kMuteIconX);
+    Enter("", kPinCancelX);
+    const auto asBefore = [&](const Screenshot& s) {
+        return s.width == 800 && callwintest::StatusIcon(s, kMuteIconX) == unmuted;
+    };
+    EXPECT_TRUE(asBefore(ShotWhen(asBefore)));
+}
+
 TEST_F(PinEntryOnBus, TheEngineerCodeOpensTheEngineerPage) {
     Enter("583914");
     EXPECT_TRUE(Said(Granted(WINFUNC_ENGINEERSETTING))) << app_->output();

@@ -244,6 +244,9 @@ protected:
     }
     static constexpr std::uint32_t kBackground = 0x0E1632;
     static constexpr int kCameraViewX = 698, kCameraViewY = 76;
+    // The page covers the status bar too: nothing of the bar or of the PIN dialog may show there.
+    static std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) { return shot.pixels; }
+    static constexpr int kScreenHeight = 480;
     std::string Config() const { return root_.read("/usr/app/system.cfg"); }
     bool Stored(const std::string& key, int value) const {
         const std::string cfg = Config();
@@ -259,7 +262,7 @@ protected:
 
 TEST_F(EngineerPage, OkWritesTheSevenSwitchesAndBackNothing) {
     Open();
-    ShotLike(RefDir() + "engineer_page", Page, kPageHeight, 600);
+    ShotLike(RefDir() + "engineer_page", WholeScreen, kScreenHeight, 600);
     Tap(kBoxX[1], kRowY[1]);  // Del History
     Tap(kBackX, kBackY);
     EXPECT_FALSE(Stored("delhistory", 0)) << Config();
@@ -277,7 +280,7 @@ TEST_F(EngineerPage, ACustomVersionSwitchesThreeFunctionsOffOnce) {
     root_.write("/usr/app/customversion", "");
     Restart();
     Open();
-    ShotLike(RefDir() + "engineer_page_custom", Page, kPageHeight, 600);
+    ShotLike(RefDir() + "engineer_page_custom", WholeScreen, kScreenHeight, 600);
     for (const char* key : {"manualsnapshot", "autounlock", "copysnapshot"})
         EXPECT_TRUE(Stored(key, 0)) << key;
     EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/customversion")));

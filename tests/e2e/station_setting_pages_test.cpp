@@ -30,10 +30,21 @@ constexpr int kRowsPerPage = 5;
 class SettingsPage : public StationOnBus {
 protected:
     explicit SettingsPage(bool keltix) : StationOnBus(keltix) {}
-    // The settings key until the desktop runs the menu, then the row's page, the row and Adjust.
-    // A page down shows the next five rows, or the last five.
-    void OpenRow(int row) {
-        OpenSettings();
+    // The settings key until the desktop runs the menu (or, when it is open, the key that closes
+    // it and the key that opens it anew), then the row's page, the row and Adjust. A page down
+    // shows the next five rows, or the last five.
+    void OpenRow(int row, bool menuOpen = false) {
+        if (menuOpen) {
+            Key(STATION_KEY_SETTINGS);
+            const std::size_t mark = app_->output().size();
+            Key(STATION_KEY_SETTINGS);
+            ASSERT_TRUE(app_->waitForOutput(
+                "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ", kAnswerTimeout, mark))
+                << app_->output();
+            std::this_thread::sleep_for(500ms);
+        } else {
+            OpenSettings();
+        }
         const int rows = keltix() ? 15 : 8;
         int first = 0;
         while (row >= first + kRowsPerPage) {
@@ -108,12 +119,14 @@ TEST_F(KeltixPages, AudioVolumeTapsPreviewTheDoorToneOnceAtTheNewLevel) {
     Tap(698, 372);  // OK
     ASSERT_TRUE(ConfigHas("RingVol=4")) << Config();
     // A tone chosen later plays at the stored level: the preview's.
-    OpenRow(kKeltixAudio);
+    OpenRow(kKeltixAudio, true);
     ClearSpeaker();
-    Tap(100, 100);       // the default door's tone box opens
-    Tap(100, 100 + 55);  // its second tone
-    WaitSpeaker([](const PlayedSound& s) { return s.valid; });
-    EXPECT_EQ(MixerVolume(), previewed);
+    // The keeper's tone box, whose list opens where no other control is; its second tone (items
+    // 55 high below the box). The taps' own touch tones have a level of their own; the tone's
+    // preview comes after them.
+    Tap(698, 100);
+    Tap(698, 131 + 55 + 27);
+    EXPECT_TRUE(WaitUntil([&] { return MixerVolume() == previewed; })) << MixerVolume();
 }
 
 TEST_F(KeltixPages, AudioClosingThePageStopsThePreview) {

@@ -287,19 +287,35 @@ TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
     EXPECT_FALSE(std::filesystem::exists(Root().path("sim/speaker.wav")));
 }
 
-TEST_F(UiServices, APageOpeningSilencesTheTouchToneOnce) {
-    const HWND page = guitest::MakeMain(DefaultMainWinProc);
+// Pages opened within each other's first 50 ms hold the touch tone off together; the stored
+// switch, system.cfg and the pages' own data stay as they were.
+TEST_F(Sounds, APageOpeningHoldsTheTouchToneWithoutChangingTheSwitch) {
+    const HWND first = guitest::MakeMain(DefaultMainWinProc);
+    const HWND second = guitest::MakeMain(DefaultMainWinProc);
+    SetWindowAdditionalData(first, 1234);
     ASSERT_EQ(SetTouchToneStatus(1), 1);
-    SuspendKeyTone(page);
-    EXPECT_EQ(GetTouchToneStatus(), 0);
-    EXPECT_TRUE(IsTimerInstalled(page, TIMER_KEYTONE_RESUME));
-    ResumeKeyTone(page);
+    const std::string stored = Root().read("/usr/app/system.cfg");
+    SuspendKeyTone(first);
+    SuspendKeyTone(first);  // the same page once
+    SuspendKeyTone(second);
+    EXPECT_TRUE(IsTimerInstalled(first, TIMER_KEYTONE_RESUME));
+    EXPECT_EQ(PlayTouchScreenTone(), 0);
+    ResumeKeyTone(first);
+    EXPECT_FALSE(IsTimerInstalled(first, TIMER_KEYTONE_RESUME));
+    EXPECT_EQ(PlayTouchScreenTone(), 0) << "the second page still holds it";
     EXPECT_EQ(GetTouchToneStatus(), 1);
-    EXPECT_FALSE(IsTimerInstalled(page, TIMER_KEYTONE_RESUME));
+    EXPECT_EQ(Root().read("/usr/app/system.cfg"), stored);
+    EXPECT_EQ(GetWindowAdditionalData(first), 1234u);
+    ResumeKeyTone(second);
+    ResumeKeyTone(second);  // nothing left to end
+    EXPECT_GE(PlayTouchScreenTone(), 0);
     ASSERT_EQ(SetTouchToneStatus(0), 1);
-    ResumeKeyTone(page);  // nothing left to restore
+    SuspendKeyTone(first);
+    ResumeKeyTone(first);
     EXPECT_EQ(GetTouchToneStatus(), 0);
-    guitest::Close(page);
+    EXPECT_EQ(PlayTouchScreenTone(), 0);
+    guitest::Close(second);
+    guitest::Close(first);
 }
 
 TEST(TitleBuffer, ComesBackCleared) {

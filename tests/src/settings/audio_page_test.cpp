@@ -196,6 +196,22 @@ TEST_F(AudioPage, EveryToneOfBothDoorListsIsChosenByATapOnItsRow) {
     }
 }
 
+// The page opens while the opening tap's tone is held off: that hold is not the stored switch.
+TEST_F(AudioPage, TouchFeedbackOnStaysOnThroughAVolumeChangeAndOk) {
+    ASSERT_EQ(SetTouchToneStatus(1), 1);
+    int shown = -1;
+    RunPage([&](HWND page) {
+        shown = GetCBCheckStatus(page, IDC_AUDIO_FEEDBACK);
+        SetSPBClickBtn(page, IDC_AUDIO_VOLUME, kUp);
+        Hold(50);
+        SendMessage(page, MSG_COMMAND, IDC_AUDIO_OK, 0);
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(GetRingVolume(), 4);
+    EXPECT_EQ(GetTouchToneStatus(), 1);
+    EXPECT_NE(controlstest::Root().read("/usr/app/system.cfg").find("TouchFeedback=1"), std::string::npos);
+}
+
 TEST_F(AudioPage, BackStoresNothing) {
     ASSERT_EQ(SetBuildRingToneVal(1), 1);
     RunPage([&](HWND page) {

@@ -52,14 +52,21 @@ protected:
                     std::to_string(p[i].y) + "\n";
         return text;
     }
-    // Opens the page, posts the raw points in turn and answers the notice; what the notice said.
+    // Opens the page, posts the raw points in turn, lifts the pen as the last touch ends and
+    // answers the notice; what the notice said.
     std::string Calibrate(const std::vector<POINT>& raw) {
         std::string notice;
         Then([&] {
             const HWND cal = WLFindWindowByID(IDW_TOUCHCALIBRATION);
             calibratingWhileOpen = IsTouchCalibrating();
-            Then([&] { notice = AnswerBox(); });
+            lifted = false;
+            Then([&] {
+                noticeBeforeLift = !lifted;
+                notice = AnswerBox();
+            });
             for (const POINT& p : raw) SendMessage(cal, MSG_TSCAL_RAWPOINT, p.x, p.y);
+            lifted = true;
+            SendMessage(cal, MSG_LBUTTONUP, 0, MAKE_POS_LPARAM(400, 240));
             Settle();
             if (WLFindWindowByID(IDW_TOUCHCALIBRATION) != 0) SendMessage(cal, MSG_KEYDOWN, KEY_SETTINGS, 0);
         });
@@ -68,14 +75,17 @@ protected:
         return notice;
     }
     int calibratingWhileOpen = 0;
+    bool noticeBeforeLift = false;
 
 private:
+    bool lifted = false;  // the pen of the touch on the last cross
     std::filesystem::path previous_;
 };
 
 TEST_F(Calibration, FiveExpectedPointsAreWrittenWithTheirDerivedValues) {
     EXPECT_EQ(Calibrate({kExpected.begin(), kExpected.end()}), "NOTICE / Calibration accepted！");
     EXPECT_EQ(calibratingWhileOpen, 1);
+    EXPECT_FALSE(noticeBeforeLift) << "the touch on the last cross is still down";
     EXPECT_EQ(IsTouchCalibrating(), 0);
     EXPECT_EQ(File(), PointsText(kExpected) + kDerived);
     std::array<int, TOUCH_CALIBRATION_VALUES> read{};

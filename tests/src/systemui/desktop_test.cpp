@@ -444,19 +444,26 @@ TEST_P(DesktopKeys, SixAlternatePressesOfTheEngineerKeysAskForTheEngineerPin) {
     };
     // An interrupted sequence starts again.
     for (int key : {KEY_ENGINEER_FIRST, KEY_ENGINEER_SECOND, KEY_UNLOCK}) Key(key);
-    int settingsOpened = 0;
-    for (int i = 0; i < 6; ++i) {
-        g_seen.clear();
-        // The last press brings up the PIN dialog, which is left by its Cancel.
-        modaltest::ModalScript script;
-        if (i == 5)
-            script.Then(
-                [] { SendMessage(WLFindWindowByID(IDW_PINCODE), MSG_COMMAND, IDC_PINCODE_CANCEL, 0); });
-        const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
-        settingsOpened += static_cast<int>(o.windows.size());
-        EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
+    // The mute key's presses toggle mute as they come; the completed sequence leaves it as it
+    // found it, muted or not.
+    for (const int mutedBefore : {0, GetMuteTimerMinutes()}) {
+        SetSTMute(mutedBefore);
+        int settingsOpened = 0;
+        for (int i = 0; i < 6; ++i) {
+            g_seen.clear();
+            // The last press brings up the PIN dialog, which is left by its Cancel.
+            modaltest::ModalScript script;
+            if (i == 5)
+                script.Then(
+                    [] { SendMessage(WLFindWindowByID(IDW_PINCODE), MSG_COMMAND, IDC_PINCODE_CANCEL, 0); });
+            const Outcome o = Key(i % 2 == 0 ? KEY_ENGINEER_FIRST : KEY_ENGINEER_SECOND);
+            settingsOpened += static_cast<int>(o.windows.size());
+            EXPECT_EQ(engineerRequests(), i == 5 ? 1 : 0) << i;
+        }
+        EXPECT_EQ(settingsOpened, 2);  // the earlier presses act as ever; the last does not
+        EXPECT_EQ(GetSTMuteStatus(), mutedBefore);
     }
-    EXPECT_EQ(settingsOpened, 2);  // the earlier presses act as ever; the last does not
+    SetSTMute(0);
 }
 
 // The desktop's decision on a request the phone thread let through.
