@@ -2,6 +2,7 @@
 // on its standard input, and what the station then does (its console, its loudspeaker).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,12 +35,17 @@ protected:
     }
     void StartPrograms() {
         UsePrivatePorts();  // both programs inherit them
-        std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"};
+        // As scripts/run wires them: bus_peer passes the "ha" lines to ha_peer through a FIFO.
+        const std::string homeCommands = root_.path("/tmp/ha_peer.in");
+        ASSERT_EQ(mkfifo(homeCommands.c_str(), 0600), 0);
+        std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer", "--ha",
+                                             homeCommands};
         if (keltix()) peerArgs.push_back("--keltix");
         peer_ = std::make_unique<RunningProgram>(peerArgs, std::map<std::string, std::string>{}, "", true);
         ASSERT_TRUE(peer_->waitForOutput("\"help\" lists the commands", 10s)) << peer_->output();
         home_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer"});
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" <>\"$1\"",
+                                     std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer", homeCommands});
         ASSERT_TRUE(home_->waitForOutput("home-automation module on", 10s)) << home_->output();
         station_ = std::make_unique<RunningProgram>(
             std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
@@ -129,17 +135,17 @@ TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
-// After the configuration the station pages the module's security tables; ha_peer holds only
-// media zones (type 6, four entries) and favourites (type 7, three), so the other types are
-// answered empty, those two are paged to their last entry, and the paging ends with the six
-// closing requests.
+// After the configuration the station pages the module's security tables; ha_peer holds a
+// window group (type 1, one entry) and its members (type 2, two), media zones (type 6, four) and
+// favourites (type 7, three), so types 3, 4 and 5 are answered empty, the others are paged to
+// their last entry, and the paging ends with the six closing requests.
 TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
     constexpr auto kPaging = 30s;  // the desktop asks 7 s after the tiles were rebuilt
     for (const char* type : {"01", "02", "03", "04", "05", "06", "07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 01 ") + type, kPaging))
             << type << "\n"
             << home_->output();
-    for (const char* page : {"04 06", "03 07"})
+    for (const char* page : {"02 02", "04 06", "03 07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 ") + page, kPaging))
             << page << "\n"
             << home_->output();
@@ -155,8 +161,25 @@ TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
         return n;
     };
     EXPECT_EQ(count("f8 00 00 01 06 00 01 "), 7) << out;
-    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 5) << out;
+    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 3) << out;
     EXPECT_EQ(count("f8 00 00 01 06 00 02 06"), 1) << out;
+}
+
+// One terminal drives both peers: the "ha" lines reach the home-automation module, which reports
+// on its own.
+TEST_P(DrivenStation, HaLinesTypedAtTheBusPeerMakeTheModuleReport) {
+    ASSERT_TRUE(station_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", 10s)) << home_->output();
+    ASSERT_TRUE(peer_->type("ha weather temperature 21.5\n"));
+    EXPECT_TRUE(
+        home_->waitForOutput("ha_peer: the weather station reports its temperature 21.5", kAnswerTimeout))
+        << home_->output() << peer_->output();
+    // Station datapoint 20 of the system channel, the two-byte float of 21.5.
+    EXPECT_TRUE(StationSays("[desktop] msg=9065 wParam=" + std::to_string(29 << 16 | 20) + " lParam=3123"))
+        << station_->output();
+    ASSERT_TRUE(peer_->type("ha weather temperature warm\n"));
+    EXPECT_TRUE(home_->waitForOutput("ha_peer: usage: ha weather", kAnswerTimeout)) << home_->output();
+    ASSERT_TRUE(peer_->type("help\n"));
+    EXPECT_TRUE(PeerSays("\"ha help\" lists them")) << peer_->output();
 }
 
 TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {

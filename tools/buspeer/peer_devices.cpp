@@ -7,6 +7,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
+#include "peer_lines.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ constexpr int kTapMs = 100;
 constexpr int kDragMs = 500;
 constexpr int kSampleMs = 10;
 constexpr int kLongestMs = 60000;
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    while (!line.empty()) {
-        const auto start = line.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos) break;
-        line.remove_prefix(start);
-        const auto end = std::min(line.find_first_of(" \t\r\n"), line.size());
-        words.push_back(line.substr(0, end));
-        line.remove_prefix(end);
-    }
-    return words;
-}
 
 std::optional<int> Number(std::string_view word) {
     int n = 0;
@@ -77,6 +65,7 @@ std::string PeerDevices::Help() {
            "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
            "                  the limits file's seed\n"
            "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"
+           "  ha ...          a command of the home-automation module: \"ha help\" lists them\n"
            "  help            this list\n"
            "  quit            stops the peer\n";
 }
@@ -180,7 +169,7 @@ PeerAction PeerDevices::Doorbell() {
 }
 
 PeerAction PeerDevices::Command(std::string_view line) {
-    const auto words = Words(line);
+    const auto words = PeerWords(line);
     if (words.empty()) return {};
     const std::string_view verb = words[0];
     const int number = words.size() == 2 ? Number(words[1]).value_or(-1) : -1;
