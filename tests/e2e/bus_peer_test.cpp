@@ -112,15 +112,15 @@ TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
 
 TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
     ASSERT_TRUE(peer_->type("flat 7\n"));
-    if (keltix()) {  // the station grants the flat's request first
-        EXPECT_TRUE(PeerSays("peer: recv call request answered (139)")) << peer_->output();
+    if (!keltix()) {  // a Vallorn station takes calls from door stations only
+        EXPECT_TRUE(PeerSays("flat: the Vallorn bus carries no calls between flats")) << peer_->output();
+        return;
     }
+    // The station grants the flat's request first; the call window names the calling flat.
+    EXPECT_TRUE(PeerSays("peer: recv call request answered (139)")) << peer_->output();
     EXPECT_TRUE(StationSays("[bus] recv call (1) indoor station 7 -> indoor station 1"))
         << station_->output();
-    // Under Vallorn a caller that is no door station shows as door station 1.
-    EXPECT_TRUE(StationSays(keltix() ? "[desktop] msg=4049 wParam=1 lParam=7"
-                                     : "[desktop] msg=4049 wParam=1 lParam=1"))
-        << station_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=4049 wParam=1 lParam=7")) << station_->output();
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
     EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
