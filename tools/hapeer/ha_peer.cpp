@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,9 @@ int main() {
         });
     }
     close(stopFd);
+    // The root's line goes with the module, unless another module has linked its own since.
+    const std::string link = PF_Path("/dev/ttyS0");
+    std::error_code ec;
+    if (std::filesystem::read_symlink(link, ec) == module.slavePath()) std::filesystem::remove(link, ec);
     return 0;
 }
