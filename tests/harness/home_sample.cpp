@@ -399,6 +399,11 @@ Bytes HomeSample::Status(std::uint8_t channel, std::uint8_t datapoint, const Byt
     return Module::ChannelStatus(channel, datapoint, data, NextSeq());
 }
 
+Bytes HomeSample::Event(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data) {
+    std::lock_guard guard(lock_);
+    return Module::ChannelStatus(channel, datapoint, data, NextSeq());
+}
+
 Bytes HomeSample::Kept(std::uint8_t channel, std::uint8_t datapoint) {
     std::lock_guard guard(lock_);
     return Value(channel, datapoint);

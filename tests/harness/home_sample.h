@@ -53,6 +53,9 @@ public:
     std::vector<Bytes> Answer(const Bytes& frame);
     // A status the module reports by itself; the value is kept for later reads.
     Bytes Status(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data);
+    // A status reported once and not kept (an alarm or a fault: later reads answer the value
+    // kept before it).
+    Bytes Event(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data);
     // The value kept for a datapoint (four zero bytes when none is).
     Bytes Kept(std::uint8_t channel, std::uint8_t datapoint);
     // Every value it keeps as a status, in the order the station reads them: the page in its

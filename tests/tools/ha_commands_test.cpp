@@ -84,15 +84,21 @@ TEST(HaCommands, WhatTheyCannotTakeGetsItsUsageAndSendsNothing) {
     EXPECT_EQ(commands.Command("ha").text, HaCommands::Help());
 }
 
-// A silent module sends nothing of its own until it is back; a download brings the page channels
-// it names and a report of every kept value with the station's next read.
-TEST(HaCommands, SilenceHoldsTheReportsAndADownloadBringsItsChannels) {
+// A silent module sends nothing of its own until it is back; an alarm is reported once; a
+// download brings the page channels it names and a report of every kept value with the
+// station's next read.
+TEST(HaCommands, SilenceHoldsTheReportsAnAlarmIsOnceAndADownloadBringsItsChannels) {
     HomeSample sample;
     HaCommands commands(sample);
     EXPECT_EQ(commands.Command("ha silent").silence, true);
     EXPECT_TRUE(commands.Command("ha intrusion").frames.empty());
     EXPECT_EQ(commands.Command("ha back").silence, false);
     EXPECT_EQ(commands.Command("ha intrusion").frames.size(), 1u);
+
+    // The station reads the arming state again and again: the alarm was reported once, or each
+    // read would raise it anew.
+    EXPECT_EQ(PayloadOf(sample.Answer(SimHomeModule::Frame(1, {0x11, HomeSample::kArming, 38})).at(0)),
+              (HaBytes{0x00, HomeSample::kArming, 38, 0, 0, 0, 0}));
 
     const HaAction three = commands.Command("ha download 3");
     // The clear frame, the places 0..29 and the two window sensors, the run frame.

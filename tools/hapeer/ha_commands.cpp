@@ -78,9 +78,10 @@ std::string HaCommands::Help() {
 }
 
 HaAction HaCommands::Report(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data,
-                            const std::string& said) {
+                            const std::string& said, bool kept) {
     HaAction a = Say(said);
-    a.frames.push_back(sample_.Status(channel, datapoint, data));
+    a.frames.push_back(kept ? sample_.Status(channel, datapoint, data)
+                            : sample_.Event(channel, datapoint, data));
     return a;
 }
 
@@ -117,12 +118,15 @@ HaAction HaCommands::Command(std::string_view line) {
     if (verb == "intrusion" && words.size() == 1) {
         Bytes state = sample_.Kept(HomeSample::kArming, kArmStatePoint);
         state.back() |= kIntrusion;
-        return Report(HomeSample::kArming, kArmStatePoint, state, "the arming channel reports an intrusion");
+        // Once: the channel's reads answer its state without the alarm, which would raise it anew.
+        return Report(HomeSample::kArming, kArmStatePoint, state, "the arming channel reports an intrusion",
+                      false);
     }
     if (verb == "fault" && words.size() == 2 && (words[1] == "battery" || words[1] == "power"))
         return Report(HomeSample::kArming, kErrorPoint, Word32(words[1] == "battery" ? 0x200000 : 0x20000),
                       "the arming channel reports " +
-                          std::string(words[1] == "battery" ? "a low battery" : "a missing power supply"));
+                          std::string(words[1] == "battery" ? "a low battery" : "a missing power supply"),
+                      false);
     if (verb == "weather") return Weather(words);
     if (verb == "energy") return Energy(words);
     if (verb == "window") return Window(words);

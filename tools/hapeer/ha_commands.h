@@ -29,8 +29,9 @@ private:
     HaAction Energy(const std::vector<std::string_view>& words);
     HaAction Window(const std::vector<std::string_view>& words);
     HaAction Download(const std::vector<std::string_view>& words);
+    // A status of the module, kept for later reads unless it is an event.
     HaAction Report(std::uint8_t channel, std::uint8_t datapoint, const HomeSample::Bytes& data,
-                    const std::string& said);
+                    const std::string& said, bool kept = true);
 
     HomeSample& sample_;
     bool silent_ = false;
