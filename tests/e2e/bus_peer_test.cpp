@@ -2,7 +2,6 @@
 // on its standard input, and what the station then does (its console, its loudspeaker).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +27,7 @@ protected:
 
     void SetUp() override {
         StartPrograms();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
         ASSERT_TRUE(
             station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", kAnswerTimeout))
@@ -35,28 +35,23 @@ protected:
     }
     void StartPrograms() {
         UsePrivatePorts();  // both programs inherit them
-        // As scripts/run wires them: bus_peer passes the "ha" lines to ha_peer through a FIFO.
-        const std::string homeCommands = root_.path("/tmp/ha_peer.in");
-        ASSERT_EQ(mkfifo(homeCommands.c_str(), 0600), 0);
-        std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer", "--ha",
-                                             homeCommands};
-        if (keltix()) peerArgs.push_back("--keltix");
-        peer_ = std::make_unique<RunningProgram>(peerArgs, std::map<std::string, std::string>{}, "", true);
-        ASSERT_TRUE(peer_->waitForOutput("\"help\" lists the commands", 10s)) << peer_->output();
-        home_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" <>\"$1\"",
-                                     std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer", homeCommands});
-        ASSERT_TRUE(home_->waitForOutput("home-automation module on", 10s)) << home_->output();
-        station_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
-                                     keltix() ? "1" : "0"},
-            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        RunPeers peers = StartRunPeers(keltix());
+        peer_ = std::move(peers.bus);
+        home_ = std::move(peers.home);
+        ASSERT_FALSE(HasFailure());
+        station_ =
+            std::make_unique<RunningProgram>(std::vector<std::string>{StationProgram(), keltix() ? "1" : "0"},
+                                             std::map<std::string, std::string>{}, root_.path("/usr/app"));
     }
     void TearDown() override {
-        station_->signal(SIGTERM);
-        EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
-        peer_->signal(SIGTERM);
-        EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
+        if (station_) {
+            station_->signal(SIGTERM);
+            EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
+        }
+        if (peer_) {
+            peer_->signal(SIGTERM);
+            EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
+        }
     }
 
     bool StationSays(const std::string& text) const { return station_->waitForOutput(text, kAnswerTimeout); }

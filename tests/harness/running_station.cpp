@@ -1,11 +1,16 @@
 // tests/harness/running_station.cpp
 #include "running_station.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <thread>
 
+#include "harness_paths.h"
 #include "pf_clock.h"
+#include "pf_root.h"
 
 namespace {
 
@@ -49,4 +54,19 @@ ProgramResult RunStation(const std::vector<std::string>& args, const std::map<st
                          int timeoutMs, const std::string& workDir) {
     const SimHomeModule quietModule;
     return RunProgram(StationArgv(args), env, timeoutMs, workDir);
+}
+
+RunPeers StartRunPeers(bool keltix) {
+    RunPeers p;
+    const std::string commands = PF_Path("/tmp/ha_peer.in");
+    EXPECT_EQ(mkfifo(commands.c_str(), 0600), 0) << commands;
+    std::vector<std::string> bus = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer", "--ha", commands};
+    if (keltix) bus.push_back("--keltix");
+    p.bus = std::make_unique<RunningProgram>(bus, std::map<std::string, std::string>{}, "", true);
+    EXPECT_TRUE(p.bus->waitForOutput("\"help\" lists the commands", kAnswerTimeout)) << p.bus->output();
+    // Its input is the FIFO, opened for reading and writing as scripts/run opens it.
+    p.home = std::make_unique<RunningProgram>(std::vector<std::string>{
+        "/bin/sh", "-c", "exec \"$0\" <>\"$1\"", std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer", commands});
+    EXPECT_TRUE(p.home->waitForOutput("home-automation module on", kAnswerTimeout)) << p.home->output();
+    return p;
 }
