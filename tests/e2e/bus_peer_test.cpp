@@ -52,6 +52,13 @@ protected:
             peer_->signal(SIGTERM);
             EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
         }
+        // The peers take their lines with them: no link to a gone pseudo-terminal stays.
+        if (home_) {
+            home_->signal(SIGTERM);
+            EXPECT_EQ(home_->wait(5s), 0) << home_->output();
+        }
+        for (const char* line : {"/dev/ttyS0", "/dev/ttyS1"})
+            EXPECT_FALSE(std::filesystem::is_symlink(root_.path(line))) << line;
     }
 
     bool StationSays(const std::string& text) const { return station_->waitForOutput(text, kAnswerTimeout); }
