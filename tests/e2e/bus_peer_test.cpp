@@ -1,7 +1,6 @@
 // The station driven as a person drives it with scripts/run: bus_peer on the bus, commands typed
 // on its standard input, and what the station then does (its console, its loudspeaker).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -44,19 +43,8 @@ protected:
                                              std::map<std::string, std::string>{}, root_.path("/usr/app"));
     }
     void TearDown() override {
-        if (station_) {
-            station_->signal(SIGTERM);
-            EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
-        }
-        if (peer_) {
-            peer_->signal(SIGTERM);
-            EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
-        }
+        StopRun(station_.get(), peer_.get(), home_.get());
         // The peers take their lines with them: no link to a gone pseudo-terminal stays.
-        if (home_) {
-            home_->signal(SIGTERM);
-            EXPECT_EQ(home_->wait(5s), 0) << home_->output();
-        }
         for (const char* line : {"/dev/ttyS0", "/dev/ttyS1"})
             EXPECT_FALSE(std::filesystem::is_symlink(root_.path(line))) << line;
     }

@@ -4,7 +4,6 @@
 // what the screen shows, and compares the parts of it that stay the same from run to run with
 // their reference pictures.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -62,16 +61,7 @@ protected:
             std::vector<std::string>{StationProgram(), keltix_ ? "1" : "0"},
             std::map<std::string, std::string>{{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
     }
-    void TearDown() override {
-        if (station_) {
-            station_->signal(SIGTERM);
-            EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
-        }
-        if (peer_) {
-            peer_->signal(SIGTERM);
-            EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
-        }
-    }
+    void TearDown() override { StopRun(station_.get(), peer_.get(), home_.get()); }
 
     // One line typed at the terminal; the peer's (or the module's) word that it was done.
     void Type(const std::string& line, const std::string& done, RunningProgram* by = nullptr) {

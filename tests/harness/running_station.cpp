@@ -2,6 +2,7 @@
 #include "running_station.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -69,4 +70,17 @@ RunPeers StartRunPeers(bool keltix) {
         "/bin/sh", "-c", "exec \"$0\" <>\"$1\"", std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer", commands});
     EXPECT_TRUE(p.home->waitForOutput("home-automation module on", kAnswerTimeout)) << p.home->output();
     return p;
+}
+
+void StopRun(RunningProgram* station, RunningProgram* bus, RunningProgram* home) {
+    using namespace std::chrono_literals;
+    if (station != nullptr) {
+        station->signal(SIGTERM);
+        EXPECT_EQ(station->wait(kStartStopTimeout), 0) << station->output();
+    }
+    for (RunningProgram* peer : {bus, home}) {
+        if (peer == nullptr) continue;
+        peer->signal(SIGTERM);
+        EXPECT_EQ(peer->wait(5s), 0) << peer->output();
+    }
 }

@@ -75,3 +75,6 @@ struct RunPeers {
     std::unique_ptr<RunningProgram> home;
 };
 RunPeers StartRunPeers(bool keltix);
+// Ends the station, then the peers, as scripts/run ends them; each must end cleanly. Any of
+// them may be missing.
+void StopRun(RunningProgram* station, RunningProgram* bus, RunningProgram* home);
