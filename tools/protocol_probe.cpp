@@ -23,11 +23,10 @@
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
-#include "pf_atomic_file.h"
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "pf_root.h"
-#include "pf_shell.h"
+#include "probe_protocol.h"
 #include "probe_vote.h"
 #include "uart.h"
 
@@ -39,7 +38,6 @@ constexpr std::array<std::uint8_t, 11> kProbeA = {0x55, 0xFF, 0x01, 0x00, 0x00, 
                                                   0x00, 0x00, 0x00, 0x01, 0xA2};
 constexpr std::array<std::uint8_t, 13> kProbeB = {0x55, 0xFF, 0x41, 0x00, 0x00, 0x00, 0x00,
                                                   0x00, 0x00, 0x00, 0x00, 0x01, 0x80};
-constexpr const char* kProtocolFile = "./.__protocol";
 constexpr std::size_t kReadChunk = 8;
 
 struct Probe {
@@ -195,41 +193,6 @@ void DeInitUart() {
     p.sendRun = false;
     p.sendThread.join();
     PF_DevClose(p.fd.exchange(-1));
-}
-
-// The stored system type, or -1 when "./.__protocol" cannot be read.
-int ReadSystemProtocolVersion() {
-    FILE* f = std::fopen(kProtocolFile, "rb");
-    if (f == nullptr) return -1;
-    std::array<std::uint8_t, PROTOCOL_RECORD_LEN> record{};
-    const std::size_t n = std::fread(record.data(), 1, record.size(), f);
-    std::fclose(f);
-    const std::string text(reinterpret_cast<const char*>(record.data()),
-                           strnlen(reinterpret_cast<const char*>(record.data()), n));
-    std::printf("\n(%s, %d). strVersion(%s).\n", __func__, __LINE__, text.c_str());
-    return ParseProtocolRecord(std::span(record).first(n));
-}
-
-// Replaces "./.__protocol" with the 32-byte record of the type; 1 written, -1 when it cannot.
-int WriteSystemProtocolVersion(int type) {
-    std::array<char, PROTOCOL_RECORD_LEN> record{};
-    std::snprintf(record.data(), record.size(), "%d", type);
-    if (!PF_WriteFileAtomic(kProtocolFile, std::string_view(record.data(), record.size()), 0644)) return -1;
-    std::printf("\n(%s, %d). strVersion(%s). sz(%d)\n", __func__, __LINE__, record.data(), 1);
-    return 1;
-}
-
-void RunCommand(const std::vector<std::string>& argv) {
-    PF_Child child;
-    if (PF_ShellStart(argv, &child)) PF_ShellWait(&child);
-}
-
-// The data that depends on the protocol.
-void DeleteProtocolData() {
-    RunCommand({"rm", "/usr/app/bootcount.dat"});
-    RunCommand({"rm", "/usr/app/system.cfg"});
-    RunCommand({"rm", "/usr/app/call_out_list.dat"});
-    RunCommand({"rm", "-rf", "/usr/mnt/userdata"});
 }
 
 // Starts the application in the background with the protocol argument; it outlives the probe

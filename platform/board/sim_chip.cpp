@@ -18,8 +18,8 @@
 
 namespace {
 
-// The trace starts afresh (the old one kept once) when it grows beyond this.
-constexpr off_t kTraceLimit = 4 << 20;
+// A log starts afresh (the old one kept once) when it grows beyond this.
+constexpr off_t kLogLimit = 4 << 20;
 
 // Every chip of the root is read and changed under one lock on the sim/ folder, so that the
 // programs on the root see each request whole and the trace in the order of the requests.
@@ -72,16 +72,8 @@ std::string Hex(unsigned long v) {
 }
 
 void AppendTrace(std::string_view chip, unsigned long request, const std::string& argument) {
-    const std::string path = PF_SimPath("board.trace");
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size > kTraceLimit)
-        std::rename(path.c_str(), (path + ".old").c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::string line = std::string(chip) + " " + Hex(request) + " " + argument + "\n";
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;  // a lost trace line must not fail the request
-    ::close(fd);
+    // A lost trace line must not fail the request.
+    SimAppendLog("board.trace", std::string(chip) + " " + Hex(request) + " " + argument + "\n");
 }
 
 std::string TraceArgument(const SimRequest* r, const std::int32_t* word) {
@@ -91,6 +83,18 @@ std::string TraceArgument(const SimRequest* r, const std::int32_t* word) {
 }
 
 }  // namespace
+
+bool SimAppendLog(std::string_view name, std::string_view line) {
+    const std::string path = PF_SimPath(name);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kLogLimit)
+        std::rename(path.c_str(), (path + ".old").c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const ssize_t written = ::write(fd, line.data(), line.size());  // one write: lines never interleave
+    ::close(fd);
+    return written == static_cast<ssize_t>(line.size());
+}
 
 int SimChip::ioctl(unsigned long request, void* arg) {
     const auto found = std::find_if(requests_.begin(), requests_.end(),

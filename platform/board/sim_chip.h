@@ -48,6 +48,11 @@ private:
     std::span<const SimRequest> requests_;
 };
 
+// Appends a line (with its "\n") to sim/<name>, a log of the simulated devices, in one write; the
+// log starts afresh beyond 4 MiB, the previous one kept as <name>.old, so that a long run leaves
+// bounded logs. False when the line was not written whole.
+bool SimAppendLog(std::string_view name, std::string_view line);
+
 // A value the chip keeps (for the other simulated devices, people and tests); nullopt when
 // the chip never kept it or no device root is set.
 std::optional<std::int64_t> SimChipValue(std::string_view chip, std::string_view key);

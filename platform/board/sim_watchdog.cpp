@@ -1,6 +1,6 @@
 // platform/board/sim_watchdog.cpp — the hardware watchdog: every write is a feed, appended to
-// "sim/watchdog" as one line "<unit seconds>.<microseconds> <bytes written>".
-#include <fcntl.h>
+// "sim/watchdog" as one line "<unit seconds>.<microseconds> <bytes written>" (a log bounded as
+// the board's trace is).
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pf_clock.h"
-#include "pf_root.h"
+#include "sim_chip.h"
 #include "sim_device.h"
 
 namespace {
@@ -28,12 +28,7 @@ struct SimWatchdog final : SimDevice {
         std::string line(stamp, static_cast<std::size_t>(len));
         line.append(static_cast<const char*>(buf), n);
         line.push_back('\n');
-        const int fd =
-            ::open(PF_SimPath("watchdog").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return -1;
-        const ssize_t written = ::write(fd, line.data(), line.size());  // one write: lines never interleave
-        ::close(fd);
-        if (written != static_cast<ssize_t>(line.size())) return -1;
+        if (!SimAppendLog("watchdog", line)) return -1;
         ++feeds;
         return static_cast<ssize_t>(n);
     }

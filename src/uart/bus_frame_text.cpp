@@ -31,7 +31,8 @@ constexpr Name kKeltixOrders[] = {
     {14, "unlock"}, {15, "door-open password"}, {17, "mute state"}, {21, "unlock key"},
     {23, "actuator"}, {32, "second call"}, {35, "video control"}, {38, "door status or SOS"},
     {129, "call operation acknowledged"}, {130, "hang-up acknowledged"},
-    {133, "call transfer acknowledged"}, {136, "forced talk acknowledged"},
+    {132, "recording acknowledged"}, {133, "call transfer acknowledged"},
+    {136, "forced talk acknowledged"}, {151, "actuator acknowledged"},
     {138, "call request answered"}, {139, "call request answered"}, {142, "unlock acknowledged"},
     {160, "second call answered"}, {163, "video control answered"}, {166, "SOS acknowledged"},
 };
@@ -51,7 +52,7 @@ constexpr Name kPrivate[] = {
 };
 // Device types: the high nibble of a Vallorn address's first byte, a Keltix address's second byte.
 constexpr Name kVallornDevices[] = {
-    {1, "indoor station"}, {2, "door station"}, {3, "call unit"}, {4, "lock"}, {9, "flat camera"},
+    {1, "indoor station"}, {2, "door station"}, {3, "call unit"}, {4, "lock"}, {9, "camera unit"},
 };
 constexpr Name kKeltixDevices[] = {
     {1, "indoor station"}, {2, "door station"}, {3, "second-call unit"}, {4, "lock"},

@@ -1,7 +1,6 @@
 // The station driven as a person drives it with scripts/run: bus_peer on the bus, commands typed
 // on its standard input, and what the station then does (its console, its loudspeaker).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,6 +26,7 @@ protected:
 
     void SetUp() override {
         StartPrograms();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
         ASSERT_TRUE(
             station_->waitForOutput(keltix() ? "LocalAddr2(0x1, 0x1)" : "DefaultOSAddr=1", kAnswerTimeout))
@@ -34,23 +34,19 @@ protected:
     }
     void StartPrograms() {
         UsePrivatePorts();  // both programs inherit them
-        std::vector<std::string> peerArgs = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer"};
-        if (keltix()) peerArgs.push_back("--keltix");
-        peer_ = std::make_unique<RunningProgram>(peerArgs, std::map<std::string, std::string>{}, "", true);
-        ASSERT_TRUE(peer_->waitForOutput("\"help\" lists the commands", 10s)) << peer_->output();
-        home_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer"});
-        ASSERT_TRUE(home_->waitForOutput("home-automation module on", 10s)) << home_->output();
-        station_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{std::string(VALLORN_BIN_DIR) + "/DM365_VallornIndoor_debug",
-                                     keltix() ? "1" : "0"},
-            std::map<std::string, std::string>{}, root_.path("/usr/app"));
+        RunPeers peers = StartRunPeers(keltix());
+        peer_ = std::move(peers.bus);
+        home_ = std::move(peers.home);
+        ASSERT_FALSE(HasFailure());
+        station_ =
+            std::make_unique<RunningProgram>(std::vector<std::string>{StationProgram(), keltix() ? "1" : "0"},
+                                             std::map<std::string, std::string>{}, root_.path("/usr/app"));
     }
     void TearDown() override {
-        station_->signal(SIGTERM);
-        EXPECT_EQ(station_->wait(kStartStopTimeout), 0) << station_->output();
-        peer_->signal(SIGTERM);
-        EXPECT_EQ(peer_->wait(5s), 0) << peer_->output();
+        StopRun(station_.get(), peer_.get(), home_.get());
+        // The peers take their lines with them: no link to a gone pseudo-terminal stays.
+        for (const char* line : {"/dev/ttyS0", "/dev/ttyS1"})
+            EXPECT_FALSE(std::filesystem::is_symlink(root_.path(line))) << line;
     }
 
     bool StationSays(const std::string& text) const { return station_->waitForOutput(text, kAnswerTimeout); }
@@ -106,15 +102,15 @@ TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
 
 TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
     ASSERT_TRUE(peer_->type("flat 7\n"));
-    if (keltix()) {  // the station grants the flat's request first
-        EXPECT_TRUE(PeerSays("peer: recv call request answered (139)")) << peer_->output();
+    if (!keltix()) {  // a Vallorn station takes calls from door stations only
+        EXPECT_TRUE(PeerSays("flat: the Vallorn bus carries no calls between flats")) << peer_->output();
+        return;
     }
+    // The station grants the flat's request first; the call window names the calling flat.
+    EXPECT_TRUE(PeerSays("peer: recv call request answered (139)")) << peer_->output();
     EXPECT_TRUE(StationSays("[bus] recv call (1) indoor station 7 -> indoor station 1"))
         << station_->output();
-    // Under Vallorn a caller that is no door station shows as door station 1.
-    EXPECT_TRUE(StationSays(keltix() ? "[desktop] msg=4049 wParam=1 lParam=7"
-                                     : "[desktop] msg=4049 wParam=1 lParam=1"))
-        << station_->output();
+    EXPECT_TRUE(StationSays("[desktop] msg=4049 wParam=1 lParam=7")) << station_->output();
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(PeerSays("peer: recv hang-up acknowledged (130)")) << peer_->output();
     EXPECT_TRUE(StationSays("[callwin 7] msg=4049 wParam=3 ")) << station_->output();
@@ -129,17 +125,17 @@ TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);
 }
 
-// After the configuration the station pages the module's security tables; ha_peer holds only
-// media zones (type 6, four entries) and favourites (type 7, three), so the other types are
-// answered empty, those two are paged to their last entry, and the paging ends with the six
-// closing requests.
+// After the configuration the station pages the module's security tables; ha_peer holds a
+// window group (type 1, one entry) and its members (type 2, two), media zones (type 6, four) and
+// favourites (type 7, three), so types 3, 4 and 5 are answered empty, the others are paged to
+// their last entry, and the paging ends with the six closing requests.
 TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
     constexpr auto kPaging = 30s;  // the desktop asks 7 s after the tiles were rebuilt
     for (const char* type : {"01", "02", "03", "04", "05", "06", "07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 01 ") + type, kPaging))
             << type << "\n"
             << home_->output();
-    for (const char* page : {"04 06", "03 07"})
+    for (const char* page : {"02 02", "04 06", "03 07"})
         EXPECT_TRUE(home_->waitForOutput(std::string("f8 00 00 01 06 00 ") + page, kPaging))
             << page << "\n"
             << home_->output();
@@ -155,8 +151,25 @@ TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
         return n;
     };
     EXPECT_EQ(count("f8 00 00 01 06 00 01 "), 7) << out;
-    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 5) << out;
+    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 3) << out;
     EXPECT_EQ(count("f8 00 00 01 06 00 02 06"), 1) << out;
+}
+
+// One terminal drives both peers: the "ha" lines reach the home-automation module, which reports
+// on its own.
+TEST_P(DrivenStation, HaLinesTypedAtTheBusPeerMakeTheModuleReport) {
+    ASSERT_TRUE(station_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", 10s)) << home_->output();
+    ASSERT_TRUE(peer_->type("ha weather temperature 21.5\n"));
+    EXPECT_TRUE(
+        home_->waitForOutput("ha_peer: the weather station reports its temperature 21.5", kAnswerTimeout))
+        << home_->output() << peer_->output();
+    // Station datapoint 20 of the system channel, the two-byte float of 21.5.
+    EXPECT_TRUE(StationSays("[desktop] msg=9065 wParam=" + std::to_string(29 << 16 | 20) + " lParam=3123"))
+        << station_->output();
+    ASSERT_TRUE(peer_->type("ha weather temperature warm\n"));
+    EXPECT_TRUE(home_->waitForOutput("ha_peer: usage: ha weather", kAnswerTimeout)) << home_->output();
+    ASSERT_TRUE(peer_->type("help\n"));
+    EXPECT_TRUE(PeerSays("\"ha help\" lists them")) << peer_->output();
 }
 
 TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {

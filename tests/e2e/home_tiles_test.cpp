@@ -164,31 +164,41 @@ protected:
 
 }  // namespace
 
-TEST_F(HomeTiles, EveryKindShowsItsStateAndATapSendsItsCommand) {
+// The module answers as the channel would: with the status of what the command changed, which
+// the desktop routes to the tile (station datapoint; -1: a scene, which reports nothing).
+TEST_F(HomeTiles, EveryKindShowsItsStateAndATapSendsItsCommandWhichTheChannelAnswers) {
     struct Case {
         Point at;
         std::uint8_t channel, function;
         Module::Bytes data;
+        int answered;
     };
     const Case cases[] = {
-        {InCell(Sample::kLight, 95, 45), Sample::kLight, 0x81, {0x00}},
-        {InCell(Sample::kDimmer, 158, 60), Sample::kDimmer, 0x82, {0x0E}},
-        {InCell(Sample::kBlind, 32, 60), Sample::kBlind, 0x85, {0x01}},
-        {InCell(Sample::kScene, 95, 45), Sample::kScene, 0x88, {Sample::kSceneNumber}},
-        {InCell(Sample::kFan, 95, 45), Sample::kFan, 0x81, {0x01}},
-        {CommandArea(Sample::kColourLight), Sample::kColourLight, 0x81, {0x00}},
-        {InCell(Sample::kForcedSwitch, 95, 45), Sample::kForcedSwitch, 0x87, {0x00}},
-        {InCell(Sample::kForcedBlind, 95, 45), Sample::kForcedBlind, 0x8D, {0x02}},
-        {CommandArea(Sample::kMedia), Sample::kMedia, 0x92, {0x01}},
-        {CommandArea(Sample::kSplitUnit), Sample::kSplitUnit, 0x8C, {0x00}},
-        {InCell(Sample::kAppliance, 95, 45), Sample::kAppliance, 0x9C, {0x01}},
-        {InCell(Sample::kTimedLight, 95, 45), Sample::kTimedLight, 0x86, {0x01}},
-        {InCell(Sample::kEntryLight, 95, 45), Sample::kEntryLight, 0x90, {0x01}},
+        {InCell(Sample::kLight, 95, 45), Sample::kLight, 0x81, {0x00}, 0},
+        {InCell(Sample::kDimmer, 158, 60), Sample::kDimmer, 0x82, {0x0E}, 1},
+        {InCell(Sample::kBlind, 32, 60), Sample::kBlind, 0x85, {0x01}, 3},
+        {InCell(Sample::kScene, 95, 45), Sample::kScene, 0x88, {Sample::kSceneNumber}, -1},
+        {InCell(Sample::kFan, 95, 45), Sample::kFan, 0x81, {0x01}, 60},
+        {CommandArea(Sample::kColourLight), Sample::kColourLight, 0x81, {0x00}, 0},
+        {InCell(Sample::kForcedSwitch, 95, 45), Sample::kForcedSwitch, 0x87, {0x00}, 14},
+        {InCell(Sample::kForcedBlind, 95, 45), Sample::kForcedBlind, 0x8D, {0x02}, 14},
+        {CommandArea(Sample::kMedia), Sample::kMedia, 0x92, {0x01}, 27},
+        {CommandArea(Sample::kSplitUnit), Sample::kSplitUnit, 0x8C, {0x00}, 70},
+        {InCell(Sample::kAppliance, 95, 45), Sample::kAppliance, 0x9C, {0x01}, 0},
+        {InCell(Sample::kTimedLight, 95, 45), Sample::kTimedLight, 0x86, {0x01}, 0},
+        {InCell(Sample::kEntryLight, 95, 45), Sample::kEntryLight, 0x90, {0x01}, 0},
     };
     for (const Case& c : cases) {
+        const std::size_t mark = app_->output().size();
         TapAt(c.at);
         EXPECT_TRUE(Writes(c.channel, c.function, c.data))
             << int{c.channel} << " at " << c.at.x << "," << c.at.y << "\n"
+            << app_->output();
+        if (c.answered < 0) continue;
+        EXPECT_TRUE(app_->waitForOutput(
+            "[desktop] msg=9065 wParam=" + std::to_string(c.channel << 16 | c.answered) + " ", kAnswerTimeout,
+            mark))
+            << int{c.channel} << "\n"
             << app_->output();
     }
 }

@@ -44,6 +44,10 @@ protected:
                     "cfg:absent; fi\n"
                     "} > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
         fs::permissions(app, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        WriteProtocolData();
+    }
+    // What depends on the protocol.
+    void WriteProtocolData() const {
         for (const char* f : {"/usr/app/system.cfg", "/usr/app/bootcount.dat", "/usr/app/call_out_list.dat",
                               "/usr/mnt/userdata/photo/snapshot/a.jpg"})
             root_.write(f, "x");
@@ -54,7 +58,8 @@ protected:
         std::vector<std::string> argv = {std::string(VALLORN_BIN_DIR) + "/protocol_probe"};
         argv.insert(argv.end(), args.begin(), args.end());
         auto p = std::make_unique<RunningProgram>(argv);
-        EXPECT_TRUE(bus_.waitForRaw([](const Bytes& raw) { return Contains(raw, kVallornProbe); }, kAnswerTimeout))
+        EXPECT_TRUE(
+            bus_.waitForRaw([](const Bytes& raw) { return Contains(raw, kVallornProbe); }, kAnswerTimeout))
             << p->output();
         return p;
     }
@@ -125,7 +130,8 @@ TEST_F(ProtocolProbe, VallornFramesCountOnlyWhenTheNextStartCompletesThem) {
 TEST_F(ProtocolProbe, AFrameOfTheOtherFormRestartsTheCount) {
     auto probe = Start();
     Send({&kKeltixProbe, &kKeltixProbe, &kVallornEvidence, &kKeltixProbe, &kKeltixProbe});
-    ASSERT_TRUE(probe->waitForOutput("the previous system type is Vallorn_System", kAnswerTimeout)) << probe->output();
+    ASSERT_TRUE(probe->waitForOutput("the previous system type is Vallorn_System", kAnswerTimeout))
+        << probe->output();
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(fs::exists(root_.path("sim/app_started"))) << "the vote is not over yet";
     Send({&kKeltixProbe});
@@ -164,6 +170,34 @@ TEST_F(ProtocolProbe, UnwritableProtocolFileDeletesNothing) {
     EXPECT_NE(Started().find("args:1\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(root_.path("/usr/app/system.cfg")));
     EXPECT_TRUE(fs::exists(root_.path("/usr/mnt/userdata/photo/snapshot/a.jpg")));
+}
+
+// scripts/run starts the station without the probe: protocol_switch keeps the probe's record and
+// makes its deletions when the protocol changed, saying so; a root without a record keeps its
+// data.
+TEST_F(ProtocolProbe, TheSwitchOfScriptsRunDeletesWhatTheProbeDeletesOnAChange) {
+    struct Case {
+        const char* stored;  // nullptr: no record
+        const char* arg;
+        int exitCode;
+        const char* storedAfter;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {nullptr, "0", 0, "10", false}, {"10", "0", 0, "10", false}, {"100", "1", 0, "100", false},
+        {"100", "0", 0, "10", true},    {"10", "1", 0, "100", true}, {"10", "2", 2, "10", false},
+    };
+    for (const auto& c : cases) {
+        WriteProtocolData();
+        fs::remove(root_.path("/usr/app/.__protocol"));
+        if (c.stored) root_.write("/usr/app/.__protocol", Record(c.stored));
+        const ProgramResult r = RunProgram({std::string(VALLORN_DEVTOOLS_DIR) + "/protocol_switch", c.arg});
+        const std::string what = std::string(c.stored ? c.stored : "none") + " -> " + c.arg;
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.output;
+        EXPECT_EQ(Stored(), Record(c.storedAfter)) << what;
+        EXPECT_EQ(DataDeleted(), c.deleted) << what;
+        EXPECT_EQ(r.output.find("were deleted") != std::string::npos, c.deleted) << what << "\n" << r.output;
+    }
 }
 
 TEST(ProtocolProbeNoBus, MissingPortEndsWith255AndStartsNothing) {

@@ -1,7 +1,8 @@
 // tests/harness/home_sample.h — the installation ha_peer plays and the end-to-end test of the
-// whole page drives: one channel of every kind of tile, the values the module answers reads
-// with, the security panel's dictionary entry and its media tables, and the statuses that
-// follow the station's commands.
+// whole page drives: one channel of every kind of tile, two window sensors, the values the
+// module answers reads with, the security panel's dictionary entry and its tables (a window
+// group and its members, media zones and favourites), and the statuses a real channel reports
+// after each command of the station.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 class HomeSample {
 public:
     using Bytes = SimHomeModule::Bytes;
+    using Channel = SimHomeModule::Channel;
 
     // The channels of the page.
     enum : std::uint8_t {
@@ -31,15 +33,17 @@ public:
         kAppliance = 13,
         kTimedLight = 14,
         kEntryLight = 15,
-        kSystemChannel = 29,  // units, clock, weather and the security panel
+        kSystemChannel = 29,  // units, clock, weather, energy and the security panel
+        kFirstWindow = 30,    // the window sensors, members 1 and 2 of the panel's group 1
     };
+    static constexpr int kWindows = 2;
     static constexpr std::uint16_t kDictId = 7;
     static constexpr std::uint32_t kDictKey = 0x01020304;
     static constexpr std::uint32_t kPanelValue = 0x11223344;
     static constexpr std::uint8_t kSceneNumber = 5;
     static constexpr int kMediaZone = 1;  // "Kitchen", grouped with zones 2 and 3
 
-    static std::vector<SimHomeModule::Channel> Channels();
+    static std::vector<Channel> Channels();
     // The whole download, with sequence numbers from `seq` on.
     static std::vector<Bytes> Download(int& seq);
 
@@ -49,26 +53,42 @@ public:
     std::vector<Bytes> Answer(const Bytes& frame);
     // A status the module reports by itself; the value is kept for later reads.
     Bytes Status(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data);
+    // A status reported once and not kept (an alarm or a fault: later reads answer the value
+    // kept before it).
+    Bytes Event(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data);
+    // The value kept for a datapoint (four zero bytes when none is).
+    Bytes Kept(std::uint8_t channel, std::uint8_t datapoint);
     // Every value it keeps as a status, in the order the station reads them: the page in its
     // state at once, without waiting for the station's paced reads.
     std::vector<Bytes> Report();
+    // A new configuration of these page channels (the window sensors and the system channel
+    // stay), downloaded now and after each system-information request from now on.
+    std::vector<Bytes> Reinstall(const std::vector<Channel>& page);
     // Plays the installation on the module: the answers to a frame go out once its
-    // acknowledgement has; `show` sees every frame on the line ("recv", "sent", "send").
+    // acknowledgement has; after each download the first read of the station is answered with
+    // every kept value too, the panel's key among them, so that the page and the arming tile
+    // work at once; `show` sees every frame on the line ("recv", "sent", "send").
     void Play(SimHomeModule& module, std::function<void(const char*, const Bytes&)> show = {});
 
 private:
     std::vector<Bytes> SystemInfo();
-    struct Kept {
+    // The statuses that follow a write command of the station.
+    std::vector<Bytes> Command(std::uint8_t channel, std::uint8_t function, const Bytes& data);
+    struct KeptValue {
         std::uint8_t channel, datapoint;
         Bytes data;
     };
     Bytes Value(std::uint8_t channel, std::uint8_t dp) const;
     void Keep(std::uint8_t channel, std::uint8_t dp, const Bytes& data);
+    int TypeOf(std::uint8_t channel) const;
     int NextSeq() { return seq_++ & 7; }
     std::vector<Bytes> Table(std::uint8_t entry, std::uint8_t type);
+    std::vector<Bytes> ReportLocked();
 
-    std::mutex lock_;           // the module's thread and the test's
-    std::vector<Kept> values_;  // in the order of the station's reads
+    std::mutex lock_;                // the module's thread and the test's
+    std::vector<KeptValue> values_;  // in the order of the station's reads
+    std::vector<Channel> page_;
     int seq_ = 0;
+    bool reportOnRead_ = false;   // a download went out: report all with the next read's answer
     std::vector<Bytes> pending_;  // the module's thread only
 };

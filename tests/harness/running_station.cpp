@@ -1,11 +1,17 @@
 // tests/harness/running_station.cpp
 #include "running_station.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <thread>
 
+#include "harness_paths.h"
 #include "pf_clock.h"
+#include "pf_root.h"
 
 namespace {
 
@@ -49,4 +55,32 @@ ProgramResult RunStation(const std::vector<std::string>& args, const std::map<st
                          int timeoutMs, const std::string& workDir) {
     const SimHomeModule quietModule;
     return RunProgram(StationArgv(args), env, timeoutMs, workDir);
+}
+
+RunPeers StartRunPeers(bool keltix) {
+    RunPeers p;
+    const std::string commands = PF_Path("/tmp/ha_peer.in");
+    EXPECT_EQ(mkfifo(commands.c_str(), 0600), 0) << commands;
+    std::vector<std::string> bus = {std::string(VALLORN_DEVTOOLS_DIR) + "/bus_peer", "--ha", commands};
+    if (keltix) bus.push_back("--keltix");
+    p.bus = std::make_unique<RunningProgram>(bus, std::map<std::string, std::string>{}, "", true);
+    EXPECT_TRUE(p.bus->waitForOutput("\"help\" lists the commands", kAnswerTimeout)) << p.bus->output();
+    // Its input is the FIFO, opened for reading and writing as scripts/run opens it.
+    p.home = std::make_unique<RunningProgram>(std::vector<std::string>{
+        "/bin/sh", "-c", "exec \"$0\" <>\"$1\"", std::string(VALLORN_DEVTOOLS_DIR) + "/ha_peer", commands});
+    EXPECT_TRUE(p.home->waitForOutput("home-automation module on", kAnswerTimeout)) << p.home->output();
+    return p;
+}
+
+void StopRun(RunningProgram* station, RunningProgram* bus, RunningProgram* home) {
+    using namespace std::chrono_literals;
+    if (station != nullptr) {
+        station->signal(SIGTERM);
+        EXPECT_EQ(station->wait(kStartStopTimeout), 0) << station->output();
+    }
+    for (RunningProgram* peer : {bus, home}) {
+        if (peer == nullptr) continue;
+        peer->signal(SIGTERM);
+        EXPECT_EQ(peer->wait(5s), 0) << peer->output();
+    }
 }

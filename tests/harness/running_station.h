@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,15 @@ public:
 ProgramResult RunStation(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
                          const std::string& workDir = {});
+
+// bus_peer and ha_peer on the current device root, wired as scripts/run wires them: bus_peer
+// reads what `bus->type()` writes and passes its "ha" lines to ha_peer through a FIFO in the
+// root's tmp/. Both have said they are up, or the test has failed.
+struct RunPeers {
+    std::unique_ptr<RunningProgram> bus;
+    std::unique_ptr<RunningProgram> home;
+};
+RunPeers StartRunPeers(bool keltix);
+// Ends the station, then the peers, as scripts/run ends them; each must end cleanly. Any of
+// them may be missing.
+void StopRun(RunningProgram* station, RunningProgram* bus, RunningProgram* home);

@@ -173,6 +173,10 @@ SimHomeModule::Package SimHomeModule::ChannelPackage(const Channel& c) {
         default:
             break;
     }
+    if (c.channel >= 30) {  // the option of the channels from 30 on, over the scene's byte
+        byte(59, c.option >> 8);
+        byte(60, c.option);
+    }
     return p;
 }
 
@@ -212,6 +216,7 @@ bool SimHomeModule::waitForWrite(const Write& w, std::chrono::milliseconds timeo
 }
 
 void SimHomeModule::answer(std::uint8_t control) {
+    if (silent_) return;
     Answer a;
     {
         std::lock_guard lock(guard_);

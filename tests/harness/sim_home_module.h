@@ -6,6 +6,7 @@
 // answers every frame of the station by a script (ACK unless told otherwise), and sends the
 // module's own frames, built here with their CRC, or broken on purpose.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,9 @@ public:
 
     // The answers to the station's next frames, in order; the usual answer after them.
     void script(const std::vector<Answer>& answers);
+    // A silent module answers nothing (the script waits) until it is no longer silent.
+    void silence(bool silent) { silent_ = silent; }
+    bool silent() const { return silent_; }
     // Called on the module's thread for each frame ("recv") and answer ("sent") of the station's
     // link, e.g. to show them. Returns once no call of the watcher it replaces is under way, so
     // that what that watcher uses can go.
@@ -141,6 +145,7 @@ private:
     void tellWatcher(const char* direction, const Bytes& bytes);
 
     const Answer usual_;
+    std::atomic<bool> silent_{false};
     VornFrameAssembler assembler_{false};  // the reader thread's alone
     enum Recorded : std::size_t { kFrames, kAcks, kAnswers, kLists };
     PeerRecorder<Record, kLists> recorded_;

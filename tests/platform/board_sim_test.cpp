@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "board_ioctl.h"
 #include "board_trace.h"
@@ -122,4 +124,26 @@ TEST(BoardSim, EveryRequestIsTracedInOrderEvenWhenItFails) {
     };
     EXPECT_EQ(trace.Take(), want);
     EXPECT_NE(root.read("sim/board.trace").find("cx20707 0xbdff ?\n"), std::string::npos);
+}
+
+// A long run feeds the watchdog about twice a second: its log, like the chips' trace, starts
+// afresh beyond 4 MiB and keeps the previous one, so it never grows without bound.
+TEST(BoardSim, TheWatchdogLogAndTheTraceAreBounded) {
+    for (const char* log : {"sim/watchdog", "sim/board.trace"}) {
+        TempRoot root;
+        root.write(log, std::string((4 << 20) + 1, 'x'));
+        if (std::string(log) == "sim/watchdog") {
+            const int fd = PF_DevOpen("/dev/watchdog", O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(PF_DevWrite(fd, "1", 1), 1);
+            PF_DevClose(fd);
+        } else {
+            std::int32_t state = 0;
+            ASSERT_EQ(Request("/dev/cx20707", CX20707_IOC_STATE, &state), 0);
+        }
+        const std::string now = root.read(log);
+        EXPECT_LT(now.size(), 100u) << log;
+        EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 1) << log;
+        EXPECT_EQ(root.read(std::string(log) + ".old").size(), (4u << 20) + 1) << log;
+    }
 }

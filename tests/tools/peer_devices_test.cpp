@@ -53,7 +53,6 @@ TEST(PeerDevices, CommandsPutTheirDevicesFramesOnTheBus) {
     const Case cases[] = {
         {false, "ring 2", 1, {0x20, 0x02}, {}},
         {true, "ring 4", 1, {0x00, 0x02, 0x04}, {0x20, 0x15, 1, 30, 0x11}},
-        {false, "flat 7", 1, {0x10, 0x07}, {1}},           // no picture
         {true, "flat 7", 11, {0x00, 0x01, 0x07}, {1, 1}},  // asks first
         {false, " doorbell \r", 0, {0x00, 0x00}, {PRIV_CALL_DOORBELL}},
         {true, "doorbell", 0, {0x00, 0x00, 0x00}, {PRIV_CALL_DOORBELL}},
@@ -107,6 +106,7 @@ TEST(PeerDevices, WrongCommandsSayWhyAndSendNothing) {
             EXPECT_FALSE(a.quit) << line;
         }
         EXPECT_TRUE(peer.Command("").frames.empty());
+        EXPECT_EQ(peer.Command("flat 7").frames.empty(), !keltix) << "Vallorn flats call no one";
         EXPECT_NE(peer.Command("help").text.find("ring N"), std::string::npos);
         EXPECT_TRUE(peer.Command("quit").quit);
     }
@@ -224,6 +224,13 @@ TEST(PeerDevices, PlayedDevicesAnswerTheStationsOrders) {
          Seen{166, {0, 0x11, 1}, kOwnK, 7, {1}}},
         {true, F::KeltixFrame(0, {0, 0, 0}, {0, 0, 0}, 0, {INTRA_CMD_QUERY_INDOOR_NUM}, 0, 1),
          Seen{0, {0, 0, 0}, {0, 0, 0}, 0, {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}}},
+        // Keltix, an absence call: forced talk on and off, the recording's start; a transfer; an
+        // actuator.
+        {true, F::KeltixFrame(8, {0, 2, 1}, {0, 1, 1}, 9, {1}), Seen{136, {0, 2, 1}, kOwnK, 9, {1}}},
+        {true, F::KeltixFrame(8, {0, 2, 1}, {0, 1, 1}, 10, {0}), Seen{136, {0, 2, 1}, kOwnK, 10, {0}}},
+        {true, F::KeltixFrame(4, {0, 2, 1}, {0, 0, 0}, 11, {}), Seen{132, {0, 2, 1}, kOwnK, 11, {}}},
+        {true, F::KeltixFrame(5, {0, 2, 1}, {0, 0, 0}, 12, {}), Seen{133, {0, 2, 1}, kOwnK, 12, {}}},
+        {true, F::KeltixFrame(23, {0, 0x12, 3}, {0, 1, 1}, 13, {0}), Seen{151, {0, 0x12, 3}, kOwnK, 13, {}}},
     };
     for (const auto& c : cases) {
         PeerDevices peer(c.keltix);

@@ -8,10 +8,12 @@
 // acknowledgements too. "key NAME" presses one of the station's keys through the root's key
 // device; "tap", "hold" and "drag" touch its screen through the root's touch device, as the panel
 // reports the pen under the calibration the root holds. With --announce it first sends a few
-// frames of its protocol, so that protocol_probe can decide.
+// frames of its protocol, so that protocol_probe can decide. With --ha FIFO the lines that begin
+// with "ha" go to the home-automation module that reads that FIFO (ha_peer), so that one terminal
+// drives both.
 //
-// Usage: bus_peer [--keltix] [--announce]   (VALLORN_ROOT names the device root; SIGTERM ends
-// it, and SIGINT unless it started ignored)
+// Usage: bus_peer [--keltix] [--announce] [--ha FIFO]   (VALLORN_ROOT names the device root;
+// SIGTERM ends it, and SIGINT unless it started ignored)
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
@@ -29,11 +31,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
 #include "gui_touch_panel.h"
 #include "peer_devices.h"
+#include "peer_lines.h"
 #include "pf_console.h"
 #include "pf_input.h"
 #include "pf_root.h"
@@ -51,7 +55,12 @@ void Stop(int) {
 
 class Peer {
 public:
-    Peer(int master, bool keltix) : master_(master), keltix_(keltix), devices_(keltix), assembler_(keltix) {}
+    Peer(int master, bool keltix, std::string homeCommands)
+        : master_(master),
+          keltix_(keltix),
+          homeCommands_(std::move(homeCommands)),
+          devices_(keltix),
+          assembler_(keltix) {}
 
     void Send(std::span<const std::uint8_t> frame) {
         Show("sent", frame);
@@ -93,7 +102,23 @@ public:
         }
     }
 
-    void OnCommand(const std::string& line) { Do(devices_.Command(line)); }
+    // Lines for the home-automation module go to its command FIFO; the rest to the bus devices.
+    void OnCommand(const std::string& line) {
+        std::string_view word(line);
+        word.remove_prefix(std::min(word.find_first_not_of(" \t"), word.size()));
+        if (word.substr(0, word.find_first_of(" \t\r")) != "ha") return Do(devices_.Command(line));
+        const int fd =
+            homeCommands_.empty() ? -1 : open(homeCommands_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string out = line + "\n";
+        const bool sent = fd >= 0 && write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        if (fd >= 0) close(fd);
+        if (!sent) {
+            std::printf(
+                "peer: no home-automation module takes commands here (scripts/run starts ha_peer for "
+                "them)\n");
+            std::fflush(stdout);
+        }
+    }
 
     void OnBytes(std::span<const std::uint8_t> bytes) {
         assembler_.Feed(bytes, [this](std::span<const std::uint8_t> frame) {
@@ -155,6 +180,7 @@ private:
 
     const int master_;
     const bool keltix_;
+    const std::string homeCommands_;  // the FIFO ha_peer reads its commands from; "" none
     PeerDevices devices_;
     BusFrameAssembler assembler_;
     std::deque<DueTouch> touches_;          // gestures' steps, in order
@@ -167,9 +193,11 @@ int main(int argc, char** argv) {
     PF_RequireRoot();
     bool keltix = false;
     bool announce = false;
+    std::string homeCommands;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keltix") == 0) keltix = true;
         if (std::strcmp(argv[i], "--announce") == 0) announce = true;
+        if (std::strcmp(argv[i], "--ha") == 0 && i + 1 < argc) homeCommands = argv[++i];
     }
     int master = -1, slave = -1;
     char name[256] = {};
@@ -193,7 +221,7 @@ int main(int argc, char** argv) {
                 link.c_str());
     std::fflush(stdout);
 
-    Peer peer(master, keltix);
+    Peer peer(master, keltix, homeCommands);
     int announced = announce ? 0 : kAnnounceFrames;
     auto nextAnnounce = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnnounceMs);
     bool input = true;  // standard input may end (a script, /dev/null): the bus goes on
@@ -213,19 +241,8 @@ int main(int argc, char** argv) {
             const ssize_t n = read(master, buf, sizeof buf);
             if (n > 0) peer.OnBytes(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
         }
-        if ((p[1].revents & (POLLIN | POLLHUP)) != 0) {
-            char buf[256];
-            const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) input = false;
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buf[i] != '\n') {
-                    line += buf[i];
-                    continue;
-                }
-                peer.OnCommand(line);
-                line.clear();
-            }
-        }
+        if ((p[1].revents & (POLLIN | POLLHUP)) != 0)
+            input = ReadPeerLines(STDIN_FILENO, line, [&peer](const std::string& l) { peer.OnCommand(l); });
     }
     std::filesystem::remove(link, ec);
     close(slave);

@@ -7,6 +7,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
+#include "peer_lines.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ constexpr int kTapMs = 100;
 constexpr int kDragMs = 500;
 constexpr int kSampleMs = 10;
 constexpr int kLongestMs = 60000;
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    while (!line.empty()) {
-        const auto start = line.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos) break;
-        line.remove_prefix(start);
-        const auto end = std::min(line.find_first_of(" \t\r\n"), line.size());
-        words.push_back(line.substr(0, end));
-        line.remove_prefix(end);
-    }
-    return words;
-}
 
 std::optional<int> Number(std::string_view word) {
     int n = 0;
@@ -62,7 +50,7 @@ PeerDevices::PeerDevices(bool keltix, std::uint8_t ownNumber)
 std::string PeerDevices::Help() {
     return "commands:\n"
            "  ring N          door station N (1-4) calls the station\n"
-           "  flat N          the indoor station of flat N calls the station\n"
+           "  flat N          the indoor station of flat N calls the station (Keltix)\n"
            "  hangup          the device in the call hangs up (or refuses the station's call)\n"
            "  answer          the guard unit or flat the station calls answers (Keltix)\n"
            "  doorbell        the flat's doorbell rings\n"
@@ -77,6 +65,7 @@ std::string PeerDevices::Help() {
            "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
            "                  the limits file's seed\n"
            "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"
+           "  ha ...          a command of the home-automation module: \"ha help\" lists them\n"
            "  help            this list\n"
            "  quit            stops the peer\n";
 }
@@ -141,16 +130,21 @@ PeerAction PeerDevices::Ring(int door) {
 }
 
 PeerAction PeerDevices::FlatCall(int flat) {
-    const std::uint8_t ownNumber = keltix_ ? own_[2] : own_[1];
+    // A Vallorn station takes calls from door stations only: it would show any other caller as
+    // door station 1.
+    if (!keltix_)
+        return Say(
+            "flat: the Vallorn bus carries no calls between flats; the Keltix bus does "
+            "(VALLORN_PROTOCOL=1)\n");
+    const std::uint8_t ownNumber = own_[2];
     if (flat < 1 || flat > 254 || flat == ownNumber)
         return Say("usage: flat N, another flat's number: 1 to 254 but not " + std::to_string(ownNumber) +
                    "\n");
     party_ = Device(Kind::Indoor, static_cast<std::uint8_t>(flat));
     calledRings_ = false;
     PeerAction a;
-    // Keltix asks first (order 11) and calls once the station grants it; Vallorn calls at once,
-    // without a picture.
-    a.frames.push_back(keltix_ ? Order(11, *party_, {1, 1}) : Order(1, *party_, {1}));
+    // It asks first (order 11) and calls once the station grants it.
+    a.frames.push_back(Order(11, *party_, {1, 1}));
     return a;
 }
 
@@ -180,7 +174,7 @@ PeerAction PeerDevices::Doorbell() {
 }
 
 PeerAction PeerDevices::Command(std::string_view line) {
-    const auto words = Words(line);
+    const auto words = PeerWords(line);
     if (words.empty()) return {};
     const std::string_view verb = words[0];
     const int number = words.size() == 2 ? Number(words[1]).value_or(-1) : -1;
@@ -363,8 +357,18 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
         case 10:  // a call or monitor request: granted
             reply(138, device, {static_cast<std::uint8_t>(data[0] | 1), data[1]});
             break;
+        case 4:  // the recording of an absence call starts, at the door station
+        case 5:  // the call is transferred
+            reply(order + 128, device, {});
+            break;
+        case 8:  // forced talk on or off, for the absence message and the recording
+            reply(136, device, {data[0]});
+            break;
         case 14:
             unlock(142, {1});
+            break;
+        case 23:  // an actuator switches
+            reply(151, device, {});
             break;
         case 32:  // the second-call unit rings the flat's doorbell
             reply(160, device, {1, 0, 7, 10});

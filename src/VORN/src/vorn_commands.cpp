@@ -31,35 +31,7 @@ constexpr int kLongData = 16;
 constexpr std::size_t kPinLength = 6;
 constexpr std::size_t kCipherBlock = 16;
 
-enum Function : int {
-    kSwitch = 129,
-    kDimStep = 130,
-    kBrightness = 131,
-    kBlindMove = 132,
-    kBlindStep = 133,
-    kTimed = 134,
-    kForceSwitch = 135,
-    kScene = 136,
-    kSetPoint = 137,
-    kFanLevel = 138,
-    kModeSelect = 139,
-    kUnitOnOff = 140,
-    kForceBlind = 141,
-    kColor = 142,
-    kColorTemp = 143,
-    kEntry = 144,
-    kMediaStatus = 145,
-    kMediaMode = 149,
-    kMediaMute = 150,
-    kMediaVolume = 151,
-    kMediaGroup = 153,
-    kMediaFavorite = 154,
-    kArm = 155,
-    kAppliance = 156,
-    kFanStep = 157,
-    kVrxMode = 158,
-    kVrxSwing = 159,
-};
+using namespace vorn_function;
 
 std::atomic<int> readStatus{0};
 

@@ -8,6 +8,40 @@
 #pragma once
 #include <cstdint>
 
+// The function codes of the write commands: the link's command vocabulary, which the module
+// (and the simulated one) answers with statuses.
+namespace vorn_function {
+enum Function : int {
+    kSwitch = 129,
+    kDimStep = 130,
+    kBrightness = 131,
+    kBlindMove = 132,
+    kBlindStep = 133,
+    kTimed = 134,
+    kForceSwitch = 135,
+    kScene = 136,
+    kSetPoint = 137,
+    kFanLevel = 138,
+    kModeSelect = 139,
+    kUnitOnOff = 140,
+    kForceBlind = 141,
+    kColor = 142,
+    kColorTemp = 143,
+    kEntry = 144,
+    kMediaStatus = 145,
+    kMediaMode = 149,
+    kMediaMute = 150,
+    kMediaVolume = 151,
+    kMediaGroup = 153,
+    kMediaFavorite = 154,
+    kArm = 155,
+    kAppliance = 156,
+    kFanStep = 157,
+    kVrxMode = 158,
+    kVrxSwing = 159,
+};
+}  // namespace vorn_function
+
 constexpr int VORN_READ_CLASS_FOLLOWUP = 0;  // header 0x01
 constexpr int VORN_READ_CLASS_STATE = 1;     // header 0x11
 

@@ -1,0 +1,13 @@
+// tools/probe_protocol.h — the protocol the unit ran last, kept in "./.__protocol" of the
+// application's folder, and the data that depends on it. protocol_probe keeps them at boot;
+// protocol_switch does the same for scripts/run, which starts the station without probing.
+#pragma once
+
+// The stored system type (SYSTEM_TYPE_VALLORN or SYSTEM_TYPE_KELTIX), or -1 when the record
+// cannot be read.
+int ReadSystemProtocolVersion();
+// Replaces the record with the 32-byte record of the type; 1 written, -1 when it cannot.
+int WriteSystemProtocolVersion(int type);
+// Deletes what depends on the protocol: the settings, the boot count, the call-out list and the
+// user data.
+void DeleteProtocolData();
