@@ -241,6 +241,10 @@ void WriteWindowTree() {
 
 }  // namespace gui
 
+bool WholeTextCheck::On() {
+    return gui::DrawCheckOn();
+}
+
 WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed) {
     using namespace gui;
     if (!DrawCheckOn() || t_open != nullptr || text == nullptr) return;

@@ -52,6 +52,8 @@ int GetTextExtentPoint(HDC hdc, const char* text, int len, int max_extent, int* 
 // without the check.
 class WholeTextCheck {
 public:
+    // Whether the check is on: the size a text needs is worth measuring only then.
+    static bool On();
     WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed);
     ~WholeTextCheck();
     WholeTextCheck(const WholeTextCheck&) = delete;

@@ -85,11 +85,12 @@ int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
     });
     if (layout.damaged) std::puts("the code over 3!");
     SIZE needed{0, static_cast<int>(layout.lines.size()) * line.cy};
-    for (const ArabicLine& l : layout.lines) {
-        SIZE size{};
-        GetTextExtent(hdc, stored.data() + l.first, static_cast<int>(l.count), &size);
-        needed.cx = std::max(needed.cx, size.cx);
-    }
+    if (WholeTextCheck::On())
+        for (const ArabicLine& l : layout.lines) {
+            SIZE size{};
+            GetTextExtent(hdc, stored.data() + l.first, static_cast<int>(l.count), &size);
+            needed.cx = std::max(needed.cx, size.cx);
+        }
     const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed);
     for (const ArabicLine& l : layout.lines) {
         RECT r = l.rc;
