@@ -16,6 +16,7 @@
 
 #include "gui_blit.h"
 #include "gui_dc.h"
+#include "gui_drawcheck.h"
 #include "gui_image.h"
 #include "pf_root.h"
 
@@ -71,12 +72,19 @@ Source SourceOf(const BITMAP& bmp) {
 BOOL DrawBitmap(HDC hdc, const BITMAP* bmp, const RECT& imageClient, const RECT& boxClient) {
     if (!Owned(bmp)) return FALSE;
     // The store lock is not held while drawing: the bits stay until the owner unloads them.
-    return WithDc(hdc, FALSE, [&](Dc& dc) {
+    HWND window = 0;
+    RECT drawn{};
+    const BOOL done = WithDc(hdc, FALSE, [&](Dc& dc) {
         const RECT whole{0, 0, static_cast<int>(bmp->bmWidth), static_cast<int>(bmp->bmHeight)};
-        DrawScaled(dc, SourceOf(*bmp), whole, RectOffset(imageClient, dc.originX, dc.originY),
-                   RectOffset(boxClient, dc.originX, dc.originY));
+        const RECT image = RectOffset(imageClient, dc.originX, dc.originY);
+        const RECT box = RectOffset(boxClient, dc.originX, dc.originY);
+        DrawScaled(dc, SourceOf(*bmp), whole, image, box);
+        window = dc.hwnd;
+        drawn = RectIntersect(RectIntersect(image, box), DescribeDc(dc).bounds);
         return TRUE;
     });
+    CheckDrawnPicture(window, drawn);
+    return done;
 }
 }  // namespace
 

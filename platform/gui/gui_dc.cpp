@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "gui_drawcheck.h"
 #include "gui_internal.h"
 #include "pf_display.h"
 
@@ -43,6 +44,7 @@ HDC NewWindowDc(HWND hwnd, const RECT* clientArea) {
         dc.hwnd = hwnd;
         dc.originX = origin.left;
         dc.originY = origin.top;
+        dc.bounds = origin;
         dc.clip = VisibleRegionLocked(*w);
         if (clientArea != nullptr) dc.clip.Intersect(RectOffset(*clientArea, origin.left, origin.top));
         dc.font = w->font;
@@ -250,6 +252,7 @@ HDC BeginPaint(HWND hWnd) {
         invalid = std::exchange(w->invalid, RECT{});
         erase = std::exchange(w->erase, false);
         w->paintPending = false;
+        CheckSiblingsLocked(hWnd);
     }
     if (erase && !RectEmpty(invalid)) {
         int x = invalid.left, y = invalid.top;

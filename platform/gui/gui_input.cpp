@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <thread>
 
 #include "gui_calibration.h"
@@ -110,7 +111,9 @@ struct InputState {
     int wake[2] = {-1, -1};
     int signal[2] = {-1, -1};
     struct sigaction previous {};
+    struct sigaction previousWindows {};
     std::function<void()> onScreenshot;
+    std::function<void()> onWindows;
     bool down = false;
     POINT last{};
     std::array<char, NR_KEYS> keys{};
@@ -120,17 +123,24 @@ InputState& input() {
     return s;
 }
 
-void OnSigusr1(int) {
+void Signalled(char what) {
     const int saved = errno;
-    const char c = 's';
-    [[maybe_unused]] const auto n = write(input().signal[1], &c, 1);
+    [[maybe_unused]] const auto n = write(input().signal[1], &what, 1);
     errno = saved;
 }
+void OnSigusr1(int) {
+    Signalled('s');
+}
+void OnSigusr2(int) {
+    Signalled('w');
+}
 
-void Drain(int fd) {
+// Empties the pipe; what it held.
+std::string Drain(int fd) {
+    std::string held;
     char buf[64];
-    while (read(fd, buf, sizeof buf) > 0) {
-    }
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) held.append(buf, static_cast<std::size_t>(n));
+    return held;
 }
 
 void HandleMouse(InputState& s) {
@@ -176,8 +186,9 @@ void InputLoop() {
             continue;
         }
         if (FD_ISSET(s.signal[0], &in)) {
-            Drain(s.signal[0]);
-            if (s.onScreenshot) s.onScreenshot();
+            const std::string asked = Drain(s.signal[0]);
+            if (asked.find('s') != std::string::npos && s.onScreenshot) s.onScreenshot();
+            if (asked.find('w') != std::string::npos && s.onWindows) s.onWindows();
         }
         if (FD_ISSET(s.wake[0], &in)) Drain(s.wake[0]);
         if ((r & IAL_MOUSEEVENT) && s.engine.update_mouse != nullptr && s.engine.update_mouse())
@@ -195,7 +206,7 @@ void ClosePipe(int (&p)[2]) {
 }
 }  // namespace
 
-bool StartInput(std::function<void()> onScreenshotSignal) {
+bool StartInput(std::function<void()> onScreenshotSignal, std::function<void()> onWindowsSignal) {
     auto& s = input();
     if (s.running) return true;
     s.engine = INPUT{};
@@ -206,6 +217,7 @@ bool StartInput(std::function<void()> onScreenshotSignal) {
         return false;
     }
     s.onScreenshot = std::move(onScreenshotSignal);
+    s.onWindows = std::move(onWindowsSignal);
     s.down = false;
     s.keys.fill(0);
     struct sigaction sa {};
@@ -213,6 +225,10 @@ bool StartInput(std::function<void()> onScreenshotSignal) {
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, &s.previous);
+    if (s.onWindows) {
+        sa.sa_handler = OnSigusr2;
+        sigaction(SIGUSR2, &sa, &s.previousWindows);
+    }
     s.running = true;
     s.thread = std::thread(InputLoop);
     return true;
@@ -226,6 +242,7 @@ void StopInput() {
     [[maybe_unused]] const auto n = write(s.wake[1], &c, 1);
     s.thread.join();
     sigaction(SIGUSR1, &s.previous, nullptr);
+    if (s.onWindows) sigaction(SIGUSR2, &s.previousWindows, nullptr);
     if (s.term != nullptr) s.term();
     ClosePipe(s.wake);
     ClosePipe(s.signal);

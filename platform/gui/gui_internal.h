@@ -95,6 +95,7 @@ struct State {
     HWND nextHandle = 0x100;
     HWND capture = 0;
     HWND active = 0;
+    std::uint64_t pointerEvents = 0;  // pen events the input thread has queued so far
 };
 State& state();
 

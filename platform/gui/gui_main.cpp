@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "gui_drawcheck.h"
 #include "gui_input.h"
 #include "gui_internal.h"
 #include "gui_sdl.h"
@@ -42,7 +43,14 @@ int InitGUI(int, const char*[]) {
     auto& b = backend();
     if (b.started) return 0;
     b.sdl = WantSdl() && gui::SdlStart();
-    if (!gui::StartInput(b.sdl ? gui::SdlRequestScreenshot : WriteComposedScreen)) {
+    const auto screenshot = b.sdl ? gui::SdlRequestScreenshot : WriteComposedScreen;
+    const auto windows = gui::DrawCheckOn() ? gui::WriteWindowTree : nullptr;
+    if (!gui::StartInput(
+            [screenshot] {
+                gui::WriteWindowTree();
+                screenshot();
+            },
+            windows)) {
         if (b.sdl) gui::SdlStop();
         return -1;
     }

@@ -171,6 +171,7 @@ void KillTimersLocked(HWND hwnd) {
 void QueuePointer(int msg, int x, int y) {
     Lock lock(state().guard);
     auto& s = state();
+    ++s.pointerEvents;
     // Only the thread is chosen here; which window takes the event (and whether one does) is
     // decided when that thread reads it, as a message handled before it may enable or move one.
     Window* t = Find(s.capture) != nullptr ? Find(s.capture) : DeepestWindowAtLocked(x, y);

@@ -10,7 +10,9 @@
 
 #include "gui_blit.h"
 #include "gui_dc.h"
+#include "gui_drawcheck.h"
 #include "gui_font_cache.h"
+#include "gui_region.h"
 #include "gui_utf8.h"
 
 using namespace gui;
@@ -114,7 +116,8 @@ std::vector<Line> Layout(const LOGFONT* font, std::string_view s, int width, int
 }
 
 // Draws one run of text with its top left at target (x, y), inside `box`; the width drawn.
-int DrawRun(Dc& dc, const LOGFONT* font, std::string_view s, int x, int y, const RECT& box) {
+// `ink` grows by the glyphs' pixels, clipped or not.
+int DrawRun(Dc& dc, const LOGFONT* font, std::string_view s, int x, int y, const RECT& box, RECT& ink) {
     const int start = x;
     const int baseline = y + font->ascent;
     for (std::size_t i = 0; i < s.size();) {
@@ -123,6 +126,9 @@ int DrawRun(Dc& dc, const LOGFONT* font, std::string_view s, int x, int y, const
         const Glyph& g = GlyphOf(font, cp);
         DrawCoverage(dc, x + g.left, baseline - g.top, g.cover.data(), g.width, g.height, g.width,
                      dc.textColor, box);
+        if (g.width > 0 && g.height > 0)
+            ink = RectUnion(
+                ink, {x + g.left, baseline - g.top, x + g.left + g.width, baseline - g.top + g.height});
         x += g.advance;
     }
     return x - start;
@@ -136,15 +142,21 @@ void FillBackground(Dc& dc, const RECT& r, const RECT& box) {
 int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
     const std::string_view s = TextOf(spText, len);
     if (s.empty()) return 0;
-    return WithDc(hdc, 0, [&](Dc& dc) {
+    DrawnText drawn;
+    const int width = WithDc(hdc, 0, [&](Dc& dc) {
         const LOGFONT* font = FontOr(dc.font);
         auto glyphs = LockGlyphs();
         const int w = Width(font, s);
         const RECT all{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
         FillBackground(dc, TargetRect(dc, x, y, w, font->height), all);
         auto target = LockTarget(dc);
-        return DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all);
+        drawn = DescribeDc(dc);
+        drawn.needed = {w, font->height};
+        return DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
     });
+    drawn.text = s;
+    CheckDrawnText(drawn);
+    return width;
 }
 
 int TextOut(HDC hdc, int x, int y, const char* spText) {
@@ -155,7 +167,8 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
                 DTFIRSTLINE* firstline) {
     const std::string_view s = TextOf(pText, nCount);
     if (pRect == nullptr) return 0;
-    return WithDc(hdc, 0, [&](Dc& dc) {
+    DrawnText drawn;
+    const int height = WithDc(hdc, 0, [&](Dc& dc) {
         const LOGFONT* font = FontOr(dc.font);
         auto glyphs = LockGlyphs();
         const RECT rc = *pRect;
@@ -193,15 +206,24 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
         const RECT box = (nFormat & DT_NOCLIP)
                              ? RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}
                              : RectOffset(rc, dc.originX, dc.originY);
+        drawn = DescribeDc(dc);
+        drawn.hasBox = true;
+        drawn.box = RectOffset(rc, dc.originX, dc.originY);
+        drawn.needed.cy = total;
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const Line& l = lines[k];
             const int x = lineX(l, k == 0), y = top + static_cast<int>(k) * lh;
             FillBackground(dc, TargetRect(dc, x, y, l.width, lh), box);
             auto target = LockTarget(dc);
-            DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x, dc.originY + y, box);
+            DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x, dc.originY + y, box,
+                    drawn.ink);
+            drawn.needed.cx = std::max(drawn.needed.cx, l.width);
         }
         return total;
     });
+    drawn.text = s;
+    if (drawn.hasBox) CheckDrawnText(drawn);
+    return height;
 }
 
 int DrawTextEx(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent, UINT nFormat) {

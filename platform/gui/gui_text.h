@@ -45,3 +45,20 @@ int GetTextExtent(HDC hdc, const char* spText, int len, SIZE* pSize);
 // end positions, and the size of that part. Returns the bytes that fit.
 int GetTextExtentPoint(HDC hdc, const char* text, int len, int max_extent, int* fit_chars, int* pos_chars,
                        int* dx_chars, SIZE* size);
+
+// For the tests' draw check (VALLORN_DRAW_CHECK, see gui_drawcheck.h): a text its caller lays
+// out itself and draws line by line is checked whole, against its box and the size it needs,
+// while this lives; the lines this thread draws meanwhile count as its ink. Does nothing
+// without the check.
+class WholeTextCheck {
+public:
+    // Whether the check is on: the size a text needs is worth measuring only then.
+    static bool On();
+    WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed);
+    ~WholeTextCheck();
+    WholeTextCheck(const WholeTextCheck&) = delete;
+    WholeTextCheck& operator=(const WholeTextCheck&) = delete;
+
+private:
+    bool open_ = false;
+};

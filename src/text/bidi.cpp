@@ -1,4 +1,5 @@
 // src/text/bidi.cpp — drawing texts that hold Arabic: lines in reading order, drawn as stored.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +84,14 @@ int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
         return size.cx;
     });
     if (layout.damaged) std::puts("the code over 3!");
+    SIZE needed{0, static_cast<int>(layout.lines.size()) * line.cy};
+    if (WholeTextCheck::On())
+        for (const ArabicLine& l : layout.lines) {
+            SIZE size{};
+            GetTextExtent(hdc, stored.data() + l.first, static_cast<int>(l.count), &size);
+            needed.cx = std::max(needed.cx, size.cx);
+        }
+    const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed);
     for (const ArabicLine& l : layout.lines) {
         RECT r = l.rc;
         DrawTextEx2(hdc, stored.data() + l.first, static_cast<int>(l.count), &r, 0, format, nullptr);

@@ -1,6 +1,7 @@
 // src/text/langtext.h — the user-interface texts of every language slot, fetched by text id.
 #pragma once
 #include <array>
+#include <string_view>
 
 constexpr int LANG_TEXT_COUNT = 582;     // text ids 0..581
 constexpr int LANG_SLOT_COUNT = 37;      // language slots 0..36
@@ -16,3 +17,11 @@ int GetLanguageSlot();
 // The text of `id` in the current language; never NULL, valid for the life of the program.
 // Empty for an id outside 0..581 and for a slot outside 0..36.
 const char* GetText(int id);
+
+// The text of `id` in the table of `slot`, as GetText answers it with that slot current.
+const char* GetTextIn(int slot, int id);
+
+// The id of the text a shown string was made from, in the table of `slot`: an equal text, else
+// the text with printf conversions that the string fills in (the one with most fixed letters);
+// -1 for none. Empty texts match nothing.
+int FindTextId(int slot, std::string_view shown);

@@ -226,3 +226,29 @@ TEST_F(LangText, TheNextLookupAfterALanguageChangeAnswersFromTheNewTable) {
     UseSlot(1);
     EXPECT_STREQ(GetText(1), "Key Test");
 }
+
+TEST_F(LangText, AShownTextIsTracedToTheTextItWasMadeFrom) {
+    constexpr int kGerman = 12;
+    struct Case {
+        int slot;
+        std::string shown;
+        int id;
+    };
+    const Case cases[] = {
+        {LANG_SLOT_ENGLISH, "Back", 180},
+        {kGerman, "Zurück", 180},
+        {LANG_SLOT_ENGLISH, "Zurück", -1},  // another language's text
+        {LANG_SLOT_ENGLISH, "Zone Garden signals a faulty power supply.", 562},
+        {kGerman, "Zone Garten meldet eine gestörte Stromversorgung.", 562},
+        // Of two formats the string fills, the one with more of its own letters.
+        {LANG_SLOT_ENGLISH, "A burglar alarm was detected in Zone 3.Call the police in case of an emergency.",
+         558},
+        {LANG_SLOT_ENGLISH, "SETTINGS > AUDIO", -1},  // made of two texts, not one
+        {LANG_SLOT_ENGLISH, "", -1},
+        {kUntranslatedSlot, "Back", -1},
+        {LANG_SLOT_ARABIC, GetTextIn(LANG_SLOT_ARABIC, 180), 180},  // as stored, shaped
+        {-1, "Back", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindTextId(c.slot, c.shown), c.id) << c.slot << " \"" << c.shown << '"';
+}

@@ -1,0 +1,61 @@
+// platform/gui/gui_drawcheck.h — what the tests read of the drawing: every text drawn, with the
+// box it was given, the size it needed and whether it was cut; things drawn over one another;
+// and, on SIGUSR1 (with the screenshot) or SIGUSR2 (alone), the windows on screen.
+//
+// Only with VALLORN_DRAW_CHECK=1 under a device root: the records go to sim/drawcheck.tsv (one
+// line per distinct record, appended as it comes) and sim/windows.tsv (rewritten on each
+// screenshot or SIGUSR2). Fields are tab-separated; a text has its tab, line feed and backslash escaped
+// as \t, \n and \\. Rectangles are "x,y,w,h" in screen coordinates.
+//
+//   text     main  window  box  ink  needed  fault  text
+//   overlap  main  what  rect  what  rect
+//   busy     count                                  (windows.tsv, first line: messages waiting
+//                                                     and visible windows waiting to paint)
+//   pointer  count                                  (pen events taken from the input device)
+//   main     handle  rect  visible
+//   control  handle  parent  class#id  rect  visible  enabled  caption
+//
+// `main` is the rectangle of the main window drawn into ("-" for a memory DC), `window` the
+// window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
+// `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
+// window) or "unseen" (all of it did).
+// An overlap's `what` is "class#id" of a control, "main" for a main window, "picture" or
+// "text:" and the text. A control is enabled when it takes input (no modal dialog over it).
+#pragma once
+#include <string_view>
+
+#include "gui_dc.h"
+
+namespace gui {
+
+bool DrawCheckOn();
+
+// A text a DC drew: its box (null: none) and ink in target coordinates, and the size its lines
+// needed. Called without DcMutex held.
+struct DrawnText {
+    HWND hwnd = 0;
+    bool memory = false;
+    int targetW = 0, targetH = 0;
+    RECT bounds{};  // where the DC may draw: the window's client area, or the memory DC
+    bool hasBox = false;
+    RECT box{};
+    RECT ink{};  // empty: nothing visible (blanks only)
+    SIZE needed{};
+    std::string_view text;
+};
+// The DC's part of a DrawnText, with DcMutex held.
+DrawnText DescribeDc(const Dc& dc);
+// Records the text, unless a whole-text check of this thread is open: then its ink joins that one.
+void CheckDrawnText(const DrawnText& t);
+
+// A picture a window drew into its own client area (target rectangle); called without DcMutex.
+void CheckDrawnPicture(HWND hwnd, const RECT& target);
+
+// The window's visible controls that partly cover one another, and for a main window the main
+// windows it partly covers; called as it paints, with the layer's lock held.
+void CheckSiblingsLocked(HWND hwnd);
+
+// Writes sim/windows.tsv (before a screenshot, so that it belongs to the picture).
+void WriteWindowTree();
+
+}  // namespace gui

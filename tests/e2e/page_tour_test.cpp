@@ -1,0 +1,864 @@
+// The tour of the whole face: one station per protocol and language walks every page, dialog and
+// window a resident, an installer or the factory can reach, through the touch and key FIFOs, the
+// bus pty and the home-automation module's pty. The windowing layer's draw check (sim/drawcheck.tsv)
+// tells which texts their box or window cut, which things lie partly over one another, and the
+// texts shown; the tour names each by page and text id, finds the texts a translated language
+// shows in English, and fails on whatever its list of known findings (page_tour_known.txt) does
+// not hold, or holds no more. In English, Arabic and Simplified Chinese it compares each page with
+// its reference picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../src/callhistory/callhistory_bytes.h"
+#include "draw_check.h"
+#include "home_sample.h"
+#include "langtable.h"
+#include "langtext.h"
+#include "pin_dialog.h"
+#include "record_bytes.h"
+#include "station_on_bus.h"
+#include "vorn_frame.h"
+
+using namespace callwintest;
+
+namespace {
+
+struct Language {
+    int slot;
+    const char* code;
+};
+// The translated languages; the Keltix station offers 14 of them, at these positions.
+constexpr Language kLanguages[] = {{0, "zh"},  {1, "en"},  {3, "ar"},  {6, "cs"},  {7, "nl"},
+                                   {8, "da"},  {10, "fi"}, {11, "fr"}, {12, "de"}, {13, "el"},
+                                   {17, "it"}, {23, "no"}, {26, "pl"}, {27, "pt"}, {29, "ru"},
+                                   {30, "sk"}, {32, "es"}, {33, "sv"}, {35, "tr"}};
+constexpr int kKeltixLanguageSlots[] = {1, 7, 17, 11, 0, 32, 27, 29, 26, 6, 10, 33, 23, 30};
+// The languages of the reference pictures: left to right, right to left, ideographs.
+constexpr int kPictureSlots[] = {LANG_SLOT_ENGLISH, LANG_SLOT_ARABIC, LANG_SLOT_CHINESE};
+
+struct TourParam {
+    bool keltix;
+    int slot;
+};
+
+std::string CodeOf(int slot) {
+    for (const Language& l : kLanguages)
+        if (l.slot == slot) return l.code;
+    return std::to_string(slot);
+}
+
+void PrintTo(const TourParam& p, std::ostream* os) {
+    *os << (p.keltix ? "Keltix " : "Vallorn ") << CodeOf(p.slot);
+}
+
+// The language setting that makes `slot` current: its position in the protocol's list.
+int LanguagePosition(bool keltix, int slot) {
+    if (!keltix) return slot;
+    const auto* at = std::find(std::begin(kKeltixLanguageSlots), std::end(kKeltixLanguageSlots), slot);
+    return static_cast<int>(at - std::begin(kKeltixLanguageSlots));
+}
+
+class PageTour;
+
+// One input of a page's road and what the tour waits for after it: a change of the windows on
+// screen (a page or dialog opens or closes), or only that the station has handled it.
+struct Step {
+    std::function<void(PageTour&)> act;
+    bool changes = true;
+};
+
+enum Protocols { kVallorn = 1, kKeltix = 2, kBoth = 3 };
+
+// A page and its road there and back: from the start page, or from the page named `from` (which
+// an earlier row opens), so that the pages of one menu are walked without leaving it.
+struct TourPage {
+    const char* name;
+    int protocols;
+    std::vector<Step> open;
+    std::vector<Step> close;
+    const char* from = nullptr;
+};
+
+// ---- the station, walked --------------------------------------------------------------------------
+
+class PageTour : public StationOnBus, public testing::WithParamInterface<TourParam> {
+public:
+    PageTour() : StationOnBus(GetParam().keltix) {}
+
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg",
+                    "[LanguageSetting]\nswitch=" + std::to_string(LanguagePosition(keltix(), slot())) +
+                        "\n[screensaver]\nscreensavertime=3\n[monitorlist]\nswitch=1\n");
+        Furnish();
+        ASSERT_TRUE(SetFixedStationClock());
+        env_["VALLORN_DRAW_CHECK"] = "1";
+        StationOnBus::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Settled(false)) << "the start page";
+    }
+
+    int slot() const { return GetParam().slot; }
+
+    // What the pages list: a call history, cameras, and under Keltix flats, actuators, a voice
+    // message and a black-listed flat, some with the names an installer gave them.
+    void Furnish() {
+        const std::string user = "/usr/mnt/userdata/";
+        std::string history = chtest::Head(2);
+        for (const auto& [action, name, day] : {std::tuple{5u, "1", 14}, std::tuple{2u, "12", 13}}) {
+            chtest::Record r;
+            r.action = action;
+            r.name = name;
+            r.when = {2026, 5, static_cast<std::uint16_t>(day), 8, 15, 0, DAY_MONDAY};
+            history += chtest::Bytes(r);
+        }
+        root_.write(user + "call_history_list.dat", history);
+        root_.write(user + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"),
+                    ListFile({ListEntry(0x0101, 1), ListEntry(0x0201, 1, "Garden gate")}));
+        if (!keltix()) return;
+        root_.write(user + "call_out_list.dat", ListFile({ListEntry(12, 0, "Neighbour"), ListEntry(0, 1)}));
+        root_.write(user + "relay_list.dat", ListFile({ListEntry(5, 0), ListEntry(199, 0, "Garage")}));
+        std::string voice(304, '\0');
+        recordbytes::PutLe(voice, 0, 1, 4);
+        recordbytes::PutLe(voice, 12, 1, 4);
+        recordbytes::PutDateTime(voice, 16, {2026, 5, 13, 18, 5, 0, DAY_WEDNESDAY});
+        recordbytes::PutLe(voice, 32, 300, 4);  // short: it has played when the page is looked at
+        const std::string message = user + "audio/mleaveword/a.g711";
+        voice.replace(36, message.size(), message);
+        root_.write(message, std::string(4800, '\xD5'));
+        root_.write(user + "audio/mleaveword/voice_message_list.dat", voice);
+        root_.write(user + "blackwhitelist/blacklist.dat",
+                    std::string("\x01\x00\x04\x00", 4) + std::string(4, '\0') + "7" + std::string(11, '\0'));
+    }
+
+    // Door station 1 calls, and hangs up.
+    void DoorCalls() {
+        if (keltix())
+            bus_->send(SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, kDoorKeltix, 5, {0x20, 0x15, 1, 30, 0x11}));
+        else
+            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, 0x21, {}));
+    }
+    void DoorHangsUp() {
+        if (keltix())
+            bus_->send(SimBus::KeltixFrame(2, {0x00, 0x01, 0x12}, kDoorKeltix, 6, {0}));
+        else
+            bus_->send(SimBus::VallornFrame(2, {0x10, 0x01}, kDoorVallorn, 0x22, {0}));
+    }
+
+    // The station's last frame of that order: its frame id and destination.
+    std::pair<std::uint8_t, Bytes> LastOrder(int order) const {
+        std::pair<std::uint8_t, Bytes> last{0, {}};
+        for (const auto& f : bus_->dataFrames()) {
+            if (f.isAck() || OrderOf(f) != order) continue;
+            if (keltix()) {
+                CALL_MSG_EX_S m{};
+                AnalyseBusFrameEx(f.bytes.data(), &m);
+                last = {m.frameid, Bytes(m.dstaddr.begin(), m.dstaddr.end())};
+            } else {
+                CALL_MSG_S m{};
+                AnalyseBusFrame(f.bytes.data(), &m);
+                last = {m.frameid, Bytes(m.dstaddr.begin(), m.dstaddr.end())};
+            }
+        }
+        return last;
+    }
+    // The outdoor station (Keltix) or the call unit and camera (Vallorn) take the station's
+    // monitor request and show their picture.
+    void AnswerMonitor() {
+        ASSERT_TRUE(WaitOrder(10)) << app_->output();
+        const auto [frameid, dst] = LastOrder(10);
+        if (keltix()) {
+            const std::array<std::uint8_t, 3> door{dst[0], dst[1], dst[2]};
+            const int starts = Count(1);
+            bus_->send(SimBus::KeltixFrame(138, {0x00, 0x01, 0x12}, door, frameid, {1, 3}));
+            ASSERT_TRUE(WaitOrder(1, starts + 1)) << app_->output();
+            bus_->send(
+                SimBus::KeltixFrame(129, {0x00, 0x01, 0x12}, door, LastOrder(1).first, {0x21, 2, 15, 0x21}));
+            return;
+        }
+        const int cameras = Count(4);
+        bus_->send(SimBus::VallornFrame(138, {0x10, 0x01}, {0x30, 0x00}, frameid, {0x00}));
+        ASSERT_TRUE(WaitOrder(4, cameras + 1)) << app_->output();
+        const auto [cameraFrame, camera] = LastOrder(4);
+        bus_->send(SimBus::VallornFrame(132, {0x10, 0x01}, {camera[0], camera[1]}, cameraFrame, {}));
+    }
+    // The talk key ends the call, and the far end acknowledges the hang-up.
+    void HangUp() {
+        const int hangUps = Count(2);
+        PressKey(STATION_KEY_TALK);
+        ASSERT_TRUE(WaitOrder(2, hangUps + 1)) << app_->output();
+        const auto [frameid, dst] = LastOrder(2);
+        if (keltix())
+            bus_->send(SimBus::KeltixFrame(130, {0x00, 0x01, 0x12}, {dst[0], dst[1], dst[2]}, frameid, {0}));
+        else
+            bus_->send(SimBus::VallornFrame(130, {0x10, 0x01}, {dst[0], dst[1]}, frameid, {}));
+    }
+
+    // The home-automation module downloads the home sample (a channel of every kind) and reports
+    // their states: the start page becomes the page of tiles.
+    void HomeDownload() {
+        SimHomeModule& module = app_->home();
+        // The sample, and a window contact on the security panel, which the sample has none of:
+        // the status bar offers the window states once the station has paged it.
+        module.watch([this, &module](const char* direction, const SimHomeModule::Bytes& bytes) {
+            if (std::string_view(direction) == "recv") {
+                if (VORNCheckCrc(bytes.data(), bytes.size()) == 0) return;
+                const bool windowsAsked = bytes.size() == 13 && (bytes[0] & 7) == 2 && bytes[3] == 0xF8 &&
+                                          bytes[8] == 0x00 && bytes[9] == 1 && bytes[10] == 2;
+                answers_ = windowsAsked ? std::vector<SimHomeModule::Bytes>{SimHomeModule::SecurityInfo(
+                                              0, 1, 2, 0, '1', "Kitchen window")}
+                                        : sample_.Answer(bytes);
+                return;
+            }
+            for (const auto& frame : answers_) module.send(frame);
+            answers_.clear();
+        });
+        windowIcon_ = StatusIcon(Shot(), kWindowIconLeft);
+        int seq = 0;
+        const std::size_t mark = app_->output().size();
+        for (const auto& f : HomeSample::Download(seq)) module.send(f);
+        ASSERT_TRUE(app_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", kAnswerTimeout, mark))
+            << app_->output();
+        for (const auto& f : sample_.Report()) module.send(f);
+        // The weather station and the energy system report: the status bar offers their pages.
+        const std::pair<std::uint8_t, SimHomeModule::Bytes> reports[] = {
+            {7, {0x0C, 0x33}},  {6, {0x01}},
+            {9, {0x00, 0x2A}},  {5, {0x01, 0xF4}},
+            {10, {0x04, 0xD2}}, {12, {0, 0, 0x30, 0x39}},
+            {19, {0x02, 0x9A}}, {20, {0, 1, 0x86, 0xA0}},
+            {22, {87}},         {23, {0x00, 0x01}},
+        };
+        for (const auto& [datapoint, data] : reports) HomeStatus(HomeSample::kSystemChannel, datapoint, data);
+    }
+    // Waits until the status bar shows the window contacts' icon: the station has paged them.
+    void AwaitWindowIcon() {
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+            return s.width == 800 && StatusIcon(s, kWindowIconLeft) != windowIcon_;
+        });
+        ASSERT_NE(StatusIcon(shot, kWindowIconLeft), windowIcon_) << "no window contacts paged";
+    }
+    void HomeStatus(std::uint8_t channel, std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
+        app_->home().send(sample_.Status(channel, datapoint, data));
+    }
+    void TearDown() override {
+        StationOnBus::TearDown();
+        app_->home().watch({});  // the sample goes before the module
+    }
+
+    // Opens the hidden menus' PIN dialog by its key sequence (mute and settings alternately, three
+    // times each) and types the code on its keypad: a digit by a tap, a letter by holding its key
+    // a second. Then OK.
+    void PinCode(const std::string& code) {
+        const std::string before = tree_.Shape();
+        for (int i = 0; i < 6; ++i) PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
+        ASSERT_TRUE(Settled(true, before)) << "no PIN dialog:\n" << Windows();
+        constexpr int kLeft = 187, kTop = 121, kKeyW = 77, kKeyH = 67, kGap = 6;
+        constexpr std::string_view kDigits = "123456789", kLetters = "ABCDEFGHI";
+        for (const char c : code) {
+            const bool letter = kLetters.find(c) != std::string_view::npos;
+            const auto key = c == '0' ? 10 : letter ? kLetters.find(c) : kDigits.find(c);
+            const int x = kLeft + static_cast<int>(key % 3) * (kKeyW + kGap) + kKeyW / 2;
+            const int y = kTop + static_cast<int>(key / 3) * (kKeyH + kGap) + kKeyH / 2;
+            ASSERT_TRUE(TouchDown(root_, x, y));
+            std::this_thread::sleep_for(letter ? 1300ms : 50ms);
+            ASSERT_TRUE(TouchUp(root_));
+            penEvents_ = tree_.pointerEvents + 2;
+            ASSERT_TRUE(Settled(false));
+        }
+        TapAt(kPinOkX, kPinButtonY);
+    }
+
+    // Taps a point of the screen, once the control there (if any) takes input: a page may keep its
+    // buttons off while it loads.
+    void TapAt(int x, int y) {
+        const auto end = DeadlineAfter(3s);
+        while (!WindowAt(x, y).enabled && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            Look();
+        }
+        // The controls take one press in 300 ms, as a finger gives them: counted from the tap
+        // before, and for the same control from when the station had taken that one.
+        const long target = WindowAt(x, y).handle;
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = target == lastTarget_ ? now - lastTakenAt_ : now - lastTap_;
+        if (since < 320ms) std::this_thread::sleep_for(320ms - since);
+        ASSERT_TRUE(TapScreenPoint(root_, x, y));
+        penEvents_ = tree_.pointerEvents + 2;  // down and up
+        lastTap_ = std::chrono::steady_clock::now();
+        lastTarget_ = target;
+    }
+    // The status bar refuses taps for 600 ms after a page opened, which is before the last step
+    // was taken.
+    void TapBar(int x, int y) {
+        std::this_thread::sleep_until(lastTakenAt_ + 620ms);
+        TapAt(x, y);
+    }
+    // The window a tap at the point reaches (a main window or a control).
+    WindowRecord WindowAt(int x, int y) const {
+        for (auto it = tree_.windows.rbegin(); it != tree_.windows.rend(); ++it)
+            if (it->visible && x >= it->rect.left && x < it->rect.right && y >= it->rect.top &&
+                y < it->rect.bottom)
+                return *it;
+        WindowRecord none;
+        none.enabled = true;
+        return none;
+    }
+    // The windows on screen now.
+    void Look() { tree_ = TakeWindowTree(*app_, root_.path("sim/windows.tsv")); }
+    // Presses a station key (the input engine takes a key once in 500 ms).
+    void PressKey(int code) {
+        auto& last = lastKey_[code];
+        const auto since = std::chrono::steady_clock::now() - last;
+        if (since < 600ms) std::this_thread::sleep_for(600ms - since);
+        ASSERT_TRUE(PressStationKey(root_, code));
+        last = std::chrono::steady_clock::now();
+    }
+
+    // Waits until the station has read its input and drawn what it answers: the windows on screen
+    // differ from `before` when a change is awaited, and stay so with nothing left to paint.
+    bool Settled(bool change, const std::string& before = {}) {
+        const auto end = DeadlineAfter(kAnswerTimeout);
+        std::string last;
+        while (std::chrono::steady_clock::now() < end) {
+            Look();
+            const std::string shape = tree_.Shape();
+            // Every pen event taken, the same windows twice and nothing left to paint: the page
+            // is complete.
+            if (tree_.read && tree_.pointerEvents >= penEvents_ && shape == last && tree_.busy == 0 &&
+                (!change || shape != before)) {
+                lastTakenAt_ = std::chrono::steady_clock::now();
+                return true;
+            }
+            last = shape;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // Whether a window above the status bar covers part of it.
+    bool BarCovered() const {
+        bool aboveBar = false;
+        for (const WindowRecord& w : tree_.windows) {
+            if (!w.main || !w.visible) continue;
+            if (aboveBar && w.rect.bottom > kPageHeight) return true;
+            aboveBar = aboveBar || (w.rect.top == kPageHeight && w.rect.bottom == 480);
+        }
+        return false;
+    }
+    // The screen against the page's reference picture. The status bar is left out unless the
+    // page lies over it: its clock and countdowns run on. Texts may differ by a grey level here
+    // and there between FreeType builds, and a call's countdown by a second. A page is compared
+    // once its reference is taken (VALLORN_UPDATE_REFS=1 takes them all): the pages are
+    // pictured as their faults are mended.
+    void ExpectPicture(const TourPage& page) {
+        std::string name = std::string(keltix() ? "keltix_" : "vallorn_") + page.name + "_" + CodeOf(slot());
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        const std::string ref = std::string(TOUR_DIR) + "/ref/tour/" + name;
+        if (!guitest::UpdatingReferences() && !std::filesystem::exists(ref + ".png")) return;
+        const Screenshot shot = Shot();
+        ASSERT_EQ(shot.width, 800) << page.name;
+        std::vector<std::uint32_t> px = shot.pixels;
+        if (!BarCovered()) std::fill(px.begin() + 800 * kPageHeight, px.end(), 0);
+        guitest::ExpectPicture(ref, px, 800, 480, 8, 1200);
+    }
+
+    // The visible windows, one a line, to show where a road went.
+    std::string Windows() const {
+        std::string out;
+        for (const WindowRecord& w : tree_.windows)
+            if (w.visible) out += "  " + w.name + " " + RectText(w.rect) + " \"" + w.caption + "\"\n";
+        return out;
+    }
+
+    void Walk(const TourPage& page, const std::vector<Step>& steps, const char* road) {
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const std::string before = tree_.Shape();
+            steps[k].act(*this);
+            if (HasFatalFailure()) return;
+            const bool settled = Settled(steps[k].changes, before);
+            if (!settled && Shot().width != 0)
+                std::ofstream(RunName() + ".failed.png") << root_.read("sim/screen.png");
+            ASSERT_TRUE(settled) << page.name << ": step " << k + 1 << " of its " << road
+                                 << " showed nothing new (the screen: " << RunName()
+                                 << ".failed.png); on screen:\n"
+                                 << Windows() << "the station's last words:\n"
+                                 << app_->output().substr(app_->output().size() -
+                                                          std::min<std::size_t>(app_->output().size(), 3000));
+        }
+    }
+
+    // "page_tour_vallorn_de": the files this run leaves in the working folder start so.
+    std::string RunName() const {
+        return std::string("page_tour_") + (keltix() ? "keltix_" : "vallorn_") + CodeOf(slot());
+    }
+
+    // Waits until the door's picture (a plain grey) shows at the point of the screen.
+    void AwaitPicture(int x, int y) {
+        const auto grey = [&](const Screenshot& shot) {
+            const std::uint32_t p = shot.at(x, y);
+            const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                      b = static_cast<int>(p & 0xFF);
+            return r > 0x60 && r < 0xA0 && std::abs(r - g) < 0x10 && std::abs(r - b) < 0x10;
+        };
+        ASSERT_TRUE(grey(ShotWhen(grey))) << "no picture at " << x << "," << y;
+    }
+
+    // Waits until a visible control with this name ("class#id") is on screen.
+    void AwaitControl(const std::string& name) {
+        const auto end = DeadlineAfter(kAnswerTimeout);
+        const auto shown = [&] {
+            return std::any_of(tree_.windows.begin(), tree_.windows.end(),
+                               [&](const WindowRecord& w) { return w.visible && w.name == name; });
+        };
+        while (!shown() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            Look();
+        }
+        ASSERT_TRUE(shown()) << name << " never showed:\n" << Windows();
+    }
+
+    // Taps the middle of the topmost visible control with this caption.
+    void TapCaption(const std::string& caption) {
+        for (auto it = tree_.windows.rbegin(); it != tree_.windows.rend(); ++it)
+            if (it->visible && !it->main && it->caption == caption) {
+                TapAt((it->rect.left + it->rect.right) / 2, (it->rect.top + it->rect.bottom) / 2);
+                return;
+            }
+        FAIL() << "no control \"" << caption << "\" on screen:\n" << Windows();
+    }
+
+    // Taps the middle of the topmost visible control with this id.
+    void TapControl(int id) {
+        const std::string suffix = "#" + std::to_string(id);
+        for (auto it = tree_.windows.rbegin(); it != tree_.windows.rend(); ++it)
+            if (it->visible && it->name.ends_with(suffix)) {
+                TapAt((it->rect.left + it->rect.right) / 2, (it->rect.top + it->rect.bottom) / 2);
+                return;
+            }
+        FAIL() << "no control " << id << " on screen:\n" << Windows();
+    }
+
+    HomeSample sample_;
+    std::vector<SimHomeModule::Bytes> answers_;  // the module's thread only
+    static constexpr int kWindowIconLeft = 557;
+    std::vector<std::uint32_t> windowIcon_;  // before there were any
+    WindowTree tree_;
+    std::map<int, std::chrono::steady_clock::time_point> lastKey_;
+    std::chrono::steady_clock::time_point lastTap_{}, lastTakenAt_{};
+    long lastTarget_ = 0;  // the window the last tap went to
+    long penEvents_ = 0;   // the pen events sent so far, as the station counts them
+};
+
+// ---- the roads ------------------------------------------------------------------------------------
+
+Step Tap(int x, int y) {
+    return {[x, y](PageTour& t) { t.TapAt(x, y); }};
+}
+// A tap that opens nothing: a row chosen, a box ticked.
+Step Touch(int x, int y) {
+    return {[x, y](PageTour& t) { t.TapAt(x, y); }, false};
+}
+// A tap on a control, found by its id among the windows on screen.
+Step Press(int id) {
+    return {[id](PageTour& t) { t.TapControl(id); }};
+}
+Step Key(int code) {
+    return {[code](PageTour& t) { t.PressKey(code); }};
+}
+// A key that opens nothing.
+Step KeyOnly(int code) {
+    return {[code](PageTour& t) { t.PressKey(code); }, false};
+}
+
+// Waits for the door's picture in the video area of a page.
+Step Picture(int x, int y) {
+    return {[x, y](PageTour& t) { t.AwaitPicture(x, y); }, false};
+}
+constexpr int kVideoX = 246, kVideoY = 222;  // the middle of a call window's picture
+
+// Taps a control whose caption is this text of the current language.
+Step PressText(int id) {
+    return {[id](PageTour& t) { t.TapCaption(GetTextIn(t.slot(), id)); }};
+}
+Step Do(std::function<void(PageTour&)> act, bool changes = true) {
+    return {std::move(act), changes};
+}
+
+constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextCancel = 176;
+const Step kBackText = PressText(kTextBack);
+const Step kOkText = PressText(kTextOk);
+
+// The status bar's icons: their middle, on the bar.
+constexpr int kBarY = 450;
+enum BarIcon : int {
+    kDateIcon = 73,
+    kTimeIcon = 199,
+    kInfoIcon = 282,
+    kMessageIcon = 343,
+    kMuteIcon = 404,
+    kWeatherIcon = 526,
+    kWindowIcon = 587,
+    kEnergyIcon = 709,
+    kCleaningIcon = 770,
+};
+Step Bar(BarIcon icon) {
+    return {[icon](PageTour& t) { t.TapBar(icon, kBarY); }};
+}
+// A tap on the page where nothing lies: it closes the status bar's menus.
+const Step kAway = Tap(400, 200);
+
+// The settings menu: its list's rows from y 82, five to a page, and its buttons.
+constexpr int kMenuRowX = 300, kMenuRowTop = 82, kMenuRowH = 64;
+constexpr int kButtonX = 698, kAdjustY = 372;
+Step MenuRow(int visibleRow) {
+    return Touch(kMenuRowX, kMenuRowTop + kMenuRowH * visibleRow + kMenuRowH / 2);
+}
+const Step kAdjust = Tap(kButtonX, kAdjustY);
+const Step kSettingsKey = Key(STATION_KEY_SETTINGS);
+
+// The settings menu's row of a category, opened. Vallorn lists 8 categories: audio, auto unlock,
+// display, date and time, camera list, language, setup, update; Keltix 7 more before them:
+// intercom, actuators, program button, leave home, voice message, door password, blacklist.
+std::vector<Step> SettingsRow(int row, bool keltix) {
+    const int rows = keltix ? 15 : 8;
+    std::vector<Step> road{kSettingsKey};
+    int first = 0;
+    for (; first + 5 <= row; first = std::min(first + 5, rows - 5))
+        road.push_back(Touch(567, 392));  // the scroll bar's page down
+    road.push_back(MenuRow(row - first));
+    road.push_back(kAdjust);
+    return road;
+}
+std::vector<Step> Vallorn(int row, std::vector<Step> more = {}) {
+    auto road = SettingsRow(row, false);
+    road.insert(road.end(), more.begin(), more.end());
+    return road;
+}
+std::vector<Step> Keltix(int row, std::vector<Step> more = {}) {
+    auto road = SettingsRow(row, true);
+    road.insert(road.end(), more.begin(), more.end());
+    return road;
+}
+std::vector<Step> Backs(int n) {
+    return std::vector<Step>(static_cast<std::size_t>(n), kBackText);
+}
+
+// The home sample's tiles: a point of a channel's cell, from the cell's top left corner.
+Step TileAt(int channel, int dx, int dy) {
+    return Tap(6 + 199 * (channel % 4) + dx, 34 + 98 * (channel / 4) + dy);
+}
+
+// Waits, for a page that shows its result after a while.
+Step Wait(std::chrono::milliseconds time) {
+    return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
+}
+
+constexpr const char* kMenu = "settings menu";
+constexpr const char* kTestMenu = "test menu";
+
+// Every page, dialog and window, each with its road there and back. The pages after the home
+// sample's download have the page of tiles as their start page.
+const std::vector<TourPage> kPages = {
+    {"start-up and start page", kBoth, {}, {}},
+    // The status bar's menus and what they open.
+    {"date menu", kVallorn, {Bar(kDateIcon)}, {kAway}},
+    {"time menu", kVallorn, {Bar(kTimeIcon)}, {kAway}},
+    {"mute menu", kVallorn, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
+    {"call history", kVallorn, {Bar(kMessageIcon)}, {kBackText}},
+    {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
+    {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328)}, {kBackText}},
+    {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
+    {"system information", kBoth, {Bar(kInfoIcon)}, {Tap(100, 400)}},
+    {"licence", kKeltix, {Tap(596, 396)}, {kBackText}, "system information"},
+    {"cleaning lock", kVallorn, {Bar(kCleaningIcon)}, {Key(STATION_KEY_UNLOCK)}},
+    // The settings menu and its pages: its first five rows from the menu, the others from the
+    // start page, since the menu opens on its first rows.
+    {kMenu, kBoth, {kSettingsKey}, {kBackText}},
+    {"factory reset question", kVallorn, {Tap(kButtonX, 72)}, {PressText(kTextNo)}, kMenu},
+    {"intercom setting", kKeltix, {MenuRow(0), kAdjust}, {kBackText}, kMenu},
+    {"intercom entry", kKeltix, {Tap(kButtonX, 147)}, {kBackText}, "intercom setting"},
+    {"name editor", kKeltix, {Tap(100, 100)}, {kBackText}, "intercom entry"},
+    {"actuator setting", kKeltix, {MenuRow(1), kAdjust}, {kBackText}, kMenu},
+    {"program button", kKeltix, {MenuRow(2), kAdjust}, {kBackText}, kMenu},
+    {"leave home", kKeltix, {MenuRow(3), kAdjust}, {kBackText}, kMenu},
+    {"voice messages", kKeltix, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
+    {"voice message playing", kKeltix, {MenuRow(0), Press(9405), Wait(600ms)}, {kBackText}, "voice messages"},
+    {"audio page", kVallorn, {MenuRow(0), kAdjust}, {kBackText}, kMenu},
+    {"auto unlock", kVallorn, {MenuRow(1), kAdjust}, {kBackText}, kMenu},
+    {"display page", kVallorn, {MenuRow(2), kAdjust}, {kBackText}, kMenu},
+    {"time page", kVallorn, {MenuRow(3), kAdjust}, {kBackText}, kMenu},
+    {"camera list", kVallorn, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
+    {"door password", kKeltix, Keltix(5), Backs(2)},
+    {"black list", kKeltix, Keltix(6), Backs(2)},
+    {"black list entry", kKeltix, {PressText(418)}, {kBackText}, "black list"},
+    {"audio page", kKeltix, Keltix(7), Backs(2)},
+    {"auto unlock", kKeltix, Keltix(8), Backs(2)},
+    {"display page", kKeltix, Keltix(9), Backs(2)},
+    {"time page", kKeltix, Keltix(10), Backs(2)},
+    {"camera list", kKeltix, Keltix(11), Backs(2)},
+    {"language page", kVallorn, Vallorn(5), Backs(2)},
+    {"language page", kKeltix, Keltix(12), Backs(2)},
+    {"setup page", kVallorn, Vallorn(6), Backs(2)},
+    {"setup page", kKeltix, Keltix(13), Backs(2)},
+    // The hidden menus.
+    {"PIN entry and engineer page", kVallorn, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
+    {kTestMenu, kBoth, {Do([](PageTour& t) { t.PinCode("F29461"); })}, {kBackText}},
+    {"key test", kVallorn, {Press(9502)}, {Tap(400, 300)}, kTestMenu},
+    {"colour bars", kVallorn, {Press(9504)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"backlight test", kVallorn, {Press(9507)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"speaker test", kVallorn, {Press(9508)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"microphone test", kVallorn, {Press(9509)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"camera test", kVallorn, {Press(9510)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"SD card test", kVallorn, {Press(9511)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"UART test", kVallorn, {Press(9512), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"FCT2 keys", kVallorn, {Press(9513)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"FCT2 backlight", kVallorn, {Touch(750, 200)}, {}, "FCT2 keys"},
+    {"FCT2 colour bars", kVallorn, {Touch(750, 200)}, {}, "FCT2 backlight"},
+    {"FCT2 SD card", kVallorn, {Touch(750, 200)}, {}, "FCT2 colour bars"},
+    {"FCT2 camera", kVallorn, {Touch(750, 200), Picture(400, 300)}, {}, "FCT2 SD card"},
+    {"touch linearity", kVallorn, {Press(9515)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"doorbell test", kVallorn, {Press(9517), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"RTC test", kVallorn, {Press(9518), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"auto test", kVallorn, {Press(9520)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"attestation", kBoth, {Press(9523)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"reset question", kVallorn, {Press(9519)}, {PressText(kTextCancel)}, kTestMenu},
+    // The home automation: the page of tiles and what it opens.
+    {"page of tiles",
+     kVallorn,
+     {Do([](PageTour& t) { t.HomeDownload(); }, false),
+      Do([](PageTour& t) { t.AwaitControl("zelhue#10806"); }, false)},
+     {}},
+    {"colour light", kVallorn, {TileAt(HomeSample::kColourLight, 170, 46)}, {kOkText}, "page of tiles"},
+    {"media zone", kVallorn, {TileAt(HomeSample::kMedia, 170, 46)}, {kOkText}, "page of tiles"},
+    // Its dialog shares the tile's press time: a touch within 300 ms of the tile's is dropped.
+    {"split unit",
+     kVallorn,
+     {TileAt(HomeSample::kSplitUnit, 170, 46), Wait(300ms)},
+     {kOkText},
+     "page of tiles"},
+    {"arming PIN", kVallorn, {TileAt(HomeSample::kArming, 143, 60)}, {Press(11265)}, "page of tiles"},
+    {"weather", kVallorn, {Bar(kWeatherIcon)}, {kOkText}, "page of tiles"},
+    {"energy", kVallorn, {Bar(kEnergyIcon)}, {kOkText}, "page of tiles"},
+    {"window states",
+     kVallorn,
+     {Do([](PageTour& t) { t.AwaitWindowIcon(); }, false), Bar(kWindowIcon)},
+     {kOkText},
+     "page of tiles"},
+    {"alarm",
+     kVallorn,
+     {Do([](PageTour& t) {
+         t.HomeStatus(HomeSample::kArming, 38, {0x00, 0x00, 0x00, 0x10});
+     })},
+     {kOkText},
+     "page of tiles"},
+    // The call windows: the call that ends last, since the station is busy for a moment after.
+    {"camera view", kBoth, {Key(STATION_KEY_MONITOR)}, {kBackText}},
+    {"intercom view", kKeltix, {Press(9006)}, {kBackText}},
+    {"actuators", kKeltix, {Press(9008)}, {kBackText}},
+    {"manual call",
+     kVallorn,
+     {Key(STATION_KEY_TALK), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })}},
+    {"call-out to the guard unit", kKeltix, {Press(9007)}, {Key(STATION_KEY_TALK)}},
+    {"incoming call",
+     kBoth,
+     {Do([](PageTour& t) { t.DoorCalls(); }), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.DoorHangsUp(); })}},
+};
+
+// ---- what the tour found ----------------------------------------------------------------------------
+
+bool HasLatinLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+bool IsLanguageName(int id) {
+    return id >= LANG_NAME_FIRST_ID && id < LANG_NAME_FIRST_ID + LANG_SLOT_COUNT;
+}
+
+// The table texts a shown text was made of: itself, or its lines, or the parts of a title
+// ("SETTINGS > AUDIO"); empty when some part is none.
+std::vector<int> TextIds(int slot, const std::string& text) {
+    if (const int id = FindTextId(slot, text); id >= 0) return {id};
+    for (const std::string_view separator : {"\n", " > "}) {
+        std::vector<int> ids;
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find(separator, from)) != std::string::npos;
+             from = at + separator.size())
+            ids.push_back(FindTextId(slot, text.substr(from, at - from)));
+        if (ids.empty()) continue;
+        ids.push_back(FindTextId(slot, text.substr(from)));
+        if (std::find(ids.begin(), ids.end(), -1) == ids.end()) return ids;
+    }
+    return {};
+}
+
+// A text as the findings name it: its ids ("389+391"), or the text itself when no table holds it.
+std::string TextName(int slot, const std::string& text) {
+    std::string name;
+    for (const int id : TextIds(slot, text)) name += (name.empty() ? "" : "+") + std::to_string(id);
+    if (!name.empty()) return name;
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    return '"' + shown + '"';
+}
+
+// What partly covers what: a control by class and id, a main window by its rectangle, a text by
+// its name.
+std::string WhatName(int slot, const std::string& what, const RECT& r) {
+    if (what == "main") return "main@" + RectText(r);
+    if (what.starts_with("text:")) return "text " + TextName(slot, what.substr(5));
+    return what;
+}
+
+// A finding's key names it by the window it was drawn in, so that it is the same in every run
+// that makes it, whichever page was walked when it was drawn; its detail names that page.
+struct Finding {
+    std::string key;
+    std::string detail;
+};
+
+// The findings of the records drawn while a page was walked, in the language of `slot`.
+std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawCheckRecords& records) {
+    std::vector<Finding> out;
+    for (const DrawnTextRecord& t : records.texts) {
+        if (t.fault != "fits" && t.fault != "unseen")
+            out.push_back(
+                {"cut " + TextName(slot, t.text) + " " + t.fault + " in " + t.window + " of main " + t.main,
+                 page + ": box " + (t.hasBox ? RectText(t.box) : "-") + ", needed " +
+                     std::to_string(t.needed.cx) + "x" + std::to_string(t.needed.cy) + ", ink " +
+                     RectText(t.ink) + ": \"" + t.text + "\""});
+        if (slot == LANG_SLOT_ENGLISH || !HasLatinLetter(t.text)) continue;
+        // Shown in English: the language's own text is the English one, or it is none of its texts.
+        const auto own = TextIds(slot, t.text);
+        std::vector<int> english;
+        if (own.empty()) english = TextIds(LANG_SLOT_ENGLISH, t.text);
+        for (const int id : own)
+            if (std::string_view(GetTextIn(slot, id)) == GetTextIn(LANG_SLOT_ENGLISH, id))
+                english.push_back(id);
+        for (const int id : english)
+            if (!IsLanguageName(id) && HasLatinLetter(GetTextIn(LANG_SLOT_ENGLISH, id)))
+                out.push_back({"english " + std::to_string(id), page + ": \"" + t.text + "\""});
+    }
+    for (const OverlapRecord& o : records.overlaps) {
+        std::string a = WhatName(slot, o.what[0], o.rect[0]), b = WhatName(slot, o.what[1], o.rect[1]);
+        if (b < a) std::swap(a, b);
+        // Two main windows are the same finding whichever of them was painting.
+        const bool mains = a.starts_with("main@") && b.starts_with("main@");
+        out.push_back({"overlap " + a + " / " + b + (mains ? "" : " in main " + o.main),
+                       page + ": " + RectText(o.rect[0]) + " and " + RectText(o.rect[1])});
+    }
+    return out;
+}
+
+// The known findings of a run: lines "<V|K> <language code|*> <finding>" of page_tour_known.txt,
+// '#' starting a comment. A "*" finding is made in every language of its protocol. A finding
+// written "? <finding>" may come or not: it depends on when the station draws it.
+struct Known {
+    std::set<std::string> sure, maybe;
+};
+Known KnownFindings(bool keltix, const std::string& code) {
+    Known known;
+    std::ifstream in(std::string(TOUR_DIR) + "/page_tour_known.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string protocol, language, finding;
+        words >> protocol >> language;
+        std::getline(words >> std::ws, finding);
+        if (protocol != (keltix ? "K" : "V") || (language != "*" && language != code)) continue;
+        if (code == "en" && (finding.starts_with("english ") || finding.starts_with("? english "))) continue;
+        if (finding.starts_with("? "))
+            known.maybe.insert(finding.substr(2));
+        else
+            known.sure.insert(finding);
+    }
+    return known;
+}
+
+TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
+    std::vector<Finding> found;
+    std::size_t read = 0;
+    std::vector<const TourPage*> open;  // the pages on the way to the one shown
+    const auto closeTop = [&] {
+        Walk(*open.back(), open.back()->close, "road back");
+        open.pop_back();
+    };
+    // VALLORN_TOUR_ONLY=<part of a name>,... walks those pages alone (and the pages on their way).
+    std::set<std::string_view> only;
+    const auto wanted = [](std::string_view name) {
+        std::istringstream parts(std::getenv("VALLORN_TOUR_ONLY"));
+        for (std::string part; std::getline(parts, part, ',');)
+            if (name.find(part) != std::string_view::npos) return true;
+        return false;
+    };
+    if (std::getenv("VALLORN_TOUR_ONLY"))
+        for (auto it = kPages.rbegin(); it != kPages.rend(); ++it)
+            if (wanted(it->name) || only.contains(it->name)) {
+                only.insert(it->name);
+                if (it->from != nullptr) only.insert(it->from);
+            }
+    for (const TourPage& page : kPages) {
+        if (!(page.protocols & (keltix() ? kKeltix : kVallorn))) continue;
+        if (std::getenv("VALLORN_TOUR_ONLY") && !only.contains(page.name)) continue;
+        while (!open.empty() && (page.from == nullptr || open.back()->name != std::string_view(page.from))) {
+            closeTop();
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_EQ(open.empty(), page.from == nullptr) << page.name << ": no " << page.from << " before it";
+        Walk(page, page.open, "road there");
+        if (HasFatalFailure()) return;
+        if (std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot()) != std::end(kPictureSlots))
+            ExpectPicture(page);
+        const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), read);
+        for (auto& f : FindingsOf(page.name, slot(), records)) found.push_back(std::move(f));
+        open.push_back(&page);
+    }
+    while (!open.empty() && !HasFatalFailure()) closeTop();
+    if (HasFatalFailure()) return;
+    // Every finding, known or not, for whoever mends them.
+    const std::string code = CodeOf(slot()), run = std::string(keltix() ? "K " : "V ") + code + " ";
+    std::ofstream list(RunName() + ".found");
+    std::set<std::string> keys;
+    for (const Finding& f : found)
+        if (keys.insert(f.key).second) list << run << f.key << "\n    " << f.detail << "\n";
+    const Known known = KnownFindings(keltix(), code);
+    std::set<std::string> reported;
+    for (const Finding& f : found)
+        if (!known.sure.contains(f.key) && !known.maybe.contains(f.key) && reported.insert(f.key).second)
+            ADD_FAILURE() << "new: " << run << f.key << "\n    " << f.detail;
+    for (const std::string& k : known.sure)
+        if (!keys.contains(k)) ADD_FAILURE() << "no longer found (take it off the known list): " << run << k;
+}
+
+std::vector<TourParam> Tours() {
+    const auto walked = [](int slot) {
+#ifdef TOUR_PICTURE_LANGUAGES_ONLY
+        return std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot) != std::end(kPictureSlots);
+#else
+        return slot >= 0;
+#endif
+    };
+    std::vector<TourParam> tours;
+    for (const Language& l : kLanguages)
+        if (walked(l.slot)) tours.push_back({false, l.slot});
+    for (const int slot : kKeltixLanguageSlots)
+        if (walked(slot)) tours.push_back({true, slot});
+    return tours;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageTour, testing::ValuesIn(Tours()), [](const auto& info) {
+    return std::string(info.param.keltix ? "Keltix_" : "Vallorn_") + CodeOf(info.param.slot);
+});
+
+}  // namespace

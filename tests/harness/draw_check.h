@@ -1,0 +1,65 @@
+// tests/harness/draw_check.h — reading what a station started with VALLORN_DRAW_CHECK=1 keeps of
+// its drawing: the texts drawn and whether their box held them, the things drawn partly over
+// one another (sim/drawcheck.tsv), and the windows on screen at the last screenshot
+// (sim/windows.tsv). The fields are those of platform/gui/gui_drawcheck.h.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "minigui.h"
+
+struct DrawnTextRecord {
+    std::string main;    // the main window's rectangle, "-" for a memory DC
+    std::string window;  // "class#id", "main", "memory WxH" or "screen"
+    bool hasBox = false;
+    RECT box{};
+    RECT ink{};
+    SIZE needed{};
+    std::string fault;  // "fits", "wide", "tall", "outside" or "unseen"
+    std::string text;
+};
+
+struct OverlapRecord {
+    std::string main;
+    std::string what[2];  // "class#id", "main", "picture" or "text:<text>"
+    RECT rect[2]{};
+};
+
+struct DrawCheckRecords {
+    std::vector<DrawnTextRecord> texts;
+    std::vector<OverlapRecord> overlaps;
+};
+
+// The records of the file from line `from` on (0: all); `from` moves past what was read. A
+// line still being written is left for the next read.
+DrawCheckRecords ReadDrawCheck(const std::string& path, std::size_t& from);
+
+struct WindowRecord {
+    bool main = false;
+    long handle = 0;
+    long parent = 0;
+    std::string name;  // "class#id" of a control
+    RECT rect{};
+    bool visible = false;
+    bool enabled = false;  // it takes input
+    std::string caption;
+};
+
+struct WindowTree {
+    bool read = false;
+    int busy = -1;                      // messages waiting and paints pending
+    long pointerEvents = 0;             // pen events the station has taken from its touch device
+    std::vector<WindowRecord> windows;  // main windows bottom to top, each followed by its controls
+    // The visible windows, one "kind handle rect" word each: what changes when a page opens.
+    std::string Shape() const;
+};
+
+WindowTree ReadWindowTree(const std::string& path);
+
+class RunningProgram;
+// Asks the running program for its windows (SIGUSR2) and reads what it writes at `path` (its
+// root's sim/windows.tsv); not `read` when nothing came within 4 s.
+WindowTree TakeWindowTree(RunningProgram& app, const std::string& path);
+
+std::string RectText(const RECT& r);  // "x,y,w,h"
