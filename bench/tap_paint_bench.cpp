@@ -156,14 +156,19 @@ public:
     std::optional<double> TimedTap(Point p) {
         const std::uint64_t before = Flushes();
         const std::uint64_t tapNs = NowNs();
-        if (!(p.key != 0 ? PressStationKey(root_, p.key) : TapScreenPoint(root_, p.x, p.y)))
-            return std::nullopt;
+        if (!Press(p)) return std::nullopt;
         const std::optional<PF_FlushRecord> last = AwaitQuiet(before);
         if (!last) return std::nullopt;
         return static_cast<double>(last->lastNs - tapNs) * 1e-9;
     }
-    // A tap on the road to a page: untimed, but its answer is awaited in the same way.
-    bool Tap(Point p) { return TimedTap(p).has_value(); }
+    // A tap on the road to a page: untimed, its answer awaited in the same way, but it may
+    // paint nothing (a list row that is already chosen). False when it could not be written.
+    bool Tap(Point p) {
+        const std::uint64_t before = Flushes();
+        if (!Press(p)) return false;
+        AwaitQuiet(before, false);
+        return true;
+    }
     // Waits `time`, then until the station has painted nothing for a while.
     static void Settle(std::chrono::milliseconds time) {
         std::this_thread::sleep_for(time);
@@ -181,6 +186,13 @@ public:
     }
 
 private:
+    bool Press(Point p) {
+        if (p.key == 0) return TapScreenPoint(root_, p.x, p.y);
+        // The input engine drops a press of a key within 500 ms of its last one.
+        std::this_thread::sleep_until(lastKey_ + 600ms);
+        lastKey_ = Clock::now();
+        return PressStationKey(root_, p.key);
+    }
     static std::uint64_t Flushes() {
         const auto r = PF_ReadFlushRecord();
         return r ? r->flushes : 0;
@@ -227,12 +239,14 @@ private:
     TempRoot root_;
     std::unique_ptr<RunningProgram> bus_, home_, app_;
     bool ready_ = false;
+    Clock::time_point lastKey_{};
 };
 
 // The stations the benchmarks share: one per number of history records, started when first
-// needed and kept for the rest of the run.
+// needed and kept for the rest of the run, or until a road went astray on it.
+std::map<int, std::unique_ptr<Station>> stations;
+
 Station& StationWith(int records) {
-    static std::map<int, std::unique_ptr<Station>> stations;
     auto& s = stations[records];
     if (!s) {
         stations.clear();  // one station at a time
@@ -261,19 +275,19 @@ void TimeRoad(benchmark::State& state, const Road& road) {
         state.SkipWithError("the station did not start");
         return;
     }
+    // A station left on an unknown page would lead the next roads astray: the next starts anew.
+    const auto fail = [&](const char* why) {
+        state.SkipWithError(why);
+        station.KeepShot(road.name + "_failed");
+        stations.clear();
+    };
     std::vector<double> times;
     for (auto _ : state) {
         for (const Point& p : road.to)
-            if (!station.Tap(p)) {
-                state.SkipWithError("a tap on the road painted nothing");
-                return;
-            }
+            if (!station.Tap(p)) return fail("a tap on the road could not be written");
         if (road.settle.count() > 0) Station::Settle(road.settle);
         const std::optional<double> t = station.TimedTap(road.open);
-        if (!t) {
-            state.SkipWithError("the page painted nothing");
-            return;
-        }
+        if (!t) return fail("the page painted nothing");
         state.SetIterationTime(*t);
         times.push_back(*t);
         if (times.size() == 1) station.KeepShot(road.name);
