@@ -170,7 +170,6 @@ void Init(HWND hwnd, ZEL_ARM* a, const ZEL_ARMINI& ini) {
         a->leftmode = ZEL_ARM_DISARM;
         a->rightmode = single;
     }
-    SetTimerEx(hwnd, TIMER_ARM_TICK, kTickTicks, nullptr);
 }
 
 void Release(HWND hwnd, ZEL_ARM* a) {
@@ -193,6 +192,13 @@ std::uint64_t Left(const ZEL_ARMTIMER& t) {
 // Whole seconds shown: the first second shows the full length.
 int SecondsLeft(const ZEL_ARMTIMER& t) {
     return static_cast<int>((Left(t) + 999) / 1000);
+}
+// The tile ticks only while one of its countdowns runs.
+void KeepTicking(HWND hwnd, const ZEL_ARM* a) {
+    const bool counting = a->arming.running != 0 || a->refusal.running != 0 || a->hold.running != 0;
+    const bool running = IsTimerInstalled(hwnd, TIMER_ARM_TICK);
+    if (counting && !running) SetTimerEx(hwnd, TIMER_ARM_TICK, kTickTicks, nullptr);
+    if (!counting && running) KillTimer(hwnd, TIMER_ARM_TICK);
 }
 void Start(ZEL_ARMTIMER* t, int seconds) {
     t->running = 1;
@@ -404,6 +410,7 @@ void SetState(HWND hwnd, ZEL_ARM* a, WPARAM bits) {
         SelectMode(a);
     }
     Stop(&a->arming);
+    KeepTicking(hwnd, a);
     Invalidate(hwnd);
     a->alarm = (bits & 0x10) != 0 ? 1 : (bits & 0x20) != 0 ? 2 : (bits & 0x40) != 0 ? 3 : 0;
     if (a->alarm != 0) RaiseAlert(hwnd, a);
@@ -414,6 +421,7 @@ void SetCountdown(HWND hwnd, ZEL_ARM* a, int seconds) {
         Start(&a->arming, std::min(seconds, ZEL_ARM_MAXCOUNTDOWN));
     else
         Stop(&a->arming);
+    KeepTicking(hwnd, a);
     Invalidate(hwnd);
 }
 
@@ -430,6 +438,7 @@ void SetPanelCountdown(HWND hwnd, ZEL_ARM* a, int seconds, int code) {
     Start(&a->refusal, std::min(seconds, ZEL_ARM_MAXCOUNTDOWN));
     Stop(&a->arming);
     Stop(&a->hold);
+    KeepTicking(hwnd, a);
     Invalidate(hwnd);
 }
 
@@ -575,6 +584,7 @@ void Tick(HWND hwnd, ZEL_ARM* a) {
         Stop(&a->hold);
         DictionaryCfgSetArmStatus(a->dictId, a->dictKey, 0);
     }
+    KeepTicking(hwnd, a);
 }
 
 bool EnableChanged(HWND hwnd, ZEL_ARM* a, WPARAM wParam) {
@@ -676,6 +686,7 @@ LRESULT Message(HWND hwnd, ZEL_ARM* a, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_ARM_SETSTATUSHOLD:
             a->hold.running = 1;
             a->hold.endms = GUI_NowMs() + ZEL_ARM_HOLD_MS;
+            KeepTicking(hwnd, a);
             return 0;
         default:
             return DefaultControlProc(hwnd, msg, wParam, lParam);

@@ -54,6 +54,16 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
+// The fan turns on the screen only while it runs unforced and some of the tile shows: its
+// timer runs only then, and the paint that shows the tile again starts it anew. A tile being
+// made is taken as shown.
+void KeepTurning(HWND hwnd, const ZEL_FAN* f, bool made = false) {
+    const bool turning = f->level > 0 && f->tile.forced == 0 && (made || GUI_IsWindowExposed(hwnd));
+    const bool running = IsTimerInstalled(hwnd, TIMER_FAN_ANIMATION);
+    if (turning && !running) SetTimerEx(hwnd, TIMER_FAN_ANIMATION, ZEL_FAN_FRAME_TICKS, nullptr);
+    if (!turning && running) KillTimer(hwnd, TIMER_FAN_ANIMATION);
+}
+
 void Init(HWND hwnd, ZEL_FAN* f, const ZEL_FANINI& ini) {
     ZEL_FANDEFAULT& s = fanDefault;
     ZEL_TILE& t = f->tile;
@@ -82,7 +92,7 @@ void Init(HWND hwnd, ZEL_FAN* f, const ZEL_FANINI& ini) {
     f->frames[1] = s.frame1.bmp;
     f->frames[2] = s.frame2.bmp;
     f->valueproc = ini.valueproc;
-    SetTimerEx(hwnd, TIMER_FAN_ANIMATION, ZEL_FAN_FRAME_TICKS, nullptr);
+    KeepTurning(hwnd, f, true);
 }
 
 void Step(const ZEL_FAN* f, int code) {
@@ -183,6 +193,7 @@ void Animate(HWND hwnd, ZEL_FAN* f) {
     }
     if (f->countdown == 0) f->countdown = 3 * divisor;
     if (f->level > 0 && f->tile.forced == 0) InvalidateRect(hwnd, &f->zones.button[ZEL_ZONE_MIDDLE], FALSE);
+    KeepTurning(hwnd, f);
 }
 
 // Levels arrive without a feedback mark of their own: they apply whatever the forced state's.
@@ -191,6 +202,7 @@ void SetLevel(HWND hwnd, ZEL_FAN* f, WPARAM wParam) {
     f->limit = RangeLimit(f, false);
     f->lastswitch = 0;
     if (f->tile.forced == 0) Refresh(hwnd, f);
+    KeepTurning(hwnd, f);
 }
 
 void SetForced(HWND hwnd, ZEL_FAN* f, WPARAM state, LPARAM mark) {
@@ -198,6 +210,7 @@ void SetForced(HWND hwnd, ZEL_FAN* f, WPARAM state, LPARAM mark) {
     f->tile.forced = static_cast<int>(state);
     Refresh(hwnd, f);
     f->lastswitch = 0;
+    KeepTurning(hwnd, f);
 }
 
 void SetRange(HWND hwnd, ZEL_FAN* f, int minimum, int maximum) {
@@ -210,6 +223,9 @@ void SetRange(HWND hwnd, ZEL_FAN* f, int minimum, int maximum) {
 
 LRESULT Message(HWND hwnd, ZEL_FAN* f, int msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case MSG_PAINT:
+            KeepTurning(hwnd, f);
+            break;
         case MSG_LBUTTONDOWN:
             Press(hwnd, f, lParam);
             return 0;

@@ -62,6 +62,14 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
+// The countdown's timer runs only while there is time left to count.
+void KeepCounting(HWND hwnd, const ZEL_WHITEGOODS* wg) {
+    const bool counting = wg->remaining > 0;
+    const bool running = IsTimerInstalled(hwnd, TIMER_WG_COUNTDOWN);
+    if (counting && !running) SetTimerEx(hwnd, TIMER_WG_COUNTDOWN, kCountdownTicks, nullptr);
+    if (!counting && running) KillTimer(hwnd, TIMER_WG_COUNTDOWN);
+}
+
 void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
     const ZEL_WHITEGOODSDEFAULT& d = whitegoodsDefault;
     ZEL_TileInit(hwnd, &wg->tile, d.tile,
@@ -83,9 +91,8 @@ void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
     wg->info = d.info.bmp;
     wg->warning = d.warning.bmp;
     wg->blocked = d.blocked.bmp;
-    for (int timer : {TIMER_WG_TEXT, TIMER_WG_COUNTDOWN})
-        if (!IsTimerInstalled(hwnd, timer))
-            SetTimerEx(hwnd, timer, timer == TIMER_WG_TEXT ? kTextTicks : kCountdownTicks, nullptr);
+    if (!IsTimerInstalled(hwnd, TIMER_WG_TEXT)) SetTimerEx(hwnd, TIMER_WG_TEXT, kTextTicks, nullptr);
+    KeepCounting(hwnd, wg);
 }
 
 void Release(HWND hwnd, ZEL_WHITEGOODS* wg) {
@@ -267,6 +274,7 @@ LRESULT Message(HWND hwnd, ZEL_WHITEGOODS* wg, int msg, WPARAM wParam, LPARAM lP
             return 0;
         case MSG_WG_SETENDTIME:
             SetEndTime(wg, wParam);
+            KeepCounting(hwnd, wg);
             return 0;
         case MSG_WG_SETTEMPERATURE1:
             SetTemperature(&wg->temp1, &wg->hasTemp1, wParam);
@@ -280,6 +288,7 @@ LRESULT Message(HWND hwnd, ZEL_WHITEGOODS* wg, int msg, WPARAM wParam, LPARAM lP
                 InvalidateLine(hwnd, wg);
             } else if (static_cast<int>(wParam) == TIMER_WG_COUNTDOWN) {
                 CountDown(hwnd, wg);
+                KeepCounting(hwnd, wg);
             }
             return 0;
         default:

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kStackSize = 32 * 1024;
-constexpr std::int64_t kPastBoundaryMs = 20;  // wake just after the clock's second turned
 
 struct SoftClock {
     std::mutex guard;
@@ -33,18 +32,20 @@ SoftClock& softClock() {
     return c;
 }
 
-// Milliseconds until just past the next second of the wall clock; at most about one second,
-// so that a clock that is set is seen at the next wake.
-std::chrono::milliseconds UntilNextSecond() {
-    TIME_VAL_S tv{};
-    const std::int64_t ms = GetCurTimeVal(&tv) ? tv.u32MSec : 0;
-    return std::chrono::milliseconds(1000 - ms + kPastBoundaryMs);
+// The next whole second of the steady clock. The window timers of whole seconds fall due on
+// these instants too (the GUI layer's grid), so that the tick's message and those timers wake
+// the GUI thread once a second together. The second delivered is the unit clock's at the wake:
+// a clock that is set is seen within a second.
+std::chrono::steady_clock::time_point NextWholeSecond() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now().time_since_epoch();
+    return steady_clock::time_point(duration_cast<seconds>(now) + seconds(1));
 }
 
 void* __SWRtcThrFunc(void*) {
     SoftClock& c = softClock();
     std::unique_lock lock(c.guard);
-    while (!c.stopRequest.wait_for(lock, UntilNextSecond(), [&] { return c.stop; })) {
+    while (!c.stopRequest.wait_until(lock, NextWholeSecond(), [&] { return c.stop; })) {
         lock.unlock();
         c.delivery.Wake(GetCurTimeValSec(), c.tick.load(), c.alarm.load());
         lock.lock();

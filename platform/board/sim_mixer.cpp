@@ -1,6 +1,7 @@
 // platform/board/sim_mixer.cpp — the OSS mixer: output volume, record source and input gain,
 // kept in sim/mixer.
 #include <sys/soundcard.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -23,6 +24,10 @@ int Pack(int left, int right) {
     return left | right << 8;
 }
 
+bool Kept() {
+    return access(PF_SimPath(kMixerFile).c_str(), F_OK) == 0;
+}
+
 struct SimMixer final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
         auto* value = static_cast<int*>(arg);
@@ -31,6 +36,7 @@ struct SimMixer final : SimDevice {
             return -1;
         }
         SimMixerState s = SimMixerLoad();
+        const SimMixerState before = s;
         switch (request) {
             case SOUND_MIXER_READ_VOLUME:
                 *value = Pack(s.volumeLeft, s.volumeRight);
@@ -61,6 +67,9 @@ struct SimMixer final : SimDevice {
             default:
                 return Unsupported();
         }
+        // A player sets the same volume at every sound: a register that keeps its value is not
+        // written again.
+        if (s == before && Kept()) return 0;
         if (!SimMixerStore(s)) {
             errno = EIO;
             return -1;
@@ -96,7 +105,9 @@ bool SimMixerStore(const SimMixerState& s) {
     std::ostringstream out;
     out << "volume " << s.volumeLeft << ' ' << s.volumeRight << "\nrecsrc " << s.recordSource << "\nigain "
         << s.gainLeft << ' ' << s.gainRight << '\n';
-    return PF_WriteFileAtomic(PF_SimPath(kMixerFile), out.str(), 0644);
+    // Registers need not outlive a power cut, and the caller (a tap's sound) must not wait for
+    // the disk; readers in other programs still see the file whole.
+    return PF_ReplaceFileUnsynced(PF_SimPath(kMixerFile), out.str(), 0644);
 }
 
 REGISTER_SIM_DEVICE("/dev/mixer", SimMixer);

@@ -14,6 +14,7 @@ struct SimMixerState {
     int recordSource = 0x80;  // SOUND_MASK_MIC or SOUND_MASK_LINE
     int gainLeft = 100;       // 0..100, SOUND_MIXER_IGAIN
     int gainRight = 100;
+    bool operator==(const SimMixerState&) const = default;
 };
 
 // The levels in sim/mixer ("volume L R", "recsrc MASK", "igain L R"); the defaults above for

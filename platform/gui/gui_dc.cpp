@@ -10,6 +10,7 @@
 #include "gui_drawcheck.h"
 #include "gui_internal.h"
 #include "pf_display.h"
+#include "pf_flush_record.h"
 
 namespace gui {
 
@@ -238,8 +239,17 @@ HDC GetClientDC(HWND hWnd) {
 
 void ReleaseDC(HDC hdc) {
     if (hdc == HDC_SCREEN) return;
-    std::lock_guard lock(DcMutex());
-    dcTable().dcs.erase(hdc);
+    bool onScreen = false;
+    {
+        std::lock_guard lock(DcMutex());
+        const auto it = dcTable().dcs.find(hdc);
+        if (it == dcTable().dcs.end()) return;
+        const Dc& dc = it->second;
+        onScreen = dc.hwnd != 0 && !dc.clip.Empty() && dc.pixels.data() == PF_GuiPlane().data();
+        dcTable().dcs.erase(it);
+    }
+    // A shown window's drawing is on the screen once its DC goes.
+    if (onScreen) PF_NoteGuiFlush();
 }
 
 HDC BeginPaint(HWND hWnd) {

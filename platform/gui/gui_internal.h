@@ -28,6 +28,7 @@ struct Timer {
     unsigned speed;  // 10 ms ticks
     TIMERPROC proc;
     std::uint64_t dueMs;
+    bool onGrid = false;  // past its first period: its due times lie on the coarse timers' grid
 };
 
 struct Window {

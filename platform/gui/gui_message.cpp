@@ -7,6 +7,8 @@
 // release goes), paint requests and due timers.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <numeric>
 
 #include "gui_internal.h"
 
@@ -14,6 +16,41 @@ namespace gui {
 
 namespace {
 constexpr std::size_t kMaxPosted = 1024;
+
+// A timer fires first one period after it was set, exactly (a one-shot time-out is never made
+// later). From then on a timer of a second and more falls due on a grid of 100 ms of the
+// layer's clock, moving one grid step later a period until it falls on whole seconds (or on
+// the parts of a second its period allows), where the others of its kind are: such timers,
+// and the software clock's tick, wake the loop once a second together. Finer timers (repeats
+// while a key is held, animations) keep their own rhythm. A timer on the grid waits up to
+// kShareMs for anything else due with it (the software clock sets a chip before it sends its
+// message).
+constexpr unsigned kCoarseTicks = 100;
+constexpr std::uint64_t kGridMs = 100;
+constexpr std::uint64_t kSecondMs = 1000;
+constexpr std::uint64_t kShareMs = 20;
+
+bool Coarse(const Timer& t) {
+    return t.speed >= kCoarseTicks;
+}
+std::uint64_t RoundUp(std::uint64_t ms, std::uint64_t step) {
+    return (ms + step - 1) / step * step;
+}
+// The next due time after one at `due`.
+std::uint64_t NextDue(const Timer& t, std::uint64_t due) {
+    const std::uint64_t period = t.speed * 10ULL;
+    const std::uint64_t next = due + period;
+    if (!Coarse(t)) return next;
+    // At most one grid step later than its period, each time.
+    const std::uint64_t gridded = RoundUp(next, kGridMs);
+    if (gridded != next) return gridded;
+    const std::uint64_t anchor = period % kGridMs == 0 ? std::gcd(period, kSecondMs) : kGridMs;
+    return gridded % anchor == 0 ? gridded : gridded + kGridMs;
+}
+// When the loop wakes for the timer.
+std::uint64_t WakeAt(const Timer& t) {
+    return t.onGrid ? t.dueMs + kShareMs : t.dueMs;
+}
 
 // The calling thread's queue; when the thread ends, its queue dies with it, so that a sender
 // waiting on it is answered.
@@ -109,6 +146,12 @@ Timer* NextTimerLocked(Queue& q) {
     for (Timer& t : q.timers)
         if (next == nullptr || t.dueMs < next->dueMs) next = &t;
     return next;
+}
+
+std::uint64_t NextWakeLocked(const Queue& q) {
+    std::uint64_t wake = UINT64_MAX;
+    for (const Timer& t : q.timers) wake = std::min(wake, WakeAt(t));
+    return wake;
 }
 
 std::shared_ptr<Queue> QueueForLoop(HWND hwnd) {
@@ -302,7 +345,8 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
             }
             // Ticks missed while the loop was busy are not made up: one message, then on time.
             const std::uint64_t period = fired.speed * 10ULL;
-            t->dueMs += period * ((now - t->dueMs) / period + 1);
+            t->dueMs = NextDue(*t, t->dueMs + period * ((now - t->dueMs) / period));
+            t->onGrid = Coarse(*t);
             if (fired.proc == nullptr) {
                 *msg = {fired.hwnd, MSG_TIMER, static_cast<WPARAM>(fired.id), static_cast<LPARAM>(now / 10),
                         0,          nullptr};
@@ -317,8 +361,8 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
         if (!bWait || pass > 0) return FALSE;
         // Every message, pen or key event, new timer and move of the layer's clock wakes the
         // queue, so the loop sleeps until its next timer is due.
-        if (Timer* t = NextTimerLocked(*q)) {
-            q->cv.wait_for(lock, std::chrono::milliseconds(t->dueMs - now));
+        if (const std::uint64_t wake = NextWakeLocked(*q); wake != UINT64_MAX) {
+            q->cv.wait_for(lock, std::chrono::milliseconds(wake - now));
         } else {
             q->cv.wait(lock);
         }
@@ -484,6 +528,7 @@ BOOL ResetTimerEx(HWND hWnd, LRESULT id, unsigned int speed, TIMERPROC timer_pro
         t.speed = speed;
         if (timer_proc != TIMERPROC_KEEP) t.proc = timer_proc;
         t.dueMs = NowMs() + speed * 10ULL;
+        t.onGrid = false;
         WakeLocked(*w->queue);
         return TRUE;
     }

@@ -492,6 +492,10 @@ BOOL IsWindowVisible(HWND hWnd) {
     return WithWindow(hWnd, FALSE, [](Window& w) { return IsVisibleLocked(w); });
 }
 
+BOOL GUI_IsWindowExposed(HWND hWnd) {
+    return WithWindow(hWnd, FALSE, [](Window& w) { return VisibleRegionLocked(w).Empty() ? FALSE : TRUE; });
+}
+
 BOOL MoveWindow(HWND hWnd, int x, int y, int w, int h, BOOL) {
     Lock lock(state().guard);
     Window* win = Find(hWnd);

@@ -284,6 +284,9 @@ int SetChildZOrder(HWND hChild, int position);
 
 BOOL ShowWindow(HWND hWnd, int iCmdShow);
 BOOL IsWindowVisible(HWND hWnd);  // visible itself and all its parents
+// Whether some of the window is on the screen: visible, and not wholly covered by its parents'
+// edges, its later siblings or the main windows above it.
+BOOL GUI_IsWindowExposed(HWND hWnd);
 BOOL MoveWindow(HWND hWnd, int x, int y, int w, int h, BOOL fPaint);
 BOOL EnableWindow(HWND hWnd, BOOL fEnable);  // the previous enabled state
 BOOL IsWindowEnabled(HWND hWnd);

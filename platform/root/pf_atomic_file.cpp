@@ -67,20 +67,30 @@ void SyncFolderOf(const std::string& path) {
     close(fd);
 }
 
-}  // namespace
-
-bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+// A temporary file in the same folder renamed over `path`: readers see the old or the new
+// bytes whole. `durable` syncs the file and the folder, so that a power cut keeps one of them.
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, bool durable) {
     if (path.empty()) return false;
     std::string tmp = path + ".tmpXXXXXX";
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
     if (close(fd) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
         return false;
     }
-    SyncFolderOf(path);
+    if (durable) SyncFolderOf(path);
     return true;
+}
+
+}  // namespace
+
+bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+    return ReplaceFile(path, bytes, mode, true);
+}
+
+bool PF_ReplaceFileUnsynced(const std::string& path, std::string_view bytes, mode_t mode) {
+    return ReplaceFile(path, bytes, mode, false);
 }
 
 bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {

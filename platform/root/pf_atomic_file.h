@@ -12,6 +12,10 @@
 // and syncs the folder. `path` is a host path (already mapped). True when all of it worked;
 // on failure the old file is untouched and no temporary file stays behind.
 bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode);
+// The same replacement without syncing: readers still see the old or the new bytes whole, but
+// a power cut may lose both. For state that need not be durable and whose writer must not wait
+// for the disk.
+bool PF_ReplaceFileUnsynced(const std::string& path, std::string_view bytes, mode_t mode);
 
 // Keeps a copy of a stored file that its owner could not read whole and is about to replace,
 // so that what it held is still there for a service technician: the copy, of at most the file's

@@ -435,13 +435,21 @@ int CallHistorySetRead(int row) {
 }
 
 int CallHistorySetAllRead() {
-    return ChangeStore([](Store& s) {
-               for (const std::int16_t index : s.rows)
-                   if (index != kNoRecord && index < s.count)
-                       s.table[static_cast<std::size_t>(index)].bRead = 1;
-               return true;
-           })
-        .value_or(0);
+    // The page marks what it lists each time it opens: with nothing new the file stays as it is
+    // (a tap opens the page, and a save waits for the disk).
+    bool initialised = false;
+    const auto saved = ChangeStore([&](Store& s) {
+        initialised = true;
+        bool changed = false;
+        for (const std::int16_t index : s.rows) {
+            if (index == kNoRecord || index >= s.count) continue;
+            auto& item = s.table[static_cast<std::size_t>(index)];
+            changed = changed || item.bRead == 0;
+            item.bRead = 1;
+        }
+        return changed;
+    });
+    return saved.value_or(initialised ? 1 : 0);
 }
 
 int CallHistoryGetNewTotal() {

@@ -217,12 +217,32 @@ void NotifyStatusBar(int msg, WPARAM wParam, LPARAM lParam) {
     if (Open(bar)) SendNotifyMessage(bar, msg, wParam, lParam);
 }
 
+// The newest function window, or the desktop when no page is open.
+HWND TopFuncWindow(HWND desktopWnd) {
+    const HWND top = WLFindTopFuncWindow();
+    return Open(top) ? top : desktopWnd;
+}
+
+// Outside the home-automation environment the info-mode tick tells the bar nothing and never
+// returns to the tiles: it runs only in that environment, from the page on top when it starts.
+void KeepInfoModeTick(HWND hwnd) {
+    Desktop& d = desktop();
+    const bool wanted = d.envMode == 1;
+    const bool running = IsTimerInstalled(hwnd, TIMER_INFO_MODE);
+    if (wanted && !running) {
+        d.lastTopFuncWnd = TopFuncWindow(hwnd);
+        SetTimer(hwnd, TIMER_INFO_MODE, kInfoModeTicks);
+    }
+    if (!wanted && running) KillTimer(hwnd, TIMER_INFO_MODE);
+}
+
 // The bar draws the info mode the desktop keeps: it is told to draw it anew.
 void UpdateEnvMode() {
     Desktop& d = desktop();
     d.envMode = GetDesktopShowMode() == 2 && IsKeltixProtocol() ? 1 : 0;
     d.statusInfoMode = d.envMode == 1 ? 2 : 0;
     NotifyStatusBar(MSG_STINFOMODE_SET, 0, d.statusInfoMode);
+    if (d.wnd != 0) KeepInfoModeTick(d.wnd);
 }
 
 }  // namespace
@@ -304,7 +324,7 @@ void OnInitDialog(HWND hwnd) {
     SetPhoneReadyFlag(1);
     SendVORNSystemInfoRequest();
     ScreenSaver_UI_Initialize();
-    SetTimer(hwnd, TIMER_INFO_MODE, kInfoModeTicks);
+    KeepInfoModeTick(hwnd);
     if (!IsKeltixProtocol())
         SetTimer(hwnd, TIMER_CAMERA_SCAN,
                  static_cast<unsigned>(std::rand() % kCameraScanFirstMaxSeconds) * kTicksPerSecond);
@@ -505,8 +525,7 @@ bool OwnControl(HWND hwnd, HWND w) {
 
 void OnInfoModeTick(HWND hwnd) {
     Desktop& d = desktop();
-    HWND top = WLFindTopFuncWindow();
-    if (!Open(top)) top = hwnd;
+    const HWND top = TopFuncWindow(hwnd);
     const bool onTop = top == hwnd;
     if (d.envMode == 1 && onTop && d.lastTopFuncWnd != hwnd && GetDesktopShowMode() != 0)
         NotifyStatusBar(MSG_STINFOMODE_SET, 0, GetDesktopShowMode() == 2 ? 2 : 1);

@@ -338,6 +338,37 @@ TEST_F(ArmTile, CountdownsShowTheirTimeAndLabelAndRunOnTheLayersClock) {
     EXPECT_EQ(ZEL_ArmCountdown(A(h), time), 0) << "over after its 125 s";
 }
 
+// The tile's tick only moves countdowns: it runs only while one does.
+TEST_F(ArmTile, TheTickRunsOnlyWhileACountdownRuns) {
+    const HWND h = Arm(1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int holdMs;
+        bool ticking;
+    };
+    const Step steps[] = {
+        {"nothing to count", [] {}, 1000, false},
+        {"arming", [&] { SetARMCountdown(h, 3, 0); }, 1000, true},
+        {"arming over", [] {}, 3000, false},
+        {"a refusal", [&] { SetARMPanelCountdown(h, 2, 1); }, 1000, true},
+        {"refusal over", [] {}, 2000, false},
+        {"the status hold", [&] { SetARMStatusHold(h, 1, 0); }, 1000, true},
+        {"hold over", [] {}, static_cast<int>(ZEL_ARM_HOLD_MS), false},
+        {"arming stopped by a state",
+         [&] {
+             SetARMCountdown(h, 60, 0);
+             SetARMState(h, 0x02, 0);
+         },
+         1000, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        Hold(s.holdMs);
+        EXPECT_EQ(IsTimerInstalled(h, TIMER_ARM_TICK) == TRUE, s.ticking) << s.what;
+    }
+}
+
 TEST_F(ArmTile, ARefusalCountdownBlocksPressesAndAPressDuringArmingAsksForDisarm) {
     PanelEntry(true);
     const HWND h = Arm(3);

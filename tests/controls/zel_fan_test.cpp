@@ -3,6 +3,8 @@
 // and a move stopped when the tile loses the pen or goes away.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "zones_kit.h"
 
 using namespace controlstest;
@@ -101,6 +103,36 @@ TEST_F(FanTile, TheFanTurnsFasterTheHigherTheLevel) {
         }
         EXPECT_EQ(frames, c.frames) << c.level;
         DestroyWindow(h);
+    }
+}
+
+// The frames change on the screen only while the fan turns unforced and some of it shows: at no
+// other time does its timer wake the page.
+TEST_F(FanTile, TheAnimationRunsOnlyWhileATurningFanShows) {
+    const HWND h = Fan();
+    HWND cover = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool animated;
+    };
+    const Step steps[] = {
+        {"standing", [] {}, false},
+        {"turning", [&] { SetFANValue(h, 50); }, true},
+        {"forced", [&] { SetFANForceState(h, 1, 1); }, false},
+        {"free again", [&] { SetFANForceState(h, 0, 1); }, true},
+        {"under a page",
+         [&] {
+             cover = guitest::MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
+         },
+         false},
+        {"shown again", [&] { guitest::Close(cover); }, true},
+        {"stopped", [&] { SetFANValue(h, 0); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        Hold(400);
+        EXPECT_EQ(IsTimerInstalled(h, TIMER_FAN_ANIMATION) == TRUE, s.animated) << s.what;
     }
 }
 

@@ -111,6 +111,24 @@ TEST_F(ApplianceTile, TheLineTurnsEveryFiveSecondsSkippingEmptyLinesAndTheTimeLi
     EXPECT_EQ(LineAfter(h, ZEL_WG_LINE_CAPTION), "Washer");
 }
 
+// The countdown's timer runs only while a programme has time left.
+TEST_F(ApplianceTile, TheCountdownRunsOnlyWhileTimeIsLeft) {
+    SetClock(12, 0, 0);
+    const HWND h = Appliance();
+    Hold(1000);
+    EXPECT_FALSE(IsTimerInstalled(h, TIMER_WG_COUNTDOWN)) << "no programme";
+    SetWGEndTime(h, 0x0C0003, 0);  // 12:00:03
+    Hold(1000);
+    EXPECT_TRUE(IsTimerInstalled(h, TIMER_WG_COUNTDOWN)) << "counting";
+    Hold(3000);
+    EXPECT_EQ(W(h)->remaining, 0);
+    EXPECT_FALSE(IsTimerInstalled(h, TIMER_WG_COUNTDOWN)) << "over";
+    SetWGEndTime(h, 0x0D0000, 0);
+    SetWGEndTime(h, ZEL_WG_NO_ENDTIME, 0);
+    Hold(1000);
+    EXPECT_FALSE(IsTimerInstalled(h, TIMER_WG_COUNTDOWN)) << "no end time any more";
+}
+
 TEST_F(ApplianceTile, TheTemperatureLineShowsWhatIsPresentInTheDisplayUnit) {
     struct Case {
         float t1, t2;  // NaN: absent

@@ -1,7 +1,24 @@
 // Tone and sound playback: what reaches the loudspeaker, priorities, loops and volumes.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "media_test_util.h"
+
+namespace {
+thread_local int tlDiskSyncs = 0;  // of the thread that counts them
+}  // namespace
+
+// The program's syncs are counted per thread, then done as asked.
+extern "C" int fsync(int fd) {
+    ++tlDiskSyncs;
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+    ++tlDiskSyncs;
+    return static_cast<int>(syscall(SYS_fdatasync, fd));
+}
 
 namespace {
 
@@ -150,6 +167,18 @@ TEST_F(Playback, VolumeLevelsSetTheMixer) {
     }
     ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_ALARM, 3), 0);
     EXPECT_EQ(SetAudioVolume(5), -1);  // the alarm keeps its volume
+}
+
+// A tap's sound is started on the GUI thread: setting the mixer for it never waits for the disk.
+TEST_F(Playback, StartingASoundAtANewVolumeSyncsNothingOnTheCallersThread) {
+    const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 0.2, 440, 0.5}));
+    tlDiskSyncs = 0;
+    for (int level : {3, 5, 3}) {
+        ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_PREVIEW, level), 0);
+        EXPECT_EQ(SimMixerLoad().volumeLeft, level == 3 ? 76 : 93);
+        ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
+    }
+    EXPECT_EQ(tlDiskSyncs, 0);
 }
 
 TEST_F(Playback, ASoundFromAMissingCardEndsSilently) {

@@ -135,6 +135,43 @@ TEST_F(SoftClock, TicksFollowTheClockAndASetBackClockAtOnce) {
     EXPECT_LE(std::abs(Ticks().back() - (before - 3600)), 2);
 }
 
+namespace {
+std::vector<std::int64_t> gTickPhasesMs;  // of the steady clock's second, at each tick
+int TickPhase(int) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    std::lock_guard lock(gClockGuard);
+    gTickPhasesMs.push_back(ms % 1000);
+    return 1;
+}
+}  // namespace
+
+// The window timers of whole seconds fall on the steady clock's whole seconds: the ticks come
+// there too, whatever the phase of the unit's clock, so that the GUI thread wakes once for both.
+TEST(SoftClockPhase, TicksComeOnTheSteadyClocksWholeSeconds) {
+    TempRoot root;
+    using namespace std::chrono;
+    // The unit's seconds turn half a second after the steady clock's.
+    const auto steadyNs = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    const auto hostNs = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    const std::int64_t offsetNs = ((steadyNs + 500000000 - hostNs) % 1000000000 + 1000000000) % 1000000000;
+    root.write("sim/clock", std::to_string(offsetNs / 1000) + "\n");
+    {
+        std::lock_guard lock(gClockGuard);
+        gTickPhasesMs.clear();
+    }
+    ASSERT_EQ(InitSWRtc(TickPhase, nullptr), 1);
+    ASSERT_TRUE(Eventually(
+        [] {
+            std::lock_guard lock(gClockGuard);
+            return gTickPhasesMs.size() >= 3;
+        },
+        5s));
+    DeInitSWRtc();
+    std::lock_guard lock(gClockGuard);
+    for (const std::int64_t phase : gTickPhasesMs) EXPECT_LT(phase, 250) << "ms past the steady second";
+}
+
 TEST_F(SoftClock, WeeklyAlarmComesOnItsNextWeekdayAndTime) {
     constexpr std::uint32_t kMonday = 1704103200;  // Monday 2024-01-01 10:00:00
     constexpr std::uint32_t kDay = 86400;

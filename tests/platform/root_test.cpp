@@ -132,20 +132,23 @@ TEST(VirtualClock, AnotherProgramsSettingIsSeen) {
 }
 
 TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporary) {
-    TempRoot root;
-    std::filesystem::create_directories(root.path("/opt/store"));
-    const std::string file = root.path("/opt/store/data.cfg");
-    ASSERT_TRUE(PF_WriteFileAtomic(file, "old", 0644));
-    ASSERT_TRUE(PF_WriteFileAtomic(file, "new contents", 0600));
-    EXPECT_EQ(root.read("/opt/store/data.cfg"), "new contents");
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(PF_WriteFileAtomic(root.path("/no/such/folder/x"), "x", 0644));
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path("/opt/store")))
-        ++entries;
-    EXPECT_EQ(entries, 1) << "data.cfg and nothing else";
+    using Replace = bool (*)(const std::string&, std::string_view, mode_t);
+    for (const Replace replace : {&PF_WriteFileAtomic, &PF_ReplaceFileUnsynced}) {
+        TempRoot root;
+        std::filesystem::create_directories(root.path("/opt/store"));
+        const std::string file = root.path("/opt/store/data.cfg");
+        ASSERT_TRUE(replace(file, "old", 0644));
+        ASSERT_TRUE(replace(file, "new contents", 0600));
+        EXPECT_EQ(root.read("/opt/store/data.cfg"), "new contents");
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_FALSE(replace(root.path("/no/such/folder/x"), "x", 0644));
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root.path("/opt/store")))
+            ++entries;
+        EXPECT_EQ(entries, 1) << "data.cfg and nothing else";
+    }
 }
 
 TEST(AtomicFile, ADamagedFileIsCopiedAsideAndTheLastThreeCopiesStay) {

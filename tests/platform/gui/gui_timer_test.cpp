@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "gui_fixture.h"
 
@@ -53,9 +56,10 @@ TEST_F(GuiTimers, ResetRestartsTheCountAndKeepsTheProcedure) {
     Advance(400);
     Drain(h, IsTimer(1));
     EXPECT_EQ(calls, 1) << "a timer with a procedure calls it instead of posting";
-    Advance(1000);
+    // Reset 0.4 s past a whole second, it moves a grid step a period toward whole seconds.
+    Advance(1100);
     Drain(h, IsTimer(1));
-    Advance(1000);
+    Advance(1100);
     Drain(h, IsTimer(1));
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(IsTimerInstalled(h, 1)) << "a procedure returning FALSE ends its timer";
@@ -115,6 +119,61 @@ TEST_F(GuiTimers, APeriodOfZeroFiresOnTheNextTick) {
     ASSERT_TRUE(SetTimer(h, 25038, 0));
     Advance(10);
     EXPECT_EQ(Drain(h, IsTimer(25038)), 1);
+    Close(h);
+}
+
+// After its first period, exact, a timer of a second and more falls due on a 100 ms grid and
+// comes onto whole seconds (or the parts of a second its period allows), so that such timers
+// wake the loop together: never sooner than its period, at most a grid step later, and in the
+// end exactly its period. Finer timers keep their own times.
+TEST_F(GuiTimers, CoarseTimersComeToShareTheirInstantsAndKeepTheirPeriods) {
+    struct Case {
+        LRESULT id;
+        unsigned ticks;
+        std::uint64_t setAfterMs;  // of the start
+        std::uint64_t settledMs;   // of the start: from then on, every fire on `anchorMs`
+        std::uint64_t anchorMs;
+    };
+    const Case cases[] = {
+        {1, 100, 0, 0, 1000},
+        {2, 100, 370, 10000, 1000},
+        {3, 100, 930, 2000, 1000},
+        {4, 150, 330, 5000, 500},
+        {5, 200, 650, 20000, 1000},
+        {6, 50, 120, 0, 10},  // half a second, a tenth and 30 ms: their own times, no grid
+        {7, 10, 250, 0, 10},
+        {8, 3, 10, 0, 10},
+    };
+    Advance(1000 - FakeNow() % 1000);  // the start on a whole second
+    const std::uint64_t start = FakeNow();
+    const HWND h = MakeMain(DefaultMainWinProc);
+    std::map<LRESULT, std::vector<std::uint64_t>> fired;
+    for (std::uint64_t t = 0; t <= 30000; t += 10) {
+        for (const Case& c : cases)
+            if (c.setAfterMs == t) {
+                ASSERT_TRUE(SetTimer(h, c.id, c.ticks));
+            }
+        MSG m;
+        while (PeekMessage(&m, h, 0, 0, PM_REMOVE))
+            if (m.message == MSG_TIMER) fired[static_cast<LRESULT>(m.wParam)].push_back(FakeNow() - start);
+        Advance(10);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::uint64_t period = c.ticks * 10ULL;
+        const auto& times = fired[c.id];
+        ASSERT_GE(times.size(), 30000 / (period + 100));
+        EXPECT_EQ(times.front(), c.setAfterMs + period) << "the first exactly one period after it was set";
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            const std::uint64_t gap = times[i] - times[i - 1];
+            EXPECT_GE(gap, period);
+            EXPECT_LE(gap, period + (period >= 1000 ? 100 : 0));
+            if (times[i - 1] >= c.settledMs) {
+                EXPECT_EQ(gap, period) << "at " << times[i];
+                EXPECT_EQ((start + times[i]) % c.anchorMs, 0u) << "at " << times[i];
+            }
+        }
+    }
     Close(h);
 }
 

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gui_fixture.h"
 #include "pf_display.h"
+#include "pf_flush_record.h"
+#include "temp_root.h"
 
 using namespace guitest;
 
@@ -346,5 +351,33 @@ TEST_F(GuiWindows, AHiddenWindowsDcDrawsNothing) {
     FillBox(dc, 0, 0, 100, 100);
     ReleaseDC(dc);
     EXPECT_EQ(PF_GuiPlane()[50 * PF_SCREEN_WIDTH + 50] & 0xFFFFFF, 0x0E1632u);
+    Close(main);
+}
+
+// Programs beside the station (the tap benchmark) learn from sim/flushes when it last painted.
+TEST_F(GuiWindows, DrawingOnTheScreenIsRecordedForOtherProgramsAndHiddenDrawingIsNot) {
+    TempRoot root;
+    const HWND main = MakeMain(ParentProc, {0, 0, 800, 420});
+    Drain(main, [](const MSG&) { return true; });
+    const std::optional<PF_FlushRecord> shown = PF_ReadFlushRecord();
+    ASSERT_TRUE(shown.has_value()) << "the main window's first paint";
+    const auto before = std::chrono::steady_clock::now().time_since_epoch();
+
+    const HWND hidden = MakeMain(ParentProc, {0, 0, 100, 100}, main);
+    ShowWindow(hidden, SW_HIDE);
+    Drain(main, [](const MSG&) { return true; });
+    const std::uint64_t flushes = PF_ReadFlushRecord()->flushes;
+    HDC dc = GetClientDC(hidden);
+    FillBox(dc, 0, 0, 100, 100);
+    ReleaseDC(dc);
+    EXPECT_EQ(PF_ReadFlushRecord()->flushes, flushes) << "a hidden window puts nothing on the screen";
+
+    dc = GetClientDC(main);
+    FillBox(dc, 0, 0, 10, 10);
+    ReleaseDC(dc);
+    const std::optional<PF_FlushRecord> drawn = PF_ReadFlushRecord();
+    EXPECT_EQ(drawn->flushes, flushes + 1);
+    EXPECT_GE(drawn->lastNs, static_cast<std::uint64_t>(
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(before).count()));
     Close(main);
 }

@@ -3,6 +3,7 @@
 #include "callhistory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -299,6 +300,29 @@ TEST_F(CallHistoryStore, OnlyUnseenMissedIncomingCallsWithASnapshotCountAsMissed
     ASSERT_EQ(CallHistorySetAllRead(), 1);
     EXPECT_EQ(CallHistoryMissCallTotal(), 0);
     EXPECT_EQ(NewMessageFlag(), 0);
+}
+
+// The page marks its records seen each time it opens: only news is written, so that opening it
+// again waits for no disk.
+TEST_F(CallHistoryStore, MarkingAllSeenWritesTheFileOnlyWhenARecordWasNew) {
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(root_.path(kFile).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    CallHistory_AddRecord(5, 0, 0, "1");
+    ASSERT_EQ(MakeCallHis4Ui(0), 1);
+    const auto before = inode();
+    ASSERT_EQ(CallHistorySetAllRead(), 1);
+    const auto marked = inode();
+    EXPECT_NE(marked, before) << "the new record is marked seen in the file";
+    EXPECT_EQ(CallHistoryGetNewTotal(), 0);
+    ASSERT_EQ(CallHistorySetAllRead(), 1);
+    EXPECT_EQ(inode(), marked) << "nothing new: the file stays";
+    CallHistory_AddRecord(5, 0, 0, "2");
+    ASSERT_EQ(MakeCallHis4Ui(0), 1);
+    const auto added = inode();
+    ASSERT_EQ(CallHistorySetAllRead(), 1);
+    EXPECT_NE(inode(), added);
 }
 
 TEST_F(CallHistoryStore, TheIntercomListHoldsOnlyIntercomRecordsAndMarksOnlyThemSeen) {

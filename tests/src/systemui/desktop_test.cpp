@@ -837,6 +837,17 @@ TEST_P(HomeStartPage, ThePageInUseStaysUntilTheWindowItAskedForHasOpened) {
 
 INSTANTIATE_TEST_SUITE_P(Keltix, HomeStartPage, testing::Values(true), [](const auto&) { return "Keltix"; });
 
+// Outside the home-automation environment the info-mode tick would tell the bar nothing and
+// never return to the tiles: it does not wake the station.
+TEST_P(DesktopDispatch, OutsideTheHomeAutomationEnvironmentTheInfoModeTickDoesNotRun) {
+    for (int pass = 0; pass < 2; ++pass) {
+        Pass(2s);
+        EXPECT_EQ(Timers(TIMER_INFO_MODE), 0) << pass;
+        EXPECT_FALSE(IsTimerInstalled(desktop_, TIMER_INFO_MODE)) << pass;
+        SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
+    }
+}
+
 // The info icon shows the mode the desktop keeps: a re-layout out of the home-automation
 // environment brings the plain picture back, whatever the bar was told before.
 TEST_P(DesktopDispatch, AfterARelayoutTheInfoIconShowsTheDesktopsMode) {
