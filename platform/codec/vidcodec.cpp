@@ -1,8 +1,6 @@
 // platform/codec/vidcodec.cpp
 #include "vidcodec.h"
 
-#include <dlfcn.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/version_major.h>
@@ -21,6 +19,7 @@ extern "C" {
 
 #include "imgcodec.h"
 #include "instance_table.h"
+#include "pf_library.h"
 
 namespace {
 
@@ -53,18 +52,11 @@ struct AvLibrary {
 // lacks a function.
 const AvLibrary* Av() {
     static const std::optional<AvLibrary> av = []() -> std::optional<AvLibrary> {
-        const std::string codecName = "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR);
-        const std::string utilName = "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR);
-        void* codec = dlopen(codecName.c_str(), RTLD_NOW | RTLD_LOCAL);
-        void* util = dlopen(utilName.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (codec == nullptr || util == nullptr) return std::nullopt;
+        void* codec = PF_OpenLibrary(("libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR)).c_str());
+        void* util = PF_OpenLibrary(("libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR)).c_str());
         AvLibrary a{};
         bool found = true;
-        const auto find = [&found](auto& function, void* library, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            found = found && function != nullptr;
-        };
-#define AV_FIND(library, function) find(a.function, library, #function)
+#define AV_FIND(library, function) found = PF_FindFunction(a.function, library, #function) && found
         AV_FIND(codec, avcodec_find_encoder_by_name);
         AV_FIND(codec, avcodec_find_encoder);
         AV_FIND(codec, avcodec_find_decoder);
