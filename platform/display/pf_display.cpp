@@ -44,11 +44,13 @@ struct Run {
     Mix mix;
 };
 
+// One object of static storage, whose planes start zeroed without being written: the pages of a
+// plane nothing has drawn into yet (the video plane, until a call) take no memory and no time.
 struct Planes {
     std::mutex guard;
-    std::array<std::uint32_t, PF_SCREEN_PIXELS> video{};
-    std::array<std::uint32_t, PF_SCREEN_PIXELS> gui{};
-    std::array<std::uint8_t, PF_ATTR_BYTES> attr{};
+    std::array<std::uint32_t, PF_SCREEN_PIXELS> video;
+    std::array<std::uint32_t, PF_SCREEN_PIXELS> gui;
+    std::array<std::uint8_t, PF_ATTR_BYTES> attr;
     bool pointerShown = false;
     int pointerX = 0, pointerY = 0;
     // The attribute plane's runs, found again only after it changed: a screen's attributes
