@@ -4,6 +4,7 @@
 // module, which keeps each block until UnloadBitmap names it. A record whose bits the module does
 // not know is treated as empty, so a stale or copied record never frees twice.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "gui_blit.h"
@@ -109,6 +112,30 @@ int LoadBitmapFromFile(HDC hdc, PBITMAP pBitmap, const char* spFileName) {
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.empty()) return ERR_BMP_CANT_READ;
     return LoadBitmapFromMem(hdc, pBitmap, bytes.data(), static_cast<int>(bytes.size()), nullptr);
+}
+
+void LoadBitmapsFromFiles(std::span<const PBITMAP> bitmaps, std::span<const char* const> files,
+                          std::span<int> results) {
+    // Helpers only for a batch large enough to be worth their start; each takes the next picture.
+    constexpr std::size_t kPicturesPerHelper = 8, kMostHelpers = 3;
+    const std::size_t count = std::min(bitmaps.size(), files.size());
+    std::atomic<std::size_t> next{0};
+    const auto load = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            const int result = LoadBitmapFromFile(HDC_SCREEN, bitmaps[i], files[i]);
+            if (i < results.size()) results[i] = result;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(
+        {count / kPicturesPerHelper, kMostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1u});
+    try {
+        while (helpers.size() < wanted) helpers.emplace_back(load);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread loads the rest.
+    }
+    load();
+    for (std::thread& h : helpers) h.join();
 }
 
 void UnloadBitmap(PBITMAP pBitmap) {
