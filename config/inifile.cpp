@@ -129,17 +129,25 @@ struct Fd {
 
 }  // namespace
 
+std::size_t IniNameHash::operator()(std::string_view name) const noexcept {
+    std::size_t h = 14695981039346656037u;  // FNV-1a of the lower-case bytes
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211u;
+    return h;
+}
+
+bool IniNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return SameName(a, b);
+}
+
 SECTION* IniFindSection(CONFIG_TABLE& table, std::string_view name) {
-    for (auto& s : table.sections)
-        if (SameName(s.name, name)) return &s;
-    return nullptr;
+    const auto at = table.index.find(name);
+    return at == table.index.end() ? nullptr : &table.sections[at->second];
 }
 
 RECORD* IniFindRecord(SECTION* section, std::string_view key) {
     if (section == nullptr) return nullptr;
-    for (auto& r : section->records)
-        if (SameName(r.key, key)) return &r;
-    return nullptr;
+    const auto at = section->index.find(key);
+    return at == section->index.end() ? nullptr : &section->records[at->second];
 }
 
 int IniAddSection(CONFIG_TABLE& table, std::string_view name) {
@@ -150,8 +158,10 @@ int IniAddSection(CONFIG_TABLE& table, std::string_view name) {
     }
     if (!IsName(name)) return 0;
     try {
-        table.sections.push_back(SECTION{std::string(Cut(name, INI_SECTION_MAX)), {}});
+        table.sections.push_back(SECTION{std::string(Cut(name, INI_SECTION_MAX)), {}, {}});
+        table.index.emplace(table.sections.back().name, table.sections.size() - 1);
     } catch (const std::bad_alloc&) {
+        if (table.sections.size() > table.index.size()) table.sections.pop_back();
         std::printf("AddSection malloc memory failed!\n");
         return 0;
     }
@@ -177,8 +187,10 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
             r->value.assign(value);
         } else {
             s->records.push_back(RECORD{std::string(key), std::string(value)});
+            s->index.emplace(key, s->records.size() - 1);
         }
     } catch (const std::bad_alloc&) {
+        if (s->records.size() > s->index.size()) s->records.pop_back();
         std::printf("RECORD malloc memory failed!\n");
         return 0;
     }
@@ -360,6 +372,7 @@ void FreeCfgTable() {
     if (!l.g_stConfigTable) return;
     PF_Trace("\n>>>>>> %s  memory freeing...\n", l.gFilename.c_str());
     auto& sections = l.g_stConfigTable->sections;
+    l.g_stConfigTable->index.clear();
     while (!sections.empty()) {
         sections.front().records.clear();
         PF_Trace(" %d ", 0);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 constexpr std::size_t INI_LINE_MAX = 1023;    // longer lines are cut here, the rest dropped
 constexpr std::size_t INI_SECTION_MAX = 255;  // longer names are cut
@@ -29,13 +30,28 @@ struct RECORD {
     std::string value;
 };
 
+// Names as the files match them, without regard to ASCII case; a lookup by a string_view makes
+// no string.
+struct IniNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept;
+};
+struct IniNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+// Where each name's entry is in its deque; kept by the table functions, which only append.
+using IniNameIndex = std::unordered_map<std::string, std::size_t, IniNameHash, IniNameEqual>;
+
 struct SECTION {
     std::string name;            // as first written
     std::deque<RECORD> records;  // a deque: FindCfgRecord's pointers stay valid while keys are added
+    IniNameIndex index;          // the records by key
 };
 
 struct CONFIG_TABLE {
     std::deque<SECTION> sections;
+    IniNameIndex index;  // the sections by name
 };
 
 // Table functions (any table).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "bidi.h"
 #include "cfgResource.h"
@@ -56,17 +57,34 @@ void ReleasePicture(ZEL_SKINPICTURE& p) {
     p.file[0] = '\0';
 }
 
-// A picture that does not load is dropped, so that the kind draws its colours.
+// Loads the pictures named in their records, several at a time. A picture that does not load is
+// dropped, so that the kind draws its colours.
+void LoadPictures(std::span<ZEL_SKINPICTURE* const> pictures) {
+    std::vector<BITMAP*> bitmaps;
+    std::vector<const char*> files;
+    std::vector<ZEL_SKINPICTURE*> named;
+    for (ZEL_SKINPICTURE* p : pictures) {
+        if (p->file[0] == '\0') continue;
+        bitmaps.push_back(static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), ZEL_Here())));
+        files.push_back(p->file);
+        named.push_back(p);
+    }
+    std::vector<int> results(bitmaps.size(), ERR_BMP_LOAD);
+    LoadBitmapsFromFiles(bitmaps, files, results);
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (results[i] == ERR_BMP_OK) {
+            named[i]->bmp = bitmaps[i];
+        } else {
+            UnloadBitmap(bitmaps[i]);
+            ZEL_Free(bitmaps[i]);
+        }
+    }
+}
+
 void LoadPicture(ZEL_SKINPICTURE& p, const char* file) {
     ZEL_CopyText(p.file, sizeof p.file, file);
-    if (p.file[0] == '\0') return;
-    auto* bmp = static_cast<BITMAP*>(ZEL_Alloc(sizeof(BITMAP), ZEL_Here()));
-    if (LoadBitmapFromFile(HDC_SCREEN, bmp, p.file) != ERR_BMP_OK) {
-        UnloadBitmap(bmp);
-        ZEL_Free(bmp);
-        return;
-    }
-    p.bmp = bmp;
+    ZEL_SKINPICTURE* const one[] = {&p};
+    LoadPictures(one);
 }
 
 // Leaves the push-type states a press had set up: timer, capture.
@@ -190,19 +208,22 @@ void ZEL_SlotRelease(ZEL_BMPSLOT* slot) {
 void ZEL_LoadSkin(const char* section, const char* prefix, int style, std::span<const ZEL_SKINROW> rows) {
     ZEL_UnloadSkin(rows);
     if (style < 0 || style > 9) style = 0;
+    std::vector<ZEL_SKINPICTURE*> pictures;
     for (const ZEL_SKINROW& row : rows) {
         char key[kValueSize];
         std::snprintf(key, sizeof key, "%s%s", prefix, row.key);
         char value[kValueSize] = {};
         GetValueFromDefaultCfg(section, row.bare ? key : GetStyleKeyName(key, style), value, sizeof value);
         if (auto* picture = std::get_if<ZEL_SKINPICTURE*>(&row.field)) {
-            LoadPicture(**picture, value);
+            ZEL_CopyText((*picture)->file, sizeof(*picture)->file, value);
+            pictures.push_back(*picture);
         } else if (auto* colour = std::get_if<gal_pixel*>(&row.field)) {
             **colour = static_cast<gal_pixel>(NumberOr(value, kMaxColour, row.def));
         } else {
             *std::get<int*>(row.field) = static_cast<int>(NumberOr(value, kMaxNumber, row.def));
         }
     }
+    LoadPictures(pictures);
 }
 
 void ZEL_LoadSkinPicture(ZEL_SKINPICTURE* picture, const char* file) {

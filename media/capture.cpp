@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -153,8 +154,13 @@ int _Z6200_blackFill(OSA_BUFFER_S* buf) {
             std::memset(p + size / 2, 0x80, size - size / 2);
             break;
         case ColorSpace_UYVY: {
+            // One black pair, then what is filled copied behind itself, the copies doubling.
             const std::uint32_t black = 0x10801080;  // bytes 0x80, 0x10, 0x80, 0x10
-            for (std::size_t i = 0; i + 4 <= size; i += 4) std::memcpy(p + i, &black, 4);
+            const std::size_t pairs = size / 4 * 4;
+            if (pairs == 0) break;
+            std::memcpy(p, &black, 4);
+            for (std::size_t filled = 4; filled < pairs; filled *= 2)
+                std::memcpy(p + filled, p, std::min(filled, pairs - filled));
             break;
         }
         case ColorSpace_OSD:

@@ -385,6 +385,7 @@ int WriteAttr(int x, int y, int w, int h, int fill, std::uint8_t inside, std::ui
         for (int r = top; r < bottom && left < right; ++r)
             std::memset(buf->userAddr + static_cast<std::size_t>(r) * d.lineLength + left, inside,
                         static_cast<std::size_t>(right - left));
+        PF_AttrPlaneChanged();
     }
     return Display_fbdev_put(p.display);
 }

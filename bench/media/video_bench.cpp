@@ -1,11 +1,13 @@
 // The video path's hot spots, each beside its reference: JPEG to and from UYVY against
 // libjpeg-turbo called directly on planes, UYVY to RGB against libjpeg-turbo's own YUV
-// conversion.
+// conversion, the pixel work of a door call's frame against copies of the bytes it writes.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "jpeg_uyvy.h"
@@ -119,5 +121,70 @@ void BM_UyvyToRgbxTurbo(benchmark::State& state) {
     tjDestroy(h);
 }
 BENCHMARK(BM_UyvyToRgbxTurbo)->Unit(benchmark::kMicrosecond);
+
+// The pixel work of one frame of a door call, step by step: the camera draws its picture
+// (720 x 480), the capture cuts its crop window (688 x 464) at the format's size, the resizer
+// scales that to the full-screen window's 800 x 600, the shown 800 x 480 are copied into the
+// display's buffer and converted into the video plane. Each beside a copy of the bytes it
+// writes; `step` 0 is all of them.
+void BM_CallFramePixelsBesideCopy(benchmark::State& state) {
+    constexpr int kCamW = 720, kCamH = 480, kCropW = 688, kCropH = 464, kWinW = 800, kWinH = 600;
+    constexpr std::ptrdiff_t kCropAt = 32 * kCamW * 2 + 16 * 2;
+    std::vector<std::uint8_t> camera(kCamW * kCamH * 2), captured(kCropW * kCropH * 2),
+        window(kWinW * kWinH * 2), shown(PF_SCREEN_PIXELS * 2), aside(kWinW * kWinH * 2);
+    std::vector<std::uint32_t> plane(PF_SCREEN_PIXELS);
+    unsigned frame = 0;
+    struct Step {
+        std::function<void()> ours;
+        std::size_t bytes;
+    };
+    const Step steps[] = {
+        {[&] {
+             PixDrawTestPicture(camera.data(), kCamW, kCamH, kCamW * 2, ++frame, "DOOR STATION 1 CAMERA 1");
+         },
+         camera.size()},
+        {[&] {
+             PixScaleUyvy(camera.data() + kCropAt, kCropW, kCropH, kCamW * 2, captured.data(), kCropW, kCropH,
+                          kCropW * 2);
+         },
+         captured.size()},
+        {[&] {
+             PixScaleUyvy(captured.data(), kCropW, kCropH, kCropW * 2, window.data(), kWinW, kWinH,
+                          kWinW * 2);
+         },
+         window.size()},
+        {[&] {
+             PixCopyRect(window.data() + 60 * kWinW * 2, kWinW * 2, shown.data(), kWinW * 2, kWinW * 2,
+                         PF_SCREEN_HEIGHT);
+         },
+         shown.size()},
+        {[&] {
+             PixUyvyToXrgb(shown.data(), kWinW * 2, plane.data(), PF_SCREEN_WIDTH, PF_SCREEN_WIDTH,
+                           PF_SCREEN_HEIGHT);
+         },
+         plane.size() * 4},
+    };
+    const auto step = static_cast<std::size_t>(state.range(0));
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        if (step == 0 || step == i + 1) bytes += steps[i].bytes;
+    SideBySide(
+        state,
+        [&] {
+            for (std::size_t i = 0; i < std::size(steps); ++i)
+                if (step == 0 || step == i + 1) steps[i].ours();
+            benchmark::DoNotOptimize(plane.data());
+        },
+        [&] {
+            for (std::size_t done = 0; done < bytes; done += aside.size())
+                std::memcpy(aside.data(), window.data(), std::min(aside.size(), bytes - done));
+            benchmark::DoNotOptimize(aside.data());
+        });
+}
+BENCHMARK(BM_CallFramePixelsBesideCopy)
+    ->ArgName("step")
+    ->DenseRange(0, 5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

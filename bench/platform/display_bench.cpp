@@ -43,6 +43,7 @@ void ComposeScreenBesideCopy(benchmark::State& state, std::span<const Area> scre
     for (const Area& a : screen)
         for (int y = a.top; y < a.bottom; ++y)
             std::fill_n(attr.begin() + y * PF_ATTR_LINE_BYTES + a.left / 2, (a.right - a.left) / 2, a.attr);
+    PF_AttrPlaneChanged();
     // The runs of pixels that read the same, by the same areas (later ones lie over earlier ones).
     std::vector<std::uint8_t> reads(PF_SCREEN_PIXELS);
     for (const Area& a : screen)
@@ -86,6 +87,7 @@ void ComposeScreenBesideCopy(benchmark::State& state, std::span<const Area> scre
             benchmark::DoNotOptimize(aside->data());
         });
     std::fill(attr.begin(), attr.end(), PF_BLEND_OPAQUE * 0x11);
+    PF_AttrPlaneChanged();
 }
 
 // The call screen (0), a screen all GUI (1), as whenever no video shows, and one all blended (2).

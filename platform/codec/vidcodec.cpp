@@ -3,19 +3,88 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/version_major.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
+#include <libavutil/version.h>
 }
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imgcodec.h"
 #include "instance_table.h"
+#include "pf_library.h"
+
+namespace {
+
+// The functions of libavcodec and libavutil the codecs call. The libraries, and the hundred
+// others they load, are opened when a codec is first made: most runs never make one.
+struct AvLibrary {
+    decltype(&::avcodec_find_encoder_by_name) avcodec_find_encoder_by_name;
+    decltype(&::avcodec_find_encoder) avcodec_find_encoder;
+    decltype(&::avcodec_find_decoder) avcodec_find_decoder;
+    decltype(&::avcodec_alloc_context3) avcodec_alloc_context3;
+    decltype(&::avcodec_free_context) avcodec_free_context;
+    decltype(&::avcodec_open2) avcodec_open2;
+    decltype(&::avcodec_send_packet) avcodec_send_packet;
+    decltype(&::avcodec_receive_frame) avcodec_receive_frame;
+    decltype(&::avcodec_send_frame) avcodec_send_frame;
+    decltype(&::avcodec_receive_packet) avcodec_receive_packet;
+    decltype(&::av_packet_alloc) av_packet_alloc;
+    decltype(&::av_packet_free) av_packet_free;
+    decltype(&::av_new_packet) av_new_packet;
+    decltype(&::av_frame_alloc) av_frame_alloc;
+    decltype(&::av_frame_free) av_frame_free;
+    decltype(&::av_frame_get_buffer) av_frame_get_buffer;
+    decltype(&::av_frame_unref) av_frame_unref;
+    decltype(&::av_frame_move_ref) av_frame_move_ref;
+    decltype(&::av_opt_set) av_opt_set;
+    decltype(&::av_opt_set_int) av_opt_set_int;
+};
+
+// The libraries of the headers built against, opened once; null when one cannot be loaded or
+// lacks a function.
+const AvLibrary* Av() {
+    static const std::optional<AvLibrary> av = []() -> std::optional<AvLibrary> {
+        void* codec = PF_OpenLibrary(("libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR)).c_str());
+        void* util = PF_OpenLibrary(("libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR)).c_str());
+        AvLibrary a{};
+        bool found = true;
+#define AV_FIND(library, function) found = PF_FindFunction(a.function, library, #function) && found
+        AV_FIND(codec, avcodec_find_encoder_by_name);
+        AV_FIND(codec, avcodec_find_encoder);
+        AV_FIND(codec, avcodec_find_decoder);
+        AV_FIND(codec, avcodec_alloc_context3);
+        AV_FIND(codec, avcodec_free_context);
+        AV_FIND(codec, avcodec_open2);
+        AV_FIND(codec, avcodec_send_packet);
+        AV_FIND(codec, avcodec_receive_frame);
+        AV_FIND(codec, avcodec_send_frame);
+        AV_FIND(codec, avcodec_receive_packet);
+        AV_FIND(codec, av_packet_alloc);
+        AV_FIND(codec, av_packet_free);
+        AV_FIND(codec, av_new_packet);
+        AV_FIND(util, av_frame_alloc);
+        AV_FIND(util, av_frame_free);
+        AV_FIND(util, av_frame_get_buffer);
+        AV_FIND(util, av_frame_unref);
+        AV_FIND(util, av_frame_move_ref);
+        AV_FIND(util, av_opt_set);
+        AV_FIND(util, av_opt_set_int);
+#undef AV_FIND
+        if (!found) return std::nullopt;
+        return a;
+    }();
+    return av ? &*av : nullptr;
+}
+
+}  // namespace
 
 struct VideoCodecObject {
     bool encoder = false;
@@ -30,7 +99,7 @@ struct VideoCodecObject {
     XDM_DataSyncHandle getDataHandle = nullptr;
     std::vector<std::uint8_t> pending;  // H.264: the NAL unit whose end has not been seen yet
     struct ContextFree {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+        void operator()(AVCodecContext* c) const { Av()->avcodec_free_context(&c); }
     };
     std::unique_ptr<AVCodecContext, ContextFree> ctx;
 };
@@ -47,10 +116,10 @@ bool Live(const VideoCodecObject* h, bool encoder) {
 }
 
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Av()->av_frame_free(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Av()->av_packet_free(&p); }
 };
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
@@ -82,10 +151,10 @@ int EncodedBound(int w, int h) {
 }
 
 bool OpenEncoder(VideoCodecObject& o) {
-    const AVCodec* codec =
-        o.h264 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = o.h264 ? Av()->avcodec_find_encoder_by_name("libx264")
+                                  : Av()->avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return false;
-    o.ctx.reset(avcodec_alloc_context3(codec));
+    o.ctx.reset(Av()->avcodec_alloc_context3(codec));
     if (o.ctx == nullptr) return false;
     AVCodecContext* c = o.ctx.get();
     c->width = o.maxWidth;
@@ -98,27 +167,27 @@ bool OpenEncoder(VideoCodecObject& o) {
     c->max_b_frames = 0;
     c->thread_count = 1;
     if (o.h264) {
-        av_opt_set(c->priv_data, "preset", "ultrafast", 0);
-        av_opt_set(c->priv_data, "tune", "zerolatency", 0);
-        av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
+        Av()->av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+        Av()->av_opt_set(c->priv_data, "tune", "zerolatency", 0);
+        Av()->av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
         const std::string params =
             "slice-max-size=" + std::to_string(o.sliceMax > 0 ? o.sliceMax : kDefaultSliceMax);
-        av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
+        Av()->av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
     }
-    o.opened = avcodec_open2(c, codec, nullptr) == 0;
+    o.opened = Av()->avcodec_open2(c, codec, nullptr) == 0;
     return o.opened;
 }
 
 bool OpenDecoder(VideoCodecObject& o) {
-    const AVCodec* codec = avcodec_find_decoder(o.h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = Av()->avcodec_find_decoder(o.h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return false;
-    o.ctx.reset(avcodec_alloc_context3(codec));
+    o.ctx.reset(Av()->avcodec_alloc_context3(codec));
     if (o.ctx == nullptr) return false;
     o.ctx->thread_count = 1;
     o.ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     // Slices arrive one by one: a picture ends when all its macroblocks are decoded.
     if (o.h264) o.ctx->flags2 |= AV_CODEC_FLAG2_CHUNKS;
-    o.opened = avcodec_open2(o.ctx.get(), codec, nullptr) == 0;
+    o.opened = Av()->avcodec_open2(o.ctx.get(), codec, nullptr) == 0;
     return o.opened;
 }
 
@@ -187,15 +256,15 @@ bool StoreDecoded(const AVFrame* f, XDM1_BufDesc* out, IVIDEO1_BufDesc* display)
 // `picture`.
 bool SendUnit(VideoCodecObject& o, const std::uint8_t* data, int length, AVFrame* picture, bool& got) {
     if (length <= 0) return true;
-    Packet pkt(av_packet_alloc());
-    Frame out(av_frame_alloc());
-    if (pkt == nullptr || out == nullptr || av_new_packet(pkt.get(), length) != 0) return false;
+    Packet pkt(Av()->av_packet_alloc());
+    Frame out(Av()->av_frame_alloc());
+    if (pkt == nullptr || out == nullptr || Av()->av_new_packet(pkt.get(), length) != 0) return false;
     std::memcpy(pkt->data, data, static_cast<std::size_t>(length));
-    const int sent = avcodec_send_packet(o.ctx.get(), pkt.get());
+    const int sent = Av()->avcodec_send_packet(o.ctx.get(), pkt.get());
     if (sent != 0 && sent != AVERROR(EAGAIN)) return false;
-    while (avcodec_receive_frame(o.ctx.get(), out.get()) == 0) {
-        av_frame_unref(picture);
-        av_frame_move_ref(picture, out.get());
+    while (Av()->avcodec_receive_frame(o.ctx.get(), out.get()) == 0) {
+        Av()->av_frame_unref(picture);
+        Av()->av_frame_move_ref(picture, out.get());
         got = true;
     }
     return true;
@@ -251,7 +320,7 @@ bool DecodeStream(VideoCodecObject& o, const std::uint8_t* data, int length, AVF
 
 VIDENC1_Handle VIDENC1_create(Engine_Handle engine, const char* name, const VIDENC1_Params* params) {
     const CodecName* kind = FindCodec(name, true);
-    if (Engine_isOpen(engine) == 0 || kind == nullptr || params == nullptr) return nullptr;
+    if (Engine_isOpen(engine) == 0 || kind == nullptr || params == nullptr || Av() == nullptr) return nullptr;
     if (params->maxWidth <= 0 || params->maxHeight <= 0 || params->maxWidth > kMaxSide ||
         params->maxHeight > kMaxSide || params->maxWidth % 2 != 0 || params->maxHeight % 2 != 0)
         return nullptr;
@@ -309,19 +378,21 @@ std::int32_t VIDENC1_process(VIDENC1_Handle h, const IVIDEO1_BufDescIn* inBufs, 
         outArgs == nullptr || outBufs->numBufs < 1 || outBufs->descs[0].buf == nullptr)
         return XDM_EFAIL;
     AVCodecContext* c = h->ctx.get();
-    Frame f(av_frame_alloc());
+    Frame f(Av()->av_frame_alloc());
     if (f == nullptr) return XDM_EFAIL;
     f->format = c->pix_fmt;
     f->width = c->width;
     f->height = c->height;
-    if (av_frame_get_buffer(f.get(), 0) != 0 || !FillEncoderFrame(*h, *inBufs, f.get())) return XDM_EFAIL;
+    if (Av()->av_frame_get_buffer(f.get(), 0) != 0 || !FillEncoderFrame(*h, *inBufs, f.get()))
+        return XDM_EFAIL;
     f->pts = h->pts++;
     // A forced type applies to the next picture only.
     if (h->forceFrame == IVIDEO_IDR_FRAME || h->forceFrame == IVIDEO_I_FRAME)
         f->pict_type = AV_PICTURE_TYPE_I;
     h->forceFrame = IVIDEO_NA_FRAME;
-    Packet pkt(av_packet_alloc());
-    if (pkt == nullptr || avcodec_send_frame(c, f.get()) != 0 || avcodec_receive_packet(c, pkt.get()) != 0)
+    Packet pkt(Av()->av_packet_alloc());
+    if (pkt == nullptr || Av()->avcodec_send_frame(c, f.get()) != 0 ||
+        Av()->avcodec_receive_packet(c, pkt.get()) != 0)
         return XDM_EFAIL;
     if (pkt->size > outBufs->descs[0].bufSize) return XDM_EFAIL;
     std::memcpy(outBufs->descs[0].buf, pkt->data, static_cast<std::size_t>(pkt->size));
@@ -340,7 +411,7 @@ void VIDENC1_delete(VIDENC1_Handle h) {
 
 VIDDEC2_Handle VIDDEC2_create(Engine_Handle engine, const char* name, const VIDDEC2_Params* params) {
     const CodecName* kind = FindCodec(name, false);
-    if (Engine_isOpen(engine) == 0 || kind == nullptr || params == nullptr) return nullptr;
+    if (Engine_isOpen(engine) == 0 || kind == nullptr || params == nullptr || Av() == nullptr) return nullptr;
     auto o = std::make_unique<VideoCodecObject>();
     o->h264 = kind->h264;
     // A record left all zero (as the MPEG-4 one is) takes the largest picture of the unit.
@@ -382,7 +453,7 @@ std::int32_t VIDDEC2_process(VIDDEC2_Handle h, const XDM1_BufDesc* inBufs, XDM1_
         outArgs == nullptr || inBufs->numBufs < 1 || inArgs->numBytes < 0 ||
         inArgs->numBytes > inBufs->descs[0].bufSize)
         return XDM_EFAIL;
-    Frame picture(av_frame_alloc());
+    Frame picture(Av()->av_frame_alloc());
     if (picture == nullptr) return XDM_EFAIL;
     outArgs->displayBufs = {};
     outArgs->bytesConsumed = inArgs->numBytes;

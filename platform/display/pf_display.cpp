@@ -12,22 +12,6 @@
 #include "pf_atomic_file.h"
 
 namespace {
-struct Planes {
-    std::mutex guard;
-    std::array<std::uint32_t, PF_SCREEN_PIXELS> video{};
-    std::array<std::uint32_t, PF_SCREEN_PIXELS> gui{};
-    std::array<std::uint8_t, PF_ATTR_BYTES> attr{};
-    bool pointerShown = false;
-    int pointerX = 0, pointerY = 0;
-    Planes() { attr.fill(PF_BLEND_OPAQUE * 0x11); }
-};
-Planes& planes() {
-    static Planes p;
-    return p;
-}
-
-constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
-
 // Levels above 7 count as opaque.
 constexpr int LevelOfNibble(int nibble) {
     return std::min<int>(nibble, PF_BLEND_OPAQUE);
@@ -52,6 +36,33 @@ constexpr std::array<Mix, 256> kMixOfByte = [] {
     }
     return mix;
 }();
+
+// Pixels in a row that ask the same of their attribute bytes. The planes' lines have no
+// padding, so a run goes on from the end of one line into the next.
+struct Run {
+    int first, pixels;  // the first pixel's index (its attribute byte's is half of it), even
+    Mix mix;
+};
+
+// One object of static storage, whose planes start zeroed without being written: the pages of a
+// plane nothing has drawn into yet (the video plane, until a call) take no memory and no time.
+struct Planes {
+    std::mutex guard;
+    std::array<std::uint32_t, PF_SCREEN_PIXELS> video;
+    std::array<std::uint32_t, PF_SCREEN_PIXELS> gui;
+    std::array<std::uint8_t, PF_ATTR_BYTES> attr;
+    bool pointerShown = false;
+    int pointerX = 0, pointerY = 0;
+    // The attribute plane's runs, found again only after it changed: a screen's attributes
+    // change far less often than it is composed.
+    std::vector<Run> runs;
+    bool runsKnown = false;
+    Planes() { attr.fill(PF_BLEND_OPAQUE * 0x11); }
+};
+Planes& planes() {
+    static Planes p;
+    return p;
+}
 
 // x / 7 as the high half of x * 9363: exact for every sum a blend can make (at most 255 * 7).
 constexpr std::uint32_t kDiv7Mul = 9363;
@@ -122,34 +133,6 @@ void BlendPairs(const std::uint8_t* attr, int bytes, const std::uint32_t* gui, c
     }
 }
 
-// The loader picks a clone before the thread sanitizer's runtime is up, and its instrumented
-// picker then crashes: thread-sanitizer builds keep one version.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define WIDEST_VECTORS
-#endif
-#endif
-#ifndef WIDEST_VECTORS
-#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
-
-// Copies pixels with their top bytes cleared; built for the widest vectors the machine has,
-// since an all-GUI screen is mostly this copy.
-using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
-WIDEST_VECTORS void CopyRgb(const std::uint32_t* from, std::uint32_t* to, int pixels) {
-    int i = 0;
-    for (; i + 16 <= pixels; i += 16) {
-        Pixels8 a, b;
-        std::memcpy(&a, from + i, sizeof a);
-        std::memcpy(&b, from + i + 8, sizeof b);
-        a &= kRgbMask;
-        b &= kRgbMask;
-        std::memcpy(to + i, &a, sizeof a);
-        std::memcpy(to + i + 8, &b, sizeof b);
-    }
-    for (; i < pixels; ++i) to[i] = from[i] & kRgbMask;
-}
-
 // The end of the run from `begin` of bytes that ask of their pixels what `first` (the byte at
 // `begin`) asks; runs of one repeated byte (the usual screen) are passed over sixteen bytes or
 // more at a time.
@@ -198,28 +181,21 @@ int PF_AttrLevel(int x, int y) {
     return (x % 2 == 0) ? LeftLevel(byte) : RightLevel(byte);
 }
 
+void PF_AttrPlaneChanged() {
+    planes().runsKnown = false;
+}
+
 namespace {
-// Composes line y run by run: opaque and transparent runs are copies of one plane, blended
-// runs read both.
-void ComposeLine(const Planes& p, int y, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
-    const std::uint8_t* line = p.attr.data() + y * PF_ATTR_LINE_BYTES;
-    for (int b = 0; b < PF_ATTR_LINE_BYTES;) {
-        const std::uint8_t byte = line[b];
-        const int e = RunEnd(line, b, PF_ATTR_LINE_BYTES, byte);
-        const int first = y * PF_SCREEN_WIDTH + 2 * b, pixels = 2 * (e - b);
-        switch (kMixOfByte[byte]) {
-            case Mix::Gui:
-                CopyRgb(p.gui.data() + first, out.data() + first, pixels);
-                break;
-            case Mix::Video:
-                CopyRgb(p.video.data() + first, out.data() + first, pixels);
-                break;
-            case Mix::Blend:
-                BlendPairs(line + b, e - b, p.gui.data() + first, p.video.data() + first, out.data() + first);
-                break;
-        }
+// The runs of the whole attribute plane, as one line: lines of one kind make one run.
+void FindRuns(Planes& p) {
+    p.runs.clear();
+    const std::uint8_t* attr = p.attr.data();
+    for (int b = 0; b < PF_ATTR_BYTES;) {
+        const int e = RunEnd(attr, b, PF_ATTR_BYTES, attr[b]);
+        p.runs.push_back({2 * b, 2 * (e - b), kMixOfByte[attr[b]]});
         b = e;
     }
+    p.runsKnown = true;
 }
 // The pointer: an arrow 12 pixels high with its tip at the point, black edges, white inside.
 void DrawPointer(const Planes& p, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
@@ -240,7 +216,26 @@ void DrawPointer(const Planes& p, std::span<std::uint32_t, PF_SCREEN_PIXELS> out
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
     std::lock_guard lock(p.guard);
-    for (int y = 0; y < PF_SCREEN_HEIGHT; ++y) ComposeLine(p, y, out);
+    if (!p.runsKnown) FindRuns(p);
+    // Opaque and transparent runs are copies of one plane's bytes, blended runs read both.
+    const auto bytes = [](const Run& r) {
+        return static_cast<std::size_t>(r.pixels) * sizeof(std::uint32_t);
+    };
+    for (const Run& r : p.runs) {
+        std::uint32_t* to = out.data() + r.first;
+        switch (r.mix) {
+            case Mix::Gui:
+                std::memcpy(to, p.gui.data() + r.first, bytes(r));
+                break;
+            case Mix::Video:
+                std::memcpy(to, p.video.data() + r.first, bytes(r));
+                break;
+            case Mix::Blend:
+                BlendPairs(p.attr.data() + r.first / 2, r.pixels / 2, p.gui.data() + r.first,
+                           p.video.data() + r.first, to);
+                break;
+        }
+    }
     if (p.pointerShown) DrawPointer(p, out);
 }
 

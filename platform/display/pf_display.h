@@ -30,12 +30,18 @@ std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane();
 // GUI layer takes it inside its own locks: never call into the GUI while holding it.
 std::mutex& PF_DisplayMutex();
 
+// Every writer of the attribute plane calls this after its change, the display's lock still
+// held: the composition keeps the plane's runs of opaque, transparent and blended pixels until
+// then.
+void PF_AttrPlaneChanged();
+
 // Blend level (0..7) of one screen pixel; 7 outside the screen.
 int PF_AttrLevel(int x, int y);
 
-// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888
-// with the top byte 0. The first form composes into `out` and allocates nothing (for a picture
-// made again and again); the second returns a new one.
+// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888.
+// Its top bytes mean nothing: an opaque or transparent pixel is its plane's bytes, a blended
+// one has 0. The first form composes into `out` (for a picture made again and again; it
+// allocates only after the attribute plane changed); the second returns a new one.
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out);
 std::vector<std::uint32_t> PF_ComposeScreen();
 

@@ -4,14 +4,16 @@
 // module, which keeps each block until UnloadBitmap names it. A record whose bits the module does
 // not know is treated as empty, so a stale or copied record never frees twice.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "gui_blit.h"
@@ -25,7 +27,7 @@ using namespace gui;
 namespace {
 struct Store {
     std::mutex guard;
-    std::map<const Uint8*, std::unique_ptr<std::uint32_t[]>> blocks;
+    std::map<const Uint8*, std::vector<std::uint32_t>> blocks;
 };
 Store& store() {
     static Store s;
@@ -38,11 +40,10 @@ bool Owned(const BITMAP* bmp) {
     return store().blocks.count(bmp->bmBits) != 0;
 }
 
-// Fills the record with a new block of w x h pixels taken from `src` (`stride` pixels per row).
-void Adopt(BITMAP* bmp, int w, int h, const std::uint32_t* src, std::size_t stride, bool alpha) {
-    auto block = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(src + y * stride, w, block.get() + static_cast<std::size_t>(y) * w);
+// Fills the record with the block of w x h pixels (rows without padding), which the module keeps:
+// a decoded picture is taken as it is, not copied.
+void Adopt(BITMAP* bmp, int w, int h, std::vector<std::uint32_t> block, bool alpha) {
+    block.reserve(1);  // an empty bitmap's bits are told apart from every other's too
     *bmp = BITMAP{};
     bmp->bmType = alpha ? BMP_TYPE_ALPHA : BMP_TYPE_NORMAL;
     bmp->bmBitsPerPixel = 32;
@@ -51,7 +52,7 @@ void Adopt(BITMAP* bmp, int w, int h, const std::uint32_t* src, std::size_t stri
     bmp->bmWidth = static_cast<Uint32>(w);
     bmp->bmHeight = static_cast<Uint32>(h);
     bmp->bmPitch = static_cast<Uint32>(w) * 4;
-    bmp->bmBits = reinterpret_cast<Uint8*>(block.get());
+    bmp->bmBits = reinterpret_cast<Uint8*>(block.data());
     std::lock_guard lock(store().guard);
     store().blocks.emplace(bmp->bmBits, std::move(block));
 }
@@ -92,9 +93,9 @@ int LoadBitmapFromMem(HDC, PBITMAP pBitmap, const void* mem, int size, const cha
     if (pBitmap == nullptr) return ERR_BMP_ERROR_SOURCE;
     *pBitmap = BITMAP{};
     if (mem == nullptr || size <= 0) return ERR_BMP_ERROR_SOURCE;
-    const auto img = DecodeImage({static_cast<const std::uint8_t*>(mem), static_cast<std::size_t>(size)});
+    auto img = DecodeImage({static_cast<const std::uint8_t*>(mem), static_cast<std::size_t>(size)});
     if (!img) return ERR_BMP_LOAD;
-    Adopt(pBitmap, img->width, img->height, img->pixels.data(), img->width, img->alpha);
+    Adopt(pBitmap, img->width, img->height, std::move(img->pixels), img->alpha);
     return ERR_BMP_OK;
 }
 
@@ -113,6 +114,30 @@ int LoadBitmapFromFile(HDC hdc, PBITMAP pBitmap, const char* spFileName) {
     return LoadBitmapFromMem(hdc, pBitmap, bytes.data(), static_cast<int>(bytes.size()), nullptr);
 }
 
+void LoadBitmapsFromFiles(std::span<const PBITMAP> bitmaps, std::span<const char* const> files,
+                          std::span<int> results) {
+    // Helpers only for a batch large enough to be worth their start; each takes the next picture.
+    constexpr std::size_t kPicturesPerHelper = 8, kMostHelpers = 3;
+    const std::size_t count = std::min(bitmaps.size(), files.size());
+    std::atomic<std::size_t> next{0};
+    const auto load = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            const int result = LoadBitmapFromFile(HDC_SCREEN, bitmaps[i], files[i]);
+            if (i < results.size()) results[i] = result;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(
+        {count / kPicturesPerHelper, kMostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1u});
+    try {
+        while (helpers.size() < wanted) helpers.emplace_back(load);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread loads the rest.
+    }
+    load();
+    for (std::thread& h : helpers) h.join();
+}
+
 void UnloadBitmap(PBITMAP pBitmap) {
     if (pBitmap == nullptr) return;
     {
@@ -126,8 +151,7 @@ void UnloadBitmap(PBITMAP pBitmap) {
 BOOL AllocBitmapPixels(PBITMAP pBitmap, int w, int h) {
     if (pBitmap == nullptr || w < 0 || h < 0) return FALSE;
     try {
-        const std::vector<std::uint32_t> zeros(static_cast<std::size_t>(w) * h);
-        Adopt(pBitmap, w, h, zeros.data(), static_cast<std::size_t>(w), false);
+        Adopt(pBitmap, w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h), false);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -174,7 +198,7 @@ BOOL GetBitmapFromDC(HDC hdc, int x, int y, int w, int h, BITMAP* bmp) {
         return true;
     });
     if (!ok) return FALSE;
-    Adopt(bmp, w, h, copy.data(), w, false);
+    Adopt(bmp, w, h, std::move(copy), false);
     return TRUE;
 }
 

@@ -36,6 +36,10 @@ constexpr int ERR_BMP_ERROR_SOURCE = -10;
 // Loads a PNG, JPEG or BMP picture (chosen by its contents); an absolute unit path goes through
 // the device root. ERR_BMP_OK, or an error with the bitmap left empty.
 int LoadBitmapFromFile(HDC hdc, PBITMAP pBitmap, const char* spFileName);
+// Loads files[i] into *bitmaps[i] as LoadBitmapFromFile does, for every i, several pictures at a
+// time (a start loads hundreds of small ones); results[i], when there, gets what that gave.
+void LoadBitmapsFromFiles(std::span<const PBITMAP> bitmaps, std::span<const char* const> files,
+                          std::span<int> results = {});
 // The same from bytes in memory; `ext` is not looked at.
 int LoadBitmapFromMem(HDC hdc, PBITMAP pBitmap, const void* mem, int size, const char* ext);
 void UnloadBitmap(PBITMAP pBitmap);  // frees the bits; the bitmap becomes empty

@@ -20,12 +20,64 @@
 #include "pf_clock.h"
 #include "pf_display.h"
 #include "pf_input.h"
+#include "pf_library.h"
 #include "pf_root.h"
 
 namespace gui {
 
 namespace {
 constexpr int kFrameMs = 30;
+
+// The SDL functions the window calls. The library, and the fifty it loads in turn, are opened
+// only when a window is wanted: a headless station neither loads nor links them.
+struct SdlLibrary {
+    decltype(&::SDL_Init) SDL_Init;
+    decltype(&::SDL_GetError) SDL_GetError;
+    decltype(&::SDL_CreateWindow) SDL_CreateWindow;
+    decltype(&::SDL_CreateRenderer) SDL_CreateRenderer;
+    decltype(&::SDL_CreateTexture) SDL_CreateTexture;
+    decltype(&::SDL_WaitEventTimeout) SDL_WaitEventTimeout;
+    decltype(&::SDL_PollEvent) SDL_PollEvent;
+    decltype(&::SDL_UpdateTexture) SDL_UpdateTexture;
+    decltype(&::SDL_RenderClear) SDL_RenderClear;
+    decltype(&::SDL_RenderCopy) SDL_RenderCopy;
+    decltype(&::SDL_RenderReadPixels) SDL_RenderReadPixels;
+    decltype(&::SDL_RenderPresent) SDL_RenderPresent;
+    decltype(&::SDL_DestroyTexture) SDL_DestroyTexture;
+    decltype(&::SDL_DestroyRenderer) SDL_DestroyRenderer;
+    decltype(&::SDL_DestroyWindow) SDL_DestroyWindow;
+    decltype(&::SDL_Quit) SDL_Quit;
+};
+
+// Null when the library cannot be loaded or lacks a function.
+const SdlLibrary* Sdl2() {
+    static const std::optional<SdlLibrary> api = []() -> std::optional<SdlLibrary> {
+        void* library = PF_OpenLibrary("libSDL2-2.0.so.0");
+        SdlLibrary a{};
+        bool found = true;
+#define SDL_FIND(function) found = PF_FindFunction(a.function, library, #function) && found
+        SDL_FIND(SDL_Init);
+        SDL_FIND(SDL_GetError);
+        SDL_FIND(SDL_CreateWindow);
+        SDL_FIND(SDL_CreateRenderer);
+        SDL_FIND(SDL_CreateTexture);
+        SDL_FIND(SDL_WaitEventTimeout);
+        SDL_FIND(SDL_PollEvent);
+        SDL_FIND(SDL_UpdateTexture);
+        SDL_FIND(SDL_RenderClear);
+        SDL_FIND(SDL_RenderCopy);
+        SDL_FIND(SDL_RenderReadPixels);
+        SDL_FIND(SDL_RenderPresent);
+        SDL_FIND(SDL_DestroyTexture);
+        SDL_FIND(SDL_DestroyRenderer);
+        SDL_FIND(SDL_DestroyWindow);
+        SDL_FIND(SDL_Quit);
+#undef SDL_FIND
+        if (!found) return std::nullopt;
+        return a;
+    }();
+    return api ? &*api : nullptr;
+}
 
 // F1..F6: the station's six keys, in the order PF_StationKeys gives them.
 constexpr SDL_Keycode kKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6};
@@ -84,10 +136,10 @@ void HandleEvent(Sdl& s, const SDL_Event& e) {
     }
 }
 
-void Screenshot(SDL_Renderer* renderer) {
+void Screenshot(const SdlLibrary& sdl2, SDL_Renderer* renderer) {
     std::vector<std::uint32_t> pixels(PF_SCREEN_PIXELS);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             PF_SCREEN_WIDTH * 4) != 0)
+    if (sdl2.SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                  PF_SCREEN_WIDTH * 4) != 0)
         return;
     const std::string path = PF_SimPath("screen.png");
     const std::string png = PF_EncodePng(pixels, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
@@ -96,40 +148,46 @@ void Screenshot(SDL_Renderer* renderer) {
 
 void Run(std::promise<bool>& ready) {
     auto& s = sdl();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "gui: no SDL video: %s\n", SDL_GetError());
+    const SdlLibrary* api = Sdl2();
+    if (api == nullptr) {
         ready.set_value(false);
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("Vallorn indoor station", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT, 0);
+    const SdlLibrary& sdl2 = *api;
+    if (sdl2.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "gui: no SDL video: %s\n", sdl2.SDL_GetError());
+        ready.set_value(false);
+        return;
+    }
+    SDL_Window* window = sdl2.SDL_CreateWindow("Vallorn indoor station", SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT, 0);
     SDL_Renderer* renderer =
-        window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture =
-        renderer == nullptr ? nullptr
-                            : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
+        window == nullptr ? nullptr : sdl2.SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture = renderer == nullptr ? nullptr
+                                               : sdl2.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                                        SDL_TEXTUREACCESS_STREAMING,
+                                                                        PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT);
     const bool ok = texture != nullptr;
-    if (!ok) std::fprintf(stderr, "gui: no SDL window: %s\n", SDL_GetError());
+    if (!ok) std::fprintf(stderr, "gui: no SDL window: %s\n", sdl2.SDL_GetError());
     ready.set_value(ok);
     const auto screen = std::make_unique<std::array<std::uint32_t, PF_SCREEN_PIXELS>>();
     while (ok && s.running) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, kFrameMs)) {
+        if (sdl2.SDL_WaitEventTimeout(&e, kFrameMs)) {
             do HandleEvent(s, e);
-            while (SDL_PollEvent(&e));
+            while (sdl2.SDL_PollEvent(&e));
         }
         PF_ComposeScreen(*screen);
-        SDL_UpdateTexture(texture, nullptr, screen->data(), PF_SCREEN_WIDTH * 4);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        if (s.screenshot.exchange(false)) Screenshot(renderer);
-        SDL_RenderPresent(renderer);
+        sdl2.SDL_UpdateTexture(texture, nullptr, screen->data(), PF_SCREEN_WIDTH * 4);
+        sdl2.SDL_RenderClear(renderer);
+        sdl2.SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        if (s.screenshot.exchange(false)) Screenshot(sdl2, renderer);
+        sdl2.SDL_RenderPresent(renderer);
     }
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
+    if (texture != nullptr) sdl2.SDL_DestroyTexture(texture);
+    if (renderer != nullptr) sdl2.SDL_DestroyRenderer(renderer);
+    if (window != nullptr) sdl2.SDL_DestroyWindow(window);
+    sdl2.SDL_Quit();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/time.h>
 
 #include <cstdint>
+#include <span>
 
 // ---- basic types -----------------------------------------------------------------------------
 using BOOL = int;

@@ -3,6 +3,7 @@
 //
 // SIGINT and SIGTERM are blocked in every thread; one watcher takes them and asks the main
 // window's loop to quit, so that the shut-down runs in its order on the main thread.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr auto kRetryQuit = std::chrono::milliseconds(20);
+constexpr int kOwnMappingBytes = 256 * 1024;
 
 // A plain thread id: a start-up failure exits the process with the watcher still running.
 struct StopSignals {
@@ -63,6 +65,11 @@ void StopWatchingStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of a frame or a picture are mapped each for itself and given back when freed. The
+    // C library's default moves this threshold up past the first such block freed, and the next
+    // ones then stay in the free lists of whichever thread's arena they came from: a call's
+    // threads left 0.7 MiB in a new arena every few calls.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     PF_RequireRoot();
     StartWatchingStopSignals();
     PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs

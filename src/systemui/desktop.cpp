@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "SnapshotCopy.h"
 #include "bootscreen.h"
@@ -248,7 +249,13 @@ void UpdateEnvMode() {
 }  // namespace
 
 void LoadDesktopBitmaps() {
-    for (const auto& b : kSharedBitmaps) LoadBitmapFromFile(HDC_SCREEN, b.bitmap, b.file);
+    std::vector<PBITMAP> bitmaps;
+    std::vector<const char*> files;
+    for (const auto& b : kSharedBitmaps) {
+        bitmaps.push_back(b.bitmap);
+        files.push_back(b.file);
+    }
+    LoadBitmapsFromFiles(bitmaps, files);
 }
 
 void UnloadDesktopBitmaps() {

@@ -153,6 +153,13 @@ protected:
         ASSERT_TRUE(WaitSwitch("bus_audio", 1)) << root_.read("sim/misc_control");
     }
 
+    // How many descriptors the station holds open.
+    int OpenFiles() const {
+        std::error_code error;
+        const std::filesystem::directory_iterator fds("/proc/" + std::to_string(app_->pid()) + "/fd", error);
+        return static_cast<int>(std::distance(fds, std::filesystem::directory_iterator{}));
+    }
+
     // What the loudspeaker has played since the sound device was last opened.
     PlayedSound Speaker() const { return ReadPlayedSound(root_.path("sim/speaker.wav")); }
     // The loudspeaker once it has played that many seconds.
@@ -171,6 +178,8 @@ protected:
 
 TEST_F(VallornCall, DoorCallFromRingToIdle) {
     Start();
+    const int idleFiles = OpenFiles();
+    ASSERT_GT(idleFiles, 3) << "the station's descriptors are read";
     RingAndTalk();
     EXPECT_EQ(Switch("bus_video"), 1);
 
@@ -189,6 +198,11 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
     EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
+    // What the call opened (devices, the call record's files) is closed again.
+    const auto until = DeadlineAfter(kAnswerTimeout);
+    while (OpenFiles() > idleFiles && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(OpenFiles(), idleFiles);
 }
 
 TEST_F(VallornCall, UnansweredDoorOpenEndsWithItsCall) {

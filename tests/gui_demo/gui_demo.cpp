@@ -100,6 +100,7 @@ void ShowVideo() {
             video[y * PF_SCREEN_WIDTH + x] = ((x - kVideo.left) * 255 / 300) << 16 | 0x00A000;
         for (int x = kVideo.left / 2; x < kVideo.right / 2; ++x) attr[y * PF_ATTR_LINE_BYTES + x] = 0x00;
     }
+    PF_AttrPlaneChanged();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -60,6 +61,26 @@ TEST(ColorSpace, DepthsLinesAndFrames) {
     EXPECT_EQ(ColorSpace_getFrameSize(640, 480, ColorSpace_UYVY), 614400);
     EXPECT_EQ(ColorSpace_getFrameSize(640, 480, ColorSpace_YUV420PSEMI), 460800);
     EXPECT_EQ(ColorSpace_getLineLength(688, ColorSpace_UYVY), 1376);
+}
+
+// Sizes of whole pairs, of none, and with bytes after the last pair, which stay as they were.
+TEST_F(VideoTest, TheBlackFillOfUyvyCoversEveryWholePairAndNothingBeyond) {
+    for (const int size : {0, 3, 4, 6, 8, 12, 1002, 800 * 480 * 2 + 2}) {
+        Buffer_Attrs attrs = Buffer_Attrs_DEFAULT;
+        attrs.colorSpace = ColorSpace_UYVY;
+        OSA_BUFFER_S* buf = OSA_bufferCreate(std::max(size, 1), &attrs);
+        ASSERT_NE(buf, nullptr);
+        OSA_bufferSetSize(buf, size);
+        std::memset(buf->userAddr, 0xAA, static_cast<std::size_t>(std::max(size, 1)));
+        ASSERT_EQ(_Z6200_blackFill(buf), 0);
+        int wrong = 0;
+        for (int i = 0; i < size; ++i) {
+            const std::uint8_t want = i >= size / 4 * 4 ? 0xAA : i % 2 == 0 ? 0x80 : 0x10;
+            wrong += buf->userAddr[i] != want;
+        }
+        EXPECT_EQ(wrong, 0) << size;
+        OSA_bufferDelete(buf);
+    }
 }
 
 TEST_F(VideoTest, TheNtscFlagPicksTheStandardOfTheNextRun) {

@@ -12,6 +12,11 @@ void SetLevel(int x, int y, int level) {
     std::uint8_t& byte = attr[y * PF_ATTR_LINE_BYTES + x / 2];
     byte = (x % 2 == 0) ? static_cast<std::uint8_t>((byte & 0x0F) | (level << 4))
                         : static_cast<std::uint8_t>((byte & 0xF0) | level);
+    PF_AttrPlaneChanged();
+}
+// A composed pixel's colour: its top byte means nothing.
+std::uint32_t Rgb(std::uint32_t px) {
+    return px & 0xFFFFFF;
 }
 }  // namespace
 
@@ -31,8 +36,8 @@ TEST(DisplayPlanes, BlendLevelsMixGuiOverVideo) {
     for (const auto& c : cases) {
         SetLevel(11, 5, c.level);
         const auto screen = PF_ComposeScreen();
-        EXPECT_EQ(screen[5 * PF_SCREEN_WIDTH + 11], c.want) << c.level;
-        EXPECT_EQ(screen[5 * PF_SCREEN_WIDTH + 10], 0xE0E0E0u)
+        EXPECT_EQ(Rgb(screen[5 * PF_SCREEN_WIDTH + 11]), c.want) << c.level;
+        EXPECT_EQ(Rgb(screen[5 * PF_SCREEN_WIDTH + 10]), 0xE0E0E0u)
             << "the other pixel of the byte keeps its level";
         EXPECT_EQ(PF_AttrLevel(11, 5), std::min(c.level, 7));
     }
@@ -58,6 +63,7 @@ TEST(DisplayPlanes, EveryComposedPixelIsTheMixOfItsLevel) {
             std::fill_n(attr.begin() + static_cast<std::ptrdiff_t>(b), run, byte);
             b += run;
         }
+        PF_AttrPlaneChanged();
         const auto screen = PF_ComposeScreen();
         int wrong = 0;
         for (int y = 0; y < PF_SCREEN_HEIGHT; ++y)
@@ -68,13 +74,14 @@ TEST(DisplayPlanes, EveryComposedPixelIsTheMixOfItsLevel) {
                     want |=
                         (((gui[i] >> shift & 0xFF) * level + (video[i] >> shift & 0xFF) * (7 - level)) / 7)
                         << shift;
-                if (screen[static_cast<std::size_t>(i)] != want && ++wrong <= 5)
+                if (Rgb(screen[static_cast<std::size_t>(i)]) != want && ++wrong <= 5)
                     ADD_FAILURE() << "round " << round << " at " << x << "," << y << ": " << std::hex
                                   << screen[static_cast<std::size_t>(i)] << " not " << want;
             }
         EXPECT_EQ(wrong, 0) << "round " << round;
     }
     std::fill(attr.begin(), attr.end(), PF_BLEND_OPAQUE * 0x11);
+    PF_AttrPlaneChanged();
 }
 
 TEST(DisplayPlanes, PngOfThePictureRefusesBadSizes) {

@@ -267,6 +267,36 @@ TEST_F(GuiDraw, AStaleOrCopiedBitmapRecordNeverFreesTwice) {
     EXPECT_EQ(GetPixelInBitmap(&copy, 0, 0), 0u);
 }
 
+TEST_F(GuiDraw, ABatchOfPicturesLoadsEachAsItsOwnLoadWould) {
+    // Enough pictures for the batch to share them out; good ones of different sizes between
+    // missing ones, a folder and an empty name.
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("/tmp/pictures/p" + std::to_string(i) + ".bmp");
+        if (i % 5 != 3) root.write(names.back(), DiamondBmp(4 + i));
+    }
+    names.push_back("/tmp");
+    names.push_back("");
+    std::vector<BITMAP> batch(names.size()), single(names.size());
+    std::vector<PBITMAP> records;
+    std::vector<const char*> files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        records.push_back(&batch[i]);
+        files.push_back(names[i].c_str());
+    }
+    std::vector<int> results(names.size(), 99);
+    LoadBitmapsFromFiles(records, files, results);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(results[i], LoadBitmapFromFile(HDC_SCREEN, &single[i], files[i])) << names[i];
+        EXPECT_EQ(batch[i].bmWidth, single[i].bmWidth) << names[i];
+        if (single[i].bmWidth != 0 && batch[i].bmWidth == single[i].bmWidth) {
+            EXPECT_EQ(GetPixelInBitmap(&batch[i], 2, 2), GetPixelInBitmap(&single[i], 2, 2)) << names[i];
+        }
+        UnloadBitmap(&batch[i]);
+        UnloadBitmap(&single[i]);
+    }
+}
+
 TEST_F(GuiDraw, JpegPicturesLoadThroughTheirDecoder) {
     // A 16 x 8 JPEG made here: left half red, right half blue.
     std::vector<std::uint8_t> rgb(16 * 8 * 3);

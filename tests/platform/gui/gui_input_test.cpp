@@ -185,6 +185,7 @@ TEST_F(GuiInput, SigusrWritesTheComposedScreenWithVideoUnderATransparentArea) {
         for (int y = 42; y < 402; ++y)
             std::fill(attr.begin() + y * PF_ATTR_LINE_BYTES + 3, attr.begin() + y * PF_ATTR_LINE_BYTES + 243,
                       0x00);
+        PF_AttrPlaneChanged();
     }
     const std::string png = root.path("sim/screen.png");
     kill(getpid(), SIGUSR1);
