@@ -45,7 +45,7 @@ constexpr int kBackgroundRed = 14, kBackgroundGreen = 22, kBackgroundBlue = 50;
 
 constexpr int IDC_START_TEXT = 9300, IDC_PROGRESS = 9822, IDC_TITLE = 9301;
 constexpr int TEXT_SYSTEM_STARTUP = 524, TEXT_SYSTEM_INFORMATION = 525;
-constexpr int kLogoGap = 22, kRowGap = 22, kRowHeight = 50;
+constexpr int kLogoGap = 22, kRowGap = 22, kRowHeight = 50, kTextInset = (kRowHeight - kRowGap) / 2;
 constexpr int kLabelLeft = 150, kLabelRight = 550, kValueLeft = 300, kValueRight = 700;
 
 // The information rows, top to bottom: label id, its text, value id.
@@ -104,17 +104,17 @@ void CreateControls(HWND hwnd) {
     SetPBAutoScroll(hwnd, IDC_PROGRESS, 1);
     SetPBBKColor(hwnd, IDC_PROGRESS,
                  RGB2Pixel(HDC_SCREEN, kBackgroundRed, kBackgroundGreen, kBackgroundBlue));
-    rc = Rect(kLabelLeft, y0 + 62, kLabelRight, y0 + 112);
+    // The title and each row's texts sit where a 50-pixel-high label would centre them, but the
+    // controls take only a text line's height (and a label only its text's width): a control
+    // reaching over the bar or a sibling would hide what lies under it.
+    int textTop = y0 + 62 + kTextInset;
+    rc = Rect(kLabelLeft, textTop, kLabelRight, textTop + kRowGap);
     CreateStaticCtrl(hwnd, &rc, IDC_TITLE, GetText(TEXT_SYSTEM_INFORMATION));
 
     const std::string count = std::to_string(b.bootCount);
     const char* values[] = {b.swVer.c_str(), b.hwVer.c_str(), count.c_str(), ""};
-    int top = y0 + 94;
-    for (std::size_t i = 0; i < std::size(kRows); ++i, top += kRowGap) {
-        // Each row's texts sit where a 50-pixel-high label would centre them, but the controls
-        // take only the row's height and the label only its text's width: later siblings hide
-        // what lies under them.
-        const int textTop = top + (kRowHeight - kRowGap) / 2;
+    textTop = y0 + 94 + kTextInset;
+    for (std::size_t i = 0; i < std::size(kRows); ++i, textTop += kRowGap) {
         const char* label = GetText(kRows[i].textId);
         const int labelRight = std::min(kLabelRight, kLabelLeft + PageTextWidth(hwnd, label) + 1);
         rc = Rect(kLabelLeft, textTop, labelRight, textTop + kRowGap);

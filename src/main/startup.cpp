@@ -200,9 +200,10 @@ int MiniGUIMain(int argc, const char* argv[]) {
     StartHomeAutomation();
     InitFont();
     UIPreInit();
-    BootScreen();
     CheckFirstBoot();
     StartSettings();
+    // After the settings: the boot screen's texts are in the station's language from the start.
+    BootScreen();
     LoadStores();
     SetUpAudioForProtocol();
 

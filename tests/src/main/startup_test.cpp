@@ -61,12 +61,12 @@ Calls ExpectedSteps(bool keltix) {
                "OSA_SleepMs(3000)",
                "InitFont",
                "UIPreInit",
-               "BootScreen",
                "OSA_FileIsExist(system.cfg)",
                "IsFirstBoot",
                "CfgInit",
                "SetLedOn(4)",
                "SetLcdBrightness(6)",
+               "BootScreen",  // once the language is read: its texts never flash in English
                "InitMisce",
                "CallOutInit",
                "RelayInit",
