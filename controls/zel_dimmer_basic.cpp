@@ -1,6 +1,8 @@
 // controls/zel_dimmer_basic.cpp
 #include "zel_dimmer_basic.h"
 
+#include <algorithm>
+
 ZEL_DIMMERDEFAULT dimmerDefault;
 
 namespace {
@@ -11,7 +13,7 @@ constexpr ZEL_CONTROLCLASS kDimmerClass = {
     .whiteBackground = false,
 };
 constexpr const char* kBlockedIcon = "./res/control/vorn/08_141_blocked_light_act.png";
-constexpr int kCaptionRight = 144, kValueLeft = 148, kValueInset = 2;
+constexpr int kCaptionGap = 4, kValueLeft = 148, kValueInset = 2;
 constexpr int kGlowWidth = 96, kGlowTop = 8, kGlowBottom = 6;
 constexpr unsigned kRedrawTicks = 15;
 constexpr unsigned kHandled = ZEL_TILE_PAINTPROC | ZEL_TILE_LONGPRESS | ZEL_TILE_TEXTCOLOR |
@@ -39,6 +41,15 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
+int ValueWidth(HWND hwnd, PLOGFONT font, const char* text) {
+    const HDC hdc = GetClientDC(hwnd);
+    if (font != nullptr) SelectFont(hdc, font);
+    SIZE size{};
+    GetTextExtent(hdc, text, -1, &size);
+    ReleaseDC(hdc);
+    return size.cx;
+}
+
 // The curve in percent of full opacity.
 int GlowCurve(int v) {
     if (v <= 0) return 0;
@@ -56,10 +67,13 @@ void Init(HWND hwnd, ZEL_DIMMER* d, const ZEL_DIMMERINI& ini) {
                   .bkpicture = ini.bkpicture,
                   .fgpicture = ini.fgpicture,
                   .captionInset = 0});
-    t.captionrc.right = kCaptionRight;
     t.longpress = 1;
     ZEL_ZonesInit(&d->zones, t, TIMER_DIMMER_HOLD);
-    d->valuerc = {kValueLeft, t.linehigh, t.width - kValueInset, t.captionrc.bottom};
+    // The value's box holds "100%" whole; the caption, a name, gives way.
+    const int valueRight = t.width - kValueInset;
+    const int valueLeft = std::min(kValueLeft, valueRight - ValueWidth(hwnd, t.valuefont, "100%"));
+    d->valuerc = {valueLeft, t.linehigh, valueRight, t.captionrc.bottom};
+    t.captionrc.right = valueLeft - kCaptionGap;
     const int glowLeft = (t.width - kGlowWidth) / 2;
     d->glowrc = {glowLeft, t.linehigh + kGlowTop, glowLeft + kGlowWidth, t.height - kGlowBottom};
     d->value = ZEL_ClampPercent(ini.pos);

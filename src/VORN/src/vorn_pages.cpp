@@ -81,7 +81,7 @@ const std::array<PageKind, 3> kPages = {{
      {195, 115, 605, 365},
      11220,
      548,
-     {20, 0, 205, 23},
+     {20, 0, 390, 23},
      11221,
      {0, 204, 410, 250},
      23,
@@ -92,7 +92,7 @@ const std::array<PageKind, 3> kPages = {{
      {100, 67, 700, 413},
      11222,
      547,
-     {20, 0, 300, 23},
+     {20, 0, 580, 23},
      11223,
      {0, 300, 600, 346},
      24,
@@ -305,9 +305,12 @@ struct EnergyValue {
     int datapoint;
     RECT rc;
 };
+// A value takes the room up to the next column's icon, or to the page's edge.
+constexpr int kLeftValues = 95, kLeftValuesEnd = 230, kRightValues = 280, kRightValuesEnd = 405;
 constexpr EnergyValue kEnergyValues[] = {
-    {61, {95, 39, 175, 79}},   {62, {280, 39, 360, 79}},  {65, {95, 94, 175, 134}},
-    {66, {280, 94, 360, 134}}, {67, {95, 149, 175, 189}}, {68, {280, 149, 360, 189}},
+    {61, {kLeftValues, 39, kLeftValuesEnd, 79}},   {62, {kRightValues, 39, kRightValuesEnd, 79}},
+    {65, {kLeftValues, 94, kLeftValuesEnd, 134}},  {66, {kRightValues, 94, kRightValuesEnd, 134}},
+    {67, {kLeftValues, 149, kLeftValuesEnd, 189}}, {68, {kRightValues, 149, kRightValuesEnd, 189}},
 };
 
 std::string EnergyText(int datapoint) {

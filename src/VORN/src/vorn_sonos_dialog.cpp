@@ -188,9 +188,10 @@ void Create(HWND hDlg, const ZEL_SONOS* s) {
     List(hDlg, IDC_SONOS_GROUPS, EXLV_KIND_MULTIPLE, s, SonosGroupPaintProc);
     VORN_ShowItems(hDlg, {IDC_SONOS_FAVORITES, IDC_SONOS_GROUPS}, false);
     SonosGetTrackText(g_sonos.track, s->artist, s->title);
-    const RECT track = {70, 251, 570, 322};
-    CreateStaticCtrlC(hDlg, &track, IDC_SONOS_TRACK, g_sonos.track);
+    // The track's three lines fit between the buttons and the OK button, over neither.
     const RECT ok = {0, 300, 600, 346};
+    const RECT track = {70, 232, 570, ok.top - 2};
+    CreateStaticCtrlC(hDlg, &track, IDC_SONOS_TRACK, g_sonos.track);
     CreateButtonCtrl(hDlg, &ok, IDC_SONOS_OK, GetText(kOkText), 0);
     SetBTBKPictureBlank(hDlg, IDC_SONOS_OK, nullptr);
     VORN_EnterTileDialog(hDlg, IDW_MEDIA);
