@@ -75,10 +75,12 @@ constexpr int kDeleteAllBox = 4;  // SnapCopyWindow's "Delete All" busy box
 // The delete-all worker has ended: the page closes its busy box.
 constexpr int MSG_CALLHISTORY_DELALL_DONE = MSG_USER + 0x346;
 
+// The columns share the list's 533 pixels: a date and time, and the longest direction and last
+// activity of every language, each on one line.
 constexpr LISTVIEW_COLUMN kColumns[] = {
-    {115, kTextSnapshots}, {221, kTextDateTime}, {91, kTextDirection}, {166, kTextLastActivity}};
+    {105, kTextSnapshots}, {155, kTextDateTime}, {115, kTextDirection}, {158, kTextLastActivity}};
 constexpr int kHeadings[] = {kTextSnapshots, kTextDateTime, kTextDirection, kTextLastActivity};
-constexpr int kHeadingX[] = {6, 121, 342, 433};
+constexpr int kHeadingX[] = {6, 111, 266, 381};
 
 struct PageState {
     std::array<int, CALLHISTORY_MAX> rows{};  // the list's item handle of each row
