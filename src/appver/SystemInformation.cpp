@@ -2,6 +2,7 @@
 // hardware and home-automation interface versions, the station's bus address, the reboot count
 // and, under Keltix, the default outdoor station and the QR code; and the licence viewer it
 // opens. A tap on the page itself closes it.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,7 +49,8 @@ enum : int {
 };
 constexpr const char* kQrCodeFile = "./res/misc/qrcode.png";
 constexpr const char* kLicenseFile = "/opt/LicenseAgreement.txt";
-constexpr int kQrX = 600, kQrY = 222, kQrSize = 150;
+// The QR code stands at the right of the reboots block, whose label and value keep left of it.
+constexpr int kQrSize = 150, kQrX = 785 - kQrSize, kQrY = 222, kQrGap = 10;
 
 struct Label {
     int id;
@@ -59,8 +61,8 @@ constexpr Label kLabels[] = {
     {IDC_SYSINFO_FIRMWARE, {6, 42, 406, 72}, kTextFirmware},
     {IDC_SYSINFO_HARDWARE, {6, 222, 406, 252}, kTextHardware},
     {IDC_SYSINFO_ADDRESS, {426, 42, 785, 72}, kTextAddress},
-    {IDC_SYSINFO_REBOOTS, {426, 222, 785, 252}, kTextReboots},
 };
+constexpr Label kRebootsLabel{IDC_SYSINFO_REBOOTS, {426, 222, 785, 252}, kTextReboots};
 constexpr Label kDefaultOSLabel{IDC_SYSINFO_DEFAULT_OS, {426, 132, 785, 162}, kTextDefaultOS};
 constexpr RECT kLicenseButton{426, 372, 767, 432};
 
@@ -80,6 +82,7 @@ struct PageTexts {
     bool open = false;
     std::string interfaceVersion, interfaceSN, fullVersion, hardware, address, defaultOS, reboots;
     BITMAP qrCode{};
+    RECT rebootsRect = kRebootsRect;
 };
 PageTexts& page() {
     static PageTexts p;
@@ -89,6 +92,28 @@ PageTexts& page() {
 void CreateLabel(HWND hwnd, const Label& label) {
     const HWND ctrl = CreateStaticCtrl(hwnd, &label.rect, label.id, GetText(label.text));
     if (ctrl != HWND_INVALID) SetWindowFont(ctrl, GetFont(FONT_PAGE));
+}
+
+// Beside the QR code the reboots label is narrower: a label that no longer fits on one line
+// wraps, its box growing by the lines it adds and the value moving down by as much.
+void CreateRebootsLabel(HWND hwnd, bool besideQrCode) {
+    Label label = kRebootsLabel;
+    RECT& value = page().rebootsRect;
+    value = kRebootsRect;
+    if (besideQrCode) {
+        label.rect.right = value.right = kQrX - kQrGap;
+        const HDC hdc = GetClientDC(hwnd);
+        SelectFont(hdc, GetFont(FONT_PAGE));
+        const char* text = GetText(label.text);
+        RECT oneLine{0, 0, label.rect.right - label.rect.left, 0}, wrapped = oneLine;
+        DrawText(hdc, text, -1, &oneLine, DT_CALCRECT | DT_SINGLELINE);
+        DrawText(hdc, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+        ReleaseDC(hdc);
+        const int added = std::max(0, static_cast<int>(wrapped.bottom - oneLine.bottom));
+        label.rect.bottom += added;
+        value.top += added;
+    }
+    CreateLabel(hwnd, label);
 }
 
 void FillTexts() {
@@ -130,7 +155,7 @@ void PaintPage(HWND hwnd) {
     DrawValue(hdc, p.interfaceVersion, kInterfaceVersionRect);
     DrawValue(hdc, p.interfaceSN, kInterfaceSNRect);
     DrawValue(hdc, p.address, kAddressRect);
-    DrawValue(hdc, p.reboots, kRebootsRect);
+    DrawValue(hdc, p.reboots, p.rebootsRect);
     if (IsKeltixProtocol() != 0) {
         DrawValue(hdc, p.defaultOS, kDefaultOSRect);
         if (p.qrCode.bmBits != nullptr) FillBoxWithBitmap(hdc, kQrX, kQrY, kQrSize, kQrSize, &p.qrCode);
@@ -145,6 +170,7 @@ LRESULT SystemInformationProc(HWND hwnd, int message, WPARAM wParam, LPARAM lPar
         case MSG_CREATE:
             WLCreateNewWindow(hwnd, IDW_SYSINFO, TYPE_FUNCWIN);
             for (const Label& label : kLabels) CreateLabel(hwnd, label);
+            CreateRebootsLabel(hwnd, IsKeltixProtocol() != 0);
             CreateButtonCtrl(hwnd, &kLicenseButton, IDC_SYSINFO_LICENSE, GetText(kTextLicense), 0);
             if (IsKeltixProtocol() != 0) {
                 CreateLabel(hwnd, kDefaultOSLabel);
