@@ -73,15 +73,18 @@ void Paint(HWND hDlg, const ZEL_PINCODE* pin, HDC hdc) {
     SetBkMode(hdc, BM_TRANSPARENT);
     SetBrushColor(hdc, pin->sbcolor);
     FillBox(hdc, 0, 0, Width(d), pin->sbheight);
-    const char* content =
-        pin->ini.getcontent != nullptr ? pin->ini.getcontent(pin->ini.mode, pin->ini.param) : nullptr;
+    // A caller that gave the text no room shows none: its caption says it.
+    const RECT& area = pin->ini.contentrect;
+    const char* content = pin->ini.getcontent != nullptr && Width(area) > 0 && Height(area) > 0
+                              ? pin->ini.getcontent(pin->ini.mode, pin->ini.param)
+                              : nullptr;
     if (content != nullptr && content[0] != '\0') {
         if (pin->ini.getfont != nullptr) {
             const PLOGFONT font = pin->ini.getfont(kContentFont);
             if (font != nullptr) SelectFont(hdc, font);
         }
         SetTextColor(hdc, pin->contentcolor);
-        RECT rc = pin->ini.contentrect;
+        RECT rc = area;
         DrawTextEx2(hdc, content, -1, &rc, 0, DT_WORDBREAK, nullptr);
     }
     DrawPositions(hDlg, pin, hdc);

@@ -16,7 +16,7 @@ constexpr const char* ZEL_PINCODE_KEYPAD_BG = "./res/numpad/keyboardbg_pincode.p
 struct ZEL_PINCODEINI {
     RECT dlgrect;      // the dialog on the screen
     RECT titlerect;    // the caption (client coordinates, as all the following)
-    RECT contentrect;  // the explanatory text, wrapped
+    RECT contentrect;  // the explanatory text, wrapped; empty: none shown
     RECT pwdrect;      // the row of masked-digit positions
     RECT editrect;     // the hidden edit that holds the digits
     RECT kbrect;       // the numeric keypad

@@ -35,7 +35,11 @@ void PaintText(HWND h, HDC hdc, DWORD style) {
         } else {
             RECT need = rc;
             const int height = DrawText(hdc, text, -1, &need, format | DT_CALCRECT);
-            rc.top = std::max(0, (rc.bottom - height) / 2);
+            // One line is centred in the whole box: marks above the line (Arabic) keep their room.
+            if (height <= GetFontHeight(hdc))
+                format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+            else
+                rc.top = std::max(0, (rc.bottom - height) / 2);
         }
     }
     DrawText(hdc, text, -1, &rc, format);

@@ -75,6 +75,19 @@ bool PartlyOver(const RECT& a, const RECT& b) {
     return !RectEmpty(RectIntersect(a, b)) && !Inside(a, b) && !Inside(b, a);
 }
 
+// Main windows lie side by side (the page, the status bar) or one over others (a dialog). One lies
+// soundly over another when the rest of it covers whole windows only: a dialog within the page, or
+// over the page and the whole status bar; a dialog over part of the bar is a finding.
+bool LiesOverLocked(const Window& a, const Window& b) {
+    Region rest(a.rect);
+    rest.Subtract(b.rect);
+    for (const HWND h : state().zorder)
+        if (const Window* m = Find(h);
+            m != nullptr && m != &a && IsVisibleLocked(*m) && Inside(m->rect, a.rect))
+            rest.Subtract(m->rect);
+    return rest.Empty();
+}
+
 std::string NameLocked(const Window& w) {
     if (w.isMain) return "main";
     return (w.className.empty() ? std::string("control") : w.className) + '#' + std::to_string(w.id);
@@ -195,8 +208,9 @@ void CheckSiblingsLocked(HWND hwnd) {
         }
     if (w->isMain)
         for (const HWND h : state().zorder)
-            if (const Window* m = Find(h);
-                m != nullptr && h != hwnd && IsVisibleLocked(*m) && PartlyOver(w->rect, m->rect))
+            if (const Window* m = Find(h); m != nullptr && h != hwnd && IsVisibleLocked(*m) &&
+                                           PartlyOver(w->rect, m->rect) && !LiesOverLocked(*w, *m) &&
+                                           !LiesOverLocked(*m, *w))
                 lines.push_back(OverlapLine(main, "main", w->rect, "main", m->rect));
     // Written without the layer's lock held for long: the record has a lock of its own.
     for (auto& line : lines) Write(std::move(line));

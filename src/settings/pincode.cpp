@@ -88,13 +88,15 @@ constexpr PinTypeRow s_stPinTypeTable[] = {
 
 ZEL_PINCODEINI PinDialogRecord(int pinType) {
     ZEL_PINCODEINI ini{};
-    ini.dlgrect = {177, 26, 623, 506};
-    ini.titlerect = {20, 30, 446, 54};
+    // Within the page, over the status bar not at all: the buttons stand beside the keypad, level
+    // with its last two rows. The caption's box leaves room for glyphs above the line (Arabic).
+    ini.dlgrect = {177, 26, 623, 417};
+    ini.titlerect = {20, 26, 446, 58};
     ini.pwdrect = {10, 59, 254, 94};
     ini.editrect = {234, 54, 458, 99};
     ini.kbrect = {10, 95, 254, 381};
-    ini.cancelrect = {15, 385, 206, 445};
-    ini.okrect = {236, 385, 427, 445};
+    ini.cancelrect = {264, 241, 436, 308};
+    ini.okrect = {264, 314, 436, 381};
     ini.canceltext = GetText(kTextCancel);
     ini.oktext = GetText(kTextOk);
     ini.pressproc = [] { PlayTouchScreenTone(); };

@@ -87,10 +87,11 @@ struct CheckBox {
     int id, text;
     RECT rc;
 };
+// One row with Start and Test Result, under its label.
 constexpr std::array<CheckBox, 3> kCheckBoxes{{
-    {IDC_AT_CALLOUT, kTextCallOut, {10, 80, 140, 130}},
-    {IDC_AT_CALLIN, kTextCallIn, {150, 80, 280, 130}},
-    {IDC_AT_SCREENCLICK, kTextScreenClick, {290, 80, 520, 130}},
+    {IDC_AT_CALLOUT, kTextCallOut, {10, 80, 150, 130}},
+    {IDC_AT_CALLIN, kTextCallIn, {155, 80, 295, 130}},
+    {IDC_AT_SCREENCLICK, kTextScreenClick, {300, 80, 490, 130}},
 }};
 
 struct Monkey {
@@ -119,7 +120,7 @@ void CreateControls(HWND page) {
     const RECT start{500, 80, 620, 130}, result{640, 80, 760, 130};
     CreateButtonCtrl(page, &start, IDC_AT_START, GetText(kTextStart), 0);
     CreateButtonCtrl(page, &result, IDC_AT_RESULT, GetText(kTextTestResult), 0);
-    const RECT select{30, 50, 330, 100}, details{30, 150, 260, 200};
+    const RECT select{30, 45, 490, 78}, details{30, 150, 370, 200};
     CreateStaticCtrl(page, &select, IDC_AT_SELECT, GetText(kTextSelect));
     for (const CheckBox& c : kCheckBoxes) {
         ZEL_CHECKBUTTONINI box;
@@ -129,7 +130,7 @@ void CreateControls(HWND page) {
     }
     CreateStaticCtrl(page, &details, IDC_AT_DETAILS, GetText(kTextDetails));
     for (const DetailLine& d : kDetails) {
-        const RECT label{50, d.top, 280, d.top + kLineHeight}, edit{380, d.top, 430, d.top + kLineHeight};
+        const RECT label{50, d.top, 370, d.top + kLineHeight}, edit{380, d.top, 430, d.top + kLineHeight};
         CreateStaticCtrlB(page, &label, d.labelId, GetText(d.label));
         const HWND field = CreateAutoTestEdit(page, &edit, d.editId, "0");
         SendMessage(field, EM_LIMITTEXT, static_cast<WPARAM>(d.chars), 0);
@@ -137,7 +138,7 @@ void CreateControls(HWND page) {
     }
     ZEL_SOFTKEYBOARDINI keypad;
     keypad.target = GetDlgItem(page, IDC_AT_OUTDOOR);
-    const RECT keypadRect{500, 120, 758, 378};
+    const RECT keypadRect{500, 140, 758, 398};  // under the buttons
     CreateZELSoftkeyboardWindow(page, IDC_AT_KEYPAD, &keypadRect, &keypad);
 }
 

@@ -135,9 +135,10 @@ struct MenuButton {
     const char* caption;  // null: the language text
     int x, y;
 };
-constexpr int kColumn[] = {0, 213, 426, 639};
+// Wide and high enough for a caption of two lines in every language.
+constexpr int kColumn[] = {0, 204, 408, 612};
 constexpr int kRow[] = {50, 122, 194, 266, 338, 410};
-constexpr int kButtonW = 160, kButtonH = 32;
+constexpr int kButtonW = 188, kButtonH = 52;
 constexpr std::array<MenuButton, 23> kMenuButtons{{
     {IDC_TM_BACK, kTextBack, nullptr, kColumn[3], kRow[5]},
     {IDC_TM_KEY, kTextKeyTest, nullptr, kColumn[0], kRow[0]},

@@ -1,6 +1,7 @@
 // src/testmode/testpage.cpp — the frame of the test-mode pages.
 #include <cstdio>
 
+#include "bidi.h"
 #include "langtext.h"
 #include "miscellan.h"
 #include "testpages.h"
@@ -10,7 +11,10 @@
 namespace {
 
 constexpr int kTextMenuTitle = 0;
-constexpr int kHeaderX = 100, kHeaderY[] = {50, 100, 150}, kSeparatorY = 200;
+// A header line wraps within the screen, onto the second line of its band.
+constexpr int kHeaderX = 100, kHeaderRight = 780, kHeaderY[] = {50, 100, 150};
+constexpr int kMarkRoom = 4;  // the marks Arabic sets over its letters rise above the line
+constexpr int kSeparatorY = 200;
 constexpr int kResultX = 200, kResultY = 400;
 
 void DrawFrame(HDC hdc, const TESTPAGE& def) {
@@ -20,7 +24,7 @@ void DrawFrame(HDC hdc, const TESTPAGE& def) {
     SelectFont(hdc, GetFont(FONT_PAGE));
     SetTextColor(hdc, PIXEL_lightwhite);
     for (std::size_t i = 0; i < def.header.size() && def.header[i] >= 0; ++i)
-        TextOut(hdc, kHeaderX, kHeaderY[i], GetText(def.header[i]));
+        TestPageDrawLines(hdc, def.header[i], kHeaderX, kHeaderY[i], kHeaderRight);
     if (!def.separator) return;
     SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
     MoveTo(hdc, 0, kSeparatorY);
@@ -36,6 +40,15 @@ int TestPageRun(HWND host, WNDPROC proc, LPARAM param) {
 void TestPageReport(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+int TestPageDrawLines(HDC hdc, int text, int left, int top, int right) {
+    RECT lines{left, top, right, top};
+    DrawText(hdc, GetText(text), -1, &lines, DT_CALCRECT | DT_WORDBREAK);
+    // Centred, an Arabic block leaves its marks the room; other texts start at the top.
+    RECT box{left, top, right, lines.bottom + kMarkRoom};
+    DrawTextBidi(hdc, GetText(text), -1, &box, DT_LEFT | DT_WORDBREAK | DT_VCENTER);
+    return box.bottom;
 }
 
 void TestPageDrawResult(HDC hdc, int text) {

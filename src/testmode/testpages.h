@@ -31,6 +31,9 @@ LRESULT TestPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const
 void TestPageReport(const char* line);
 // The clock's broken-down time; false (and a console line) when no clock device answers.
 bool ReadRtc(std::tm* tm);
+// Draws a text wrapped between left and right from the top down, in the DC's font; the bottom of
+// its lines.
+int TestPageDrawLines(HDC hdc, int text, int left, int top, int right);
 // A page's one-line result at (200, 400).
 void TestPageDrawResult(HDC hdc, int text);
 

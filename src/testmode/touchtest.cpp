@@ -24,9 +24,8 @@ void PaintTargets(HWND, HDC hdc) {
     SelectFont(hdc, GetFont(FONT_PAGE));
     SetTextColor(hdc, PIXEL_blue);
     // Under the last ring, on the screen.
-    RECT text{20, 392, 780, 480};
-    text.top += DrawText(hdc, GetText(kTextCheckPointer), -1, &text, DT_LEFT | DT_WORDBREAK);
-    DrawText(hdc, GetText(kTextPressSettings), -1, &text, DT_LEFT | DT_WORDBREAK);
+    const int below = TestPageDrawLines(hdc, kTextCheckPointer, 20, 392, 780);
+    TestPageDrawLines(hdc, kTextPressSettings, 20, below, 780);
     SetBrushColor(hdc, PIXEL_red);
     for (const POINT& p : kTargets) FillCircle(hdc, p.x, p.y, kDotRadius);
     SetPenColor(hdc, PIXEL_black);

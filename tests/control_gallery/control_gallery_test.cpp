@@ -109,7 +109,7 @@ TEST(ControlGallery, ADialogTilesDialogAreaOpensItsDialogAndItsOkEndsIt) {
         const char* ref;
     };
     const Case cases[] = {
-        {0, 60, 60, 400, 407, "dialog_tiles_colour"},
+        {0, 60, 60, 400, 397, "dialog_tiles_colour"},
         {4, 110, 80, 400, 390, "dialog_tiles_media"},
         {8, 180, 125, 399, 342, "dialog_tiles_split"},
     };

@@ -141,11 +141,11 @@ protected:
     // A key of the PIN dialog by its character, at its place on the screen.
     void PinKey(char c, int ms = 50) {
         static constexpr std::pair<char, RECT> kAt[] = {
-            {'1', {0, 108, 95, 178}},   {'2', {97, 108, 192, 178}}, {'3', {194, 108, 289, 178}},
-            {'4', {0, 180, 95, 250}},   {'5', {97, 180, 192, 250}}, {'6', {194, 180, 289, 250}},
-            {'7', {0, 252, 95, 322}},   {'8', {97, 252, 192, 322}}, {'9', {194, 252, 289, 322}},
-            {'#', {0, 324, 95, 394}},   {'0', {97, 324, 192, 394}}, {'*', {194, 324, 289, 394}},
-            {'D', {219, 37, 289, 106}}, {'X', {0, 395, 146, 464}},  {'K', {148, 395, 289, 464}},
+            {'1', {0, 98, 95, 158}},   {'2', {97, 98, 192, 158}},  {'3', {194, 98, 289, 158}},
+            {'4', {0, 160, 95, 220}},  {'5', {97, 160, 192, 220}}, {'6', {194, 160, 289, 220}},
+            {'7', {0, 222, 95, 282}},  {'8', {97, 222, 192, 282}}, {'9', {194, 222, 289, 282}},
+            {'#', {0, 284, 95, 344}},  {'0', {97, 284, 192, 344}}, {'*', {194, 284, 289, 344}},
+            {'D', {219, 37, 289, 96}}, {'X', {0, 346, 146, 406}},  {'K', {148, 346, 289, 406}},
         };
         for (const auto& [key, rc] : kAt) {
             if (key != c) continue;
@@ -511,8 +511,8 @@ TEST_F(ArmTile, ThePinDialogWithThreeDigitsMatchesTheReference) {
         Settle();
         PinKeys("123");
         Settle();
-        guitest::ExpectPicture(Ref("arm_pin_three_digits"), guitest::GuiPlanePixels(255, 8, 289, 464), 289,
-                               464, 24, 300);
+        guitest::ExpectPicture(Ref("arm_pin_three_digits"), guitest::GuiPlanePixels(255, 8, 289, 406), 289,
+                               406, 24, 300);
         PinKey('X');
     });
     NPinCodeDialog(page, A(h), 2);

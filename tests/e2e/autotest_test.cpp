@@ -26,11 +26,11 @@ constexpr int kScreenHeight = 480;
 constexpr int kFm2010X = 506, kFm2010Y = 210, kAutoTestX = 719, kAutoTestY = 282, kBackX = 719, kBackY = 426;
 constexpr int kCleaningIconX = 770, kBarY = 450;
 // The auto-test page.
-constexpr int kCallOutX = 75, kCallInX = 215, kScreenClickX = 405, kChecksY = 105;
+constexpr int kCallOutX = 80, kCallInX = 225, kScreenClickX = 395, kChecksY = 105;
 constexpr int kStartX = 560, kResultX = 700, kButtonsY = 105;
 constexpr int kEditX = 405, kTalkY = 220, kCountY = 255, kOutdoorY = 290, kIntervalY = 325;
-// The keypad at (500, 120): keys 82 x 60 with gaps of 6.
-constexpr int kKeypadX = 500, kKeypadY = 120, kKeyW = 82, kKeyH = 60, kKeyGap = 6, kDeleteKey = 9,
+// The keypad at (500, 140): keys 82 x 60 with gaps of 6.
+constexpr int kKeypadX = 500, kKeypadY = 140, kKeyW = 82, kKeyH = 60, kKeyGap = 6, kDeleteKey = 9,
               kZeroKey = 10;
 
 std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) {
@@ -51,7 +51,7 @@ bool NoticeShown(const Screenshot& shot) {
 
 // The auto-test page drawn whole, no box over it: its last edit and the keypad's "0" key.
 bool PageDrawn(const Screenshot& shot) {
-    return shot.width == 800 && shot.at(425, 370) == 0x032463 && shot.at(600, 340) != kPageColour &&
+    return shot.width == 800 && shot.at(425, 370) == 0x032463 && shot.at(600, 360) != kPageColour &&
            !NoticeShown(shot);
 }
 
@@ -79,7 +79,7 @@ protected:
     AutoTestOnBus() : StationOnBus(false) {}
     void OpenMenu() {
         ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "F29461")) << app_->output();
-        Tap(kPinOkX, kPinButtonY);
+        Tap(kPinButtonX, kPinOkY);
         ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
     }
     void OpenAutoTest() {
@@ -223,7 +223,7 @@ TEST_F(MonkeysOnBus, MonkeysKilledByTheirIdsLeaveAWrongPinRefused) {
     EXPECT_TRUE(Said("[autotest] flag=0")) << app_->output();
     ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "123456")) << app_->output();
     const std::size_t mark = app_->output().size();  // the sequence's settings key opens the menu
-    Tap(kPinOkX, kPinButtonY);
+    Tap(kPinButtonX, kPinOkY);
     EXPECT_FALSE(app_->waitForOutput("[desktop] msg=4059 wParam=", 1500ms, mark)) << app_->output();
 }
 

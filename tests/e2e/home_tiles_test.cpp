@@ -37,6 +37,7 @@ Point CommandArea(int channel) {
 Point DialogArea(int channel) {
     return InCell(channel, 170, 46);
 }
+constexpr int kColourTop = 40;  // the colour-light dialog's top on the screen
 
 // The number of pixels of the rectangle that differ between two screenshots.
 int Unlike(const Screenshot& a, const Screenshot& b, int left, int top, int right, int bottom) {
@@ -206,9 +207,9 @@ TEST_F(HomeTiles, EveryKindShowsItsStateAndATapSendsItsCommandWhichTheChannelAns
 TEST_F(HomeTiles, TheArmingTileSendsTheCipheredRequestAndAnIntrusionRaisesTheAlarm) {
     // The right button offers mode 4; the PIN dialog takes 1 to 6 and OK.
     OpenAndCompare(InCell(Sample::kArming, 143, 60), "home_arming_pin", 255, 8, 544, 420);
-    for (const Point key : {Point{302, 151}, {399, 151}, {496, 151}, {302, 223}, {399, 223}, {496, 223}})
+    for (const Point key : {Point{302, 136}, {399, 136}, {496, 136}, {302, 198}, {399, 198}, {496, 198}})
         TapAt(key);
-    TapAt({473, 437});
+    TapAt({473, 384});
     EXPECT_TRUE(Writes(
         Sample::kArming, 0x9B,
         {0x67, 0x24, 0x40, 0x34, 0xC0, 0x89, 0x9B, 0xC2, 0xDE, 0x5F, 0xD9, 0x01, 0x65, 0x17, 0xF6, 0xD9}))
@@ -254,8 +255,8 @@ TEST_F(HomeTiles, AWeatherTemperatureShowsTheStatusBarIconThatOpensTheWeatherPag
 
 TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     // The colour light: the brightness slider sends its value half a second after the release.
-    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
-    TapAt({50 + 380, 50 + 151});
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 40, 750, 420);
+    TapAt({50 + 380, kColourTop + 151});
     EXPECT_TRUE(WritesFunction(Sample::kColourLight, 0x83)) << app_->output();
     // Its knob dragged from the right end to the middle stays there when the finger lifts: the
     // middle goes out while the finger is held, and again, last, after the lift.
@@ -266,7 +267,7 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
         return sent;
     };
     const std::size_t before = brightness().size();
-    constexpr int kKnobY = 50 + 151,
+    constexpr int kKnobY = kColourTop + 151,
                   kMiddleX = 50 + 115 + ZEL_SLIDER_MARGIN + (50 * (530 - ZEL_SLIDER_HANDLE_W) + 99) / 100;
     constexpr std::uint8_t kMiddle = 50 * 255 / 100;
     ASSERT_TRUE(TouchDown(root_, 50 + 115 + 530 - 30, kKnobY));
@@ -282,7 +283,7 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     std::this_thread::sleep_for(700ms);  // nothing else comes
     EXPECT_EQ(brightness().back(), Module::Bytes{kMiddle}) << app_->output();
     EXPECT_EQ(brightness().size(), held + 1);
-    TapAt({400, 407});  // OK
+    TapAt({400, kColourTop + 357});  // OK
 
     // The media zone, once the panel's zones and favourites are paged: its own zone is never
     // listed among the groups; play, a group, a favourite.
@@ -316,11 +317,11 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
 }
 
 TEST_F(HomeTiles, ANewDownloadClosesTheOpenColourDialogAndRebuildsThePage) {
-    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 40, 750, 420);
     ASSERT_NO_FATAL_FAILURE(Download(true));
     WholePage();
     // The rebuilt page works: its colour light opens its dialog again.
-    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 50, 750, 420);
+    OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 40, 750, 420);
 }
 
 namespace {

@@ -275,7 +275,7 @@ public:
             penEvents_ = tree_.pointerEvents + 2;
             ASSERT_TRUE(Settled(false));
         }
-        TapAt(kPinOkX, kPinButtonY);
+        TapAt(kPinButtonX, kPinOkY);
     }
 
     // Taps a point of the screen, once the control there (if any) takes input: a page may keep its

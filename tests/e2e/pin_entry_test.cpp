@@ -20,9 +20,9 @@ std::string Granted(int function) {
 class PinEntryOnBus : public StationOnBus {
 protected:
     PinEntryOnBus() : StationOnBus(false) {}
-    void Enter(const std::string& code, int button = kPinOkX) {
+    void Enter(const std::string& code, int buttonY = kPinOkY) {
         ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, code)) << app_->output();
-        Tap(button, kPinButtonY);
+        Tap(kPinButtonX, buttonY);
     }
 };
 
@@ -36,7 +36,7 @@ TEST_F(PinEntryOnBus, TheDialogShowsOverTheDesktop) {
 TEST_F(PinEntryOnBus, TheSequenceLeavesTheMuteAsItFoundIt) {
     constexpr int kMuteIconX = 374;
     const auto unmuted = callwintest::StatusIcon(Shot(), kMuteIconX);
-    Enter("", kPinCancelX);
+    Enter("", kPinCancelY);
     const auto asBefore = [&](const Screenshot& s) {
         return s.width == 800 && callwintest::StatusIcon(s, kMuteIconX) == unmuted;
     };
@@ -54,7 +54,7 @@ TEST_F(PinEntryOnBus, TheTestModeCodeWithItsHeldLetterOpensTheTestMode) {
 }
 
 TEST_F(PinEntryOnBus, CancelOpensNothing) {
-    Enter("583914", kPinCancelX);
+    Enter("583914", kPinCancelY);
     EXPECT_FALSE(Said(Granted(WINFUNC_ENGINEERSETTING), std::chrono::seconds(1))) << app_->output();
 }
 

@@ -234,7 +234,7 @@ protected:
     void Open() {
         const std::size_t mark = app_->output().size();
         ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "583914")) << app_->output();
-        Tap(kPinOkX, kPinButtonY);
+        Tap(kPinButtonX, kPinOkY);
         ASSERT_TRUE(app_->waitForOutput(Granted(WINFUNC_ENGINEERSETTING), kAnswerTimeout, mark))
             << app_->output();
         const auto drawn = [](const Screenshot& s) {

@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kPageColour = 0x0E1632;
 constexpr int kScreenHeight = 480;
-constexpr int kCellW = 160, kCellH = 32;
-constexpr int kColumn[] = {0, 213, 426, 639};
+constexpr int kCellW = 188, kCellH = 52;
+constexpr int kColumn[] = {0, 204, 408, 612};
 constexpr int kRow[] = {50, 122, 194, 266, 338, 410};
 constexpr int KEY_DEVICE_SNAPSHOT = STATION_KEY_MONITOR;
 
@@ -54,7 +54,7 @@ protected:
     explicit TestModeOnBus(bool keltix = false) : StationOnBus(keltix) {}
     void OpenMenu() {
         ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "F29461")) << app_->output();
-        Tap(kPinOkX, kPinButtonY);
+        Tap(kPinButtonX, kPinOkY);
         ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
     }
     void Press(int column, int row) { Tap(kColumn[column] + kCellW / 2, kRow[row] + kCellH / 2); }

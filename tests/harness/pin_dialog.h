@@ -6,8 +6,8 @@
 class RunningProgram;
 class TempRoot;
 
-// Screen points of the dialog's buttons.
-inline constexpr int kPinCancelX = 287, kPinOkX = 508, kPinButtonY = 441;
+// Screen points of the dialog's buttons, one over the other beside the keypad.
+inline constexpr int kPinButtonX = 527, kPinCancelY = 300, kPinOkY = 373;
 
 // Presses mute and settings alternately, three times each, on the root's key FIFO, waits until
 // the dialog shows, then types `code` on its keypad: a digit by a tap, a letter by holding its

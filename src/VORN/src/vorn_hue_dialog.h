@@ -11,7 +11,7 @@ constexpr int IDC_HUE_BRIGHTNESS = 10816, IDC_HUE_HUE = 10817, IDC_HUE_SATURATIO
               IDC_HUE_TEMPERATURE = 10819;
 constexpr int TIMER_HUE_HUE = 25093, TIMER_HUE_SATURATION = 25094, TIMER_HUE_BRIGHTNESS = 25095,
               TIMER_HUE_TEMPERATURE = 25096;
-constexpr RECT VORN_HUE_DIALOGRECT = {50, 50, 750, 430};
+constexpr RECT VORN_HUE_DIALOGRECT = {50, 40, 750, 420};  // on the page, clear of the status bar
 
 // The slider callbacks: the value kept, its wait restarted.
 void DoChangeHueBrightness(HWND slider, ZEL_SLIDER* data, int zero);

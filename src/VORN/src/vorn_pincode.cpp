@@ -17,20 +17,29 @@
 
 namespace {
 
-constexpr RECT kDialogRect = {255, 8, 255 + 289, 8 + 464};
+// Band and title, the display, four rows of keys and the buttons, a two-pixel line between the
+// rows: it lies on the page, clear of the status bar.
+constexpr int kWidth = 289, kDisplayTop = 36, kDisplayBottom = 96, kRowHeight = 60;
+constexpr int kRowTop[] = {98, 160, 222, 284, 346};  // the keys' rows, then the buttons'
+constexpr int kHeight = kRowTop[4] + kRowHeight;
+constexpr RECT kDialogRect = {255, 8, 255 + kWidth, 8 + kHeight};
 constexpr DWORD kDialogExStyle = 0x4000;
 constexpr DWORD kEditStyle = WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_PASSWORD;
-constexpr RECT kEditRect = {0, 36, 289, 106};
-constexpr RECT kDeleteRect = {219, 37, 289, 106};
-constexpr RECT kCancelRect = {0, 395, 146, 464};
-constexpr RECT kOkRect = {148, 395, 289, 464};
-constexpr RECT kDisplayRect = {0, 36, 289, 106};
-constexpr RECT kTitleRect = {4, 0, 285, 36};
+constexpr RECT kEditRect = {0, kDisplayTop, kWidth, kDisplayBottom};
+constexpr RECT kDeleteRect = {219, kDisplayTop + 1, kWidth, kDisplayBottom};
+constexpr RECT kCancelRect = {0, kRowTop[4], 146, kHeight};
+constexpr RECT kOkRect = {148, kRowTop[4], kWidth, kHeight};
+constexpr RECT kDisplayRect = kEditRect;
+constexpr RECT kTitleRect = {4, 0, 285, kDisplayTop};
 constexpr int kTextOk = 177;
 constexpr int kZeroKey = 11262;
 constexpr gal_pixel kPageColour = 0x283A51, kBandColour = 0x7C8DA4;
 constexpr gal_pixel kGridShadow = 0x071C29, kGridLight = 0x074F5E6F;
-constexpr int kDotsLeft = 84, kDotsTop = 63, kDotStep = 21, kDot = 16;
+constexpr int kDot = 16, kDotsLeft = 84, kDotsTop = (kDisplayTop + kDisplayBottom - kDot) / 2, kDotStep = 21;
+
+constexpr RECT KeyRect(int column, int row) {
+    return {column * 97, kRowTop[row], column * 97 + 95, kRowTop[row] + kRowHeight};
+}
 
 struct Key {
     int id;
@@ -39,21 +48,21 @@ struct Key {
 };
 // The keypad in creation order; "#" and "*" are there but never answer a touch.
 constexpr std::array<Key, 12> kKeys = {{
-    {11252, '1', {0, 108, 95, 178}},
-    {11253, '2', {97, 108, 192, 178}},
-    {11254, '3', {194, 108, 289, 178}},
-    {11255, '4', {0, 180, 95, 250}},
-    {11257, '5', {97, 180, 192, 250}},
-    {11258, '6', {194, 180, 289, 250}},
-    {11259, '7', {0, 252, 95, 322}},
-    {11260, '8', {97, 252, 192, 322}},
-    {11261, '9', {194, 252, 289, 322}},
-    {11263, '#', {0, 324, 95, 394}},
-    {kZeroKey, '0', {97, 324, 192, 394}},
-    {11264, '*', {194, 324, 289, 394}},
+    {11252, '1', KeyRect(0, 0)},
+    {11253, '2', KeyRect(1, 0)},
+    {11254, '3', KeyRect(2, 0)},
+    {11255, '4', KeyRect(0, 1)},
+    {11257, '5', KeyRect(1, 1)},
+    {11258, '6', KeyRect(2, 1)},
+    {11259, '7', KeyRect(0, 2)},
+    {11260, '8', KeyRect(1, 2)},
+    {11261, '9', KeyRect(2, 2)},
+    {11263, '#', KeyRect(0, 3)},
+    {kZeroKey, '0', KeyRect(1, 3)},
+    {11264, '*', KeyRect(2, 3)},
 }};
-constexpr RECT kHashKey = {0, 324, 95, 394};
-constexpr RECT kStarKey = {194, 324, 289, 394};
+constexpr RECT kHashKey = KeyRect(0, 3);
+constexpr RECT kStarKey = KeyRect(2, 3);
 
 int g_mode = ZEL_ARM_DISARM;  // the mode the open dialog requests
 
@@ -140,12 +149,14 @@ void Paint(HWND dlg, HDC hdc) {
     SetBkMode(hdc, BM_TRANSPARENT);
     SetTextColor(hdc, PIXEL_lightwhite);
     SetBrushColor(hdc, kPageColour);
-    FillBox(hdc, 0, 0, kDialogRect.right - kDialogRect.left, kDialogRect.bottom - kDialogRect.top);
+    FillBox(hdc, 0, 0, kWidth, kHeight);
     SetBrushColor(hdc, kBandColour);
-    FillBox(hdc, 0, 0, 289, 37);
-    for (int x : {95, 192}) GridLine(hdc, x, 107, x, 395);
-    GridLine(hdc, 146, 395, 146, 464);
-    for (int y : {106, 178, 250, 322, 394}) GridLine(hdc, 0, y, 289, y);
+    FillBox(hdc, 0, 0, kWidth, kDisplayTop + 1);
+    for (int x : {95, 192}) GridLine(hdc, x, kDisplayBottom + 1, x, kRowTop[4] - 1);
+    GridLine(hdc, 146, kRowTop[4] - 1, 146, kHeight);
+    GridLine(hdc, 0, kDisplayBottom, kWidth, kDisplayBottom);
+    for (int row = 0; row < 4; ++row)
+        GridLine(hdc, 0, kRowTop[row] + kRowHeight, kWidth, kRowTop[row] + kRowHeight);
     RECT title = kTitleRect;
     DrawTextBidi(hdc, "PIN", -1, &title, DT_SINGLELINE | DT_VCENTER);
     DrawPinDots(dlg, hdc);

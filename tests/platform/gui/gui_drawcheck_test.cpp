@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "draw_check.h"
@@ -141,6 +142,37 @@ TEST_F(DrawCheck, ControlsPartlyOverOneAnotherComeOutButABackgroundDoesNot) {
     ASSERT_EQ(records.overlaps.size(), 1u);
     const auto& o = records.overlaps[0];
     EXPECT_EQ(o.what[0] + " " + o.what[1], "static#2 static#3");
+}
+
+TEST_F(DrawCheck, ADialogOverPartOfTheStatusBarComesOutButNotOneWithinThePageOrOverTheWholeBar) {
+    Close(page);
+    page = MakeMain(PageProc, {0, 0, 800, 420});
+    const HWND bar = MakeMain(PageProc, {0, 420, 800, 480});
+    Drain(page, [](const MSG&) { return true; });
+    Records();
+    struct Case {
+        RECT dialog;
+        std::size_t overlaps;  // with the page and with the bar
+    };
+    const Case cases[] = {
+        {{177, 26, 623, 417}, 0},  // within the page
+        {{0, 300, 800, 480}, 0},   // over the page and the whole bar
+        {{0, 0, 800, 480}, 0},     // the whole screen
+        {{50, 50, 750, 430}, 2},   // over part of the bar
+        {{177, 26, 623, 506}, 2},  // over part of the bar, and off the screen
+    };
+    for (const Case& c : cases) {
+        const HWND dialog = MakeMain(PageProc, c.dialog);
+        UpdateWindow(dialog, TRUE);
+        Drain(dialog, [](const MSG&) { return true; });
+        Close(dialog);
+        std::set<std::string> pairs;  // whichever of the two was painting
+        for (const auto& o : Records().overlaps)
+            pairs.insert(std::min(RectText(o.rect[0]), RectText(o.rect[1])) + " " +
+                         std::max(RectText(o.rect[0]), RectText(o.rect[1])));
+        EXPECT_EQ(pairs.size(), c.overlaps) << RectText(c.dialog);
+    }
+    Close(bar);
 }
 
 TEST_F(DrawCheck, APictureOverPartOfAControlComesOutButNotOneUnderAWholeControl) {

@@ -46,7 +46,8 @@ TEST_F(StationEngineSliders, ADraggedSliderKeepsWhereItWasLeftAndATapSetsWhereIt
         const HWND tile = c.media ? Sonos() : Hue([&](ZEL_HUEINI& i) { i.brightness = c.from; });
         if (c.media) SetSONOSVolume(tile, c.from);
         const int left = c.media ? 100 + 140 : 50 + 115, width = c.media ? 430 : 530;
-        const int y = c.media ? 67 + 123 : 50 + 150, id = c.media ? IDC_SONOS_VOLUME : IDC_HUE_BRIGHTNESS;
+        const int y = c.media ? 67 + 123 : VORN_HUE_DIALOGRECT.top + 150,
+                  id = c.media ? IDC_SONOS_VOLUME : IDC_HUE_BRIGHTNESS;
         int shown = -1;
         std::vector<SimHomeModule::Bytes> sent;
         InDialog(c.media ? IDW_MEDIA : IDW_HUE, [&] {

@@ -19,7 +19,8 @@ protected:
         constexpr int kLeft = 50 + 115, kTravel = 530 - ZEL_SLIDER_HANDLE_W;
         return kLeft + ZEL_SLIDER_MARGIN + (value * kTravel + max - 1) / max;
     }
-    static constexpr int kBrightnessY = 50 + 150, kSecondRowY = 50 + 217, kThirdRowY = 50 + 283;
+    static constexpr int kTop = VORN_HUE_DIALOGRECT.top;
+    static constexpr int kBrightnessY = kTop + 150, kSecondRowY = kTop + 217, kThirdRowY = kTop + 283;
 };
 
 }  // namespace
@@ -264,7 +265,7 @@ TEST_F(HueTile, TheTilesAndTheirDialogsLook) {
                            200);
     InDialog(IDW_HUE, [&] {
         Hold(100);
-        guitest::ExpectPicture(Ref("hue_dialog"), guitest::GuiPlanePixels(50, 50, 700, 380), 700, 380, 8,
+        guitest::ExpectPicture(Ref("hue_dialog"), guitest::GuiPlanePixels(50, kTop, 700, 380), 700, 380, 8,
                                400);
     });
 }
