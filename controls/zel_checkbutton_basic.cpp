@@ -1,6 +1,7 @@
 // controls/zel_checkbutton_basic.cpp
 #include "zel_checkbutton_basic.h"
 
+#include <algorithm>
 #include <array>
 
 #include "bidi.h"
@@ -39,6 +40,12 @@ std::array<ZEL_SKINROW, 11> SkinRows(ZEL_CHOICEDEFAULT& d) {
     }};
 }
 
+bool FitsTwoLines(HDC hdc, const char* caption, int width, int lineHeight) {
+    if (!ZEL_WordsFit(hdc, caption, width)) return false;
+    RECT need{0, 0, width, 0};
+    return DrawText(hdc, caption, -1, &need, kWrapped | DT_CALCRECT) <= 2 * lineHeight;
+}
+
 BITMAP* CurrentIcon(const CHECKBUTTONDATA_DETAIL* c) {
     if (c->enabled) return c->icons[c->state ? ZEL_ICON_ENABLED_CHECKED : ZEL_ICON_ENABLED_UNCHECKED];
     return c->icons[c->state ? ZEL_ICON_DISABLED_CHECKED : ZEL_ICON_DISABLED_UNCHECKED];
@@ -54,16 +61,21 @@ void Draw(HWND hwnd, HDC hdc, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHOICEKIND& k
     else
         ZEL_FillBack(hdc, rc, c->bgbmpdis.bmp, c->bgcolordis);
     const int cell = w / 3;
+    int iconRight = cell;
     if (c->icon != nullptr) {
         const int iw = static_cast<int>(c->icon->bmWidth), ih = static_cast<int>(c->icon->bmHeight);
         FillBoxWithBitmap(hdc, (cell - iw) >> 1, (h - ih) >> 1, iw, ih, c->icon);
+        iconRight = std::min(cell, ((cell - iw) >> 1) + iw);
     }
     const char* caption = GetWindowCaption(hwnd);
     SetBkMode(hdc, BM_TRANSPARENT);
     SetTextColor(hdc, c->enabled ? c->textcolor : c->textcolordis);
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
-    const int left = cell + c->icontextdis;
+    int left = cell + c->icontextdis;
+    // A caption that would need a third line or break a word beside the icon's column starts
+    // right after the icon.
+    if (!FitsTwoLines(hdc, caption, w - left, size.cy)) left = iconRight + c->icontextdis;
     if (w - left < size.cx) {
         RECT r{left, kind.centreWrapped ? (h - 2 * size.cy) / 2 : 0, w, h};
         DrawTextBidi(hdc, caption, -1, &r, kWrapped);

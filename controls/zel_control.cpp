@@ -244,6 +244,18 @@ PLOGFONT ZEL_CreateFont(int size) {
     return CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', size, 0);
 }
 
+bool ZEL_WordsFit(HDC hdc, const char* text, int width) {
+    for (const char* word = text; *word != '\0';) {
+        const std::size_t length = std::strcspn(word, " \n");
+        SIZE size{};
+        GetTextExtent(hdc, word, static_cast<int>(length), &size);
+        if (size.cx > width) return false;
+        word += length;
+        word += std::strspn(word, " \n");
+    }
+    return true;
+}
+
 void ZEL_ReleaseFont(PLOGFONT* font, PLOGFONT skinFont) {
     if (*font != nullptr && *font != skinFont) DestroyLogFont(*font);
     *font = skinFont;

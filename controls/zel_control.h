@@ -210,6 +210,9 @@ void ZEL_UnloadSkin(std::span<const ZEL_SKINROW> rows);
 // ---- fonts -------------------------------------------------------------------------------------------
 // The family's TrueType face at the size in pixels.
 PLOGFONT ZEL_CreateFont(int size);
+// True when no word of `text` (split at spaces and line ends) is wider than `width` in the DC's
+// font, so that wrapping never has to break one.
+bool ZEL_WordsFit(HDC hdc, const char* text, int width);
 // A control's own font of a new size (sizes below 1 keep the font): the old one is destroyed
 // unless it is the skin's, which the kind keeps.
 void ZEL_ResizeFont(PLOGFONT* font, int* size, int newSize, PLOGFONT skinFont);

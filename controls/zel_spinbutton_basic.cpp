@@ -22,6 +22,7 @@ constexpr ZEL_CONTROLCLASS kSpinClass = {
 constexpr int kDownTicks = 100;
 constexpr int kRepeatTicks = 20;
 constexpr int kMaxSquare = 60;
+constexpr int kFieldMargin = 4;  // between the fields and the control's edges
 constexpr int kFirstYear = 2010;
 constexpr int kLastYear = 2038;
 constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -172,10 +173,25 @@ int TextWidth(HDC hdc, const char* text) {
     return size.cx;
 }
 
+// Fields the big font draws wider than the value area would run outside the control: that font
+// shrinks until the template fits.
+void FitBigFont(HDC hdc, ZEL_SPINBUTTON* sp, const char* templ) {
+    const int room = sp->valueRect.right - sp->valueRect.left - 2 * kFieldMargin;
+    SelectFont(hdc, sp->bigFont);
+    while (sp->layout != 0 && sp->bigSize > sp->smallSize && TextWidth(hdc, templ) > room) {
+        const PLOGFONT smaller = ZEL_CreateFont(sp->bigSize - 1);
+        if (smaller == nullptr) return;
+        SelectFont(hdc, smaller);
+        ZEL_ReleaseFont(&sp->bigFont, skin().bigFont);
+        sp->bigFont = smaller;
+        --sp->bigSize;
+    }
+}
+
 void LayoutFields(HWND hwnd, ZEL_SPINBUTTON* sp) {
     const FieldLayout& f = FieldsOf(sp);
     const HDC hdc = GetClientDC(hwnd);
-    SelectFont(hdc, sp->bigFont);
+    FitBigFont(hdc, sp, f.templ);
     const RECT& v = sp->valueRect;
     const int fh = GetFontHeight(hdc);
     const int x0 = v.left + (v.right - v.left - TextWidth(hdc, f.templ)) / 2;
@@ -742,6 +758,7 @@ LRESULT Message(HWND hwnd, ZEL_SPINBUTTON* sp, int msg, WPARAM wParam, LPARAM lP
         case MSG_SPB_SETFONT:
             ZEL_ResizeFont(&sp->smallFont, &sp->smallSize, static_cast<int>(wParam), skin().smallFont);
             ZEL_ResizeFont(&sp->bigFont, &sp->bigSize, static_cast<int>(lParam), skin().bigFont);
+            if (HasFields(sp->kind)) LayoutFields(hwnd, sp);
             ZEL_Redraw(hwnd);
             return 0;
         default:

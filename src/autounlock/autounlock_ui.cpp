@@ -57,17 +57,17 @@ constexpr std::array<PeriodControls, 2> kPeriods{{
      IDC_AUTOUNLOCK_END1,
      IDC_AUTOUNLOCK_REPEAT1,
      {106, 342, 297, 401},
-     {85, 130, 296, 190},
-     {85, 200, 296, 260},
-     {85, 270, 296, 330}},
+     {104, 130, 296, 190},
+     {104, 200, 296, 260},
+     {104, 270, 296, 330}},
     {IDC_AUTOUNLOCK_ON2,
      IDC_AUTOUNLOCK_START2,
      IDC_AUTOUNLOCK_END2,
      IDC_AUTOUNLOCK_REPEAT2,
      {404, 342, 595, 401},
-     {389, 130, 600, 190},
-     {389, 200, 600, 260},
-     {389, 270, 600, 330}},
+     {408, 130, 600, 190},
+     {408, 200, 600, 260},
+     {408, 270, 600, 330}},
 }};
 
 struct Label {
@@ -76,12 +76,12 @@ struct Label {
     int first, second;  // texts on two lines; second 0: one line
 };
 constexpr std::array<Label, 6> kLabels{{
-    {IDC_AUTOUNLOCK_LABEL_START1, {10, 135, 95, 185}, kTextStart, kTextTime1},
-    {IDC_AUTOUNLOCK_LABEL_END1, {10, 205, 95, 255}, kTextEnd, kTextTime1},
-    {IDC_AUTOUNLOCK_LABEL_REPEAT1, {10, 280, 85, 330}, kTextRepeat, 0},
-    {IDC_AUTOUNLOCK_LABEL_START2, {314, 135, 399, 185}, kTextStart, kTextTime2},
-    {IDC_AUTOUNLOCK_LABEL_END2, {314, 205, 399, 255}, kTextEnd, kTextTime2},
-    {IDC_AUTOUNLOCK_LABEL_REPEAT2, {314, 280, 389, 330}, kTextRepeat, 0},
+    {IDC_AUTOUNLOCK_LABEL_START1, {10, 135, 102, 185}, kTextStart, kTextTime1},
+    {IDC_AUTOUNLOCK_LABEL_END1, {10, 205, 102, 255}, kTextEnd, kTextTime1},
+    {IDC_AUTOUNLOCK_LABEL_REPEAT1, {10, 280, 102, 330}, kTextRepeat, 0},
+    {IDC_AUTOUNLOCK_LABEL_START2, {314, 135, 406, 185}, kTextStart, kTextTime2},
+    {IDC_AUTOUNLOCK_LABEL_END2, {314, 205, 406, 255}, kTextEnd, kTextTime2},
+    {IDC_AUTOUNLOCK_LABEL_REPEAT2, {314, 280, 406, 330}, kTextRepeat, 0},
 }};
 
 void PressTone() {

@@ -1,6 +1,7 @@
 // src/public/ctrlfactory.cpp
 #include "ctrlfactory.h"
 
+#include <climits>
 #include <initializer_list>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "gui_font.h"
 #include "uiservices.h"
 #include "zel_button_basic.h"
+#include "zel_control.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr DWORD kWhite = 0xffffff;
 constexpr DWORD kComboForeground = 0xff0000;
 constexpr int kCentredOneLine = 37;
 constexpr int kScrollBarWidth = 32;
+constexpr int kSmallestLabelFont = 2;  // 16 px, the check boxes' and select boxes' size
 
 using Attributes = std::initializer_list<std::pair<int, DWORD>>;
 
@@ -41,11 +44,53 @@ void SetAttributes(HWND hwnd, Attributes attrs) {
     for (auto [id, value] : attrs) SetWindowElementAttr(hwnd, id, value);
 }
 
+// The text's height in `font`, wrapped as the label wraps it at `width`; INT_MAX when a word
+// would have to break.
+int WrappedHeight(HDC hdc, const char* text, int font, int width) {
+    SelectFont(hdc, GetFont(font));
+    if (!ZEL_WordsFit(hdc, text, width)) return INT_MAX;
+    RECT need{0, 0, width, 0};
+    return DrawText(hdc, text, -1, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+}
+
+// True when `rc` lies clear of every visible sibling of `label`.
+bool Free(HWND parent, HWND label, const RECT& rc) {
+    for (HWND c = GetNextChild(parent, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(parent, c)) {
+        RECT other{};
+        if (c == label || !(GetWindowStyle(c) & WS_VISIBLE) || !GetWindowRect(c, &other)) continue;
+        if (rc.left < other.right && other.left < rc.right && rc.top < other.bottom && other.top < rc.bottom)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FitStaticCtrl(HWND label, const RECT& rc) {
+    const char* text = GetWindowCaption(label);
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    const HDC hdc = GetClientDC(label);
+    int font = FONT_PAGE;
+    while (font > kSmallestLabelFont && WrappedHeight(hdc, text, font, width) > height) --font;
+    const int need = WrappedHeight(hdc, text, font, width);
+    ReleaseDC(hdc);
+    SetWindowFont(label, GetFont(font));
+    RECT place = rc;
+    // A label names the control under it, so the lines it still lacks come from the gap above.
+    if (need > height && need != INT_MAX) {
+        const RECT grown{rc.left, rc.bottom - need, rc.right, rc.bottom};
+        if (Free(GetParent(label), label, grown)) place = grown;
+    }
+    MoveWindow(label, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+}
+
+namespace {
+
 HWND StaticText(HWND parent, const RECT* rc, int id, const char* caption, DWORD style) {
     const HWND h = Create("static", parent, rc, id, caption, style, WS_EX_TRANSPARENT);
     if (h == HWND_INVALID) return h;
-    SetWindowFont(h, GetFont(FONT_PAGE));
     SetWindowElementAttr(h, 0x3007, kWhite);
+    FitStaticCtrl(h, *rc);
     return h;
 }
 

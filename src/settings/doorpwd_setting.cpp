@@ -40,7 +40,7 @@ void CreateCodeControls(HWND page) {
     const RECT editRect{205, 72, 326, 131};
     const HWND edit = CreateSLEditCtrl(page, &editRect, IDC_DOORPWD_EDIT, "");
     IncludeWindowStyle(edit, ES_PASSWORD);
-    const RECT hintRect{210, 132, 595, 161};
+    const RECT hintRect{210, 132, 330, 161};  // under the edit, clear of the keypad
     CreateStaticCtrl(page, &hintRect, IDC_DOORPWD_HINT, GetText(kTextDigits));
     ZEL_SOFTKEYBOARDINI keypad;
     keypad.target = edit;

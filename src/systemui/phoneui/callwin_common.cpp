@@ -414,7 +414,9 @@ void DisableCameraSpin(HWND hwnd) {
 }
 
 void UseTalkVolume(HWND hwnd) {
-    SetWindowText(GetDlgItem(hwnd, IDC_CALL_VOLUME_LABEL), GetText(kTextVoiceVolume));
+    const HWND label = GetDlgItem(hwnd, IDC_CALL_VOLUME_LABEL);
+    SetWindowText(label, GetText(kTextVoiceVolume));
+    FitStaticCtrl(label, kSelectors[0].labelRect);
     const int volume = GetTalkVolume();
     SetCodecTalkVolume(volume);
     SetSPBRange(hwnd, IDC_CALL_VOLUME, GetTalkVolMin(), GetTalkVolMax());
