@@ -235,18 +235,18 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     // The arming tile asks for the PIN, sends the ciphered request, and shows the mode the panel
     // then reports.
     ASSERT_NO_FATAL_FAILURE(Tap(6 + 199 * 2 + 143, 34 + 98 * 2 + 60));
-    ShotLike("walk_pin", Rect{255, 8, 544, 472});
+    ShotLike("walk_pin", Rect{255, 8, 544, 414});
     mark = station_->output().size();
     // The keypad takes one press in 300 ms: each key once its dot is filled, as a person sees it.
     constexpr Rect kDots{330, 60, 470, 95};
     for (const auto& [x, y] :
-         {std::pair{302, 151}, {399, 151}, {496, 151}, {302, 223}, {399, 223}, {496, 223}}) {
+         {std::pair{302, 136}, {399, 136}, {496, 136}, {302, 198}, {399, 198}, {496, 198}}) {
         const auto before = Area(ShotWhen([](const Screenshot&) { return true; }), kDots);
         ASSERT_NO_FATAL_FAILURE(Tap(x, y));
         ASSERT_EQ(ShotWhen([&](const Screenshot& s) { return Area(s, kDots) != before; }).width, 800)
             << x << "," << y;
     }
-    ASSERT_NO_FATAL_FAILURE(Tap(473, 437));
+    ASSERT_NO_FATAL_FAILURE(Tap(473, 384));
     EXPECT_TRUE(StationSays(
         "[desktop] msg=9065 wParam=" + std::to_string(kArmingChannel << 16 | 35) + " lParam=4", mark))
         << station_->output() << home_->output();
