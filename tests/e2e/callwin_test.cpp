@@ -63,7 +63,7 @@ TEST_P(CallInWindow, ATapOnThePictureFillsTheScreenAndTapsTooCloseAreIgnored) {
     ASSERT_TRUE(TapScreenPointsAtOnce(root_, {{200, 200}, {200, 200}}));
     EXPECT_EQ(ShotWhen([&](const Screenshot& s) { return s.at(700, 450) == picture; }).at(700, 450), picture)
         << "full screen: the picture under the status bar";
-    std::this_thread::sleep_for(400ms);            // past the gap after the second tap
+    std::this_thread::sleep_for(1s);               // well past the gap after the second tap
     ASSERT_TRUE(TapScreenPoint(root_, 200, 200));  // taken: back to the video rectangle
     EXPECT_NE(ShotWhen([&](const Screenshot& s) { return s.at(700, 450) != picture; }).at(700, 450), picture);
 }

@@ -270,7 +270,7 @@ public:
             const int x = kLeft + static_cast<int>(key % 3) * (kKeyW + kGap) + kKeyW / 2;
             const int y = kTop + static_cast<int>(key / 3) * (kKeyH + kGap) + kKeyH / 2;
             ASSERT_TRUE(TouchDown(root_, x, y));
-            std::this_thread::sleep_for(letter ? 1300ms : 50ms);
+            std::this_thread::sleep_for(letter ? kPinLetterHold : 50ms);
             ASSERT_TRUE(TouchUp(root_));
             penEvents_ = tree_.pointerEvents + 2;
             ASSERT_TRUE(Settled(false));

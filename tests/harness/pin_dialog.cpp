@@ -16,13 +16,12 @@ namespace {
 constexpr int kKeypadLeft = 187, kKeypadTop = 121, kKeyW = 77, kKeyH = 67, kKeyGap = 6;
 constexpr std::string_view kDigits = "123456789";  // key 9 deletes, key 10 types 0
 constexpr std::string_view kLetters = "ABCDEFGHI";
-constexpr auto kHoldForLetter = std::chrono::milliseconds(1300);
 
 bool TapKey(const TempRoot& root, int key, bool hold) {
     const int x = kKeypadLeft + (key % 3) * (kKeyW + kKeyGap) + kKeyW / 2;
     const int y = kKeypadTop + (key / 3) * (kKeyH + kKeyGap) + kKeyH / 2;
     if (!TouchDown(root, x, y)) return false;
-    std::this_thread::sleep_for(hold ? kHoldForLetter : std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(hold ? kPinLetterHold : std::chrono::milliseconds(100));
     return TouchUp(root);
 }
 

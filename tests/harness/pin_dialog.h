@@ -1,6 +1,7 @@
 // tests/harness/pin_dialog.h — the hidden menus' PIN dialog of a running station, reached as
 // service staff reach it: the key sequence on the key FIFO, the code typed by taps.
 #pragma once
+#include <chrono>
 #include <string>
 
 class RunningProgram;
@@ -9,7 +10,11 @@ class TempRoot;
 // Screen points of the dialog's buttons, one over the other beside the keypad.
 inline constexpr int kPinButtonX = 527, kPinCancelY = 300, kPinOkY = 373;
 
+// How long a key is held to type its letter: the keypad takes one second, and a loaded machine
+// may serve the pen-down late while the release comes on time.
+inline constexpr std::chrono::milliseconds kPinLetterHold{2000};
+
 // Presses mute and settings alternately, three times each, on the root's key FIFO, waits until
 // the dialog shows, then types `code` on its keypad: a digit by a tap, a letter by holding its
-// key one second. OK is left to the caller. False when an input failed or no dialog came.
+// key (`kPinLetterHold`). OK is left to the caller. False when an input failed or no dialog came.
 bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code);

@@ -129,12 +129,21 @@ TEST_F(InAppFolder, StartingBothCallTestsWritesTheirStartAndClosesThePage) {
         SetWindowText(Of(9559), "3");
         SendMessage(Page(), MSG_COMMAND, 9575, 0);
     });
+    const auto before = GetCurTimeValSec();
     AutoTest(page);
+    const auto after = GetCurTimeValSec();
     EXPECT_EQ(Page(), 0);
     EXPECT_EQ(GetAutoTestState(), 1);
-    const std::string now = std::to_string(GetCurTimeValSec());
-    EXPECT_EQ(Read("result.cfg"),
-              "[callout]\ntesttime=" + now + "\ntestcount=3\n[callin]\ntesttime=" + now + "\n");
+    // The start time is taken while the page runs, which may cross a second boundary.
+    bool matched = false;
+    for (auto started = before; started <= after; ++started) {
+        const std::string at = std::to_string(started);
+        matched = matched || Read("result.cfg") == "[callout]\ntesttime=" + at +
+                                                       "\ntestcount=3\n[callin]\ntesttime=" +
+                                                       at + "\n";
+    }
+    EXPECT_TRUE(matched) << Read("result.cfg") << " started between " << before << " and "
+                         << after;
 }
 
 TEST_F(InAppFolder, AMissingResultsFileIsCreatedWithSixEmptyKeysAndEmptyValuesReadZero) {
