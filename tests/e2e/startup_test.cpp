@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "buildstamp.h"
 #include "bus_msg.h"
 #include "pf_clock.h"
 #include "process_runner.h"
@@ -73,7 +74,8 @@ TEST(StartUp, TheFirstArgumentChoosesTheProtocolAndAStopSignalEndsTheRunCleanly)
             EXPECT_EQ(app.wait(kStartStopTimeout), 0) << name << app.output();
             const std::string out = app.output();
             EXPECT_EQ(out.find(c.keltix ? "Vallorn." : "Keltix."), std::string::npos) << name;
-            const std::string build = std::string("\n Build at: ") + __DATE__ + " ";
+            // The station's own stamp: this test may be compiled on a later day than the station.
+            const std::string build = std::string("\n Build at: ") + BuildDate() + " ";
             const auto firstBuild = out.find(build);
             ASSERT_NE(firstBuild, std::string::npos) << name << out;
             EXPECT_NE(out.find(build, firstBuild + 1), std::string::npos) << name << out;  // both streams
