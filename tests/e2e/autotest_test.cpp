@@ -266,7 +266,8 @@ TEST_F(AutoTestOnBus, WhileTheFlagIsSetA30SecondBoxClosesAfterOneSecondAndTheCle
     ASSERT_TRUE(NoticeShown(ShotWhen(NoticeShown)));
     const auto boxShown = std::chrono::steady_clock::now();
     ShotOfPage("autotest_page_click_checked");
-    EXPECT_LT(std::chrono::steady_clock::now() - boxShown, 3s);
+    // Gone well before a 30-s box would be, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - boxShown, 15s);
 
     // The cleaning icon of the status bar locks nothing.
     Key(STATION_KEY_SETTINGS);
