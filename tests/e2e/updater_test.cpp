@@ -127,7 +127,7 @@ protected:
     void ExpectRebootAfterOk() {
         EXPECT_EQ(Reboots(), 0u) << "no reboot before the box is confirmed";
         TapOk();
-        EXPECT_EQ(updater_->wait(kAnswerTimeout), 128 + SIGTERM) << updater_->output();
+        EXPECT_EQ(updater_->wait(kStartStopTimeout), 128 + SIGTERM) << updater_->output();
         EXPECT_EQ(Reboots(), 1u);
     }
     void TakeCardOut() const {
@@ -163,7 +163,7 @@ TEST_F(Updater, InstallsThePackageBesideTheStationAndRebootsAfterOk) {
     EXPECT_TRUE(updater_->waitForOutput(std::string("args = 3 /vfat/") + kPackage + " V1.56 \n\n Build at: ",
                                         kAnswerTimeout))
         << updater_->output();
-    EXPECT_GE(station.wait(kAnswerTimeout), 0) << "the application is stopped";
+    EXPECT_GE(station.wait(kStartStopTimeout), 0) << "the application is stopped";
     const std::size_t stationFeedsAtItsEnd = Lines(root_.read("sim/watchdog")).size();
     ASSERT_TRUE(WaitFor([&] { return ScriptCalls().size() == 3; })) << updater_->output();
     EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"2", root_.path("/vfat"), kPackage}));
@@ -279,7 +279,7 @@ TEST_F(Updater, WithoutArgumentsAKeltixPackageAloneRebootsWithoutAWord) {
     std::filesystem::remove(root_.path(std::string("sim/sdcard/") + kPackage));
     root_.write("sim/sdcard/KTV52_indoor_V1.56_TIDM365_update.img", "package");
     StartQuietly({});  // it may reboot before it has drawn: no screenshot is asked for
-    EXPECT_EQ(updater_->wait(kAnswerTimeout), 128 + SIGTERM) << updater_->output();
+    EXPECT_EQ(updater_->wait(kStartStopTimeout), 128 + SIGTERM) << updater_->output();
     EXPECT_EQ(Reboots(), 1u);
     EXPECT_TRUE(ScriptCalls().empty());
     EXPECT_NE(root_.read(kSettings).find(kSettingsBytes), std::string::npos) << "the settings stay";
