@@ -142,7 +142,9 @@ void CreateControls(HWND page) {
         CreateSelectBoxButtonWindow(page, b.boxId, &b.boxRect, &ini);
     }
 
-    const RECT volumeLabel{11, 132, 197, 161}, muteLabel{210, 132, 396, 161};
+    // The row sits low enough below the tone boxes for a volume label that takes two lines; the
+    // mute box keeps its bottom, where its buttons are.
+    const RECT volumeLabel{11, 138, 197, 167}, muteLabel{210, 138, 396, 167};
     CreateStaticCtrl(page, &volumeLabel, IDC_AUDIO_VOLUME_LABEL, GetText(kTextVolume));
     CreateStaticCtrl(page, &muteLabel, IDC_AUDIO_MUTE_LABEL, GetText(kTextMuteTimer));
 
@@ -153,7 +155,7 @@ void CreateControls(HWND page) {
     volume.step = 1;
     volume.stopAtEnds = 1;
     volume.pressproc = SettingPagePressTone;
-    const RECT volumeRect{6, 162, 197, 221};
+    const RECT volumeRect{6, 168, 197, 227};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_VOLUME, &volumeRect, &volume);
     SetSPBButtonUpProc(page, IDC_AUDIO_VOLUME, DoChangeVolume);
 
@@ -165,7 +167,7 @@ void CreateControls(HWND page) {
     mute.step = 1;
     mute.stopAtEnds = 1;
     mute.pressproc = SettingPagePressTone;
-    const RECT muteRect{205, 162, 396, 312};
+    const RECT muteRect{205, 168, 396, 312};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_MUTE, &muteRect, &mute);
 
     SettingPageCreateCheckBox(page, IDC_AUDIO_REPEAT, {6, 252, 197, 311}, kTextRepeat);
