@@ -28,6 +28,7 @@ constexpr int kTrackHeight = 14;  // without an empty-track picture
 constexpr int kBlock = 60;        // busy mode
 constexpr int kSweepSteps = 20;
 constexpr int kTimeStep = 100;
+constexpr int kSmallestCaptionFont = 12;
 constexpr UINT kLeft = DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 
@@ -176,6 +177,34 @@ void DrawLabel(HDC hdc, const ZEL_PROGRESSBAR* pb, int value, RECT r, UINT forma
     DrawTextBidi(hdc, text, -1, &r, format);
 }
 
+int TextWidth(HDC hdc, const char* text) {
+    SIZE size{};
+    GetTextExtent(hdc, text, -1, &size);
+    return size.cx;
+}
+
+// The caption keeps left of the time label's column, which each tick paints over; one too long
+// for that room steps down a pixel size at a time.
+void DrawCaption(HDC hdc, const ZEL_PROGRESSBAR* pb) {
+    const char* caption = pb->textid != 0 ? GetText(pb->textid) : pb->text;
+    if (caption == nullptr) return;
+    RECT box = pb->textband;
+    if (TimeMode(pb)) box.right -= kLabelMargin;
+    const PLOGFONT own = GetCurFont(hdc);
+    PLOGFONT smaller = nullptr;
+    for (int size = own != nullptr ? own->size - 1 : 0;
+         size >= kSmallestCaptionFont && TextWidth(hdc, caption) > box.right - box.left; --size) {
+        const PLOGFONT next = ZEL_CreateFont(size);
+        if (next == nullptr) break;
+        SelectFont(hdc, next);
+        ZEL_ReleaseFont(&smaller, nullptr);
+        smaller = next;
+    }
+    DrawTextBidi(hdc, caption, -1, &box, kLeft);
+    SelectFont(hdc, own);
+    ZEL_ReleaseFont(&smaller, nullptr);
+}
+
 void DrawBar(HDC hdc, const ZEL_PROGRESSBAR* pb) {
     const ZEL_PROGRESSLOOK& look = LookOf(pb);
     ZEL_FillBack(hdc, pb->rc, look.bgbmp, look.bgcolor);
@@ -190,8 +219,7 @@ void DrawBar(HDC hdc, const ZEL_PROGRESSBAR* pb) {
     if (HasBands(pb)) {
         SetBkMode(hdc, BM_TRANSPARENT);
         SetTextColor(hdc, look.textcolor);
-        RECT band = pb->textband;
-        DrawTextBidi(hdc, pb->textid != 0 ? GetText(pb->textid) : pb->text, -1, &band, kLeft);
+        DrawCaption(hdc, pb);
     }
     const RECT& bar = pb->barband;
     if (pb->kind == 2 && TimeMode(pb)) {

@@ -3,6 +3,7 @@
 // a GUI thread of its own on the real OSA timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -177,6 +178,31 @@ TEST_F(Progress, CaptionsAreCopiedAndANullOneClearsIt) {
     EXPECT_EQ(Data(bar)->look.bgcolor, 0x123456u);
     Settle();
     DestroyWindow(bar);
+}
+
+// A time bar's caption stops short of the time label's column, which each tick paints over: a
+// long one gets a smaller size.
+TEST_F(Progress, ALongCaptionKeepsOutOfTheTimeLabelsColumn) {
+    constexpr int kLabelColumn = 94, kLabelWidth = 50;  // "0.00" lies right of it
+    const RECT r{205, 132, 595, 221};
+    for (const int kind : {1, 2}) {
+        const HWND bar = Make({.kind = kind,
+                               .unit = 0,
+                               .min = 0,
+                               .max = 60000,
+                               .text = "Outdoor Station Message  2026/05/13 18:05"},
+                              r);
+        Settle();
+        const int top = r.top + Data(bar)->textband.top, height = Data(bar)->textband.bottom;
+        const int left = r.right - kLabelColumn, width = kLabelColumn - kLabelWidth;
+        const auto px = guitest::GuiPlanePixels(left, top, width, height);
+        const auto ink = std::find_if(px.begin(), px.end(), [](std::uint32_t p) {
+            return std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 0x80;
+        });
+        EXPECT_EQ(ink, px.end()) << "kind " << kind << ": the caption at x "
+                                 << left + (ink - px.begin()) % width;
+        DestroyWindow(bar);
+    }
 }
 
 TEST_F(Progress, ABusyBarInAGuiThreadOfItsOwnAdvancesOnTheOsaTimer) {
