@@ -155,11 +155,25 @@ void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
 }
 
 void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {
-    constexpr int kHeadingFont = 3;
+    constexpr int kHeadingFont = 3, kSmallestHeadingFont = 1;  // 18 and 14 px
+    constexpr int kTop = 48, kRight = 595, kGap = 6;
     SelectFont(hdc, GetFont(kHeadingFont));
+    const int height = GetFontHeight(hdc);
     SetTextColor(hdc, PIXEL_lightwhite);
     SetBkMode(hdc, BM_TRANSPARENT);
-    for (int c = 0; c < count; ++c) TextOutLen(hdc, xs[c], 48, GetText(headings[c]), -1);
+    // A heading keeps clear of the next one: one its column cannot hold steps down a font size.
+    for (int c = 0; c < count; ++c) {
+        const char* text = GetText(headings[c]);
+        RECT box{xs[c], kTop, c + 1 < count ? xs[c + 1] - kGap : kRight, kTop + height};
+        const auto fits = [&](int font) {
+            SelectFont(hdc, GetFont(font));
+            SIZE size{};
+            GetTextExtent(hdc, text, -1, &size);
+            return size.cx <= box.right - box.left;
+        };
+        for (int font = kHeadingFont; !fits(font) && font > kSmallestHeadingFont;) --font;
+        DrawText(hdc, text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
     SetPenWidth(hdc, 1);
     SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
     LineEx(hdc, 6, 42, 595, 42);

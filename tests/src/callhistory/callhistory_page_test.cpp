@@ -3,6 +3,7 @@
 // race with nothing (the sanitizer presets run it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,13 +17,17 @@
 #include "callhistory_ui.h"
 #include "callhistory_ui_detail.h"
 #include "controls_fixture.h"
+#include "gui_picture.h"
 #include "image.h"
 #include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
+#include "langtext.h"
 #include "list_page_view.h"
 #include "main.h"
 #include "modal_script.h"
 #include "newwin.h"
+#include "sysCfgLimits.h"
+#include "systemConfig.h"
 #include "udp_listener.h"
 #include "uiservices.h"
 #include "winlist.h"
@@ -251,6 +256,34 @@ TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     ZEL_MessageBox_UIDeInit();
     EXPECT_EQ(box, "ERROR / Failed!");
     EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
+}
+
+// Each column heading ends clear of the next one in every language: one too wide for its column
+// is drawn smaller, never into its neighbour.
+TEST_F(HistoryPageRecords, EveryHeadingEndsBeforeTheNextColumnInEveryLanguage) {
+    constexpr int kHeadingEnds[] = {111, 266, 381, 595};  // the next heading's x, the strip's end
+    constexpr int kTop = 48, kHeight = 21, kClear = 4;
+    AddRecords(1);
+    for (int pos = 0; SetLanguageStatusNoSave(pos) == 1; ++pos) {
+        std::vector<std::uint32_t> strip;
+        script_->Then([&] {
+            SendMessage(Page(), MSG_IMAGEDECODE_FINISH, 0, 0);
+            Settle();
+            strip = guitest::GuiPlanePixels(0, kTop, PF_SCREEN_WIDTH, kHeight);
+            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+        ASSERT_EQ(strip.size(), static_cast<std::size_t>(PF_SCREEN_WIDTH * kHeight));
+        int reached = -1;  // the first column before a heading's end that shows text
+        for (const int end : kHeadingEnds)
+            for (int x = end - kClear; x < end && reached < 0; ++x)
+                for (int y = 0; y < kHeight; ++y)
+                    if (const std::uint32_t p = strip[static_cast<std::size_t>(y * PF_SCREEN_WIDTH + x)];
+                        std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 0x80)
+                        reached = x;
+        EXPECT_EQ(reached, -1) << "language slot " << GetLanguageSlot();
+    }
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 }  // namespace
