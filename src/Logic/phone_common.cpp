@@ -114,6 +114,9 @@ bool Accepted(const sockaddr_in& from, int sock) {
 
 enum class Wait { Datagram, Timeout, Stop };
 
+constexpr int kNoTimeout = -1;
+
+// Waits up to `seconds` for a datagram or the stop; kNoTimeout: for as long as neither comes.
 Wait WaitReadable(int sock, int seconds) {
     auto& t = transport();
     fd_set rd;
@@ -121,7 +124,8 @@ Wait WaitReadable(int sock, int seconds) {
     FD_SET(sock, &rd);
     FD_SET(t.wakeFd, &rd);
     timeval tv{seconds, 0};
-    if (select(std::max(sock, t.wakeFd) + 1, &rd, nullptr, nullptr, &tv) <= 0) return Wait::Timeout;
+    timeval* limit = seconds == kNoTimeout ? nullptr : &tv;
+    if (select(std::max(sock, t.wakeFd) + 1, &rd, nullptr, nullptr, limit) <= 0) return Wait::Timeout;
     return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
 }
 
@@ -319,8 +323,9 @@ void* StartRoomCallMain(void*) {
 
 void* StartUartSndMain(void*) {
     auto& t = transport();
-    // Only the station's own messages go onto the bus; the thread does not report to the watchdog.
-    MessageLoop(t.s_iRecvSockfdUart, 0, 3, FrameWriter{});
+    // Only the station's own messages go onto the bus. The thread does not report to the
+    // watchdog and has nothing to do between messages, so it sleeps until one comes (or the stop).
+    MessageLoop(t.s_iRecvSockfdUart, 0, kNoTimeout, FrameWriter{});
     if (t.s_iRecvSockfdUart <= 0)
         std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
     return nullptr;
