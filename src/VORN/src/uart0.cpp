@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <span>
@@ -51,7 +52,8 @@ constexpr auto kAckWait = 100ms;
 constexpr auto kBusyPause = 100ms;
 constexpr auto kReadRequestPause = 1500ms;
 constexpr auto kErrorPause = 100ms;
-constexpr auto kIdleWait = 5s;
+// Idle, the threads sleep until their input or the stop.
+constexpr auto kUntilInput = Clock::duration::max();
 constexpr auto kReopenPause = 2s;
 constexpr const char* kPort = "/dev/ttyS0";
 
@@ -113,11 +115,13 @@ void LogFrame(const char* direction, std::span<const std::uint8_t> bytes) {
     std::fflush(stdout);
 }
 
-// Waits until fd is readable (true), the link stops or the time runs out (false).
+// Waits until fd is readable (true), the link stops or the time runs out (false). A time
+// longer than poll takes (kUntilInput) lasts until one of the first two.
 bool WaitReadable(int fd, Clock::duration timeout) {
     pollfd p[2] = {{fd, POLLIN, 0}, {link().wakeFd, POLLIN, 0}};
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-    if (poll(p, 2, static_cast<int>(std::max<long>(ms, 0))) <= 0) return false;
+    const int limit = ms > std::numeric_limits<int>::max() ? -1 : static_cast<int>(std::max<long>(ms, 0));
+    if (poll(p, 2, limit) <= 0) return false;
     return (p[1].revents & POLLIN) == 0 && (p[0].revents & POLLIN) != 0;
 }
 
@@ -279,7 +283,7 @@ void* Uart0RecvThread(void*) {
     VornFrameAssembler assembler(true);
     bool failing = false;  // one line per run of failed reads
     while (l.rxRun) {
-        if (!WaitReadable(fd, kIdleWait)) continue;
+        if (!WaitReadable(fd, kUntilInput)) continue;
         std::array<std::uint8_t, kReadChunk> buf;
         const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
         if (n <= 0) {
@@ -378,7 +382,7 @@ void* Uart0SendProcess(void*) {
     auto& l = link();
     Queue queue;
     while (l.txRun) {
-        if (queue.empty()) Collect(queue, Clock::now() + kIdleWait, true);
+        if (queue.empty()) Collect(queue, Clock::time_point::max(), true);
         if (!queue.empty() && l.txRun) SendCommand(TakeNext(queue), queue);
     }
     return nullptr;
