@@ -62,12 +62,21 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
+void KeepTimer(HWND hwnd, int id, int ticks, bool wanted) {
+    const bool running = IsTimerInstalled(hwnd, id);
+    if (wanted && !running) SetTimerEx(hwnd, id, ticks, nullptr);
+    if (!wanted && running) KillTimer(hwnd, id);
+}
+
 // The countdown's timer runs only while there is time left to count.
 void KeepCounting(HWND hwnd, const ZEL_WHITEGOODS* wg) {
-    const bool counting = wg->remaining > 0;
-    const bool running = IsTimerInstalled(hwnd, TIMER_WG_COUNTDOWN);
-    if (counting && !running) SetTimerEx(hwnd, TIMER_WG_COUNTDOWN, kCountdownTicks, nullptr);
-    if (!counting && running) KillTimer(hwnd, TIMER_WG_COUNTDOWN);
+    KeepTimer(hwnd, TIMER_WG_COUNTDOWN, kCountdownTicks, wg->remaining > 0);
+}
+
+// The line turns on the screen only while some of the tile shows: its timer runs only then,
+// and the paint that shows the tile again starts it anew. A tile being made is taken as shown.
+void KeepTurning(HWND hwnd, bool made = false) {
+    KeepTimer(hwnd, TIMER_WG_TEXT, kTextTicks, made || GUI_IsWindowExposed(hwnd));
 }
 
 void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
@@ -91,7 +100,7 @@ void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
     wg->info = d.info.bmp;
     wg->warning = d.warning.bmp;
     wg->blocked = d.blocked.bmp;
-    if (!IsTimerInstalled(hwnd, TIMER_WG_TEXT)) SetTimerEx(hwnd, TIMER_WG_TEXT, kTextTicks, nullptr);
+    KeepTurning(hwnd, true);
     KeepCounting(hwnd, wg);
 }
 
@@ -245,6 +254,9 @@ void Lift(HWND hwnd, ZEL_WHITEGOODS* wg, LPARAM pos) {
 LRESULT Message(HWND hwnd, ZEL_WHITEGOODS* wg, int msg, WPARAM wParam, LPARAM lParam) {
     ZEL_TILE& t = wg->tile;
     switch (msg) {
+        case MSG_PAINT:
+            KeepTurning(hwnd);
+            break;
         case MSG_LBUTTONDOWN:
             ZEL_TilePress(hwnd, &t, t.status != ZELBST_NORMAL);
             return 0;
@@ -286,6 +298,7 @@ LRESULT Message(HWND hwnd, ZEL_WHITEGOODS* wg, int msg, WPARAM wParam, LPARAM lP
             if (static_cast<int>(wParam) == TIMER_WG_TEXT) {
                 RotateWGLine(hwnd, wg);
                 InvalidateLine(hwnd, wg);
+                KeepTurning(hwnd);
             } else if (static_cast<int>(wParam) == TIMER_WG_COUNTDOWN) {
                 CountDown(hwnd, wg);
                 KeepCounting(hwnd, wg);

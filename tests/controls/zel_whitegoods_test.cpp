@@ -111,6 +111,20 @@ TEST_F(ApplianceTile, TheLineTurnsEveryFiveSecondsSkippingEmptyLinesAndTheTimeLi
     EXPECT_EQ(LineAfter(h, ZEL_WG_LINE_CAPTION), "Washer");
 }
 
+// The line turns on the screen only while some of the tile shows: under a page (or the screen
+// saver) its timer does not wake the page, and the paint that shows the tile starts it again.
+TEST_F(ApplianceTile, TheLineTurnsOnlyWhileTheTileShows) {
+    const HWND h = Appliance();
+    Hold(400);
+    EXPECT_TRUE(IsTimerInstalled(h, TIMER_WG_TEXT)) << "shown";
+    const HWND cover = guitest::MakeMain(DefaultMainWinProc, {0, 0, 800, 480});
+    Hold(5400);  // the next turn finds the tile covered
+    EXPECT_FALSE(IsTimerInstalled(h, TIMER_WG_TEXT)) << "under a page";
+    guitest::Close(cover);
+    Hold(400);
+    EXPECT_TRUE(IsTimerInstalled(h, TIMER_WG_TEXT)) << "shown again";
+}
+
 // The countdown's timer runs only while a programme has time left.
 TEST_F(ApplianceTile, TheCountdownRunsOnlyWhileTimeIsLeft) {
     SetClock(12, 0, 0);
