@@ -98,6 +98,8 @@ constexpr int kBootScreenChannelType = 32;
 constexpr int kCallerSceneChannelType = 31;
 constexpr int kBootScreenCloseMs = 10;
 constexpr int kTitleStart = 302;
+// The desktop's own: a page run by the desktop has come to the top.
+constexpr int MSG_FOLLOW_TOP_WINDOW = 4074;
 constexpr int kTitleHomeAutomation = 417;
 
 struct SharedBitmap {
@@ -442,14 +444,33 @@ void DecideNewWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Tells the bar's info icon whether the desktop came to the top or left it; true while it is on
+// top.
+bool FollowTopWindow(HWND hwnd) {
+    Desktop& d = desktop();
+    const HWND top = TopFuncWindow(hwnd);
+    const bool onTop = top == hwnd;
+    if (d.envMode == 1 && onTop && d.lastTopFuncWnd != hwnd && GetDesktopShowMode() != 0)
+        NotifyStatusBar(MSG_STINFOMODE_SET, 0, GetDesktopShowMode() == 2 ? 2 : 1);
+    if (d.envMode == 1 && !onTop && d.lastTopFuncWnd == hwnd) NotifyStatusBar(MSG_STINFOMODE_SET, 0, 0);
+    d.lastTopFuncWnd = top;
+    return onTop;
+}
+
 void RunFunctionWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     const NewWinRequest r = Unpack(lParam);
     const NEWWIN_FUNC function = WindowFunctionFor(static_cast<std::uint32_t>(wParam), r.winid, r.wintype);
     if (function == nullptr) return;
     desktop().functionId = r.winid;
     BeginCreatingNewWin(hwnd);
+    // The bar's info icon changes with the page's first paint, not at the next info-mode tick:
+    // the page's own loop handles the message once the page is on top.
+    if (desktop().envMode == 1) PostMessage(hwnd, MSG_FOLLOW_TOP_WINDOW, 0, 0);
     function(hwnd, r.wparam, r.pos);
+    // A page asked for while this one ran opens next: the icon stays as it is until then.
+    const bool another = desktop().functionId != r.winid;
     desktop().functionId = 0;
+    if (desktop().envMode == 1 && !another) FollowTopWindow(hwnd);
 }
 
 // The monitor list gains each camera of the station it lacks, in ascending address order.
@@ -532,12 +553,7 @@ bool OwnControl(HWND hwnd, HWND w) {
 
 void OnInfoModeTick(HWND hwnd) {
     Desktop& d = desktop();
-    const HWND top = TopFuncWindow(hwnd);
-    const bool onTop = top == hwnd;
-    if (d.envMode == 1 && onTop && d.lastTopFuncWnd != hwnd && GetDesktopShowMode() != 0)
-        NotifyStatusBar(MSG_STINFOMODE_SET, 0, GetDesktopShowMode() == 2 ? 2 : 1);
-    if (d.envMode == 1 && !onTop && d.lastTopFuncWnd == hwnd) NotifyStatusBar(MSG_STINFOMODE_SET, 0, 0);
-    d.lastTopFuncWnd = top;
+    const bool onTop = FollowTopWindow(hwnd);
     if (!onTop) {
         d.infoModeTicks = 0;
     } else if (d.envMode == 1 && GetDesktopShowMode() == 2) {
@@ -748,6 +764,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MSG_PHONE2DSK_NEWWIN:
             DecideNewWindow(hwnd, wParam, lParam);
+            return 0;
+        case MSG_FOLLOW_TOP_WINDOW:
+            FollowTopWindow(hwnd);
             return 0;
         case MSG_AUTOTEST_START:
             if (GetAutoTestState() == 1)

@@ -835,6 +835,27 @@ TEST_P(HomeStartPage, ThePageInUseStaysUntilTheWindowItAskedForHasOpened) {
     }
 }
 
+// The info icon follows a page the desktop runs as the page opens and as it closes, before any
+// info-mode tick has come.
+TEST_P(HomeStartPage, TheInfoIconFollowsAPageAsItOpensAndCloses) {
+    ASSERT_EQ(GetStatusInfoMode(), 2);
+    int whileOpen = -1;
+    modaltest::ModalScript script;
+    // Two steps, so that what the page's loop was posted at its start is handled in between.
+    script.Then([&] {
+        script.Then([&] {
+            whileOpen = GetStatusInfoMode();
+            SendMessage(WLFindWindowByID(IDW_SETTINGS), MSG_CLOSE, 0, 0);
+        });
+    });
+    const auto packed = static_cast<LPARAM>(TYPE_FUNCWIN << 16 | IDW_SETTINGS << 8);
+    DesktopProc(desktop_, MSG_DSK2DSK_NEWWIN, WINFUNC_SETTINGS, packed);
+    EXPECT_EQ(whileOpen, 0) << "the page covers the desktop";
+    Pump();
+    EXPECT_EQ(GetStatusInfoMode(), 2) << "the tiles are back";
+    EXPECT_EQ(Timers(TIMER_INFO_MODE), 0) << "no tick came in between";
+}
+
 INSTANTIATE_TEST_SUITE_P(Keltix, HomeStartPage, testing::Values(true), [](const auto&) { return "Keltix"; });
 
 // Outside the home-automation environment the info-mode tick would tell the bar nothing and
