@@ -253,6 +253,11 @@ void* ABS_Audio_PlaySampleFile(void* arg) {
         SelfStop(a->channel, a->generation);
         return nullptr;
     }
+    // The sound starts once the audio path asked for before it has settled.
+    while (Audio_ModesSettled() == 0) {
+        if (c.iRunning == 0) return nullptr;
+        std::this_thread::sleep_for(kPoll);
+    }
     SetCodecPlayOn();
     const WavLayout wav = payload == AUDIO_PT_PCM ? ReadWavLayout(file.get()) : WavLayout{};
     for (;;) {

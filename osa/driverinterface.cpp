@@ -7,10 +7,14 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "board_ioctl.h"
 #include "osa.h"
@@ -44,8 +48,8 @@ struct Board {
     std::mutex miscVideoIn;  // misc-control video input
     std::mutex busSwitches;  // the remembered states of the bus lines stay in step with the driver
     std::atomic<int> deviceFlag{0};
-    int lastMode = kNoMode;  // under cx20707
-    bool suspended = false;  // under cx20707
+    std::atomic<int> lastMode{kNoMode};  // written under cx20707
+    bool suspended = false;              // under cx20707
     std::atomic<int> codecVersion{0};
     std::atomic<int> idleGain{kDefaultIdleGain};
     int busVideo = kBusSwitchNeverSet;  // under busSwitches
@@ -350,13 +354,78 @@ int GetAudioDeviceFlag() {
     return board().deviceFlag.load();
 }
 
-int Audio_Control(int mode) {
+namespace {
+
+// Mode changes are applied one after the other in the order they were asked for, whether the
+// caller waits for its own (Audio_Control) or not (Audio_ControlLater).
+struct ModeOrder {
+    std::mutex guard;
+    std::condition_variable turn;
+    std::uint64_t asked = 0, done = 0;
+    // A change still under way on a thread of its own ends before the process does.
+    ~ModeOrder() {
+        std::unique_lock lock(guard);
+        turn.wait(lock, [&] { return done == asked; });
+    }
+};
+ModeOrder& order() {
+    board();  // made first, so that it outlives the wait at the end
+    static ModeOrder o;
+    return o;
+}
+
+int ApplyInTurn(std::uint64_t ticket, int mode) {
+    ModeOrder& o = order();
+    {
+        std::unique_lock lock(o.guard);
+        o.turn.wait(lock, [&] { return o.done == ticket; });
+    }
+    int result = -1;
     if (OnCx20707Board()) {
         const Mode* m = FindMode(kCxModes, mode);
-        return m != nullptr ? Cx20707AudioControl(*m) : -1;
+        result = m != nullptr ? Cx20707AudioControl(*m) : -1;
+    } else {
+        const Mode* m = FindMode(kFmModes, mode);
+        result = m != nullptr ? Fm2010AudioControl(*m) : -1;
     }
-    const Mode* m = FindMode(kFmModes, mode);
-    return m != nullptr ? Fm2010AudioControl(*m) : -1;
+    std::lock_guard lock(o.guard);
+    ++o.done;
+    o.turn.notify_all();
+    return result;
+}
+
+}  // namespace
+
+int Audio_Control(int mode) {
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(order().guard);
+        ticket = order().asked++;
+    }
+    return ApplyInTurn(ticket, mode);
+}
+
+void Audio_ControlLater(int mode) {
+    ModeOrder& o = order();
+    std::unique_lock lock(o.guard);
+    const std::uint64_t ticket = o.asked++;
+    // Only a change of the codec's mode waits; the same mode is asked for at once, as ever.
+    const bool waits = OnCx20707Board() && !(ticket == o.done && board().lastMode.load() == mode);
+    lock.unlock();
+    if (waits) {
+        try {
+            std::thread([ticket, mode] { ApplyInTurn(ticket, mode); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the caller waits for the change.
+        }
+    }
+    ApplyInTurn(ticket, mode);
+}
+
+int Audio_ModesSettled() {
+    std::lock_guard lock(order().guard);
+    return order().done == order().asked ? 1 : 0;
 }
 
 int MicCtrlOn() {

@@ -11,6 +11,7 @@
 int InitAudioDevice();              // detects the board (a /dev/fm2010 that opens) and sets mode 0; 0
 int GetAudioDeviceFlag();           // 0 FM2010 board, 1 CX20707 board
 int Audio_Control(int mode);        // 0; -1 for a device that does not open or a mode the board lacks
+int Audio_ModesSettled();           // 1 once every mode asked for has been applied, else 0
 int MicCtrlOn();                    // microphone on; 0 / -1
 int MicCtrlOff();                   // microphone off; 0 / -1
 int SetCodecTalkVolume(int level);  // 0..9; 0 / -1 (CX20707: -1 for a level outside 0..9)
@@ -26,6 +27,10 @@ int Cx20707TestReset();             // leaves an audio test path; 0 / -1
 int FM2010BypassOn();               // 0 / -1
 int FM2010BypassOff();              // 0 / -1
 int SetFM2010Gain(int index);       // gain 256, 512, 640, 1024 for index 0..3 (else 1024); 0 / -1
+// Asks for the mode without waiting for the codec to settle: the change is made on a thread of
+// its own, in its turn after the changes asked for before it (a change to the mode already
+// applied is made at once).
+void Audio_ControlLater(int mode);
 
 // Bus lines and video input.
 int VideoIn_Open();              // the ioctl's result; -1 when the device does not open

@@ -243,7 +243,8 @@ int Local_Play_audio(int loop, const char* file, int priority, int volume) {
             return -1;
         }
     } else {
-        Audio_Control(kAudioPathLocal);
+        // The page's paint does not wait for the codec to settle: the sound's start does.
+        Audio_ControlLater(kAudioPathLocal);
     }
     return loop ? play_audio_loop(file, priority, volume) : play_audio_once(file, priority, volume);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "board_ioctl.h"
+#include "board_trace.h"
+#include "driverinterface.h"
 #include "gui_fixture.h"
 #include "gui_picture.h"
 #include "langtable.h"
@@ -197,6 +201,33 @@ TEST_F(Sounds, DuringACallOnlySnapshotAndRingSoundsPlay) {
         const PlayedSound played = Speaker();
         EXPECT_EQ(played.valid && played.Seconds() > 0.05, c.plays);
     }
+}
+
+// A sound in idle asks for the local sound path without waiting for the codec to settle (the
+// newer codec's 215 ms would hold the page that plays it); the sound starts once it has settled.
+TEST_F(Sounds, ASoundStartsOnceTheCodecHasSettledAndItsCallerGoesOnAtOnce) {
+    ASSERT_EQ(InitAudioDevice(), 0);  // idle: the local path is a change
+    ASSERT_EQ(GetAudioDeviceFlag(), 1);
+    ASSERT_EQ(GetCx20707Version(), 1);
+    const BoardRequest settled{"cx20707", CX20707_IOC_MODE, 0x400};
+    const BoardRequest playOn{"cx20707", CX20707_IOC_PLAY, 0x81};
+    BoardTrace trace(Root());
+    ASSERT_GE(Local_Play_audio(0, "./click.wav", PLAY_PRIO_TOUCH, 3), 0);
+    const auto atReturn = trace.Take();
+    EXPECT_EQ(std::count(atReturn.begin(), atReturn.end(), settled), 0) << "the caller waited for the codec";
+    ASSERT_TRUE(WaitIdle());
+    auto all = atReturn;
+    for (const auto& r : trace.Take()) all.push_back(r);
+    const auto settledAt = std::find(all.begin(), all.end(), settled);
+    const auto startedAt = std::find(all.begin(), all.end(), playOn);
+    ASSERT_NE(startedAt, all.end()) << "the sound played";
+    EXPECT_LT(settledAt, startedAt) << "the sound started before the codec had settled";
+    // The path is kept: the next sound neither changes it nor waits.
+    ASSERT_GE(Local_Play_audio(0, "./click.wav", PLAY_PRIO_TOUCH, 3), 0);
+    EXPECT_EQ(Audio_ModesSettled(), 1);
+    ASSERT_TRUE(WaitIdle());
+    const auto next = trace.Take();
+    EXPECT_EQ(std::count(next.begin(), next.end(), settled), 0);
 }
 
 TEST_F(Sounds, AFileThatIsNotThereIsRefusedAndCutsNothing) {
