@@ -311,6 +311,12 @@ TEST_F(HistoryAndCard, PullingTheCardClosesTheCopyBox) {
     ShotLike(Ref("history_copy_done"), Page, kPageHeight, 600);
     std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
     std::filesystem::remove(root_.path("/dev/mmcblk0"));
+    // The card's poll finds it gone a moment later: the copy's box gives way.
+    ASSERT_EQ(ShotWhen([&](const Screenshot& s) {
+                  return s.width == 800 && !guitest::LooksLike(Ref("history_copy_done"), Page(s), 800,
+                                                               kPageHeight, 8, 600);
+              }).width,
+              800);
     ShotLike(Ref("history_copy_card_pulled"), Page, kPageHeight, 600);
 }
 
