@@ -30,6 +30,8 @@ namespace {
 struct Orders {
     CALL_ORDER_VARS vars;
     std::mutex timerLock;  // every call timer id, and what the callbacks change beside them
+    // The screen's state told to the bus: the GUI and a call's wake-up set it from their threads.
+    std::mutex screenLock;
 };
 Orders& orders() {
     static Orders o;
@@ -588,6 +590,7 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
 }
 
 int NotifyBusScreenState(int on) {
+    const std::lock_guard lock(orders().screenLock);
     auto& last = orders().vars.lastScreenState;
     if (on == last) return -1;
     last = on;

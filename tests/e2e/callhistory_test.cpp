@@ -313,8 +313,8 @@ TEST_F(HistoryAndCard, PullingTheCardClosesTheCopyBox) {
     std::filesystem::remove(root_.path("/dev/mmcblk0"));
     // The card's poll finds it gone a moment later: the copy's box gives way.
     ASSERT_EQ(ShotWhen([&](const Screenshot& s) {
-                  return s.width == 800 && !guitest::LooksLike(Ref("history_copy_done"), Page(s), 800,
-                                                               kPageHeight, 8, 600);
+                  return s.width == 800 &&
+                         !guitest::LooksLike(Ref("history_copy_done"), Page(s), 800, kPageHeight, 8, 600);
               }).width,
               800);
     ShotLike(Ref("history_copy_card_pulled"), Page, kPageHeight, 600);

@@ -139,11 +139,9 @@ TEST_F(InAppFolder, StartingBothCallTestsWritesTheirStartAndClosesThePage) {
     for (auto started = before; started <= after; ++started) {
         const std::string at = std::to_string(started);
         matched = matched || Read("result.cfg") == "[callout]\ntesttime=" + at +
-                                                       "\ntestcount=3\n[callin]\ntesttime=" +
-                                                       at + "\n";
+                                                       "\ntestcount=3\n[callin]\ntesttime=" + at + "\n";
     }
-    EXPECT_TRUE(matched) << Read("result.cfg") << " started between " << before << " and "
-                         << after;
+    EXPECT_TRUE(matched) << Read("result.cfg") << " started between " << before << " and " << after;
 }
 
 TEST_F(InAppFolder, AMissingResultsFileIsCreatedWithSixEmptyKeysAndEmptyValuesReadZero) {
