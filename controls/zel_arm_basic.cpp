@@ -196,9 +196,7 @@ int SecondsLeft(const ZEL_ARMTIMER& t) {
 // The tile ticks only while one of its countdowns runs.
 void KeepTicking(HWND hwnd, const ZEL_ARM* a) {
     const bool counting = a->arming.running != 0 || a->refusal.running != 0 || a->hold.running != 0;
-    const bool running = IsTimerInstalled(hwnd, TIMER_ARM_TICK);
-    if (counting && !running) SetTimerEx(hwnd, TIMER_ARM_TICK, kTickTicks, nullptr);
-    if (!counting && running) KillTimer(hwnd, TIMER_ARM_TICK);
+    ZEL_KeepTimer(hwnd, TIMER_ARM_TICK, kTickTicks, counting);
 }
 void Start(ZEL_ARMTIMER* t, int seconds) {
     t->running = 1;

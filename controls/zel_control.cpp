@@ -335,6 +335,12 @@ void ZEL_KeepEnabledStyle(HWND hwnd, bool enable) {
         IncludeWindowStyle(hwnd, WS_DISABLED);
 }
 
+void ZEL_KeepTimer(HWND hwnd, int id, int ticks, bool wanted) {
+    const bool running = IsTimerInstalled(hwnd, id);
+    if (wanted && !running) SetTimerEx(hwnd, id, ticks, nullptr);
+    if (!wanted && running) KillTimer(hwnd, id);
+}
+
 int ZEL_LongPressTicks(WPARAM seconds) {
     constexpr WPARAM kTicksPerSecond = 100;
     constexpr WPARAM kMaxSeconds = 24 * 3600;  // far beyond any hold, and no overflow

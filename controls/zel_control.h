@@ -244,6 +244,8 @@ bool ZEL_StrictlyInside(const RECT& r, int x, int y);
 // MSG_ENABLE sent straight to a control keeps its window's WS_DISABLED style in step, as
 // EnableWindow does, so that the pen reaches it exactly while it is enabled.
 void ZEL_KeepEnabledStyle(HWND hwnd, bool enable);
+// Installs the timer when it is wanted and not running, kills it when it runs and is not wanted.
+void ZEL_KeepTimer(HWND hwnd, int id, int ticks, bool wanted);
 // A delay in seconds as 10 ms timer ticks; 0 gives 1 s.
 int ZEL_LongPressTicks(WPARAM seconds);
 

@@ -59,9 +59,7 @@ const std::vector<ZEL_SKINROW>& Skin() {
 // made is taken as shown.
 void KeepTurning(HWND hwnd, const ZEL_FAN* f, bool made = false) {
     const bool turning = f->level > 0 && f->tile.forced == 0 && (made || GUI_IsWindowExposed(hwnd));
-    const bool running = IsTimerInstalled(hwnd, TIMER_FAN_ANIMATION);
-    if (turning && !running) SetTimerEx(hwnd, TIMER_FAN_ANIMATION, ZEL_FAN_FRAME_TICKS, nullptr);
-    if (!turning && running) KillTimer(hwnd, TIMER_FAN_ANIMATION);
+    ZEL_KeepTimer(hwnd, TIMER_FAN_ANIMATION, ZEL_FAN_FRAME_TICKS, turning);
 }
 
 void Init(HWND hwnd, ZEL_FAN* f, const ZEL_FANINI& ini) {

@@ -62,21 +62,15 @@ const std::vector<ZEL_SKINROW>& Skin() {
     return rows;
 }
 
-void KeepTimer(HWND hwnd, int id, int ticks, bool wanted) {
-    const bool running = IsTimerInstalled(hwnd, id);
-    if (wanted && !running) SetTimerEx(hwnd, id, ticks, nullptr);
-    if (!wanted && running) KillTimer(hwnd, id);
-}
-
 // The countdown's timer runs only while there is time left to count.
 void KeepCounting(HWND hwnd, const ZEL_WHITEGOODS* wg) {
-    KeepTimer(hwnd, TIMER_WG_COUNTDOWN, kCountdownTicks, wg->remaining > 0);
+    ZEL_KeepTimer(hwnd, TIMER_WG_COUNTDOWN, kCountdownTicks, wg->remaining > 0);
 }
 
 // The line turns on the screen only while some of the tile shows: its timer runs only then,
 // and the paint that shows the tile again starts it anew. A tile being made is taken as shown.
 void KeepTurning(HWND hwnd, bool made = false) {
-    KeepTimer(hwnd, TIMER_WG_TEXT, kTextTicks, made || GUI_IsWindowExposed(hwnd));
+    ZEL_KeepTimer(hwnd, TIMER_WG_TEXT, kTextTicks, made || GUI_IsWindowExposed(hwnd));
 }
 
 void Init(HWND hwnd, ZEL_WHITEGOODS* wg, const ZEL_WHITEGOODSINI& ini) {
