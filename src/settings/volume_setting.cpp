@@ -1,7 +1,7 @@
 // src/settings/volume_setting.cpp
 //
-// A preview is cut by the next one and by closing the page. Each tone box offers as many tones
-// as its setter accepts (at most the six tone texts), so a stored last tone is shown and kept.
+// A preview is cut by the next one and by closing the page. Each tone box offers the five tone
+// texts, fewer when its setter accepts fewer, so that no row offers a tone OK cannot store.
 #include "volume_setting.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ enum : int {
     kTextInvalidTime = 295,
     kTextVolume = 452,
 };
-constexpr int kToneTexts = 6;
+constexpr int kToneTexts = 5;      // "Ring Tone 1" to "Ring Tone 5"
 constexpr int kPreviewTicks = 40;  // 400 ms after the last volume change
 constexpr unsigned int kStopSettleMs = 50;
 constexpr int kErrorKind = 6, kOneButton = 2, kShortTimeout = 1;

@@ -78,12 +78,14 @@ protected:
     static void ClearSpeaker() { std::filesystem::remove(controlstest::Root().path("sim/speaker.wav")); }
 };
 
-TEST_F(AudioPage, EachToneBoxOffersTheTonesItsSetterTakes) {
+// Every ring-tone box offers "Ring Tone 1" to "Ring Tone 5", though the stock limits let the
+// door, other-door and keeper settings store more.
+TEST_F(AudioPage, EveryToneBoxOffersTheFiveToneTexts) {
     struct Case {
         int protocol;
         std::vector<int> boxes;  // the tone boxes that exist
     };
-    const std::vector<int> six{274, 275, 276, 277, 278, 279}, five{274, 275, 276, 277, 278};
+    const std::vector<int> five{274, 275, 276, 277, 278};
     for (const Case& c : {Case{1, {IDC_AUDIO_DOOR, IDC_AUDIO_OTHERS, IDC_AUDIO_APARTMENT, IDC_AUDIO_KEEPER}},
                           Case{0, {IDC_AUDIO_DOOR, IDC_AUDIO_OTHERS, IDC_AUDIO_APARTMENT}}}) {
         SetSystemProtocol(c.protocol);
@@ -93,11 +95,7 @@ TEST_F(AudioPage, EachToneBoxOffersTheTonesItsSetterTakes) {
             for (const int id : c.boxes) items.push_back(SelectBoxItems(page, id));
             keeper = GetDlgItem(page, IDC_AUDIO_KEEPER) != 0 || GetDlgItem(page, IDC_AUDIO_KEEPER_LABEL) != 0;
         });
-        // Stock limits: six door tones, seven for other doors and the keeper (six texts), five
-        // for the apartment.
-        std::vector<std::vector<int>> want{six, six, five};
-        if (c.protocol == 1) want.push_back(six);
-        EXPECT_EQ(items, want) << "protocol " << c.protocol;
+        EXPECT_EQ(items, std::vector<std::vector<int>>(c.boxes.size(), five)) << "protocol " << c.protocol;
         EXPECT_EQ(keeper, c.protocol == 1);
     }
 }
@@ -112,9 +110,9 @@ TEST_F(AudioPage, OkStoresEveryControlAndVallornLeavesTheKeeperTone) {
         int keeperStored;
     };
     const Case cases[] = {
-        {1, {5, 6 - 1, 4, 2}, +2, 1, 0, 1, 30, 2},  // the sixth door tone is kept
-        {1, {0, 0, 0, 0}, -5, 0, 1, 0, 0, 0},       // not muted: 00:00 is taken
-        {0, {3, 2, 1, 0}, -1, 1, 1, 2, 5, 4},       // the keeper tone stays as stored
+        {1, {4, 3, 4, 2}, +2, 1, 0, 1, 30, 2},  // the last tone of each box
+        {1, {0, 0, 0, 0}, -5, 0, 1, 0, 0, 0},   // not muted: 00:00 is taken
+        {0, {3, 2, 1, 0}, -1, 1, 1, 2, 5, 4},   // the keeper tone stays as stored
     };
     for (const Case& c : cases) {
         SetSystemProtocol(c.protocol);
@@ -160,9 +158,7 @@ TEST_F(AudioPage, EveryToneOfBothDoorListsIsChosenByATapOnItsRow) {
     constexpr int kBoxBottom = 127, kRow = 55;
     for (const Box& box : {Box{IDC_AUDIO_DOOR, 100, GetBuildRingToneVal},
                            Box{IDC_AUDIO_OTHERS, 300, GetPerimeterRingToneVal}}) {
-        const int tones = std::clamp(box.id == IDC_AUDIO_DOOR ? GetBuildToneCount() : GetPerimeterToneCount(),
-                                     0, ZEL_SB_ITEMS - 1);
-        for (int tone = tones - 1; tone >= 0; --tone) {
+        for (int tone = 4; tone >= 0; --tone) {
             ASSERT_EQ(SetBuildRingToneVal(tone == 0 ? 1 : 0), 1);
             ASSERT_EQ(SetPerimeterRingToneVal(tone == 0 ? 1 : 0), 1);
             int repeat = -1, feedback = -1;
