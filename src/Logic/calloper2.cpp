@@ -482,6 +482,16 @@ std::uint32_t UsableUserSpace() {
 }
 
 // Auto-unlock or automatic snapshots, then absence answer or call transfer.
+// The chosen absence message's recording is there to play (the stock message when none is
+// chosen): without it the visitor would hear nothing while the station records them, so the
+// call rings as it would without absence mode.
+bool AbsenceMessageIsThere() {
+    const char* chosen = VMGetForOutdoorPath();
+    if (chosen == nullptr || OSA_FileIsExist(chosen) != 0) return true;
+    std::printf("absence message %s is gone: the call rings without the absence answer\n", chosen);
+    return false;
+}
+
 void ArmAutomaticFunctions() {
     if (GetCallerAddrType() != KELTIX_OUTDOOR) return;
     const bool picture = HasCallPicture();
@@ -495,7 +505,7 @@ void ArmAutomaticFunctions() {
         CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
     }
     if (!IsMasterStation()) return;
-    if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace) {
+    if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace || !AbsenceMessageIsThere()) {
         if (GetCallTransferStatus() == 0) return;
         int t = GetCallTransferTimer();
         if (t > kTransferMax) t = kTransferMax;

@@ -250,9 +250,14 @@ int Local_Play_audio(int loop, const char* file, int priority, int volume) {
 }
 
 int PlayRecording(HWND page, const char* file, int priority, int volume) {
-    const int channel = Local_Play_audio(0, file, priority, volume);
-    if (channel == PLAY_NO_FILE) MessageBoxEx(page, GetText(kTextError), GetText(kTextFailed), 1, 2, 1, 0);
-    return channel;
+    if (RefuseGoneRecording(page, file) != 0) return PLAY_NO_FILE;
+    return Local_Play_audio(0, file, priority, volume);
+}
+
+int RefuseGoneRecording(HWND page, const char* file) {
+    if (OSA_FileIsExist(file) != 0) return 0;
+    MessageBoxEx(page, GetText(kTextError), GetText(kTextFailed), 1, 2, 1, 0);
+    return 1;
 }
 
 int PlayTouchScreenTone() {

@@ -49,6 +49,9 @@ int Local_Play_audio(int loop, const char* file, int priority, int volume);
 // Plays a stored recording once for the page; a recording whose file is gone is refused and the
 // page shows an error box. The channel, or a negative value as Local_Play_audio gives.
 int PlayRecording(HWND page, const char* file, int priority, int volume);
+// A page's use of a stored recording whose file is gone is refused with the error box that
+// PlayRecording shows: 1 when refused, 0 when the file is there.
+int RefuseGoneRecording(HWND page, const char* file);
 // The press sound of every control: cuts the previous one. Its channel; -1 when it did not play
 // (0 while the touch tone is switched off).
 int PlayTouchScreenTone();

@@ -178,6 +178,8 @@ void SaveForAbsence(HWND page, int pos) {
     int item = 0;
     const int old = VMFindForOutdoor(&item);
     if (old == pos) return;
+    // A door call would play nothing to the visitor while it records them.
+    if (RefuseGoneRecording(page, VMGetFilePathByPos(pos)) != 0) return;
     if (old >= 0) {
         VMSetForOutdoor(VMGetRecordByPos(old), 0);
         ShowMessageRow(list, old);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "../src/voicemessage/voicemessage_bytes.h"
 #include "gui_picture.h"
 #include "sound_files.h"
 #include "station_on_bus.h"
@@ -82,6 +83,31 @@ TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntil
     ASSERT_TRUE(WaitOrder(2, 1, 15s)) << "the recording limit hangs up\n" << app_->output();
     Acknowledge(2, 130, {0});
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
+}
+
+// The same station whose chosen absence message lost its recording.
+class KeltixAbsentResidentWithoutMessage : public KeltixAbsentResident {
+protected:
+    static constexpr const char* kGone = "/usr/mnt/userdata/audio/mleaveword/gone.g711";
+    void SetUp() override {
+        vmtest::Record chosen;
+        chosen.read = 1;
+        chosen.absence = 1;
+        chosen.when = {2024, 7, 1, 9, 30, 0, DAY_MONDAY};
+        chosen.playTime = 3000;
+        chosen.path = kGone;
+        root_.write("/usr/mnt/userdata/audio/mleaveword/voice_message_list.dat", vmtest::Bytes(chosen));
+        KeltixAbsentResident::SetUp();
+    }
+};
+
+// Answering would record the visitor while the door plays nothing: the call rings for the
+// resident instead, and the station says why.
+TEST_F(KeltixAbsentResidentWithoutMessage, ADoorCallRingsAsWithoutAbsenceModeAndTheStationSaysWhy) {
+    Ring();
+    EXPECT_TRUE(Said(std::string("absence message ") + kGone + " is gone")) << app_->output();
+    EXPECT_FALSE(WaitOrder(1, 1, 3s)) << "the station answered by itself\n" << app_->output();
+    EXPECT_TRUE(Said("[callwin 7]")) << "the call window rings\n" << app_->output();
 }
 
 class VallornCameraControl : public StationOnBus {

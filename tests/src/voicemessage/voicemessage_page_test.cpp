@@ -2,6 +2,7 @@
 // the window it acts on, and the page's rows are read back against the store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,40 @@ TEST_F(VoicePage, TheProgressBarsEndStopsAndStoresTheRecordingAfterItsFirstSecon
     ASSERT_EQ(VMGetTotal(), 1) << "stored once, not again when the dialog closed";
     EXPECT_EQ(VMGetSourceByPos(0), VOICEMESSAGE_SOURCE_LOCAL);
     EXPECT_EQ(VMGetReadByPos(0), 0);
+}
+
+// A message whose recording is gone is refused as the absence message with the box Listen shows:
+// a door call would otherwise be answered and recorded while the visitor hears nothing.
+TEST_F(VoicePage, OnlyAMessageWhoseRecordingIsThereIsSavedForAbsence) {
+    struct Case {
+        bool recorded;
+        std::string box;  // what the page said
+        int chosen;       // the absence message's position afterwards
+        int absence;      // the message-leaving switch afterwards
+    };
+    const Case cases[] = {
+        {false, "ERROR / Failed!", -1, 0},
+        {true, "CONFIRMATION / Setting successfully! Whether to open message leaving function?", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded ? "recorded" : "no file");
+        VMDelAll();
+        ASSERT_EQ(SetAbsenceStatus(0), 1);
+        const std::string file = InFolder("m0.g711");
+        if (c.recorded)
+            controlstest::Root().write(file, std::string(16000, '\xD5'));
+        else
+            std::filesystem::remove(controlstest::Root().path(file));
+        Store(0);
+        std::string box;
+        OnPage([&](HWND page, HWND) {
+            Then([&] { box = AnswerBox(); });
+            SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_SETOUTDOOR, 0);
+        });
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(VMFindForOutdoor(nullptr), c.chosen);
+        EXPECT_EQ(GetAbsenceStatus(), c.absence);
+    }
 }
 
 TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
