@@ -13,3 +13,9 @@ constexpr int MSG_COMMOND_CMD = 4049;  // call events
 // there is no desktop yet, else 0. Each message is printed ("[desktop] msg=... wParam=...
 // lParam=..."), so that a tester can follow what the logic asked.
 int DesktopNotify(int msg, std::uintptr_t wParam, std::intptr_t lParam);
+// The same for news the desktop must act on whenever it came (a configuration the home link
+// accepted while the station was starting): news sent before the desktop runs is held, and
+// posted in order once it runs. 1 when posted or held, else 0.
+int DesktopNotifyHeld(int msg, std::uintptr_t wParam, std::intptr_t lParam);
+// The desktop runs: the held news is posted to it. Called once its window is set.
+void PostHeldDesktopNews();

@@ -830,6 +830,7 @@ int DesktopMainLoop() {
     const HWND hwnd = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, DesktopProc, 0);
     SetDesktopWnd(hwnd);
     if (hwnd == HWND_INVALID) return -1;
+    PostHeldDesktopNews();
     CreateSTBarWnd(hwnd);
     QueryIndoorStationNum();
     MSG msg{};

@@ -157,4 +157,45 @@ TEST(HomeLinkRestart, AStationKilledAndStartedAgainOnTheSameModuleDownloadsAndDr
     module.watch({});
 }
 
+// A module that downloads its configuration only when the station first asks, while the station
+// is still starting: once the desktop runs it builds the page and reads the channels as it does
+// after a later download.
+TEST(HomeLinkStart, ADownloadWhileTheStationStartsIsFollowedByTheChannelReads) {
+    TempRoot root;
+    UsePrivatePorts();
+    SimBus bus(false);
+    bus.setOwnAddressReport({0x10, 0x12, 0x01});
+    SimHomeModule module;
+    int requests = 0, seq = 1;
+    std::vector<Bytes> pending;
+    module.watch([&](const char* direction, const Bytes& frame) {
+        if (std::string(direction) == "recv") {
+            const bool systemInfo = frame.size() > 5 && (frame[0] & 7) == 0 && frame[3] == 0x10;
+            if (!systemInfo) return;
+            pending = {Module::SystemInfoReply(1, 2, 3, 0x0001, 0x00000001, seq++)};
+            if (++requests == 1) {
+                const std::vector<Bytes> download = HomeSample::Download(seq);
+                pending.insert(pending.end(), download.begin(), download.end());
+            }
+            return;
+        }
+        for (const Bytes& f : pending) module.send(f);
+        pending.clear();
+    });
+    RunningProgram station({StationProgram(), "0"}, {}, root.path("/usr/app"));
+    ASSERT_TRUE(WaitStationReady(station)) << station.output();
+    EXPECT_TRUE(module.waitFor(
+        [](const Records& frames, const Records&) {
+            return std::any_of(frames.begin(), frames.end(), [](const SimHomeModule::Record& r) {
+                return r.bytes.size() > 4 && r.bytes[3] == 0x11 && r.bytes[4] == HomeSample::kLight;
+            });
+        },
+        15s))
+        << "no read of the first channel\n"
+        << station.output();
+    station.signal(SIGTERM);
+    EXPECT_EQ(station.wait(kStartStopTimeout), 0) << station.output();
+    module.watch({});
+}
+
 }  // namespace

@@ -218,9 +218,9 @@ void OnSystemRun(Dispatcher& d, std::span<const std::uint8_t> f) {
     const bool accepted = CheckDisplayCfgRawData() != 0;
     if (accepted) {
         RebuildVORNDeviceModel(1);
-        DesktopNotify(MSG_VORN_CFG_STATUS, 2, 0);
+        DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 2, 0);
     } else {
-        DesktopNotify(MSG_VORN_CFG_STATUS, 3, 0);
+        DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 3, 0);
     }
     SendVORNSystemCmd30();
     EndDownload(d);
@@ -253,9 +253,9 @@ void OnConfigData(Dispatcher& d, std::span<const std::uint8_t> f) {
     } else if (state == VORN_CFG_RUNNING && UpdateVORNCfgPackage(package, n - 1) != 0) {
         if (CheckDisplayCfgRawData() != 0) {
             RebuildVORNDeviceModel(0);
-            DesktopNotify(MSG_VORN_CFG_STATUS, 2, 0);
+            DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 2, 0);
         } else {
-            DesktopNotify(MSG_VORN_CFG_STATUS, 3, 0);
+            DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 3, 0);
         }
     }
 }
@@ -408,7 +408,7 @@ void Dispatch(Dispatcher& d, std::span<const std::uint8_t> f, VornClock::time_po
             d.versionChecked = false;
             SetVerMismatch(0);
             SetVORNCfgState(VORN_CFG_DOWNLOAD);
-            DesktopNotify(MSG_VORN_CFG_STATUS, 1, 0);
+            DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 1, 0);
             break;
         case SystemRun:
             if (state == VORN_CFG_DOWNLOAD && n >= 4) OnSystemRun(d, f);

@@ -206,6 +206,31 @@ TEST_P(DesktopDispatch, TheTilesAreRebuiltOnceTwoSecondsAfterTheLastFinishedDown
     SetHomeAutomationStatus(0);
 }
 
+// A download the home link accepted before the desktop ran is acted on once it runs, as one
+// accepted later is.
+TEST_P(DesktopDispatch, ADownloadAcceptedBeforeTheDesktopRanRebuildsTheTilesOnceItRuns) {
+    SetHomeAutomationStatus(1);
+    SetDesktopWnd(0);
+    DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 1, 0);
+    DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 2, 0);
+    g_seen.clear();
+    Pass(5s);
+    EXPECT_EQ(SeenOf(MSG_VORN_CFG_STATUS).size(), 0u) << "held while there is no desktop";
+    SetDesktopWnd(desktop_);
+    PostHeldDesktopNews();
+    Pass(5s);
+    const auto news = SeenOf(MSG_VORN_CFG_STATUS);
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_EQ(news[0].wParam, 1u);
+    EXPECT_EQ(news[1].wParam, 2u);
+    EXPECT_EQ(Timers(TIMER_VORN_REBUILD), 1);
+    PostHeldDesktopNews();
+    Pass(5s);
+    EXPECT_EQ(SeenOf(MSG_VORN_CFG_STATUS).size(), 2u) << "posted once";
+    SetDesktopWnd(0);
+    SetHomeAutomationStatus(0);
+}
+
 // The orders the desktop gave the UART thread: {order, the switch's parameter}, read back from
 // the camera (the destination's number) and its outdoor station (the second data byte).
 std::vector<std::pair<int, int>> Orders(const UdpListener& uart, std::chrono::milliseconds wait) {
