@@ -62,6 +62,12 @@ struct CALLHISTORY_ITEM {
 };
 constexpr std::size_t CALLHISTORY_ITEM_SIZE = 142;
 
+// A record that a call keeps changing while it runs is named by a tag, given when it is added
+// and kept in memory beside it (never in the file), so that the call changes its own record
+// whatever was added, deleted or dropped since. 0 names no record.
+using CALLHISTORY_TAG = std::uint32_t;
+constexpr CALLHISTORY_TAG CALLHISTORY_NO_TAG = 0;
+
 // Life cycle (the call thread at its start and end). Init: 1 when loaded; 0 when already
 // initialised or the file cannot be opened or made.
 int CallHistoryInit();
@@ -72,6 +78,11 @@ void CallHistoryDeInit();
 // a value out of range or before init, else the save result.
 int CallHistory_AddRecord(std::uint32_t action, std::uint32_t direction, std::uint32_t entryType,
                           const char* name);
+// The same, the record carrying `tag`.
+int CallHistory_AddTaggedRecord(CALLHISTORY_TAG tag, std::uint32_t action, std::uint32_t direction,
+                                std::uint32_t entryType, const char* name);
+// A tag that no record has carried since start; never CALLHISTORY_NO_TAG.
+CALLHISTORY_TAG CallHistoryNewTag();
 // Sets the newest record's action and, when name is not empty, its name (at most 8 characters).
 // 0 for a bad action, before init or with no record, else the save result.
 int CallHistory_ModifyRecord(std::uint32_t action, const char* name);
@@ -82,6 +93,11 @@ int CallHistoryNewSnapshotEx(const char* path);
 // Replaces the newest record's voice recording by a new ".g711" name and returns its full path
 // (a static buffer); null before init or with no record.
 const char* CallHistoryNewVoiceRecord();
+// The three above on the record carrying `tag` in place of the newest; 0 (null) also when no
+// record carries it.
+int CallHistory_ModifyTaggedRecord(CALLHISTORY_TAG tag, std::uint32_t action, const char* name);
+int CallHistoryNewTaggedSnapshot(CALLHISTORY_TAG tag, const char* path);
+const char* CallHistoryNewTaggedVoiceRecord(CALLHISTORY_TAG tag);
 // Writes the full path of a new ".jpg" name in the snapshot folder into 256 bytes; 0 for null.
 int MakeFilePath(char* buffer);
 // Writes "YYYYMMDDhhmmss_xyz" and the extension (".jpg", ".g711") into `name`; the length of

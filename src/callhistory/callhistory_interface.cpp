@@ -39,12 +39,14 @@ struct Store {
     std::mutex guard;  // the table, the count, the UI list and the file
     bool initialised = false;
     std::array<CALLHISTORY_ITEM, CALLHISTORY_MAX> table{};  // entries from `count` on are zero
+    std::array<CALLHISTORY_TAG, CALLHISTORY_MAX> tags{};    // the tag of each record, moved with it
     int count = 0;
     std::array<std::int16_t, CALLHISTORY_MAX> rows{};  // the UI list: record indexes from the top
     std::string path;                                  // the unit's path of the file
     std::array<char, CALLHISTORY_PATH_LEN> newVoicePath{};
     std::array<char, CALLHISTORY_PATH_LEN> queriedVoicePath{};
     std::atomic<int> g_bDeleteAll_Stop{0};
+    std::atomic<CALLHISTORY_TAG> lastTag{CALLHISTORY_NO_TAG};
 };
 
 Store& store() {
@@ -118,8 +120,11 @@ void RemoveRecord(Store& s, int index) {
         DeleteMediaFile(kSnapshotFolder, item.szSnapshot[n], CALLHISTORY_SNAPSHOT_FIELD);
     const auto table = s.table.begin();
     std::move(table + index + 1, table + s.count, table + index);
+    const auto tags = s.tags.begin();
+    std::move(tags + index + 1, tags + s.count, tags + index);
     --s.count;
     std::fill(table + s.count, s.table.end(), CALLHISTORY_ITEM{});
+    std::fill(tags + s.count, s.tags.end(), CALLHISTORY_NO_TAG);
     if (const auto row = std::find(s.rows.begin(), s.rows.end(), index); row != s.rows.end()) {
         std::move(row + 1, s.rows.end(), row);
         s.rows.back() = kNoRecord;
@@ -128,17 +133,38 @@ void RemoveRecord(Store& s, int index) {
         if (r > index) --r;
 }
 
-// Puts a zeroed record at index 0; the oldest of a full table goes first. The rows follow
-// their records up by one.
-CALLHISTORY_ITEM& InsertNewest(Store& s) {
+// Puts a zeroed record carrying `tag` at index 0; the oldest of a full table goes first. The
+// rows follow their records up by one.
+CALLHISTORY_ITEM& InsertNewest(Store& s, CALLHISTORY_TAG tag) {
     if (s.count == CALLHISTORY_MAX) RemoveRecord(s, CALLHISTORY_MAX - 1);
     const auto table = s.table.begin();
     std::move_backward(table, table + s.count, table + s.count + 1);
+    const auto tags = s.tags.begin();
+    std::move_backward(tags, tags + s.count, tags + s.count + 1);
     ++s.count;
     for (std::int16_t& r : s.rows)
         if (r != kNoRecord) ++r;
     s.table[0] = CALLHISTORY_ITEM{};
+    s.tags[0] = tag;
     return s.table[0];
+}
+
+// The record a change is for: the newest, or the one carrying a tag.
+struct Target {
+    bool newest;
+    CALLHISTORY_TAG tag;
+};
+constexpr Target kNewest{true, CALLHISTORY_NO_TAG};
+Target Tagged(CALLHISTORY_TAG tag) {
+    return {false, tag};
+}
+
+CALLHISTORY_ITEM* RecordOf(Store& s, Target target) {
+    if (target.newest) return s.count > 0 ? &s.table[0] : nullptr;
+    if (target.tag == CALLHISTORY_NO_TAG) return nullptr;
+    const auto tags = std::span(s.tags).first(static_cast<std::size_t>(s.count));
+    const auto found = std::find(tags.begin(), tags.end(), target.tag);
+    return found == tags.end() ? nullptr : &s.table[static_cast<std::size_t>(found - tags.begin())];
 }
 
 int WriteFile(const Store& s) {
@@ -217,6 +243,7 @@ int CallHistoryInit() {
     }
     s.path = userDir + kFileName;
     s.table = {};
+    s.tags = {};
     s.count = 0;
     ClearRows(s);
     if (!LoadFile(s)) {
@@ -235,17 +262,23 @@ void CallHistoryDeInit() {
     const std::lock_guard lock(s.guard);
     s.initialised = false;
     s.table = {};
+    s.tags = {};
     s.count = 0;
     ClearRows(s);
 }
 
 int CallHistory_AddRecord(std::uint32_t action, std::uint32_t direction, std::uint32_t entryType,
                           const char* name) {
+    return CallHistory_AddTaggedRecord(CALLHISTORY_NO_TAG, action, direction, entryType, name);
+}
+
+int CallHistory_AddTaggedRecord(CALLHISTORY_TAG tag, std::uint32_t action, std::uint32_t direction,
+                                std::uint32_t entryType, const char* name) {
     if (action >= CALLHISTORY_ACTION_COUNT || direction >= CALLHISTORY_DIR_COUNT ||
         entryType >= CALLHISTORY_ENTRY_COUNT)
         return 0;
     const auto saved = ChangeStore([&](Store& s) {
-        CALLHISTORY_ITEM& item = InsertNewest(s);
+        CALLHISTORY_ITEM& item = InsertNewest(s, tag);
         item.eAction = action;
         item.eDirection = direction;
         item.eEntryType = entryType;
@@ -258,18 +291,28 @@ int CallHistory_AddRecord(std::uint32_t action, std::uint32_t direction, std::ui
     return *saved;
 }
 
-int CallHistory_ModifyRecord(std::uint32_t action, const char* name) {
+CALLHISTORY_TAG CallHistoryNewTag() {
+    auto& last = store().lastTag;
+    CALLHISTORY_TAG tag = ++last;
+    while (tag == CALLHISTORY_NO_TAG) tag = ++last;  // after 2^32 tags
+    return tag;
+}
+
+namespace {
+
+int ModifyRecord(Target target, std::uint32_t action, const char* name) {
     if (action >= CALLHISTORY_ACTION_COUNT) return 0;
     return ChangeStore([&](Store& s) {
-               if (s.count == 0) return false;
-               s.table[0].eAction = action;
-               if (name != nullptr && name[0] != '\0') CopyName(s.table[0], name);
+               CALLHISTORY_ITEM* item = RecordOf(s, target);
+               if (item == nullptr) return false;
+               item->eAction = action;
+               if (name != nullptr && name[0] != '\0') CopyName(*item, name);
                return true;
            })
         .value_or(0);
 }
 
-int CallHistoryNewSnapshotEx(const char* path) {
+int NewSnapshot(Target target, const char* path) {
     if (path == nullptr) return 0;
     const std::string_view full(path);
     const auto slash = full.rfind('/');
@@ -277,10 +320,10 @@ int CallHistoryNewSnapshotEx(const char* path) {
     const std::string_view name = full.substr(slash + 1);
     if (!IsPlainFileName(name) || name.size() >= CALLHISTORY_SNAPSHOT_FIELD) return 0;
     return ChangeStore([&](Store& s) {
-               if (s.count == 0) return false;
-               CALLHISTORY_ITEM& item = s.table[0];
-               if (item.u32SnapshotNum == CALLHISTORY_SNAPSHOT_MAX) DropSnapshot(item, 0);
-               char* slot = item.szSnapshot[item.u32SnapshotNum++];
+               CALLHISTORY_ITEM* item = RecordOf(s, target);
+               if (item == nullptr) return false;
+               if (item->u32SnapshotNum == CALLHISTORY_SNAPSHOT_MAX) DropSnapshot(*item, 0);
+               char* slot = item->szSnapshot[item->u32SnapshotNum++];
                std::memset(slot, 0, CALLHISTORY_SNAPSHOT_FIELD);
                name.copy(slot, name.size());
                return true;
@@ -288,19 +331,45 @@ int CallHistoryNewSnapshotEx(const char* path) {
         .value_or(0);
 }
 
-const char* CallHistoryNewVoiceRecord() {
+const char* NewVoiceRecord(Target target) {
     std::array<char, CALLHISTORY_VOICE_FIELD> name{};
     if (__AutoMakeFileName(name.data(), name.size(), ".g711") == 0) return nullptr;
     Store& s = store();
     const auto saved = ChangeStore([&](Store& st) {
-        if (st.count == 0) return false;
-        CALLHISTORY_ITEM& item = st.table[0];
-        DeleteMediaFile(kVoiceFolder, item.szVoiceRecord, sizeof item.szVoiceRecord);
-        std::memcpy(item.szVoiceRecord, name.data(), name.size());
+        CALLHISTORY_ITEM* item = RecordOf(st, target);
+        if (item == nullptr) return false;
+        DeleteMediaFile(kVoiceFolder, item->szVoiceRecord, sizeof item->szVoiceRecord);
+        std::memcpy(item->szVoiceRecord, name.data(), name.size());
         CopyPath(st.newVoicePath, MediaPath(kVoiceFolder, name.data()));
         return true;
     });
     return saved ? s.newVoicePath.data() : nullptr;
+}
+
+}  // namespace
+
+int CallHistory_ModifyRecord(std::uint32_t action, const char* name) {
+    return ModifyRecord(kNewest, action, name);
+}
+
+int CallHistory_ModifyTaggedRecord(CALLHISTORY_TAG tag, std::uint32_t action, const char* name) {
+    return ModifyRecord(Tagged(tag), action, name);
+}
+
+int CallHistoryNewSnapshotEx(const char* path) {
+    return NewSnapshot(kNewest, path);
+}
+
+int CallHistoryNewTaggedSnapshot(CALLHISTORY_TAG tag, const char* path) {
+    return NewSnapshot(Tagged(tag), path);
+}
+
+const char* CallHistoryNewVoiceRecord() {
+    return NewVoiceRecord(kNewest);
+}
+
+const char* CallHistoryNewTaggedVoiceRecord(CALLHISTORY_TAG tag) {
+    return NewVoiceRecord(Tagged(tag));
 }
 
 int __AutoMakeFileName(char* name, std::size_t size, const char* extension) {

@@ -236,6 +236,56 @@ TEST_F(CallHistoryStore, ChangesToTheNewestRecordOfAnEmptyHistoryAreRefused) {
     EXPECT_EQ(CallHistoryGetSnapshotNum(0), 0);  // nothing was left behind for the next record
 }
 
+// A call's record is changed by its tag, however many records came after it or went before.
+TEST_F(CallHistoryStore, ATaggedRecordIsChangedWhereverNewerRecordsPushedIt) {
+    const CALLHISTORY_TAG tag = CallHistoryNewTag();
+    ASSERT_NE(tag, CALLHISTORY_NO_TAG);
+    ASSERT_NE(CallHistoryNewTag(), tag);
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "1"), 1);
+    ASSERT_EQ(CallHistory_AddTaggedRecord(tag, 5, 0, 0, "3"), 1);
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "2"), 1);
+    ASSERT_EQ(CallHistory_AddRecord(3, 1, 0, "1"), 1);
+    MakeCallHis4Ui(0);
+    ASSERT_EQ(CallHistory_Del(3), 1);  // the oldest, before the tagged one
+
+    EXPECT_EQ(CallHistory_ModifyTaggedRecord(tag, 1, ""), 1);
+    const std::string shot = kSnapshots + "20240101120000_abc.jpg";
+    root_.write(shot, "jpeg");
+    EXPECT_EQ(CallHistoryNewTaggedSnapshot(tag, shot.c_str()), 1);
+    const char* voice = CallHistoryNewTaggedVoiceRecord(tag);
+    ASSERT_NE(voice, nullptr);
+
+    chtest::Record answered{0, 1, 0, 0, "3", {}, 1, {"20240101120000_abc.jpg"}, BaseName(voice)};
+    MakeCallHis4Ui(0);
+    answered.when = DateOfRow(2);
+    EXPECT_EQ(Record(2), chtest::Bytes(answered));
+    EXPECT_EQ(CallHistoryGetSnapshotNum(0), 0);
+    EXPECT_EQ(CallHistoryGetSnapshotNum(1), 0);
+    EXPECT_EQ(File().size(), 8u + 3 * CALLHISTORY_ITEM_SIZE) << "the tag stays in memory";
+}
+
+TEST_F(CallHistoryStore, ATagWhoseRecordIsGoneChangesNothing) {
+    const CALLHISTORY_TAG deleted = CallHistoryNewTag(), dropped = CallHistoryNewTag(),
+                          reloaded = CallHistoryNewTag(), never = CallHistoryNewTag();
+    ASSERT_EQ(CallHistory_AddTaggedRecord(dropped, 5, 0, 0, "9"), 1);
+    ASSERT_EQ(CallHistory_AddTaggedRecord(deleted, 5, 0, 0, "8"), 1);
+    MakeCallHis4Ui(0);
+    ASSERT_EQ(CallHistory_Del(0), 1);
+    for (int i = 0; i < CALLHISTORY_MAX; ++i) ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "1"), 1);
+    ASSERT_EQ(CallHistory_AddTaggedRecord(reloaded, 5, 0, 0, "7"), 1);
+    Reload();
+    const std::string file = File();
+    const std::string shot = kSnapshots + "20240101120000_abc.jpg";
+    root_.write(shot, "jpeg");
+    for (const CALLHISTORY_TAG tag : {deleted, dropped, reloaded, never, CALLHISTORY_NO_TAG}) {
+        EXPECT_EQ(CallHistory_ModifyTaggedRecord(tag, 3, "2"), 0) << tag;
+        EXPECT_EQ(CallHistoryNewTaggedSnapshot(tag, shot.c_str()), 0) << tag;
+        EXPECT_EQ(CallHistoryNewTaggedVoiceRecord(tag), nullptr) << tag;
+    }
+    EXPECT_EQ(File(), file);
+    EXPECT_EQ(CallHistoryGetSnapshotTotal(), 0);
+}
+
 TEST_F(CallHistoryStore, NamesAreCutToEightCharactersAndAnEmptyNameKeepsTheOld) {
     struct Case {
         const char* added;
