@@ -179,7 +179,7 @@ void AddMissedCallRecord(int caller) {
     constexpr int kGateOffset = 10;
     const bool gate = caller > kGateOffset;
     const std::string name = std::to_string(gate ? caller - kGateOffset : caller);
-    CallHistory_AddRecord(5, 0, gate ? 1 : 0, name.c_str());
+    CallHistory_AddTaggedRecord(NewCallRecordTag(), 5, 0, gate ? 1 : 0, name.c_str());
 }
 
 }  // namespace
@@ -206,6 +206,7 @@ void StartCallRinging() {
             cs().VideoMode = 0;
         StopRingTone();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, caller);
+        AddMissedCallRecord(caller);  // the caller before keeps the record of its own call
     }
     SetSTBusy(0);
     PlayRingTone();
@@ -419,7 +420,8 @@ void OnCameraAck(const CALL_MSG_S& m) {
         ArmCallTimer(MONITOR_LIMIT_TICKS);
         OSA_SleepMs(250);
     }
-    CallHistory_AddRecord(7, 1, talk ? 0 : 6, std::to_string(cs().PeerAddr[1]).c_str());
+    CallHistory_AddTaggedRecord(NewCallRecordTag(), 7, 1, talk ? 0 : 6,
+                                std::to_string(cs().PeerAddr[1]).c_str());
     if (talk) {
         Audio_Control(2);
         SetCodecPlayOn();
@@ -640,7 +642,7 @@ void OnUnlock(const CALL_MSG_S& m) {
         uart_send_msg(13, lock * 256);
         if (!inCall) CallHistory_AddRecord(3, 1, 0, std::to_string(lock).c_str());
     }
-    if (inCall) CallHistory_ModifyRecord(3, "");
+    if (inCall) ModifyCallRecord(3);
 }
 
 void OnHookOffCmd(const CALL_MSG_S&) {
@@ -649,7 +651,7 @@ void OnHookOffCmd(const CALL_MSG_S&) {
     SetCallState(CALL_HOOKOFF_SENT);
     sg_iKeyFlag = 0;
     StopRingTone();
-    CallHistory_ModifyRecord(1, "");
+    ModifyCallRecord(1);
     uart_send_msg(3, 0);
 }
 
@@ -708,6 +710,7 @@ void OnMonitorCmd(const CALL_MSG_S& m) {
         uart_send_msg(2, 0);
         SetCallState(CALL_MONITOR_SWITCH);
         cs().PeerAddr = MonitorTarget(station);
+        ForgetCallRecord();  // the next station's record comes with its picture
         SetCurOSIndex(station);
         PF_Trace("pMsg->data[0]=%d\n", station);
     } else if (sys == SYSTEM_STATE_5 || sys == SYSTEM_IN_CALL) {

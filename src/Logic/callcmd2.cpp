@@ -177,6 +177,7 @@ void OnMonitorEx(const CALL_MSG_EX_S& m) {
         SetCallState(state == CALL_MONITOR_VIEW ? CALL_MONITOR_NEXT : CALL_MONITOR_SWITCH);
         SetStation(cs().PeerAddr2, s);
         SetStation(cs().OwnAddr2, s);
+        ForgetCallRecord();  // the next station's record comes with its picture
     } else if (sys == SYSTEM_STATE_5 || sys == SYSTEM_IN_CALL) {
         SendMsgToCallWnd(CALLWND_MONITOR_STATE, 2);
     }

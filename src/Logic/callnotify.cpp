@@ -8,8 +8,10 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "callhistory.h"
 #include "callorders.h"
@@ -22,6 +24,7 @@
 #include "minigui.h"
 #include "onCfgFile.h"
 #include "osa.h"
+#include "osa_file.h"
 #include "phone_common.h"
 #include "phonewin.h"
 #include "screensaver.h"
@@ -34,11 +37,19 @@ constexpr int kDoorbellPriority = 6;
 constexpr std::size_t kRecordNameMax = 8;
 
 struct CALL_RECORD_JOB {
-    bool modify;  // change the newest record's action; otherwise add a record
+    enum Kind { ADD, MODIFY, SNAPSHOT } job;
+    CALLHISTORY_TAG tag;  // the record added, or changed
     std::int32_t action;
     std::int32_t direction;
     std::int32_t kind;
     std::array<char, kRecordNameMax + 1> name;
+    std::string snapshot;  // the path of a snapshot written for the record
+};
+
+// A snapshot being taken, and the record it is for.
+struct PendingSnapshot {
+    std::string path;
+    CALLHISTORY_TAG tag;
 };
 
 // The short workers of the call logic: the screen wake-up and the record writer, at most one
@@ -52,6 +63,8 @@ struct Workers {
     std::thread records;
     std::deque<CALL_RECORD_JOB> jobs;
     bool writing = false;
+    // At most one snapshot is being written and one more may be refused meanwhile.
+    std::vector<PendingSnapshot> snapshots;
 
     ~Workers() {  // a program that never ran the call thread's end
         if (wake.joinable()) wake.join();
@@ -90,18 +103,25 @@ void WriteRecords() {
             job = w.jobs.front();
             w.jobs.pop_front();
         }
-        if (job.modify)
-            CallHistory_ModifyRecord(job.action, "");
-        else
-            CallHistory_AddRecord(job.action, job.direction, job.kind, job.name.data());
+        switch (job.job) {
+            case CALL_RECORD_JOB::ADD:
+                CallHistory_AddTaggedRecord(job.tag, job.action, job.direction, job.kind, job.name.data());
+                break;
+            case CALL_RECORD_JOB::MODIFY:
+                CallHistory_ModifyTaggedRecord(job.tag, job.action, "");
+                break;
+            case CALL_RECORD_JOB::SNAPSHOT:
+                CallHistoryNewTaggedSnapshot(job.tag, job.snapshot.c_str());
+                break;
+        }
     }
 }
 
-int QueueRecordJob(const CALL_RECORD_JOB& job) {
+int QueueRecordJob(CALL_RECORD_JOB job) {
     auto& w = workers();
     const std::lock_guard guard(w.lock);
     try {
-        w.jobs.push_back(job);
+        w.jobs.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -109,6 +129,18 @@ int QueueRecordJob(const CALL_RECORD_JOB& job) {
     const int created = StartWorker(w.records, w.writing, WriteRecords);
     if (created != 0) w.jobs.pop_back();
     return created;
+}
+
+// The record the snapshot of `path` was taken for (forgotten here); none when it is unknown.
+CALLHISTORY_TAG TakePendingSnapshot(const char* path) {
+    auto& w = workers();
+    const std::lock_guard guard(w.lock);
+    const auto found = std::find_if(w.snapshots.begin(), w.snapshots.end(),
+                                    [&](const PendingSnapshot& p) { return p.path == path; });
+    if (found == w.snapshots.end()) return CALLHISTORY_NO_TAG;
+    const CALLHISTORY_TAG tag = found->tag;
+    w.snapshots.erase(found);
+    return tag;
 }
 
 }  // namespace
@@ -138,9 +170,34 @@ int GetCallerIndex(const std::uint8_t* addr) {
     return station ? number : 1;
 }
 
+int TakeCallSnapshot(int noFreeze) {
+    std::array<char, 257> name{};
+    MakeFilePath(name.data());
+    {
+        // Known before the snapshot starts: its callback may come before snappic returns.
+        auto& w = workers();
+        const std::lock_guard guard(w.lock);
+        w.snapshots.push_back({name.data(), sg_stCallState.RecordTag});
+    }
+    s_stSnapState.busy = 1;
+    const int r = snappic(640, 480, noFreeze, name.data(), SnapCallBack);
+    if (r == -1) {
+        s_stSnapState.busy = 0;
+        TakePendingSnapshot(name.data());
+    }
+    return r;
+}
+
 int SnapCallBack(int result, int iNoFreeze, const char* path) {
     constexpr int kFileWritten = 2;
-    if (result == kFileWritten && path != nullptr) CallHistoryNewSnapshotEx(path);
+    if (path != nullptr) {
+        // Queued behind the record's own addition, which the worker may not have written yet.
+        const CALLHISTORY_TAG tag = TakePendingSnapshot(path);
+        if (result == kFileWritten && tag != CALLHISTORY_NO_TAG)
+            QueueRecordJob({CALL_RECORD_JOB::SNAPSHOT, tag, 0, 0, 0, {}, path});
+        else if (result == kFileWritten)
+            OSA_FileDel(path);  // a caller without a record: no page would ever show it
+    }
     const std::array<std::uint8_t, 3> data{PRIV_CALL_SNAPSHOT_DONE, static_cast<std::uint8_t>(result),
                                            static_cast<std::uint8_t>(iNoFreeze)};
     return SendPrivateMsgToCallThr(data);
@@ -221,14 +278,34 @@ void StopCallMedia() {
     CallTimerKill(&sg_iCx20707Timer);
 }
 
+CALLHISTORY_TAG NewCallRecordTag() {
+    const CALLHISTORY_TAG tag = CallHistoryNewTag();
+    sg_stCallState.RecordTag = tag;
+    return tag;
+}
+
+void ForgetCallRecord() {
+    sg_stCallState.RecordTag = CALLHISTORY_NO_TAG;
+}
+
 int AddCallRecordAsync(int action, int direction, int kind, const char* text) {
-    CALL_RECORD_JOB job{false, action, direction, kind, {}};
+    return AddTaggedCallRecordAsync(CALLHISTORY_NO_TAG, action, direction, kind, text);
+}
+
+int AddTaggedCallRecordAsync(CALLHISTORY_TAG tag, int action, int direction, int kind, const char* text) {
+    CALL_RECORD_JOB job{CALL_RECORD_JOB::ADD, tag, action, direction, kind, {}, {}};
     if (text != nullptr) std::strncpy(job.name.data(), text, kRecordNameMax);
-    return QueueRecordJob(job);
+    return QueueRecordJob(std::move(job));
+}
+
+int ModifyCallRecord(int action) {
+    return CallHistory_ModifyTaggedRecord(sg_stCallState.RecordTag, static_cast<std::uint32_t>(action), "");
 }
 
 int ModifyCallRecordAsync(int action) {
-    return QueueRecordJob({true, action, 0, 0, {}});
+    const CALLHISTORY_TAG tag = sg_stCallState.RecordTag;
+    if (tag == CALLHISTORY_NO_TAG) return 0;
+    return QueueRecordJob({CALL_RECORD_JOB::MODIFY, tag, action, 0, 0, {}, {}});
 }
 
 void PlayCallRingTone(unsigned kind) {

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "callhistory.h"
+
 // Call-window codes: wParam of MSG_COMMOND_CMD to the open call window.
 enum CALLWND_CODE_E : int {
     CALLWND_NEW_CALLER = 2,     // lParam caller number
@@ -41,8 +43,12 @@ int SendCmdToDesktop(int code, std::intptr_t lParam);
 void SendMsgToStatusBar(int msg, int value);
 // The caller number of a Vallorn address: 1..9 outdoor stations, 11..19 gate stations.
 int GetCallerIndex(const std::uint8_t* addr);
-// The snapshot callback: attaches a written file to the newest record and tells the call
-// thread (sub-order 52 {result, iNoFreeze}); the send result.
+// A snapshot of the call's picture into a new file (frozen on the screen unless noFreeze), for
+// the call's record: the record of the caller shown now. Marks the snapshot state busy until
+// its callback reports. The snappic result.
+int TakeCallSnapshot(int noFreeze);
+// The snapshot callback: hands a written file to the record the snapshot was taken for (on the
+// record worker) and tells the call thread (sub-order 52 {result, iNoFreeze}); the send result.
 int SnapCallBack(int result, int iNoFreeze, const char* path);
 // Wakes the screen on a worker thread (one at a time); 0, or the error of its start.
 int WakeScreenAsync();
@@ -61,11 +67,26 @@ constexpr int kCallRingPriority = 7;
 // (a doorbell tone keeps its ring path; playOff also ends the codec's play mark).
 void StopCallPicture();
 void ReleaseCallAudio(bool playOff);
+// The call's record is the record of the caller the call shows (the call state's RecordTag):
+// the answer, the unlock, snapshots and the visitor's message go to it. A caller who takes over
+// the call gets a record of its own, or none, so that nothing of it reaches the record of the
+// caller before.
+
+// A new tag for the record of the caller the call now shows, kept as the call's record.
+CALLHISTORY_TAG NewCallRecordTag();
+// The caller the call now shows has no record: what follows changes none.
+void ForgetCallRecord();
 // Adds a call record on the record worker (name: at most 8 characters); records are written
 // in the order they were queued. 0 queued behind a running worker or the worker started;
 // else the create result (nothing queued).
 int AddCallRecordAsync(int action, int direction, int kind, const char* text);
-// Changes the action of the newest record, in order with the records queued before it.
+// The same, the record carrying `tag`.
+int AddTaggedCallRecordAsync(CALLHISTORY_TAG tag, int action, int direction, int kind, const char* text);
+// Changes the action of the call's record, in order with the records queued before it; nothing
+// (0) while the call has no record.
 int ModifyCallRecordAsync(int action);
+// The same at once, for the Vallorn call thread, which writes its records itself: 0 while the
+// call has no record, else the save result.
+int ModifyCallRecord(int action);
 // Waits for the workers above (every queued record written); when the call thread ends.
 void StopCallWorkers();

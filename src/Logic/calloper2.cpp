@@ -276,9 +276,9 @@ void OnCallOutRinging(const CALL_MSG_EX_S& m) {
     std::array<char, 8> text{};
     std::snprintf(text.data(), text.size(), "%03d", m.srcaddr[2]);
     if (m.srcaddr[1] == KELTIX_GUARD)
-        AddCallRecordAsync(5, 1, 2, text.data());
+        AddTaggedCallRecordAsync(NewCallRecordTag(), 5, 1, 2, text.data());
     else if (GetIntercomCallType() == 0 && PeerOutsideFlat())
-        AddCallRecordAsync(5, 1, 3, text.data());
+        AddTaggedCallRecordAsync(NewCallRecordTag(), 5, 1, 3, text.data());
     FreeOperation(CALL_OPER_CALL);
     SendMsgToCallWnd(CALLWND_CALLOUT_RESULT, 0);
     SetCallState(CALL_CALLOUT_RINGING);
@@ -322,7 +322,8 @@ void OnMonitorAck(const CALL_MSG_EX_S& m) {
     }
     std::array<char, 8> text{};
     std::snprintf(text.data(), text.size(), "%02d", cs().PeerAddr2[2]);
-    AddCallRecordAsync(7, 1, GetCallerAddrType() == KELTIX_CAMERA ? 6 : 0, text.data());
+    AddTaggedCallRecordAsync(NewCallRecordTag(), 7, 1, GetCallerAddrType() == KELTIX_CAMERA ? 6 : 0,
+                             text.data());
     if (door) {
         Audio_Control(2);
         SetCodecPlayOn();
@@ -454,6 +455,8 @@ constexpr std::array kAcks{
 
 // ---- ring start ----
 
+// The record of the caller the ring is for, which becomes the call's record (a station of the
+// flat, or a caller the history has no kind for, gets none).
 void AddIncomingRecord() {
     const int type = GetCallerAddrType();
     const int number = GetCallerAddrNum();
@@ -472,7 +475,10 @@ void AddIncomingRecord() {
         kind = type == KELTIX_GUARD ? 2 : 6;
         std::snprintf(text.data(), text.size(), "%02d", number);
     }
-    if (kind >= 0) AddCallRecordAsync(5, 0, kind, text.data());
+    if (kind >= 0)
+        AddTaggedCallRecordAsync(NewCallRecordTag(), 5, 0, kind, text.data());
+    else
+        ForgetCallRecord();
 }
 
 std::uint32_t UsableUserSpace() {
@@ -553,6 +559,7 @@ void DoCallInFunEx() {
     } else {
         StopRingToneEx();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, GetCallerAddrNum());
+        AddIncomingRecord();  // the caller before keeps the record of its own call
     }
     SetSTBusy(0);
     PlayRingTone();

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "CallMsg.h"
-#include "callhistory.h"
 #include "callnotify.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -308,7 +307,7 @@ void AutoUnlock() {
     KillCallTimers();
     uart_send_msg(13, 1);
     uart_send_msg(2, 0);
-    CallHistory_ModifyRecord(3, "");
+    ModifyCallRecord(3);
     StopCallMedia();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     SetCallState(CALL_HANGUP_SENT);
@@ -360,15 +359,6 @@ int SetTimerLocked(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback)
 }
 
 }  // namespace
-
-int TakeCallSnapshot(int noFreeze) {
-    std::array<char, 257> name{};
-    MakeFilePath(name.data());
-    s_stSnapState.busy = 1;
-    const int r = snappic(640, 480, noFreeze, name.data(), SnapCallBack);
-    if (r == -1) s_stSnapState.busy = 0;
-    return r;
-}
 
 CALL_ORDER_VARS* CallOrderVars() {
     return &orders().vars;

@@ -92,8 +92,5 @@ void DealWithDataReSndFun(int order);
 void DealBusIntraCmd(const CALL_MSG_S* msg);
 // Tells the bus interface whether the screen is on; -1 when unchanged, else the send result.
 int NotifyBusScreenState(int on);
-// A snapshot of the call's picture into a new file (frozen on the screen unless noFreeze);
-// marks the snapshot state busy until its callback reports. The snappic result.
-int TakeCallSnapshot(int noFreeze);
 // Restarts the talk-volume delay timer.
 void RestartTalkVolumeTimer();

@@ -37,6 +37,10 @@ int GetCallerAddrNum() {
     return IsKeltixProtocol() ? rec().PeerAddr2[2] : rec().PeerAddr[1];
 }
 
+std::uint32_t GetCallRecordTag() {
+    return rec().RecordTag;
+}
+
 int GetCallVideoShown() {
     return CallStateVars()->videoShown;
 }

@@ -74,6 +74,9 @@ struct CALL_STATE_S {
     std::uint8_t VideoFlag;
     std::uint8_t NewStyleCall;
     std::int32_t RecordLeft;
+    // The record of the caller shown in the call history (a tag of the store), 0 while the call
+    // has none; the GUI thread reads it for the visitor's message.
+    CrossThread<std::uint32_t> RecordTag;
 };
 
 struct SNAP_STATE {
@@ -137,6 +140,7 @@ void SetCallCameraInfoFlag(int on);
 int GetCallCameraInfoFlag();
 void SetCurCameraSlot(int n);
 int GetCurCameraSlot();
+std::uint32_t GetCallRecordTag();  // RecordTag
 void SetIntercomCallType(int type);
 int GetIntercomCallType();
 int GetTargetAddrFlag();

@@ -1,12 +1,15 @@
 // More roads of the call windows end to end: the Keltix absence message and the visitor's
 // recording, the Vallorn camera control over the full-screen door picture, the ringer muted
-// while ringing, and the intercom calls that get no reply, find the callee busy, or call the
-// guard unit. Everything goes in through the bus pty and the key and touch FIFOs.
+// while ringing, a second door call while the first rings and the records both leave, and the
+// intercom calls that get no reply, find the callee busy, or call the guard unit. Everything
+// goes in through the bus pty and the key and touch FIFOs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "../src/voicemessage/voicemessage_bytes.h"
@@ -184,6 +187,138 @@ TEST_P(MutedRinger, NothingMoreIsHeardAfterTheMuteKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, MutedRinger, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// Outdoor station 3 rings, then outdoor station 2 while the first still rings: the window shows
+// the second caller, whom the resident answers and lets in.
+class TwoDoorCalls : public StationOnBus, public testing::WithParamInterface<bool> {
+protected:
+    TwoDoorCalls() : StationOnBus(GetParam()) {}
+
+    struct Record {
+        std::uint32_t action = 0, direction = 0, entry = 0;
+        std::string name;
+        std::set<std::string> snapshots;
+    };
+    // The call history's records, newest first, as its file holds them.
+    std::vector<Record> History() const {
+        const std::string file = root_.read(kHistory);
+        std::vector<Record> records;
+        if (file.size() < 8) return records;
+        const auto le = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            for (std::size_t i = 0; i < 4; ++i)
+                v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + i])) << (8 * i);
+            return v;
+        };
+        const std::size_t count = static_cast<std::uint8_t>(file[4]) | static_cast<std::uint8_t>(file[5])
+                                                                           << 8;
+        for (std::size_t i = 0; i < count && file.size() >= 8 + 142 * (i + 1); ++i) {
+            const std::size_t at = 8 + 142 * i;
+            Record r{le(at + 4), le(at + 8), le(at + 12), file.substr(at + 16, 9).c_str(), {}};
+            for (std::uint32_t n = 0; n < le(at + 45) && n < 3; ++n)
+                r.snapshots.insert(file.substr(at + 49 + 23 * n, 23).c_str());
+            records.push_back(r);
+        }
+        return records;
+    }
+    std::set<std::string> SnapshotFiles() const {
+        std::set<std::string> names;
+        for (const auto& f : root_.list(kSnapshots))
+            if (f.ends_with(".jpg")) names.insert(std::filesystem::path(f).filename().string());
+        return names;
+    }
+    // The records once `done` holds for them, or as they are when the wait is over.
+    std::vector<Record> HistoryWhen(const std::function<bool(const std::vector<Record>&)>& done) const {
+        WaitUntil([&] { return done(History()); });
+        return History();
+    }
+
+    void RingFrom(std::uint8_t door, std::uint8_t frameid) {
+        if (keltix())
+            bus_->send(
+                SimBus::KeltixFrame(1, kOwnKeltix, {0x00, 0x02, door}, frameid, {0x20, 0x15, 1, 30, 0x11}));
+        else
+            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, {0x20, door}, frameid, {}));
+    }
+    // The station's answer (Vallorn order 3, Keltix order 1), accepted by outdoor station 2.
+    void AcceptAnswerOfDoor2() {
+        ASSERT_TRUE(WaitOrder(keltix() ? 1 : 3)) << app_->output();
+        for (const auto& f : bus_->dataFrames()) {
+            if (f.isAck() || OrderOf(f) != (keltix() ? 1 : 3)) continue;
+            if (keltix()) {
+                CALL_MSG_EX_S m{};
+                AnalyseBusFrameEx(f.bytes.data(), &m);
+                bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, {0x00, 0x02, 0x02}, m.frameid,
+                                               {0x21, 3, 120, 0x11}));
+            } else {
+                CALL_MSG_S m{};
+                AnalyseBusFrame(f.bytes.data(), &m);
+                bus_->send(SimBus::VallornFrame(131, {0x10, 0x01}, {0x20, 0x02}, m.frameid, {}));
+            }
+        }
+    }
+    std::string Door(int n) const { return keltix() ? "0" + std::to_string(n) : std::to_string(n); }
+
+    static constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12};
+    static constexpr const char* kHistory = "/usr/mnt/userdata/call_history_list.dat";
+    static constexpr const char* kSnapshots = "/usr/mnt/userdata/photo/snapshot";
+};
+
+TEST_P(TwoDoorCalls, TheSecondCallerHasARecordOfItsOwnWithTheAnswerTheUnlockAndItsSnapshots) {
+    RingFrom(3, 0x21);
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    // The first automatic snapshot, of door 3.
+    const auto first = HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); });
+    ASSERT_EQ(first.size(), 1u) << app_->output();
+    ASSERT_FALSE(first[0].snapshots.empty()) << app_->output();
+    const std::set<std::string> ofDoor3 = SnapshotFiles();
+
+    const std::size_t mark = app_->output().size();
+    RingFrom(2, 0x22);
+    ASSERT_TRUE(WaitOrder(129, 2)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput("[callwin 7] msg=4049 wParam=2 lParam=2", kAnswerTimeout, mark))
+        << app_->output();
+    ASSERT_TRUE(app_->waitForOutput(kTalkKeyTakenTrace, kAnswerTimeout, mark)) << app_->output();
+    Key(STATION_KEY_TALK);
+    AcceptAnswerOfDoor2();
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1)) << root_.read("sim/misc_control");
+    const std::size_t shots = SnapshotFiles().size();
+    Key(STATION_KEY_MONITOR);  // the snapshot key
+    ASSERT_TRUE(WaitUntil([&] { return SnapshotFiles().size() > shots; })) << app_->output();
+    Key(STATION_KEY_UNLOCK);
+    ASSERT_TRUE(WaitOrder(keltix() ? 14 : 13)) << app_->output();
+
+    // Door 2 answered and let in, door 3 missed; each with the snapshots taken while it was
+    // shown, and no snapshot left out.
+    const auto linked = [](const std::vector<Record>& h) {
+        std::set<std::string> names;
+        for (const auto& r : h) names.insert(r.snapshots.begin(), r.snapshots.end());
+        return names;
+    };
+    const auto history = HistoryWhen(
+        [&](const auto& h) { return h.size() >= 2 && h[0].action == 3 && linked(h) == SnapshotFiles(); });
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(linked(history), SnapshotFiles());
+    const Record& door2 = history[0];
+    const Record& door3 = history[1];
+    EXPECT_EQ(door2.action, 3u) << "unlocked";
+    EXPECT_EQ(door2.name, Door(2));
+    EXPECT_EQ(door3.action, 5u) << "missed";
+    EXPECT_EQ(door3.name, Door(3));
+    for (const Record* r : {&door2, &door3}) {
+        EXPECT_EQ(r->direction, 0u) << "incoming";
+        EXPECT_EQ(r->entry, 0u) << "outdoor station";
+    }
+    for (const std::string& shot : ofDoor3) EXPECT_TRUE(door3.snapshots.contains(shot)) << shot;
+    EXPECT_FALSE(door2.snapshots.empty()) << "the key's snapshot";
+    for (const std::string& shot : door2.snapshots) {
+        EXPECT_FALSE(ofDoor3.contains(shot)) << shot;
+        EXPECT_FALSE(door3.snapshots.contains(shot)) << shot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, TwoDoorCalls, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 class KeltixCallOut : public KeltixIntercom {

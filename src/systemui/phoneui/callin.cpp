@@ -257,7 +257,8 @@ void DealCallInWindowCallCmd(HWND hwnd, int code, LPARAM lParam) {
             DrawAbsenceTitle(hwnd, kTextRecording);
             KillOsaTimer(c.recordTimer);
             c.recordTimer.store(OSA_SetTimer(RecordLimitMs(), 0, CallInRecordTimeOut, 0, 1));
-            if (const char* voice = CallHistoryNewVoiceRecord()) Audio_record_start(voice);
+            if (const char* voice = CallHistoryNewTaggedVoiceRecord(GetCallRecordTag()))
+                Audio_record_start(voice);
             break;
         case CALLWND_TALK_RESTART:
             c.ringTime = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "call_fixture2.h"
+#include "call_records.h"
 #include "calltimers2.h"
 
 using namespace std::chrono_literals;
@@ -617,6 +618,68 @@ TEST_F(KeltixMachine, OrdersCarryTheirAddressesAndData) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].data[2], 6);
     EXPECT_EQ(sent[0].data[4], 0x22);
+}
+
+// Each caller the call shows has a record of its own (a station of the flat none), and what
+// happens in the call (the answer, the unlock, the automatic unlock, the resident taking over the
+// absence answer) goes to the record of the caller shown.
+TEST_F(KeltixTable, TheRecordsFollowTheCallerShown) {
+    constexpr Addr2 kDoor3{0x00, 0x02, 0x03};
+    constexpr Addr2 kDoor4{0x00, 0x02, 0x04};
+    constexpr Addr2 kFlatStation{0x00, 0x01, 0x05};  // our own number: a station of the flat
+    struct RecordCase {
+        const char* name;
+        Road road;
+        std::vector<CallRecord> after;  // newest first
+    };
+    // clang-format off
+    const RecordCase cases[] = {
+        {"a second caller answered and let in has its own record; the first is missed",
+         {DoorCall(kDoor3), DoorCall(kDoor2), Cmd(CALL_CMD_HOOKOFF), Ack(3, kDoor2), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{3, "02"}, {5, "03"}}},
+        {"the door opened for the first caller stays with it",
+         {DoorCall(kDoor3), Cmd(CALL_CMD_UNLOCK, 0), DoorCall(kDoor2)},
+         {{5, "02"}, {3, "03"}}},
+        {"the automatic unlock marks the caller whose door it opens",
+         {DoorCall(kDoor3), DoorCall(kDoor2), Timeout(CALL_TIMEOUT_AUTOUNLOCK)},
+         {{3, "02"}, {5, "03"}}},
+        {"the resident taking over the absence answer answers the caller shown",
+         {DoorCall(kDoor3), DoorCall(kDoor2), Timeout(CALL_TIMEOUT_AUTOHOOKOFF), Cmd(CALL_CMD_HOOKOFF)},
+         {{1, "02"}, {5, "03"}}},
+        {"a repeated call frame is the same call",
+         {DoorCall(kDoor3), DoorCall(kDoor3, 1)},
+         {{5, "03"}}},
+        {"a station of the flat ringing in leaves the door's record as it was",
+         {DoorCall(kDoor3), Order(1, kOwn, kFlatStation, {0x00, 0x02, 1, 30, 0x00}), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{5, "03"}}},
+        {"the door opened while switching the monitored station is not the station's before",
+         {Cmd(CALL_CMD_MONITOR_EX, 4), Answer(138, 10, 0, kDoor4, {1, 3}), Ack(2, kDoor4), Cmd(CALL_CMD_MONITOR_EX, 5), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{7, "04"}}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FreshCallHistory(root);
+        for (const auto& s : c.road) Do(s);
+        EXPECT_EQ(CallRecords(), c.after);
+        TearDown();
+        CallHistoryDeInit();
+    }
+}
+
+// A snapshot goes to the record of the caller shown when it was taken, even when its file is
+// written after another caller rang in.
+TEST_F(KeltixTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
+    ASSERT_EQ(ABS_Media_Init(), 0);  // the snapshots' encoder
+    FreshCallHistory(root);
+    Do(DoorCall({0x00, 0x02, 0x03}));
+    ASSERT_EQ(TakeCallSnapshot(1), 0);
+    Do(DoorCall(kDoor2));
+    EXPECT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
+    EXPECT_EQ(CallRecords(), (std::vector<CallRecord>{{5, "02", 0}, {5, "03", 1}}));
+    CallHistoryDeInit();
+    ABS_Media_DeInit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "call_fixture.h"
+#include "call_records.h"
 #include "callnotify.h"
 #include "cameranum.h"
 
@@ -140,6 +141,88 @@ TEST_F(CallTable, EachStateAnswersEachEvent) {
         EXPECT_NE(said.find(c.notice), std::string::npos) << said;
         TearDown();
     }
+}
+
+// Each caller the call shows has a record of its own, and what the resident does in the call
+// (the answer, the unlock, the automatic unlock) goes to the record of the caller shown.
+TEST_F(CallTable, TheRecordsFollowTheCallerShown) {
+    constexpr Addr kDoor3{0x20, 0x03};
+    constexpr Addr kDoor4{0x20, 0x04};
+    struct RecordCase {
+        const char* name;
+        std::vector<CallRecord> before;  // records of earlier calls, oldest first
+        Road road;
+        std::vector<CallRecord> after;  // newest first
+    };
+    // clang-format off
+    const RecordCase cases[] = {
+        {"a second caller answered and let in has its own record; the first is missed", {},
+         {Order(1, kOwn, kDoor3), Order(1, kOwn, kDoor2), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor2), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{3, "2"}, {5, "3"}}},
+        {"the door opened for the first caller stays with it", {},
+         {Order(1, kOwn, kDoor3), Cmd(CALL_CMD_UNLOCK, 0), Order(1, kOwn, kDoor2)},
+         {{5, "2"}, {3, "3"}}},
+        {"the automatic unlock marks the caller whose door it opens", {},
+         {Order(1, kOwn, kDoor3), Order(1, kOwn, kDoor2), Timeout(CALL_TIMEOUT_AUTOUNLOCK)},
+         {{3, "2"}, {5, "3"}}},
+        {"a repeated call frame is the same call", {},
+         {Order(1, kOwn, kDoor3), {[] { return Bus(1, kOwn, {0x20, 0x03}, {}, 9, 1); }}},
+         {{5, "3"}}},
+        {"a call handed to this unit changes no record of an earlier call", {{5, "4"}},
+         {Order(7, kDoor1, kOwn), Cmd(CALL_CMD_HOOKOFF), Answer(131, 3, kDoor1), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{5, "4"}}},
+        {"the door opened while switching the monitored station is not the station's before", {},
+         {Cmd(CALL_CMD_MONITOR, 4), Answer(138, 10, kCallUnit, {0x00}), Answer(132, 4, kDoor4), Cmd(CALL_CMD_MONITOR, 5), Cmd(CALL_CMD_UNLOCK, 0)},
+         {{7, "4"}}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FreshCallHistory(root, c.before);
+        for (const auto& s : c.road) Do(s);
+        EXPECT_EQ(CallRecords(), c.after);
+        TearDown();
+        CallHistoryDeInit();
+    }
+}
+
+// A snapshot goes to the record of the caller shown when it was taken, even when its file is
+// written after another caller rang in; a caller without a record keeps no snapshot.
+TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
+    struct SnapshotCase {
+        const char* name;
+        std::vector<CallRecord> before;  // records of earlier calls, oldest first
+        Road shown;                      // the road to the caller the snapshot is taken of
+        Road then;                       // bus orders while its file is being written
+        std::vector<CallRecord> after;   // newest first
+        std::size_t files;               // snapshot files kept
+    };
+    const SnapshotCase cases[] = {
+        {"taken of door 3, written once door 2 rang in",
+         {},
+         {Order(1, kOwn, {0x20, 0x03})},
+         {Order(1, kOwn, kDoor2)},
+         {{5, "2", 0}, {5, "3", 1}},
+         1},
+        {"taken in a call handed to this unit", {{5, "4"}}, {Order(7, kDoor1, kOwn)}, {}, {{5, "4", 0}}, 0},
+    };
+    ASSERT_EQ(ABS_Media_Init(), 0);  // the snapshots' encoder
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FreshCallHistory(root, c.before);
+        for (const auto& s : c.shown) Do(s);
+        ASSERT_EQ(TakeCallSnapshot(1), 0);
+        for (const auto& s : c.then) Do(s);
+        EXPECT_TRUE(SnapshotReported<CALL_MSG_S>(call));
+        EXPECT_EQ(CallRecords(), c.after);
+        EXPECT_EQ(root.list("/usr/mnt/userdata/photo/snapshot").size(), c.files);
+        TearDown();
+        CallHistoryDeInit();
+        std::filesystem::remove_all(root.path("/usr/mnt/userdata/photo/snapshot"));
+    }
+    ABS_Media_DeInit();
 }
 
 }  // namespace
