@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -30,6 +31,7 @@
 #include "systemConfig.h"
 #include "udp_listener.h"
 #include "uiservices.h"
+#include "wait_bound.h"
 #include "winlist.h"
 #include "zel_messagebox.h"
 #include "zel_messagebox_basic.h"
@@ -200,7 +202,14 @@ TEST_F(HistoryPageRecords, DeleteAllStoppedEarlyListsTheRecordsNotReachedNextTim
     int rowsAfter = -1;
     script_->Then([&] {
         script_->Then([&] {  // "Delete all?"
-            script_->Then([] { SendMessage(WLFindWindowByID(IDW_SNAPCOPY), MSG_CLOSE, 0, 0); });
+            script_->Then([] {
+                // The box stops the worker once it has removed a record: closed before that, it
+                // would stop a run that had not begun.
+                const auto until = DeadlineAfter(std::chrono::seconds(5));
+                while (CallHistoryGetTotal() == CALLHISTORY_MAX && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                SendMessage(WLFindWindowByID(IDW_SNAPCOPY), MSG_CLOSE, 0, 0);
+            });
             SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC), MSG_CLOSE, 1, 0);
         });
         SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DELALL, 0);
