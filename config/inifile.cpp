@@ -93,31 +93,31 @@ std::string_view Str(const char* s) {
     return s == nullptr ? std::string_view{} : std::string_view{s};
 }
 
-// Adds one line; false when something of it was left out.
+// Adds one line; false when it is damage, which is left out whole: a line cut at its bound, one
+// holding a NUL, a header or key line that is not a whole name (and "=value") within the bounds
+// of its fields. A fragment of a line never becomes a setting.
 bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line) {
-    bool whole = line.size() <= INI_LINE_MAX;
-    line = CutText(line, INI_LINE_MAX);
-    if (const auto nul = line.find('\0'); nul != line.npos) {
-        line = line.substr(0, nul);
-        whole = false;
-    }
+    const bool fragment = line.size() > INI_LINE_MAX || line.find('\0') != line.npos;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '=') return whole;
+    if (line.empty() || line.front() == ';' || line.front() == '#' || line.front() == '=') return !fragment;
     if (line.front() == '[') {
         line.remove_prefix(1);
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
         const std::string_view name = TrimEnd(line.substr(0, line.find_first_of("];#")));
-        if (name.empty()) return whole;
-        current.assign(Cut(name, INI_SECTION_MAX));
-        return IniAddSection(table, current) == 1 && whole && name.size() <= INI_SECTION_MAX;
+        if (name.empty() && !fragment) return true;
+        // The keys under a damaged header are no keys of the section before it.
+        current.clear();
+        if (fragment || name.size() > INI_SECTION_MAX) return false;
+        current.assign(name);
+        return IniAddSection(table, current) == 1;
     }
     const auto end = line.find_first_of("=;#");
+    if (fragment || end == line.npos || line[end] != '=') return false;
     const std::string_view key = TrimEnd(line.substr(0, end));
-    const std::string_view value =
-        (end != line.npos && line[end] == '=') ? line.substr(end + 1) : std::string_view{};
-    return IniPut(table, current, Cut(key, INI_KEY_MAX), CutText(value, INI_VALUE_MAX)) == 1 && whole &&
-           key.size() <= INI_KEY_MAX && value.size() <= INI_VALUE_MAX;
+    const std::string_view value = line.substr(end + 1);
+    return key.size() <= INI_KEY_MAX && value.size() <= INI_VALUE_MAX &&
+           IniPut(table, current, key, value) == 1;
 }
 
 struct Fd {
@@ -198,6 +198,9 @@ int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, 
 }
 
 bool IniParse(CONFIG_TABLE& table, std::string_view text) {
+    // Editors on other systems start a UTF-8 file with this mark; it is no part of its first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     std::string current;
     bool whole = true;
     while (!text.empty()) {

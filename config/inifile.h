@@ -1,8 +1,9 @@
 // config/inifile.h — the station's one INI reader and writer.
 //
 // Format: "[name]" section lines and "key=value" lines; ";" "#" "=" and empty lines are
-// ignored. Section and key names match without regard to ASCII case; a value is kept exactly
-// as written after the "=". Files are always replaced atomically.
+// ignored, and so is a UTF-8 byte-order mark before the first line. Section and key names match
+// without regard to ASCII case; a value is kept exactly as written after the "=". Any other line
+// is damage, never a setting. Files are always replaced atomically.
 //
 // Two faces: the table functions below work on any CONFIG_TABLE (the etc-file calls of the
 // GUI layer use them on a table of their own), and the calls with the store's own names
@@ -16,8 +17,10 @@
 #include <string_view>
 #include <unordered_map>
 
-constexpr std::size_t INI_LINE_MAX = 1023;    // longer lines are cut here, the rest dropped
-constexpr std::size_t INI_SECTION_MAX = 255;  // longer names are cut
+// Bounds of a line and its fields. Read from a file, anything longer is damage; put by a caller,
+// a longer name or value is cut.
+constexpr std::size_t INI_LINE_MAX = 1023;
+constexpr std::size_t INI_SECTION_MAX = 255;
 constexpr std::size_t INI_KEY_MAX = 254;
 constexpr std::size_t INI_VALUE_MAX = 256;
 constexpr std::size_t INI_FILE_MAX = 1 << 20;  // of a bigger file, only this much is read
@@ -62,9 +65,10 @@ int IniAddSection(CONFIG_TABLE& table, std::string_view name);  // 1 (also when 
 // 1, or 0 for an empty or unwritable name/value: a section or key name of other bytes than ASCII
 // letters, digits and "_", a value with a control byte or not well-formed UTF-8.
 int IniPut(CONFIG_TABLE& table, std::string_view section, std::string_view key, std::string_view value);
-// Adds every line of the text. True when every line was read whole; false when something of
-// it was left out: a line cut at a length limit or at a NUL, a line IniPut refuses (a name or a
-// value that is not text), a key before any section.
+// Adds every line of the text. True when every line was read; false when a line was damage and
+// left out whole: a line longer than its bound or holding a NUL, a key line without "=", a name
+// or value longer than its bound, a line IniPut refuses (a name or a value that is not text), a
+// key before any section or under a damaged section line.
 bool IniParse(CONFIG_TABLE& table, std::string_view text);
 std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
 // Adds the bytes of a stored file, as IniParse does, but for a last line without its newline

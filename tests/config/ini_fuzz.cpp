@@ -1,4 +1,4 @@
-// Any bytes parse without harm, and what the store writes reads back as itself.
+// Any bytes parse without harm, and what the store writes reads back whole as itself.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniPut(table, "fuzz", key, cut == text.npos ? text : text.substr(cut + 1));
     const std::string once = IniFormat(table);
     CONFIG_TABLE again;
-    IniParse(again, once);
+    if (!IniParse(again, once)) std::abort();  // what the store writes is never damage
     if (IniFormat(again) != once) std::abort();
     return 0;
 }

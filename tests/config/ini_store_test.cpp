@@ -9,6 +9,8 @@
 #include "cfg_fixture.h"
 #include "inifile.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string Reformat(const std::string& text) {
@@ -32,8 +34,12 @@ TEST(IniStore, LinesAreReadByTheFormatRules) {
         // Blanks before "=" go, blanks after it stay; a comment after a value is value.
         {"[s]\nRingVol = 3\n", "[s]\nRingVol= 3\n"},
         {"[s]\nBrightness=7 ; comment\n", "[s]\nBrightness=7 ; comment\n"},
-        // Keys without "=" or cut by ";" before it get an empty value.
-        {"[s]\nContrast\nSat;x=1\n", "[s]\nContrast=\nSat=\n"},
+        // An empty value is a value; a key without "=", or cut by ";" before it, is damage.
+        {"[s]\nContrast=\nSat;x=1\nHue\nNV\n", "[s]\nContrast=\n"},
+        // A byte-order mark before the first line is no part of it; anywhere else it is damage.
+        {"\xEF\xBB\xBF[Volume]\nRingVol=3\n", "[Volume]\nRingVol=3\n"},
+        {"\xEF\xBB\xBFRingVol=3\n[s]\nk=v\n", "[s]\nk=v\n"},
+        {"[s]\nk=v\n\xEF\xBB\xBFj=w\n", "[s]\nk=v\n"},
         // Comments, lines without a key and empty lines are ignored.
         {"[s]\n;x=1\n#y=2\n  =z\n\n \t \n\tk=v\n", "[s]\nk=v\n"},
         // A key before any section is dropped; so are keys under an empty section name.
@@ -45,15 +51,19 @@ TEST(IniStore, LinesAreReadByTheFormatRules) {
         {"[s]\r\nk=v\r\n", "[s]\nk=v\n"},
         {"[s] rest\nk=v", "[s]\nk=v\n"},
         {"[s\nk=v\n", "[s]\nk=v\n"},
-        // A long line is cut, and its rest never becomes a line of its own.
-        {"[s]\nk=" + longValue + "x=1\n", "[s]\nk=" + longValue.substr(0, 256) + "\n"},
-        {"[" + std::string(300, 'b') + "]\n" + std::string(300, 'c') + "=1\n",
-         "[" + std::string(255, 'b') + "]\n" + std::string(254, 'c') + "=1\n"},
-        // Bytes a line cannot hold end it.
-        {std::string("[s]\nk=a\0b\n", 10), "[s]\nk=a\n"},
+        // A line, name or value over its bound is damage, no part of it a setting; so are the
+        // keys under a damaged section line, which belong to no section.
+        {"[s]\nk=" + longValue + "x=1\nj=w\n", "[s]\nj=w\n"},
+        {"[s]\nk=" + euros + "\nj=w\n", "[s]\nj=w\n"},
+        {"[s]\n" + std::string(255, 'c') + "=1\n" + std::string(254, 'c') + "=2\n",
+         "[s]\n" + std::string(254, 'c') + "=2\n"},
+        {"[s]\n[" + std::string(256, 'b') + "]\nk=1\n[" + std::string(255, 'b') + "]\nj=2\n",
+         "[s]\n[" + std::string(255, 'b') + "]\nj=2\n"},
+        {"[s]\n;" + std::string(1100, 'a') + "\nk=v\n", "[s]\nk=v\n"},
+        // A NUL or another control byte makes the whole line damage.
+        {"[s]\nk=a\0b\nFulls\0creen=1\nj=w\n"s, "[s]\nj=w\n"},
+        {"[s]\n[t\0u]\nk=v\n"s, "[s]\n"},
         {"[s]\nk=a\rb\n", "[s]\n"},
-        // A value cut at its limit keeps whole characters.
-        {"[s]\nk=" + euros + "\n", "[s]\nk=" + euros.substr(0, 255) + "\n"},
         // What is not text is damage, never a setting: names of other bytes than ASCII letters,
         // digits and "_" (and the keys under such a section), values that are not UTF-8.
         {"[s]\nk=v\n\xCA\xD9\xCEn\xB3=\xF1\x81\n\xB0\xB1\n", "[s]\nk=v\n"},
@@ -73,8 +83,11 @@ TEST(IniStore, ParseTellsWhetherEveryLineWasReadWhole) {
     };
     const Case cases[] = {
         {"keys, comments and blank lines", "[s]\nk=v\n;c\n#d\n\n  \n", true},
-        {"carriage returns and a key without value", "[s]\r\nk=v\r\nContrast\n", true},
-        {"a value cut at its limit", "[s]\nk=" + std::string(257, 'a') + "\n", false},
+        {"carriage returns and an empty value", "[s]\r\nk=v\r\nContrast=\n", true},
+        {"a byte-order mark before the first line", "\xEF\xBB\xBF[s]\nk=v\n", true},
+        {"a key without \"=\"", "[s]\nk=v\nContrast\n", false},
+        {"a value at its bound", "[s]\nk=" + std::string(256, 'a') + "\n", true},
+        {"a value over its bound", "[s]\nk=" + std::string(257, 'a') + "\n", false},
         {"a line cut at its limit", "[s]\n;" + std::string(1100, 'a') + "\n", false},
         {"a section name cut", "[" + std::string(256, 'b') + "]\n", false},
         {"a NUL", std::string("[s]\nk=a\0b\n", 10), false},
@@ -172,6 +185,33 @@ TEST_F(IniLoader, AnOversizedFileIsReadKeyByKeyFromItsFirstMebibyte) {
     EXPECT_EQ(Read("system.cfg"), "[Volume]\nRingVol=4\n");
     EXPECT_TRUE(Read("system.cfg.bad") == text.substr(0, INI_KEPT_MAX))
         << "a settings file's most, not a mebibyte";
+    std::filesystem::remove(App("system.cfg.bad"));
+}
+
+TEST_F(IniLoader, AFileSavedWithAByteOrderMarkKeepsItsFirstSection) {
+    const std::string text = "\xEF\xBB\xBF[VolumeSet]\r\nRingVol=5\r\n[Display]\r\nBright=3\r\n";
+    std::filesystem::remove(App("system.cfg.bad"));
+    Write("system.cfg", text);
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(LoadCfgFile(App("system.cfg").c_str()), 1);
+    EXPECT_STREQ(FindCfgValue("VolumeSet", "RingVol"), "5");
+    EXPECT_STREQ(FindCfgValue("Display", "Bright"), "3");
+    EXPECT_EQ(SaveCfgFile(), 1);
+    FreeCfgTable();
+    EXPECT_EQ(Read("system.cfg"), text) << "read whole: neither rewritten nor kept aside";
+    EXPECT_FALSE(std::filesystem::exists(App("system.cfg.bad")));
+}
+
+TEST_F(IniLoader, DamageIsKeptAsideAndNeverWrittenBackAsAKey) {
+    const std::string text = "[Display]\nFullscreen=1\ni\nFulls\0creen=0\nBright=3\nNV\n"s +
+                             "Saver=" + std::string(200 * 1024, 'x') + "\n[Volume]\nRingVol=4\n";
+    Write("system.cfg", text);
+    ASSERT_EQ(CreateCfgTable(), 1);
+    ASSERT_EQ(LoadCfgFile(App("system.cfg").c_str()), 1);
+    EXPECT_EQ(SaveCfgFile(), 1);
+    FreeCfgTable();
+    EXPECT_EQ(Read("system.cfg"), "[Display]\nFullscreen=1\nBright=3\n[Volume]\nRingVol=4\n");
+    EXPECT_TRUE(Read("system.cfg.bad") == text.substr(0, INI_KEPT_MAX)) << "what was dropped is kept";
     std::filesystem::remove(App("system.cfg.bad"));
 }
 
