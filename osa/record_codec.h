@@ -106,3 +106,14 @@ inline RecordSpan RecordsBehindHeader(std::size_t fileSize, std::size_t headSize
     const std::size_t whole = body / itemSize;
     return {std::min(whole, limit), count == whole && body % itemSize == 0 && whole <= limit};
 }
+
+// The records of a list file whose header's count is the truth (the records of a list that shrank
+// must not come back): the counted records the file holds whole, at most `limit`. Intact when the
+// file holds exactly them, or, for a count of 0, the array of `limit` records an empty list is
+// written with; any byte more is damage.
+inline RecordSpan CountedRecordsBehindHeader(std::size_t fileSize, std::size_t headSize, std::size_t itemSize,
+                                             std::size_t count, std::size_t limit) {
+    const RecordSpan held = RecordsBehindHeader(fileSize, headSize, itemSize, count, limit);
+    const bool emptyList = count == 0 && fileSize == headSize + limit * itemSize;
+    return {std::min(held.records, count), held.countAgrees || emptyList};
+}

@@ -22,6 +22,18 @@ std::optional<std::size_t> RecordFileRead(const std::string& path, std::span<std
     return static_cast<std::size_t>(length);
 }
 
+std::optional<std::vector<std::uint8_t>> RecordFileLoad(const std::string& path, std::size_t most) {
+    std::vector<std::uint8_t> bytes(most + 1);
+    const auto length = RecordFileRead(path, bytes);
+    if (!length) return std::nullopt;
+    bytes.resize(*length);
+    return bytes;
+}
+
+bool RecordFileSetAside(const std::string& path, std::size_t length, std::size_t most) {
+    return length == 0 || PF_KeepFileAside(PF_Path(path), most);
+}
+
 bool RecordFileWrite(const std::string& path, std::string_view bytes) {
     if (PF_WriteFileAtomic(PF_Path(path), bytes, kFileMode)) return true;
     std::printf("records: %s not written\n", path.c_str());

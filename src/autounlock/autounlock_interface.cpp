@@ -12,8 +12,6 @@
 #include "autounlock_ui.h"
 #include "main.h"
 #include "osa_file.h"
-#include "pf_atomic_file.h"
-#include "pf_root.h"
 #include "record_codec.h"
 #include "record_files.h"
 #include "statusbar.h"
@@ -158,14 +156,12 @@ int AutoUnlockInit() {
 }
 
 int AutoUnlockInit_ReadFile() {
-    std::array<std::uint8_t, kListMost + 1> buffer{};
-    const std::optional<std::size_t> length = RecordFileRead(AUTOUNLOCK_LIST_FILE, buffer);
-    if (!length) return AlarmMsgSaveToFile();
-    auto decoded = AutoUnlockDecodeList(std::span(buffer).first(*length));
+    const auto bytes = RecordFileLoad(AUTOUNLOCK_LIST_FILE, kListMost);
+    if (!bytes) return AlarmMsgSaveToFile();
+    auto decoded = AutoUnlockDecodeList(*bytes);
     if (!decoded) {
         std::printf("autounlock: %s is damaged, the list starts empty\n", AUTOUNLOCK_LIST_FILE);
-        PF_KeepFileAside(PF_Path(AUTOUNLOCK_LIST_FILE), kListMost);
-        AlarmMsgSaveToFile();
+        if (RecordFileSetAside(AUTOUNLOCK_LIST_FILE, bytes->size(), kListMost)) AlarmMsgSaveToFile();
         return 0;
     }
     for (const AUTOUNLOCK_RECORD& r : *decoded) store().records.push_back(r);
@@ -355,21 +351,17 @@ std::optional<AUTOUNLOCK_CFG> AutoUnlockDecodeCfg(std::span<const std::uint8_t> 
 
 AUTOUNLOCK_CFG* AutoUnlockReadCfg() {
     auto& s = store();
-    std::array<std::uint8_t, AUTOUNLOCK_CFG_SIZE> buffer{};
-    const std::optional<std::size_t> length = RecordFileRead(AUTOUNLOCK_CFG_FILE, buffer);
-    const std::optional<AUTOUNLOCK_CFG> read =
-        length ? AutoUnlockDecodeCfg(std::span(buffer).first(*length)) : std::nullopt;
-    if (read) {
-        s.image = *read;
-    } else {
-        if (length) {
-            std::printf("autounlock: %s is damaged, the default schedule is written\n", AUTOUNLOCK_CFG_FILE);
-            PF_KeepFileAside(PF_Path(AUTOUNLOCK_CFG_FILE), AUTOUNLOCK_CFG_SIZE);
-        }
-        s.image = AutoUnlockDefaultCfg();
-        WriteCfgFile(s.image);
-    }
+    const auto bytes = RecordFileLoad(AUTOUNLOCK_CFG_FILE, AUTOUNLOCK_CFG_SIZE);
+    const std::optional<AUTOUNLOCK_CFG> read = bytes ? AutoUnlockDecodeCfg(*bytes) : std::nullopt;
+    s.image = read.value_or(AutoUnlockDefaultCfg());
     s.working = s.image;
+    if (read && bytes->size() <= AUTOUNLOCK_CFG_SIZE) return &s.working;
+    // Bytes behind a good schedule are damage too: the schedule stays, the file is written anew.
+    if (bytes)
+        std::printf("autounlock: %s is damaged, %s\n", AUTOUNLOCK_CFG_FILE,
+                    read ? "its schedule is written anew" : "the default schedule is written");
+    if (!bytes || RecordFileSetAside(AUTOUNLOCK_CFG_FILE, bytes->size(), AUTOUNLOCK_CFG_SIZE))
+        WriteCfgFile(s.image);
     return &s.working;
 }
 

@@ -13,7 +13,6 @@
 
 #include "blackwhitelist_file.h"
 #include "osa_dir.h"
-#include "pf_atomic_file.h"
 #include "pf_root.h"
 #include "record_files.h"
 
@@ -72,13 +71,12 @@ bool LoadList(const std::string& path, List& list) {
     list.clear();
     std::error_code ec;
     if (!std::filesystem::exists(PF_Path(path), ec)) return !ec && WriteList(path, list);
-    std::array<std::uint8_t, BWLIST_FILE_MAX + 1> bytes{};  // a longer file shows as one
-    const auto count = RecordFileRead(path, bytes);
-    if (!count) {
+    const auto bytes = RecordFileLoad(path, BWLIST_FILE_MAX);
+    if (!bytes) {
         std::printf("bwlist: %s cannot be read\n", path.c_str());
         return false;
     }
-    BWLIST_FILE_CONTENT content = BWListParseFile(std::span(bytes).first(*count));
+    BWLIST_FILE_CONTENT content = BWListParseFile(*bytes);
     if (!content.headerValid)
         std::printf("bwlist: %s has a bad header, the list starts empty\n", path.c_str());
     if (content.dropped > 0)
@@ -87,7 +85,7 @@ bool LoadList(const std::string& path, List& list) {
     if (content.headerValid && content.countAgrees && content.dropped == 0) return true;
     // An empty file gets its header; a damaged one is kept aside and rewritten with what it
     // held intact (nothing, behind a bad header).
-    if (*count == 0 || PF_KeepFileAside(PF_Path(path), BWLIST_FILE_MAX)) WriteList(path, list);
+    if (RecordFileSetAside(path, bytes->size(), BWLIST_FILE_MAX)) WriteList(path, list);
     return true;
 }
 

@@ -18,8 +18,6 @@
 #include "osa.h"
 #include "osa_dir.h"
 #include "osa_file.h"
-#include "pf_atomic_file.h"
-#include "pf_root.h"
 #include "record_codec.h"
 #include "record_files.h"
 #include "statusbar.h"
@@ -182,20 +180,19 @@ bool LoadFile(Store& s) {
         return false;
     }
     OSA_FileClose(fd);
-    std::array<std::uint8_t, CALLHISTORY_FILE_MAX + 1> bytes{};  // a longer file shows as one
-    const auto length = RecordFileRead(s.path, bytes);
-    if (!length) {
+    const auto bytes = RecordFileLoad(s.path, CALLHISTORY_FILE_MAX);
+    if (!bytes) {
         std::printf("callhistory: %s cannot be read\n", s.path.c_str());
         return false;
     }
-    const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(std::span(bytes).first(*length));
+    const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(*bytes);
     const bool intact = content.headerValid && content.countAgrees && content.dropped == 0;
     std::copy(content.items.begin(), content.items.end(), s.table.begin());
     s.count = static_cast<int>(content.items.size());
     if (intact) return true;
     // A new file gets its header; a damaged one is kept aside and rewritten with what it held
     // intact (nothing, behind a bad mark).
-    if (*length == 0 || PF_KeepFileAside(PF_Path(s.path), CALLHISTORY_FILE_MAX)) WriteFile(s);
+    if (RecordFileSetAside(s.path, bytes->size(), CALLHISTORY_FILE_MAX)) WriteFile(s);
     return true;
 }
 

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "osa_dir.h"
 #include "osa_file.h"
-#include "pf_atomic_file.h"
-#include "pf_root.h"
 #include "record_files.h"
 #include "zel_control.h"
 
@@ -82,20 +79,19 @@ int AddrListStore::Init(const std::string& fileName) {
         initialised_ = true;
         return 1;
     }
-    std::vector<std::uint8_t> bytes(LIST_FILE_HEAD_SIZE + traits_.capacity * ADDRLIST_ITEM_SIZE);
-    const auto length = RecordFileRead(path_, bytes);
-    if (!length) {
+    const std::size_t most = AddrListFileMost(traits_.capacity);
+    const auto bytes = RecordFileLoad(path_, most);
+    if (!bytes) {
         std::printf("%s: %s cannot be read\n", traits_.tag, path_.c_str());
         return 0;
     }
-    const ADDRLIST_FILE_CONTENT content =
-        AddrListParseFile(std::span(bytes).first(*length), traits_.capacity);
+    const ADDRLIST_FILE_CONTENT content = AddrListParseFile(*bytes, traits_.capacity);
     std::copy(content.items.begin(), content.items.end(), items_.begin());
     count_ = content.items.size();
     initialised_ = true;
     if (content.whole) return 1;
     // What could not be read whole is kept for a technician; the file then holds what loaded.
-    if (*length != 0) PF_KeepFileAside(PF_Path(path_), bytes.size());
+    if (!RecordFileSetAside(path_, bytes->size(), most)) return 1;
     if (count_ == 0)
         RecordFileWrite(path_, AddrListEmptyFile());
     else

@@ -1,8 +1,6 @@
 // src/intercom/addrlist_file.cpp
 #include "addrlist_file.h"
 
-#include <algorithm>
-
 #include "record_codec.h"
 
 namespace {
@@ -62,12 +60,12 @@ ADDRLIST_FILE_CONTENT AddrListParseFile(std::span<const std::uint8_t> bytes, std
     ADDRLIST_FILE_CONTENT content;
     const auto head = ListFileHeadParse(bytes);
     if (!head || head->u16Count > capacity) return content;
-    const std::size_t present = (bytes.size() - LIST_FILE_HEAD_SIZE) / ADDRLIST_ITEM_SIZE;
-    const std::size_t count = std::min<std::size_t>(head->u16Count, present);
-    for (std::size_t i = 0; i < count; ++i)
+    const RecordSpan span = CountedRecordsBehindHeader(bytes.size(), LIST_FILE_HEAD_SIZE, ADDRLIST_ITEM_SIZE,
+                                                       head->u16Count, capacity);
+    for (std::size_t i = 0; i < span.records; ++i)
         content.items.push_back(
             ItemAt(bytes.subspan(LIST_FILE_HEAD_SIZE + i * ADDRLIST_ITEM_SIZE, ADDRLIST_ITEM_SIZE)));
-    content.whole = count == head->u16Count;
+    content.whole = span.countAgrees;
     return content;
 }
 

@@ -40,9 +40,10 @@ using RELAY_ITEM = ADDRLIST_ITEM;    // iAddr the actuator 1..199
 using MONITOR_ITEM = ADDRLIST_ITEM;  // iAddr station x 256 + camera, iType 1 shown, 0 hidden
 
 // What an address-list file holds. `whole` is false when the header is bad (short, no mark,
-// a count above the capacity) or the file holds fewer records than its count: what loaded is
-// then all there is of it, and the file should be kept aside before it is replaced. Never more
-// records than the count names; every name is terminated.
+// a count above the capacity), the file holds fewer records than its count, or bytes follow
+// them (other than the zeroed array an empty list is written with): what loaded is then all
+// there is of it, and the file should be kept aside before it is replaced. Never more records
+// than the count names; every name is terminated.
 struct ADDRLIST_FILE_CONTENT {
     bool whole = false;
     std::vector<ADDRLIST_ITEM> items;
@@ -53,3 +54,7 @@ ADDRLIST_FILE_CONTENT AddrListParseFile(std::span<const std::uint8_t> bytes, std
 std::string AddrListFormatFile(std::span<const ADDRLIST_ITEM> items, std::size_t capacity);
 // The header of an empty list, alone: what a new or unreadable file starts as.
 std::string AddrListEmptyFile();
+// The largest intact file of a list of this capacity: the header and a full record array.
+constexpr std::size_t AddrListFileMost(std::size_t capacity) {
+    return LIST_FILE_HEAD_SIZE + capacity * ADDRLIST_ITEM_SIZE;
+}

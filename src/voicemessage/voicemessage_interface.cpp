@@ -15,8 +15,6 @@
 #include "mediainterface.h"
 #include "osa_dir.h"
 #include "osa_file.h"
-#include "pf_atomic_file.h"
-#include "pf_root.h"
 #include "record_files.h"
 #include "voicemessage.h"
 #include "voicemessage_file.h"
@@ -198,17 +196,15 @@ int VMInit() {
         std::printf("voicemessage: folder %s cannot be made\n", Folder().c_str());
         return 0;
     }
-    std::array<std::uint8_t, VOICEMESSAGE_FILE_MAX + 1> bytes{};  // a longer file shows as one
-    if (const auto length = RecordFileRead(path, bytes)) {
-        const VOICEMESSAGE_FILE_CONTENT content =
-            VoiceMessageParseFile(std::span(bytes).first(*length), Folder());
+    if (const auto bytes = RecordFileLoad(path, VOICEMESSAGE_FILE_MAX)) {
+        const VOICEMESSAGE_FILE_CONTENT content = VoiceMessageParseFile(*bytes, Folder());
         // Slot i holds the file's record i; linked oldest first, so that slot 0 is the head.
         for (std::size_t i = content.items.size(); i-- > 0;) {
             s.s_VoiceMessageList[i] = content.items[i];
             LinkAsHead(s, &s.s_VoiceMessageList[i]);
         }
         // A damaged file is kept aside and rewritten with what it held intact.
-        if (content.dropped > 0 && PF_KeepFileAside(PF_Path(path), VOICEMESSAGE_FILE_MAX)) Save(s);
+        if (content.dropped > 0 && RecordFileSetAside(path, bytes->size(), VOICEMESSAGE_FILE_MAX)) Save(s);
         return 1;
     }
     // Made only where no file is: one that cannot be read is left as it is.

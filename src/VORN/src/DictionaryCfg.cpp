@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,8 @@
 #include "osa_dir.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
+#include "record_codec.h"
+#include "record_files.h"
 #include "vorn_devicemodel.h"
 #include "vorn_text.h"
 
@@ -267,19 +268,24 @@ void RecomputeGroup(std::array<WindowEntry, VORN_WINDOW_MEMBERS + 1>& g) {
 
 }  // namespace
 
-bool ParseArmDictionary(std::span<const std::uint8_t> bytes, std::vector<DICT_ENTRY>& out) {
+ARM_DICTIONARY_FILE ParseArmDictionary(std::span<const std::uint8_t> bytes) {
+    ARM_DICTIONARY_FILE file;
     if (bytes.size() < kHeader || !std::equal(std::begin(kFileHead), std::end(kFileHead), bytes.begin()) ||
         bytes[6] != kHeader || bytes[7] != 0)
-        return false;
+        return file;
     const std::size_t count = static_cast<std::size_t>(bytes[4] | bytes[5] << 8);
-    if (count >= 256 || count > DICT_MAX_ENTRIES || bytes.size() < kHeader + count * sizeof(DICT_ENTRY))
-        return false;
-    out.assign(count, DICT_ENTRY{});
+    if (count > DICT_MAX_ENTRIES) return file;
+    const RecordSpan span =
+        CountedRecordsBehindHeader(bytes.size(), kHeader, sizeof(DICT_ENTRY), count, DICT_MAX_ENTRIES);
+    if (span.records < count) return file;
+    file.valid = true;
+    file.intact = span.countAgrees;
+    file.entries.assign(count, DICT_ENTRY{});
     for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(&out[i], bytes.data() + kHeader + i * sizeof(DICT_ENTRY), sizeof(DICT_ENTRY));
-        ForgetRequest(out[i]);
+        std::memcpy(&file.entries[i], bytes.data() + kHeader + i * sizeof(DICT_ENTRY), sizeof(DICT_ENTRY));
+        ForgetRequest(file.entries[i]);
     }
-    return true;
+    return file;
 }
 
 int DictionaryCfgInit() {
@@ -287,24 +293,22 @@ int DictionaryCfgInit() {
     std::lock_guard lock(s.lock);
     s.ready = false;
     s.count = 0;
+    s.dict = {};  // an empty dictionary is written as its whole table
     const std::string dir = OSA_GetUserDir();
     if (dir.empty()) return 0;
-    s.hostPath = PF_Path(dir + DICT_FILE_NAME);
-    std::ifstream in(s.hostPath, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-    std::vector<DICT_ENTRY> entries;
-    if (in.is_open() && ParseArmDictionary(bytes, entries)) {
-        std::copy(entries.begin(), entries.end(), s.dict.begin());
-        s.count = static_cast<int>(entries.size());
-        s.ready = true;
-        return 1;
-    }
-    if (in.is_open()) {
-        std::printf("DictionaryCfgInit: %s is damaged; started afresh\n", s.hostPath.c_str());
-        PF_KeepFileAside(s.hostPath, kHeader + sizeof(DICT_ENTRY) * DICT_MAX_ENTRIES);
-    }
+    const std::string path = dir + DICT_FILE_NAME;
+    s.hostPath = PF_Path(path);
+    const auto bytes = RecordFileLoad(path, DICT_FILE_MOST);
+    const ARM_DICTIONARY_FILE file = bytes ? ParseArmDictionary(*bytes) : ARM_DICTIONARY_FILE{};
+    std::copy(file.entries.begin(), file.entries.end(), s.dict.begin());
+    s.count = static_cast<int>(file.entries.size());
     s.ready = true;
+    if (file.intact) return 1;
+    if (bytes && !bytes->empty())
+        std::printf("DictionaryCfgInit: %s is damaged; %s\n", s.hostPath.c_str(),
+                    file.valid ? "its entries are written anew" : "started afresh");
+    // A file that could not be kept aside stays as it is: the dictionary lives in memory.
+    if (bytes && !RecordFileSetAside(path, bytes->size(), DICT_FILE_MOST)) return 1;
     if (Save()) return 1;
     s.ready = false;
     return 0;

@@ -30,13 +30,22 @@ static_assert(sizeof(DICT_ENTRY) == 64);
 constexpr int DICT_MAX_ENTRIES = 255;
 constexpr const char* DICT_FILE_NAME = "arm_sysinfo_list.dat";
 
-// The entries of a dictionary file, arm requests forgotten. False for a short or foreign
-// header, a count of 256 or more, or fewer bytes than the count needs.
-bool ParseArmDictionary(std::span<const std::uint8_t> bytes, std::vector<DICT_ENTRY>& out);
+// What a dictionary file holds, arm requests forgotten. Not `valid` (no entries) for a short or
+// foreign header, a count of 256 or more, or fewer bytes than the count needs. Not `intact`
+// either when bytes follow the counted entries (other than the whole table an empty dictionary
+// is written with): the entries are taken, and the file is to be replaced.
+struct ARM_DICTIONARY_FILE {
+    bool valid = false;
+    bool intact = false;
+    std::vector<DICT_ENTRY> entries;
+};
+ARM_DICTIONARY_FILE ParseArmDictionary(std::span<const std::uint8_t> bytes);
+// The largest intact file: the header and the whole table.
+constexpr std::size_t DICT_FILE_MOST = 8 + sizeof(DICT_ENTRY) * DICT_MAX_ENTRIES;
 
-// Loads the dictionary from its file (a damaged one is kept aside as ".bad" and started
-// afresh). 1 ready, 0 when the folder or the file cannot be made (the dictionary then stays
-// in memory only).
+// Loads the dictionary from its file; one that is not intact is kept aside as ".bad" and
+// written anew with what it held (nothing, when it was not valid). 1 ready, 0 when the folder
+// or the file cannot be made (the dictionary then stays in memory only).
 int DictionaryCfgInit();
 void DictionaryCfgDeInit();  // forgets the dictionary; the file stays as written
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "DictionaryCfg.h"
@@ -144,6 +145,44 @@ TEST_F(Dictionary, DamagedFileIsKeptAsideAndStartedAfresh) {
         const std::string fresh = root_.read(kFile);
         ASSERT_EQ(fresh.size(), 8u + 64 * 255);
         EXPECT_EQ(fresh.substr(0, 8), Header(0));
+    }
+}
+
+TEST_F(Dictionary, BytesBehindTheEntriesAreKeptAsideWithinTheBoundAndTheFileRewritten) {
+    std::string entry(64, '\0');
+    entry[0] = 4;
+    entry[4] = 9;
+    entry[8] = 42;
+    const std::string table(64 * 255, '\0');
+    struct Case {
+        const char* what;
+        std::string file;
+        bool intact;
+        int count;
+    };
+    const Case cases[] = {
+        {"the counted entry", Header(1) + entry, true, 1},
+        {"the whole table of an empty dictionary", Header(0) + table, true, 0},
+        {"a stale entry behind it", Header(1) + entry + entry, false, 1},
+        {"a byte behind the table of an empty dictionary", Header(0) + table + "x", false, 0},
+        {"a mebibyte appended", Header(1) + entry + std::string(1 << 20, 'x'), false, 1},
+    };
+    const std::string kept = std::string(kFile) + ".bad";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root_.write(kFile, c.file);
+        std::remove(root_.path(kept).c_str());
+        ASSERT_EQ(DictionaryCfgInit(), 1);
+        EXPECT_EQ(DictionaryCfgGetCount(), c.count);
+        if (c.intact) {
+            EXPECT_TRUE(root_.read(kFile) == c.file);
+            EXPECT_FALSE(std::filesystem::exists(root_.path(kept)));
+            continue;
+        }
+        EXPECT_TRUE(root_.read(kept) == c.file.substr(0, 8 + table.size())) << "within the bound";
+        EXPECT_TRUE(root_.read(kFile) == (c.count == 0 ? Header(0) + table : Header(1) + entry));
+        std::uint32_t value = 0;
+        EXPECT_EQ(DictionaryCfgGetValue(4, 9, &value), c.count);
     }
 }
 

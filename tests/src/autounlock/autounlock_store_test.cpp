@@ -287,9 +287,13 @@ TEST_F(AutoUnlockStore, DamagedFilesAreKeptAsideNeverTrusted) {
     badRepeat[8] = 3;
     badEnabled[24] = 4;
     const CfgCase cfgCases[] = {
-        {"good", good, false, 17},         {"short: the rest zero", good.substr(0, 4), false, 0},
-        {"hour 24", badHour, true, 17},    {"minute 60", badMinute, true, 17},
-        {"repeat 3", badRepeat, true, 17}, {"enabled 4", badEnabled, true, 17},
+        {"good", good, false, 17},
+        {"short: the rest zero", good.substr(0, 4), false, 0},
+        {"hour 24", badHour, true, 17},
+        {"minute 60", badMinute, true, 17},
+        {"repeat 3", badRepeat, true, 17},
+        {"enabled 4", badEnabled, true, 17},
+        {"bytes behind a good schedule", good + std::string(64, 'x'), true, 17},
     };
     for (const CfgCase& c : cfgCases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +303,7 @@ TEST_F(AutoUnlockStore, DamagedFilesAreKeptAsideNeverTrusted) {
         EXPECT_EQ(cfg->period[0].endHour, c.endHour);
         EXPECT_EQ(std::filesystem::exists("autounlock.cfg.bad"), c.keptAside);
         if (c.keptAside) {
-            EXPECT_EQ(ReadFile(AUTOUNLOCK_CFG_FILE), AutoUnlockEncodeCfg(AutoUnlockDefaultCfg()));
+            EXPECT_EQ(ReadFile(AUTOUNLOCK_CFG_FILE), AutoUnlockEncodeCfg(*cfg)) << "rewritten whole";
         }
     }
 

@@ -148,11 +148,40 @@ TEST_F(AddrListStores, ACutFileLoadsItsWholeRecordsOnly) {
     EXPECT_EQ(root_.read(kCallOutFile), Head(3) + records);
 }
 
-TEST_F(AddrListStores, AStaleTailBehindTheCountedRecordsIsNotRead) {
-    root_.write(kCallOutFile, Head(1) + Record("one", 1, 0) + Record("old", 2, 0));
-    ASSERT_EQ(CallOutInit(), 1);
-    EXPECT_EQ(CallOutGetTotal(), 1);
-    EXPECT_FALSE(Exists(kCallOutFile + ".bad"));
+TEST_F(AddrListStores, BytesBehindTheCountedRecordsAreDamageKeptAsideWithinTheBound) {
+    const std::string records = Record("one", 1, 0) + Record("two", 2, 0);
+    for (const auto& list : Lists()) {
+        const std::size_t array = static_cast<std::size_t>(list.capacity) * 152;
+        struct Case {
+            const char* what;
+            std::string file;
+            bool intact;
+            int total;
+        };
+        const Case cases[] = {
+            {"the counted records", Head(2) + records, true, 2},
+            {"the zeroed array of an empty list", Head(0) + std::string(array, '\0'), true, 0},
+            {"a stale record behind them, never read", Head(2) + records + Record("old", 3, 0), false, 2},
+            {"a byte behind the array of an empty list", Head(0) + std::string(array + 1, '\0'), false, 0},
+            {"a mebibyte appended", Head(2) + records + std::string(1 << 20, 'x'), false, 2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(list.name) + ": " + c.what);
+            root_.write(list.file, c.file);
+            std::filesystem::remove(root_.path(list.file + ".bad"));
+            ASSERT_EQ(list.init(), 1);
+            EXPECT_EQ(list.total(), c.total);
+            if (c.intact) {
+                EXPECT_FALSE(Exists(list.file + ".bad"));
+                EXPECT_EQ(root_.read(list.file), c.file);
+            } else {
+                EXPECT_TRUE(root_.read(list.file + ".bad") == c.file.substr(0, 8 + array))
+                    << "within the bound";
+                EXPECT_EQ(root_.read(list.file), c.total == 0 ? kEmptyHead : Head(2) + records);
+            }
+            list.deinit();
+        }
+    }
 }
 
 TEST_F(AddrListStores, LoadedNamesAreTerminated) {
