@@ -13,6 +13,7 @@
 #include <string>
 
 #include "osa_dir.h"
+#include "osa_file.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
 #include "record_codec.h"
@@ -299,6 +300,12 @@ int DictionaryCfgInit() {
     const std::string path = dir + DICT_FILE_NAME;
     s.hostPath = PF_Path(path);
     const auto bytes = RecordFileLoad(path, DICT_FILE_MOST);
+    if (!bytes && OSA_FileIsExist(path.c_str()) == 1) {
+        // Not written over: what it holds may still be read at the next start.
+        std::printf("DictionaryCfgInit: %s cannot be read; the dictionary stays in memory\n",
+                    s.hostPath.c_str());
+        return 0;
+    }
     const ARM_DICTIONARY_FILE file = bytes ? ParseArmDictionary(*bytes) : ARM_DICTIONARY_FILE{};
     std::copy(file.entries.begin(), file.entries.end(), s.dict.begin());
     s.count = static_cast<int>(file.entries.size());

@@ -186,6 +186,15 @@ TEST_F(Dictionary, BytesBehindTheEntriesAreKeptAsideWithinTheBoundAndTheFileRewr
     }
 }
 
+TEST_F(Dictionary, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const std::string file = Header(1) + std::string(64, '\x01');
+    root_.write(kFile, file);
+    root_.write("sim/capacity", "/usr/mnt 67108864 2097152\n");  // a full user flash refuses opens
+    EXPECT_EQ(DictionaryCfgInit(), 0);
+    EXPECT_NE(DictionaryCfgSetKey(7, 8, Key(0).data()), nullptr) << "kept in memory";
+    EXPECT_TRUE(root_.read(kFile) == file);
+}
+
 // ---- information tables ----
 
 // A SecurityInfo payload: entry, type, item, digit character and text.
