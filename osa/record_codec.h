@@ -108,12 +108,13 @@ inline RecordSpan RecordsBehindHeader(std::size_t fileSize, std::size_t headSize
 }
 
 // The records of a list file whose header's count is the truth (the records of a list that shrank
-// must not come back): the counted records the file holds whole, at most `limit`. Intact when the
-// file holds exactly them, or, for a count of 0, the array of `limit` records an empty list is
-// written with; any byte more is damage.
+// must not come back): the counted records the file holds whole, at most `limit`. The file may
+// hold older records behind them, as a list that shrank leaves them, up to the array of `limit`
+// records: they are never read, and no damage. Intact when the counted records are whole and the
+// file is no longer than the array; any byte more is damage.
 inline RecordSpan CountedRecordsBehindHeader(std::size_t fileSize, std::size_t headSize, std::size_t itemSize,
                                              std::size_t count, std::size_t limit) {
     const RecordSpan held = RecordsBehindHeader(fileSize, headSize, itemSize, count, limit);
-    const bool emptyList = count == 0 && fileSize == headSize + limit * itemSize;
-    return {std::min(held.records, count), held.countAgrees || emptyList};
+    const bool withinArray = fileSize <= headSize + limit * itemSize;
+    return {std::min(held.records, count), held.records >= count && withinArray};
 }

@@ -148,7 +148,7 @@ TEST_F(Dictionary, DamagedFileIsKeptAsideAndStartedAfresh) {
     }
 }
 
-TEST_F(Dictionary, BytesBehindTheEntriesAreKeptAsideWithinTheBoundAndTheFileRewritten) {
+TEST_F(Dictionary, BytesBeyondTheTableAreKeptAsideWithinTheBoundAndTheFileRewritten) {
     std::string entry(64, '\0');
     entry[0] = 4;
     entry[4] = 9;
@@ -163,7 +163,7 @@ TEST_F(Dictionary, BytesBehindTheEntriesAreKeptAsideWithinTheBoundAndTheFileRewr
     const Case cases[] = {
         {"the counted entry", Header(1) + entry, true, 1},
         {"the whole table of an empty dictionary", Header(0) + table, true, 0},
-        {"a stale entry behind it", Header(1) + entry + entry, false, 1},
+        {"a stale entry behind it, never read", Header(1) + entry + entry, true, 1},
         {"a byte behind the table of an empty dictionary", Header(0) + table + "x", false, 0},
         {"a mebibyte appended", Header(1) + entry + std::string(1 << 20, 'x'), false, 1},
     };

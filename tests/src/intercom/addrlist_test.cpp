@@ -148,7 +148,7 @@ TEST_F(AddrListStores, ACutFileLoadsItsWholeRecordsOnly) {
     EXPECT_EQ(root_.read(kCallOutFile), Head(3) + records);
 }
 
-TEST_F(AddrListStores, BytesBehindTheCountedRecordsAreDamageKeptAsideWithinTheBound) {
+TEST_F(AddrListStores, BytesBeyondTheArrayAreDamageKeptAsideWithinTheBound) {
     const std::string records = Record("one", 1, 0) + Record("two", 2, 0);
     for (const auto& list : Lists()) {
         const std::size_t array = static_cast<std::size_t>(list.capacity) * 152;
@@ -161,7 +161,7 @@ TEST_F(AddrListStores, BytesBehindTheCountedRecordsAreDamageKeptAsideWithinTheBo
         const Case cases[] = {
             {"the counted records", Head(2) + records, true, 2},
             {"the zeroed array of an empty list", Head(0) + std::string(array, '\0'), true, 0},
-            {"a stale record behind them, never read", Head(2) + records + Record("old", 3, 0), false, 2},
+            {"a stale record behind them, never read", Head(2) + records + Record("old", 3, 0), true, 2},
             {"a byte behind the array of an empty list", Head(0) + std::string(array + 1, '\0'), false, 0},
             {"a mebibyte appended", Head(2) + records + std::string(1 << 20, 'x'), false, 2},
         };
