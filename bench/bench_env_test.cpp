@@ -14,8 +14,6 @@
 #include "process_runner.h"
 #include "udp_listener.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,7 +85,8 @@ TEST(BenchmarkEnvironment, DeviceRootsGoInTheTemporaryFolderTheEnvironmentNames)
     fs::remove_all(folder);
 }
 
-// The bus link forwards the frames it takes to the phone port of the offset given.
+// The acknowledgement benchmark takes the phone port of the offset given, to receive the
+// frames the bus link forwards there: held here, that port is the one it finds taken.
 TEST(BenchmarkEnvironment, TheBusBenchmarkKeepsThePortOffsetItIsGiven) {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
@@ -96,7 +95,7 @@ TEST(BenchmarkEnvironment, TheBusBenchmarkKeepsThePortOffsetItIsGiven) {
     const UdpListener phone(UDP_PORT_PHONE);
     const ProgramResult r = RunBenchmark("bus_bench", "BM_AckBesideBareEcho/shared_core:0/real_time", {});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(phone.receive(1s).has_value()) << r.output;
+    EXPECT_NE(r.output.find("the phone thread's port is taken"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ function(vallorn_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
     if(VALLORN_BUILD_TESTS)
         add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
-        set_tests_properties(bench.${name} PROPERTIES LABELS bench)
+        # A benchmark whose check of its output fails says so and goes on: the test fails on it.
+        set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
     endif()
 endfunction()

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "jpeg_uyvy.h"
@@ -73,25 +74,36 @@ void BM_JpegEncodeUyvyBesidePlanes(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegEncodeUyvyBesidePlanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A snapshot decoded into UYVY beside libjpeg-turbo's own decode of it into planes.
+// A snapshot decoded into UYVY beside libjpeg-turbo's own decode of it into planes; the UYVY
+// must be those planes interleaved, byte for byte.
 void BM_JpegDecodeUyvyBesidePlanes(benchmark::State& state) {
     const auto jpeg = Jpeg();
     std::vector<std::uint8_t> out(kW * kH * 2);
+    std::optional<JpegDecoded> ours;
     JpegUyvyDecoder dec;
     std::vector<std::uint8_t> y(kW * kH), u(kW * kH / 2), v(kW * kH / 2);
     std::array<unsigned char*, 3> p = {y.data(), u.data(), v.data()};
     std::array<int, 3> strides = {kW, kW / 2, kW / 2};
+    int referenceResult = -1;
     tjhandle h = tjInitDecompress();
     SideBySide(
-        state,
+        state, [&] { ours = dec.decode(jpeg, {1, 1}, out); },
         [&] {
-            benchmark::DoNotOptimize(dec.decode(jpeg, {1, 1}, out));
-        },
-        [&] {
-            benchmark::DoNotOptimize(
-                tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0));
+            referenceResult =
+                tjDecompressToYUVPlanes(h, jpeg.data(), jpeg.size(), p.data(), kW, strides.data(), kH, 0);
         });
     tjDestroy(h);
+    if (referenceResult != 0) {
+        state.SkipWithError("libjpeg-turbo refused the JPEG");
+        return;
+    }
+    if (!ours || ours->width != kW || ours->height != kH || ours->chroma != JpegChroma::k422) {
+        state.SkipWithError("the decoder gave no 640 x 480 4:2:2 picture");
+        return;
+    }
+    const Planes422 decoded(out, kW, kH);
+    if (decoded.y != y || decoded.u != u || decoded.v != v)
+        state.SkipWithError("the UYVY differs from libjpeg-turbo's planes");
 }
 BENCHMARK(BM_JpegDecodeUyvyBesidePlanes)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
@@ -43,7 +42,6 @@ constexpr int kSelectSeconds = 5;
 // A line silent for more than five byte times (10 bits each at 19200 baud) ends a frame.
 constexpr long kByteTimeUs = 10L * 1000000L / 19200L;
 constexpr timeval kLinePause{0, 5 * kByteTimeUs + 1};
-constexpr timeval kTailPause{0, kByteTimeUs};
 
 struct AckSlot {
     bool used = false;
@@ -133,39 +131,13 @@ ssize_t WritePort(const std::uint8_t* bytes, std::size_t length) {
     return std::max<ssize_t>(PF_DevWrite(l.fd, bytes, length), 0);
 }
 
-// What follows a frame on the receive thread's path: its log lines and, for an intact data
-// frame, the line of its acknowledgement and its forward to the phone thread.
-struct FrameTail {
-    std::vector<std::uint8_t> bytes;
-    bool data;   // an intact data frame, to forward
-    bool acked;  // its acknowledgement went out
-};
-
-void FinishFrame(const FrameTail& t) {
-    const std::span<const std::uint8_t> bytes(t.bytes);
+// A frame's log lines and, for an intact data frame, the line of its acknowledgement and its
+// forward to the phone thread: what follows the acknowledgement, so that nothing delays that.
+void FinishFrame(std::span<const std::uint8_t> bytes, bool data, bool acked) {
     LogBusFrame("uartrecv", bytes);
-    if (!t.data) return;
-    if (t.acked) LogBusFrame("uartsend", BuildBusAck(bytes[3], bytes.back()));
+    if (!data) return;
+    if (acked) LogBusFrame("uartsend", BuildBusAck(bytes[3], bytes.back()));
     socket_send_phone(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-// The frames the receive loop running on this thread has acted on, their tails still to do; it
-// finishes them once the line has been quiet for a byte time, so that between an
-// acknowledgement and the next read nothing else runs: a peer on the same core gets it back at
-// once to read the acknowledgement. DealRecvFrame called elsewhere finishes its frame itself.
-thread_local std::vector<FrameTail>* tlPending = nullptr;
-
-void Finish(std::span<const std::uint8_t> frame, bool data, bool acked) {
-    FrameTail t{{frame.begin(), frame.end()}, data, acked};
-    if (tlPending != nullptr)
-        tlPending->push_back(std::move(t));
-    else
-        FinishFrame(t);
-}
-
-void FinishPending(std::vector<FrameTail>& pending) {
-    for (const FrameTail& t : pending) FinishFrame(t);
-    pending.clear();
 }
 
 void RefuseLongMessage(int len) {
@@ -260,15 +232,6 @@ void StopBusLink() {
 
 void UartRecvFrames(int fd) {
     auto& l = link();
-    std::vector<FrameTail> pending;
-    tlPending = &pending;
-    struct Detach {
-        std::vector<FrameTail>& pending;
-        ~Detach() {
-            tlPending = nullptr;
-            FinishPending(pending);
-        }
-    } detach{pending};
     BusFrameAssembler assembler(IsKeltixProtocol() != 0);
     // Broken frames too: DealRecvFrame logs them and drops them.
     const auto deal = [](std::span<const std::uint8_t> frame) {
@@ -281,15 +244,12 @@ void UartRecvFrames(int fd) {
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
         FD_SET(l.wakeFd, &rd);
-        timeval tv = assembler.InFrame() ? kLinePause
-                     : !pending.empty()  ? kTailPause
-                                         : timeval{kSelectSeconds, 0};
+        timeval tv = assembler.InFrame() ? kLinePause : timeval{kSelectSeconds, 0};
         const int ready = select(std::max(fd, l.wakeFd) + 1, &rd, nullptr, nullptr, &tv);
         if (ready == 0 && assembler.InFrame()) {
             assembler.LineIdle(deal, deal);
             continue;
         }
-        if (ready == 0) FinishPending(pending);
         if (ready <= 0) continue;
         if (FD_ISSET(l.wakeFd, &rd)) break;
         const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
@@ -310,19 +270,18 @@ int DealRecvFrame(const std::uint8_t* frame, int length) {
     const auto n = static_cast<std::size_t>(length);
     const std::span<const std::uint8_t> bytes(frame, n);
     if (CalcCheckByte(n - 1, frame) != frame[n - 1]) {
-        Finish(bytes, false, false);
+        FinishFrame(bytes, false, false);
         return 0;
     }
     if (n == BUS_ACK_LEN) {
         SignalFrameAck(frame[2], frame[3]);
-        Finish(bytes, false, false);
+        FinishFrame(bytes, false, false);
         return 0;
     }
     CheckHookOnFrame(frame);
-    // The acknowledgement is the first write after the frame; the log and the forward wait
-    // until it is out.
+    // The acknowledgement is the first write after the frame; the log and the forward follow.
     const bool acked = SendUartAck(frame[3], frame[n - 1]) == 1;
-    Finish(bytes, true, acked);
+    FinishFrame(bytes, true, acked);
     return 0;
 }
 

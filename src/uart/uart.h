@@ -31,9 +31,8 @@ void UartRecvFrames(int fd);
 
 // Checks one complete frame: an intact acknowledgement wakes its waiter; an intact data frame
 // is acknowledged and forwarded to the phone thread. A broken frame is dropped. Each frame is
-// logged after it was acted on; inside the receive loop its log lines and its forward wait
-// (in the order of the frames) until the line has been quiet for a byte time, so that the loop
-// reads on right after the acknowledgement. Returns 0.
+// logged after it was acted on, and a data frame forwarded after its acknowledgement was
+// written. Returns 0.
 int DealRecvFrame(const std::uint8_t* frame, int length);
 
 // Writes the acknowledgement of the frame (order, check byte) at once and unlogged, so that

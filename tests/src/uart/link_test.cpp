@@ -12,6 +12,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "main.h"
 #include "phone.h"
+#include "pty_pair.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "traces_on.h"
@@ -372,6 +373,37 @@ TEST(BusLinkClosed, PortThatCannotBeOpenedEndsTheReceiveThread) {
     TempRoot root;  // no /dev/ttyS1 in it
     auto done = std::async(std::launch::async, [] { return StartUartRxMain(nullptr); });
     EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
+}
+
+// A far end that sends its next frame as soon as the last one is acknowledged keeps the line
+// busy; each frame still reaches the phone thread before the next one is acknowledged, not only
+// once the line falls quiet.
+TEST(BusLinkBusy, EachFrameIsForwardedBeforeTheNextIsAcknowledged) {
+    SetSystemProtocol(0);
+    TempRoot root;
+    UsePrivatePorts();
+    const UdpListener phone(UDP_PORT_PHONE);
+    const PtyPair line;
+    line.linkAs("/dev/ttyS1");
+    const struct Receiving {
+        std::thread rx{[] { StartUartRxMain(nullptr); }};
+        ~Receiving() {
+            StopBusLink();
+            rx.join();
+        }
+    } receiving;
+    const auto frame = [](std::uint8_t id) {
+        return SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, id, {0x01, 0x02});
+    };
+    for (std::uint8_t id = 1; id <= 20; ++id) {
+        line.write(frame(id));
+        ASSERT_EQ(line.read(BUS_ACK_LEN, 5s), SimBus::Ack(frame(id))) << "frame " << int{id};
+        if (id == 1) continue;
+        const auto forwarded = phone.receive(0ms);
+        ASSERT_TRUE(forwarded) << "frame " << id - 1 << " not yet forwarded when frame " << int{id}
+                               << " was acknowledged";
+        EXPECT_EQ(*forwarded, frame(id - 1));
+    }
 }
 
 TEST(AckWait, OnlyTheOwnOrderAndCheckBytePairWakesAWaiter) {
