@@ -786,6 +786,21 @@ Known KnownFindings(bool keltix, const std::string& code) {
     return known;
 }
 
+// What a run is faulted for: the findings its known list lacks, and for a whole walk the known
+// findings it no longer makes (a partial walk cannot tell those of the pages it skipped).
+std::vector<std::string> Faults(const std::vector<Finding>& found, const Known& known, bool partial,
+                                const std::string& run) {
+    std::vector<std::string> out;
+    std::set<std::string> keys;
+    for (const Finding& f : found)
+        if (keys.insert(f.key).second && !known.sure.contains(f.key) && !known.maybe.contains(f.key))
+            out.push_back("new: " + run + f.key + "\n    " + f.detail);
+    if (partial) return out;
+    for (const std::string& k : known.sure)
+        if (!keys.contains(k)) out.push_back("no longer found (take it off the known list): " + run + k);
+    return out;
+}
+
 TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
     std::vector<Finding> found;
     std::size_t read = 0;
@@ -794,7 +809,9 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
         Walk(*open.back(), open.back()->close, "road back");
         open.pop_back();
     };
-    // VALLORN_TOUR_ONLY=<part of a name>,... walks those pages alone (and the pages on their way).
+    // VALLORN_TOUR_ONLY=<part of a name>,... walks those pages alone (and the pages on their way),
+    // and judges only what they show: the known findings of the pages it skips are not missed.
+    const bool partial = std::getenv("VALLORN_TOUR_ONLY") != nullptr;
     std::set<std::string_view> only;
     const auto wanted = [](std::string_view name) {
         std::istringstream parts(std::getenv("VALLORN_TOUR_ONLY"));
@@ -802,7 +819,7 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
             if (name.find(part) != std::string_view::npos) return true;
         return false;
     };
-    if (std::getenv("VALLORN_TOUR_ONLY"))
+    if (partial)
         for (auto it = kPages.rbegin(); it != kPages.rend(); ++it)
             if (wanted(it->name) || only.contains(it->name)) {
                 only.insert(it->name);
@@ -810,7 +827,7 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
             }
     for (const TourPage& page : kPages) {
         if (!(page.protocols & (keltix() ? kKeltix : kVallorn))) continue;
-        if (std::getenv("VALLORN_TOUR_ONLY") && !only.contains(page.name)) continue;
+        if (partial && !only.contains(page.name)) continue;
         while (!open.empty() && (page.from == nullptr || open.back()->name != std::string_view(page.from))) {
             closeTop();
             if (HasFatalFailure()) return;
@@ -826,19 +843,26 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
     }
     while (!open.empty() && !HasFatalFailure()) closeTop();
     if (HasFatalFailure()) return;
-    // Every finding, known or not, for whoever mends them.
+    // Every finding, known or not, for whoever mends them; a partial walk's list beside the whole
+    // walk's, which the known list is made from.
     const std::string code = CodeOf(slot()), run = std::string(keltix() ? "K " : "V ") + code + " ";
-    std::ofstream list(RunName() + ".found");
+    std::ofstream list(RunName() + (partial ? ".found-only" : ".found"));
     std::set<std::string> keys;
     for (const Finding& f : found)
         if (keys.insert(f.key).second) list << run << f.key << "\n    " << f.detail << "\n";
-    const Known known = KnownFindings(keltix(), code);
-    std::set<std::string> reported;
-    for (const Finding& f : found)
-        if (!known.sure.contains(f.key) && !known.maybe.contains(f.key) && reported.insert(f.key).second)
-            ADD_FAILURE() << "new: " << run << f.key << "\n    " << f.detail;
-    for (const std::string& k : known.sure)
-        if (!keys.contains(k)) ADD_FAILURE() << "no longer found (take it off the known list): " << run << k;
+    for (const std::string& fault : Faults(found, KnownFindings(keltix(), code), partial, run))
+        ADD_FAILURE() << fault;
+}
+
+TEST(PageTourJudgement, APartialWalkMissesNoKnownFindingOfThePagesItSkipped) {
+    const Known known{{"cut 12 wide in static#3 of main 0,0,800,420", "english 77"}, {}};
+    const std::vector<Finding> found = {{"english 77", "date menu: \"Date\""}};
+    EXPECT_EQ(Faults(found, known, true, "V de "), std::vector<std::string>{});
+    EXPECT_EQ(Faults(found, known, false, "V de "),
+              std::vector<std::string>{"no longer found (take it off the known list): V de cut 12 wide in "
+                                       "static#3 of main 0,0,800,420"});
+    const std::vector<Finding> more = {{"overlap static#1 / static#2 in main 0,0,800,420", "date menu: ..."}};
+    EXPECT_EQ(Faults(more, known, true, "V de ").size(), 1u) << "a partial walk still judges its own pages";
 }
 
 std::vector<TourParam> Tours() {
