@@ -81,10 +81,11 @@ BOOL DrawBitmap(HDC hdc, const BITMAP* bmp, const RECT& imageClient, const RECT&
         const RECT box = RectOffset(boxClient, dc.originX, dc.originY);
         DrawScaled(dc, SourceOf(*bmp), whole, image, box);
         window = dc.hwnd;
-        drawn = RectIntersect(RectIntersect(image, box), DescribeDc(dc).bounds);
+        drawn = RectIntersect(RectIntersect(image, box), DescribeDc(hdc, dc).bounds);
+        NotePainted(dc, drawn);
         return TRUE;
     });
-    CheckDrawnPicture(window, drawn);
+    CheckDrawnPicture(hdc, window, drawn);
     return done;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "gui_drawcheck.h"
 #include "gui_internal.h"
+#include "gui_painted.h"
 #include "pf_display.h"
 #include "pf_flush_record.h"
 
@@ -239,6 +240,7 @@ HDC GetClientDC(HWND hWnd) {
 
 void ReleaseDC(HDC hdc) {
     if (hdc == HDC_SCREEN) return;
+    CheckReleased(hdc, false);
     bool onScreen = false;
     {
         std::lock_guard lock(DcMutex());
@@ -250,6 +252,16 @@ void ReleaseDC(HDC hdc) {
     }
     // A shown window's drawing is on the screen once its DC goes.
     if (onScreen) PF_NoteGuiFlush();
+}
+
+BOOL IsPaintedWithin(HWND hWnd, const RECT* rc) {
+    Lock lock(state().guard);
+    const Window* w = Find(hWnd);
+    if (w == nullptr || rc == nullptr) return FALSE;
+    return std::any_of(w->painted.begin(), w->painted.end(), [&](const RECT& p) {
+        const bool background = p.left <= rc->left && p.top <= rc->top && p.right >= rc->right && p.bottom >= rc->bottom;
+        return !background && !RectEmpty(RectIntersect(p, *rc));
+    });
 }
 
 HDC BeginPaint(HWND hWnd) {
@@ -273,7 +285,29 @@ HDC BeginPaint(HWND hWnd) {
     return NewWindowDc(hWnd, &invalid);
 }
 
-void EndPaint(HWND, HDC hdc) {
+void gui::NotePainted(Dc& dc, const RECT& target) {
+    if (dc.hwnd != 0 && dc.store == nullptr && !RectEmpty(target)) dc.painted.push_back(target);
+}
+
+void EndPaint(HWND hWnd, HDC hdc) {
+    CheckReleased(hdc, true);
+    std::vector<RECT> painted;
+    int x = 0, y = 0;
+    {
+        std::lock_guard lock(DcMutex());
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr) return;
+        painted = std::move(dc->painted);
+        x = dc->originX;
+        y = dc->originY;
+    }
+    {
+        Lock lock(state().guard);
+        if (Window* w = Find(hWnd)) {
+            for (RECT& r : painted) r = RectOffset(r, -x, -y);
+            w->painted = std::move(painted);
+        }
+    }
     ReleaseDC(hdc);
 }
 
@@ -290,11 +324,15 @@ gal_pixel GetBrushColor(HDC hdc) {
 }
 
 void FillBox(HDC hdc, int x, int y, int w, int h) {
-    std::lock_guard lock(DcMutex());
-    Dc* dc = FindDc(hdc);
-    if (dc == nullptr || w <= 0 || h <= 0) return;
-    FillTargetRect(*dc, {dc->originX + x, dc->originY + y, dc->originX + x + w, dc->originY + y + h},
-                   dc->brush);
+    RECT filled{};
+    {
+        std::lock_guard lock(DcMutex());
+        Dc* dc = FindDc(hdc);
+        if (dc == nullptr || w <= 0 || h <= 0) return;
+        filled = {dc->originX + x, dc->originY + y, dc->originX + x + w, dc->originY + y + h};
+        FillTargetRect(*dc, filled, dc->brush);
+    }
+    CheckFilled(hdc, filled);
 }
 
 void UpdateWindow(HWND hWnd, BOOL bErase) {

@@ -1,12 +1,14 @@
 // platform/gui/gui_drawcheck.cpp — the draw check's records (see gui_drawcheck.h).
 #include "gui_drawcheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +21,18 @@ namespace gui {
 
 namespace {
 
+// A text or picture a DC drew, in target coordinates.
+struct Drawn {
+    std::string what;  // "text:<text>" or "picture"
+    RECT ink{};        // a picture's rectangle
+    RECT box{};        // a text's box (its ink without one)
+    bool picture = false;
+};
+struct Pass {
+    HWND hwnd = 0;
+    std::vector<Drawn> drawn;
+};
+
 struct Record {
     Record() {
         const char* want = std::getenv("VALLORN_DRAW_CHECK");
@@ -28,6 +42,8 @@ struct Record {
     std::mutex guard;
     std::unique_ptr<FILE, int (*)(FILE*)> out{nullptr, fclose};
     std::unordered_set<std::string> seen;  // a record is written once
+    std::unordered_map<HDC, Pass> passes;  // what each living DC drew
+    std::unordered_map<HWND, std::vector<Drawn>> painted;  // the texts of each window's last paint
 };
 Record& record() {
     static Record r;
@@ -75,6 +91,20 @@ bool PartlyOver(const RECT& a, const RECT& b) {
     return !RectEmpty(RectIntersect(a, b)) && !Inside(a, b) && !Inside(b, a);
 }
 
+// A static without a caption is a background, a frame or a picture: what lies on it is held, not
+// hidden. Any other control hides what lies wholly under it, or is hidden by what lies over it.
+bool HoldsLocked(const Window& outer) {
+    return outer.className == "static" && outer.caption.empty();
+}
+
+bool SiblingsOverLocked(const Window& a, const Window& b) {
+    const RECT ra = ScreenRect(a), rb = ScreenRect(b);
+    if (RectEmpty(RectIntersect(ra, rb))) return false;
+    if (Inside(ra, rb)) return !HoldsLocked(b);
+    if (Inside(rb, ra)) return !HoldsLocked(a);
+    return true;
+}
+
 // Main windows lie side by side (the page, the status bar) or one over others (a dialog). One lies
 // soundly over another when the rest of it covers whole windows only: a dialog within the page, or
 // over the page and the whole status bar; a dialog over part of the bar is a finding.
@@ -86,6 +116,23 @@ bool LiesOverLocked(const Window& a, const Window& b) {
             m != nullptr && m != &a && IsVisibleLocked(*m) && Inside(m->rect, a.rect))
             rest.Subtract(m->rect);
     return rest.Empty();
+}
+
+// The gap between two rectangles apart (0 when they touch or overlap).
+int Gap(const RECT& a, const RECT& b) {
+    const int dx = std::max({0, b.left - a.right, a.left - b.right});
+    const int dy = std::max({0, b.top - a.bottom, a.top - b.bottom});
+    return std::max(dx, dy);
+}
+
+// Two things drawn over one another: two texts, or a text and a picture that is not its
+// background (a background holds the text's box). A picture over a picture is an icon on its
+// background; the same text again is a redraw.
+bool Clash(const Drawn& a, const Drawn& b) {
+    if (RectEmpty(RectIntersect(a.ink, b.ink)) || (a.picture && b.picture)) return false;
+    if (a.picture) return !Inside(b.box, a.ink);
+    if (b.picture) return !Inside(a.box, b.ink);
+    return a.what != b.what;
 }
 
 std::string NameLocked(const Window& w) {
@@ -105,9 +152,13 @@ std::vector<const Window*> VisibleChildrenLocked(const Window& w) {
     return out;
 }
 
+std::string PairLine(const char* kind, const std::string& main, const std::string& a, const RECT& ra,
+                     const std::string& b, const RECT& rb) {
+    return std::string(kind) + '\t' + main + '\t' + a + '\t' + Rect(ra) + '\t' + b + '\t' + Rect(rb);
+}
 std::string OverlapLine(const std::string& main, const std::string& a, const RECT& ra, const std::string& b,
                         const RECT& rb) {
-    return "overlap\t" + main + '\t' + a + '\t' + Rect(ra) + '\t' + b + '\t' + Rect(rb);
+    return PairLine("overlap", main, a, ra, b, rb);
 }
 
 // The text check this thread has open (see WholeTextCheck).
@@ -116,6 +167,12 @@ struct OpenCheck {
     std::string text;
 };
 thread_local OpenCheck* t_open = nullptr;
+
+// Whether the ink keeps the margin from the sides of its box it is not aligned to.
+bool KeepsMargin(const DrawnText& t) {
+    const bool left = (t.format & (DT_CENTER | DT_RIGHT)) != 0, right = (t.format & DT_RIGHT) == 0;
+    return !(left && t.ink.left - t.box.left < kTextMargin) && !(right && t.box.right - t.ink.right < kTextMargin);
+}
 
 const char* FaultOf(const DrawnText& t) {
     if (RectEmpty(t.ink)) return "fits";
@@ -128,29 +185,73 @@ const char* FaultOf(const DrawnText& t) {
         if (t.ink.left < box.left || t.ink.right > box.right) return "wide";
         if (t.ink.top < box.top || t.ink.bottom > box.bottom) return "tall";
     }
-    return Inside(t.ink, grown(t.bounds)) ? "fits" : "outside";
+    if (!Inside(t.ink, grown(t.bounds))) return "outside";
+    if (t.brokenWord) return "broken";
+    return t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
+}
+
+// Notes what a DC drew, and what of its earlier drawing it lies over (picture over picture and
+// the same text again aside); what a picture or fill holds whole is painted over and forgotten.
+// Without the layer's lock.
+void NoteDrawn(HDC hdc, HWND hwnd, const std::string& main, Drawn d, std::vector<std::string>& lines) {
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    Pass& pass = r.passes[hdc];
+    pass.hwnd = hwnd;
+    auto& drawn = pass.drawn;
+    for (const Drawn& e : drawn)
+        if (Clash(e, d)) lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
+    if (d.picture)
+        std::erase_if(drawn, [&](const Drawn& e) { return Inside(e.ink, d.ink); });
+    drawn.push_back(std::move(d));
+}
+
+// A control's text over a text its parent painted: a label grown into the page's own drawing.
+void OverParentsTexts(HWND parent, const std::string& main, const Drawn& d, std::vector<std::string>& lines) {
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    const auto it = r.painted.find(parent);
+    if (it == r.painted.end()) return;
+    for (const Drawn& e : it->second)
+        if (Clash(e, d)) lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
 }
 
 void Keep(const DrawnText& t) {
     std::string main = "-",
                 window = t.memory ? "memory " + std::to_string(t.targetW) + 'x' + std::to_string(t.targetH)
                                   : std::string("screen");
-    std::vector<std::string> covered;  // the window's controls lying over the text
+    const std::string what = "text:" + Escaped(t.text);
+    std::vector<std::string> lines;  // the window's controls over the text or too close to it
+    HWND parent = 0;
     if (t.hwnd != 0) {
         Lock lock(state().guard);
         const Window* w = Find(t.hwnd);
         if (w == nullptr) return;
         main = MainRectLocked(*w);
         window = NameLocked(*w);
-        for (const Window* c : VisibleChildrenLocked(*w))
-            if (!RectEmpty(RectIntersect(t.ink, ScreenRect(*c))))
-                covered.push_back(
-                    OverlapLine(main, "text:" + Escaped(t.text), t.ink, NameLocked(*c), ScreenRect(*c)));
+        std::vector<const Window*> beside = VisibleChildrenLocked(*w);
+        if (const Window* p = w->isMain ? nullptr : Find(w->parent)) {
+            parent = p->handle;
+            for (const Window* s : VisibleChildrenLocked(*p))
+                if (s != w) beside.push_back(s);
+        }
+        for (const Window* c : beside) {
+            const RECT rc = ScreenRect(*c);
+            if (c->parent == t.hwnd && !RectEmpty(RectIntersect(t.ink, rc)))
+                lines.push_back(OverlapLine(main, what, t.ink, NameLocked(*c), rc));
+            else if (!HoldsLocked(*c) && !RectEmpty(t.ink) && Gap(t.ink, rc) < kTextMargin)
+                lines.push_back(PairLine("near", main, what, t.ink, NameLocked(*c), rc));
+        }
+    }
+    if (!RectEmpty(t.ink)) {
+        const Drawn d{what, t.ink, t.hasBox ? t.box : t.ink, false};
+        NoteDrawn(t.hdc, t.hwnd, main, d, lines);
+        if (parent != 0) OverParentsTexts(parent, main, d, lines);
     }
     Write("text\t" + main + '\t' + window + '\t' + (t.hasBox ? Rect(t.box) : "-") + '\t' + Rect(t.ink) +
           '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t) + '\t' +
           Escaped(t.text));
-    for (auto& line : covered) Write(std::move(line));
+    for (auto& line : lines) Write(std::move(line));
 }
 
 }  // namespace
@@ -159,8 +260,9 @@ bool DrawCheckOn() {
     return record().on;
 }
 
-DrawnText DescribeDc(const Dc& dc) {
+DrawnText DescribeDc(HDC hdc, const Dc& dc) {
     DrawnText t;
+    t.hdc = hdc;
     t.hwnd = dc.hwnd;
     t.memory = dc.store != nullptr;
     t.targetW = dc.width;
@@ -173,24 +275,47 @@ void CheckDrawnText(const DrawnText& t) {
     if (!DrawCheckOn() || t.text.empty()) return;
     if (t_open != nullptr) {
         t_open->whole.ink = RectUnion(t_open->whole.ink, t.ink);
+        t_open->whole.brokenWord = t_open->whole.brokenWord || t.brokenWord;
         return;
     }
     Keep(t);
 }
 
-void CheckDrawnPicture(HWND hwnd, const RECT& target) {
-    if (!DrawCheckOn() || hwnd == 0 || RectEmpty(target)) return;
+void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target) {
+    if (!DrawCheckOn() || RectEmpty(target)) return;
     std::vector<std::string> lines;
-    {
+    std::string main = "-";
+    if (hwnd != 0) {
         Lock lock(state().guard);
         const Window* w = Find(hwnd);
         if (w == nullptr) return;
-        const std::string main = MainRectLocked(*w);
+        main = MainRectLocked(*w);
         for (const Window* c : VisibleChildrenLocked(*w))
             if (const RECT rc = ScreenRect(*c); !RectEmpty(RectIntersect(target, rc)) && !Inside(rc, target))
                 lines.push_back(OverlapLine(main, "picture", target, NameLocked(*c), rc));
     }
+    NoteDrawn(hdc, hwnd, main, {"picture", target, target, true}, lines);
     for (auto& line : lines) Write(std::move(line));
+}
+
+void CheckFilled(HDC hdc, const RECT& target) {
+    if (!DrawCheckOn()) return;
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    if (const auto it = r.passes.find(hdc); it != r.passes.end())
+        std::erase_if(it->second.drawn, [&](const Drawn& e) { return Inside(e.ink, target); });
+}
+
+void CheckReleased(HDC hdc, bool paint) {
+    if (!DrawCheckOn()) return;
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    auto pass = r.passes.extract(hdc);
+    if (!paint || pass.empty() || pass.mapped().hwnd == 0) return;
+    auto& texts = r.painted[pass.mapped().hwnd];
+    texts.clear();
+    for (Drawn& d : pass.mapped().drawn)
+        if (!d.picture) texts.push_back(std::move(d));
 }
 
 void CheckSiblingsLocked(HWND hwnd) {
@@ -202,9 +327,9 @@ void CheckSiblingsLocked(HWND hwnd) {
     const auto children = VisibleChildrenLocked(*w);
     for (std::size_t i = 0; i < children.size(); ++i)
         for (std::size_t k = i + 1; k < children.size(); ++k) {
-            const RECT a = ScreenRect(*children[i]), b = ScreenRect(*children[k]);
-            if (PartlyOver(a, b))
-                lines.push_back(OverlapLine(main, NameLocked(*children[i]), a, NameLocked(*children[k]), b));
+            if (SiblingsOverLocked(*children[i], *children[k]))
+                lines.push_back(OverlapLine(main, NameLocked(*children[i]), ScreenRect(*children[i]),
+                                            NameLocked(*children[k]), ScreenRect(*children[k])));
         }
     if (w->isMain)
         for (const HWND h : state().zorder)
@@ -259,15 +384,16 @@ bool WholeTextCheck::On() {
     return gui::DrawCheckOn();
 }
 
-WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed) {
+WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format) {
     using namespace gui;
     if (!DrawCheckOn() || t_open != nullptr || text == nullptr) return;
     auto open = std::make_unique<OpenCheck>();
     open->text =
         len < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<std::size_t>(len)));
     const bool known = WithDc(hdc, false, [&](Dc& dc) {
-        open->whole = DescribeDc(dc);
+        open->whole = DescribeDc(hdc, dc);
         open->whole.hasBox = true;
+        open->whole.format = format;
         open->whole.box = RectOffset(box, dc.originX, dc.originY);
         return true;
     });

@@ -9,6 +9,7 @@
 //
 //   text     main  window  box  ink  needed  fault  text
 //   overlap  main  what  rect  what  rect
+//   near     main  what  rect  what  rect           (a text closer to a control than the margin)
 //   busy     count                                  (windows.tsv, first line: messages waiting
 //                                                     and visible windows waiting to paint)
 //   pointer  count                                  (pen events taken from the input device)
@@ -18,9 +19,13 @@
 // `main` is the rectangle of the main window drawn into ("-" for a memory DC), `window` the
 // window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
 // `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
-// window) or "unseen" (all of it did).
+// window), "unseen" (all of it did), "broken" (a line ends between two letters of a word) or
+// "margin" (its ink comes closer than kTextMargin to a side of its box it is not aligned to).
 // An overlap's `what` is "class#id" of a control, "main" for a main window, "picture" or
-// "text:" and the text. A control is enabled when it takes input (no modal dialog over it).
+// "text:" and the text: controls partly over one another (or wholly, unless the one beneath is a
+// background), a picture over part of a control, a text under a control, and texts and pictures
+// drawn over one another by one DC, or by a control over the texts its parent painted. A
+// control is enabled when it takes input (no modal dialog over it).
 #pragma once
 #include <string_view>
 
@@ -30,26 +35,37 @@ namespace gui {
 
 bool DrawCheckOn();
 
+// The room a text keeps from the sides of its box and from the controls beside it.
+constexpr int kTextMargin = 4;
+
 // A text a DC drew: its box (null: none) and ink in target coordinates, and the size its lines
 // needed. Called without DcMutex held.
 struct DrawnText {
+    HDC hdc = 0;
     HWND hwnd = 0;
     bool memory = false;
     int targetW = 0, targetH = 0;
     RECT bounds{};  // where the DC may draw: the window's client area, or the memory DC
     bool hasBox = false;
     RECT box{};
-    RECT ink{};  // empty: nothing visible (blanks only)
+    UINT format = DT_LEFT;  // how the text lies in its box (DT_CENTER, DT_RIGHT)
+    RECT ink{};             // empty: nothing visible (blanks only)
     SIZE needed{};
+    bool brokenWord = false;  // a line was broken between two letters
     std::string_view text;
 };
 // The DC's part of a DrawnText, with DcMutex held.
-DrawnText DescribeDc(const Dc& dc);
+DrawnText DescribeDc(HDC hdc, const Dc& dc);
 // Records the text, unless a whole-text check of this thread is open: then its ink joins that one.
 void CheckDrawnText(const DrawnText& t);
 
-// A picture a window drew into its own client area (target rectangle); called without DcMutex.
-void CheckDrawnPicture(HWND hwnd, const RECT& target);
+// A picture a DC drew (target rectangle); called without DcMutex.
+void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target);
+// A DC filled a rectangle (target coordinates): what it drew there before is gone.
+void CheckFilled(HDC hdc, const RECT& target);
+// The DC goes; a window's paint DC leaves what it drew as what the window painted last, which
+// the texts of its controls are compared with.
+void CheckReleased(HDC hdc, bool paint);
 
 // The window's visible controls that partly cover one another, and for a main window the main
 // windows it partly covers; called as it paints, with the layer's lock held.

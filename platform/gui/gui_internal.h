@@ -55,6 +55,7 @@ struct Window {
     HWND focus = 0;
     std::shared_ptr<Queue> queue;
     RECT invalid{};  // client coordinates; the bounding box of what needs painting
+    std::vector<RECT> painted;  // client coordinates: the texts and pictures of its last paint
     bool paintPending = false;
     bool erase = false;
     PLOGFONT font = nullptr;        // null: the system font

@@ -22,6 +22,7 @@ struct Line {
     std::size_t start = 0;  // bytes of the text
     std::size_t end = 0;
     int width = 0;
+    bool brokenWord = false;  // no break point fitted: it ends between two letters
 };
 
 std::string_view TextOf(const char* text, int len) {
@@ -40,6 +41,9 @@ bool BreakBefore(char32_t cp) {
 }
 bool BreakAfter(char32_t cp) {
     return cp == ' ' || cp == '\t' || BreakBefore(cp);
+}
+bool Hyphen(char32_t cp) {
+    return cp == '-' || cp == 0x2010 || cp == 0xAD;
 }
 
 int Advance(const LOGFONT* font, char32_t cp) {
@@ -61,6 +65,7 @@ void Wrap(const LOGFONT* font, std::string_view s, std::size_t from, std::size_t
         Line line{i, i, 0};
         std::size_t breakAt = 0;  // 0: no break seen in this line yet
         int breakWidth = 0;
+        char32_t last = 0;
         const int limit = first ? firstRoom : room;
         while (i < to) {
             std::size_t next = i;
@@ -71,9 +76,12 @@ void Wrap(const LOGFONT* font, std::string_view s, std::size_t from, std::size_t
                     line.end = breakAt;
                     line.width = breakWidth;
                     i = breakAt;
+                } else {
+                    line.brokenWord = !BreakAfter(cp) && !Hyphen(last);
                 }
                 break;
             }
+            last = cp;
             line.width += adv;
             i = next;
             line.end = i;
@@ -150,9 +158,11 @@ int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
         const RECT all{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
         FillBackground(dc, TargetRect(dc, x, y, w, font->height), all);
         auto target = LockTarget(dc);
-        drawn = DescribeDc(dc);
+        drawn = DescribeDc(hdc, dc);
         drawn.needed = {w, font->height};
-        return DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
+        const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
+        NotePainted(dc, drawn.ink);
+        return width;
     });
     drawn.text = s;
     CheckDrawnText(drawn);
@@ -206,9 +216,10 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
         const RECT box = (nFormat & DT_NOCLIP)
                              ? RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}
                              : RectOffset(rc, dc.originX, dc.originY);
-        drawn = DescribeDc(dc);
+        drawn = DescribeDc(hdc, dc);
         drawn.hasBox = true;
         drawn.box = RectOffset(rc, dc.originX, dc.originY);
+        drawn.format = nFormat;
         drawn.needed.cy = total;
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const Line& l = lines[k];
@@ -218,7 +229,9 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x, dc.originY + y, box,
                     drawn.ink);
             drawn.needed.cx = std::max(drawn.needed.cx, l.width);
+            drawn.brokenWord = drawn.brokenWord || l.brokenWord;
         }
+        NotePainted(dc, drawn.ink);
         return total;
     });
     drawn.text = s;

@@ -54,7 +54,7 @@ class WholeTextCheck {
 public:
     // Whether the check is on: the size a text needs is worth measuring only then.
     static bool On();
-    WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed);
+    WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format = DT_LEFT);
     ~WholeTextCheck();
     WholeTextCheck(const WholeTextCheck&) = delete;
     WholeTextCheck& operator=(const WholeTextCheck&) = delete;

@@ -91,7 +91,7 @@ int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
             GetTextExtent(hdc, stored.data() + l.first, static_cast<int>(l.count), &size);
             needed.cx = std::max(needed.cx, size.cx);
         }
-    const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed);
+    const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed, format);
     for (const ArabicLine& l : layout.lines) {
         RECT r = l.rc;
         DrawTextEx2(hdc, stored.data() + l.first, static_cast<int>(l.count), &r, 0, format, nullptr);

@@ -732,9 +732,12 @@ struct Finding {
 std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawCheckRecords& records) {
     std::vector<Finding> out;
     for (const DrawnTextRecord& t : records.texts) {
+        // A text cut by its box or window, broken within a word, or too close to its box's side.
+        const bool cut = t.fault == "wide" || t.fault == "tall" || t.fault == "outside";
         if (t.fault != "fits" && t.fault != "unseen")
             out.push_back(
-                {"cut " + TextName(slot, t.text) + " " + t.fault + " in " + t.window + " of main " + t.main,
+                {(cut ? "cut " + TextName(slot, t.text) + " " + t.fault : t.fault + " " + TextName(slot, t.text)) +
+                     " in " + t.window + " of main " + t.main,
                  page + ": box " + (t.hasBox ? RectText(t.box) : "-") + ", needed " +
                      std::to_string(t.needed.cx) + "x" + std::to_string(t.needed.cy) + ", ink " +
                      RectText(t.ink) + ": \"" + t.text + "\""});
@@ -750,14 +753,15 @@ std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawChe
             if (!IsLanguageName(id) && HasLatinLetter(GetTextIn(LANG_SLOT_ENGLISH, id)))
                 out.push_back({"english " + std::to_string(id), page + ": \"" + t.text + "\""});
     }
-    for (const OverlapRecord& o : records.overlaps) {
-        std::string a = WhatName(slot, o.what[0], o.rect[0]), b = WhatName(slot, o.what[1], o.rect[1]);
-        if (b < a) std::swap(a, b);
-        // Two main windows are the same finding whichever of them was painting.
-        const bool mains = a.starts_with("main@") && b.starts_with("main@");
-        out.push_back({"overlap " + a + " / " + b + (mains ? "" : " in main " + o.main),
-                       page + ": " + RectText(o.rect[0]) + " and " + RectText(o.rect[1])});
-    }
+    for (const auto& [kind, pairs] : {std::pair{"overlap ", &records.overlaps}, {"near ", &records.nears}})
+        for (const OverlapRecord& o : *pairs) {
+            std::string a = WhatName(slot, o.what[0], o.rect[0]), b = WhatName(slot, o.what[1], o.rect[1]);
+            if (b < a) std::swap(a, b);
+            // Two main windows are the same finding whichever of them was painting.
+            const bool mains = a.starts_with("main@") && b.starts_with("main@");
+            out.push_back({kind + a + " / " + b + (mains ? "" : " in main " + o.main),
+                           page + ": " + RectText(o.rect[0]) + " and " + RectText(o.rect[1])});
+        }
     return out;
 }
 

@@ -66,8 +66,9 @@ DrawCheckRecords ReadDrawCheck(const std::string& path, std::size_t& from) {
             t.fault = f[6];
             t.text = f[7];
             out.texts.push_back(t);
-        } else if (f[0] == "overlap" && f.size() == 6) {
-            out.overlaps.push_back({f[1], {f[2], f[4]}, {ParseRect(f[3]), ParseRect(f[5])}});
+        } else if ((f[0] == "overlap" || f[0] == "near") && f.size() == 6) {
+            (f[0] == "overlap" ? out.overlaps : out.nears)
+                .push_back({f[1], {f[2], f[4]}, {ParseRect(f[3]), ParseRect(f[5])}});
         }
     }
     return out;

@@ -16,7 +16,7 @@ struct DrawnTextRecord {
     RECT box{};
     RECT ink{};
     SIZE needed{};
-    std::string fault;  // "fits", "wide", "tall", "outside" or "unseen"
+    std::string fault;  // "fits", "wide", "tall", "outside", "unseen", "broken" or "margin"
     std::string text;
 };
 
@@ -29,6 +29,7 @@ struct OverlapRecord {
 struct DrawCheckRecords {
     std::vector<DrawnTextRecord> texts;
     std::vector<OverlapRecord> overlaps;
+    std::vector<OverlapRecord> nears;  // a text closer to a control than the margin
 };
 
 // The records of the file from line `from` on (0: all); `from` moves past what was read. A

@@ -48,9 +48,19 @@ protected:
         Close(page);
         DestroyLogFont(font);
     }
-    HWND Child(int id, RECT r) {
-        return CreateWindowEx("static", "", WS_CHILD | WS_VISIBLE, 0, id, r.left, r.top, r.right - r.left,
+    HWND Child(int id, RECT r, const char* caption = "") {
+        return CreateWindowEx("static", caption, WS_CHILD | WS_VISIBLE, 0, id, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, page, 0);
+    }
+    // The pairs of controls the check found over one another, "static#2 static#3 ...".
+    std::string OverlapsOfControls() {
+        std::string out;
+        for (const auto& o : Records().overlaps) out += o.what[0] + " " + o.what[1] + ";";
+        return out;
+    }
+    void Paint() {
+        UpdateWindow(page, TRUE);
+        Drain(page, [](const MSG&) { return true; });
     }
     // Runs `draw` on a DC of the page with the test's font.
     template <class Draw>
@@ -136,12 +146,21 @@ TEST_F(DrawCheck, ControlsPartlyOverOneAnotherComeOutButABackgroundDoesNot) {
     Child(2, {10, 10, 110, 50});  // overlapped by 3
     Child(3, {100, 20, 200, 60});
     Child(4, {250, 10, 300, 50});  // alone
-    UpdateWindow(page, TRUE);
-    Drain(page, [](const MSG&) { return true; });
+    Paint();
     const auto records = Records();
     ASSERT_EQ(records.overlaps.size(), 1u);
     const auto& o = records.overlaps[0];
     EXPECT_EQ(o.what[0] + " " + o.what[1], "static#2 static#3");
+}
+
+TEST_F(DrawCheck, AControlWhollyOverOrUnderAnotherComesOutButOneOnABackgroundDoesNot) {
+    Child(1, {0, 0, 400, 300});            // a background: no caption
+    Child(2, {300, 200, 390, 260}, "OK");  // a button-like control
+    Child(3, {310, 210, 380, 250});        // wholly over it: OK is hidden
+    Child(4, {10, 10, 60, 40}, "Label");
+    Child(5, {10, 10, 60, 40}, "Other");  // the same place
+    Paint();
+    EXPECT_EQ(OverlapsOfControls(), "static#2 static#3;static#4 static#5;");
 }
 
 TEST_F(DrawCheck, ADialogOverPartOfTheStatusBarComesOutButNotOneWithinThePageOrOverTheWholeBar) {
@@ -189,6 +208,121 @@ TEST_F(DrawCheck, APictureOverPartOfAControlComesOutButNotOneUnderAWholeControl)
     EXPECT_EQ(records.overlaps[0].what[0], "picture");
     EXPECT_EQ(RectText(records.overlaps[0].rect[0]), "150,110,60,60");
     EXPECT_EQ(records.overlaps[0].what[1], "static#7");
+}
+
+// What one DC drew over what it drew before: a count on a row's icon, two texts, but not a text
+// on its background, a text drawn again, nor what a fill or a new DC painted over.
+TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
+    BITMAP picture{};
+    ASSERT_TRUE(AllocBitmapPixels(&picture, 40, 40));
+    OnPage([&](HDC hdc) {
+        FillBoxWithBitmap(hdc, 0, 0, 400, 300, &picture);  // the page's background
+        RECT title{10, 10, 200, 40};
+        DrawText(hdc, "On the background", -1, &title, DT_SINGLELINE);
+        FillBoxWithBitmap(hdc, 300, 60, 40, 40, &picture);  // a row's icon
+        RECT count{200, 60, 330, 100};                      // ends on the icon
+        DrawText(hdc, "(10)", -1, &count, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        TextOut(hdc, 10, 120, "First text");
+        TextOut(hdc, 30, 125, "Second text");
+        TextOut(hdc, 10, 160, "Drawn again");
+        TextOut(hdc, 10, 160, "Drawn again");
+        TextOut(hdc, 10, 200, "Old value");
+        FillBox(hdc, 0, 190, 400, 40);
+        TextOut(hdc, 10, 200, "New value");
+    });
+    OnPage([](HDC hdc) { TextOut(hdc, 12, 200, "Next value"); });
+    UnloadBitmap(&picture);
+    std::set<std::string> pairs;
+    for (const auto& o : Records().overlaps) pairs.insert(o.what[0] + " / " + o.what[1]);
+    EXPECT_EQ(pairs, (std::set<std::string>{"picture / text:(10)", "text:First text / text:Second text"}));
+}
+
+TEST_F(DrawCheck, AWordBrokenBetweenLettersComesOutButABreakAtASpaceOrHyphenDoesNot) {
+    SIZE hyphened{};
+    OnPage([&](HDC hdc) {
+        GetTextExtent(hdc, "Stumm-T", -1, &hyphened);
+        RECT broken{10, 10, 90, 120};
+        DrawText(hdc, "Bildschirmschoner an", -1, &broken, DT_WORDBREAK);
+        RECT spaced{100, 10, 200, 120};
+        DrawText(hdc, "Three short words", -1, &spaced, DT_WORDBREAK);
+        RECT hyphen{210, 10, 210 + hyphened.cx - 1, 120};  // "T" goes to the next line
+        DrawText(hdc, "Stumm-Timer", -1, &hyphen, DT_WORDBREAK);
+    });
+    const auto records = Records();
+    for (const auto& [text, fault] : {std::pair{"Bildschirmschoner an", "broken"},
+                                      {"Three short words", "fits"},
+                                      {"Stumm-Timer", "fits"}}) {
+        const DrawnTextRecord* t = Find(records, text);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_EQ(t->fault, fault) << text;
+    }
+}
+
+// A text keeps kTextMargin from each side of its box it is not aligned to, and from the controls
+// beside it.
+TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
+    struct Case {
+        const char* text;
+        UINT format;
+        int left, right;  // the box's room beyond the text's width
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"Centred tight", DT_CENTER, 1, 1, "margin"},
+        {"Centred roomy", DT_CENTER, 8, 8, "fits"},
+        {"Left tight", DT_LEFT, 0, 1, "margin"},
+        {"Left at its side", DT_LEFT, 0, 12, "fits"},
+        {"Right tight", DT_RIGHT, 1, 0, "margin"},
+        {"Right at its side", DT_RIGHT, 12, 0, "fits"},
+    };
+    OnPage([&](HDC hdc) {
+        int y = 10;
+        for (const Case& c : cases) {
+            SIZE size{};
+            GetTextExtent(hdc, c.text, -1, &size);
+            RECT box{20 - c.left, y, 20 + size.cx + c.right, y + 30};
+            DrawText(hdc, c.text, -1, &box, c.format | DT_SINGLELINE | DT_VCENTER);
+            y += 35;
+        }
+    });
+    auto records = Records();
+    for (const Case& c : cases) {
+        const DrawnTextRecord* t = Find(records, c.text);
+        ASSERT_NE(t, nullptr) << c.text;
+        EXPECT_EQ(t->fault, c.fault) << c.text;
+    }
+    SIZE size{};
+    OnPage([&](HDC hdc) { GetTextExtent(hdc, "Repeat", -1, &size); });
+    Child(8, {10 + size.cx + 2, 250, 200, 280}, "Once");  // touches the first label
+    Child(9, {210 + size.cx + 12, 250, 400, 280}, "Once");
+    OnPage([&](HDC hdc) {
+        TextOut(hdc, 10, 255, "Repeat");
+        TextOut(hdc, 210, 255, "Repeat ");
+    });
+    records = Records();
+    ASSERT_EQ(records.nears.size(), 1u);
+    EXPECT_EQ(records.nears[0].what[0] + " / " + records.nears[0].what[1], "text:Repeat / static#8");
+}
+
+// The page paints its title; a label grown over it is named by its own text.
+LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
+    const HDC hdc = BeginPaint(h);
+    TextOut(hdc, 6, 7, "SETTINGS > DISPLAY");
+    EndPaint(h, hdc);
+    return 0;
+}
+
+TEST_F(DrawCheck, AControlsTextOverATextItsPagePaintedComesOutByBothTexts) {
+    const HWND titled = MakeMain(TitledPageProc, {0, 0, 400, 300});
+    CreateWindowEx("static", "Label grown upwards", WS_CHILD | WS_VISIBLE, 0, 11, 6, 0, 300, 40, titled, 0);
+    UpdateWindow(titled, TRUE);
+    Drain(titled, [](const MSG&) { return true; });
+    Close(titled);
+    std::set<std::string> pairs;
+    for (const auto& o : Records().overlaps) pairs.insert(o.what[0] + " / " + o.what[1]);
+    EXPECT_TRUE(pairs.contains("text:SETTINGS > DISPLAY / text:Label grown upwards"))
+        << testing::PrintToString(pairs);
 }
 
 TEST_F(DrawCheck, TheWindowTreeListsWhatShowsAndWhatWaitsToPaint) {
