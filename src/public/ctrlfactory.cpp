@@ -3,10 +3,14 @@
 
 #include <climits>
 #include <initializer_list>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "gui_element.h"
 #include "gui_font.h"
+#include "gui_painted.h"
 #include "uiservices.h"
 #include "zel_button_basic.h"
 #include "zel_control.h"
@@ -53,7 +57,7 @@ int WrappedHeight(HDC hdc, const char* text, int font, int width) {
     return DrawText(hdc, text, -1, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
 }
 
-// True when `rc` lies clear of every visible sibling of `label`.
+// True when `rc` lies clear of every visible sibling of `label` and of what its page painted.
 bool Free(HWND parent, HWND label, const RECT& rc) {
     for (HWND c = GetNextChild(parent, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(parent, c)) {
         RECT other{};
@@ -61,7 +65,48 @@ bool Free(HWND parent, HWND label, const RECT& rc) {
         if (rc.left < other.right && other.left < rc.right && rc.top < other.bottom && other.top < rc.bottom)
             return false;
     }
-    return true;
+    return !IsPaintedWithin(parent, &rc);
+}
+
+// Labels that lack lines, with the rectangle they would take: what the page paints is known only
+// once it has painted, which it does before its controls, so a label grows at its next paint.
+struct Growths {
+    std::mutex guard;
+    std::map<HWND, RECT> wanted;
+    WNDPROC labelProc = nullptr;  // the static control's own procedure
+};
+Growths& growths() {
+    static Growths g;
+    return g;
+}
+
+LRESULT GrowingLabelProc(HWND label, int message, WPARAM wParam, LPARAM lParam) {
+    auto& g = growths();
+    std::optional<RECT> grown;
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard lock(g.guard);
+        proc = g.labelProc;
+        if (message == MSG_PAINT || message == MSG_DESTROY)
+            if (auto wanted = g.wanted.extract(label)) grown = wanted.mapped();
+    }
+    if (grown && message == MSG_PAINT && Free(GetParent(label), label, *grown))
+        MoveWindow(label, grown->left, grown->top, grown->right - grown->left, grown->bottom - grown->top, TRUE);
+    return proc(label, message, wParam, lParam);
+}
+
+// The label grows to `grown` at its next paint, or (none) keeps its place.
+void GrowAtNextPaint(HWND label, std::optional<RECT> grown) {
+    auto& g = growths();
+    if (!grown) {
+        std::lock_guard lock(g.guard);
+        g.wanted.erase(label);
+        return;
+    }
+    const WNDPROC own = SetWindowCallbackProc(label, GrowingLabelProc);
+    std::lock_guard lock(g.guard);
+    if (own != GrowingLabelProc) g.labelProc = own;
+    g.wanted[label] = *grown;
 }
 
 }  // namespace
@@ -75,13 +120,11 @@ void FitStaticCtrl(HWND label, const RECT& rc) {
     const int need = WrappedHeight(hdc, text, font, width);
     ReleaseDC(hdc);
     SetWindowFont(label, GetFont(font));
-    RECT place = rc;
+    MoveWindow(label, rc.left, rc.top, width, height, TRUE);
     // A label names the control under it, so the lines it still lacks come from the gap above.
-    if (need > height && need != INT_MAX) {
-        const RECT grown{rc.left, rc.bottom - need, rc.right, rc.bottom};
-        if (Free(GetParent(label), label, grown)) place = grown;
-    }
-    MoveWindow(label, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    const bool lacksLines = need > height && need != INT_MAX;
+    GrowAtNextPaint(label, lacksLines ? std::optional<RECT>({rc.left, rc.bottom - need, rc.right, rc.bottom})
+                                      : std::nullopt);
 }
 
 namespace {

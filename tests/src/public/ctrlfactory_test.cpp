@@ -180,6 +180,33 @@ TEST_F(ControlFactory, EachControlHasItsStyleColoursAndFont) {
     }
 }
 
+// A page that paints its title at the top.
+LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
+    const HDC hdc = BeginPaint(h);
+    TextOut(hdc, 6, 7, "SETTINGS > DISPLAY");
+    EndPaint(h, hdc);
+    return 0;
+}
+
+TEST_F(ControlFactory, ALabelLackingALineGrowsUpwardsOnlyIntoRoomItsPageLeftUnpainted) {
+    const RECT rc{6, 28, 106, 50};  // one line high; the text takes two even at the smallest size
+    for (const auto& [proc, grows] : {std::pair<WNDPROC, bool>{DefaultMainWinProc, true}, {TitledPageProc, false}}) {
+        SCOPED_TRACE(grows ? "a blank page" : "a titled page");
+        const HWND page = guitest::MakeMain(proc, {0, 0, 800, 480});
+        const HWND label = CreateStaticCtrl(page, &rc, kId, "Screen saver on");
+        for (int paints = 0; paints < 3; ++paints) {
+            UpdateWindow(page, TRUE);
+            guitest::Drain(page, [](const MSG&) { return true; });
+        }
+        RECT placed{};
+        GetWindowRect(label, &placed);
+        EXPECT_EQ(placed.bottom, rc.bottom);
+        EXPECT_EQ(placed.top < rc.top, grows) << "top " << placed.top;
+        guitest::Close(page);
+    }
+}
+
 TEST_F(ControlFactory, TheBitmapStaticKeepsItsBitmapAsAdditionalData) {
     const RECT rc{0, 0, 50, 50};
     const HWND h = CreateBitmapStaticCtrl(page_, &rc, kId, "", kBitmap);
