@@ -70,11 +70,27 @@ Source SourceOf(const BITMAP& bmp) {
     return s;
 }
 
+// The part of the picture laid at `image` that shows: its pixels neither transparent nor the key.
+RECT ShownPart(const Source& s, const RECT& image) {
+    int left = s.width, top = s.height, right = 0, bottom = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint32_t p = s.pixels[y * s.stride + x];
+            if ((s.pixelAlpha && (p >> 24) == 0) || (s.keyed && (p & 0xFFFFFF) == (s.key & 0xFFFFFF))) continue;
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+    if (right <= left || s.width == 0 || s.height == 0) return {};
+    const int w = image.right - image.left, h = image.bottom - image.top;
+    return {image.left + left * w / s.width, image.top + top * h / s.height, image.left + right * w / s.width,
+            image.top + bottom * h / s.height};
+}
+
 BOOL DrawBitmap(HDC hdc, const BITMAP* bmp, const RECT& imageClient, const RECT& boxClient) {
     if (!Owned(bmp)) return FALSE;
     // The store lock is not held while drawing: the bits stay until the owner unloads them.
     HWND window = 0;
-    RECT drawn{};
+    RECT drawn{}, shown{};
     const BOOL done = WithDc(hdc, FALSE, [&](Dc& dc) {
         const RECT whole{0, 0, static_cast<int>(bmp->bmWidth), static_cast<int>(bmp->bmHeight)};
         const RECT image = RectOffset(imageClient, dc.originX, dc.originY);
@@ -83,9 +99,10 @@ BOOL DrawBitmap(HDC hdc, const BITMAP* bmp, const RECT& imageClient, const RECT&
         window = dc.hwnd;
         drawn = RectIntersect(RectIntersect(image, box), DescribeDc(hdc, dc).bounds);
         NotePainted(dc, drawn);
+        if (DrawCheckOn()) shown = RectIntersect(drawn, ShownPart(SourceOf(*bmp), image));
         return TRUE;
     });
-    CheckDrawnPicture(hdc, window, drawn);
+    CheckDrawnPicture(hdc, window, drawn, shown);
     return done;
 }
 }  // namespace

@@ -24,8 +24,8 @@ namespace {
 // A text or picture a DC drew, in target coordinates.
 struct Drawn {
     std::string what;  // "text:<text>" or "picture"
-    RECT ink{};        // a picture's rectangle
-    RECT box{};        // a text's box (its ink without one)
+    RECT ink{};        // a picture's part that shows
+    RECT box{};        // a text's box (its ink without one); a picture's rectangle
     bool picture = false;
 };
 struct Pass {
@@ -130,8 +130,8 @@ int Gap(const RECT& a, const RECT& b) {
 // background; the same text again is a redraw.
 bool Clash(const Drawn& a, const Drawn& b) {
     if (RectEmpty(RectIntersect(a.ink, b.ink)) || (a.picture && b.picture)) return false;
-    if (a.picture) return !Inside(b.box, a.ink);
-    if (b.picture) return !Inside(a.box, b.ink);
+    if (a.picture) return !Inside(b.box, a.box);
+    if (b.picture) return !Inside(a.box, b.box);
     return a.what != b.what;
 }
 
@@ -174,7 +174,9 @@ bool KeepsMargin(const DrawnText& t) {
     return !(left && t.ink.left - t.box.left < kTextMargin) && !(right && t.box.right - t.ink.right < kTextMargin);
 }
 
-const char* FaultOf(const DrawnText& t) {
+// `boxShows`: the box is part of what a control shows (a button's face, a list's row), not the
+// layout of a page or a label, which no reader sees.
+const char* FaultOf(const DrawnText& t, bool boxShows) {
     if (RectEmpty(t.ink)) return "fits";
     // Wholly outside its window it shows nowhere: a list's row beyond the last one it shows.
     if (RectEmpty(RectIntersect(t.ink, t.bounds))) return "unseen";
@@ -187,33 +189,47 @@ const char* FaultOf(const DrawnText& t) {
     }
     if (!Inside(t.ink, grown(t.bounds))) return "outside";
     if (t.brokenWord) return "broken";
-    return t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
+    return boxShows && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
 }
 
-// Notes what a DC drew, and what of its earlier drawing it lies over (picture over picture and
-// the same text again aside); what a picture or fill holds whole is painted over and forgotten.
-// Without the layer's lock.
+// Two texts side by side on one line with less than the margin between them (lines one under
+// another keep the spacing of their font).
+bool TooClose(const Drawn& a, const Drawn& b) {
+    if (a.picture || b.picture || a.what == b.what) return false;
+    const bool oneLine = a.ink.top < b.ink.bottom && b.ink.top < a.ink.bottom;
+    return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kTextMargin;
+}
+
+void Compare(const std::vector<Drawn>& earlier, const std::string& main, const Drawn& d,
+             std::vector<std::string>& lines) {
+    for (const Drawn& e : earlier)
+        if (Clash(e, d))
+            lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
+        else if (TooClose(e, d))
+            lines.push_back(PairLine("near", main, e.what, e.ink, d.what, d.ink));
+}
+
+// Notes what a DC drew, and compares it with the DC's earlier drawing; what a picture or fill
+// holds whole is painted over and forgotten. Without the layer's lock.
 void NoteDrawn(HDC hdc, HWND hwnd, const std::string& main, Drawn d, std::vector<std::string>& lines) {
     auto& r = record();
     std::lock_guard lock(r.guard);
     Pass& pass = r.passes[hdc];
     pass.hwnd = hwnd;
     auto& drawn = pass.drawn;
-    for (const Drawn& e : drawn)
-        if (Clash(e, d)) lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
-    if (d.picture)
-        std::erase_if(drawn, [&](const Drawn& e) { return Inside(e.ink, d.ink); });
+    Compare(drawn, main, d, lines);
+    if (d.picture) std::erase_if(drawn, [&](const Drawn& e) { return Inside(e.ink, d.ink); });
     drawn.push_back(std::move(d));
 }
 
-// A control's text over a text its parent painted: a label grown into the page's own drawing.
-void OverParentsTexts(HWND parent, const std::string& main, const Drawn& d, std::vector<std::string>& lines) {
+// A control's text against the texts its page and the page's other controls painted last: a
+// label grown over the page's title, or one crowding the next.
+void CompareWithPainted(const std::vector<HWND>& windows, const std::string& main, const Drawn& d,
+                        std::vector<std::string>& lines) {
     auto& r = record();
     std::lock_guard lock(r.guard);
-    const auto it = r.painted.find(parent);
-    if (it == r.painted.end()) return;
-    for (const Drawn& e : it->second)
-        if (Clash(e, d)) lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
+    for (const HWND h : windows)
+        if (const auto it = r.painted.find(h); it != r.painted.end()) Compare(it->second, main, d, lines);
 }
 
 void Keep(const DrawnText& t) {
@@ -222,35 +238,38 @@ void Keep(const DrawnText& t) {
                                   : std::string("screen");
     const std::string what = "text:" + Escaped(t.text);
     std::vector<std::string> lines;  // the window's controls over the text or too close to it
-    HWND parent = 0;
+    std::vector<HWND> neighbours;    // the windows whose texts lie beside a control's
+    bool boxShows = t.memory;
     if (t.hwnd != 0) {
         Lock lock(state().guard);
         const Window* w = Find(t.hwnd);
         if (w == nullptr) return;
         main = MainRectLocked(*w);
         window = NameLocked(*w);
+        boxShows = !w->isMain && w->className != "static";
         std::vector<const Window*> beside = VisibleChildrenLocked(*w);
         if (const Window* p = w->isMain ? nullptr : Find(w->parent)) {
-            parent = p->handle;
+            neighbours.push_back(p->handle);
             for (const Window* s : VisibleChildrenLocked(*p))
-                if (s != w) beside.push_back(s);
+                if (s != w) beside.push_back(s), neighbours.push_back(s->handle);
         }
+        // A label's rectangle does not show: its text is compared instead.
         for (const Window* c : beside) {
             const RECT rc = ScreenRect(*c);
             if (c->parent == t.hwnd && !RectEmpty(RectIntersect(t.ink, rc)))
                 lines.push_back(OverlapLine(main, what, t.ink, NameLocked(*c), rc));
-            else if (!HoldsLocked(*c) && !RectEmpty(t.ink) && Gap(t.ink, rc) < kTextMargin)
+            else if (c->className != "static" && !RectEmpty(t.ink) && Gap(t.ink, rc) < kTextMargin)
                 lines.push_back(PairLine("near", main, what, t.ink, NameLocked(*c), rc));
         }
     }
     if (!RectEmpty(t.ink)) {
         const Drawn d{what, t.ink, t.hasBox ? t.box : t.ink, false};
         NoteDrawn(t.hdc, t.hwnd, main, d, lines);
-        if (parent != 0) OverParentsTexts(parent, main, d, lines);
+        CompareWithPainted(neighbours, main, d, lines);
     }
     Write("text\t" + main + '\t' + window + '\t' + (t.hasBox ? Rect(t.box) : "-") + '\t' + Rect(t.ink) +
-          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t) + '\t' +
-          Escaped(t.text));
+          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t, boxShows) +
+          '\t' + Escaped(t.text));
     for (auto& line : lines) Write(std::move(line));
 }
 
@@ -281,7 +300,7 @@ void CheckDrawnText(const DrawnText& t) {
     Keep(t);
 }
 
-void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target) {
+void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target, const RECT& shown) {
     if (!DrawCheckOn() || RectEmpty(target)) return;
     std::vector<std::string> lines;
     std::string main = "-";
@@ -294,7 +313,7 @@ void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target) {
             if (const RECT rc = ScreenRect(*c); !RectEmpty(RectIntersect(target, rc)) && !Inside(rc, target))
                 lines.push_back(OverlapLine(main, "picture", target, NameLocked(*c), rc));
     }
-    NoteDrawn(hdc, hwnd, main, {"picture", target, target, true}, lines);
+    NoteDrawn(hdc, hwnd, main, {"picture", shown, target, true}, lines);
     for (auto& line : lines) Write(std::move(line));
 }
 

@@ -9,7 +9,8 @@
 //
 //   text     main  window  box  ink  needed  fault  text
 //   overlap  main  what  rect  what  rect
-//   near     main  what  rect  what  rect           (a text closer to a control than the margin)
+//   near     main  what  rect  what  rect           (a text closer than kTextMargin to a control
+//                                                     beside it, or to a text on its line)
 //   busy     count                                  (windows.tsv, first line: messages waiting
 //                                                     and visible windows waiting to paint)
 //   pointer  count                                  (pen events taken from the input device)
@@ -20,12 +21,15 @@
 // window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
 // `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
 // window), "unseen" (all of it did), "broken" (a line ends between two letters of a word) or
-// "margin" (its ink comes closer than kTextMargin to a side of its box it is not aligned to).
+// "margin" (its ink comes closer than kTextMargin to a side of its box it is not aligned to,
+// where the box is part of a control's face: a page's or a label's layout does not show).
+// A label's rectangle does not show either: a text near it is judged by the label's text.
 // An overlap's `what` is "class#id" of a control, "main" for a main window, "picture" or
 // "text:" and the text: controls partly over one another (or wholly, unless the one beneath is a
-// background), a picture over part of a control, a text under a control, and texts and pictures
-// drawn over one another by one DC, or by a control over the texts its parent painted. A
-// control is enabled when it takes input (no modal dialog over it).
+// background), a picture over part of a control, a text under a control, and texts and the
+// shown (not transparent) part of pictures drawn over one another by one DC, or by a control
+// over the texts its page or the page's other controls painted last. A control is enabled when
+// it takes input (no modal dialog over it).
 #pragma once
 #include <string_view>
 
@@ -59,8 +63,9 @@ DrawnText DescribeDc(HDC hdc, const Dc& dc);
 // Records the text, unless a whole-text check of this thread is open: then its ink joins that one.
 void CheckDrawnText(const DrawnText& t);
 
-// A picture a DC drew (target rectangle); called without DcMutex.
-void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target);
+// A picture a DC drew (target rectangle) and the part of it that shows (not transparent);
+// called without DcMutex.
+void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target, const RECT& shown);
 // A DC filled a rectangle (target coordinates): what it drew there before is gone.
 void CheckFilled(HDC hdc, const RECT& target);
 // The DC goes; a window's paint DC leaves what it drew as what the window painted last, which

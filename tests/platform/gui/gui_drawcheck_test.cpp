@@ -158,9 +158,9 @@ TEST_F(DrawCheck, AControlWhollyOverOrUnderAnotherComesOutButOneOnABackgroundDoe
     Child(2, {300, 200, 390, 260}, "OK");  // a button-like control
     Child(3, {310, 210, 380, 250});        // wholly over it: OK is hidden
     Child(4, {10, 10, 60, 40}, "Label");
-    Child(5, {10, 10, 60, 40}, "Other");  // the same place
+    Child(5, {10, 10, 60, 40}, "Other");  // the same place: their texts too
     Paint();
-    EXPECT_EQ(OverlapsOfControls(), "static#2 static#3;static#4 static#5;");
+    EXPECT_EQ(OverlapsOfControls(), "static#2 static#3;static#4 static#5;text:Label text:Other;");
 }
 
 TEST_F(DrawCheck, ADialogOverPartOfTheStatusBarComesOutButNotOneWithinThePageOrOverTheWholeBar) {
@@ -213,8 +213,13 @@ TEST_F(DrawCheck, APictureOverPartOfAControlComesOutButNotOneUnderAWholeControl)
 // What one DC drew over what it drew before: a count on a row's icon, two texts, but not a text
 // on its background, a text drawn again, nor what a fill or a new DC painted over.
 TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
-    BITMAP picture{};
+    BITMAP picture{}, padded{};
     ASSERT_TRUE(AllocBitmapPixels(&picture, 40, 40));
+    ASSERT_TRUE(AllocBitmapPixels(&padded, 60, 40));  // an icon in the middle of clear pixels
+    padded.bmType = BMP_TYPE_ALPHA;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(padded.bmBits);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) pixels[y * 60 + x] = x >= 20 && x < 40 ? 0xFFFFFFFF : 0;
     OnPage([&](HDC hdc) {
         FillBoxWithBitmap(hdc, 0, 0, 400, 300, &picture);  // the page's background
         RECT title{10, 10, 200, 40};
@@ -229,9 +234,12 @@ TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
         TextOut(hdc, 10, 200, "Old value");
         FillBox(hdc, 0, 190, 400, 40);
         TextOut(hdc, 10, 200, "New value");
+        FillBoxWithBitmap(hdc, 200, 240, 60, 40, &padded);  // shows x 220..240 only
+        TextOut(hdc, 244, 250, "Beside");                     // on the clear padding
     });
     OnPage([](HDC hdc) { TextOut(hdc, 12, 200, "Next value"); });
     UnloadBitmap(&picture);
+    UnloadBitmap(&padded);
     std::set<std::string> pairs;
     for (const auto& o : Records().overlaps) pairs.insert(o.what[0] + " / " + o.what[1]);
     EXPECT_EQ(pairs, (std::set<std::string>{"picture / text:(10)", "text:First text / text:Second text"}));
@@ -258,8 +266,8 @@ TEST_F(DrawCheck, AWordBrokenBetweenLettersComesOutButABreakAtASpaceOrHyphenDoes
     }
 }
 
-// A text keeps kTextMargin from each side of its box it is not aligned to, and from the controls
-// beside it.
+// A text keeps kTextMargin from each side of its box it is not aligned to, where the box is a
+// control's face; and from the controls beside it and the texts on its line.
 TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
     struct Case {
         const char* text;
@@ -275,8 +283,11 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         {"Right tight", DT_RIGHT, 1, 0, "margin"},
         {"Right at its side", DT_RIGHT, 12, 0, "fits"},
     };
-    OnPage([&](HDC hdc) {
-        int y = 10;
+    const HWND face = CreateWindowEx("button", "", WS_CHILD | WS_VISIBLE, 0, 7, 0, 0, 300, 220, page, 0);
+    const auto drawTight = [&](HWND hwnd) {
+        const HDC hdc = GetClientDC(hwnd);
+        SelectFont(hdc, font);
+        int y = 0;
         for (const Case& c : cases) {
             SIZE size{};
             GetTextExtent(hdc, c.text, -1, &size);
@@ -284,24 +295,43 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
             DrawText(hdc, c.text, -1, &box, c.format | DT_SINGLELINE | DT_VCENTER);
             y += 35;
         }
-    });
+        ReleaseDC(hdc);
+    };
+    drawTight(face);
     auto records = Records();
     for (const Case& c : cases) {
         const DrawnTextRecord* t = Find(records, c.text);
         ASSERT_NE(t, nullptr) << c.text;
         EXPECT_EQ(t->fault, c.fault) << c.text;
     }
+    DestroyWindow(face);
+    drawTight(page);  // a page's layout box does not show
+    for (const auto& t : Records().texts) EXPECT_EQ(t.fault, "fits") << t.text;
+
     SIZE size{};
     OnPage([&](HDC hdc) { GetTextExtent(hdc, "Repeat", -1, &size); });
-    Child(8, {10 + size.cx + 2, 250, 200, 280}, "Once");  // touches the first label
-    Child(9, {210 + size.cx + 12, 250, 400, 280}, "Once");
+    CreateWindowEx("button", "Once", WS_CHILD | WS_VISIBLE, 0, 8, 10 + size.cx + 2, 250, 100, 30, page, 0);
+    CreateWindowEx("button", "Once", WS_CHILD | WS_VISIBLE, 0, 9, 210 + size.cx + 12, 250, 100, 30, page, 0);
+    Child(10, {6, 200, 400, 240}, "A label");  // a label's rectangle does not show
     OnPage([&](HDC hdc) {
         TextOut(hdc, 10, 255, "Repeat");
         TextOut(hdc, 210, 255, "Repeat ");
+        TextOut(hdc, 10, 215, "Ring Tone");
+        TextOut(hdc, 10 + size.cx + 14, 215, "Apartment");
+        TextOut(hdc, 10, 234, "A line under");
     });
-    records = Records();
-    ASSERT_EQ(records.nears.size(), 1u);
-    EXPECT_EQ(records.nears[0].what[0] + " / " + records.nears[0].what[1], "text:Repeat / static#8");
+    std::set<std::string> pairs;
+    for (const auto& o : Records().nears) pairs.insert(o.what[0] + " / " + o.what[1]);
+    EXPECT_EQ(pairs, (std::set<std::string>{"text:Repeat / button#8"}));
+    OnPage([&](HDC hdc) {
+        SIZE ring{};
+        GetTextExtent(hdc, "Ring Tone", -1, &ring);
+        TextOut(hdc, 300, 100, "Ring Tone");
+        TextOut(hdc, 300 + ring.cx + 2, 100, "Others");
+    });
+    pairs.clear();
+    for (const auto& o : Records().nears) pairs.insert(o.what[0] + " / " + o.what[1]);
+    EXPECT_EQ(pairs, (std::set<std::string>{"text:Ring Tone / text:Others"}));
 }
 
 // The page paints its title; a label grown over it is named by its own text.
