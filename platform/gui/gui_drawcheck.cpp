@@ -168,15 +168,16 @@ struct OpenCheck {
 };
 thread_local OpenCheck* t_open = nullptr;
 
-// Whether the ink keeps the margin from the sides of its box it is not aligned to.
+// Whether the ink keeps the margin from the sides of the control's face it is not aligned to.
 bool KeepsMargin(const DrawnText& t) {
     const bool left = (t.format & (DT_CENTER | DT_RIGHT)) != 0, right = (t.format & DT_RIGHT) == 0;
-    return !(left && t.ink.left - t.box.left < kTextMargin) && !(right && t.box.right - t.ink.right < kTextMargin);
+    return !(left && t.ink.left - t.bounds.left < kTextMargin) &&
+           !(right && t.bounds.right - t.ink.right < kTextMargin);
 }
 
-// `boxShows`: the box is part of what a control shows (a button's face, a list's row), not the
-// layout of a page or a label, which no reader sees.
-const char* FaultOf(const DrawnText& t, bool boxShows) {
+// `onFace`: the text is part of what a control shows (a button's caption, a list's row), not
+// of a page or a label, whose layout no reader sees.
+const char* FaultOf(const DrawnText& t, bool onFace) {
     if (RectEmpty(t.ink)) return "fits";
     // Wholly outside its window it shows nowhere: a list's row beyond the last one it shows.
     if (RectEmpty(RectIntersect(t.ink, t.bounds))) return "unseen";
@@ -189,7 +190,7 @@ const char* FaultOf(const DrawnText& t, bool boxShows) {
     }
     if (!Inside(t.ink, grown(t.bounds))) return "outside";
     if (t.brokenWord) return "broken";
-    return boxShows && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
+    return onFace && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
 }
 
 // Two texts side by side on one line with less than the margin between them (lines one under
@@ -239,14 +240,14 @@ void Keep(const DrawnText& t) {
     const std::string what = "text:" + Escaped(t.text);
     std::vector<std::string> lines;  // the window's controls over the text or too close to it
     std::vector<HWND> neighbours;    // the windows whose texts lie beside a control's
-    bool boxShows = t.memory;
+    bool onFace = t.memory;
     if (t.hwnd != 0) {
         Lock lock(state().guard);
         const Window* w = Find(t.hwnd);
         if (w == nullptr) return;
         main = MainRectLocked(*w);
         window = NameLocked(*w);
-        boxShows = !w->isMain && w->className != "static";
+        onFace = !w->isMain && w->className != "static";
         std::vector<const Window*> beside = VisibleChildrenLocked(*w);
         if (const Window* p = w->isMain ? nullptr : Find(w->parent)) {
             neighbours.push_back(p->handle);
@@ -268,7 +269,7 @@ void Keep(const DrawnText& t) {
         CompareWithPainted(neighbours, main, d, lines);
     }
     Write("text\t" + main + '\t' + window + '\t' + (t.hasBox ? Rect(t.box) : "-") + '\t' + Rect(t.ink) +
-          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t, boxShows) +
+          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t, onFace) +
           '\t' + Escaped(t.text));
     for (auto& line : lines) Write(std::move(line));
 }

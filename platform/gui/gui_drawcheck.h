@@ -21,8 +21,8 @@
 // window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
 // `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
 // window), "unseen" (all of it did), "broken" (a line ends between two letters of a word) or
-// "margin" (its ink comes closer than kTextMargin to a side of its box it is not aligned to,
-// where the box is part of a control's face: a page's or a label's layout does not show).
+// "margin" (its ink comes closer than kTextMargin to a side of its control's face it is not
+// aligned to; a page's and a label's texts have no face).
 // A label's rectangle does not show either: a text near it is judged by the label's text.
 // An overlap's `what` is "class#id" of a control, "main" for a main window, "picture" or
 // "text:" and the text: controls partly over one another (or wholly, unless the one beneath is a

@@ -266,8 +266,8 @@ TEST_F(DrawCheck, AWordBrokenBetweenLettersComesOutButABreakAtASpaceOrHyphenDoes
     }
 }
 
-// A text keeps kTextMargin from each side of its box it is not aligned to, where the box is a
-// control's face; and from the controls beside it and the texts on its line.
+// A text keeps kTextMargin from each side of its control's face it is not aligned to, and from
+// the controls beside it and the texts on its line.
 TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
     struct Case {
         const char* text;
@@ -283,30 +283,28 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         {"Right tight", DT_RIGHT, 1, 0, "margin"},
         {"Right at its side", DT_RIGHT, 12, 0, "fits"},
     };
-    const HWND face = CreateWindowEx("button", "", WS_CHILD | WS_VISIBLE, 0, 7, 0, 0, 300, 220, page, 0);
-    const auto drawTight = [&](HWND hwnd) {
-        const HDC hdc = GetClientDC(hwnd);
-        SelectFont(hdc, font);
-        int y = 0;
-        for (const Case& c : cases) {
-            SIZE size{};
-            GetTextExtent(hdc, c.text, -1, &size);
-            RECT box{20 - c.left, y, 20 + size.cx + c.right, y + 30};
-            DrawText(hdc, c.text, -1, &box, c.format | DT_SINGLELINE | DT_VCENTER);
-            y += 35;
-        }
-        ReleaseDC(hdc);
-    };
-    drawTight(face);
-    auto records = Records();
+    // Each caption in a button just so wide; on the page the same boxes are only its layout.
+    int y = 0;
     for (const Case& c : cases) {
-        const DrawnTextRecord* t = Find(records, c.text);
-        ASSERT_NE(t, nullptr) << c.text;
-        EXPECT_EQ(t->fault, c.fault) << c.text;
+        SIZE size{};
+        OnPage([&](HDC hdc) { GetTextExtent(hdc, c.text, -1, &size); });
+        const RECT box{20 - c.left, y, 20 + size.cx + c.right, y + 30};
+        y += 35;
+        const HWND face = CreateWindowEx("button", "", WS_CHILD | WS_VISIBLE, 0, 7, box.left, box.top,
+                                         box.right - box.left, 30, page, 0);
+        for (const HWND hwnd : {face, page}) {
+            const HDC hdc = GetClientDC(hwnd);
+            SelectFont(hdc, font);
+            RECT rc = box;
+            if (hwnd == face) GetClientRect(face, &rc);
+            DrawText(hdc, c.text, -1, &rc, c.format | DT_SINGLELINE | DT_VCENTER);
+            ReleaseDC(hdc);
+        }
+        std::set<std::string> faults;
+        for (const auto& t : Records().texts) faults.insert(t.window + " " + t.fault);
+        EXPECT_EQ(faults, (std::set<std::string>{"button#7 " + std::string(c.fault), "main fits"})) << c.text;
+        DestroyWindow(face);
     }
-    DestroyWindow(face);
-    drawTight(page);  // a page's layout box does not show
-    for (const auto& t : Records().texts) EXPECT_EQ(t.fault, "fits") << t.text;
 
     SIZE size{};
     OnPage([&](HDC hdc) { GetTextExtent(hdc, "Repeat", -1, &size); });
