@@ -2,12 +2,14 @@
 #include "gui_drawcheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -193,10 +195,19 @@ const char* FaultOf(const DrawnText& t, bool onFace) {
     return onFace && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
 }
 
-// Two texts side by side on one line with less than the margin between them (lines one under
-// another keep the spacing of their font).
+// Whether a text has a letter (of any script): numbers and their separators ("2026", "/") are
+// set apart as one reads them.
+bool HasLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c));
+    });
+}
+
+// Two texts with words side by side on one line with less than the margin between them: they
+// read as one (lines one under another keep the spacing of their font).
 bool TooClose(const Drawn& a, const Drawn& b) {
-    if (a.picture || b.picture || a.what == b.what) return false;
+    if (a.picture || b.picture || a.what == b.what || !HasLetter(a.what.substr(5)) || !HasLetter(b.what.substr(5)))
+        return false;
     const bool oneLine = a.ink.top < b.ink.bottom && b.ink.top < a.ink.bottom;
     return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kTextMargin;
 }

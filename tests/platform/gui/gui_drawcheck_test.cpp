@@ -326,6 +326,10 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         GetTextExtent(hdc, "Ring Tone", -1, &ring);
         TextOut(hdc, 300, 100, "Ring Tone");
         TextOut(hdc, 300 + ring.cx + 2, 100, "Others");
+        SIZE year{};
+        GetTextExtent(hdc, "2026", -1, &year);
+        TextOut(hdc, 300, 150, "2026");  // a date set in parts
+        TextOut(hdc, 300 + year.cx + 1, 150, "/");
     });
     pairs.clear();
     for (const auto& o : Records().nears) pairs.insert(o.what[0] + " / " + o.what[1]);
