@@ -76,7 +76,8 @@ RECT ShownPart(const Source& s, const RECT& image) {
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             const std::uint32_t p = s.pixels[y * s.stride + x];
-            if ((s.pixelAlpha && (p >> 24) == 0) || (s.keyed && (p & 0xFFFFFF) == (s.key & 0xFFFFFF))) continue;
+            if ((s.pixelAlpha && (p >> 24) == 0) || (s.keyed && (p & 0xFFFFFF) == (s.key & 0xFFFFFF)))
+                continue;
             left = std::min(left, x), top = std::min(top, y);
             right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
         }

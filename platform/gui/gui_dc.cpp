@@ -259,7 +259,8 @@ BOOL IsPaintedWithin(HWND hWnd, const RECT* rc) {
     const Window* w = Find(hWnd);
     if (w == nullptr || rc == nullptr) return FALSE;
     return std::any_of(w->painted.begin(), w->painted.end(), [&](const RECT& p) {
-        const bool background = p.left <= rc->left && p.top <= rc->top && p.right >= rc->right && p.bottom >= rc->bottom;
+        const bool background =
+            p.left <= rc->left && p.top <= rc->top && p.right >= rc->right && p.bottom >= rc->bottom;
         return !background && !RectEmpty(RectIntersect(p, *rc));
     });
 }

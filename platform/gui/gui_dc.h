@@ -26,7 +26,7 @@ struct Dc {
     std::span<std::uint32_t> pixels;  // the target, `width` pixels per row
     int width = 0;
     int height = 0;
-    RECT bounds{};  // a window DC's client area in the target; empty: the whole target
+    RECT bounds{};              // a window DC's client area in the target; empty: the whole target
     std::vector<RECT> painted;  // a window DC's texts and pictures, in the target
     // What the drawing layer keeps per DC.
     Region base;            // the clip the DC was made with; user clips stay inside it

@@ -43,8 +43,8 @@ struct Record {
     bool on = false;
     std::mutex guard;
     std::unique_ptr<FILE, int (*)(FILE*)> out{nullptr, fclose};
-    std::unordered_set<std::string> seen;  // a record is written once
-    std::unordered_map<HDC, Pass> passes;  // what each living DC drew
+    std::unordered_set<std::string> seen;                  // a record is written once
+    std::unordered_map<HDC, Pass> passes;                  // what each living DC drew
     std::unordered_map<HWND, std::vector<Drawn>> painted;  // the texts of each window's last paint
 };
 Record& record() {
@@ -206,7 +206,8 @@ bool HasLetter(std::string_view text) {
 // Two texts with words side by side on one line with less than the margin between them: they
 // read as one (lines one under another keep the spacing of their font).
 bool TooClose(const Drawn& a, const Drawn& b) {
-    if (a.picture || b.picture || a.what == b.what || !HasLetter(a.what.substr(5)) || !HasLetter(b.what.substr(5)))
+    if (a.picture || b.picture || a.what == b.what || !HasLetter(a.what.substr(5)) ||
+        !HasLetter(b.what.substr(5)))
         return false;
     const bool oneLine = a.ink.top < b.ink.bottom && b.ink.top < a.ink.bottom;
     return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kTextMargin;
@@ -415,7 +416,8 @@ bool WholeTextCheck::On() {
     return gui::DrawCheckOn();
 }
 
-WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format) {
+WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed,
+                               UINT format) {
     using namespace gui;
     if (!DrawCheckOn() || t_open != nullptr || text == nullptr) return;
     auto open = std::make_unique<OpenCheck>();

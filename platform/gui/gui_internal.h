@@ -54,7 +54,7 @@ struct Window {
     std::vector<HWND> hosted;    // main windows hosted here, in creation order
     HWND focus = 0;
     std::shared_ptr<Queue> queue;
-    RECT invalid{};  // client coordinates; the bounding box of what needs painting
+    RECT invalid{};             // client coordinates; the bounding box of what needs painting
     std::vector<RECT> painted;  // client coordinates: the texts and pictures of its last paint
     bool paintPending = false;
     bool erase = false;

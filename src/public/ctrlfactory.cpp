@@ -91,7 +91,8 @@ LRESULT GrowingLabelProc(HWND label, int message, WPARAM wParam, LPARAM lParam) 
             if (auto wanted = g.wanted.extract(label)) grown = wanted.mapped();
     }
     if (grown && message == MSG_PAINT && Free(GetParent(label), label, *grown))
-        MoveWindow(label, grown->left, grown->top, grown->right - grown->left, grown->bottom - grown->top, TRUE);
+        MoveWindow(label, grown->left, grown->top, grown->right - grown->left, grown->bottom - grown->top,
+                   TRUE);
     return proc(label, message, wParam, lParam);
 }
 

@@ -735,12 +735,12 @@ std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawChe
         // A text cut by its box or window, broken within a word, or too close to its box's side.
         const bool cut = t.fault == "wide" || t.fault == "tall" || t.fault == "outside";
         if (t.fault != "fits" && t.fault != "unseen")
-            out.push_back(
-                {(cut ? "cut " + TextName(slot, t.text) + " " + t.fault : t.fault + " " + TextName(slot, t.text)) +
-                     " in " + t.window + " of main " + t.main,
-                 page + ": box " + (t.hasBox ? RectText(t.box) : "-") + ", needed " +
-                     std::to_string(t.needed.cx) + "x" + std::to_string(t.needed.cy) + ", ink " +
-                     RectText(t.ink) + ": \"" + t.text + "\""});
+            out.push_back({(cut ? "cut " + TextName(slot, t.text) + " " + t.fault
+                                : t.fault + " " + TextName(slot, t.text)) +
+                               " in " + t.window + " of main " + t.main,
+                           page + ": box " + (t.hasBox ? RectText(t.box) : "-") + ", needed " +
+                               std::to_string(t.needed.cx) + "x" + std::to_string(t.needed.cy) + ", ink " +
+                               RectText(t.ink) + ": \"" + t.text + "\""});
         if (slot == LANG_SLOT_ENGLISH || !HasLatinLetter(t.text)) continue;
         // Shown in English: the language's own text is the English one, or it is none of its texts.
         const auto own = TextIds(slot, t.text);

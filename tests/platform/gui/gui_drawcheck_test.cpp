@@ -49,8 +49,8 @@ protected:
         DestroyLogFont(font);
     }
     HWND Child(int id, RECT r, const char* caption = "") {
-        return CreateWindowEx("static", caption, WS_CHILD | WS_VISIBLE, 0, id, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, page, 0);
+        return CreateWindowEx("static", caption, WS_CHILD | WS_VISIBLE, 0, id, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, page, 0);
     }
     // The pairs of controls the check found over one another, "static#2 static#3 ...".
     std::string OverlapsOfControls() {
@@ -235,7 +235,7 @@ TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
         FillBox(hdc, 0, 190, 400, 40);
         TextOut(hdc, 10, 200, "New value");
         FillBoxWithBitmap(hdc, 200, 240, 60, 40, &padded);  // shows x 220..240 only
-        TextOut(hdc, 244, 250, "Beside");                     // on the clear padding
+        TextOut(hdc, 244, 250, "Beside");                   // on the clear padding
     });
     OnPage([](HDC hdc) { TextOut(hdc, 12, 200, "Next value"); });
     UnloadBitmap(&picture);
@@ -276,12 +276,9 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         const char* fault;
     };
     const Case cases[] = {
-        {"Centred tight", DT_CENTER, 1, 1, "margin"},
-        {"Centred roomy", DT_CENTER, 8, 8, "fits"},
-        {"Left tight", DT_LEFT, 0, 1, "margin"},
-        {"Left at its side", DT_LEFT, 0, 12, "fits"},
-        {"Right tight", DT_RIGHT, 1, 0, "margin"},
-        {"Right at its side", DT_RIGHT, 12, 0, "fits"},
+        {"Centred tight", DT_CENTER, 1, 1, "margin"}, {"Centred roomy", DT_CENTER, 8, 8, "fits"},
+        {"Left tight", DT_LEFT, 0, 1, "margin"},      {"Left at its side", DT_LEFT, 0, 12, "fits"},
+        {"Right tight", DT_RIGHT, 1, 0, "margin"},    {"Right at its side", DT_RIGHT, 12, 0, "fits"},
     };
     // Each caption in a button just so wide; on the page the same boxes are only its layout.
     int y = 0;

@@ -191,7 +191,8 @@ LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
 
 TEST_F(ControlFactory, ALabelLackingALineGrowsUpwardsOnlyIntoRoomItsPageLeftUnpainted) {
     const RECT rc{6, 28, 106, 50};  // one line high; the text takes two even at the smallest size
-    for (const auto& [proc, grows] : {std::pair<WNDPROC, bool>{DefaultMainWinProc, true}, {TitledPageProc, false}}) {
+    for (const auto& [proc, grows] :
+         {std::pair<WNDPROC, bool>{DefaultMainWinProc, true}, {TitledPageProc, false}}) {
         SCOPED_TRACE(grows ? "a blank page" : "a titled page");
         const HWND page = guitest::MakeMain(proc, {0, 0, 800, 480});
         const HWND label = CreateStaticCtrl(page, &rc, kId, "Screen saver on");
