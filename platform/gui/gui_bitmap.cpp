@@ -70,13 +70,16 @@ Source SourceOf(const BITMAP& bmp) {
     return s;
 }
 
-// The part of the picture laid at `image` that shows: its pixels neither transparent nor the key.
+// The part of the picture laid at `image` that shows: its pixels neither the key nor so
+// transparent that they only tint what lies under them (a glow, a shadow).
 RECT ShownPart(const Source& s, const RECT& image) {
+    constexpr std::uint32_t kShownAlpha = 64;
     int left = s.width, top = s.height, right = 0, bottom = 0;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             const std::uint32_t p = s.pixels[y * s.stride + x];
-            if ((s.pixelAlpha && (p >> 24) == 0) || (s.keyed && (p & 0xFFFFFF) == (s.key & 0xFFFFFF)))
+            if ((s.pixelAlpha && (p >> 24) < kShownAlpha) ||
+                (s.keyed && (p & 0xFFFFFF) == (s.key & 0xFFFFFF)))
                 continue;
             left = std::min(left, x), top = std::min(top, y);
             right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);

@@ -215,11 +215,11 @@ TEST_F(DrawCheck, APictureOverPartOfAControlComesOutButNotOneUnderAWholeControl)
 TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
     BITMAP picture{}, padded{};
     ASSERT_TRUE(AllocBitmapPixels(&picture, 40, 40));
-    ASSERT_TRUE(AllocBitmapPixels(&padded, 60, 40));  // an icon in the middle of clear pixels
+    ASSERT_TRUE(AllocBitmapPixels(&padded, 60, 40));  // an icon in the middle of a faint glow
     padded.bmType = BMP_TYPE_ALPHA;
     auto* pixels = reinterpret_cast<std::uint32_t*>(padded.bmBits);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 60; ++x) pixels[y * 60 + x] = x >= 20 && x < 40 ? 0xFFFFFFFF : 0;
+        for (int x = 0; x < 60; ++x) pixels[y * 60 + x] = x >= 20 && x < 40 ? 0xFFFFFFFF : 0x30FFFFFF;
     OnPage([&](HDC hdc) {
         FillBoxWithBitmap(hdc, 0, 0, 400, 300, &picture);  // the page's background
         RECT title{10, 10, 200, 40};
@@ -235,7 +235,7 @@ TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
         FillBox(hdc, 0, 190, 400, 40);
         TextOut(hdc, 10, 200, "New value");
         FillBoxWithBitmap(hdc, 200, 240, 60, 40, &padded);  // shows x 220..240 only
-        TextOut(hdc, 244, 250, "Beside");                   // on the clear padding
+        TextOut(hdc, 244, 250, "Beside");                   // on the glow
     });
     OnPage([](HDC hdc) { TextOut(hdc, 12, 200, "Next value"); });
     UnloadBitmap(&picture);
