@@ -326,14 +326,16 @@ gal_pixel GetBrushColor(HDC hdc) {
 
 void FillBox(HDC hdc, int x, int y, int w, int h) {
     RECT filled{};
+    HWND hwnd = 0;
     {
         std::lock_guard lock(DcMutex());
         Dc* dc = FindDc(hdc);
         if (dc == nullptr || w <= 0 || h <= 0) return;
         filled = {dc->originX + x, dc->originY + y, dc->originX + x + w, dc->originY + y + h};
+        hwnd = dc->hwnd;
         FillTargetRect(*dc, filled, dc->brush);
     }
-    CheckFilled(hdc, filled);
+    CheckFilled(hdc, hwnd, filled);
 }
 
 void UpdateWindow(HWND hWnd, BOOL bErase) {

@@ -46,6 +46,9 @@ struct Record {
     std::unordered_set<std::string> seen;                  // a record is written once
     std::unordered_map<HDC, Pass> passes;                  // what each living DC drew
     std::unordered_map<HWND, std::vector<Drawn>> painted;  // the texts of each window's last paint
+    // The pictures a window's finished DCs left on it (a background erased apart from the paint
+    // that draws the texts on it), until something covers them.
+    std::unordered_map<HWND, std::vector<Drawn>> pictures;
 };
 Record& record() {
     static Record r;
@@ -222,17 +225,26 @@ void Compare(const std::vector<Drawn>& earlier, const std::string& main, const D
             lines.push_back(PairLine("near", main, e.what, e.ink, d.what, d.ink));
 }
 
-// Notes what a DC drew, and compares it with the DC's earlier drawing; what a picture or fill
-// holds whole is painted over and forgotten. Without the layer's lock.
+// What the DC and the window's earlier DCs drew wholly within `area` is covered.
+void PaintOverLocked(Record& r, HDC hdc, HWND hwnd, const RECT& area) {
+    const auto covered = [&](const Drawn& e) { return Inside(e.ink, area); };
+    if (const auto it = r.passes.find(hdc); it != r.passes.end()) std::erase_if(it->second.drawn, covered);
+    if (const auto it = r.pictures.find(hwnd); it != r.pictures.end()) std::erase_if(it->second, covered);
+}
+
+// Notes what a DC drew, and compares it with the DC's earlier drawing and with the pictures the
+// window's earlier DCs left; what a picture or fill holds whole is covered and forgotten.
+// Without the layer's lock.
 void NoteDrawn(HDC hdc, HWND hwnd, const std::string& main, Drawn d, std::vector<std::string>& lines) {
     auto& r = record();
     std::lock_guard lock(r.guard);
+    if (d.picture) PaintOverLocked(r, hdc, hwnd, d.ink);
     Pass& pass = r.passes[hdc];
     pass.hwnd = hwnd;
-    auto& drawn = pass.drawn;
-    Compare(drawn, main, d, lines);
-    if (d.picture) std::erase_if(drawn, [&](const Drawn& e) { return Inside(e.ink, d.ink); });
-    drawn.push_back(std::move(d));
+    Compare(pass.drawn, main, d, lines);
+    if (const auto it = r.pictures.find(hwnd); hwnd != 0 && it != r.pictures.end())
+        Compare(it->second, main, d, lines);
+    pass.drawn.push_back(std::move(d));
 }
 
 // A control's text against the texts its page and the page's other controls painted last: a
@@ -330,12 +342,11 @@ void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target, const RECT& shown
     for (auto& line : lines) Write(std::move(line));
 }
 
-void CheckFilled(HDC hdc, const RECT& target) {
+void CheckFilled(HDC hdc, HWND hwnd, const RECT& target) {
     if (!DrawCheckOn()) return;
     auto& r = record();
     std::lock_guard lock(r.guard);
-    if (const auto it = r.passes.find(hdc); it != r.passes.end())
-        std::erase_if(it->second.drawn, [&](const Drawn& e) { return Inside(e.ink, target); });
+    PaintOverLocked(r, hdc, hwnd, target);
 }
 
 void CheckReleased(HDC hdc, bool paint) {
@@ -343,8 +354,16 @@ void CheckReleased(HDC hdc, bool paint) {
     auto& r = record();
     std::lock_guard lock(r.guard);
     auto pass = r.passes.extract(hdc);
-    if (!paint || pass.empty() || pass.mapped().hwnd == 0) return;
-    auto& texts = r.painted[pass.mapped().hwnd];
+    if (pass.empty() || pass.mapped().hwnd == 0) return;
+    const HWND hwnd = pass.mapped().hwnd;
+    auto& left = r.pictures[hwnd];
+    for (const Drawn& d : pass.mapped().drawn)
+        if (d.picture) {
+            std::erase_if(left, [&](const Drawn& e) { return Rect(e.box) == Rect(d.box); });  // drawn again
+            left.push_back(d);
+        }
+    if (!paint) return;
+    auto& texts = r.painted[hwnd];
     texts.clear();
     for (Drawn& d : pass.mapped().drawn)
         if (!d.picture) texts.push_back(std::move(d));

@@ -66,8 +66,9 @@ void CheckDrawnText(const DrawnText& t);
 // A picture a DC drew (target rectangle) and the part of it that shows (not transparent);
 // called without DcMutex.
 void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target, const RECT& shown);
-// A DC filled a rectangle (target coordinates): what it drew there before is gone.
-void CheckFilled(HDC hdc, const RECT& target);
+// A DC of the window (0: a memory DC) filled a rectangle (target coordinates): what it and the
+// window's earlier DCs drew there is gone.
+void CheckFilled(HDC hdc, HWND hwnd, const RECT& target);
 // The DC goes; a window's paint DC leaves what it drew as what the window painted last, which
 // the texts of its controls are compared with.
 void CheckReleased(HDC hdc, bool paint);

@@ -210,9 +210,10 @@ TEST_F(DrawCheck, APictureOverPartOfAControlComesOutButNotOneUnderAWholeControl)
     EXPECT_EQ(records.overlaps[0].what[1], "static#7");
 }
 
-// What one DC drew over what it drew before: a count on a row's icon, two texts, but not a text
-// on its background, a text drawn again, nor what a fill or a new DC painted over.
-TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
+// What one DC drew over what it drew before, or a text over a picture an earlier DC of the window
+// left: a count on a row's icon, two texts, but not a text on its background, a text drawn again,
+// nor what a fill painted over.
+TEST_F(DrawCheck, TextsAndPicturesDrawnOverOneAnotherComeOut) {
     BITMAP picture{}, padded{};
     ASSERT_TRUE(AllocBitmapPixels(&picture, 40, 40));
     ASSERT_TRUE(AllocBitmapPixels(&padded, 60, 40));  // an icon in the middle of a faint glow
@@ -238,11 +239,20 @@ TEST_F(DrawCheck, TextsAndPicturesOneDcDrawsOverOneAnotherComeOut) {
         TextOut(hdc, 244, 250, "Beside");                   // on the glow
     });
     OnPage([](HDC hdc) { TextOut(hdc, 12, 200, "Next value"); });
+    // A menu erases its rows with their icons, then paints its texts with another DC.
+    OnPage([&](HDC hdc) {
+        FillBoxWithBitmap(hdc, 300, 120, 40, 40, &picture);
+        FillBoxWithBitmap(hdc, 300, 170, 40, 40, &picture);
+    });
+    OnPage([](HDC hdc) { TextOut(hdc, 280, 130, "(1)"); });
+    OnPage([](HDC hdc) { FillBox(hdc, 250, 165, 100, 50); });  // the second icon is covered
+    OnPage([](HDC hdc) { TextOut(hdc, 280, 180, "(2)"); });
     UnloadBitmap(&picture);
     UnloadBitmap(&padded);
     std::set<std::string> pairs;
     for (const auto& o : Records().overlaps) pairs.insert(o.what[0] + " / " + o.what[1]);
-    EXPECT_EQ(pairs, (std::set<std::string>{"picture / text:(10)", "text:First text / text:Second text"}));
+    EXPECT_EQ(pairs, (std::set<std::string>{"picture / text:(10)", "picture / text:(1)",
+                                            "text:First text / text:Second text"}));
 }
 
 TEST_F(DrawCheck, AWordBrokenBetweenLettersComesOutButABreakAtASpaceOrHyphenDoesNot) {
