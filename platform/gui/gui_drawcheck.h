@@ -39,8 +39,10 @@ namespace gui {
 
 bool DrawCheckOn();
 
-// The room a text keeps from the sides of its box and from the controls beside it.
-constexpr int kTextMargin = 4;
+// The room a text keeps from the sides of its control's face, from the controls beside it and
+// from the texts on its line: the toolkit's gap between things a reader tells apart (4 px
+// already reads as touching).
+constexpr int kTextMargin = 6;
 
 // A text a DC drew: its box (null: none) and ink in target coordinates, and the size its lines
 // needed. Called without DcMutex held.
