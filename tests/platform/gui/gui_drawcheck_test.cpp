@@ -315,7 +315,8 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
 
     SIZE size{};
     OnPage([&](HDC hdc) { GetTextExtent(hdc, "Repeat", -1, &size); });
-    CreateWindowEx("button", "Once", WS_CHILD | WS_VISIBLE, 0, 8, 10 + size.cx + 2, 250, 100, 30, page, 0);
+    // 4 px away: it reads as touching
+    CreateWindowEx("button", "Once", WS_CHILD | WS_VISIBLE, 0, 8, 10 + size.cx + 4, 250, 100, 30, page, 0);
     CreateWindowEx("button", "Once", WS_CHILD | WS_VISIBLE, 0, 9, 210 + size.cx + 12, 250, 100, 30, page, 0);
     Child(10, {6, 200, 400, 240}, "A label");  // a label's rectangle does not show
     OnPage([&](HDC hdc) {
