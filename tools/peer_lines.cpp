@@ -18,6 +18,15 @@ std::vector<std::string_view> PeerWords(std::string_view line) {
     return words;
 }
 
+std::string PeerEcho(std::string_view typed) {
+    constexpr std::size_t kLongest = 60;
+    typed = typed.substr(0, typed.find_last_not_of(" \t\r\n") + 1);
+    std::string shown;
+    for (const char c : typed.substr(0, kLongest)) shown += c >= 0x20 && c < 0x7F ? c : '?';
+    if (typed.size() > kLongest) shown += "...";
+    return shown;
+}
+
 bool ReadPeerLines(int fd, std::string& partial, const std::function<void(const std::string&)>& onLine) {
     char buf[256];
     const ssize_t n = read(fd, buf, sizeof buf);

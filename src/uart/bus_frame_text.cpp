@@ -33,7 +33,8 @@ constexpr Name kKeltixOrders[] = {
     {129, "call operation acknowledged"}, {130, "hang-up acknowledged"},
     {132, "recording acknowledged"}, {133, "call transfer acknowledged"},
     {136, "forced talk acknowledged"}, {151, "actuator acknowledged"},
-    {138, "call request answered"}, {139, "call request answered"}, {142, "unlock acknowledged"},
+    {138, "call request answered"}, {139, "call request answered"},
+    {140, "door release acknowledged"}, {142, "unlock acknowledged"},
     {160, "second call answered"}, {163, "video control answered"}, {166, "SOS acknowledged"},
 };
 // The operation byte of the Keltix order 1 (data[2]) and of its acknowledgement 129 (data[1]).

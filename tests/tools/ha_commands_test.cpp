@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using HaBytes = HomeSample::Bytes;
@@ -82,6 +84,44 @@ TEST(HaCommands, WhatTheyCannotTakeGetsItsUsageAndSendsNothing) {
     }
     EXPECT_NE(commands.Command("ha help").text.find("ha window N open|tilted|closed"), std::string::npos);
     EXPECT_EQ(commands.Command("ha").text, HaCommands::Help());
+}
+
+// A status line that cannot be sent says which of its words is wrong, not that the command is
+// unknown.
+TEST(HaCommands, AWrongStatusSaysWhatIsWrong) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ha status 200 1 00", "\"200\" is no channel 0-93"},
+        {"ha status 94 1 01", "\"94\" is no channel 0-93"},
+        {"ha status x 1 01", "\"x\" is no channel"},
+        {"ha status 0 256 01", "\"256\" is no datapoint 0-255"},
+        {"ha status 0 1 1ff", "\"1ff\" is no hex byte"},
+        {"ha status 0 1", "at least one data byte"},
+        {"ha status", "at least one data byte"},
+    };
+    HomeSample sample;
+    HaCommands commands(sample);
+    for (const auto& c : cases) {
+        const HaAction a = commands.Command(c.line);
+        EXPECT_TRUE(a.frames.empty()) << c.line;
+        EXPECT_NE(a.text.find(c.says), std::string::npos) << c.line << ": " << a.text;
+        EXPECT_NE(a.text.find("usage: ha status CH DP HH"), std::string::npos) << c.line << ": " << a.text;
+    }
+}
+
+// What a person pasted by mistake comes back as one short printable line.
+TEST(HaCommands, AnUnknownLineIsShownPrintableAndCut) {
+    HomeSample sample;
+    HaCommands commands(sample);
+    const std::string pasted = "ha \x1b[2J\x07" + std::string(100000, 'y');
+    const std::string text = commands.Command(pasted).text;
+    EXPECT_NE(text.find("unknown command \"ha ?[2J?yyy"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 200u);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; }))
+        << text;
 }
 
 // A silent module sends nothing of its own until it is back; an alarm is reported once; a

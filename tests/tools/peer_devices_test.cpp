@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
 #include "phone.h"
@@ -171,10 +173,17 @@ TEST(PeerDevices, TouchCommandsPutThePenDownMoveItAndLiftIt) {
     EXPECT_NE(PeerDevices::Help().find("drag X1 Y1 X2 Y2 [MS]"), std::string::npos);
 }
 
+// The station's acknowledgement of a door station's call.
+PeerBytes CallAcknowledged(bool keltix, std::uint8_t door) {
+    return keltix ? SimBus::KeltixFrame(129, {0, 2, door}, {0, 1, 1}, 1, {0x21, 1, 30, 0x11})
+                  : SimBus::VallornFrame(129, {0x20, door}, {0x10, 1}, 1, {});
+}
+
 TEST(PeerDevices, HangUpComesFromTheCallerOnce) {
     for (const bool keltix : {false, true}) {
         PeerDevices peer(keltix);
         peer.Command("ring 3");
+        EXPECT_TRUE(peer.OnStationFrame(CallAcknowledged(keltix, 3)).frames.empty());
         const PeerAction a = peer.Command("hangup");
         ASSERT_EQ(a.frames.size(), 1u);
         const Seen s = Read(a.frames[0], keltix);
@@ -183,6 +192,51 @@ TEST(PeerDevices, HangUpComesFromTheCallerOnce) {
         EXPECT_EQ(s.data, Bytes{0});
         EXPECT_TRUE(peer.Command("hangup").frames.empty()) << "the call is over";
     }
+}
+
+// A station that is not ready (a fresh root before its language page's OK) never acknowledges
+// a ring: that ring was no call, and nothing is hung up.
+TEST(PeerDevices, ARingNeverAcknowledgedIsNoCallToHangUp) {
+    for (const bool keltix : {false, true}) {
+        PeerDevices peer(keltix);
+        peer.Command("ring 1");
+        const PeerAction first = peer.Command("hangup");
+        EXPECT_TRUE(first.frames.empty());
+        EXPECT_NE(first.text.find("never acknowledged the call of door station 1"), std::string::npos)
+            << first.text;
+        EXPECT_TRUE(peer.Command("hangup").frames.empty());
+        // Another door's acknowledgement makes no call of door 1's ring.
+        peer.Command("ring 1");
+        peer.OnStationFrame(CallAcknowledged(keltix, 2));
+        EXPECT_TRUE(peer.Command("hangup").frames.empty());
+    }
+}
+
+// The camera's picture names the door that rings, and the door the station watches.
+TEST(PeerDevices, TheCameraNamesTheDoorThatRingsOrIsWatched) {
+    for (const bool keltix : {false, true}) {
+        PeerDevices peer(keltix);
+        EXPECT_EQ(peer.Command("ring 3").cameraLabel, "DOOR STATION 3 CAMERA 1");
+        EXPECT_EQ(peer.Command("ring 1").cameraLabel, "DOOR STATION 1 CAMERA 1");
+        EXPECT_TRUE(peer.Command("doorbell").cameraLabel.empty());
+        const PeerBytes watch = keltix ? SimBus::KeltixFrame(1, {0, 2, 4}, {0, 1, 1}, 8, {0, 3, 2, 15, 1})
+                                       : SimBus::VallornFrame(10, {0x30, 0}, {0x10, 1}, 5, {4, 0x20, 4});
+        EXPECT_EQ(peer.OnStationFrame(watch).cameraLabel, "DOOR STATION 4 CAMERA 1");
+    }
+}
+
+// What a person pasted by mistake comes back as one short printable line.
+TEST(PeerDevices, AnUnknownLineIsShownPrintableAndCut) {
+    PeerDevices peer(false);
+    for (const std::string& pasted :
+         {"\x1b[2J\x07" + std::string(100000, 'y'), std::string("dance\tnow\r")}) {
+        const std::string text = peer.Command(pasted).text;
+        EXPECT_NE(text.find("unknown command \""), std::string::npos) << text;
+        EXPECT_LT(text.size(), 200u);
+        EXPECT_TRUE(std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << text;
+    }
+    EXPECT_NE(peer.Command("fixture \x01" + std::string(5000, '9')).text.find("\"?999"), std::string::npos);
 }
 
 // The station's orders to played devices, each answered from the addressed device with the
@@ -218,6 +272,7 @@ TEST(PeerDevices, PlayedDevicesAnswerTheStationsOrders) {
         {true, F::KeltixFrame(2, {0, 2, 1}, {0, 1, 1}, 4, {0}), Seen{130, {0, 2, 1}, kOwnK, 4, {0}}},
         {true, F::KeltixFrame(14, {0, 4, 1}, {0, 1, 1}, 5, {0x10, 1, 2}),
          Seen{142, {0, 4, 1}, kOwnK, 5, {1}}},
+        {true, F::KeltixFrame(12, {0, 2, 1}, {0, 1, 1}, 6, {0, 0, 0}), Seen{140, {0, 2, 1}, kOwnK, 6, {1}}},
         {true, F::KeltixFrame(32, {0, 3, 1}, {0, 1, 1}, 6, {0, 0, 5, 2}),
          Seen{160, {0, 3, 1}, kOwnK, 6, {1, 0, 7, 10}}},
         {true, F::KeltixFrame(38, {0xFF, 0x11, 0xFF}, {0, 0, 0}, 7, {2, 0}),
@@ -291,6 +346,8 @@ TEST(PeerDevices, FlatCallsOnceTheStationGrantsItsRequest) {
     EXPECT_EQ(call.order, 1);
     EXPECT_EQ(call.src, (Bytes{0, 1, 7}));
     EXPECT_EQ(call.data, (Bytes{0, 1, 1, 30, 0}));
+    peer.OnStationFrame(SimBus::KeltixFrame(129, {0, 1, 7}, {0, 1, 1}, 2, {1, 1, 30, 0}));
+    EXPECT_EQ(Read(peer.Command("hangup").frames.at(0), true).src, (Bytes{0, 1, 7}));
 
     peer.Command("flat 8");
     const PeerAction refused = peer.OnStationFrame(SimBus::KeltixFrame(139, {0, 1, 8}, {0, 1, 1}, 2, {0, 1}));

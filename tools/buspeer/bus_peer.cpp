@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,7 @@
 #include "gui_touch_panel.h"
 #include "peer_devices.h"
 #include "peer_lines.h"
+#include "pf_atomic_file.h"
 #include "pf_console.h"
 #include "pf_input.h"
 #include "pf_root.h"
@@ -74,11 +76,15 @@ public:
     void Do(const PeerAction& a) {
         for (const auto& f : a.frames) Send(f);
         for (const PF_StationKey& key : a.keys) PressKey(key);
-        auto at = std::max(Clock::now(), touches_.empty() ? Clock::now() : touches_.back().due);
-        for (const PeerTouch& t : a.touches) {
-            at += std::chrono::milliseconds(t.afterMs);
-            touches_.push_back({at, t});
+        if (!a.touches.empty()) {
+            auto at = std::max(Clock::now(), nextGesture_);
+            for (const PeerTouch& t : a.touches) {
+                at += std::chrono::milliseconds(t.afterMs);
+                touches_.push_back({at, t});
+            }
+            nextGesture_ = at + std::chrono::milliseconds(kPeerTouchGapMs);
         }
+        if (!a.cameraLabel.empty()) LabelCamera(a.cameraLabel);
         if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
         std::fflush(stdout);
         if (a.quit) g_stop = 1;
@@ -166,6 +172,18 @@ private:
         std::fflush(stdout);
     }
 
+    // sim/camera's label line, its other lines kept: the station's video shows the door that rings.
+    static void LabelCamera(const std::string& label) {
+        const std::string path = PF_SimPath("camera");
+        std::ifstream in(path);
+        std::string kept, line;
+        while (std::getline(in, line))
+            if (line.rfind("label", 0) != 0) kept += line + "\n";
+        if (!PF_WriteFileAtomic(path, kept + "label " + label + "\n", 0644))
+            std::printf("peer: the camera's picture still names the door before: %s not written\n",
+                        path.c_str());
+    }
+
     void Show(const char* direction, std::span<const std::uint8_t> frame) const {
         if (frame.size() == BUS_ACK_LEN && !PF_Verbose()) return;
         std::printf("peer: %s %s\n", direction, DescribeBusFrame(frame, keltix_).c_str());
@@ -184,6 +202,7 @@ private:
     PeerDevices devices_;
     BusFrameAssembler assembler_;
     std::deque<DueTouch> touches_;          // gestures' steps, in order
+    Clock::time_point nextGesture_{};       // the earliest the next gesture's pen goes down
     std::optional<gui::TouchPanel> panel_;  // the pen's, while it is down
 };
 

@@ -2,6 +2,7 @@
 #include "peer_devices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -62,6 +63,11 @@ std::string PeerDevices::Help() {
            "                  (a fresh root's language page: tap 698 372 is its OK)\n"
            "  hold X Y MS     touches it there for MS milliseconds\n"
            "  drag X1 Y1 X2 Y2 [MS]  moves the pen from X1 Y1 to X2 Y2 in MS milliseconds (500)\n"
+           "                  touches typed or pasted together are made one after another, each\n"
+           "                  " +
+           std::to_string(kPeerTouchGapMs) +
+           " ms after the one before was lifted, so that a keypad takes\n"
+           "                  every press\n"
            "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
            "                  the limits file's seed\n"
            "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"
@@ -120,12 +126,13 @@ PeerBytes PeerDevices::Order(std::uint8_t order, const Addr& src, const PeerByte
 
 PeerAction PeerDevices::Ring(int door) {
     if (door < 1 || door > kDoorStations) return Say("usage: ring N, the door station 1 to 4\n");
-    party_ = Device(Kind::Door, static_cast<std::uint8_t>(door));
-    calledRings_ = false;
+    const Addr caller = Device(Kind::Door, static_cast<std::uint8_t>(door));
+    calling_ = caller;
     PeerAction a;
     // Vallorn: no camera data means a picture; Keltix: a door call with a picture from one camera.
-    a.frames.push_back(keltix_ ? Order(1, *party_, {kHasPicture, 0x15, kOperCall, 30, kPictureOneCamera})
-                               : Order(1, *party_, {}));
+    a.frames.push_back(keltix_ ? Order(1, caller, {kHasPicture, 0x15, kOperCall, 30, kPictureOneCamera})
+                               : Order(1, caller, {}));
+    a.cameraLabel = CameraLabel(caller);
     return a;
 }
 
@@ -140,15 +147,21 @@ PeerAction PeerDevices::FlatCall(int flat) {
     if (flat < 1 || flat > 254 || flat == ownNumber)
         return Say("usage: flat N, another flat's number: 1 to 254 but not " + std::to_string(ownNumber) +
                    "\n");
-    party_ = Device(Kind::Indoor, static_cast<std::uint8_t>(flat));
-    calledRings_ = false;
+    calling_ = Device(Kind::Indoor, static_cast<std::uint8_t>(flat));
     PeerAction a;
     // It asks first (order 11) and calls once the station grants it.
-    a.frames.push_back(Order(11, *party_, {1, 1}));
+    a.frames.push_back(Order(11, *calling_, {1, 1}));
     return a;
 }
 
 PeerAction PeerDevices::HangUp() {
+    if (!party_ && calling_) {
+        // The station never took that call: there is nothing to hang up, and the caller gives up.
+        const std::string caller = Name(*calling_);
+        calling_.reset();
+        return Say("hangup: the station never acknowledged the call of " + caller +
+                   " (a fresh root takes calls once its language page's OK is touched); it gives up\n");
+    }
     if (!party_) return Say("hangup: no device is in a call with the station\n");
     PeerAction a;
     a.frames.push_back(Order(2, *party_, {0}));
@@ -203,8 +216,7 @@ PeerAction PeerDevices::Command(std::string_view line) {
         answerUnlock_ = words[1] == "answer";
         return Say(answerUnlock_ ? "locks answer door-open orders\n" : "locks ignore door-open orders\n");
     }
-    return Say("unknown command \"" + std::string(line.substr(0, line.find_last_not_of("\r\n") + 1)) +
-               "\"; help lists the commands\n");
+    return Say("unknown command \"" + PeerEcho(line) + "\"; help lists the commands\n");
 }
 
 PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
@@ -220,7 +232,7 @@ PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
         unsigned byte = 0;
         const auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), byte, 16);
         if (ec != std::errc() || end != words[i].data() + words[i].size() || byte > 0xFF)
-            return Say("fixture: \"" + std::string(words[i]) + "\" is no hex byte\n");
+            return Say("fixture: \"" + PeerEcho(words[i]) + "\" is no hex byte\n");
         data.push_back(static_cast<std::uint8_t>(byte));
     }
     a.frames.push_back(FixtureRequest(keltix_, frameid, data));
@@ -257,6 +269,18 @@ PeerAction PeerDevices::Touch(const std::vector<std::string_view>& words) {
     said += verb == "tap" ? " done\n" : " in " + std::to_string(ms) + " ms done\n";
     a.touches.push_back({Pen::Up, 0, 0, points == 2 ? 0 : ms, said});
     return a;
+}
+
+bool PeerDevices::IsDoor(const Addr& a) const {
+    return a == Device(Kind::Door, keltix_ ? a[2] : a[1]);
+}
+
+// The test picture of a door station's first camera names the door.
+std::string PeerDevices::CameraLabel(const Addr& door) const {
+    std::string label = Name(door) + " camera 1";
+    std::transform(label.begin(), label.end(), label.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return label;
 }
 
 // The station's answer to the fixture; a challenge to our unlock is answered at once.
@@ -304,10 +328,17 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
     };
     const auto hangUp = [&](std::uint8_t answerOrder, const PeerBytes& bytes) {
         if (party_ == dst) party_.reset();
+        if (calling_ == dst) calling_.reset();
         calledRings_ = false;
         if (data[0] == 0) reply(answerOrder, dst, bytes);  // 1: the station's last word, unanswered
     };
 
+    // The station acknowledges a call (129): only now is the caller in a call with it.
+    if (order == 129 && calling_ == dst) {
+        party_ = calling_;
+        calling_.reset();
+        return a;
+    }
     if (!keltix_) {
         switch (order) {
             case 2:
@@ -323,6 +354,7 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
             case 10:  // monitoring: the call unit grants it, the station then talks to the door
                 party_ = Addr{data[1], data[2], 0};
                 reply(138, dst, {0});
+                if (IsDoor(*party_)) a.cameraLabel = CameraLabel(*party_);
                 break;
             case 13:
                 unlock(141, {});
@@ -345,7 +377,10 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
                 calledRings_ = true;
                 a.text = Name(device) + " rings: \"answer\" takes the call, \"hangup\" refuses it\n";
             }
-            if (data[2] == kOperMonitor) party_ = device;
+            if (data[2] == kOperMonitor) {
+                party_ = device;
+                if (IsDoor(device)) a.cameraLabel = CameraLabel(device);
+            }
             if (data[2] == kOperCall || data[2] == kOperAnswer)
                 reply(129, device, {static_cast<std::uint8_t>(data[0] | 1), data[2], data[3], data[4]});
             if (data[2] == kOperMonitor)
@@ -364,6 +399,9 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
         case 8:  // forced talk on or off, for the absence message and the recording
             reply(136, device, {data[0]});
             break;
+        case 12:  // the second lock, released through the door station
+            unlock(140, {1});
+            break;
         case 14:
             unlock(142, {1});
             break;
@@ -377,12 +415,12 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
             if (dst[1] == 0x11) reply(166, device, {1});  // SOS to the guard units
             break;
         case 139:  // the station's answer to a flat's call request
-            if (!party_) break;
+            if (!calling_) break;
             if ((data[0] & 1) != 0) {
-                a.frames.push_back(Order(1, *party_, {0, 1, kOperCall, 30, 0}));
+                a.frames.push_back(Order(1, *calling_, {0, 1, kOperCall, 30, 0}));
             } else {
-                a.text = "the station refuses " + Name(*party_) + "\n";
-                party_.reset();
+                a.text = "the station refuses " + Name(*calling_) + "\n";
+                calling_.reset();
             }
             break;
         default:

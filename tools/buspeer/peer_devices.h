@@ -22,6 +22,10 @@
 
 using PeerBytes = std::vector<std::uint8_t>;
 
+// A gesture starts this long after the one before it was lifted, however quickly they were typed
+// or pasted: a keypad takes one press in 300 ms and drops a quicker one.
+constexpr int kPeerTouchGapMs = 400;
+
 // One step of a gesture on the station's touch panel, in screen pixels (800 x 480).
 struct PeerTouch {
     enum class Pen { Down, Move, Up };
@@ -37,6 +41,7 @@ struct PeerAction {
     std::string text;                 // to show the person (lines ending in "\n"); may be empty
     std::vector<PF_StationKey> keys;  // station keys to press and release
     std::vector<PeerTouch> touches;   // a gesture, after any gesture still under way
+    std::string cameraLabel;          // what the door camera's picture names from now on; "" as it was
     bool quit = false;
 };
 
@@ -74,10 +79,13 @@ private:
     PeerAction Fixture(const std::vector<std::string_view>& words);
     static PeerAction Touch(const std::vector<std::string_view>& words);
     PeerAction OnFixtureReply(const FixtureReply& reply);
+    bool IsDoor(const Addr& a) const;
+    std::string CameraLabel(const Addr& door) const;
 
     const bool keltix_;
     const Addr own_;
     std::uint8_t nextFrameId_ = 1;
+    std::optional<Addr> calling_;                // calls the station, which has not acknowledged it yet
     std::optional<Addr> party_;                  // the device in a call with the station
     bool calledRings_ = false;                   // the station's call rings at party_, which may answer
     bool answerUnlock_ = true;                   // locks answer door-open orders

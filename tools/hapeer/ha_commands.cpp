@@ -17,6 +17,7 @@ constexpr std::uint8_t kIntrusion = 0x10;                      // in the arming 
 constexpr std::uint8_t kArmStatePoint = 38, kErrorPoint = 13;  // of the arming channel
 constexpr std::uint8_t kWindowStatePoint = 2;                  // of a window sensor
 constexpr int kMostChannels = 16;
+constexpr unsigned kLastChannel = 93;
 
 // A whole word as a number; false (and `n` unchanged) when it is none.
 template <class T>
@@ -102,19 +103,7 @@ HaAction HaCommands::Command(std::string_view line) {
         return a;
     }
     if (silent_) return Say("the module is silent: \"ha back\" first");
-    if (verb == "status" && words.size() >= 4) {
-        unsigned channel = 0, datapoint = 0;
-        Bytes data;
-        for (std::size_t i = 3; i < words.size(); ++i) {
-            unsigned b = 0;
-            if (!Parse(words[i], b, 16) || b > 0xFF)
-                return Say("status: \"" + std::string(words[i]) + "\" is no hex byte");
-            data.push_back(static_cast<std::uint8_t>(b));
-        }
-        if (Parse(words[1], channel) && Parse(words[2], datapoint) && channel <= 93 && datapoint <= 0xFF)
-            return Report(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(datapoint), data,
-                          "channel " + std::string(words[1]) + " reports datapoint " + std::string(words[2]));
-    }
+    if (verb == "status") return Status(words);
     if (verb == "intrusion" && words.size() == 1) {
         Bytes state = sample_.Kept(HomeSample::kArming, kArmStatePoint);
         state.back() |= kIntrusion;
@@ -131,9 +120,28 @@ HaAction HaCommands::Command(std::string_view line) {
     if (verb == "energy") return Energy(words);
     if (verb == "window") return Window(words);
     if (verb == "download") return Download(words);
-    std::string typed(line);
-    typed.erase(typed.find_last_not_of(" \t\r\n") + 1);
-    return Say("unknown command \"" + typed + "\"; ha help lists them");
+    return Say("unknown command \"" + PeerEcho(line) + "\"; ha help lists them");
+}
+
+HaAction HaCommands::Status(const std::vector<std::string_view>& words) {
+    constexpr const char* kUsage =
+        "usage: ha status CH DP HH ..: channel 0-93, datapoint 0-255, data bytes in hex";
+    if (words.size() < 4)
+        return Say(std::string("status: channel, datapoint and at least one data byte; ") + kUsage);
+    unsigned channel = 0, datapoint = 0;
+    if (!Parse(words[1], channel) || channel > kLastChannel)
+        return Say("status: \"" + PeerEcho(words[1]) + "\" is no channel 0-93; " + kUsage);
+    if (!Parse(words[2], datapoint) || datapoint > 0xFF)
+        return Say("status: \"" + PeerEcho(words[2]) + "\" is no datapoint 0-255; " + kUsage);
+    Bytes data;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        unsigned b = 0;
+        if (!Parse(words[i], b, 16) || b > 0xFF)
+            return Say("status: \"" + PeerEcho(words[i]) + "\" is no hex byte; " + kUsage);
+        data.push_back(static_cast<std::uint8_t>(b));
+    }
+    return Report(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(datapoint), data,
+                  "channel " + std::to_string(channel) + " reports datapoint " + std::to_string(datapoint));
 }
 
 HaAction HaCommands::Weather(const std::vector<std::string_view>& words) {

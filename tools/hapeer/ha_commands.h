@@ -25,6 +25,7 @@ public:
     static std::string Help();
 
 private:
+    HaAction Status(const std::vector<std::string_view>& words);
     HaAction Weather(const std::vector<std::string_view>& words);
     HaAction Energy(const std::vector<std::string_view>& words);
     HaAction Window(const std::vector<std::string_view>& words);
