@@ -2,6 +2,7 @@
 // power sequence, bus video and audio lines, video input, outputs, key-panel lights and the
 // driver's flags (sim/misc_control).
 #include "board_ioctl.h"
+#include "pf_display.h"
 #include "sim_chip.h"
 
 namespace {
@@ -21,6 +22,15 @@ struct MiscControl final : SimChip {
     MiscControl() : SimChip("misc_control", kRequests) {}
 
     void Apply(const SimRequest& r, std::int32_t& word, SimValues& state) const override {
+        if (r.code == MISC_IOC_LCD_POWER_1 || r.code == MISC_IOC_LCD_POWER_2) {
+            SimChip::Apply(r, word, state);
+            // Either switch of the power sequence off darkens the panel; a switch never set is on.
+            const auto on = [&state](std::string_view key) {
+                const auto it = state.find(key);
+                return it == state.end() || it->second != 0;
+            };
+            return PF_SetPanelLit(on("lcd_power_1") && on("lcd_power_2"));
+        }
         if (r.code != MISC_IOC_KEY_LIGHTS) return SimChip::Apply(r, word, state);
         // Three lights, bits 0..2: the high nibble picks the ones that change, the low nibble
         // gives their new states.

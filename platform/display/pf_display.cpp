@@ -53,6 +53,7 @@ struct Planes {
     std::array<std::uint8_t, PF_ATTR_BYTES> attr;
     bool pointerShown = false;
     int pointerX = 0, pointerY = 0;
+    bool lit = true;
     // The attribute plane's runs, found again only after it changed: a screen's attributes
     // change far less often than it is composed.
     std::vector<Run> runs;
@@ -216,6 +217,10 @@ void DrawPointer(const Planes& p, std::span<std::uint32_t, PF_SCREEN_PIXELS> out
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
     std::lock_guard lock(p.guard);
+    if (!p.lit) {
+        std::fill(out.begin(), out.end(), 0u);
+        return;
+    }
     if (!p.runsKnown) FindRuns(p);
     // Opaque and transparent runs are copies of one plane's bytes, blended runs read both.
     const auto bytes = [](const Run& r) {
@@ -237,6 +242,12 @@ void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
         }
     }
     if (p.pointerShown) DrawPointer(p, out);
+}
+
+void PF_SetPanelLit(bool lit) {
+    auto& p = planes();
+    std::lock_guard lock(p.guard);
+    p.lit = lit;
 }
 
 void PF_SetPointer(bool shown, int x, int y) {

@@ -38,12 +38,17 @@ void PF_AttrPlaneChanged();
 // Blend level (0..7) of one screen pixel; 7 outside the screen.
 int PF_AttrLevel(int x, int y);
 
-// The picture the user sees: per pixel gui * level / 7 + video * (7 - level) / 7, XRGB8888.
+// The picture the user sees, black while the panel is not lit: per pixel
+// gui * level / 7 + video * (7 - level) / 7, XRGB8888.
 // Its top bytes mean nothing: an opaque or transparent pixel is its plane's bytes, a blended
 // one has 0. The first form composes into `out` (for a picture made again and again; it
 // allocates only after the attribute plane changed); the second returns a new one.
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out);
 std::vector<std::uint32_t> PF_ComposeScreen();
+
+// Whether the panel is lit: while its power is off the user sees a black screen, and so does the
+// composed picture, whatever the planes hold. Lit until told otherwise.
+void PF_SetPanelLit(bool lit);
 
 // The mouse pointer drawn over the composed picture, its tip at (x, y), while shown.
 void PF_SetPointer(bool shown, int x, int y);

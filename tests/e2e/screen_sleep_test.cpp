@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
 #include "board_trace.h"
 #include "bus_msg.h"
 #include "gui_picture.h"
+#include "input_events.h"
 #include "main.h"
 #include "running_station.h"
 #include "screenshot.h"
@@ -71,6 +73,21 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     EXPECT_EQ(ScreenStates(bus_->dataFrames()), std::vector<int>{0})
         << "told once, and only of the dark screen";
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 0) << "it stays dark";
+
+    // A screenshot shows what the user sees: the dark panel, not the page the planes still hold.
+    const Screenshot shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+    ASSERT_EQ(shot.width, 800) << app_->output();
+    EXPECT_TRUE(std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t px) {
+        return (px & 0xFFFFFF) == 0;
+    })) << "a lit pixel on the dark panel";
+    // A touch lights it again, and the page is seen.
+    ASSERT_TRUE(TapScreenPoint(root_, 400, 200));
+    ASSERT_TRUE(AdvanceStationClockUntil([] { return SimChipValue("misc_control", "lcd_power_2") == 1; }, 5))
+        << app_->output();
+    const Screenshot lit = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+    EXPECT_TRUE(std::any_of(lit.pixels.begin(), lit.pixels.end(), [](std::uint32_t px) {
+        return (px & 0xFFFFFF) != 0;
+    })) << "the page after the touch";
 }
 
 // The saver asks for the card's pictures; the card holds none that can be shown.
