@@ -410,6 +410,8 @@ void PixDrawTestPicture(std::uint8_t* uyvy, int width, int height, int pitch, un
     const int boxY = height - boxH - height / 16;
     canvas.Fill(0, boxY, width, boxH, PixRgbToUyvyPair(0, 0, 0));
     const std::uint32_t white = PixRgbToUyvyPair(255, 255, 255);
-    canvas.Text(2 * kGlyphScale, boxY + 2 * kGlyphScale, label, white);
-    canvas.Text(2 * kGlyphScale, boxY + 2 * kGlyphScale + kLineHeight, number, white);
+    // Inside the title-safe area: the capture's crop window and the display cut the picture's edges.
+    const int textX = width / 10;
+    canvas.Text(textX, boxY + 2 * kGlyphScale, label, white);
+    canvas.Text(textX, boxY + 2 * kGlyphScale + kLineHeight, number, white);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "gui_picture.h"
 #include "process_runner.h"
 #include "running_station.h"
 #include "screenshot.h"
@@ -180,6 +181,27 @@ TEST_P(DrivenStation, AKeyTypedAtThePeerIsPressedAndReleasedOnTheStation) {
     EXPECT_TRUE(StationSays("[desktop] msg=18 wParam=135 ")) << station_->output();
     ASSERT_TRUE(peer_->type("key nosuch\n"));
     EXPECT_TRUE(PeerSays("unknown command \"key nosuch\"")) << peer_->output();
+}
+
+// The door camera's picture names the door that rings, its first letter whole.
+TEST_P(DrivenStation, TheCameraNamesTheDoorThatRings) {
+    ASSERT_TRUE(peer_->type("ring 3\n"));
+    ASSERT_TRUE(StationSays("[desktop] msg=4049 wParam=1 lParam=3")) << station_->output();
+    constexpr int kLeft = 8, kTop = 318, kWidth = 476, kHeight = 30;  // the label's line in the call's video
+    const std::string ref = std::string(E2E_REF_DIR) + "/camera_label_door3";
+    const auto label = [&](const Screenshot& s) {
+        std::vector<std::uint32_t> px;
+        for (int y = kTop; y < kTop + kHeight; ++y)
+            for (int x = kLeft; x < kLeft + kWidth; ++x) px.push_back(s.at(x, y));
+        return px;
+    };
+    if (guitest::UpdatingReferences()) std::this_thread::sleep_for(3s);  // the video has come
+    const Screenshot shot =
+        TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+            return s.width == 800 && guitest::LooksLike(ref, label(s), kWidth, kHeight, 8, 60);
+        });
+    ASSERT_EQ(shot.width, 800) << station_->output();
+    guitest::ExpectPicture(ref, label(shot), kWidth, kHeight, 8, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
