@@ -1,13 +1,18 @@
 // A new resident's walk through the station, by typed commands only, as the README tells it: a
 // fresh root, and scripts/run's own peers wired as scripts/run wires them (bus_peer reading the
-// terminal, its "ha" lines passed to ha_peer through a FIFO). At each step the test waits for
-// what the screen shows, and compares the parts of it that stay the same from run to run with
-// their reference pictures.
+// terminal, its "ha" lines passed to ha_peer through a FIFO). The lines and points typed are read
+// from the README itself (its walk blocks and its table of pages), so that what it tells a
+// newcomer is what works. At each step the test waits for what the screen shows, and compares the
+// parts of it that stay the same from run to run with their reference pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +52,47 @@ constexpr TileTap kTiles[] = {
 };
 constexpr int kArmingChannel = 10;
 
+// The README a newcomer follows.
+class Readme {
+public:
+    Readme() {
+        std::ifstream in(README_PATH);
+        text_.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The lines of the block that follows "<!-- walk: NAME -->"; none (and a failure) without it.
+    std::vector<std::string> Walk(const std::string& name) const {
+        const auto marker = text_.find("<!-- walk: " + name + " -->");
+        const auto start = text_.find("```text\n", marker);
+        const auto end = text_.find("```", start + 8);
+        if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
+            ADD_FAILURE() << "the README has no walk block " << name;
+            return {};
+        }
+        std::vector<std::string> lines;
+        std::istringstream block(text_.substr(start + 8, end - start - 8));
+        for (std::string line; std::getline(block, line);) lines.push_back(line);
+        return lines;
+    }
+    // The point of the `nth` "`tap X Y`" after `phrase`, which the README holds once.
+    std::pair<int, int> Tap(const std::string& phrase, int nth = 0) const {
+        const auto at = text_.find(phrase);
+        if (at == std::string::npos || text_.find(phrase, at + 1) != std::string::npos) {
+            ADD_FAILURE() << "the README holds \"" << phrase << "\" not once";
+            return {-1, -1};
+        }
+        auto tap = text_.find("`tap ", at);
+        for (int i = 0; i < nth && tap != std::string::npos; ++i) tap = text_.find("`tap ", tap + 1);
+        std::istringstream point(tap == std::string::npos ? "" : text_.substr(tap + 5, 10));
+        int x = -1, y = -1;
+        point >> x >> y;
+        EXPECT_GE(x, 0) << "no tap after \"" << phrase << "\"";
+        return {x, y};
+    }
+
+private:
+    std::string text_;
+};
+
 class ResidentWalk : public testing::Test {
 protected:
     explicit ResidentWalk(bool keltix) : keltix_(keltix) {}
@@ -72,9 +118,35 @@ protected:
     }
     // A typed tap, once the station has read it.
     void Tap(int x, int y) {
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        ASSERT_NO_FATAL_FAILURE(Type("tap " + at, "peer: tap " + at + " done"));
-        ASSERT_TRUE(TouchTaken(root_));
+        ASSERT_NO_FATAL_FAILURE(TypeLine("tap " + std::to_string(x) + " " + std::to_string(y)));
+    }
+    void Tap(std::pair<int, int> point) { ASSERT_NO_FATAL_FAILURE(Tap(point.first, point.second)); }
+    // A line of the README's walk, once the peer has done it (and the station read a touch).
+    void TypeLine(const std::string& line) {
+        const std::string verb = line.substr(0, line.find(' '));
+        if (verb == "tap") {
+            ASSERT_NO_FATAL_FAILURE(Type(line, "peer: " + line + " done"));
+            ASSERT_TRUE(TouchTaken(root_));
+        } else if (verb == "key") {
+            ASSERT_NO_FATAL_FAILURE(Type(line, "peer: " + line + " pressed and released"));
+        } else if (verb == "ring") {
+            ASSERT_NO_FATAL_FAILURE(Type(line, "peer: recv call acknowledged (129)"));
+        } else if (verb == "hangup") {
+            ASSERT_NO_FATAL_FAILURE(Type(line, "peer: recv hang-up acknowledged (130)"));
+        } else {
+            FAIL() << "the walk types no such line: " << line;
+        }
+    }
+    // The README's walk block NAME, line by line; after line i, `after[i]` when there is one.
+    void Walk(const std::string& name, const std::map<std::size_t, std::function<void()>>& after = {}) {
+        const auto lines = readme_.Walk(name);
+        ASSERT_FALSE(lines.empty()) << name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(TypeLine(lines[i])) << name;
+            if (const auto it = after.find(i); it != after.end()) {
+                ASSERT_NO_FATAL_FAILURE(it->second()) << name;
+            }
+        }
     }
     void Ha(const std::string& command) {
         ASSERT_NO_FATAL_FAILURE(Type("ha " + command, "ha_peer: ", home_.get()));
@@ -85,7 +157,8 @@ protected:
     // A tap that opens a window through the window-open request; once the desktop has it. The
     // status bar takes no press while a page is still closing: as a person would, the test taps
     // again when nothing opened.
-    void TapOpens(int x, int y, WINDOW_FUNC_ID window) {
+    void TapOpens(std::pair<int, int> point, WINDOW_FUNC_ID window) {
+        const auto [x, y] = point;
         const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(window) + " ";
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::size_t mark = station_->output().size();
@@ -144,20 +217,30 @@ protected:
         ASSERT_TRUE(station_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << station_->output();
         ShotLike(keltix_ ? "walk_language_keltix" : "walk_language_vallorn", kWholeScreen);
         EXPECT_FALSE(station_->waitForOutput("station ready", 300ms)) << "ready before OK";
-        ASSERT_NO_FATAL_FAILURE(Tap(698, 372));
+        ASSERT_NO_FATAL_FAILURE(Walk("language"));
         ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
     }
 
     // The call history from the status bar's message icon: after a missed call its menu offers
     // it first. Then the newest record's detail page.
-    void OpenHistoryAndDetail(int historyRow) {
-        ASSERT_NO_FATAL_FAILURE(TapOpens(343, 450, WINFUNC_STPOPMENU));
-        ASSERT_NO_FATAL_FAILURE(TapOpens(420, historyRow, WINFUNC_CALLHISTORY));
+    void OpenHistoryAndDetail(std::pair<int, int> icon, std::pair<int, int> row,
+                              std::pair<int, int> details) {
+        ASSERT_NO_FATAL_FAILURE(TapOpens(icon, WINFUNC_STPOPMENU));
+        ASSERT_NO_FATAL_FAILURE(TapOpens(row, WINFUNC_CALLHISTORY));
         ShotLike("walk_history", kButtons);
-        ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // Details...
+        ASSERT_NO_FATAL_FAILURE(Tap(details));
         ShotLike("walk_detail", kLowButtons);
     }
+    static std::pair<int, int> PointOf(const std::string& tapLine) {
+        std::istringstream words(tapLine);
+        std::string verb;
+        int x = -1, y = -1;
+        words >> verb >> x >> y;
+        EXPECT_EQ(verb, "tap") << tapLine;
+        return {x, y};
+    }
 
+    const Readme readme_;
     const bool keltix_;
     TempRoot root_{{}, TempRoot::Start::First};
     std::unique_ptr<RunningProgram> peer_;
@@ -188,10 +271,13 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ASSERT_TRUE(StationSays("s_stSnapState.auto_times =0", mark)) << station_->output();
     ASSERT_NO_FATAL_FAILURE(Type("hangup", "peer: recv hang-up acknowledged (130)"));
     ShotLike("walk_tiles_title", kTitle);
-    ASSERT_NO_FATAL_FAILURE(OpenHistoryAndDetail(388));
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // Back to the history
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryAndDetail(readme_.Tap("the status bar's message icon ("),
+                                                 readme_.Tap("\"Door Entry History\" is"),
+                                                 readme_.Tap("On the history page Details... is")));
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("on the detail page Back is")));  // Back to the history
     ShotLike("walk_history", kButtons);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 296));  // and to the start page
+    ASSERT_NO_FATAL_FAILURE(
+        Tap(readme_.Tap("On the history page Details... is", 1)));  // and to the start page
     ShotLike("walk_tiles_title", kTitle);
 
     // The page of tiles, every tile switched: each channel answers with its status.
@@ -213,7 +299,7 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ASSERT_NO_FATAL_FAILURE(Ha("intrusion"));
     constexpr Rect kAlarm{150, 120, 650, 385};  // below its title, which shows the time
     ShotLike("walk_alarm", kAlarm);
-    ASSERT_NO_FATAL_FAILURE(Tap(400, 362));
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("the alarm dialog opens; its OK")));
     ShotGone("walk_alarm", kAlarm);
 
     // Weather and energy values show the status bar's icons, which open their pages.
@@ -222,31 +308,32 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
           "energy solar 2.4", "energy solar-today 5400", "energy use 0.8", "energy use-today 999",
           "energy battery 80", "energy health 1.5"})
         ASSERT_NO_FATAL_FAILURE(Ha(value));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(526, 450, WINFUNC_WEATHER));
+    const std::string icons = "| weather, window-state and energy pages | their icons (";
+    const auto ok = readme_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is");
+    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons), WINFUNC_WEATHER));
     constexpr Rect kInfoPage{195, 115, 605, 365};
     ShotLike("walk_weather", kInfoPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(400, 342));
+    ASSERT_NO_FATAL_FAILURE(Tap(ok));
     ShotGone("walk_weather", kInfoPage);
-    ASSERT_NO_FATAL_FAILURE(TapOpens(709, 450, WINFUNC_ENERGY));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons, 2), WINFUNC_ENERGY));
     ShotLike("walk_energy", kInfoPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(400, 342));
+    ASSERT_NO_FATAL_FAILURE(Tap(ok));
     ShotGone("walk_energy", kInfoPage);
 
     // The arming tile asks for the PIN, sends the ciphered request, and shows the mode the panel
-    // then reports.
-    ASSERT_NO_FATAL_FAILURE(Tap(6 + 199 * 2 + 143, 34 + 98 * 2 + 60));
+    // then reports. The README's lines pasted at once: the peer paces them so that the keypad
+    // takes every digit.
+    const auto arm = readme_.Walk("arm");
+    ASSERT_EQ(arm.size(), 8u) << "the tile, six digits and OK";
+    ASSERT_NO_FATAL_FAILURE(TypeLine(arm.front()));
     ShotLike("walk_pin", Rect{255, 8, 544, 414});
     mark = station_->output().size();
-    // The keypad takes one press in 300 ms: each key once its dot is filled, as a person sees it.
-    constexpr Rect kDots{330, 60, 470, 95};
-    for (const auto& [x, y] :
-         {std::pair{302, 136}, {399, 136}, {496, 136}, {302, 198}, {399, 198}, {496, 198}}) {
-        const auto before = Area(ShotWhen([](const Screenshot&) { return true; }), kDots);
-        ASSERT_NO_FATAL_FAILURE(Tap(x, y));
-        ASSERT_EQ(ShotWhen([&](const Screenshot& s) { return Area(s, kDots) != before; }).width, 800)
-            << x << "," << y;
-    }
-    ASSERT_NO_FATAL_FAILURE(Tap(473, 384));
+    const std::size_t peerMark = peer_->output().size();
+    std::string pasted;
+    for (std::size_t i = 1; i < arm.size(); ++i) pasted += arm[i] + "\n";
+    ASSERT_TRUE(peer_->type(pasted));
+    EXPECT_TRUE(peer_->waitForOutput("peer: " + arm.back() + " done", WaitBound(10s), peerMark))
+        << peer_->output();
     EXPECT_TRUE(StationSays(
         "[desktop] msg=9065 wParam=" + std::to_string(kArmingChannel << 16 | 35) + " lParam=4", mark))
         << station_->output() << home_->output();
@@ -259,49 +346,55 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
 
     // The absence message, recorded on the voice-message page of the settings.
     std::size_t mark = station_->output().size();
-    ASSERT_NO_FATAL_FAILURE(Type("key settings", "peer: key settings pressed and released"));
-    ASSERT_TRUE(StationSays("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ", mark));
-    ShotLike("walk_settings", kButtons);
-    ASSERT_NO_FATAL_FAILURE(Tap(270, 370));  // Voice Message
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // Adjust...
-    ShotLike("walk_voice_empty", kPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 71));  // Record a New Message
-    ShotLike("walk_record_page", kPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // record
-    std::this_thread::sleep_for(2s);         // a message of two seconds
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // stop
-    ShotLike("walk_record_page", kPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 296));  // Back to the list
-    ShotLike("walk_voice", kButtons);
-    ASSERT_NO_FATAL_FAILURE(Tap(270, 114));  // the message
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 146));  // Save for Absence Message
-    // It offers to switch message leaving on at once.
+    const auto settingsOpen = [&] {
+        ASSERT_TRUE(StationSays("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ", mark));
+        ShotLike("walk_settings", kButtons);
+    };
+    ASSERT_NO_FATAL_FAILURE(Walk("record", {{0, settingsOpen},
+                                            {2, [&] { ShotLike("walk_voice_empty", kPage); }},
+                                            {3, [&] { ShotLike("walk_record_page", kPage); }}}));
+    std::this_thread::sleep_for(2s);  // a message of two seconds
+    ASSERT_NO_FATAL_FAILURE(Walk("save", {{0, [&] { ShotLike("walk_record_page", kPage); }},
+                                          {1, [&] { ShotLike("walk_voice", kButtons); }}}));
+    // It offers to switch message leaving on at once; Yes does, and the leave-home page shows it.
     ShotLike("walk_leaving_question", Rect{177, 27, 623, 271});
-    ASSERT_NO_FATAL_FAILURE(Tap(499, 232));  // Yes
-    ShotLike("walk_absence_message", Rect{6, 84, 330, 146});
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 296));  // Back to the settings
-    ShotLike("walk_settings", kButtons);
-
-    // The leave-home page shows message leaving on.
-    ASSERT_NO_FATAL_FAILURE(Tap(270, 306));  // Leave Home Management
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 371));  // Adjust...
+    ASSERT_NO_FATAL_FAILURE(Walk("leave", {{0,
+                                            [&] {
+                                                ShotLike("walk_absence_message", Rect{6, 84, 330, 146});
+                                            }},
+                                           {1, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_leave_home", kPage);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 296));  // Back
-    ShotLike("walk_settings", kButtons);
-    ASSERT_NO_FATAL_FAILURE(Tap(698, 296));  // Back to the start page
+    ASSERT_NO_FATAL_FAILURE(Walk("back", {{0, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_tiles_title", kTitle);
 
     // The door call: answered by the station after 10 s, the absence message played to the door,
     // then the visitor's message recorded.
-    ASSERT_NO_FATAL_FAILURE(Type("ring 1", "peer: recv call acknowledged (129)"));
+    ASSERT_NO_FATAL_FAILURE(Walk("ring"));
     ASSERT_TRUE(peer_->waitForOutput("peer: sent forced talk acknowledged (136)", 20s)) << peer_->output();
     ASSERT_TRUE(peer_->waitForOutput("peer: sent recording acknowledged (132)", 20s)) << peer_->output();
     ShotLike("walk_recording_title", kTitle);
     std::this_thread::sleep_for(2s);  // the visitor speaks
-    ASSERT_NO_FATAL_FAILURE(Type("hangup", "peer: recv hang-up acknowledged (130)"));
+    ASSERT_NO_FATAL_FAILURE(Walk("hangup"));
     ShotLike("walk_tiles_title", kTitle);
 
-    // The call's record holds the message: its detail page offers it.
+    // The call's record holds the message: its detail page offers it, and plays it.
     EXPECT_EQ(root_.list("/usr/mnt/userdata/audio/voicerecord").size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(OpenHistoryAndDetail(328));
+    const auto history = readme_.Walk("history");
+    ASSERT_EQ(history.size(), 4u) << "the icon, the menu's row, Details... and the recording";
+    ASSERT_NO_FATAL_FAILURE(
+        OpenHistoryAndDetail(PointOf(history[0]), PointOf(history[1]), PointOf(history[2])));
+    EXPECT_EQ(PointOf(history[1]), readme_.Tap("under Vallorn and")) << "the walk and the table agree";
+    const auto played = [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(root_.path("sim/speaker.wav"), ec);
+    };
+    const auto before = played();
+    ASSERT_NO_FATAL_FAILURE(TypeLine(history[3]));
+    EXPECT_EQ(PointOf(history[3]), readme_.Tap("the recording plays at"));
+    bool grew = false;
+    for (int i = 0; i < 60 && !grew; ++i) {
+        std::this_thread::sleep_for(100ms);
+        grew = played() > before;
+    }
+    EXPECT_TRUE(grew) << "the recording is played\n" << station_->output();
 }
