@@ -320,6 +320,30 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ASSERT_NO_FATAL_FAILURE(Tap(ok));
     ShotGone("walk_energy", kInfoPage);
 
+    // The status bar's other points the README gives, each opening its page or menu.
+    const std::string dateRow = "| date and time page | the status bar's date or time (";
+    for (int i = 0; i < 2; ++i) {  // the date, then the time
+        ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(dateRow, i), WINFUNC_STPOPMENU));
+        ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(dateRow, 2 + i), WINFUNC_TIMESETTING));
+        ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+        ShotLike("walk_tiles_title", kTitle);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        TapOpens(readme_.Tap("| SYSTEM INFORMATION | the information icon ("), WINFUNC_SYSINFO));
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+    ShotLike("walk_tiles_title", kTitle);
+    ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap("the mute icon ("), WINFUNC_STPOPMENU));
+    ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));  // unmuted; the menu closes by itself
+    ASSERT_NO_FATAL_FAILURE(
+        TapOpens(readme_.Tap("| cleaning lock | the status bar's last icon ("), WINFUNC_CLEANSCREEN));
+    ASSERT_NO_FATAL_FAILURE(TypeLine("key unlock"));
+    ASSERT_NO_FATAL_FAILURE(Ha("window 1 open"));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons, 1), WINFUNC_WINDOWSTATUS));
+    ASSERT_NO_FATAL_FAILURE(
+        Tap(readme_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is", 1)));
+    ShotLike("walk_tiles_title", kTitle);
+
     // The arming tile asks for the PIN, sends the ciphered request, and shows the mode the panel
     // then reports. The README's lines pasted at once: the peer paces them so that the keypad
     // takes every digit.
