@@ -1,6 +1,10 @@
 // The station driven as a person drives it with scripts/run: bus_peer on the bus, commands typed
 // on its standard input, and what the station then does (its console, its loudspeaker).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include "sound_files.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -206,6 +211,48 @@ TEST_P(DrivenStation, TheCameraNamesTheDoorThatRings) {
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// The peer alone, the root's key and touch devices read here: keys and touches typed in one go
+// reach the station one after another, far enough apart for a keypad (one press in 300 ms) and
+// for the page a key or a tap opens.
+TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
+    TempRoot root;
+    UsePrivatePorts();
+    RunPeers peers = StartRunPeers(false);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const int keys = open(root.path("/dev/input/event1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keys, 0);
+    ASSERT_GE(touches, 0);
+    ASSERT_TRUE(peers.bus->type("key settings\ntap 302 136\ntap 399 136\nkey mute\ntap 496 136\n"));
+    // When each key press and each pen-down arrives, in order.
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<char, Clock::time_point>> presses;
+    const auto deadline = Clock::now() + WaitBound(10s);
+    while (presses.size() < 5 && Clock::now() < deadline) {
+        pollfd p[2] = {{keys, POLLIN, 0}, {touches, POLLIN, 0}};
+        if (poll(p, 2, 100) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            input_event e[16];
+            const ssize_t n = (p[i].revents & POLLIN) != 0 ? read(p[i].fd, e, sizeof e) : 0;
+            for (ssize_t k = 0; k < n / static_cast<ssize_t>(sizeof(input_event)); ++k) {
+                const bool keyDown = i == 0 && e[k].type == EV_KEY && e[k].value == 1;
+                const bool penDown =
+                    i == 1 && e[k].type == EV_KEY && e[k].code == BTN_TOUCH && e[k].value == 1;
+                if (keyDown || penDown) presses.push_back({keyDown ? 'k' : 't', Clock::now()});
+            }
+        }
+    }
+    close(keys);
+    close(touches);
+    StopRun(nullptr, peers.bus.get(), peers.home.get());
+    std::string order;
+    for (const auto& press : presses) order += press.first;
+    ASSERT_EQ(order, "kttkt") << peers.bus->output();
+    for (std::size_t i = 1; i < presses.size(); ++i)
+        EXPECT_GE(presses[i].second - presses[i - 1].second, 350ms)
+            << "press " << i << " came too soon after the one before";
+}
 
 // A fresh root: the station waits on its language page, over the whole screen, for OK.
 class DrivenFreshStation : public DrivenStation {

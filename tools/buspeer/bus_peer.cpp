@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
@@ -75,15 +76,22 @@ public:
 
     void Do(const PeerAction& a) {
         for (const auto& f : a.frames) Send(f);
-        for (const PF_StationKey& key : a.keys) PressKey(key);
+        // The person's keys and touches in the order given, each after the one before: a page a
+        // key or a tap opens is there before the next touch.
+        for (const PF_StationKey& key : a.keys) {
+            const auto at = std::max(Clock::now(), nextGesture_);
+            inputs_.push_back({at, key});
+            nextGesture_ = at + std::chrono::milliseconds(kPeerTouchGapMs);
+        }
         if (!a.touches.empty()) {
             auto at = std::max(Clock::now(), nextGesture_);
             for (const PeerTouch& t : a.touches) {
                 at += std::chrono::milliseconds(t.afterMs);
-                touches_.push_back({at, t});
+                inputs_.push_back({at, t});
             }
             nextGesture_ = at + std::chrono::milliseconds(kPeerTouchGapMs);
         }
+        InputDue();
         if (!a.cameraLabel.empty()) LabelCamera(a.cameraLabel);
         if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
         std::fflush(stdout);
@@ -92,19 +100,22 @@ public:
 
     void Announce() { Send(devices_.ProbeFrame()); }
 
-    // Milliseconds until the next step of a gesture is due (0: now), or `longest`.
-    int MsToNextTouch(int longest) const {
-        if (touches_.empty()) return longest;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(touches_.front().due - Clock::now());
+    // Milliseconds until the next key or step of a gesture is due (0: now), or `longest`.
+    int MsToNextInput(int longest) const {
+        if (inputs_.empty()) return longest;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(inputs_.front().due - Clock::now());
         return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, longest));
     }
 
-    // Writes the steps that are due into the root's touch device.
-    void TouchDue() {
-        while (!touches_.empty() && touches_.front().due <= Clock::now()) {
-            const PeerTouch t = touches_.front().touch;
-            touches_.pop_front();
-            WriteTouch(t);
+    // Presses the keys and writes the touches' steps that are due.
+    void InputDue() {
+        while (!inputs_.empty() && inputs_.front().due <= Clock::now()) {
+            const auto input = inputs_.front().input;
+            inputs_.pop_front();
+            if (const auto* key = std::get_if<PF_StationKey>(&input))
+                PressKey(*key);
+            else
+                WriteTouch(std::get<PeerTouch>(input));
         }
     }
 
@@ -147,6 +158,7 @@ private:
         else
             std::printf("peer: key %s not pressed: no key device at %s\n", key.name,
                         PF_Path(PF_KEY_DEVICE).c_str());
+        std::fflush(stdout);
     }
 
     void WriteTouch(const PeerTouch& t) {
@@ -163,7 +175,9 @@ private:
         if (!written) {
             std::printf("peer: touch not written: no touch device at %s\n", PF_Path(PF_TOUCH_DEVICE).c_str());
             // The rest of the gesture goes with it.
-            while (!touches_.empty() && touches_.front().touch.pen != Pen::Down) touches_.pop_front();
+            while (!inputs_.empty() && std::holds_alternative<PeerTouch>(inputs_.front().input) &&
+                   std::get<PeerTouch>(inputs_.front().input).pen != Pen::Down)
+                inputs_.pop_front();
             panel_.reset();
         } else if (!t.said.empty()) {
             std::fputs(t.said.c_str(), stdout);
@@ -191,9 +205,9 @@ private:
     }
 
     using Clock = std::chrono::steady_clock;
-    struct DueTouch {
+    struct DueInput {
         Clock::time_point due;
-        PeerTouch touch;
+        std::variant<PF_StationKey, PeerTouch> input;
     };
 
     const int master_;
@@ -201,8 +215,8 @@ private:
     const std::string homeCommands_;  // the FIFO ha_peer reads its commands from; "" none
     PeerDevices devices_;
     BusFrameAssembler assembler_;
-    std::deque<DueTouch> touches_;          // gestures' steps, in order
-    Clock::time_point nextGesture_{};       // the earliest the next gesture's pen goes down
+    std::deque<DueInput> inputs_;           // keys and gestures' steps, in order
+    Clock::time_point nextGesture_{};       // the earliest the next key or gesture starts
     std::optional<gui::TouchPanel> panel_;  // the pen's, while it is down
 };
 
@@ -247,8 +261,8 @@ int main(int argc, char** argv) {
     std::string line;
     while (!g_stop) {
         pollfd p[2] = {{master, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int ready = poll(p, 2, peer.MsToNextTouch(kAnnounceMs));
-        peer.TouchDue();
+        const int ready = poll(p, 2, peer.MsToNextInput(kAnnounceMs));
+        peer.InputDue();
         if (announced < kAnnounceFrames && std::chrono::steady_clock::now() >= nextAnnounce) {
             peer.Announce();
             ++announced;

@@ -63,11 +63,11 @@ std::string PeerDevices::Help() {
            "                  (a fresh root's language page: tap 698 372 is its OK)\n"
            "  hold X Y MS     touches it there for MS milliseconds\n"
            "  drag X1 Y1 X2 Y2 [MS]  moves the pen from X1 Y1 to X2 Y2 in MS milliseconds (500)\n"
-           "                  touches typed or pasted together are made one after another, each\n"
-           "                  " +
+           "                  keys and touches typed or pasted together are made one after\n"
+           "                  another, each " +
            std::to_string(kPeerTouchGapMs) +
-           " ms after the one before was lifted, so that a keypad takes\n"
-           "                  every press\n"
+           " ms after the one before ended, so that a keypad\n"
+           "                  takes every press and a page opened is there for the next touch\n"
            "  fixture unlock  the bare-board test fixture opens the station's test mode with\n"
            "                  the limits file's seed\n"
            "  fixture HH ..   the fixture sends command HH with its data bytes (hex): fixture 3b 02\n"

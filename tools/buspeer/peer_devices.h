@@ -22,8 +22,9 @@
 
 using PeerBytes = std::vector<std::uint8_t>;
 
-// A gesture starts this long after the one before it was lifted, however quickly they were typed
-// or pasted: a keypad takes one press in 300 ms and drops a quicker one.
+// A key press or gesture starts this long after the one before it ended, however quickly they
+// were typed or pasted: a keypad takes one press in 300 ms and drops a quicker one, and the page a
+// key or a tap opens is there for the next touch.
 constexpr int kPeerTouchGapMs = 400;
 
 // One step of a gesture on the station's touch panel, in screen pixels (800 x 480).
