@@ -12,6 +12,7 @@
 #include <string>
 
 #include "home_sample.h"
+#include "readme_text.h"
 #include "station_on_bus.h"
 #include "zel_slider_basic.h"
 
@@ -334,7 +335,7 @@ protected:
 
     struct Button {
         const char* name;
-        int y;
+        std::pair<int, int> point;  // as the README gives it
         std::uint32_t function;
     };
     static constexpr int kButtonX = 698, kBackY = 297;
@@ -381,20 +382,24 @@ protected:
 }  // namespace
 
 TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
+    const Readme readme;
+    const std::string startButtons = "under Keltix with five at x 698: SOS (";
     const Button buttons[] = {
-        {"Surveillance", 147, WINFUNC_MONITORVIEW},
-        {"Intercom", 222, WINFUNC_INTERCOM},
-        {"Call Guard Unit", 297, WINFUNC_CALLOUT},
-        {"Switch Actuator", 372, WINFUNC_RELAYUI},
+        {"Surveillance", readme.Tap(startButtons, 0), WINFUNC_MONITORVIEW},
+        {"Intercom", readme.Tap(startButtons, 1), WINFUNC_INTERCOM},
+        {"Call Guard Unit", readme.Tap(startButtons, 2), WINFUNC_CALLOUT},
+        {"Switch Actuator", readme.Tap(startButtons, 3), WINFUNC_RELAYUI},
     };
-    Tap(280, 450);  // the info icon: the START page
+    const auto [infoX, infoY] =
+        readme.Tap("| START page under Keltix with tiles | the status bar's information icon (");
+    Tap(infoX, infoY);  // the START page
     const Screenshot start = ShotWhen(Start);
     ASSERT_TRUE(Start(start)) << app_->output();
     startTitle_ = Title(start);
     // Held past the moment the page, left alone, goes back to the tiles (15 s): the button stays
     // under the finger, its window opens on the release and closes back to the START page.
     const std::size_t held = app_->output().size();
-    ASSERT_TRUE(TouchDown(root_, kButtonX, buttons[1].y));
+    ASSERT_TRUE(TouchDown(root_, buttons[1].point.first, buttons[1].point.second));
     std::this_thread::sleep_for(17s);  // the finger held
     ASSERT_TRUE(TouchUp(root_));
     ASSERT_EQ(Opened(buttons[1], held, {}).width, 800) << app_->output();
@@ -405,7 +410,7 @@ TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
         for (int n = 0; n < 10; ++n) {
             SCOPED_TRACE(testing::Message() << b.name << ", tap " << n + 1);
             const std::size_t mark = app_->output().size();
-            Tap(kButtonX, b.y);
+            Tap(b.point.first, b.point.second);
             const Screenshot shot = Opened(b, mark, title);
             ASSERT_EQ(shot.width, 800) << app_->output();
             title = Title(shot);

@@ -8,9 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +19,7 @@
 #include "input_events.h"
 #include "newwin.h"
 #include "process_runner.h"
+#include "readme_text.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "temp_root.h"
@@ -51,47 +50,6 @@ constexpr TileTap kTiles[] = {
     {13, 95, 45, 0}, {14, 95, 45, 0}, {15, 95, 45, 0},
 };
 constexpr int kArmingChannel = 10;
-
-// The README a newcomer follows.
-class Readme {
-public:
-    Readme() {
-        std::ifstream in(README_PATH);
-        text_.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    // The lines of the block that follows "<!-- walk: NAME -->"; none (and a failure) without it.
-    std::vector<std::string> Walk(const std::string& name) const {
-        const auto marker = text_.find("<!-- walk: " + name + " -->");
-        const auto start = text_.find("```text\n", marker);
-        const auto end = text_.find("```", start + 8);
-        if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
-            ADD_FAILURE() << "the README has no walk block " << name;
-            return {};
-        }
-        std::vector<std::string> lines;
-        std::istringstream block(text_.substr(start + 8, end - start - 8));
-        for (std::string line; std::getline(block, line);) lines.push_back(line);
-        return lines;
-    }
-    // The point of the `nth` "`tap X Y`" after `phrase`, which the README holds once.
-    std::pair<int, int> Tap(const std::string& phrase, int nth = 0) const {
-        const auto at = text_.find(phrase);
-        if (at == std::string::npos || text_.find(phrase, at + 1) != std::string::npos) {
-            ADD_FAILURE() << "the README holds \"" << phrase << "\" not once";
-            return {-1, -1};
-        }
-        auto tap = text_.find("`tap ", at);
-        for (int i = 0; i < nth && tap != std::string::npos; ++i) tap = text_.find("`tap ", tap + 1);
-        std::istringstream point(tap == std::string::npos ? "" : text_.substr(tap + 5, 10));
-        int x = -1, y = -1;
-        point >> x >> y;
-        EXPECT_GE(x, 0) << "no tap after \"" << phrase << "\"";
-        return {x, y};
-    }
-
-private:
-    std::string text_;
-};
 
 class ResidentWalk : public testing::Test {
 protected:
@@ -403,18 +361,21 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
 
     // The call's record holds the message: its detail page offers it, and plays it.
     EXPECT_EQ(root_.list("/usr/mnt/userdata/audio/voicerecord").size(), 1u);
-    const auto history = readme_.Walk("history");
-    ASSERT_EQ(history.size(), 4u) << "the icon, the menu's row, Details... and the recording";
+    const auto history = readme_.Walk("history"), detail = readme_.Walk("detail"),
+               play = readme_.Walk("play");
+    ASSERT_EQ(history.size(), 2u) << "the icon and the menu's row";
+    ASSERT_EQ(detail.size(), 1u) << "Details...";
+    ASSERT_EQ(play.size(), 1u) << "the recording";
     ASSERT_NO_FATAL_FAILURE(
-        OpenHistoryAndDetail(PointOf(history[0]), PointOf(history[1]), PointOf(history[2])));
+        OpenHistoryAndDetail(PointOf(history[0]), PointOf(history[1]), PointOf(detail[0])));
     EXPECT_EQ(PointOf(history[1]), readme_.Tap("under Vallorn and")) << "the walk and the table agree";
     const auto played = [&] {
         std::error_code ec;
         return std::filesystem::file_size(root_.path("sim/speaker.wav"), ec);
     };
     const auto before = played();
-    ASSERT_NO_FATAL_FAILURE(TypeLine(history[3]));
-    EXPECT_EQ(PointOf(history[3]), readme_.Tap("the recording plays at"));
+    ASSERT_NO_FATAL_FAILURE(Walk("play"));
+    EXPECT_EQ(PointOf(play[0]), readme_.Tap("the recording plays at"));
     bool grew = false;
     for (int i = 0; i < 60 && !grew; ++i) {
         std::this_thread::sleep_for(100ms);

@@ -1,0 +1,50 @@
+// tests/harness/readme_text.cpp
+#include "readme_text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "harness_paths.h"
+
+namespace {
+constexpr std::string_view kFence = "```text\n";
+}  // namespace
+
+Readme::Readme() {
+    const std::string path = std::string(VALLORN_SOURCE_DIR) + "/README.md";
+    std::ifstream in(path);
+    text_.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(text_.empty()) << "no README at " << path;
+}
+
+std::vector<std::string> Readme::Walk(const std::string& name) const {
+    const auto marker = text_.find("<!-- walk: " + name + " -->");
+    const auto start = text_.find(kFence, marker);
+    const auto end = text_.find("```", start + kFence.size());
+    if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the README has no walk block " << name;
+        return {};
+    }
+    std::vector<std::string> lines;
+    std::istringstream block(text_.substr(start + kFence.size(), end - start - kFence.size()));
+    for (std::string line; std::getline(block, line);) lines.push_back(line);
+    return lines;
+}
+
+std::pair<int, int> Readme::Tap(const std::string& phrase, int nth) const {
+    const auto at = text_.find(phrase);
+    if (at == std::string::npos || text_.find(phrase, at + 1) != std::string::npos) {
+        ADD_FAILURE() << "the README holds \"" << phrase << "\" not once";
+        return {-1, -1};
+    }
+    auto tap = text_.find("`tap ", at);
+    for (int i = 0; i < nth && tap != std::string::npos; ++i) tap = text_.find("`tap ", tap + 1);
+    std::istringstream point(tap == std::string::npos ? "" : text_.substr(tap + 5, 12));
+    int x = -1, y = -1;
+    point >> x >> y;
+    EXPECT_GE(y, 0) << "no tap after \"" << phrase << "\"";
+    return {x, y};
+}

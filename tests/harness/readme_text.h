@@ -1,0 +1,21 @@
+// tests/harness/readme_text.h — the checkout's README as a newcomer follows it: the lines of its
+// walk blocks and the points its text gives, read by the tests that type and tap them.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+class Readme {
+public:
+    Readme();  // README.md of the checkout; a test failure when it cannot be read
+
+    // The lines of the block that follows "<!-- walk: NAME -->"; none (and a test failure)
+    // without it.
+    std::vector<std::string> Walk(const std::string& name) const;
+    // The point of the `nth` "`tap X Y`" after `phrase`, which the README must hold once; {-1, -1}
+    // (and a test failure) otherwise.
+    std::pair<int, int> Tap(const std::string& phrase, int nth = 0) const;
+
+private:
+    std::string text_;
+};
