@@ -14,6 +14,7 @@
 #include "gui_picture.h"
 #include "input_events.h"
 #include "main.h"
+#include "newwin.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
@@ -88,6 +89,29 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     EXPECT_TRUE(std::any_of(lit.pixels.begin(), lit.pixels.end(), [](std::uint32_t px) {
         return (px & 0xFFFFFF) != 0;
     })) << "the page after the touch";
+}
+
+// The clock saver, after 30 idle seconds: a screenshot shows it, as the user sees it.
+class WithTheSaver : public ScreenSleep {
+protected:
+    WithTheSaver() : ScreenSleep({}, "switch=1") {}
+};
+
+TEST_F(WithTheSaver, AScreenshotShowsTheSaverWhileItRuns) {
+    const Screenshot page = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+    ASSERT_EQ(page.width, 800) << app_->output();
+    const std::string saverOpened = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SCREENSAVER) + " ";
+    ASSERT_TRUE(
+        AdvanceStationClockUntil([&] { return app_->output().find(saverOpened) != std::string::npos; }, 60))
+        << app_->output();
+    const Screenshot saver =
+        TakeScreenshotWhen(*app_, root_.path("sim/screen.png"),
+                           [&](const Screenshot& s) { return s.width == 800 && s.pixels != page.pixels; });
+    ASSERT_EQ(saver.width, 800) << "the page stays on the screenshot";
+    EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1) << "the saver runs on the lit panel";
+    EXPECT_TRUE(std::any_of(saver.pixels.begin(), saver.pixels.end(), [](std::uint32_t px) {
+        return (px & 0xFFFFFF) != 0;
+    })) << "the saver's clock";
 }
 
 // The saver asks for the card's pictures; the card holds none that can be shown.
