@@ -55,6 +55,12 @@ protected:
         return states;
     }
 
+    // Whether any pixel of the picture is lit: a dark panel shows none.
+    static bool AnyPixelLit(const Screenshot& s) {
+        return std::any_of(s.pixels.begin(), s.pixels.end(),
+                           [](std::uint32_t px) { return (px & 0xFFFFFF) != 0; });
+    }
+
     TempRoot root_;
     const std::string settings_;
     std::unique_ptr<SimBus> bus_;
@@ -78,17 +84,13 @@ TEST_F(ScreenSleep, WithoutTheSaverTheScreenGoesDarkAfterThirtyIdleSeconds) {
     // A screenshot shows what the user sees: the dark panel, not the page the planes still hold.
     const Screenshot shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
     ASSERT_EQ(shot.width, 800) << app_->output();
-    EXPECT_TRUE(std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t px) {
-        return (px & 0xFFFFFF) == 0;
-    })) << "a lit pixel on the dark panel";
+    EXPECT_FALSE(AnyPixelLit(shot)) << "a lit pixel on the dark panel";
     // A touch lights it again, and the page is seen.
     ASSERT_TRUE(TapScreenPoint(root_, 400, 200));
     ASSERT_TRUE(AdvanceStationClockUntil([] { return SimChipValue("misc_control", "lcd_power_2") == 1; }, 5))
         << app_->output();
     const Screenshot lit = TakeScreenshot(*app_, root_.path("sim/screen.png"));
-    EXPECT_TRUE(std::any_of(lit.pixels.begin(), lit.pixels.end(), [](std::uint32_t px) {
-        return (px & 0xFFFFFF) != 0;
-    })) << "the page after the touch";
+    EXPECT_TRUE(AnyPixelLit(lit)) << "the page after the touch";
 }
 
 // The clock saver, after 30 idle seconds: a screenshot shows it, as the user sees it.
@@ -109,9 +111,7 @@ TEST_F(WithTheSaver, AScreenshotShowsTheSaverWhileItRuns) {
                            [&](const Screenshot& s) { return s.width == 800 && s.pixels != page.pixels; });
     ASSERT_EQ(saver.width, 800) << "the page stays on the screenshot";
     EXPECT_EQ(SimChipValue("misc_control", "lcd_power_2"), 1) << "the saver runs on the lit panel";
-    EXPECT_TRUE(std::any_of(saver.pixels.begin(), saver.pixels.end(), [](std::uint32_t px) {
-        return (px & 0xFFFFFF) != 0;
-    })) << "the saver's clock";
+    EXPECT_TRUE(AnyPixelLit(saver)) << "the saver's clock";
 }
 
 // The saver asks for the card's pictures; the card holds none that can be shown.
