@@ -439,13 +439,33 @@ public:
 
     // Taps the middle of the topmost visible control with this id.
     void TapControl(int id) {
+        const WindowRecord* control = Control(id);
+        ASSERT_NE(control, nullptr) << "no control " << id << " on screen:\n" << Windows();
+        TapAt((control->rect.left + control->rect.right) / 2, (control->rect.top + control->rect.bottom) / 2);
+    }
+
+    // Opens the select box with this id: its list drops down (or up) from where it lay closed.
+    void OpenList(int id) {
+        const WindowRecord* box = Control(id);
+        ASSERT_NE(box, nullptr) << "no control " << id << " on screen:\n" << Windows();
+        closedList_ = box->rect;
+        TapAt((box->rect.left + box->rect.right) / 2, (box->rect.top + box->rect.bottom) / 2);
+    }
+    // Closes the open list by a tap on its head, the row that shows the choice: nothing changes.
+    void CloseList(int id) {
+        const WindowRecord* list = Control(id);
+        ASSERT_NE(list, nullptr) << "no control " << id << " on screen:\n" << Windows();
+        const RECT r = list->rect;
+        const int rowH = closedList_.bottom - closedList_.top;
+        const bool headOnTop = std::abs(r.top - closedList_.top) <= std::abs(r.bottom - closedList_.bottom);
+        TapAt((r.left + r.right) / 2, headOnTop ? r.top + rowH / 2 : r.bottom - rowH / 2);
+    }
+    // The topmost visible control with this id, if any.
+    const WindowRecord* Control(int id) const {
         const std::string suffix = "#" + std::to_string(id);
         for (auto it = tree_.windows.rbegin(); it != tree_.windows.rend(); ++it)
-            if (it->visible && it->name.ends_with(suffix)) {
-                TapAt((it->rect.left + it->rect.right) / 2, (it->rect.top + it->rect.bottom) / 2);
-                return;
-            }
-        FAIL() << "no control " << id << " on screen:\n" << Windows();
+            if (it->visible && it->name.ends_with(suffix)) return &*it;
+        return nullptr;
     }
 
     HomeSample sample_;
@@ -457,6 +477,7 @@ public:
     std::chrono::steady_clock::time_point lastTap_{}, lastTakenAt_{};
     long lastTarget_ = 0;  // the window the last tap went to
     long penEvents_ = 0;   // the pen events sent so far, as the station counts them
+    RECT closedList_{};    // where the open list lay while closed
 };
 
 // ---- the roads ------------------------------------------------------------------------------------
@@ -472,10 +493,21 @@ Step Touch(int x, int y) {
 Step Press(int id) {
     return {[id](PageTour& t) { t.TapControl(id); }};
 }
+// A tap on a control that opens nothing: a box ticked.
+Step Tick(int id) {
+    return {[id](PageTour& t) { t.TapControl(id); }, false};
+}
 Step Key(int code) {
     return {[code](PageTour& t) { t.PressKey(code); }};
 }
 // A key that opens nothing.
+// A select box's list opened, and closed with its choice kept.
+Step OpenList(int id) {
+    return {[id](PageTour& t) { t.OpenList(id); }};
+}
+Step CloseList(int id) {
+    return {[id](PageTour& t) { t.CloseList(id); }};
+}
 Step KeyOnly(int code) {
     return {[code](PageTour& t) { t.PressKey(code); }, false};
 }
@@ -563,6 +595,12 @@ Step Wait(std::chrono::milliseconds time) {
     return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
 }
 
+// A touch calibration taken at its five crosses, from the page that `open` shows: its notice
+// that the points are accepted, whose OK lies under the last cross.
+std::vector<Step> CalibrationAccepted(Step open) {
+    return {std::move(open), Touch(24, 24), Touch(24, 456), Touch(776, 456), Touch(776, 24), Tap(400, 240)};
+}
+
 constexpr const char* kMenu = "settings menu";
 constexpr const char* kTestMenu = "test menu";
 
@@ -588,23 +626,46 @@ const std::vector<TourPage> kPages = {
     {"intercom setting", kKeltix, {MenuRow(0), kAdjust}, {kBackText}, kMenu},
     {"intercom entry", kKeltix, {Tap(kButtonX, 147)}, {kBackText}, "intercom setting"},
     {"name editor", kKeltix, {Tap(100, 100)}, {kBackText}, "intercom entry"},
+    {"open intercom entry kind list", kKeltix, {OpenList(10024)}, {CloseList(10024)}, "intercom entry"},
     {"actuator setting", kKeltix, {MenuRow(1), kAdjust}, {kBackText}, kMenu},
     {"program button", kKeltix, {MenuRow(2), kAdjust}, {kBackText}, kMenu},
     {"leave home", kKeltix, {MenuRow(3), kAdjust}, {kBackText}, kMenu},
+    // The target list takes input once the calls are forwarded: switched on, and off again.
+    {"open leave home target list",
+     kKeltix,
+     {Tick(10752), OpenList(10755)},
+     {CloseList(10755), Tick(10752)},
+     "leave home"},
     {"voice messages", kKeltix, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
     {"voice message playing", kKeltix, {MenuRow(0), Press(9405), Wait(600ms)}, {kBackText}, "voice messages"},
-    {"audio page", kVallorn, {MenuRow(0), kAdjust}, {kBackText}, kMenu},
-    {"auto unlock", kVallorn, {MenuRow(1), kAdjust}, {kBackText}, kMenu},
-    {"display page", kVallorn, {MenuRow(2), kAdjust}, {kBackText}, kMenu},
-    {"time page", kVallorn, {MenuRow(3), kAdjust}, {kBackText}, kMenu},
     {"camera list", kVallorn, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
     {"door password", kKeltix, Keltix(5), Backs(2)},
     {"black list", kKeltix, Keltix(6), Backs(2)},
     {"black list entry", kKeltix, {PressText(418)}, {kBackText}, "black list"},
+    {"audio page", kVallorn, Vallorn(0), Backs(2)},
     {"audio page", kKeltix, Keltix(7), Backs(2)},
+    {"open door ring-tone list", kBoth, {OpenList(9225)}, {CloseList(9225)}, "audio page"},
+    {"open other doors ring-tone list", kBoth, {OpenList(9227)}, {CloseList(9227)}, "audio page"},
+    {"open apartment ring-tone list", kBoth, {OpenList(9229)}, {CloseList(9229)}, "audio page"},
+    {"open other flats ring-tone list", kKeltix, {OpenList(9231)}, {CloseList(9231)}, "audio page"},
+    {"auto unlock", kVallorn, Vallorn(1), Backs(2)},
     {"auto unlock", kKeltix, Keltix(8), Backs(2)},
+    // The repeat list takes input once the automatic unlock is on: switched on, and off again.
+    {"open auto unlock repeat list",
+     kBoth,
+     {Tick(9273), OpenList(10695)},
+     {CloseList(10695), Tick(9273)},
+     "auto unlock"},
+    {"display page", kVallorn, Vallorn(2), Backs(2)},
     {"display page", kKeltix, Keltix(9), Backs(2)},
+    {"open screen saver start list", kBoth, {OpenList(9203)}, {CloseList(9203)}, "display page"},
+    {"open screen off list", kBoth, {OpenList(9205)}, {CloseList(9205)}, "display page"},
+    {"touch calibration", kBoth, {Press(9209)}, {Key(STATION_KEY_SETTINGS)}, "display page"},
+    {"touch calibration accepted", kBoth, CalibrationAccepted(Press(9209)), {kOkText}, "display page"},
+    {"time page", kVallorn, Vallorn(3), Backs(2)},
     {"time page", kKeltix, Keltix(10), Backs(2)},
+    {"open time format list", kBoth, {OpenList(9185)}, {CloseList(9185)}, "time page"},
+    {"open date format list", kBoth, {OpenList(9187)}, {CloseList(9187)}, "time page"},
     {"camera list", kKeltix, Keltix(11), Backs(2)},
     {"language page", kVallorn, Vallorn(5), Backs(2)},
     {"language page", kKeltix, Keltix(12), Backs(2)},
@@ -612,26 +673,32 @@ const std::vector<TourPage> kPages = {
     {"setup page", kKeltix, Keltix(13), Backs(2)},
     // The hidden menus.
     {"PIN entry and engineer page", kVallorn, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
+    {"wrong PIN", kBoth, {Do([](PageTour& t) { t.PinCode("111111"); })}, {kOkText, PressText(kTextCancel)}},
     {kTestMenu, kBoth, {Do([](PageTour& t) { t.PinCode("F29461"); })}, {kBackText}},
-    {"key test", kVallorn, {Press(9502)}, {Tap(400, 300)}, kTestMenu},
-    {"colour bars", kVallorn, {Press(9504)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"backlight test", kVallorn, {Press(9507)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"speaker test", kVallorn, {Press(9508)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"microphone test", kVallorn, {Press(9509)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"camera test", kVallorn, {Press(9510)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"SD card test", kVallorn, {Press(9511)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"UART test", kVallorn, {Press(9512), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"FCT2 keys", kVallorn, {Press(9513)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"FCT2 backlight", kVallorn, {Touch(750, 200)}, {}, "FCT2 keys"},
-    {"FCT2 colour bars", kVallorn, {Touch(750, 200)}, {}, "FCT2 backlight"},
-    {"FCT2 SD card", kVallorn, {Touch(750, 200)}, {}, "FCT2 colour bars"},
-    {"FCT2 camera", kVallorn, {Touch(750, 200), Picture(400, 300)}, {}, "FCT2 SD card"},
-    {"touch linearity", kVallorn, {Press(9515)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"doorbell test", kVallorn, {Press(9517), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"RTC test", kVallorn, {Press(9518), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"auto test", kVallorn, {Press(9520)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"key test", kBoth, {Press(9502)}, {Tap(400, 300)}, kTestMenu},
+    {"colour bars", kBoth, {Press(9504)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"backlight test", kBoth, {Press(9507)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"speaker test", kBoth, {Press(9508)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"microphone test", kBoth, {Press(9509)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"camera test", kBoth, {Press(9510)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"SD card test", kBoth, {Press(9511)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"UART test", kBoth, {Press(9512), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"FCT2 keys", kBoth, {Press(9513)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"FCT2 backlight", kBoth, {Touch(750, 200)}, {}, "FCT2 keys"},
+    {"FCT2 colour bars", kBoth, {Touch(750, 200)}, {}, "FCT2 backlight"},
+    {"FCT2 SD card", kBoth, {Touch(750, 200)}, {}, "FCT2 colour bars"},
+    {"FCT2 camera", kBoth, {Touch(750, 200), Picture(400, 300)}, {}, "FCT2 SD card"},
+    {"white screen", kBoth, {Press(9505)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"black screen", kBoth, {Press(9506)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"touch calibration from the test menu", kBoth, {Press(9514)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"touch calibration accepted from the test menu", kBoth, CalibrationAccepted(Press(9514)), {kOkText}, kTestMenu},
+    {"touch linearity", kBoth, {Press(9515)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"doorbell test", kBoth, {Press(9517), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"RTC test", kBoth, {Press(9518), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"auto test", kBoth, {Press(9520)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"auto test results", kBoth, {Press(9576)}, {Key(STATION_KEY_SETTINGS)}, "auto test"},
     {"attestation", kBoth, {Press(9523)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"reset question", kVallorn, {Press(9519)}, {PressText(kTextCancel)}, kTestMenu},
+    {"reset question", kBoth, {Press(9519)}, {PressText(kTextCancel)}, kTestMenu},
     // The home automation: the page of tiles and what it opens.
     {"page of tiles",
      kVallorn,
