@@ -192,6 +192,20 @@ public:
         const auto [cameraFrame, camera] = LastOrder(4);
         bus_->send(SimBus::VallornFrame(132, {0x10, 0x01}, {camera[0], camera[1]}, cameraFrame, {}));
     }
+    // The SOS button held until the station calls for help, and the guard unit's answer.
+    void CallForHelp() {
+        constexpr int kSosOrder = 38;
+        const int calls = Count(kSosOrder);
+        const WindowRecord* sos = Control(9004);
+        ASSERT_NE(sos, nullptr) << Windows();
+        const int x = (sos->rect.left + sos->rect.right) / 2, y = (sos->rect.top + sos->rect.bottom) / 2;
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        ASSERT_TRUE(WaitOrder(kSosOrder, calls + 1)) << app_->output();
+        ASSERT_TRUE(TouchUp(root_));
+        penEvents_ = tree_.pointerEvents + 2;
+        const auto [frameid, dst] = LastOrder(kSosOrder);
+        bus_->send(SimBus::KeltixFrame(166, {0x00, 0x01, 0x12}, {dst[0], dst[1], dst[2]}, frameid, {0}));
+    }
     // The talk key ends the call, and the far end acknowledges the hang-up.
     void HangUp() {
         const int hangUps = Count(2);
@@ -609,16 +623,19 @@ constexpr const char* kTestMenu = "test menu";
 const std::vector<TourPage> kPages = {
     {"start-up and start page", kBoth, {}, {}},
     // The status bar's menus and what they open.
-    {"date menu", kVallorn, {Bar(kDateIcon)}, {kAway}},
-    {"time menu", kVallorn, {Bar(kTimeIcon)}, {kAway}},
-    {"mute menu", kVallorn, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
+    {"date menu", kBoth, {Bar(kDateIcon)}, {kAway}},
+    {"time menu", kBoth, {Bar(kTimeIcon)}, {kAway}},
+    {"mute menu", kBoth, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
     {"call history", kVallorn, {Bar(kMessageIcon)}, {kBackText}},
     {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
     {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
+    {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
+    {"delete question", kBoth, {Press(9152)}, {PressText(kTextCancel)}, "call history"},
+    {"delete all question", kBoth, {Press(9151)}, {PressText(kTextCancel)}, "call history"},
     {"system information", kBoth, {Bar(kInfoIcon)}, {Tap(100, 400)}},
     {"licence", kKeltix, {Tap(596, 396)}, {kBackText}, "system information"},
-    {"cleaning lock", kVallorn, {Bar(kCleaningIcon)}, {Key(STATION_KEY_UNLOCK)}},
+    {"cleaning lock", kBoth, {Bar(kCleaningIcon)}, {Key(STATION_KEY_UNLOCK)}},
     // The settings menu and its pages: its first five rows from the menu, the others from the
     // start page, since the menu opens on its first rows.
     {kMenu, kBoth, {kSettingsKey}, {kBackText}},
@@ -638,6 +655,7 @@ const std::vector<TourPage> kPages = {
      "leave home"},
     {"voice messages", kKeltix, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
     {"voice message playing", kKeltix, {MenuRow(0), Press(9405), Wait(600ms)}, {kBackText}, "voice messages"},
+    {"record a new message", kKeltix, {Press(9401)}, {kBackText}, "voice messages"},
     {"camera list", kVallorn, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
     {"door password", kKeltix, Keltix(5), Backs(2)},
     {"black list", kKeltix, Keltix(6), Backs(2)},
@@ -673,6 +691,14 @@ const std::vector<TourPage> kPages = {
     {"setup page", kKeltix, Keltix(13), Backs(2)},
     // The hidden menus.
     {"PIN entry and engineer page", kVallorn, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
+    // The engineer page's camera view ends with its call, on the start page.
+    {"customized camera view",
+     kVallorn,
+     {Do([](PageTour& t) { t.PinCode("583914"); }),
+      Press(10859),
+      Do([](PageTour& t) { t.AnswerMonitor(); }, false),
+      Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })}},
     {"wrong PIN", kBoth, {Do([](PageTour& t) { t.PinCode("111111"); })}, {kOkText, PressText(kTextCancel)}},
     {kTestMenu, kBoth, {Do([](PageTour& t) { t.PinCode("F29461"); })}, {kBackText}},
     {"key test", kBoth, {Press(9502)}, {Tap(400, 300)}, kTestMenu},
@@ -730,6 +756,7 @@ const std::vector<TourPage> kPages = {
      "page of tiles"},
     // The call windows: the call that ends last, since the station is busy for a moment after.
     {"camera view", kBoth, {Key(STATION_KEY_MONITOR)}, {kBackText}},
+    {"SOS answer", kKeltix, {Do([](PageTour& t) { t.CallForHelp(); })}, {kOkText}},
     {"intercom view", kKeltix, {Press(9006)}, {kBackText}},
     {"actuators", kKeltix, {Press(9008)}, {kBackText}},
     {"manual call",
