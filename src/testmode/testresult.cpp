@@ -44,15 +44,26 @@ TEST_RESULT_S& shown() {
     return rec;
 }
 
+// A call direction's results in three lines: its name; its test time; its test and fail counts.
+// Each label and value has a box of its own, wide enough for the longest translation and for
+// the date and time.
+constexpr int kLineH = 40;
+constexpr int kLabelLeft = 100, kValueLeft = 320, kFailLabelLeft = 420, kFailValueLeft = 640, kRight = 760;
+
+void DrawInBox(HDC hdc, const char* text, int left, int top, int right) {
+    RECT box{left, top, right, top + kLineH};
+    DrawText(hdc, text, -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
 void DrawRow(HDC hdc, int top, int title, int time, int count, int ok) {
-    const int valuesTop = top + 50;
-    TextOut(hdc, 100, top, GetText(title));
-    TextOut(hdc, 100, valuesTop, GetText(kTextTestTime));
-    TextOut(hdc, 200, valuesTop, FormatTestTime(time).c_str());
-    TextOut(hdc, 400, valuesTop, GetText(kTextTestCount));
-    TextOut(hdc, 550, valuesTop, std::to_string(count).c_str());
-    TextOut(hdc, 600, valuesTop, GetText(kTextFailCount));
-    TextOut(hdc, 700, valuesTop, std::to_string(count - ok).c_str());
+    DrawInBox(hdc, GetText(title), kLabelLeft, top, kRight);
+    const int timeTop = top + kLineH, countTop = timeTop + kLineH;
+    DrawInBox(hdc, GetText(kTextTestTime), kLabelLeft, timeTop, kValueLeft);
+    DrawInBox(hdc, FormatTestTime(time).c_str(), kValueLeft, timeTop, kRight);
+    DrawInBox(hdc, GetText(kTextTestCount), kLabelLeft, countTop, kValueLeft);
+    DrawInBox(hdc, std::to_string(count).c_str(), kValueLeft, countTop, kFailLabelLeft);
+    DrawInBox(hdc, GetText(kTextFailCount), kFailLabelLeft, countTop, kFailValueLeft);
+    DrawInBox(hdc, std::to_string(count - ok).c_str(), kFailValueLeft, countTop, kRight);
 }
 
 constexpr TESTPAGE kResultPage{-1, {-1, -1, -1}, false, false, false, true, nullptr, nullptr};
@@ -99,8 +110,9 @@ void DrawTestResult(HDC hdc, TEST_RESULT_S* rec) {
     ReadTestResult(rec);
     SelectFont(hdc, GetFont(FONT_PAGE));
     SetTextColor(hdc, PIXEL_lightwhite);
-    DrawRow(hdc, 100, kTextCallIn, rec->callin_testtime, rec->callin_testcount, rec->callin_okcount);
-    DrawRow(hdc, 200, kTextCallOut, rec->callout_testtime, rec->callout_testcount, rec->callout_okcount);
+    DrawRow(hdc, 70, kTextCallIn, rec->callin_testtime, rec->callin_testcount, rec->callin_okcount);
+    DrawRow(hdc, 70 + 4 * kLineH, kTextCallOut, rec->callout_testtime, rec->callout_testcount,
+            rec->callout_okcount);
 }
 
 std::string FormatTestTime(int seconds) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "draw_check.h"
 #include "pin_dialog.h"
 #include "station_on_bus.h"
 
@@ -176,6 +177,37 @@ TEST_F(AutoTestOnBus, TheResultsPageShowsTheFileAndCreatesAMissingOne) {
     ShotOf("autotest_results_empty");
     EXPECT_EQ(root_.read("/usr/app/result.cfg"),
               "[callout]\ntesttime=\ntestcount=\nokcount=\n[callin]\ntesttime=\ntestcount=\nokcount=\n");
+}
+
+// The station's drawing checked: every text's box, and whether its ink stayed in it.
+class AutoTestDrawCheck : public AutoTestOnBus {
+protected:
+    void SetUp() override {
+        env_["VALLORN_DRAW_CHECK"] = "1";
+        AutoTestOnBus::SetUp();
+    }
+};
+
+TEST_F(AutoTestDrawCheck, TheResultsPageDrawsEachLabelAndValueWholeInABoxOfItsOwn) {
+    root_.write("/usr/app/result.cfg",
+                "[callout]\ntesttime=1765800000\ntestcount=10\nokcount=10\n[callin]\ntesttime=1765700000\n"
+                "testcount=7\nokcount=6\n");
+    OpenAutoTest();
+    std::size_t read = 0;
+    ReadDrawCheck(root_.path("sim/drawcheck.tsv"), read);
+    Tap(kResultX, kButtonsY);
+    ShotOf("autotest_results");
+    const std::set<std::string> shown = {"Call in", "Call out", "Test Time", "12/14/25 08:13:20 2025",
+                                         "12/15/25 12:00:00 2025", "Test Count", "Fail Count", "7", "10",
+                                         "1", "0"};
+    std::set<std::string> judged;
+    for (const DrawnTextRecord& t : ReadDrawCheck(root_.path("sim/drawcheck.tsv"), read).texts) {
+        if (!shown.contains(t.text)) continue;
+        judged.insert(t.text);
+        EXPECT_TRUE(t.hasBox) << t.text;
+        EXPECT_EQ(t.fault, "fits") << t.text;
+    }
+    EXPECT_EQ(judged, shown);
 }
 
 // An SD card in the slot from the start.
