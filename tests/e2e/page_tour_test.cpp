@@ -97,9 +97,7 @@ public:
     PageTour() : StationOnBus(GetParam().keltix) {}
 
     void SetUp() override {
-        root_.write("/usr/app/system.cfg",
-                    "[LanguageSetting]\nswitch=" + std::to_string(LanguagePosition(keltix(), slot())) +
-                        "\n[screensaver]\nscreensavertime=3\n[monitorlist]\nswitch=1\n");
+        WriteSettings();
         Furnish();
         ASSERT_TRUE(SetFixedStationClock());
         env_["VALLORN_DRAW_CHECK"] = "1";
@@ -109,6 +107,13 @@ public:
     }
 
     int slot() const { return GetParam().slot; }
+
+    // The tour's language; no screen saver, which would cover the pages; the camera list in use.
+    void WriteSettings() {
+        root_.write("/usr/app/system.cfg",
+                    "[LanguageSetting]\nswitch=" + std::to_string(LanguagePosition(keltix(), slot())) +
+                        "\n[screensaver]\nscreensavertime=3\n[monitorlist]\nswitch=1\n");
+    }
 
     // What the pages list: a call history, cameras, and under Keltix flats, actuators, a voice
     // message and a black-listed flat, some with the names an installer gave them.
@@ -191,6 +196,20 @@ public:
         ASSERT_TRUE(WaitOrder(4, cameras + 1)) << app_->output();
         const auto [cameraFrame, camera] = LastOrder(4);
         bus_->send(SimBus::VallornFrame(132, {0x10, 0x01}, {camera[0], camera[1]}, cameraFrame, {}));
+    }
+    // Taps the button with this text, which reboots the unit: the station ends, and starts again
+    // on its device root. The settings keep the language; the user data are gone.
+    void RebootFrom(int text) {
+        TapCaption(GetTextIn(slot(), text));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
+        ASSERT_FALSE(root_.read("sim/reboot").empty()) << app_->output();
+        WriteSettings();
+        app_.reset();
+        app_ = std::make_unique<RunningStation>(std::vector<std::string>{keltix() ? "1" : "0"}, env_,
+                                                root_.path("/usr/app"));
+        ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app_->output();
+        penEvents_ = 0;  // counted anew
     }
     // The SOS button held until the station calls for help, and the guard unit's answer.
     void CallForHelp() {
@@ -427,12 +446,14 @@ public:
         ASSERT_TRUE(grey(ShotWhen(grey))) << "no picture at " << x << "," << y;
     }
 
-    // Waits until a visible control with this name ("class#id") is on screen.
-    void AwaitControl(const std::string& name) {
+    // Waits until a visible control with this name ("class#id"), or with this caption, is on
+    // screen.
+    void AwaitControl(const std::string& name, bool caption = false) {
         const auto end = DeadlineAfter(kAnswerTimeout);
         const auto shown = [&] {
-            return std::any_of(tree_.windows.begin(), tree_.windows.end(),
-                               [&](const WindowRecord& w) { return w.visible && w.name == name; });
+            return std::any_of(tree_.windows.begin(), tree_.windows.end(), [&](const WindowRecord& w) {
+                return w.visible && !w.main && (caption ? w.caption : w.name) == name;
+            });
         };
         while (!shown() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);
@@ -725,6 +746,7 @@ const std::vector<TourPage> kPages = {
     {"auto test results", kBoth, {Press(9576)}, {Key(STATION_KEY_SETTINGS)}, "auto test"},
     {"attestation", kBoth, {Press(9523)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"reset question", kBoth, {Press(9519)}, {PressText(kTextCancel)}, kTestMenu},
+    {"brand switch without logos", kBoth, {Press(9524)}, {kOkText}, kTestMenu},
     // The home automation: the page of tiles and what it opens.
     {"page of tiles",
      kBoth,
@@ -770,6 +792,15 @@ const std::vector<TourPage> kPages = {
      kBoth,
      {Do([](PageTour& t) { t.DoorCalls(); }), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.DoorHangsUp(); })}},
+    // Last, since it empties the user data: the test menu's clear all data, whose OK reboots the
+    // unit. The station starts again as on its first start, with its language page.
+    {"clear all data",
+     kBoth,
+     {Do([](PageTour& t) { t.PinCode("F29461"); }),
+      Press(9522),
+      Do([](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); })},
+     {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
+    {"first-start language page", kBoth, {}, {Tap(698, 372)}},
 };
 
 // ---- what the tour found ----------------------------------------------------------------------------
