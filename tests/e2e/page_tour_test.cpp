@@ -225,6 +225,29 @@ public:
         const auto [frameid, dst] = LastOrder(kSosOrder);
         bus_->send(SimBus::KeltixFrame(166, {0x00, 0x01, 0x12}, {dst[0], dst[1], dst[2]}, frameid, {0}));
     }
+    // The flat the station calls (Keltix) is free, rings, and answers.
+    void FlatAnswers() {
+        ASSERT_TRUE(WaitOrder(10)) << app_->output();
+        const auto [frameid, dst] = LastOrder(10);
+        const std::array<std::uint8_t, 3> flat{dst[0], dst[1], dst[2]};
+        const int calls = Count(1);
+        bus_->send(SimBus::KeltixFrame(138, kOwnKeltix, flat, frameid, {1, 1}));
+        ASSERT_TRUE(WaitOrder(1, calls + 1)) << app_->output();
+        bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, flat, LastOrder(1).first, {1, 1, 30, 0}));
+        bus_->send(SimBus::KeltixFrame(1, kOwnKeltix, flat, 9, {1, 1, 3, 120, 0}));
+        ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    }
+    // Another flat (the neighbour's, Keltix) asks to call the station, is granted, and rings;
+    // then hangs up.
+    void FlatCalls() {
+        const int grants = Count(139);
+        bus_->send(SimBus::KeltixFrame(11, kOwnKeltix, kNeighbour, 3, {1, 1}));
+        ASSERT_TRUE(WaitOrder(139, grants + 1)) << app_->output();
+        bus_->send(SimBus::KeltixFrame(1, kOwnKeltix, kNeighbour, 4, {0, 1, 1, 30, 0}));
+    }
+    void FlatHangsUp() { bus_->send(SimBus::KeltixFrame(2, kOwnKeltix, kNeighbour, 5, {0})); }
+    static constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12}, kNeighbour{0x00, 0x01, 12};
+
     // The talk key ends the call, and the far end acknowledges the hang-up.
     void HangUp() {
         const int hangUps = Count(2);
@@ -783,11 +806,20 @@ const std::vector<TourPage> kPages = {
     {"SOS answer", kKeltix, {Do([](PageTour& t) { t.CallForHelp(); })}, {kOkText}, "START page"},
     {"intercom view", kKeltix, {Press(9006)}, {kBackText}, "START page"},
     {"actuators", kKeltix, {Press(9008)}, {kBackText}, "START page"},
+    {"call to another flat",
+     kKeltix,
+     {Press(9006), Tap(698, 372), Do([](PageTour& t) { t.FlatAnswers(); }, false)},
+     {Do([](PageTour& t) { t.HangUp(); })},
+     "START page"},
     {"call-out to the guard unit", kKeltix, {Press(9007)}, {Key(STATION_KEY_TALK), kOkText}, "START page"},
     {"manual call",
      kVallorn,
      {Key(STATION_KEY_TALK), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.HangUp(); })}},
+    {"call from another flat",
+     kKeltix,
+     {Do([](PageTour& t) { t.FlatCalls(); })},
+     {Do([](PageTour& t) { t.FlatHangsUp(); })}},
     {"incoming call",
      kBoth,
      {Do([](PageTour& t) { t.DoorCalls(); }), Picture(kVideoX, kVideoY)},
