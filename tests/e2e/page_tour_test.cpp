@@ -664,6 +664,20 @@ constexpr const char* kTestMenu = "test menu";
 
 // Every page, dialog and window, each with its road there and back. The pages after the home
 // sample's download have the page of tiles as their start page.
+//
+// Pages a user reaches that the tour does not open, and why:
+// - the screen saver: the tour keeps it off (a saver starting on a slow machine would cover the
+//   page walked); it shows only after its start time was chosen on the display page and the unit
+//   clock run on for that time, and its clock moves across the screen as the seconds pass;
+// - the firmware update window, the saver kind list and the snapshot copy: each needs an SD card
+//   in the slot (with an update package, or pictures), and the tour's station has none;
+// - "Add to blacklist": the call history has no call from another flat to offer it;
+// - the call history's playback boxes: its records hold no voice recordings;
+// - the alarm's fault pages: the home sample reports no fault of the security panel;
+// - the brand switch's "Update completed": it needs the other brand's logos staged, and its OK
+//   reboots the unit, a second restart in every station (clear all data has the first);
+// - the START page's own return to the tiles after 15 idle seconds: the tour turns it back with
+//   the info icon, as a resident does.
 const std::vector<TourPage> kPages = {
     {"start-up and start page", kBoth, {}, {}},
     // The status bar's menus and what they open.
