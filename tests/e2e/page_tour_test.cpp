@@ -227,6 +227,7 @@ public:
     }
     // The flat the station calls (Keltix) is free, rings, and answers.
     void FlatAnswers() {
+        const std::size_t mark = app_->output().size();
         ASSERT_TRUE(WaitOrder(10)) << app_->output();
         const auto [frameid, dst] = LastOrder(10);
         const std::array<std::uint8_t, 3> flat{dst[0], dst[1], dst[2]};
@@ -234,8 +235,10 @@ public:
         bus_->send(SimBus::KeltixFrame(138, kOwnKeltix, flat, frameid, {1, 1}));
         ASSERT_TRUE(WaitOrder(1, calls + 1)) << app_->output();
         bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, flat, LastOrder(1).first, {1, 1, 30, 0}));
+        const int answers = Count(129);
         bus_->send(SimBus::KeltixFrame(1, kOwnKeltix, flat, 9, {1, 1, 3, 120, 0}));
-        ASSERT_TRUE(WaitOrder(129)) << app_->output();
+        ASSERT_TRUE(WaitOrder(129, answers + 1)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("msg=4049 wParam=9 lParam=0", kAnswerTimeout, mark)) << app_->output();
     }
     // Another flat (the neighbour's, Keltix) asks to call the station, is granted, and rings;
     // then hangs up.
@@ -808,7 +811,10 @@ const std::vector<TourPage> kPages = {
      "page of tiles"},
     {"alarm",
      kBoth,
+     // The alarm shows when it came: at the time the station's clock was set to, whatever the
+     // time the tour took to get here.
      {Do([](PageTour& t) {
+         ASSERT_TRUE(SetFixedStationClock());
          t.HomeStatus(HomeSample::kArming, 38, {0x00, 0x00, 0x00, 0x10});
      })},
      {kOkText},
