@@ -223,7 +223,7 @@ public:
         ASSERT_TRUE(TouchUp(root_));
         penEvents_ = tree_.pointerEvents + 2;
         const auto [frameid, dst] = LastOrder(kSosOrder);
-        bus_->send(SimBus::KeltixFrame(166, {0x00, 0x01, 0x12}, {dst[0], dst[1], dst[2]}, frameid, {0}));
+        bus_->send(SimBus::KeltixFrame(166, kOwnKeltix, {dst[0], dst[1], dst[2]}, frameid, {0}));
     }
     // The flat the station calls (Keltix) is free, rings, and answers.
     void FlatAnswers() {
@@ -238,7 +238,8 @@ public:
         const int answers = Count(129);
         bus_->send(SimBus::KeltixFrame(1, kOwnKeltix, flat, 9, {1, 1, 3, 120, 0}));
         ASSERT_TRUE(WaitOrder(129, answers + 1)) << app_->output();
-        ASSERT_TRUE(app_->waitForOutput("msg=4049 wParam=9 lParam=0", kAnswerTimeout, mark)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("msg=4049 wParam=9 lParam=0", kAnswerTimeout, mark))
+            << app_->output();
     }
     // Another flat (the neighbour's, Keltix) asks to call the station, is granted, and rings;
     // then hangs up.
@@ -778,7 +779,11 @@ const std::vector<TourPage> kPages = {
     {"white screen", kBoth, {Press(9505)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"black screen", kBoth, {Press(9506)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"touch calibration from the test menu", kBoth, {Press(9514)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"touch calibration accepted from the test menu", kBoth, CalibrationAccepted(Press(9514)), {kOkText}, kTestMenu},
+    {"touch calibration accepted from the test menu",
+     kBoth,
+     CalibrationAccepted(Press(9514)),
+     {kOkText},
+     kTestMenu},
     {"touch linearity", kBoth, {Press(9515)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"doorbell test", kBoth, {Press(9517), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"RTC test", kBoth, {Press(9518), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
@@ -831,6 +836,7 @@ const std::vector<TourPage> kPages = {
      {Press(9006), Tap(698, 372), Do([](PageTour& t) { t.FlatAnswers(); }, false)},
      {Do([](PageTour& t) { t.HangUp(); })},
      "START page"},
+    // The guard unit never answers: the talk key ends the call, and its "No Reply!" closes by OK.
     {"call-out to the guard unit", kKeltix, {Press(9007)}, {Key(STATION_KEY_TALK), kOkText}, "START page"},
     {"manual call",
      kVallorn,
