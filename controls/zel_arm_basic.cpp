@@ -489,6 +489,7 @@ void DrawOverlay(HDC hdc, const ZEL_ARM* a) {
     DrawTime(hdc, a);
     RECT rc = {kLabelLeft, kLabelTop, w - kLabelRightInset, h};
     // Wrapped: a label wider than the room beside the box would lose both its ends.
+    const ZEL_FittedFont fitted(hdc, GetText(label), rc.right - rc.left, rc.bottom - rc.top);
     DrawTextBidi(hdc, GetText(label), -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
 }
 

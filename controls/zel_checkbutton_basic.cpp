@@ -21,7 +21,6 @@ constexpr ZEL_CHOICEKIND kCheckKind = {
     .uncheckWhenDisabled = false,
     .centreWrapped = true,
 };
-constexpr UINT kWrapped = DT_VCENTER | DT_WORDBREAK;
 constexpr UINT kOneLine = DT_VCENTER | DT_WORDBREAK | DT_SINGLELINE;
 
 std::array<ZEL_SKINROW, 11> SkinRows(ZEL_CHOICEDEFAULT& d) {
@@ -38,12 +37,6 @@ std::array<ZEL_SKINROW, 11> SkinRows(ZEL_CHOICEDEFAULT& d) {
         {"disableunselfile", &d.icons[ZEL_ICON_DISABLED_UNCHECKED], 0},
         {"iconandtextdis", &d.icontextdis, 8},
     }};
-}
-
-bool FitsTwoLines(HDC hdc, const char* caption, int width, int lineHeight) {
-    if (!ZEL_WordsFit(hdc, caption, width)) return false;
-    RECT need{0, 0, width, 0};
-    return DrawText(hdc, caption, -1, &need, kWrapped | DT_CALCRECT) <= 2 * lineHeight;
 }
 
 BITMAP* CurrentIcon(const CHECKBUTTONDATA_DETAIL* c) {
@@ -73,12 +66,11 @@ void Draw(HWND hwnd, HDC hdc, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHOICEKIND& k
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     int left = cell + c->icontextdis;
-    // A caption that would need a third line or break a word beside the icon's column starts
+    // A caption that would need a third line or cut a word beside the icon's column starts
     // right after the icon.
-    if (!FitsTwoLines(hdc, caption, w - left, size.cy)) left = iconRight + c->icontextdis;
+    if (ZEL_WrappedHeight(hdc, caption, w - left) > 2 * size.cy) left = iconRight + c->icontextdis;
     if (w - left < size.cx) {
-        RECT r{left, kind.centreWrapped ? (h - 2 * size.cy) / 2 : 0, w, h};
-        DrawTextBidi(hdc, caption, -1, &r, kWrapped);
+        ZEL_DrawWrapped(hdc, caption, {left, 0, w, h}, DT_LEFT, 2 * size.cy, kind.centreWrapped);
     } else {
         RECT r{left, 0, w, h};
         DrawTextBidi(hdc, caption, -1, &r, kOneLine);

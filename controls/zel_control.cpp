@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,38 @@ bool ZEL_WordsFit(HDC hdc, const char* text, int width) {
     return true;
 }
 
+namespace {
+PLOGFONT SameFontOfSize(const LOGFONT& font, int size) {
+    const auto style = [&](int k) { return static_cast<char>(font.style >> (8 * k) & 0xFF); };
+    return CreateLogFont(font.type, font.family, font.charset, style(0), style(1), style(2), style(3), style(4),
+                         style(5), size, 0);
+}
+}  // namespace
+
+int ZEL_WrappedHeight(HDC hdc, const char* text, int width) {
+    if (!ZEL_WordsFit(hdc, text, width)) return INT_MAX;
+    RECT need{0, 0, width, 0};
+    return DrawText(hdc, text, -1, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+}
+
+ZEL_FittedFont::ZEL_FittedFont(HDC hdc, const char* text, int width, int height)
+    : hdc_(hdc), own_(GetCurFont(hdc)) {
+    if (text == nullptr || own_ == nullptr) return;
+    for (int size = own_->size - 1;
+         size >= ZEL_SMALLEST_WRAPPED_FONT && ZEL_WrappedHeight(hdc, text, width) > height; --size) {
+        const PLOGFONT smaller = SameFontOfSize(*own_, size);
+        if (smaller == nullptr) return;
+        SelectFont(hdc, smaller);
+        ZEL_ReleaseFont(&made_, nullptr);
+        made_ = smaller;
+    }
+}
+
+ZEL_FittedFont::~ZEL_FittedFont() {
+    SelectFont(hdc_, own_);
+    ZEL_ReleaseFont(&made_, nullptr);
+}
+
 void ZEL_ReleaseFont(PLOGFONT* font, PLOGFONT skinFont) {
     if (*font != nullptr && *font != skinFont) DestroyLogFont(*font);
     *font = skinFont;
@@ -467,6 +500,17 @@ void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour) {
     ZEL_DrawHLine(hdc, 0, w, colour);
 }
 
+void ZEL_DrawWrapped(HDC hdc, const char* text, const RECT& box, UINT format, int height, bool centred) {
+    const int width = box.right - box.left;
+    const ZEL_FittedFont fitted(hdc, text, width, height);
+    RECT r = box;
+    if (centred) {
+        RECT need{0, 0, width, 0};
+        r.top += (box.bottom - box.top - DrawText(hdc, text, -1, &need, DT_WORDBREAK | DT_CALCRECT)) / 2;
+    }
+    DrawTextBidi(hdc, text, -1, &r, (format & (DT_CENTER | DT_RIGHT)) | DT_WORDBREAK);
+}
+
 void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour) {
     if (!Given(caption)) return;
     SetBkMode(hdc, BM_TRANSPARENT);
@@ -474,12 +518,10 @@ void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT form
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     RECT r = rc;
-    if (rc.right - rc.left < size.cx) {
-        r.top = rc.top + (rc.bottom - rc.top - 2 * size.cy) / 2;
-        DrawTextBidi(hdc, caption, -1, &r, DT_CENTER | DT_WORDBREAK);
-    } else {
+    if (rc.right - rc.left < size.cx)
+        ZEL_DrawWrapped(hdc, caption, rc, DT_CENTER, 2 * size.cy, true);
+    else
         DrawTextBidi(hdc, caption, -1, &r, format);
-    }
 }
 
 void ZEL_Redraw(HWND hwnd) {

@@ -213,6 +213,27 @@ PLOGFONT ZEL_CreateFont(int size);
 // True when no word of `text` (split at spaces and line ends) is wider than `width` in the DC's
 // font, so that wrapping never has to break one.
 bool ZEL_WordsFit(HDC hdc, const char* text, int width);
+constexpr int ZEL_SMALLEST_WRAPPED_FONT = 16;  // px: a wrapped text steps down no further
+constexpr int ZEL_TEXT_GAP = 8;  // px between a text and the control or picture beside it, as between controls
+// The height of `text` wrapped at `width` in the DC's font; INT_MAX when a word would have to be
+// cut to fit.
+int ZEL_WrappedHeight(HDC hdc, const char* text, int width);
+// While it lives, the DC draws in the largest size, from its own font down to
+// ZEL_SMALLEST_WRAPPED_FONT, at which `text` wrapped at `width` keeps its words whole within
+// `height`; a text that fits at none takes the smallest, where wrapping cuts a word with a hyphen.
+// The DC's own font comes back at the end.
+class ZEL_FittedFont {
+public:
+    ZEL_FittedFont(HDC hdc, const char* text, int width, int height);
+    ~ZEL_FittedFont();
+    ZEL_FittedFont(const ZEL_FittedFont&) = delete;
+    ZEL_FittedFont& operator=(const ZEL_FittedFont&) = delete;
+
+private:
+    HDC hdc_;
+    PLOGFONT own_;
+    PLOGFONT made_ = nullptr;
+};
 // A control's own font of a new size (sizes below 1 keep the font): the old one is destroyed
 // unless it is the skin's, which the kind keeps.
 void ZEL_ResizeFont(PLOGFONT* font, int* size, int newSize, PLOGFONT skinFont);
@@ -278,8 +299,12 @@ void ZEL_DrawLine(HDC hdc, int x1, int y1, int x2, int y2, gal_pixel colour);
 void ZEL_DrawHLine(HDC hdc, int y, int w, gal_pixel colour);
 // A one-pixel line along the top edge.
 void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour);
+// A text too wide for its box on one line, wrapped by words with the horizontal alignment of
+// `format`, in the size ZEL_FittedFont gives for `height` (the room its lines may take); the
+// lines are centred in the box's height, or start at its top.
+void ZEL_DrawWrapped(HDC hdc, const char* text, const RECT& box, UINT format, int height, bool centred);
 // A push-type control's caption: with the format when it fits the width, else wrapped into
-// centred lines starting where two lines would be centred. Nothing for an empty caption.
+// at most two centred lines (ZEL_DrawWrapped). Nothing for an empty caption.
 void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour);
 void ZEL_Redraw(HWND hwnd);
 // MSG_SETTEXT: the caption becomes the text, and the control is drawn again.

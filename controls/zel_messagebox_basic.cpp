@@ -191,6 +191,7 @@ void Paint(const ZEL_MESSAGEBOX* box, HDC hdc) {
             DrawTextBidi(hdc, box->text, -1, &rc, kOneLine);
         } else if (box->kind < kKindAlarmClock) {
             RECT rc = box->contentrc;
+            const ZEL_FittedFont fitted(hdc, box->text, rc.right - rc.left, rc.bottom - rc.top);
             DrawTextBidi(hdc, box->text, -1, &rc, DT_WORDBREAK);
         }
     }

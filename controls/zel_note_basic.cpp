@@ -129,6 +129,8 @@ void DrawNote(HWND hwnd, HDC hdc, const ZEL_NOTE* n) {
     RECT message = n->message;
     if (n->count > 0) {
         message.top += kMessageDrop;
+        const ZEL_FittedFont fitted(hdc, n->items[n->current], message.right - message.left,
+                                    message.bottom - message.top);
         DrawTextBidi(hdc, n->items[n->current], -1, &message, DT_CENTER | DT_WORDBREAK);
     } else {
         DrawTextBidi(hdc, kClosed, -1, &message, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -85,6 +85,7 @@ void Paint(HWND hDlg, const ZEL_PINCODE* pin, HDC hdc) {
         }
         SetTextColor(hdc, pin->contentcolor);
         RECT rc = area;
+        const ZEL_FittedFont fitted(hdc, content, Width(area), Height(area));
         DrawTextEx2(hdc, content, -1, &rc, 0, DT_WORDBREAK, nullptr);
     }
     DrawPositions(hDlg, pin, hdc);

@@ -123,20 +123,14 @@ void DrawRow(HDC hdc, const ZEL_SELECTBOX* sb, int row, bool highlighted) {
     SetTextColor(hdc, look.textcolor);
     RECT text{kTextLeft, band.top, w - kArrowColumn, band.bottom};
     const char* item = ItemText(sb, ItemOfRow(sb, row));
-    auto format = static_cast<UINT>(sb->textformat);
+    const auto format = static_cast<UINT>(sb->textformat);
     SIZE size{};
     GetTextExtent(hdc, item, -1, &size);
-    // An item too long for one line takes two where the row holds them, whole words each.
-    if ((format & DT_SINGLELINE) && size.cx > text.right - text.left &&
-        ZEL_WordsFit(hdc, item, text.right - text.left)) {
-        RECT need{0, 0, text.right - text.left, 0};
-        const int height = DrawText(hdc, item, -1, &need, DT_WORDBREAK | DT_CALCRECT);
-        if (height <= text.bottom - text.top) {
-            text.top += (text.bottom - text.top - height) / 2;
-            format = (format & ~(DT_SINGLELINE | DT_VCENTER)) | DT_WORDBREAK;
-        }
-    }
-    DrawTextBidi(hdc, item, -1, &text, format);
+    // An item too long for one line takes the lines the row holds, whole words each.
+    if ((format & DT_SINGLELINE) && size.cx > text.right - text.left)
+        ZEL_DrawWrapped(hdc, item, text, format, text.bottom - text.top, true);
+    else
+        DrawTextBidi(hdc, item, -1, &text, format);
     const BITMAP* arrow = sb->dropup ? look.upbmp : look.downbmp;
     if (row == 0 && arrow != nullptr)
         FillBoxWithBitmap(hdc, w - kArrowColumn, p * h + (h - kArrowSide) / 2, kArrowSide, kArrowSide, arrow);

@@ -21,9 +21,11 @@ namespace {
 struct Line {
     std::size_t start = 0;  // bytes of the text
     std::size_t end = 0;
-    int width = 0;
-    bool brokenWord = false;  // no break point fitted: it ends between two letters
+    int width = 0;        // with the hyphen
+    bool hyphen = false;  // a word too wide for any line was cut here, and a hyphen marks the cut
 };
+
+constexpr std::string_view kHyphen = "-";
 
 std::string_view TextOf(const char* text, int len) {
     if (text == nullptr) return {};
@@ -35,15 +37,13 @@ bool Skipped(char32_t cp) {
     return cp == '\n' || cp == '\r';
 }
 
-// Where a line may break: after a space, and before and after ideographs.
+// Where a line may break: after a space, after a hyphen that joins two parts of a word, and
+// before and after ideographs.
 bool BreakBefore(char32_t cp) {
     return cp >= 0x2E80 && cp < 0xFB00;
 }
-bool BreakAfter(char32_t cp) {
-    return cp == ' ' || cp == '\t' || BreakBefore(cp);
-}
-bool Hyphen(char32_t cp) {
-    return cp == '-' || cp == 0x2010 || cp == 0xAD;
+bool BreakAfter(char32_t cp, char32_t before) {
+    return cp == ' ' || cp == '\t' || BreakBefore(cp) || (cp == '-' && before != 0 && before != ' ');
 }
 
 int Advance(const LOGFONT* font, char32_t cp) {
@@ -56,7 +56,26 @@ int Width(const LOGFONT* font, std::string_view s) {
     return w;
 }
 
+// The line ends inside a word no line holds whole: it keeps the characters that leave room for a
+// hyphen (one at least), and the hyphen marks the cut.
+void CutWord(const LOGFONT* font, std::string_view s, int limit, Line& line) {
+    const int hyphen = Width(font, kHyphen);
+    std::size_t i = line.start;
+    line.width = 0;
+    line.end = i;
+    while (i < s.size()) {
+        std::size_t next = i;
+        const int adv = Advance(font, Utf8Next(s, next));
+        if (line.end > line.start && line.width + adv + hyphen > limit) break;
+        line.width += adv;
+        line.end = i = next;
+    }
+    line.width += hyphen;
+    line.hyphen = true;
+}
+
 // Breaks a paragraph (no '\n' inside) into lines no wider than `room` (the first `firstRoom`).
+// A word wider than a whole line is cut with a hyphen.
 void Wrap(const LOGFONT* font, std::string_view s, std::size_t from, std::size_t to, int firstRoom, int room,
           std::vector<Line>& out) {
     std::size_t i = from;
@@ -65,30 +84,32 @@ void Wrap(const LOGFONT* font, std::string_view s, std::size_t from, std::size_t
         Line line{i, i, 0};
         std::size_t breakAt = 0;  // 0: no break seen in this line yet
         int breakWidth = 0;
-        char32_t last = 0;
+        char32_t before = 0;
         const int limit = first ? firstRoom : room;
         while (i < to) {
             std::size_t next = i;
             const char32_t cp = Utf8Next(s, next);
             const int adv = Advance(font, cp);
             if (line.width + adv > limit && i > line.start) {
-                if (breakAt > line.start && cp != ' ' && !BreakBefore(cp)) {
+                const bool insideWord = breakAt != i && cp != ' ' && !BreakBefore(cp);
+                if (insideWord && breakAt > line.start) {
                     line.end = breakAt;
                     line.width = breakWidth;
                     i = breakAt;
-                } else {
-                    line.brokenWord = !BreakAfter(cp) && !Hyphen(last);
+                } else if (insideWord) {
+                    CutWord(font, s.substr(0, to), limit, line);
+                    i = line.end;
                 }
                 break;
             }
-            last = cp;
             line.width += adv;
             i = next;
             line.end = i;
-            if (BreakAfter(cp)) {
+            if (BreakAfter(cp, before)) {
                 breakAt = i;
                 breakWidth = line.width;
             }
+            before = cp;
         }
         // Spaces at a wrap belong to neither line.
         int trailing = 0;
@@ -226,10 +247,11 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             const int x = lineX(l, k == 0), y = top + static_cast<int>(k) * lh;
             FillBackground(dc, TargetRect(dc, x, y, l.width, lh), box);
             auto target = LockTarget(dc);
-            DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x, dc.originY + y, box,
-                    drawn.ink);
+            const int run = DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x,
+                                    dc.originY + y, box, drawn.ink);
+            if (l.hyphen) DrawRun(dc, font, kHyphen, dc.originX + x + run, dc.originY + y, box, drawn.ink);
             drawn.needed.cx = std::max(drawn.needed.cx, l.width);
-            drawn.brokenWord = drawn.brokenWord || l.brokenWord;
+            drawn.brokenWord = drawn.brokenWord || l.hyphen;  // a word was cut, if with a hyphen
         }
         NotePainted(dc, drawn.ink);
         return total;

@@ -13,13 +13,12 @@
 #include "statusbar.h"
 #include "uiservices.h"
 #include "winlist.h"
+#include "zel_control.h"
 
 namespace {
 
 constexpr int kTextSize = 100;
 constexpr int kTextX = 10;
-constexpr int kTextY = 20;
-constexpr int kTextRight = 244;
 constexpr int kWatermarkW = 96;
 constexpr int kWatermarkH = 59;
 constexpr int kCloseTicks = 500;
@@ -125,25 +124,30 @@ void DrawWatermark(HDC hdc, const Row& row, int index) {
                       kWatermarkH, &row.watermark);
 }
 
-// A row of the message menu: its text on the left, its count of new entries on the right.
-void DrawMessageRowText(HDC hdc, int index) {
-    const PopMenus& p = popMenus();
-    const Row& row = MenuOf(kMessageMenu).row[static_cast<std::size_t>(index)];
-    RECT r{kTextX, STPOPMENU_ROW_HEIGHT * index, kTextRight, STPOPMENU_ROW_HEIGHT * (index + 1)};
-    DrawText(hdc, row.text.data(), -1, &r, DT_SINGLELINE | DT_VCENTER);
-    std::array<char, 16> count{};
-    std::snprintf(count.data(), count.size(), "(%.3g)",
-                  static_cast<double>(p.counts[static_cast<std::size_t>(index)]));
-    DrawText(hdc, count.data(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-}
-
+// A row's text in the box left of its picture: on one line when it fits, else wrapped (and
+// stepped down in size when its words need it). The message menu's rows end with their count
+// of new entries.
 void DrawRowText(HDC hdc, int index) {
-    if (popMenus().openIcon == kMessageMenu) {
-        DrawMessageRowText(hdc, index);
-        return;
+    const PopMenus& p = popMenus();
+    const Row& row = MenuOf(p.openIcon).row[static_cast<std::size_t>(index)];
+    const bool pictured = kMenus[static_cast<std::size_t>(p.openIcon)][static_cast<std::size_t>(index)].watermark != nullptr;
+    const int right = pictured ? p.width - kWatermarkW - ZEL_TEXT_GAP : p.width - kTextX;
+    RECT box{kTextX, STPOPMENU_ROW_HEIGHT * index, right, STPOPMENU_ROW_HEIGHT * (index + 1)};
+    if (p.openIcon == kMessageMenu) {
+        std::array<char, 16> count{};
+        std::snprintf(count.data(), count.size(), "(%.3g)",
+                      static_cast<double>(p.counts[static_cast<std::size_t>(index)]));
+        DrawText(hdc, count.data(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        SIZE size{};
+        GetTextExtent(hdc, count.data(), -1, &size);
+        box.right -= size.cx + ZEL_TEXT_GAP;
     }
-    const Row& row = MenuOf(popMenus().openIcon).row[static_cast<std::size_t>(index)];
-    TextOut(hdc, kTextX, STPOPMENU_ROW_HEIGHT * index + kTextY, row.text.data());
+    SIZE size{};
+    GetTextExtent(hdc, row.text.data(), -1, &size);
+    if (size.cx <= box.right - box.left)
+        DrawText(hdc, row.text.data(), -1, &box, DT_SINGLELINE | DT_VCENTER);
+    else
+        ZEL_DrawWrapped(hdc, row.text.data(), box, DT_LEFT, box.bottom - box.top, true);
 }
 
 void DrawRow(HDC hdc, int index, bool highlighted) {

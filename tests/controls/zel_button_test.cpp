@@ -242,3 +242,25 @@ TEST_F(Button, CreateRefusesABadParentOrAMissingRecordOrRectangle) {
     EXPECT_EQ(CreateZELButtonWindow(page, 1, &kRect, nullptr), HWND_INVALID);
     EXPECT_EQ(GetDlgItem(page, 1), 0u);
 }
+
+// A caption whose longest word fits the button only at 16 px, in a button of the 20 px font and
+// in one of the 16 px font: both draw it alike, whole words on two lines.
+TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
+    const char* caption = "Tastenbeleuchtung an";
+    const PLOGFONT small = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
+    const HDC hdc = GetClientDC(page);
+    SelectFont(hdc, small);
+    SIZE word{};
+    GetTextExtent(hdc, "Tastenbeleuchtung", -1, &word);
+    ReleaseDC(hdc);
+    const int w = word.cx + 2;
+    const RECT big{100, 100, 100 + w, 160}, reference{100, 200, 100 + w, 260};
+    const ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
+    Styled(CreateZELButtonWindow(page, 1, &big, &ini));
+    SetWindowFont(CreateZELButtonWindow(page, 2, &reference, &ini), small);
+    Settle();
+    EXPECT_TRUE(guitest::GuiPlanePixels(big.left, big.top, w, 60) ==
+                guitest::GuiPlanePixels(reference.left, reference.top, w, 60));
+    DestroyAllControls(page);
+    DestroyLogFont(small);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "gui_picture.h"
 
 using namespace controlstest;
 
@@ -146,4 +147,30 @@ TEST_F(Choice, CreateRefusesABadParentOrAMissingRecord) {
     EXPECT_EQ(CreateCheckButtonWindow(page, 1, &r, nullptr), HWND_INVALID);
     EXPECT_EQ(CreateRadioButtonWindow(0, 1, &r, &radio), HWND_INVALID);
     EXPECT_EQ(CreateRadioButtonWindow(page, 1, nullptr, &radio), HWND_INVALID);
+}
+
+// A caption whose longest word fits beside the icon only at 16 px, in a check box of the 20 px
+// font and in one of the 16 px font: both draw it alike, starting after the icon with whole words.
+TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
+    const char* caption = "Tastenbeleuchtung an";
+    const PLOGFONT small = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
+    const HDC hdc = GetClientDC(page);
+    SelectFont(hdc, small);
+    SIZE word{};
+    GetTextExtent(hdc, "Tastenbeleuchtung", -1, &word);
+    ReleaseDC(hdc);
+    // The narrowest box whose room after the icon holds the word at 16 px.
+    const int icon = static_cast<int>(GetCBDefaultBitmap(0)->bmWidth);
+    const int gap = checkbuttonDefault.icontextdis;
+    int w = 100;
+    while (w - ((w / 3 - icon) / 2 + icon) - gap < word.cx) ++w;
+    const RECT big{100, 100, 100 + w, 150}, reference{100, 200, 100 + w, 250};
+    const HWND a = Check(5, big, 0), b = Check(6, reference, 0);
+    SetWindowFont(b, small);
+    for (const HWND h : {a, b}) SendMessage(h, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(caption));
+    Settle();
+    EXPECT_TRUE(guitest::GuiPlanePixels(big.left, big.top, w, 50) ==
+                guitest::GuiPlanePixels(reference.left, reference.top, w, 50));
+    DestroyAllControls(page);
+    DestroyLogFont(small);
 }

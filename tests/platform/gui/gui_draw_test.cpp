@@ -358,6 +358,56 @@ TEST_F(GuiDraw, ClipSelectionStaysInsideWhatTheDcMayTouch) {
     }
 }
 
+TEST_F(GuiDraw, AWordNoLineHoldsIsCutWithAHyphenAndAJoinedWordBreaksAtItsOwn) {
+    PLOGFONT f = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
+    MemDc wrapped(300, 100), byHand(300, 100);
+    SelectFont(wrapped.hdc, f);
+    SelectFont(byHand.hdc, f);
+    const auto width = [&](const char* s) {
+        SIZE size{};
+        GetTextExtent(wrapped.hdc, s, -1, &size);
+        return static_cast<int>(size.cx);
+    };
+    struct Case {
+        const char* text;
+        int room;                // the box's width
+        const char* firstLine;   // as drawn: the added hyphen included
+        const char* drawnLines;  // the whole text as the wrap must draw it
+    };
+    const Case cases[] = {
+        // Cut where the hyphen still fits, never between two letters without one.
+        {"Bildschirmschoner an", width("Bildschirmsch-"), "Bildschirmsch-", "Bildschirmsch-\noner an"},
+        {"Tastenbeleuchtung", width("Tastenbeleuch-") + 1, "Tastenbeleuch-", "Tastenbeleuch-\ntung"},
+        // A word joined by its own hyphen breaks after it, and nothing is added.
+        {"Stumm-Timer setzen", width("Stumm-Tim"), "Stumm-", "Stumm-\nTimer\nsetzen"},
+        // Ideographs break anywhere.
+        {"\xE8\xAE\xBE\xE7\xBD\xAE\xE9\x93\x83\xE5\xA3\xB0", width("\xE8\xAE\xBE\xE7\xBD\xAE") + 1,
+         "\xE8\xAE\xBE\xE7\xBD\xAE", "\xE8\xAE\xBE\xE7\xBD\xAE\n\xE9\x93\x83\xE5\xA3\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RECT box{0, 0, c.room, 100};
+        DTFIRSTLINE first{};
+        DrawTextEx2(wrapped.hdc, c.text, -1, &box, 0, DT_CALCRECT | DT_WORDBREAK, &first);
+        EXPECT_EQ(first.width, width(c.firstLine));
+        EXPECT_LE(first.width, c.room);
+        SetBrushColor(wrapped.hdc, kNavy);
+        FillBox(wrapped.hdc, 0, 0, 300, 100);
+        SetBrushColor(byHand.hdc, kNavy);
+        FillBox(byHand.hdc, 0, 0, 300, 100);
+        SetTextColor(wrapped.hdc, 0xFFFFFFFF);
+        SetTextColor(byHand.hdc, 0xFFFFFFFF);
+        box = {0, 0, c.room, 100};
+        DrawText(wrapped.hdc, c.text, -1, &box, DT_WORDBREAK);
+        RECT all{0, 0, 300, 100};
+        DrawText(byHand.hdc, c.drawnLines, -1, &all, 0);
+        EXPECT_TRUE(wrapped.px() == byHand.px()) << "drawn as " << c.drawnLines;
+    }
+    SelectFont(wrapped.hdc, nullptr);
+    SelectFont(byHand.hdc, nullptr);
+    DestroyLogFont(f);
+}
+
 TEST_F(GuiDraw, TextLayoutMeasuresLinesAndReportsTheFirst) {
     MemDc m(300, 200);
     PLOGFONT f = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 18, 0);
@@ -374,7 +424,7 @@ TEST_F(GuiDraw, TextLayoutMeasuresLinesAndReportsTheFirst) {
     EXPECT_EQ(first.nr_chars, 12) << "the first line ends before the space where it broke";
     RECT narrow{0, 0, 10, 100};
     EXPECT_EQ(DrawTextEx2(m.hdc, "abc", -1, &narrow, 0, DT_CALCRECT | DT_WORDBREAK, nullptr), 3 * f->height)
-        << "a word wider than the box breaks between letters";
+        << "a word wider than the box is cut, a letter and a hyphen a line";
     RECT single{0, 0, 10, 100};
     EXPECT_EQ(DrawText(m.hdc, "a b\nc", -1, &single, DT_CALCRECT | DT_SINGLELINE), f->height);
     EXPECT_EQ(DrawText(m.hdc, nullptr, -1, &single, 0), 0);

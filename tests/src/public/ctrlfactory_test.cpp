@@ -208,6 +208,55 @@ TEST_F(ControlFactory, ALabelLackingALineGrowsUpwardsOnlyIntoRoomItsPageLeftUnpa
     }
 }
 
+TEST_F(ControlFactory, LabelsOfARowOrAColumnShareOneSizeAndKeepAGapFromTheControlBeside) {
+    const auto width = [&](const char* text, int font) {
+        const HDC hdc = GetClientDC(page_);
+        SelectFont(hdc, GetFont(font));
+        SIZE size{};
+        GetTextExtent(hdc, text, -1, &size);
+        ReleaseDC(hdc);
+        return static_cast<int>(size.cx);
+    };
+    const char* longText = "Ring Tone Default Door";
+    const char* volume = "Ring Tone Volume:";
+    const int fitsSmall = width(longText, 2) + 1;  // one line only in the 16 px font
+    const int tight = width(volume, FONT_PAGE) + 2;
+    struct Label {
+        const char* name;
+        RECT rc;
+        const char* text;
+        int size;
+    };
+    const Label labels[] = {
+        // A row: the second label would fit the page font, yet takes its neighbour's size.
+        {"row, long", {10, 40, 10 + fitsSmall, 69}, longText, 16},
+        {"row, short", {400, 40, 600, 69}, "Apartment", 16},
+        // A column, likewise.
+        {"column, long", {20, 100, 20 + fitsSmall, 129}, longText, 16},
+        {"column, short", {20, 160, 220, 189}, "Volume", 16},
+        // Its box holds it in the page font, but its text would end 3 px from the button.
+        {"beside a button", {300, 220, 300 + tight, 249}, volume, 16},
+        {"alone", {450, 300, 750, 329}, "Volume", 18},
+    };
+    const RECT button{300 + tight + 1, 210, 400 + tight, 260};
+    CreateButtonCtrl(page_, &button, kId + 100, "OK", 0);
+    std::vector<HWND> made;
+    for (const Label& l : labels)
+        made.push_back(CreateStaticCtrl(page_, &l.rc, kId + 1 + static_cast<int>(made.size()), l.text));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(labels[i].name);
+        EXPECT_EQ(GetWindowFont(made[i])->size, labels[i].size);
+        RECT placed{};
+        GetWindowRect(made[i], &placed);
+        EXPECT_EQ(placed.bottom, labels[i].rc.bottom);
+        EXPECT_LE(placed.left + width(labels[i].text, labels[i].size == 18 ? FONT_PAGE : 2),
+                  std::min<int>(placed.right, labels[i].rc.right));
+    }
+    RECT beside{};
+    GetWindowRect(made[4], &beside);
+    EXPECT_LE(beside.right, button.left - 8) << "the label's box ends a gap before the button";
+}
+
 TEST_F(ControlFactory, TheBitmapStaticKeepsItsBitmapAsAdditionalData) {
     const RECT rc{0, 0, 50, 50};
     const HWND h = CreateBitmapStaticCtrl(page_, &rc, kId, "", kBitmap);
