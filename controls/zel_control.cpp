@@ -260,8 +260,8 @@ bool ZEL_WordsFit(HDC hdc, const char* text, int width) {
 namespace {
 PLOGFONT SameFontOfSize(const LOGFONT& font, int size) {
     const auto style = [&](int k) { return static_cast<char>(font.style >> (8 * k) & 0xFF); };
-    return CreateLogFont(font.type, font.family, font.charset, style(0), style(1), style(2), style(3), style(4),
-                         style(5), size, 0);
+    return CreateLogFont(font.type, font.family, font.charset, style(0), style(1), style(2), style(3),
+                         style(4), style(5), size, 0);
 }
 }  // namespace
 

@@ -214,7 +214,8 @@ PLOGFONT ZEL_CreateFont(int size);
 // font, so that wrapping never has to break one.
 bool ZEL_WordsFit(HDC hdc, const char* text, int width);
 constexpr int ZEL_SMALLEST_WRAPPED_FONT = 16;  // px: a wrapped text steps down no further
-constexpr int ZEL_TEXT_GAP = 8;  // px between a text and the control or picture beside it, as between controls
+// px between a text and the control or picture beside it: the spacing between controls
+constexpr int ZEL_TEXT_GAP = 8;
 // The height of `text` wrapped at `width` in the DC's font; INT_MAX when a word would have to be
 // cut to fit.
 int ZEL_WrappedHeight(HDC hdc, const char* text, int width);

@@ -124,30 +124,39 @@ void DrawWatermark(HDC hdc, const Row& row, int index) {
                       kWatermarkH, &row.watermark);
 }
 
+int TextWidth(HDC hdc, const char* text) {
+    SIZE size{};
+    GetTextExtent(hdc, text, -1, &size);
+    return size.cx;
+}
+
 // A row's text in the box left of its picture: on one line when it fits, else wrapped (and
 // stepped down in size when its words need it). The message menu's rows end with their count
-// of new entries.
+// of new entries, at the box's right end when the line holds both, else as the text's last word.
 void DrawRowText(HDC hdc, int index) {
     const PopMenus& p = popMenus();
     const Row& row = MenuOf(p.openIcon).row[static_cast<std::size_t>(index)];
-    const bool pictured = kMenus[static_cast<std::size_t>(p.openIcon)][static_cast<std::size_t>(index)].watermark != nullptr;
+    const bool pictured =
+        kMenus[static_cast<std::size_t>(p.openIcon)][static_cast<std::size_t>(index)].watermark != nullptr;
     const int right = pictured ? p.width - kWatermarkW - ZEL_TEXT_GAP : p.width - kTextX;
     RECT box{kTextX, STPOPMENU_ROW_HEIGHT * index, right, STPOPMENU_ROW_HEIGHT * (index + 1)};
+    std::string text = row.text.data();
     if (p.openIcon == kMessageMenu) {
         std::array<char, 16> count{};
         std::snprintf(count.data(), count.size(), "(%.3g)",
                       static_cast<double>(p.counts[static_cast<std::size_t>(index)]));
-        DrawText(hdc, count.data(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-        SIZE size{};
-        GetTextExtent(hdc, count.data(), -1, &size);
-        box.right -= size.cx + ZEL_TEXT_GAP;
+        if (TextWidth(hdc, text.c_str()) + ZEL_TEXT_GAP + TextWidth(hdc, count.data()) <=
+            box.right - box.left) {
+            DrawText(hdc, count.data(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        } else {
+            text += ' ';
+            text += count.data();
+        }
     }
-    SIZE size{};
-    GetTextExtent(hdc, row.text.data(), -1, &size);
-    if (size.cx <= box.right - box.left)
-        DrawText(hdc, row.text.data(), -1, &box, DT_SINGLELINE | DT_VCENTER);
+    if (TextWidth(hdc, text.c_str()) <= box.right - box.left)
+        DrawText(hdc, text.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER);
     else
-        ZEL_DrawWrapped(hdc, row.text.data(), box, DT_LEFT, box.bottom - box.top, true);
+        ZEL_DrawWrapped(hdc, text.c_str(), box, DT_LEFT, box.bottom - box.top, true);
 }
 
 void DrawRow(HDC hdc, int index, bool highlighted) {

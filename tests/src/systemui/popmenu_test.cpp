@@ -231,34 +231,37 @@ TEST_F(PopMenu, NoRowTextReachesItsPicture) {
         int icon;
         std::vector<int> rowsWithPicture;
     };
-    const Menu menus[] = {{ST_ICON_DATE, {0}}, {ST_ICON_TIME, {0}}, {ST_ICON_MESSAGE, {0, 1}}, {ST_ICON_MUTE, {1}}};
+    const Menu menus[] = {
+        {ST_ICON_DATE, {0}}, {ST_ICON_TIME, {0}}, {ST_ICON_MESSAGE, {0, 1}}, {ST_ICON_MUTE, {1}}};
     const int counts[ST_MESSAGE_CATEGORIES] = {7, 0, 0, 12, 0, 0};
     constexpr int kPicture = 96;
     // English, German, Greek and Finnish by their places in each protocol's list.
-    const std::pair<bool, int> languages[] = {{false, 1}, {false, 12}, {false, 13}, {false, 10}, {true, 0}, {true, 10}};
+    const std::pair<bool, int> languages[] = {{false, 1},  {false, 12}, {false, 13},
+                                              {false, 10}, {true, 0},   {true, 10}};
     for (const auto& [keltix, position] : languages)
-            for (const Menu& m : menus) {
-                SCOPED_TRACE("language " + std::to_string(position) + (keltix ? " Keltix" : " Vallorn") +
-                             " icon " + std::to_string(m.icon));
-                SetSystemProtocol(keltix ? 1 : 0);
-                ASSERT_EQ(SetLanguageStatusNoSave(position), 1);
-                const HWND menu = Open(m.icon, keltix);
-                ASSERT_NE(menu, 0u);
-                SetSTPopMenuMsgNum(counts);
-                InvalidateRect(menu, nullptr, TRUE);
-                Pump();
-                const RECT r = GetSTPopMenuRect(m.icon);
-                for (const int row : m.rowsWithPicture) {
-                    if (r.top + STPOPMENU_ROW_HEIGHT * row >= r.bottom) continue;  // no voice row under Vallorn
-                    const auto px = guitest::GuiPlanePixels(r.right - kPicture, r.top + STPOPMENU_ROW_HEIGHT * row,
-                                                            kPicture, STPOPMENU_ROW_HEIGHT);
-                    EXPECT_EQ(std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0xFFFFFF; }),
-                              0)
-                        << "row " << row;
-                }
-                guitest::Close(menu);
-                Pump();
+        for (const Menu& m : menus) {
+            SCOPED_TRACE("language " + std::to_string(position) + (keltix ? " Keltix" : " Vallorn") +
+                         " icon " + std::to_string(m.icon));
+            SetSystemProtocol(keltix ? 1 : 0);
+            ASSERT_EQ(SetLanguageStatusNoSave(position), 1);
+            const HWND menu = Open(m.icon, keltix);
+            ASSERT_NE(menu, 0u);
+            SetSTPopMenuMsgNum(counts);
+            InvalidateRect(menu, nullptr, TRUE);
+            Pump();
+            const RECT r = GetSTPopMenuRect(m.icon);
+            for (const int row : m.rowsWithPicture) {
+                if (r.top + STPOPMENU_ROW_HEIGHT * row >= r.bottom) continue;  // no voice row under Vallorn
+                const auto px = guitest::GuiPlanePixels(
+                    r.right - kPicture, r.top + STPOPMENU_ROW_HEIGHT * row, kPicture, STPOPMENU_ROW_HEIGHT);
+                EXPECT_EQ(std::count_if(px.begin(), px.end(),
+                                        [](std::uint32_t p) { return (p & 0xFFFFFF) == 0xFFFFFF; }),
+                          0)
+                    << "row " << row;
             }
+            guitest::Close(menu);
+            Pump();
+        }
     SetSystemProtocol(0);
     ASSERT_EQ(SetLanguageStatusNoSave(LANG_SLOT_ENGLISH), 1);
 }
