@@ -219,8 +219,11 @@ int RunPage(HWND host, int page, WNDPROC proc) {
     return DialogBoxIndirectParamEx(&t, host, proc, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
+// A value starts at its column: the pad a format puts before a short number is not drawn.
 void Value(HDC hdc, const char* text, RECT rc) {
-    if (text != nullptr && text[0] != '\0') DrawTextEx2(hdc, text, -1, &rc, 0, kValueFormat, nullptr);
+    if (text == nullptr) return;
+    while (*text == ' ') ++text;
+    if (text[0] != '\0') DrawTextEx2(hdc, text, -1, &rc, 0, kValueFormat, nullptr);
 }
 
 void Invalidate(HWND dlg, const RECT& rc) {

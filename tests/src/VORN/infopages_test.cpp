@@ -204,3 +204,29 @@ TEST_F(InfoPage, TheWindowPageListsOpenAndTiltedWindowsUnderTheirGroupHighestFir
     EXPECT_EQ(after, (std::vector<std::string>{"Ground window titled", "  Hall window titled",
                                                "Upper Window closed"}));
 }
+
+// A value the format pads to its width (" 5 lx") starts where the lines above it start.
+TEST_F(InfoPage, APaddedValueStartsWhereTheLinesAboveItStart) {
+    SetVORNWeatherTemperature(EncodeFloat16(21.0f));
+    SetVORNWindSpeed(EncodeFloat16(5.0f));
+    SetVORNBrightness(EncodeFloat16(5.0f));
+    ASSERT_EQ(GetVORNBrightnessText()[0], ' ') << "the format pads a one-digit value";
+    // The first column of ink in a row of the page's value column.
+    const auto inkStart = [](int top) {
+        const auto px = guitest::GuiPlanePixels(195 + 182, 115 + top, 228, 25);
+        for (int x = 0; x < 228; ++x)
+            for (int y = 0; y < 25; ++y)
+                if (px[static_cast<std::size_t>(y) * 228 + x] != px[227]) return x;
+        return -1;
+    };
+    int wind = -1, brightness = -1;
+    Then([&] {
+        Settle();
+        wind = inkStart(126);
+        brightness = inkStart(151);
+        Ok(115 + 227);
+    });
+    EXPECT_EQ(WeatherInfoWindow(page, 0, 0), 0);
+    ASSERT_GE(wind, 0);
+    EXPECT_NEAR(brightness, wind, 1);
+}
