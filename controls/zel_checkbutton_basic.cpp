@@ -66,11 +66,12 @@ void Draw(HWND hwnd, HDC hdc, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHOICEKIND& k
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     int left = cell + c->icontextdis;
+    const int right = w - ZEL_TEXT_MARGIN;
     // A caption that would need a third line or cut a word beside the icon's column starts
     // right after the icon.
-    if (ZEL_WrappedHeight(hdc, caption, w - left) > 2 * size.cy) left = iconRight + c->icontextdis;
-    if (w - left < size.cx) {
-        ZEL_DrawWrapped(hdc, caption, {left, 0, w, h}, DT_LEFT, 2 * size.cy, kind.centreWrapped);
+    if (ZEL_WrappedHeight(hdc, caption, right - left) > 2 * size.cy) left = iconRight + c->icontextdis;
+    if (right - left < size.cx) {
+        ZEL_DrawWrapped(hdc, caption, {left, 0, right, h}, DT_LEFT, 2 * size.cy, kind.centreWrapped);
     } else {
         RECT r{left, 0, w, h};
         DrawTextBidi(hdc, caption, -1, &r, kOneLine);

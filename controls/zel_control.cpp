@@ -518,8 +518,9 @@ void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT form
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     RECT r = rc;
-    if (rc.right - rc.left < size.cx)
-        ZEL_DrawWrapped(hdc, caption, rc, DT_CENTER, 2 * size.cy, true);
+    const RECT inside{rc.left + ZEL_TEXT_MARGIN, rc.top, rc.right - ZEL_TEXT_MARGIN, rc.bottom};
+    if (inside.right - inside.left < size.cx)
+        ZEL_DrawWrapped(hdc, caption, inside, DT_CENTER, 2 * size.cy, true);
     else
         DrawTextBidi(hdc, caption, -1, &r, format);
 }

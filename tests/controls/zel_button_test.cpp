@@ -253,7 +253,7 @@ TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     SIZE word{};
     GetTextExtent(hdc, "Tastenbeleuchtung", -1, &word);
     ReleaseDC(hdc);
-    const int w = word.cx + 2;
+    const int w = word.cx + 2 + 2 * ZEL_TEXT_MARGIN;
     const RECT big{100, 100, 100 + w, 160}, reference{100, 200, 100 + w, 260};
     const ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
     Styled(CreateZELButtonWindow(page, 1, &big, &ini));
@@ -263,4 +263,31 @@ TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
                 guitest::GuiPlanePixels(reference.left, reference.top, w, 60));
     DestroyAllControls(page);
     DestroyLogFont(small);
+}
+
+// A caption as wide as its button keeps ZEL_TEXT_MARGIN from both sides: nothing is drawn there
+// that the button without a caption does not draw.
+TEST_F(Button, ACaptionKeepsItsMarginFromTheSides) {
+    const char* caption = "Record a New Message";
+    const HDC hdc = GetClientDC(page);
+    SelectFont(hdc, font);
+    SIZE size{};
+    GetTextExtent(hdc, caption, -1, &size);
+    ReleaseDC(hdc);
+    const int w = size.cx + 4;
+    const RECT captioned{100, 100, 100 + w, 160}, bare{100, 200, 100 + w, 260};
+    ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
+    Styled(CreateZELButtonWindow(page, 1, &captioned, &ini));
+    ini.caption = "";
+    Styled(CreateZELButtonWindow(page, 2, &bare, &ini));
+    Settle();
+    const auto with = guitest::GuiPlanePixels(captioned.left, captioned.top, w, 60);
+    const auto without = guitest::GuiPlanePixels(bare.left, bare.top, w, 60);
+    for (int y = 0; y < 60; ++y) {
+        for (const int x : {0, 1, 2, 3, 4, 5, w - 6, w - 5, w - 4, w - 3, w - 2, w - 1}) {
+            const auto at = static_cast<std::size_t>(y * w + x);
+            ASSERT_EQ(with[at], without[at]) << x << "," << y;
+        }
+    }
+    DestroyAllControls(page);
 }

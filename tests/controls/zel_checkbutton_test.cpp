@@ -163,7 +163,7 @@ TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     const int icon = static_cast<int>(GetCBDefaultBitmap(0)->bmWidth);
     const int gap = checkbuttonDefault.icontextdis;
     int w = 100;
-    while (w - ((w / 3 - icon) / 2 + icon) - gap < word.cx) ++w;
+    while (w - ((w / 3 - icon) / 2 + icon) - gap - ZEL_TEXT_MARGIN < word.cx) ++w;
     const RECT big{100, 100, 100 + w, 150}, reference{100, 200, 100 + w, 250};
     const HWND a = Check(5, big, 0), b = Check(6, reference, 0);
     SetWindowFont(b, small);
@@ -173,4 +173,32 @@ TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
                 guitest::GuiPlanePixels(reference.left, reference.top, w, 50));
     DestroyAllControls(page);
     DestroyLogFont(small);
+}
+
+// A caption as wide as the room after the icon keeps ZEL_TEXT_MARGIN from the right side:
+// nothing is drawn there that the check box without a caption does not draw.
+TEST_F(Choice, ACheckBoxCaptionKeepsItsMarginFromTheRightSide) {
+    const char* caption = "Key Illumination";
+    const HDC hdc = GetClientDC(page);
+    SelectFont(hdc, font);
+    SIZE size{};
+    GetTextExtent(hdc, caption, -1, &size);
+    ReleaseDC(hdc);
+    // The box whose caption, beside the icon's column, would end 2 px from its right side.
+    int right = 100;
+    while (right - right / 3 - checkbuttonDefault.icontextdis < size.cx + 2) ++right;
+    const RECT captioned{100, 100, 100 + right, 150}, bare{100, 200, 100 + right, 250};
+    const HWND a = Check(5, captioned, 0), b = Check(6, bare, 0);
+    SendMessage(a, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(caption));
+    SendMessage(b, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    Settle();
+    const int width = right, h = 50;
+    const auto with = guitest::GuiPlanePixels(captioned.left, captioned.top, width, h);
+    const auto without = guitest::GuiPlanePixels(bare.left, bare.top, width, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = width - ZEL_TEXT_MARGIN; x < width; ++x)
+            ASSERT_EQ(with[static_cast<std::size_t>(y * width + x)],
+                      without[static_cast<std::size_t>(y * width + x)])
+                << x << "," << y;
+    DestroyAllControls(page);
 }
