@@ -25,31 +25,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The default output: sim/speaker.wav, a complete WAV file after every write.
+// The default output: sim/speaker.wav, a complete WAV file after every write. A stream empties
+// the file with its first samples, on the thread that plays them: emptying a file waits on the
+// disk, and the device is opened and set up on the way of a tap (a touch tone).
 class SpeakerFile final : public SimSoundOutput {
 public:
-    ~SpeakerFile() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~SpeakerFile() override { Close(); }
     void Begin(const WavFormat& format) override {
-        if (fd_ >= 0) ::close(fd_);
+        Close();
         format_ = format;
         dataBytes_ = 0;
-        fd_ = ::open(PF_SimPath("speaker.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        WriteHeader();
     }
     void Play(std::span<const std::uint8_t> samples) override {
+        if (fd_ < 0) fd_ = ::open(PF_SimPath("speaker.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0) return;
         const ssize_t n = ::pwrite(fd_, samples.data(), samples.size(), kWavHeaderBytes + dataBytes_);
         if (n > 0) dataBytes_ += static_cast<std::uint32_t>(n);
-        WriteHeader();
+        const auto h = WavMakeHeader(format_, dataBytes_);
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, h.data(), h.size(), 0);
     }
 
 private:
-    void WriteHeader() {
-        if (fd_ < 0) return;
-        const auto h = WavMakeHeader(format_, dataBytes_);
-        [[maybe_unused]] const ssize_t n = ::pwrite(fd_, h.data(), h.size(), 0);
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
     }
     int fd_ = -1;
     WavFormat format_{};

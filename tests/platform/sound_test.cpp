@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "engine.h"
@@ -252,6 +254,36 @@ TEST(SimSoundDevice, WhatIsWrittenIsInSpeakerWavScaledByTheMixer) {
     while (info.fragments != info.fragstotal && std::chrono::steady_clock::now() < deadline)
         ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_GETOSPACE, &info), 0);
     EXPECT_EQ(info.fragments, info.fragstotal);
+    PF_DevClose(dsp);
+}
+
+// Opening the device and setting its format is on the way of a tap (the touch tone): the
+// speaker's file, whose emptying waits on the disk, is left alone until the stream's first
+// samples come, on the thread that writes them.
+TEST(SimSoundDevice, TheSpeakerFileIsEmptiedByTheFirstSamplesNotByTheOpen) {
+    TempRoot root;
+    const std::string earlier = WavBytes({8000, 1, 0.1, 500, 0.5});
+    root.write("sim/speaker.wav", earlier);
+    const auto fileBytes = [&] {
+        std::ifstream in(root.path("sim/speaker.wav"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    const int dsp = PF_DevOpen("/dev/dsp", O_WRONLY);
+    ASSERT_GE(dsp, 0);
+    int channels = 2, rate = 16000;
+    ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_CHANNELS, &channels), 0);
+    ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_SPEED, &rate), 0);
+    EXPECT_EQ(fileBytes(), earlier) << "the open and the format left the file alone";
+
+    const std::vector<std::int16_t> block(320, 2000);
+    std::thread player([&] { PF_DevWrite(dsp, block.data(), block.size() * 2); });
+    player.join();
+    const PlayedSound played = ReadPlayedSound(root.path("sim/speaker.wav"));
+    ASSERT_TRUE(played.valid);
+    EXPECT_EQ(played.format.sampleRate, 16000U);
+    EXPECT_EQ(played.format.channels, 2);
+    EXPECT_EQ(played.samples, std::vector<std::int16_t>(block.size(), 2000)) << "only the new stream";
     PF_DevClose(dsp);
 }
 

@@ -273,9 +273,10 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
             ASSERT_EQ(play_audio_stop(record.playresult, record.playprio), 0);
         }
         ASSERT_TRUE(WaitIdle());
-        const PlayedSound played = Speaker();
-        ASSERT_TRUE(played.valid);
+        // A looping sound stopped at once may end before its first samples: no file then.
         if (!c.loops) {
+            const PlayedSound played = Speaker();
+            ASSERT_TRUE(played.valid);
             EXPECT_NEAR(played.Seconds(), c.seconds, 0.1);
         }
         EXPECT_EQ(MessageBoxStopProc(box), 1);
