@@ -8,8 +8,11 @@
 // with the bus interface (bus_peer) and the home-automation module playing the home sample
 // (ha_peer), quiet and headless as a user runs it. A tap is written into the touch FIFO as the
 // panel reports it; the time runs from that write to the end of the station's last paint that
-// follows it, which the station records itself (sim/flushes, PF_ReadFlushRecord): the
-// benchmark waits until it has painted nothing more for a while, and reads when it last did.
+// changed the page's pixels. The station records when it paints (sim/flushes,
+// PF_ReadFlushRecord); after each paint the benchmark reads the station's GUI plane
+// (PF_ReadGuiPlane) and keeps the time of the last paint that changed it, until its pixels have
+// not changed for a while. The status bar's time, which repaints itself every second, does not
+// count: a paint that changes nothing else is not the page's answer.
 // Each iteration opens its page anew, untimed up to the tap that opens it, and leaves it again.
 //
 // TAP_PAINT_ITERATIONS=<n> times each page n times (8 by default). Once a station is up and
@@ -30,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +42,7 @@
 #include "harness_paths.h"
 #include "input_events.h"
 #include "jpeg_uyvy.h"
+#include "pf_display.h"
 #include "pf_flush_record.h"
 #include "process_runner.h"
 #include "screenshot.h"
@@ -49,7 +54,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The station has answered a tap once it has painted nothing for this long.
+// The station has answered a tap once the page's pixels have not changed for this long.
 constexpr auto kQuiet = 300ms;
 // A tap that paints nothing within this long missed its mark.
 constexpr auto kNoAnswer = 3s;
@@ -62,8 +67,25 @@ struct Point {
 
 // The status bar's icons and the right-hand column of buttons the pages share.
 constexpr Point kInfoIcon{282, 450}, kMessageIcon{343, 450};
-constexpr Point kSettingsKey{0, 0, STATION_KEY_SETTINGS};
+constexpr Point kSettingsKey{0, 0, STATION_KEY_SETTINGS}, kTalkKey{0, 0, STATION_KEY_TALK};
 constexpr Point kAdjust{698, 372}, kBack{698, 297}, kPageDown{567, 392};
+
+// The status bar's time (its cell, to the screen's bottom): its own repaint each second is no
+// answer to a tap.
+constexpr int kClockLeft = 147, kClockRight = 251, kClockTop = 420;
+
+using Pixels = std::vector<std::uint32_t>;
+
+// Whether two pictures of the GUI plane differ outside the status bar's time.
+bool PageDiffers(const Pixels& a, const Pixels& b) {
+    const auto row = [](const Pixels& p, int y, int x) { return p.begin() + y * PF_SCREEN_WIDTH + x; };
+    if (!std::equal(row(a, 0, 0), row(a, kClockTop, 0), row(b, 0, 0))) return true;
+    for (int y = kClockTop; y < PF_SCREEN_HEIGHT; ++y)
+        if (!std::equal(row(a, y, 0), row(a, y, kClockLeft), row(b, y, 0)) ||
+            !std::equal(row(a, y, kClockRight), row(a, y + 1, 0), row(b, y, kClockRight)))
+            return true;
+    return false;
+}
 
 // A list row of the settings menu and the record pages, by its place among the five shown.
 Point Row(int visible) {
@@ -126,8 +148,11 @@ public:
         root_.write("/usr/app/system.cfg", "[screensaver]\nscreensavertime=3\n");
         WriteHistory(root_, records);
         const std::string tools = VALLORN_DEVTOOLS_DIR;
-        bus_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/bus_peer", "--keltix"});
-        home_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/ha_peer"});
+        bus_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/bus_peer", "--keltix"},
+                                               std::map<std::string, std::string>{}, std::string(), true);
+        // Verbose: the module's lines show when the station last asked it something.
+        home_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/ha_peer"},
+                                                 std::map<std::string, std::string>{{"VALLORN_VERBOSE", "1"}});
         for (const char* line : {"/dev/ttyS1", "/dev/ttyS0"})
             while (!std::filesystem::is_symlink(root_.path(line))) std::this_thread::sleep_for(50ms);
         app_ = std::make_unique<RunningProgram>(
@@ -139,7 +164,12 @@ public:
         // its channels read (one each 1.5 s, each drawn as it comes).
         // TAP_PAINT_QUICK (CTest's run) starts at once, the reads still going on: the roads are
         // walked, the figures are not worth keeping.
-        if (ready_) ready_ = Painted(180s, std::getenv("TAP_PAINT_QUICK") != nullptr ? 1s : 3s);
+        const bool quick = std::getenv("TAP_PAINT_QUICK") != nullptr;
+        if (ready_) ready_ = Painted(180s, quick ? 1s : 3s);
+        // A tile's command waits in the link's queue behind a state read (the link pauses 1.5 s
+        // after each): the tiles' figures are taken once the start-up's reads are done.
+        if (ready_ && !quick && !ModuleQuiet(150s, 4s))
+            std::fprintf(stderr, "the station still reads the module's states\n");
         if (!ready_) std::fprintf(stderr, "the station's output:\n%s\n", app_->output().c_str());
         // For a profiler to attach to (perf record -p, strace -p) from here on.
         if (ready_) std::fprintf(stderr, "station ready: process %d, %d records\n", app_->pid(), records);
@@ -151,28 +181,36 @@ public:
     bool ready() const { return ready_; }
 
     // Taps (or presses a key) and waits for the station's answer on the screen: the time from
-    // the write into the input FIFO to the end of its last paint, in seconds; nothing when it
-    // painted nothing.
+    // the write into the input FIFO to the end of its last paint that changed the page, in
+    // seconds; nothing when the page did not change.
     std::optional<double> TimedTap(Point p) {
-        const std::uint64_t before = Flushes();
+        AwaitKeyRepeat(p);
+        if (!StartWatching()) return std::nullopt;
         const std::uint64_t tapNs = NowNs();
         if (!Press(p)) return std::nullopt;
-        const std::optional<PF_FlushRecord> last = AwaitQuiet(before);
-        if (!last) return std::nullopt;
-        return static_cast<double>(last->lastNs - tapNs) * 1e-9;
+        const std::optional<std::uint64_t> changedNs = AwaitAnswer(kNoAnswer);
+        if (!changedNs) return std::nullopt;
+        return static_cast<double>(*changedNs - tapNs) * 1e-9;
     }
     // A tap on the road to a page: untimed, its answer awaited in the same way, but it may
-    // paint nothing (a list row that is already chosen). False when it could not be written.
+    // change nothing (a list row that is already chosen). False when it could not be written.
     bool Tap(Point p) {
-        const std::uint64_t before = Flushes();
-        if (!Press(p)) return false;
-        AwaitQuiet(before, false);
+        AwaitKeyRepeat(p);
+        if (!StartWatching() || !Press(p)) return false;
+        AwaitAnswer(kQuiet);
         return true;
     }
-    // Waits `time`, then until the station has painted nothing for a while.
-    static void Settle(std::chrono::milliseconds time) {
+    // A line typed to the bus interface (a door that rings, that hangs up), its answer on the
+    // screen awaited as a tap's.
+    bool Type(const std::string& line) {
+        if (!StartWatching() || !bus_->type(line + "\n")) return false;
+        AwaitAnswer(kNoAnswer);
+        return true;
+    }
+    // Waits `time`, then until the page has not changed for a while.
+    void Settle(std::chrono::milliseconds time) {
         std::this_thread::sleep_for(time);
-        AwaitQuiet(Flushes(), false);
+        if (StartWatching()) AwaitAnswer(kQuiet);
     }
 
     void KeepShot(const std::string& name) {
@@ -188,35 +226,66 @@ public:
 private:
     bool Press(Point p) {
         if (p.key == 0) return TapScreenPoint(root_, p.x, p.y);
-        // The input engine drops a press of a key within 500 ms of its last one.
-        std::this_thread::sleep_until(lastKey_ + 600ms);
         lastKey_ = Clock::now();
         return PressStationKey(root_, p.key);
+    }
+    // The input engine drops a press of a key within 500 ms of its last one: waited out before
+    // the time starts.
+    void AwaitKeyRepeat(Point p) const {
+        if (p.key != 0) std::this_thread::sleep_until(lastKey_ + 600ms);
     }
     static std::uint64_t Flushes() {
         const auto r = PF_ReadFlushRecord();
         return r ? r->flushes : 0;
     }
-    // Waits until the station has painted past `before` (unless it need not) and then nothing
-    // for kQuiet.
-    static std::optional<PF_FlushRecord> AwaitQuiet(std::uint64_t before, bool mustPaint = true) {
+    std::span<std::uint32_t, PF_SCREEN_PIXELS> Plane(Pixels& p) {
+        return std::span<std::uint32_t, PF_SCREEN_PIXELS>(p.data(), PF_SCREEN_PIXELS);
+    }
+    // Takes the page as it is before an input: what the answer is measured against.
+    bool StartWatching() {
+        const auto r = PF_ReadFlushRecord();
+        if (!r || !PF_ReadGuiPlane(app_->pid(), *r, Plane(page_))) {
+            std::fprintf(stderr, "the station's screen cannot be read (process_vm_readv)\n");
+            return false;
+        }
+        watchedFlushes_ = r->flushes;
+        return true;
+    }
+    // After each paint, looks at the page; once it has not changed for kQuiet, the time of the
+    // paint after which it last changed. Nothing when it did not change within `firstChange`.
+    std::optional<std::uint64_t> AwaitAnswer(Clock::duration firstChange) {
         const auto start = Clock::now();
-        PF_FlushRecord seen{before, 0};
+        std::optional<std::uint64_t> changedNs;
         auto changed = start;
         for (;;) {
             std::this_thread::sleep_for(2ms);
             const auto now = Clock::now();
-            if (const auto r = PF_ReadFlushRecord(); r && r->flushes != seen.flushes) {
-                seen = *r;
-                changed = now;
+            if (const auto r = PF_ReadFlushRecord(); r && r->flushes != watchedFlushes_) {
+                watchedFlushes_ = r->flushes;
+                if (PF_ReadGuiPlane(app_->pid(), *r, Plane(seen_)) && PageDiffers(seen_, page_)) {
+                    std::swap(seen_, page_);
+                    changedNs = r->lastNs;
+                    changed = now;
+                }
             }
-            if (seen.flushes == before) {
-                if (now - start > kNoAnswer) return std::nullopt;
-                if (!mustPaint && now - start >= kQuiet) return seen;
-                continue;
-            }
-            if (now - changed >= kQuiet) return seen;
+            if (changedNs ? now - changed >= kQuiet : now - start > firstChange) return changedNs;
         }
+    }
+    // Waits until the module has said nothing for `quiet`; false when it still talks after `bound`.
+    bool ModuleQuiet(std::chrono::seconds bound, std::chrono::seconds quiet) {
+        const auto end = Clock::now() + bound;
+        std::size_t said = home_->output().size();
+        auto changed = Clock::now();
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            if (const std::size_t now = home_->output().size(); now != said) {
+                said = now;
+                changed = Clock::now();
+            } else if (Clock::now() - changed > quiet) {
+                return true;
+            }
+        }
+        return false;
     }
     // Waits until the station has painted and then stayed quiet for `quiet`, within `bound`.
     bool Painted(std::chrono::seconds bound, std::chrono::seconds quiet) {
@@ -238,6 +307,8 @@ private:
 
     TempRoot root_;
     std::unique_ptr<RunningProgram> bus_, home_, app_;
+    Pixels page_ = Pixels(PF_SCREEN_PIXELS), seen_ = Pixels(PF_SCREEN_PIXELS);
+    std::uint64_t watchedFlushes_ = 0;
     bool ready_ = false;
     Clock::time_point lastKey_{};
 };
@@ -259,7 +330,8 @@ Station& StationWith(int records) {
 // One page: the taps that lead to it from the page of tiles (untimed), the tap that opens it
 // (timed), and the taps that lead back (untimed). `settle` is waited out before the timed tap,
 // for what a page on the road draws later (the call history's thumbnails, decoded from half a
-// second after it opened).
+// second after it opened). `ring` and `hangUp` are typed to the bus interface before the road
+// and after it (a door call).
 struct Road {
     std::string name;
     int records;
@@ -267,6 +339,7 @@ struct Road {
     Point open;
     std::vector<Point> back;
     std::chrono::milliseconds settle{0};
+    std::string ring{}, hangUp{};
 };
 
 void TimeRoad(benchmark::State& state, const Road& road) {
@@ -283,15 +356,17 @@ void TimeRoad(benchmark::State& state, const Road& road) {
     };
     std::vector<double> times;
     for (auto _ : state) {
+        if (!road.ring.empty() && !station.Type(road.ring)) return fail("the bus interface took no line");
         for (const Point& p : road.to)
             if (!station.Tap(p)) return fail("a tap on the road could not be written");
-        if (road.settle.count() > 0) Station::Settle(road.settle);
+        if (road.settle.count() > 0) station.Settle(road.settle);
         const std::optional<double> t = station.TimedTap(road.open);
         if (!t) return fail("the page painted nothing");
         state.SetIterationTime(*t);
         times.push_back(*t);
         if (times.size() == 1) station.KeepShot(road.name);
         for (const Point& p : road.back) station.Tap(p);
+        if (!road.hangUp.empty()) station.Type(road.hangUp);
     }
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
@@ -314,6 +389,8 @@ constexpr SettingsRow kSettingsRows[] = {
 };
 
 constexpr std::chrono::milliseconds kThumbnails{1500};
+// The call window's picture and ring tone under way.
+constexpr std::chrono::milliseconds kCallShown{1500};
 
 std::vector<Road> Roads() {
     std::vector<Road> roads = {
@@ -324,6 +401,9 @@ std::vector<Road> Roads() {
         {"media_zone_dialog", 10, {}, InCell(kMedia, 170, 46), {{400, 390}}},
         {"split_unit_dialog", 10, {}, InCell(kSplitUnit, 170, 46), {{399, 342}}},
         {"settings_menu", 10, {}, kSettingsKey, {kBack}},
+        // Door station 1 rings, the talk key answers, the door hangs up (answered, the call
+        // leaves no new record for the message icon to blink).
+        {"call_answered", 10, {}, kTalkKey, {}, kCallShown, "ring 1", "hangup"},
     };
     for (const SettingsRow& r : kSettingsRows) {
         Road road{std::string("settings_") + r.name, 10, {kSettingsKey}, kAdjust, {kBack, kBack}};

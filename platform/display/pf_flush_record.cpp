@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@ constexpr const char* kFile = "flushes";
 struct Shared {
     std::uint64_t flushes;
     std::uint64_t lastNs;
+    std::uint64_t guiPlane;
 };
 
 // The record mapped from sim/flushes (made when missing, sized to hold it); nullptr when
@@ -57,6 +59,7 @@ void PF_NoteGuiFlush() {
         if (record != nullptr) ::munmap(record, sizeof(Shared));
         record = Map(true);
         mappedRoot = root;
+        if (record != nullptr) record->guiPlane = reinterpret_cast<std::uintptr_t>(PF_GuiPlane().data());
     }
     if (record == nullptr) return;
     std::atomic_ref(record->lastNs).store(NowNs(), std::memory_order_relaxed);
@@ -69,7 +72,15 @@ std::optional<PF_FlushRecord> PF_ReadFlushRecord() {
     PF_FlushRecord r;
     r.flushes = std::atomic_ref(record->flushes).load(std::memory_order_acquire);
     r.lastNs = std::atomic_ref(record->lastNs).load(std::memory_order_relaxed);
+    r.guiPlane = record->guiPlane;
     ::munmap(record, sizeof(Shared));
     if (r.flushes == 0) return std::nullopt;
     return r;
+}
+
+bool PF_ReadGuiPlane(int pid, const PF_FlushRecord& record, std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
+    if (record.guiPlane == 0) return false;
+    const iovec local{out.data(), out.size_bytes()};
+    const iovec remote{reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.guiPlane)), out.size_bytes()};
+    return ::process_vm_readv(pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(out.size_bytes());
 }

@@ -1,5 +1,6 @@
 // Windows, controls, hosting, focus, notifications and painting into the GUI plane.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -377,6 +378,9 @@ TEST_F(GuiWindows, DrawingOnTheScreenIsRecordedForOtherProgramsAndHiddenDrawingI
     ReleaseDC(dc);
     const std::optional<PF_FlushRecord> drawn = PF_ReadFlushRecord();
     EXPECT_EQ(drawn->flushes, flushes + 1);
+    std::vector<std::uint32_t> pixels(PF_SCREEN_PIXELS);
+    ASSERT_TRUE(PF_ReadGuiPlane(getpid(), *drawn, std::span<std::uint32_t, PF_SCREEN_PIXELS>(pixels)));
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), PF_GuiPlane().begin())) << "the pixels the windows drew";
     EXPECT_GE(drawn->lastNs, static_cast<std::uint64_t>(
                                  std::chrono::duration_cast<std::chrono::nanoseconds>(before).count()));
     Close(main);
