@@ -18,14 +18,14 @@ namespace {
 constexpr std::size_t kMaxPosted = 1024;
 
 // A timer fires first one period after it was set, exactly (a one-shot time-out is never made
-// later). From then on a timer of half a second and more falls due on a grid of 100 ms of the
+// later). From then on a timer of a second and more falls due on a grid of 100 ms of the
 // layer's clock, moving one grid step later a period until it falls on whole seconds (or on
 // the parts of a second its period allows), where the others of its kind are: such timers,
-// and the software clock's tick (on the same clock's whole seconds), wake the loop together,
-// whatever the moment each was set. Finer timers (animations) keep their own rhythm. A timer
-// on the grid waits up to kShareMs for anything else due with it (the software clock sets a
-// chip before it sends its message).
-constexpr unsigned kCoarseTicks = 50;
+// and the software clock's tick, wake the loop once a second together. Finer timers (repeats
+// while a key is held, animations) keep their own rhythm. A timer on the grid waits up to
+// kShareMs for anything else due with it (the software clock sets a chip before it sends its
+// message).
+constexpr unsigned kCoarseTicks = 100;
 constexpr std::uint64_t kGridMs = 100;
 constexpr std::uint64_t kSecondMs = 1000;
 constexpr std::uint64_t kShareMs = 20;

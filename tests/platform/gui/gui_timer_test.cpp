@@ -122,10 +122,10 @@ TEST_F(GuiTimers, APeriodOfZeroFiresOnTheNextTick) {
     Close(h);
 }
 
-// After its first period, exact, a timer of half a second and more falls due on a 100 ms grid
-// and comes onto whole seconds (or the parts of a second its period allows), so that such
-// timers wake the loop together, whenever each was set: never sooner than its period, at most
-// a grid step later, and in the end exactly its period. Finer timers keep their own times.
+// After its first period, exact, a timer of a second and more falls due on a 100 ms grid and
+// comes onto whole seconds (or the parts of a second its period allows), so that such timers
+// wake the loop together: never sooner than its period, at most a grid step later, and in the
+// end exactly its period. Finer timers keep their own times.
 TEST_F(GuiTimers, CoarseTimersComeToShareTheirInstantsAndKeepTheirPeriods) {
     struct Case {
         LRESULT id;
@@ -140,9 +140,8 @@ TEST_F(GuiTimers, CoarseTimersComeToShareTheirInstantsAndKeepTheirPeriods) {
         {3, 100, 930, 2000, 1000},
         {4, 150, 330, 5000, 500},
         {5, 200, 650, 20000, 1000},
-        {6, 50, 120, 5000, 500},  // half a second: on the half seconds
-        {9, 70, 40, 10000, 100},
-        {7, 10, 250, 0, 10},  // a tenth and 30 ms: their own times, no grid
+        {6, 50, 120, 0, 10},  // half a second, a tenth and 30 ms: their own times, no grid
+        {7, 10, 250, 0, 10},
         {8, 3, 10, 0, 10},
     };
     Advance(1000 - FakeNow() % 1000);  // the start on a whole second
@@ -168,7 +167,7 @@ TEST_F(GuiTimers, CoarseTimersComeToShareTheirInstantsAndKeepTheirPeriods) {
         for (std::size_t i = 1; i < times.size(); ++i) {
             const std::uint64_t gap = times[i] - times[i - 1];
             EXPECT_GE(gap, period);
-            EXPECT_LE(gap, period + (period >= 500 ? 100 : 0));
+            EXPECT_LE(gap, period + (period >= 1000 ? 100 : 0));
             if (times[i - 1] >= c.settledMs) {
                 EXPECT_EQ(gap, period) << "at " << times[i];
                 EXPECT_EQ((start + times[i]) % c.anchorMs, 0u) << "at " << times[i];
