@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "home_sample.h"
 #include "readme_text.h"
@@ -31,12 +33,9 @@ struct Point {
 Point InCell(int channel, int dx, int dy) {
     return {6 + 199 * (channel % 4) + dx, 34 + 98 * (channel / 4) + dy};
 }
-// The command and dialog areas of the tiles with a dialog.
+// The command area of the tiles with a dialog.
 Point CommandArea(int channel) {
     return InCell(channel, 73, 46);
-}
-Point DialogArea(int channel) {
-    return InCell(channel, 170, 46);
 }
 constexpr int kColourTop = 40;  // the colour-light dialog's top on the screen
 
@@ -89,6 +88,19 @@ protected:
         home().watch({});  // the sample goes before the module
     }
     Module& home() { return app_->home(); }
+
+    // A tile's centre by the README's formula, and the point right of it by the README's offset
+    // that opens a tile's dialog.
+    Point TileCentre(int channel) const {
+        const auto f = readme_.Numbers("the tile of channel C (0-15) has its centre at x = ", 6);
+        if (f.size() < 6 || f[2] == 0 || f[5] == 0) return {-1, -1};
+        return {f[0] + f[1] * (channel % f[2]), f[3] + f[4] * (channel / f[5])};
+    }
+    Point DialogArea(int channel) const {
+        const auto offset = readme_.Numbers("the colour light, media zone and split unit open their dialogs ", 1);
+        const Point centre = TileCentre(channel);
+        return {centre.x + (offset.empty() ? 0 : offset[0]), centre.y};
+    }
 
     // The sample's configuration from the module, and the page in the sample's state. A page
     // built `again` is seen new on the screen: the reads of the page before it still go on.
@@ -157,6 +169,7 @@ protected:
         ShotLike(std::string(E2E_REF_DIR) + "/home_whole_page", Page, kPageHeight, 600);
     }
 
+    const Readme readme_;
     Sample sample_;
     int seq_ = 0;
     // A test waits for the panel's tables without a touch, longer than the screen saver's
@@ -176,19 +189,19 @@ TEST_F(HomeTiles, EveryKindShowsItsStateAndATapSendsItsCommandWhichTheChannelAns
         int answered;
     };
     const Case cases[] = {
-        {InCell(Sample::kLight, 95, 45), Sample::kLight, 0x81, {0x00}, 0},
+        {TileCentre(Sample::kLight), Sample::kLight, 0x81, {0x00}, 0},
         {InCell(Sample::kDimmer, 158, 60), Sample::kDimmer, 0x82, {0x0E}, 1},
         {InCell(Sample::kBlind, 32, 60), Sample::kBlind, 0x85, {0x01}, 3},
-        {InCell(Sample::kScene, 95, 45), Sample::kScene, 0x88, {Sample::kSceneNumber}, -1},
-        {InCell(Sample::kFan, 95, 45), Sample::kFan, 0x81, {0x01}, 60},
+        {TileCentre(Sample::kScene), Sample::kScene, 0x88, {Sample::kSceneNumber}, -1},
+        {TileCentre(Sample::kFan), Sample::kFan, 0x81, {0x01}, 60},
         {CommandArea(Sample::kColourLight), Sample::kColourLight, 0x81, {0x00}, 0},
-        {InCell(Sample::kForcedSwitch, 95, 45), Sample::kForcedSwitch, 0x87, {0x00}, 14},
-        {InCell(Sample::kForcedBlind, 95, 45), Sample::kForcedBlind, 0x8D, {0x02}, 14},
+        {TileCentre(Sample::kForcedSwitch), Sample::kForcedSwitch, 0x87, {0x00}, 14},
+        {TileCentre(Sample::kForcedBlind), Sample::kForcedBlind, 0x8D, {0x02}, 14},
         {CommandArea(Sample::kMedia), Sample::kMedia, 0x92, {0x01}, 27},
         {CommandArea(Sample::kSplitUnit), Sample::kSplitUnit, 0x8C, {0x00}, 70},
-        {InCell(Sample::kAppliance, 95, 45), Sample::kAppliance, 0x9C, {0x01}, 0},
-        {InCell(Sample::kTimedLight, 95, 45), Sample::kTimedLight, 0x86, {0x01}, 0},
-        {InCell(Sample::kEntryLight, 95, 45), Sample::kEntryLight, 0x90, {0x01}, 0},
+        {TileCentre(Sample::kAppliance), Sample::kAppliance, 0x9C, {0x01}, 0},
+        {TileCentre(Sample::kTimedLight), Sample::kTimedLight, 0x86, {0x01}, 0},
+        {TileCentre(Sample::kEntryLight), Sample::kEntryLight, 0x90, {0x01}, 0},
     };
     for (const Case& c : cases) {
         const std::size_t mark = app_->output().size();
@@ -421,4 +434,11 @@ TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
             ASSERT_TRUE(Start(ShotWhen(Start))) << "back on the START page\n" << app_->output();
         }
     }
+    // SOS, held as long as the README says: the station calls for help on the bus.
+    const auto sos = readme.Numbers("SOS (held 3 s: `hold ", 3);
+    ASSERT_EQ(sos.size(), 3u);
+    ASSERT_TRUE(TouchDown(root_, sos[0], sos[1]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(sos[2]));
+    ASSERT_TRUE(TouchUp(root_));
+    EXPECT_TRUE(WaitOrder(38)) << "the SOS order\n" << app_->output();
 }

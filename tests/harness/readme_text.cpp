@@ -34,12 +34,18 @@ std::vector<std::string> Readme::Walk(const std::string& name) const {
     return lines;
 }
 
-std::pair<int, int> Readme::Tap(const std::string& phrase, int nth) const {
+std::size_t Readme::Once(const std::string& phrase) const {
     const auto at = text_.find(phrase);
     if (at == std::string::npos || text_.find(phrase, at + 1) != std::string::npos) {
         ADD_FAILURE() << "the README holds \"" << phrase << "\" not once";
-        return {-1, -1};
+        return std::string::npos;
     }
+    return at;
+}
+
+std::pair<int, int> Readme::Tap(const std::string& phrase, int nth) const {
+    const auto at = Once(phrase);
+    if (at == std::string::npos) return {-1, -1};
     auto tap = text_.find("`tap ", at);
     for (int i = 0; i < nth && tap != std::string::npos; ++i) tap = text_.find("`tap ", tap + 1);
     std::istringstream point(tap == std::string::npos ? "" : text_.substr(tap + 5, 12));
@@ -47,4 +53,18 @@ std::pair<int, int> Readme::Tap(const std::string& phrase, int nth) const {
     point >> x >> y;
     EXPECT_GE(y, 0) << "no tap after \"" << phrase << "\"";
     return {x, y};
+}
+
+std::vector<int> Readme::Numbers(const std::string& phrase, std::size_t count) const {
+    std::vector<int> numbers;
+    const auto at = Once(phrase);
+    if (at == std::string::npos) return numbers;
+    for (auto digit = text_.find_first_of("0123456789", at + phrase.size());
+         digit != std::string::npos && numbers.size() < count;) {
+        const auto end = text_.find_first_not_of("0123456789", digit);
+        numbers.push_back(std::stoi(text_.substr(digit, end - digit)));
+        digit = text_.find_first_of("0123456789", end);
+    }
+    EXPECT_EQ(numbers.size(), count) << "numbers after \"" << phrase << "\"";
+    return numbers;
 }

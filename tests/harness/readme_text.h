@@ -15,7 +15,11 @@ public:
     // The point of the `nth` "`tap X Y`" after `phrase`, which the README must hold once; {-1, -1}
     // (and a test failure) otherwise.
     std::pair<int, int> Tap(const std::string& phrase, int nth = 0) const;
+    // The first `count` whole numbers of the text after `phrase`, which the README must hold once
+    // (a formula, a held touch); fewer (and a test failure) when the text ends first.
+    std::vector<int> Numbers(const std::string& phrase, std::size_t count) const;
 
 private:
+    std::size_t Once(const std::string& phrase) const;  // where it starts; npos when not once
     std::string text_;
 };
