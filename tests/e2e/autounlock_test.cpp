@@ -11,6 +11,7 @@
 
 #include "newwin.h"
 #include "pf_clock.h"
+#include "readme_text.h"
 #include "station_on_bus.h"
 
 namespace autounlocke2e {
@@ -161,6 +162,16 @@ TEST_F(AutoUnlockKeltix, SwitchingOnEndsLeaveHomeAndOpensTheDoorForARing) {
     EXPECT_TRUE(Stored("CallTransfer", "status=0"));
     EXPECT_TRUE(Stored("AbsenceSetting", "switch=0"));
     EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 2u + 44u);
+    // While it runs, the status bar's unlock icon and its menu's row open the page again, at the
+    // points the README gives; the settings menu closed first.
+    Tap(698, 296);
+    const Readme readme;
+    const std::string icon = "or the unlock icon (";
+    for (const auto& [nth, window] : {std::pair{0, WINFUNC_STPOPMENU}, {1, WINFUNC_AUTOUNLOCK}}) {
+        const auto [x, y] = readme.Tap(icon, nth);
+        Tap(x, y);
+        EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(window) + " ")) << app_->output();
+    }
     Ring();
     ASSERT_TRUE(WaitOrder(kDoorOpenKeltix, 1, 10s)) << app_->output();
 }
