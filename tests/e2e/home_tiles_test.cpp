@@ -97,7 +97,8 @@ protected:
         return {f[0] + f[1] * (channel % f[2]), f[3] + f[4] * (channel / f[5])};
     }
     Point DialogArea(int channel) const {
-        const auto offset = readme_.Numbers("the colour light, media zone and split unit open their dialogs ", 1);
+        const auto offset =
+            readme_.Numbers("the colour light, media zone and split unit open their dialogs ", 1);
         const Point centre = TileCentre(channel);
         return {centre.x + (offset.empty() ? 0 : offset[0]), centre.y};
     }

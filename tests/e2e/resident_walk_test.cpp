@@ -39,6 +39,7 @@ constexpr Rect kTitle{0, 0, 800, 30};            // a page's title bar
 constexpr Rect kPage{0, 0, 800, 420};            // the page above the status bar
 constexpr Rect kButtons{603, 42, 795, 402};      // the button column of a list page
 constexpr Rect kLowButtons{603, 267, 795, 402};  // its two lowest buttons
+constexpr Rect kList{6, 82, 595, 405};           // the list of a list page and its scroll bar
 // The channels of the home sample and a point of each tile that sends its command.
 struct TileTap {
     int channel, dx, dy;
@@ -326,6 +327,31 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
     ASSERT_NO_FATAL_FAILURE(PassTheLanguagePage());
     ShotLike("walk_tiles_title", kTitle);
 
+    // The settings menu's rows the walks below do not choose, and its scroll arrows.
+    const std::string menu = "a category is chosen by its row (x ";
+    const auto rows = readme_.Numbers(menu, 6);  // x, then each row's y
+    ASSERT_EQ(rows.size(), 6u);
+    const auto adjust = readme_.Tap(menu, 4), back = readme_.Tap(menu, 5);
+    ASSERT_NO_FATAL_FAILURE(TypeLine("key settings"));
+    ShotLike("walk_settings", kButtons);
+    for (const auto& [row, page] : {std::pair{2, "walk_actuator_setting"}, {3, "walk_program_button"}}) {
+        ASSERT_NO_FATAL_FAILURE(Tap(rows[0], rows[static_cast<std::size_t>(row)]));
+        ASSERT_NO_FATAL_FAILURE(Tap(adjust));
+        ShotLike(page, kTitle);
+        ASSERT_NO_FATAL_FAILURE(Tap(back));
+        ShotLike("walk_settings", kButtons);
+    }
+    ShotLike("walk_settings_list", kList);
+    for (const auto& [arrow, list] : {std::pair{2, "walk_settings_row_down"},
+                                      {1, "walk_settings_list"},
+                                      {3, "walk_settings_page_down"},
+                                      {0, "walk_settings_page_up"}}) {
+        ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap(menu, arrow)));
+        ShotLike(list, kList);
+    }
+    ASSERT_NO_FATAL_FAILURE(Tap(back));
+    ShotLike("walk_tiles_title", kTitle);
+
     // The absence message, recorded on the voice-message page of the settings.
     std::size_t mark = station_->output().size();
     const auto settingsOpen = [&] {
@@ -346,6 +372,13 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
                                             }},
                                            {1, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_leave_home", kPage);
+    // Its box turns message leaving off, and on again.
+    const auto box = readme_.Tap("a tap on its box there (");
+    constexpr Rect kBox{6, 160, 198, 222};
+    ASSERT_NO_FATAL_FAILURE(Tap(box));
+    ShotLike("walk_leaving_off", kBox);
+    ASSERT_NO_FATAL_FAILURE(Tap(box));
+    ShotLike("walk_leaving_on", kBox);
     ASSERT_NO_FATAL_FAILURE(Walk("back", {{0, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_tiles_title", kTitle);
 
@@ -382,4 +415,16 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
         grew = played() > before;
     }
     EXPECT_TRUE(grew) << "the recording is played\n" << station_->output();
+
+    // Back to the start page; the message icon's menu also offers the voice messages, whose Back
+    // closes their page.
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("on the detail page Back is")));
+    ShotLike("walk_history", kButtons);
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("On the history page Details... is", 1)));
+    ShotLike("walk_tiles_title", kTitle);
+    ASSERT_NO_FATAL_FAILURE(TapOpens(PointOf(history[0]), WINFUNC_STPOPMENU));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap("(\"Voice Message\", "), WINFUNC_VOICEMESSAGE));
+    ShotLike("walk_voice", kButtons);
+    ASSERT_NO_FATAL_FAILURE(Tap(back));
+    ShotLike("walk_tiles_title", kTitle);
 }
