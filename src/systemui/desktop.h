@@ -116,6 +116,9 @@ void RetextDesktopControls(HWND hwnd);
 // Sends MSG_CLOSE to every window hosted by hwnd, directly or further down, innermost first,
 // never to the status bar; the number of windows sent the close.
 int Close_AllChildWindow(HWND hwnd);
+// Sends MSG_CLOSE to the windows hosted by hwnd, innermost first, then to hwnd itself, so that it
+// closes at once even while a page is open over it; nothing for 0 or HWND_INVALID.
+void CloseWithHosted(HWND hwnd);
 // "NN%" of the saturation and the contrast; "0%" when the maximum is 0 or less.
 const char* GetSaturationText();
 const char* GetContrastText();

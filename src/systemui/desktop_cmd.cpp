@@ -84,8 +84,29 @@ HWND FindOpen(int winid) {
     return Open(w) ? w : 0;
 }
 
+// Collects every window hosted by hwnd: the direct ones first, then theirs, level by level.
+void CollectHosted(HWND hwnd, std::vector<HWND>& list) {
+    const std::size_t start = list.size();
+    for (HWND w = GetFirstHosted(hwnd); Open(w); w = GetNextHosted(hwnd, w)) list.push_back(w);
+    const std::size_t end = list.size();
+    for (std::size_t i = start; i < end; ++i) CollectHosted(list[i], list);
+}
+
+// Closes every window hosted by hwnd but `keep`, the innermost first; how many.
+int CloseHosted(HWND hwnd, HWND keep) {
+    std::vector<HWND> hosted;
+    CollectHosted(hwnd, hosted);
+    int closed = 0;
+    for (auto it = hosted.rbegin(); it != hosted.rend(); ++it) {
+        if (*it == keep) continue;
+        SendNotifyMessage(*it, MSG_CLOSE, 0, 0);
+        ++closed;
+    }
+    return closed;
+}
+
 void CloseIfOpen(int winid) {
-    if (const HWND w = FindOpen(winid)) SendNotifyMessage(w, MSG_CLOSE, 0, 0);
+    if (const HWND w = FindOpen(winid)) CloseWithHosted(w);
 }
 
 bool Busy() {
@@ -128,7 +149,7 @@ bool AdvanceKeySequence(int key, LPARAM lParam) {
         if (seq == 5) {
             seq = 0;
             if ((GetSTMuteStatus() > 0) != s.mutedBeforeSequence) MuteKey(lParam);
-            SendMessage(WLFindWindowByID(IDW_CALLHISTORY), MSG_CLOSE, 0, 0);
+            CloseIfOpen(IDW_CALLHISTORY);
             BroadcastMsg2MainWin(MSG_ENGINEER_MODE, 0, 0);
             return true;
         }
@@ -245,14 +266,6 @@ void MuteFromBus(LPARAM lParam) {
         SetAudioVolume(GetRingVolume());
         if (IsScreenDark() && GetKeyLightStatus() == 1) SetLedOff(kUnmutedLight);
     }
-}
-
-// Collects every window hosted by hwnd: the direct ones first, then theirs, level by level.
-void CollectHosted(HWND hwnd, std::vector<HWND>& list) {
-    const std::size_t start = list.size();
-    for (HWND w = GetFirstHosted(hwnd); Open(w); w = GetNextHosted(hwnd, w)) list.push_back(w);
-    const std::size_t end = list.size();
-    for (std::size_t i = start; i < end; ++i) CollectHosted(list[i], list);
 }
 
 const char* PercentText(std::array<char, 20>& buffer, int value, int maximum) {
@@ -396,8 +409,10 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
                 SetIndoorStationAddrStatus(static_cast<int>(lParam));
             return;
         case 18:  // the local address changed: the pages showing it open anew
-            CloseIfOpen(IDW_SETTINGS);
-            CloseIfOpen(IDW_SYSINFO);
+            // A page open over them stays, as it shows the change itself (the setup page hides the
+            // address a hardware number replaced); they close once it ends.
+            for (const int winid : {IDW_SETTINGS, IDW_SYSINFO})
+                if (const HWND w = FindOpen(winid)) SendNotifyMessage(w, MSG_CLOSE, 0, 0);
             return;
         default:
             return;
@@ -434,18 +449,16 @@ void RetextDesktopControls(HWND hwnd) {
 }
 
 // A growing list: any number of hosted windows is closed, the innermost first.
+// The pages open over the window close with it: their modal loops would otherwise hold its own
+// close back until each of them had ended by itself.
+void CloseWithHosted(HWND hwnd) {
+    if (!Open(hwnd)) return;
+    CloseHosted(hwnd, 0);
+    SendNotifyMessage(hwnd, MSG_CLOSE, 0, 0);
+}
+
 int Close_AllChildWindow(HWND hwnd) {
-    if (!Open(hwnd)) return 0;
-    std::vector<HWND> hosted;
-    CollectHosted(hwnd, hosted);
-    const HWND bar = GetSTBarWnd();
-    int closed = 0;
-    for (auto it = hosted.rbegin(); it != hosted.rend(); ++it) {
-        if (*it == bar) continue;
-        SendNotifyMessage(*it, MSG_CLOSE, 0, 0);
-        ++closed;
-    }
-    return closed;
+    return Open(hwnd) ? CloseHosted(hwnd, GetSTBarWnd()) : 0;
 }
 
 const char* GetSaturationText() {

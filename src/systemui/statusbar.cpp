@@ -11,6 +11,7 @@
 #include "autounlock_interface.h"
 #include "autounlock_ui.h"
 #include "callhistory.h"
+#include "desktop.h"
 #include "driverinterface.h"
 #include "langtext.h"
 #include "main.h"
@@ -355,7 +356,7 @@ void ExeProc(int icon) {
     const IconKind& k = kIcons[static_cast<std::size_t>(icon)];
     if (k.function == nullptr) return;
     if (const HWND open = WLFindWindowByID(k.winid); open != 0) {
-        if (open != HWND_INVALID) PostMessage(open, MSG_CLOSE, 0, 0);
+        CloseWithHosted(open);
         return;
     }
     RequestNewWindow(k.function, icon, TYPE_FUNCWIN, k.winid, 0);

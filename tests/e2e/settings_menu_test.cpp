@@ -28,12 +28,13 @@ std::string Ref(const std::string& name) {
 
 class SettingsMenuOnBus : public StationOnBus {
 protected:
+    // What the desktop traces when it runs the menu.
+    const std::string kMenuGranted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
     explicit SettingsMenuOnBus(bool keltix) : StationOnBus(keltix) {}
     // The settings key until the desktop runs the menu (the first press may only wake the screen).
     void OpenMenu() {
-        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
-        for (int i = 0; i < 3 && !app_->waitForOutput(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(Said(granted)) << app_->output();
+        for (int i = 0; i < 3 && !app_->waitForOutput(kMenuGranted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
+        ASSERT_TRUE(Said(kMenuGranted)) << app_->output();
         std::this_thread::sleep_for(300ms);
     }
     // The visible row chosen, then "Adjust…".
@@ -42,6 +43,7 @@ protected:
         Tap(kAdjustX, kAdjustY);
     }
     void ExpectScreen(const std::string& name) { ShotLike(Ref(name), Page, kPageHeight, 900); }
+    static std::vector<std::uint32_t> WholeScreen(const Screenshot& shot) { return shot.pixels; }
 };
 
 class VallornMenu : public SettingsMenuOnBus {
@@ -61,6 +63,21 @@ TEST_F(VallornMenu, TheMenuListsItsRowsAndTheDateRowSetsTheClock) {
     const long moved = static_cast<long>(PF_Time() - before);
     EXPECT_GE(moved, 3590);  // the page keeps the second it opened at
     EXPECT_LT(moved, 3660);
+}
+
+// The key acts when it is pressed, a page open over the menu or not: both close at once, and
+// nothing of them is left to close later over the start page the resident uses by then.
+TEST_F(VallornMenu, TheSettingsKeyClosesTheMenuWithItsOpenPageAtOnce) {
+    ASSERT_TRUE(SetFixedStationClock());  // the start page's status bar as in its reference
+    OpenMenu();
+    OpenRow(2);  // "Display Settings"
+    ExpectScreen("display_settings_page_nocard");
+    Key(STATION_KEY_SETTINGS);
+    ShotLike(Ref("start_page_vallorn"), WholeScreen, 480, 900);
+    const std::size_t mark = app_->output().size();
+    Key(STATION_KEY_SETTINGS);  // finds the menu closed, and opens it anew
+    ASSERT_TRUE(app_->waitForOutput(kMenuGranted, kAnswerTimeout, mark)) << app_->output();
+    ExpectScreen("settings_menu_vallorn");
 }
 
 TEST_F(VallornMenu, TheUpdateRowWithoutAPackageOffersADisabledUpdatingSilently) {
