@@ -13,6 +13,8 @@ bool ValidHandle(HWND h) {
     return h != 0 && h != HWND_INVALID;
 }
 
+constexpr Uint8 kFadedAlpha = 90;  // of 255: what is left of the keys over the background
+
 void DropMemDC(ZEL_KEYS* keys) {
     if (keys->memdc != HDC_INVALID) DeleteMemDC(keys->memdc);
     keys->memdc = HDC_INVALID;
@@ -77,6 +79,10 @@ void ZEL_KeyRestore(HDC hdc, const ZEL_KEYS* keys, const RECT& key) {
 }
 
 bool ZEL_KeysMessage(HWND hwnd, ZEL_KEYS* keys, int msg, WPARAM wParam, ZEL_KEYSBACKPROC back) {
+    if (msg == MSG_ENABLE) {
+        ZEL_Redraw(hwnd);
+        return false;
+    }
     if (msg == MSG_SKB_SETBKCOLOR) {
         if (wParam == 0) return true;
         keys->bgcolor = static_cast<gal_pixel>(wParam);
@@ -92,13 +98,29 @@ bool ZEL_KeysMessage(HWND hwnd, ZEL_KEYS* keys, int msg, WPARAM wParam, ZEL_KEYS
 }
 
 bool ZEL_KeysTakePen(const ZEL_KEYS* keys) {
-    if (keys->target == HWND_INVALID) return false;
-    if (IsWindowEnabled(keys->target)) SetFocusChild(keys->target);
+    if (!ZEL_KeysTyping(keys)) return false;
+    SetFocusChild(keys->target);
     return true;
 }
 
 bool ZEL_KeysTyping(const ZEL_KEYS* keys) {
-    return IsWindow(keys->target) && IsWindowEnabled(keys->target);
+    return keys->target != HWND_INVALID && IsWindow(keys->target) && IsWindowEnabled(keys->target);
+}
+
+void ZEL_KeysPaint(HWND hwnd, HDC hdc, const ZEL_KEYS* keys, ZEL_KEYSBACKPROC back,
+                   const std::function<void(HDC)>& draw) {
+    const HDC faded = IsWindowEnabled(hwnd) && ZEL_KeysTyping(keys)
+                          ? HDC_INVALID
+                          : CreateCompatibleDCEx(HDC_SCREEN, keys->client.right, keys->client.bottom);
+    if (faded == HDC_INVALID) {
+        draw(hdc);
+        return;
+    }
+    draw(faded);
+    back(hdc, keys);
+    SetMemDCAlpha(faded, MEMDC_FLAG_SRCALPHA, kFadedAlpha);
+    BitBlt(faded, 0, 0, keys->client.right, keys->client.bottom, hdc, 0, 0, 0);
+    DeleteMemDC(faded);
 }
 
 void ZEL_KeysTypeChar(const ZEL_KEYS* keys, const char* bytes, int length) {

@@ -3,6 +3,7 @@
 // background from which released keys are restored), key grids and hit tests, the background
 // messages, and posting characters.
 #pragma once
+#include <functional>
 #include <span>
 
 #include "zel_control.h"
@@ -36,12 +37,18 @@ void ZEL_KeyGrid(std::span<RECT> keys, int columns, int w, int h, int gap);
 int ZEL_KeyAt(std::span<const RECT> keys, int count, int x, int y);
 // A released key's background comes back: from the memory DC, else the colour.
 void ZEL_KeyRestore(HDC hdc, const ZEL_KEYS* keys, const RECT& key);
-// MSG_SKB_SETBKCOLOR and MSG_SKB_SETBKPICTURE; false for other messages.
+// MSG_SKB_SETBKCOLOR and MSG_SKB_SETBKPICTURE; false for other messages. MSG_ENABLE repaints the
+// kind and is then left to the default procedure (false).
 bool ZEL_KeysMessage(HWND hwnd, ZEL_KEYS* keys, int msg, WPARAM wParam, ZEL_KEYSBACKPROC back);
-// The start of a press: false when the pen is to be ignored; an enabled target takes the focus.
+// The start of a press: false when the pen is to be ignored, as nothing can be typed; else the
+// target takes the focus.
 bool ZEL_KeysTakePen(const ZEL_KEYS* keys);
 // Whether keys are typed: into an enabled target only.
 bool ZEL_KeysTyping(const ZEL_KEYS* keys);
+// Paints the kind with `draw` (its background and keys); while it is disabled, or its target is,
+// the keys show faded into the background, as they type nothing.
+void ZEL_KeysPaint(HWND hwnd, HDC hdc, const ZEL_KEYS* keys, ZEL_KEYSBACKPROC back,
+                   const std::function<void(HDC)>& draw);
 void ZEL_KeysTypeChar(const ZEL_KEYS* keys, const char* bytes, int length);
 void ZEL_KeysTypeScan(const ZEL_KEYS* keys, int scancode);
 void ZEL_KeysNotify(HWND hwnd);

@@ -129,8 +129,10 @@ LRESULT Message(HWND hwnd, SOFTKEYBOARD* kp, int msg, WPARAM wParam, LPARAM lPar
     switch (msg) {
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(hwnd);
-            Back(hdc, &kp->keys);
-            for (int k = 0; k < KeyCount(kp); ++k) DrawKey(hdc, kp, k, false);
+            ZEL_KeysPaint(hwnd, hdc, &kp->keys, Back, [kp](HDC dc) {
+                Back(dc, &kp->keys);
+                for (int k = 0; k < KeyCount(kp); ++k) DrawKey(dc, kp, k, false);
+            });
             EndPaint(hwnd, hdc);
             return 0;
         }
@@ -190,4 +192,13 @@ int SetSKBBKPicture(HWND hDlg, int id, const char* path) {
 
 int SetSKBTarget(HWND keypad, HWND target) {
     return ZEL_SetKeysTarget(keypad, target, ZELSoftkeyboardProc);
+}
+
+int EnableSKBTarget(HWND hDlg, int id, BOOL enable) {
+    const HWND keypad = GetDlgItem(hDlg, id);
+    const auto* kp = ZEL_RecordOfKind<SOFTKEYBOARD>(keypad, ZELSoftkeyboardProc);
+    if (kp == nullptr) return 0;
+    EnableWindow(kp->keys.target, enable);
+    ZEL_Redraw(keypad);
+    return 1;
 }

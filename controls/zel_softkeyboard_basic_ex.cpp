@@ -219,7 +219,7 @@ LRESULT Message(HWND hwnd, SOFTKEYBOARD_EX* kb, int msg, WPARAM wParam, LPARAM l
     switch (msg) {
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(hwnd);
-            Paint(hwnd, hdc, kb);
+            ZEL_KeysPaint(hwnd, hdc, &kb->keys, Back, [hwnd, kb](HDC dc) { Paint(hwnd, dc, kb); });
             EndPaint(hwnd, hdc);
             return 0;
         }

@@ -150,6 +150,9 @@ bool HandleEditMessage(HWND h, Edit& e, int msg, WPARAM wParam, LPARAM lParam, b
             e.passwordChar = static_cast<char>(wParam);
             InvalidateRect(h, nullptr, TRUE);
             return true;
+        case MSG_ENABLE:
+            InvalidateRect(h, nullptr, TRUE);
+            return true;
         case EM_SETREADONLY:
             (wParam ? IncludeWindowStyle : ExcludeWindowStyle)(h, ES_READONLY);
             return true;
@@ -188,6 +191,23 @@ std::string CharOfMessage(WPARAM wParam) {
     std::size_t i = 0;
     if (Utf8Next(bytes, i) == 0xFFFD) return {};
     return bytes.substr(0, i);
+}
+
+namespace {
+// Each byte halfway between the two pixels', whatever the pixel layout.
+gal_pixel Halfway(gal_pixel a, gal_pixel b) {
+    return ((a >> 1) & 0x7F7F7F7F) + ((b >> 1) & 0x7F7F7F7F) + (a & b & 0x01010101);
+}
+}  // namespace
+
+EditLook PaintEditBox(HWND h, HDC hdc) {
+    const gal_pixel text = ElementPixel(h, WE_FGC_WINDOW);
+    if (IsWindowEnabled(h)) return {text, true};
+    const gal_pixel box = ElementPixel(h, WE_BGC_WINDOW);
+    const RECT rc = ClientRect(h);
+    SetBrushColor(hdc, Halfway(box, ElementPixel(GetParent(h), WE_BGC_WINDOW)));
+    FillBox(hdc, 0, 0, rc.right, rc.bottom);
+    return {Halfway(text, box), false};
 }
 
 int DrawEditLine(HDC hdc, std::string_view line, int x, int y, std::size_t caretAt, gal_pixel color) {

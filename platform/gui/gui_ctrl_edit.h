@@ -68,6 +68,15 @@ LRESULT EditProc(HWND h, int msg, WPARAM wParam, LPARAM lParam, bool multiLine, 
 // control characters.
 std::string CharOfMessage(WPARAM wParam);
 
+// How an edit draws its text: in what colour, and whether with its caret.
+struct EditLook {
+    gal_pixel text;
+    bool caret;
+};
+// Starts an edit's paint: a disabled edit fades into its parent (the box halfway to the parent's
+// background, the text halfway to the box) and shows no caret, as it takes nothing.
+EditLook PaintEditBox(HWND h, HDC hdc);
+
 // Draws one line of an edit at (x, y) and, when `caretAt` is not npos, the caret before that
 // byte of `line`. Returns the line's width.
 int DrawEditLine(HDC hdc, std::string_view line, int x, int y, std::size_t caretAt, gal_pixel color);

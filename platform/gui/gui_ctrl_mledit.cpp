@@ -99,15 +99,15 @@ void Paint(HWND h, Edit& e) {
     const int top = TopLine(e, lines, l);
     const int caretLine = CaretLine(e, lines);
     const HDC hdc = BeginPaint(h);
-    const gal_pixel color = ElementPixel(h, WE_FGC_WINDOW);
+    const EditLook look = PaintEditBox(h, hdc);
     for (int k = top; k < l.total; ++k) {
         const int y = kMargin + (k - top) * l.lineHeight;
         if (y >= ClientRect(h).bottom) break;
         const auto& line = lines[k];
         const std::size_t caret =
-            e.focused && k == caretLine ? e.edit.caret() - line.start : std::string::npos;
+            e.focused && look.caret && k == caretLine ? e.edit.caret() - line.start : std::string::npos;
         DrawEditLine(hdc, std::string_view(e.edit.text()).substr(line.start, line.end - line.start), kMargin,
-                     y, caret, color);
+                     y, caret, look.text);
     }
     if (!RectEmpty(l.bar)) DrawBar(h, hdc, l, top);
     EndPaint(h, hdc);

@@ -15,6 +15,7 @@ void Paint(HWND h, Edit& e) {
     const DWORD style = GetWindowStyle(h);
     const RECT rc = ClientRect(h);
     const HDC hdc = BeginPaint(h);
+    const EditLook look = PaintEditBox(h, hdc);
     std::string shown = e.edit.text();
     std::size_t caret = e.edit.caret();
     if (style & ES_PASSWORD) {
@@ -35,7 +36,7 @@ void Paint(HWND h, Edit& e) {
         x -= e.scroll;
     }
     const int y = (rc.bottom - full.cy) / 2;
-    DrawEditLine(hdc, shown, x, y, e.focused ? caret : std::string::npos, ElementPixel(h, WE_FGC_WINDOW));
+    DrawEditLine(hdc, shown, x, y, e.focused && look.caret ? caret : std::string::npos, look.text);
     EndPaint(h, hdc);
 }
 

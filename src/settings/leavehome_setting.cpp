@@ -109,15 +109,19 @@ void CreateControls(HWND page) {
     SetSPBButtonUpProc(page, IDC_LEAVEHOME_DELAY, TakeDelay);
 }
 
+void EnableAddress(HWND page, bool on) {
+    EnableSKBTarget(page, IDC_LEAVEHOME_KEYPAD, on ? TRUE : FALSE);
+}
+
 // Guard unit: no address. Indoor station: up to three digits.
 void FollowTargetType(HWND page) {
     const HWND address = Item(page, IDC_LEAVEHOME_ADDRESS);
     if (GuardUnit(page)) {
         SetWindowText(address, "");
-        EnableWindow(address, FALSE);
+        EnableAddress(page, false);
         SendMessage(address, EM_LIMITTEXT, 0, 0);
     } else {
-        EnableWindow(address, TRUE);
+        EnableAddress(page, true);
         SendMessage(address, EM_LIMITTEXT, kAddressDigits, 0);
     }
 }
@@ -125,7 +129,7 @@ void FollowTargetType(HWND page) {
 void EnableForwardControls(HWND page, bool on) {
     EnableWindow(Item(page, IDC_LEAVEHOME_DELAY), on ? TRUE : FALSE);
     EnableWindow(Item(page, IDC_LEAVEHOME_TARGET), on ? TRUE : FALSE);
-    if (!GuardUnit(page)) EnableWindow(Item(page, IDC_LEAVEHOME_ADDRESS), on ? TRUE : FALSE);
+    EnableAddress(page, on && !GuardUnit(page));
 }
 
 void ShowStored(HWND page) {

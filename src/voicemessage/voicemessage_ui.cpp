@@ -113,9 +113,18 @@ void ShowMessageRow(HWND list, int row) {
     ListViewSetCell(list, row, 2, date, nullptr);
 }
 
+// The buttons that act on the selected message are grey while there is none to act on.
+void EnableMessageButtons(HWND page) {
+    const BOOL any = VMGetTotal() > 0 ? TRUE : FALSE;
+    EnableWindow(GetDlgItem(page, IDC_VOICEME_BT_LISTEN), any);
+    EnableWindow(GetDlgItem(page, IDC_VOICEME_BT_DELETEONE), any);
+    if (SettingPageIsSlave() == 0) EnableWindow(GetDlgItem(page, IDC_VOICEME_BT_SETOUTDOOR), any);
+}
+
 void ShowMessages(HWND page) {
     const HWND list = List(page);
     ListViewSyncRows(list, state().rows.data(), VMGetTotal(), [&](int row) { ShowMessageRow(list, row); });
+    EnableMessageButtons(page);
 }
 
 void ChooseRow(HWND page, int row) {

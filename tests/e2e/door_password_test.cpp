@@ -30,7 +30,8 @@ protected:
 TEST_F(DoorPasswordPage, TheStoredCodeGoesOutTwiceWhenTheSwitchIsTickedAndOkPressed) {
     OpenPage();
     ShotLike(RefDir() + "door_password_page_keltix", Page, kPageHeight, 600);
-    Tap(40, 101);   // the "Password" switch on
+    Tap(40, 101);  // the "Password" switch on: the code box and its keypad come alive
+    ShotLike(RefDir() + "door_password_page_on_keltix", Page, kPageHeight, 600);
     Tap(698, 372);  // OK
     ASSERT_TRUE(WaitOrder(kDoorPasswordOrder, 2)) << app_->output();
     EXPECT_EQ(DataOf(LastOrder(kDoorPasswordOrder)), (Bytes{2, 1, 0x90, 0x81, 0x72, 0x63}));

@@ -265,6 +265,38 @@ TEST_F(VoicePages, AVolumeJustAtTheThresholdRefusesToRecord) {
     ShotLike(RefDir() + "voice_page", Page, kPageHeight, 900);  // no record dialog
 }
 
+class EmptyVoicePage : public RecordPages {
+protected:
+    // The page with only its right-hand column of buttons kept.
+    static std::vector<std::uint32_t> Buttons(const Screenshot& shot) {
+        std::vector<std::uint32_t> px = Page(shot);
+        for (int y = 0; y < kPageHeight; ++y) std::fill_n(px.begin() + y * 800, kButtonsLeft, 0u);
+        return px;
+    }
+    static constexpr int kButtonsLeft = 600;
+    // Settings, the menu's "Voice Message" (row 4 of its first page), "Adjust…".
+    void OpenPage() {
+        OpenSettings();
+        TapRow(4);
+        TapButton(4);
+    }
+};
+
+// Without a message Listen, Delete Message and Save for Absence Message have nothing to act on:
+// they are grey until a recording gives them one.
+TEST_F(EmptyVoicePage, TheMessageButtonsAreGreyUntilThereIsAMessage) {
+    OpenPage();
+    ShotLike(RefDir() + "voice_page_empty_buttons", Buttons, kPageHeight, 200);
+    TapButton(4);  // Listen: no dialog
+    ShotLike(RefDir() + "voice_page_empty_buttons", Buttons, kPageHeight, 200);
+    TapButton(0);  // Record a New Message
+    TapButton(4);  // record
+    std::this_thread::sleep_for(1500ms);
+    TapButton(4);  // stop
+    TapButton(3);  // Back to the page, with its message
+    ShotLike(RefDir() + "voice_page_buttons", Buttons, kPageHeight, 200);
+}
+
 // ---- the black list ---------------------------------------------------------------------------
 
 // The numeric keypad of the Add dialog: key centres by label.
