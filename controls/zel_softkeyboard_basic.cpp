@@ -194,11 +194,8 @@ int SetSKBTarget(HWND keypad, HWND target) {
     return ZEL_SetKeysTarget(keypad, target, ZELSoftkeyboardProc);
 }
 
-int EnableSKBTarget(HWND hDlg, int id, BOOL enable) {
+void EnableSKBTarget(HWND hDlg, int id, HWND target, BOOL enable) {
+    EnableWindow(target, enable);
     const HWND keypad = GetDlgItem(hDlg, id);
-    const auto* kp = ZEL_RecordOfKind<SOFTKEYBOARD>(keypad, ZELSoftkeyboardProc);
-    if (kp == nullptr) return 0;
-    EnableWindow(kp->keys.target, enable);
-    ZEL_Redraw(keypad);
-    return 1;
+    if (keypad != 0 && keypad != HWND_INVALID) ZEL_Redraw(keypad);
 }

@@ -47,6 +47,6 @@ int SetSKBBKColor(HWND hDlg, int id, gal_pixel color);
 int SetSKBBKPicture(HWND hDlg, int id, const char* path);  // also 0 for a null or empty path
 // 1, or 0 when a handle is 0 or HWND_INVALID or the window is no keypad.
 int SetSKBTarget(HWND keypad, HWND target);
-// Enables or disables the window the keypad `id` of hDlg types into, and shows the keypad as it
-// now is: faded while its target takes nothing. 1, or 0 when there is no such keypad.
-int EnableSKBTarget(HWND hDlg, int id, BOOL enable);
+// Enables or disables `target`, and shows the keypad `id` of hDlg that types into it as it now
+// is: faded while its target takes nothing.
+void EnableSKBTarget(HWND hDlg, int id, HWND target, BOOL enable);

@@ -242,7 +242,7 @@ void FollowCallType(HWND dlg) {
     const HWND field = GetDlgItem(dlg, IDC_ENTRY_ADDRESS);
     const bool internal = Internal(dlg);
     if (internal) SetWindowText(field, "");
-    EnableSKBTarget(dlg, IDC_ENTRY_KEYPAD, internal ? FALSE : TRUE);
+    EnableSKBTarget(dlg, IDC_ENTRY_KEYPAD, field, internal ? FALSE : TRUE);
     SendNotifyMessage(field, EM_LIMITTEXT, internal ? 0 : kAddressDigits, 0);
 }
 

@@ -53,7 +53,7 @@ void ShowStored(HWND page) {
     const int on = GetOutDoorStationsStatus() != 0 ? 1 : 0;
     SetCBCheckStatus(page, IDC_DOORPWD_SWITCH, on);
     const HWND edit = Edit(page);
-    EnableSKBTarget(page, IDC_DOORPWD_KEYPAD, on != 0 ? TRUE : FALSE);
+    EnableSKBTarget(page, IDC_DOORPWD_KEYPAD, edit, on != 0 ? TRUE : FALSE);
     SendMessage(edit, EM_LIMITTEXT, kLongestCode, 0);
     const char* code = GetOutDoorUnlockPwd();
     SetWindowText(edit, code);
@@ -100,7 +100,7 @@ LRESULT DoorPwdSettingProc(HWND page, int message, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
             if (id == IDC_DOORPWD_SWITCH)
-                EnableSKBTarget(page, IDC_DOORPWD_KEYPAD, lParam != 0 ? TRUE : FALSE);
+                EnableSKBTarget(page, IDC_DOORPWD_KEYPAD, Edit(page), lParam != 0 ? TRUE : FALSE);
             break;
         }
         default:

@@ -110,7 +110,7 @@ void CreateControls(HWND page) {
 }
 
 void EnableAddress(HWND page, bool on) {
-    EnableSKBTarget(page, IDC_LEAVEHOME_KEYPAD, on ? TRUE : FALSE);
+    EnableSKBTarget(page, IDC_LEAVEHOME_KEYPAD, Item(page, IDC_LEAVEHOME_ADDRESS), on ? TRUE : FALSE);
 }
 
 // Guard unit: no address. Indoor station: up to three digits.
