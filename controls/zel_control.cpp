@@ -339,14 +339,14 @@ void ZEL_ForwardPen(HWND dlg, int msg, LPARAM screenPos, std::span<const HWND> c
 }
 
 bool ZEL_TakePress(std::uint64_t* touchMs, std::uint64_t debounceMs) {
-    const std::uint64_t now = GUI_NowMs();
+    const std::uint64_t now = GUI_PenMs();
     const bool accepted = now - *touchMs >= debounceMs;
     *touchMs = now;
     return accepted;
 }
 
 void ZEL_NoteTouch(std::uint64_t* touchMs) {
-    *touchMs = GUI_NowMs();
+    *touchMs = GUI_PenMs();
 }
 
 bool ZEL_InsideClient(HWND hwnd, LPARAM screenPos) {

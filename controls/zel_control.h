@@ -256,8 +256,9 @@ void ZEL_ForwardPen(HWND dlg, int msg, LPARAM screenPos, std::span<const HWND> c
                     std::span<const HWND> screenRelease = {});
 
 // ---- press handling of push-type controls ---------------------------------------------------------------
-// Takes a pen-down at the layer's clock (GUI_NowMs): false, and the wait restarted, when it comes
-// less than debounceMs after the previous pen event the control saw.
+// Takes a pen-down by the time it happened (GUI_PenMs, not when a busy thread got to it): false,
+// and the wait restarted, when it came less than debounceMs after the previous pen event the
+// control saw.
 bool ZEL_TakePress(std::uint64_t* touchMs, std::uint64_t debounceMs);
 // A pen-up the control saw.
 void ZEL_NoteTouch(std::uint64_t* touchMs);

@@ -16,11 +16,15 @@
 #include "gui_calibration.h"
 #include "gui_input_devices.h"
 #include "gui_internal.h"
+#include "pf_clock.h"
 #include "pf_display.h"
 
 namespace gui {
 
 namespace {
+// A pen report's time stamp further back than this cannot be right (a clock set meanwhile).
+constexpr std::int64_t kLongestPenAgeMs = 10000;
+
 // The layer's own engine: the touch FIFO (absolute position, pressure or BTN_TOUCH) and the
 // key FIFO (key codes as scancodes).
 struct OwnEngine {
@@ -29,6 +33,7 @@ struct OwnEngine {
     int x = 0;
     int y = 0;
     int button = 0;
+    timeval when{};  // of the last pen report
     std::array<char, NR_KEYS> keys{};
 };
 OwnEngine& own() {
@@ -44,6 +49,7 @@ int OwnUpdateMouse() {
         e.pendingX = ev.value;
         return 0;
     }
+    e.when = ev.time;
     if (ev.type == EV_ABS && ev.code == ABS_Y) {
         e.x = e.pendingX;
         e.y = ev.value;
@@ -54,6 +60,10 @@ int OwnUpdateMouse() {
         return 1;
     }
     return 0;
+}
+
+void OwnGetMouseTime(timeval* when) {
+    *when = own().when;
 }
 
 void OwnGetMouseXY(int* x, int* y) {
@@ -98,6 +108,7 @@ BOOL OwnInit(INPUT* input, const char*, const char*) {
     input->update_keyboard = OwnUpdateKeyboard;
     input->get_keyboard_state = OwnGetKeyboardState;
     input->wait_event = OwnWaitEvent;
+    input->get_mouse_time = OwnGetMouseTime;
     SetMouseCalibrationParameters(GUI_DefaultTouchRaw, GUI_DefaultTouchScreen);
     return TRUE;
 }
@@ -143,7 +154,20 @@ std::string Drain(int fd) {
     return held;
 }
 
+// How long ago the engine's last pen report happened; 0, as for a new one, when the engine
+// cannot tell or the time stamp cannot be right (none, ahead of the clock, or too far back).
+std::uint64_t PenAgeMs(const InputState& s) {
+    if (s.engine.get_mouse_time == nullptr) return 0;
+    timeval when{}, now{};
+    s.engine.get_mouse_time(&when);
+    PF_GetTimeOfDay(&now);
+    const std::int64_t age =
+        (std::int64_t{now.tv_sec} - when.tv_sec) * 1000 + (now.tv_usec - when.tv_usec) / 1000;
+    return age > 0 && age <= kLongestPenAgeMs ? static_cast<std::uint64_t>(age) : 0;
+}
+
 void HandleMouse(InputState& s) {
+    const std::uint64_t age = PenAgeMs(s);
     POINT raw{};
     s.engine.get_mouse_xy(&raw.x, &raw.y);
     const bool pressed = s.engine.get_mouse_button != nullptr && s.engine.get_mouse_button() != 0;
@@ -151,11 +175,11 @@ void HandleMouse(InputState& s) {
     p.x = std::clamp(p.x, 0, PF_SCREEN_WIDTH - 1);
     p.y = std::clamp(p.y, 0, PF_SCREEN_HEIGHT - 1);
     if (pressed && !s.down)
-        QueuePointer(MSG_LBUTTONDOWN, p.x, p.y);
+        QueuePointer(MSG_LBUTTONDOWN, p.x, p.y, age);
     else if (!pressed && s.down)
-        QueuePointer(MSG_LBUTTONUP, p.x, p.y);
+        QueuePointer(MSG_LBUTTONUP, p.x, p.y, age);
     else if (pressed && (p.x != s.last.x || p.y != s.last.y))
-        QueuePointer(MSG_MOUSEMOVE, p.x, p.y);
+        QueuePointer(MSG_MOUSEMOVE, p.x, p.y, age);
     if (pressed || s.down) MovePointer(p.x, p.y);
     s.down = pressed;
     s.last = p;

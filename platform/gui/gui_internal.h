@@ -72,7 +72,8 @@ struct PendingSend {
 
 struct QueuedMsg {
     MSG msg{};
-    bool pointer = false;  // a pen event at a screen position; its window is chosen at delivery
+    bool pointer = false;     // a pen event at a screen position; its window is chosen at delivery
+    std::uint64_t penMs = 0;  // a pen event's: when it happened, on the layer's clock
 };
 
 struct Queue {
@@ -127,7 +128,8 @@ void PaintDesktopLocked(const RECT& screen);  // the parts no main window covers
 // Without the lock.
 HWND CreateModalDialog(PDLGTEMPLATE t, HWND hOwner, WNDPROC proc, LPARAM lParam);
 LRESULT CallProc(HWND hwnd, int msg, WPARAM wParam, LPARAM lParam);
-void QueuePointer(int msg, int x, int y);  // from the input thread
-void PostKey(int msg, int scancode);       // key messages to the active window
+// From the input thread: a pen event at screen (x, y) that happened `ageMs` before now.
+void QueuePointer(int msg, int x, int y, std::uint64_t ageMs = 0);
+void PostKey(int msg, int scancode);  // key messages to the active window
 
 }  // namespace gui

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 
 #include "gui_internal.h"
 
@@ -59,6 +60,8 @@ struct ThreadQueue {
     ~ThreadQueue();
 };
 thread_local ThreadQueue tlQueue;
+// When the pen event the thread took last happened; none yet.
+thread_local std::optional<std::uint64_t> tlPenMs;
 
 void KillQueueLocked(Queue& q) {
     q.alive = false;
@@ -211,16 +214,20 @@ void KillTimersLocked(HWND hwnd) {
     t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }), t.end());
 }
 
-void QueuePointer(int msg, int x, int y) {
+void QueuePointer(int msg, int x, int y, std::uint64_t ageMs) {
     Lock lock(state().guard);
     auto& s = state();
     ++s.pointerEvents;
+    // A clock a program set is the one its pen events are timed by; the age is the steady clock's.
+    const std::uint64_t now = NowMs();
+    const std::uint64_t happened = s.clock.load() == nullptr ? now - std::min(ageMs, now) : now;
     // Only the thread is chosen here; which window takes the event (and whether one does) is
     // decided when that thread reads it, as a message handled before it may enable or move one.
     Window* t = Find(s.capture) != nullptr ? Find(s.capture) : DeepestWindowAtLocked(x, y);
     if (t == nullptr || !t->queue || !t->queue->alive) return;
     auto& posts = t->queue->posts;
-    const QueuedMsg qm{{0, msg, 0, MAKE_POS_LPARAM(x, y), NowTicks(), nullptr}, true};
+    const QueuedMsg qm{
+        {0, msg, 0, MAKE_POS_LPARAM(x, y), static_cast<unsigned>(happened / 10), nullptr}, true, happened};
     // A busy thread gets the newest position, not every step the pen made meanwhile.
     if (msg == MSG_MOUSEMOVE && !posts.empty() && posts.back().pointer &&
         posts.back().msg.message == MSG_MOUSEMOVE)
@@ -319,6 +326,7 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
                 list->pop_front();
                 if (qm.pointer && ResolvePointerLocked(*q, qm) == 0) continue;
                 *msg = qm.msg;
+                if (qm.pointer) tlPenMs = qm.penMs;
                 if (qm.pointer && msg->message == MSG_LBUTTONDOWN && Find(state().capture) == nullptr) {
                     // A pressed control takes the focus of its window first.
                     const Window* t = Find(msg->hwnd);
@@ -573,4 +581,8 @@ void GUI_SetClock(GUI_CLOCK_FN nowMs) {
 
 std::uint64_t GUI_NowMs() {
     return NowMs();
+}
+
+std::uint64_t GUI_PenMs() {
+    return tlPenMs ? *tlPenMs : NowMs();
 }

@@ -362,6 +362,10 @@ DWORD GetTickCount();  // 10 ms ticks of the layer's clock
 using GUI_CLOCK_FN = std::uint64_t (*)();
 void GUI_SetClock(GUI_CLOCK_FN nowMs);
 std::uint64_t GUI_NowMs();
+// When the pen event this thread took last (press, move or release) happened, on the layer's
+// clock: what a control times a touch by, however long the event waited for a busy thread.
+// GUI_NowMs() before the thread took any.
+std::uint64_t GUI_PenMs();
 
 // ---- input --------------------------------------------------------------------------------------
 // Event bits of wait_event.
@@ -385,6 +389,9 @@ struct INPUT {
     int (*resume_keyboard)();
     void (*set_leds)(unsigned int leds);
     int (*wait_event)(int which, int maxfd, fd_set* in, fd_set* out, fd_set* except, struct timeval* timeout);
+    // When the pen report update_mouse last took happened, in the input events' own time (the
+    // wall clock); may be null, and the report is then taken as new.
+    void (*get_mouse_time)(struct timeval* when);
 };
 using INPUT_INIT_FN = BOOL (*)(INPUT* input, const char* mdev, const char* mtype);
 using INPUT_TERM_FN = void (*)();

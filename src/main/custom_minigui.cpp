@@ -59,6 +59,7 @@ struct Engine {
     std::array<char, NR_KEYS> keyState{};
     POINT last{};
     POINT penDown{};
+    timeval penTime{};  // when the last pen report happened
     int pendingX = 0;
     int pressed = 0;
     int phase = kPhaseReleased;
@@ -185,6 +186,7 @@ int UpdateMouse() {
         e.pendingX = ev.value;
         return 0;
     }
+    e.penTime = ev.time;
     if (ev.type == EV_ABS && ev.code == ABS_Y) {
         const POINT p{e.pendingX, ev.value};
         if (e.phase != kPhaseReleased && !FarEnough(e.last, p)) return 0;
@@ -202,6 +204,10 @@ void GetMouseXY(int* x, int* y) {
 
 int GetMouseButton() {
     return engine().pressed != 0 ? 1 : 0;
+}
+
+void GetMouseTime(timeval* when) {
+    *when = engine().penTime;
 }
 
 // The keys never go through the layer's keyboard handling: the phone thread gets them.
@@ -239,6 +245,7 @@ BOOL InitCustomInput(INPUT* input, const char*, const char*) {
     input->update_keyboard = UpdateKeyboard;
     input->get_keyboard_state = GetKeyboardState;
     input->wait_event = WaitEvent;
+    input->get_mouse_time = GetMouseTime;
     std::sort(e.keys.begin(), e.keys.end(),
               [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
     ApplyTouchCalibrationFile(TOUCH_CALIBRATION_FILE);

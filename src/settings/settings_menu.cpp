@@ -288,7 +288,7 @@ void SettingsListViewNotifyProc(HWND list, LRESULT, int code, DWORD) {
     ApplyAdjustRule(hwnd);
     if (!SettingsIsUpdateRowSelected(list) || card().updateFlag != 0) PlayTouchScreenTone();
     auto& m = menu();
-    const std::uint64_t now = GUI_NowMs();
+    const std::uint64_t now = GUI_PenMs();
     const auto selected = static_cast<int>(SendMessage(list, LVM_GETSELECTEDITEM, 0, 0));
     if (now - m.lastTapMs <= kDoubleTapMs && selected == m.lastSelected &&
         IsWindowEnabled(GetDlgItem(hwnd, IDC_SETTINGS_ADJUST)))

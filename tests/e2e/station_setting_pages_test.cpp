@@ -150,6 +150,24 @@ TEST_F(VallornPages, AudioPageHasThreeToneBoxes) {
     EXPECT_EQ(ConfigLine("ManagerRing="), keeper);
 }
 
+// A station held up (here: stopped) reads the taps that came meanwhile one right after the
+// other; each is timed by when it happened, not by when the station got to it, so that neither
+// is taken for a bounce of the one before.
+TEST_F(VallornPages, TapsThatWaitedForABusyStationAreEachTaken) {
+    OpenRow(kVallornAudio);
+    app_->signal(SIGSTOP);
+    for (int i = 0; i < 2; ++i) {  // volume up twice, well apart
+        ASSERT_TRUE(TouchDown(root_, kVolumeUpX, kVolumeY));
+        std::this_thread::sleep_for(60ms);
+        ASSERT_TRUE(TouchUp(root_));
+        std::this_thread::sleep_for(450ms);
+    }
+    app_->signal(SIGCONT);
+    ASSERT_TRUE(TouchTaken(root_));
+    Tap(698, 372);  // OK
+    EXPECT_TRUE(ConfigHas("RingVol=5")) << Config();
+}
+
 // ---- LEAVE HOME MANAGEMENT -------------------------------------------------------------------
 
 // The keypad at (404, 162)-(595, 401): three columns of four rows, delete under the 7.

@@ -180,7 +180,7 @@ void InitDialog(HWND hDlg, const ZEL_VRX* v) {
 
 void StopRepeat(HWND hDlg, ZEL_VRX* v) {
     g_vrx.press = kKeepPress;
-    v->tile.touchms = GUI_NowMs();
+    v->tile.touchms = GUI_PenMs();
     VORN_KillTimer(hDlg, TIMER_VRX_SETPOINT);
 }
 
@@ -244,7 +244,7 @@ void Pen(HWND hDlg, ZEL_VRX* v, int msg, LPARAM lParam) {
     if (!InsideDialog(hDlg, lParam, &x, &y)) return;
     if (msg == MSG_LBUTTONDOWN) {
         g_vrx.press = kKeepPress;
-        const std::uint64_t now = GUI_NowMs(), last = v->tile.touchms;
+        const std::uint64_t now = GUI_PenMs(), last = v->tile.touchms;
         v->tile.touchms = now;
         // The tile and its dialog share one press time: a touch too soon after the last is dropped.
         if (now - last < kDropMs) return;

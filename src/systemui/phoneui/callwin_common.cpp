@@ -276,7 +276,7 @@ void FullScreenToNormal(HWND hwnd) {
 }
 
 bool TakeTap(std::uint64_t& lastTap) {
-    const std::uint64_t now = GUI_NowMs();
+    const std::uint64_t now = GUI_PenMs();
     const bool taken = now - lastTap > kTapGapMs;
     lastTap = now;
     return taken;
