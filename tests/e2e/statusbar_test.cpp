@@ -279,10 +279,11 @@ TEST_F(IdleStation, TheDarkScreenClosesWhatIsOpenAndItsFirstTapOnlyWakesIt) {
     ASSERT_TRUE(notice(ShotWhen(notice))) << app_->output();
 
     ASSERT_TRUE(IdleUntilDark()) << app_->output();
-    EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
 
+    // The dark panel shows nothing; once lit again, the notice is gone.
     ASSERT_TRUE(TapScreenPoint(root_, 50, 450));
     EXPECT_TRUE(WaitChipValue("misc_control", "lcd_power_2", 1, kAnswerTimeout)) << app_->output();
+    EXPECT_FALSE(notice(ShotWhen([&](const Screenshot& s) { return !notice(s); }))) << "closed at dark";
     EXPECT_FALSE(Granted(WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU, 1s))
         << "the tap that woke the screen opened nothing";
     EXPECT_TRUE(OpenDateMenu()) << app_->output();
