@@ -2,6 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "media_test_util.h"
@@ -223,6 +224,9 @@ TEST_F(Playback, TheTonesOfTheToneTablePlay) {
     for (int index : {0, 1, 2, 3, 4, 5, 100, 102, 104, 105, 106, 107, 108, 109, 110}) {
         SCOPED_TRACE(index);
         const std::string path = GetRingToneFilePath(index);
+        // The speaker starts its file with the first samples, on the sound's thread: until
+        // then the last tone's file would pass for this one's.
+        std::filesystem::remove(root.path("sim/speaker.wav"));
         ASSERT_EQ(play_audio_once(path.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
         // Long enough to be heard, then cut short to keep the test quick.
         ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.1; }, 3000ms));
