@@ -161,6 +161,10 @@ std::uint64_t PenAgeMs(const InputState& s) {
     timeval when{}, now{};
     s.engine.get_mouse_time(&when);
     PF_GetTimeOfDay(&now);
+    // The device's stamp is checked before any sum: it can hold any bytes.
+    constexpr std::int64_t kLongestSeconds = kLongestPenAgeMs / 1000 + 1;
+    if (when.tv_sec > now.tv_sec || when.tv_sec < now.tv_sec - kLongestSeconds) return 0;
+    if (when.tv_usec < 0 || when.tv_usec >= 1000000) return 0;
     const std::int64_t age =
         (std::int64_t{now.tv_sec} - when.tv_sec) * 1000 + (now.tv_usec - when.tv_usec) / 1000;
     return age > 0 && age <= kLongestPenAgeMs ? static_cast<std::uint64_t>(age) : 0;
