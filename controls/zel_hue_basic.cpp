@@ -120,7 +120,12 @@ void DrawValue(HDC hdc, const ZEL_HUE* h) {
     SetBkMode(hdc, BM_TRANSPARENT);
     if (t.valuefont != nullptr) SelectFont(hdc, t.valuefont);
     SetTextColor(hdc, h->brightness > 0 ? t.valueon : t.valueoff);
-    RECT rc = {ZEL_TILE_DIALOGAREA.left, t.linehigh, t.width - kValueRight, t.linehigh + t.captionhigh - 1};
+    // The box holds "100%" whole: above the dialog key, and further left when the font needs it.
+    const int right = t.width - kValueRight;
+    SIZE full{};
+    GetTextExtent(hdc, "100%", -1, &full);
+    const int left = std::min<int>(ZEL_TILE_DIALOGAREA.left, right - full.cx);
+    RECT rc = {left, t.linehigh, right, t.linehigh + t.captionhigh - 1};
     DrawTextBidi(hdc, text, -1, &rc, static_cast<UINT>(t.textformat) | DT_RIGHT);
 }
 

@@ -92,6 +92,12 @@ struct TourPage {
 
 // ---- the station, walked --------------------------------------------------------------------------
 
+// The top left corner of a channel's tile on the page of tiles; each is 191 x 90.
+constexpr POINT TileCorner(int channel) {
+    return {6 + 199 * (channel % 4), 34 + 98 * (channel / 4)};
+}
+constexpr int kTileWidth = 191, kTileHeight = 90;
+
 class PageTour : public StationOnBus, public testing::WithParamInterface<TourParam> {
 public:
     PageTour() : StationOnBus(GetParam().keltix) {}
@@ -264,8 +270,8 @@ public:
             bus_->send(SimBus::VallornFrame(130, {0x10, 0x01}, {dst[0], dst[1]}, frameid, {}));
     }
 
-    // The home-automation module downloads the home sample (a channel of every kind) and reports
-    // their states: the start page becomes the page of tiles.
+    // The home-automation module downloads the home sample (a channel of every kind): the start
+    // page becomes the page of tiles once the station has built it.
     void HomeDownload() {
         SimHomeModule& module = app_->home();
         // The sample, and a window contact on the security panel, which the sample has none of:
@@ -289,7 +295,15 @@ public:
         for (const auto& f : HomeSample::Download(seq)) module.send(f);
         ASSERT_TRUE(app_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", kAnswerTimeout, mark))
             << app_->output();
-        for (const auto& f : sample_.Report()) module.send(f);
+    }
+    // The module reports every channel's state to the page of tiles the station has built: states
+    // reported before would go with the page the build replaces, and the station's own reads of
+    // them, one a second and a half, would then come in at a different page of the tour each run.
+    // Waits until the station has acknowledged every report and the colour light's tile, which
+    // draws its reports a moment later, shows its own.
+    void HomeReport() {
+        const Screenshot before = Shot();
+        std::vector<SimHomeModule::Bytes> frames = sample_.Report();
         // The weather station and the energy system report: the status bar offers their pages.
         const std::pair<std::uint8_t, SimHomeModule::Bytes> reports[] = {
             {7, {0x0C, 0x33}},  {6, {0x01}},
@@ -298,7 +312,25 @@ public:
             {19, {0x02, 0x9A}}, {20, {0, 1, 0x86, 0xA0}},
             {22, {87}},         {23, {0x00, 0x01}},
         };
-        for (const auto& [datapoint, data] : reports) HomeStatus(HomeSample::kSystemChannel, datapoint, data);
+        for (const auto& [datapoint, data] : reports)
+            frames.push_back(sample_.Status(HomeSample::kSystemChannel, datapoint, data));
+        SimHomeModule& module = app_->home();
+        const std::size_t acked = module.acks().size() + frames.size();
+        for (const auto& f : frames) module.send(f);
+        ASSERT_TRUE(module.waitFor([&](const auto&, const auto& acks) { return acks.size() >= acked; },
+                                   kAnswerTimeout))
+            << "reports left unacknowledged: " << acked - module.acks().size();
+        const auto colourTile = [](const Screenshot& shot) {
+            std::vector<std::uint32_t> cell;
+            const POINT corner = TileCorner(HomeSample::kColourLight);
+            for (int y = corner.y; y < corner.y + kTileHeight; ++y)
+                for (int x = corner.x; x < corner.x + kTileWidth; ++x) cell.push_back(shot.at(x, y));
+            return cell;
+        };
+        const std::vector<std::uint32_t> unlit = colourTile(before);
+        ASSERT_NE(colourTile(ShotWhen([&](const Screenshot& s) { return s.width == 800 && colourTile(s) != unlit; })),
+                  unlit)
+            << "the colour light's tile never showed its report";
     }
     // Waits until the status bar shows the window contacts' icon: the station has paged them.
     void AwaitWindowIcon() {
@@ -649,7 +681,8 @@ std::vector<Step> Backs(int n) {
 
 // The home sample's tiles: a point of a channel's cell, from the cell's top left corner.
 Step TileAt(int channel, int dx, int dy) {
-    return Tap(6 + 199 * (channel % 4) + dx, 34 + 98 * (channel / 4) + dy);
+    const POINT corner = TileCorner(channel);
+    return Tap(corner.x + dx, corner.y + dy);
 }
 
 // Waits, for a page that shows its result after a while.
@@ -796,7 +829,8 @@ const std::vector<TourPage> kPages = {
     {"page of tiles",
      kBoth,
      {Do([](PageTour& t) { t.HomeDownload(); }, false),
-      Do([](PageTour& t) { t.AwaitControl("zelhue#10806"); }, false)},
+      Do([](PageTour& t) { t.AwaitControl("zelhue#10806"); }, false),
+      Do([](PageTour& t) { t.HomeReport(); }, false)},
      {}},
     {"colour light", kBoth, {TileAt(HomeSample::kColourLight, 170, 46)}, {kOkText}, "page of tiles"},
     {"media zone", kBoth, {TileAt(HomeSample::kMedia, 170, 46)}, {kOkText}, "page of tiles"},
