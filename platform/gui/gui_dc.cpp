@@ -275,6 +275,7 @@ HDC BeginPaint(HWND hWnd) {
         invalid = std::exchange(w->invalid, RECT{});
         erase = std::exchange(w->erase, false);
         w->paintPending = false;
+        ++w->painting;
         CheckSiblingsLocked(hWnd);
     }
     if (erase && !RectEmpty(invalid)) {
@@ -294,22 +295,27 @@ void EndPaint(HWND hWnd, HDC hdc) {
     CheckReleased(hdc, true);
     std::vector<RECT> painted;
     int x = 0, y = 0;
+    bool known = false;
     {
         std::lock_guard lock(DcMutex());
-        Dc* dc = FindDc(hdc);
-        if (dc == nullptr) return;
-        painted = std::move(dc->painted);
-        x = dc->originX;
-        y = dc->originY;
+        if (Dc* dc = FindDc(hdc)) {
+            known = true;
+            painted = std::move(dc->painted);
+            x = dc->originX;
+            y = dc->originY;
+        }
     }
     {
         Lock lock(state().guard);
         if (Window* w = Find(hWnd)) {
-            for (RECT& r : painted) r = RectOffset(r, -x, -y);
-            w->painted = std::move(painted);
+            if (w->painting > 0) --w->painting;
+            if (known) {
+                for (RECT& r : painted) r = RectOffset(r, -x, -y);
+                w->painted = std::move(painted);
+            }
         }
     }
-    ReleaseDC(hdc);
+    if (known) ReleaseDC(hdc);
 }
 
 gal_pixel SetBrushColor(HDC hdc, gal_pixel color) {

@@ -401,7 +401,8 @@ void WriteWindowTree() {
         std::size_t busy = 0;
         std::unordered_set<const Queue*> queues;
         for (const auto& [h, w] : s.windows) {
-            busy += w->paintPending && IsVisibleLocked(*w) ? 1 : 0;  // a hidden window paints when shown
+            // A hidden window paints when shown; one painting now shows half its picture.
+            busy += (w->paintPending || w->painting > 0) && IsVisibleLocked(*w) ? 1 : 0;
             if (w->queue && queues.insert(w->queue.get()).second)
                 busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size();
         }

@@ -57,6 +57,7 @@ struct Window {
     RECT invalid{};             // client coordinates; the bounding box of what needs painting
     std::vector<RECT> painted;  // client coordinates: the texts and pictures of its last paint
     bool paintPending = false;
+    int painting = 0;  // paints begun and not yet ended: what is on screen is half drawn
     bool erase = false;
     PLOGFONT font = nullptr;        // null: the system font
     std::map<int, DWORD> elements;  // element attributes set on this window

@@ -391,4 +391,29 @@ TEST_F(DrawCheck, TheWindowTreeListsWhatShowsAndWhatWaitsToPaint) {
     EXPECT_EQ(tree.busy, 0) << "painted, and the hidden one waits for nothing";
 }
 
+// A page whose paint writes the window tree halfway through: what a screenshot taken then sees.
+int busyHalfPainted = -1;
+LRESULT HalfPaintedProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
+    const HDC hdc = BeginPaint(h);
+    TextOut(hdc, 6, 7, "First half");
+    gui::WriteWindowTree();
+    busyHalfPainted = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy;
+    TextOut(hdc, 6, 40, "Second half");
+    EndPaint(h, hdc);
+    return 0;
+}
+
+TEST_F(DrawCheck, AWindowIsBusyUntilItsPaintEnds) {
+    Drain(page, [](const MSG&) { return true; });
+    const HWND half = MakeMain(HalfPaintedProc, {0, 0, 400, 300});
+    Drain(half, [](const MSG&) { return true; });
+    Drain(half, [](const MSG&) { return true; });
+    gui::WriteWindowTree();
+    const WindowTree after = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv"));
+    Close(half);
+    EXPECT_GT(busyHalfPainted, 0) << "a paint under way is work left";
+    EXPECT_EQ(after.busy, 0);
+}
+
 }  // namespace
