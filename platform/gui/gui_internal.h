@@ -100,6 +100,7 @@ struct State {
     HWND capture = 0;
     HWND active = 0;
     std::uint64_t pointerEvents = 0;  // pen events the input thread has queued so far
+    std::uint64_t lastPenMs = 0;      // when the last of them happened
 };
 State& state();
 

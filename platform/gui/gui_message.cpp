@@ -219,8 +219,13 @@ void QueuePointer(int msg, int x, int y, std::uint64_t ageMs) {
     auto& s = state();
     ++s.pointerEvents;
     // A clock a program set is the one its pen events are timed by; the age is the steady clock's.
+    // Ages are rounded from the device's clock: an event may come out a millisecond before the
+    // one queued ahead of it, which a debounce would take for a touch long after. Events keep
+    // their order in time.
     const std::uint64_t now = NowMs();
-    const std::uint64_t happened = s.clock.load() == nullptr ? now - std::min(ageMs, now) : now;
+    const std::uint64_t happened =
+        s.clock.load() == nullptr ? std::max(now - std::min(ageMs, now), s.lastPenMs) : now;
+    s.lastPenMs = happened;
     // Only the thread is chosen here; which window takes the event (and whether one does) is
     // decided when that thread reads it, as a message handled before it may enable or move one.
     Window* t = Find(s.capture) != nullptr ? Find(s.capture) : DeepestWindowAtLocked(x, y);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "gui_internal.h"
 #include "input_events.h"
 #include "pf_display.h"
 #include "screenshot.h"
@@ -86,6 +87,18 @@ TEST_F(GuiInput, ThePenGoesWhereItPointsWhenItsThreadReadsIt) {
     EnableWindow(c, TRUE);
     EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).hwnd, c);
     EXPECT_EQ(WaitFor(main, IsPen(MSG_LBUTTONUP)).hwnd, c);
+    Close(main);
+}
+
+TEST_F(GuiInput, PenTimesKeepTheEventsOrder) {
+    const HWND main = MakeMain(DefaultMainWinProc);
+    // A release whose age, rounded from the device's clock, puts it before its press.
+    gui::QueuePointer(MSG_LBUTTONDOWN, 20, 20, 0);
+    gui::QueuePointer(MSG_LBUTTONUP, 20, 20, 5);
+    ASSERT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).message, MSG_LBUTTONDOWN);
+    const std::uint64_t pressed = GUI_PenMs();
+    ASSERT_EQ(WaitFor(main, IsPen(MSG_LBUTTONUP)).message, MSG_LBUTTONUP);
+    EXPECT_GE(GUI_PenMs(), pressed) << "a debounce would take the release for a touch long after";
     Close(main);
 }
 
