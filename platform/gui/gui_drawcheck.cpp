@@ -110,6 +110,22 @@ bool SiblingsOverLocked(const Window& a, const Window& b) {
     return true;
 }
 
+// Whether `lower` lies under `upper` raised over it on purpose (an open list): its page, or a
+// sibling beneath it that was not raised itself. A raised control over a raised one is judged.
+bool UnderRaisedLocked(const Window& lower, const Window& upper) {
+    if (!upper.raised) return false;
+    if (lower.handle == upper.parent) return true;
+    const Window* page = Find(upper.parent);
+    if (lower.raised || lower.parent != upper.parent || page == nullptr) return false;
+    const auto& z = page->children;
+    return std::find(z.begin(), z.end(), lower.handle) < std::find(z.begin(), z.end(), upper.handle);
+}
+
+// Whether `thing`, of `lower`, lies under `upper` raised over it: covered, not hidden by mistake.
+bool CoveredByRaisedLocked(const RECT& thing, const Window& lower, const Window& upper) {
+    return UnderRaisedLocked(lower, upper) && !RectEmpty(RectIntersect(thing, ScreenRect(upper)));
+}
+
 // Main windows lie side by side (the page, the status bar) or one over others (a dialog). One lies
 // soundly over another when the rest of it covers whole windows only: a dialog within the page, or
 // over the page and the whole status bar; a dialog over part of the bar is a finding.
@@ -216,13 +232,16 @@ bool TooClose(const Drawn& a, const Drawn& b) {
     return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kTextMargin;
 }
 
+// `covered`: where a control raised over what was drawn earlier lies.
 void Compare(const std::vector<Drawn>& earlier, const std::string& main, const Drawn& d,
-             std::vector<std::string>& lines) {
-    for (const Drawn& e : earlier)
+             std::vector<std::string>& lines, const RECT& covered = {}) {
+    for (const Drawn& e : earlier) {
+        if (!RectEmpty(RectIntersect(e.ink, covered))) continue;
         if (Clash(e, d))
             lines.push_back(OverlapLine(main, e.what, e.ink, d.what, d.ink));
         else if (TooClose(e, d))
             lines.push_back(PairLine("near", main, e.what, e.ink, d.what, d.ink));
+    }
 }
 
 // What the DC and the window's earlier DCs drew wholly within `area` is covered.
@@ -247,14 +266,22 @@ void NoteDrawn(HDC hdc, HWND hwnd, const std::string& main, Drawn d, std::vector
     pass.drawn.push_back(std::move(d));
 }
 
+// A window whose last paint a control's text is compared with, and where the control, raised
+// over it, covers that paint.
+struct Neighbour {
+    HWND hwnd = 0;
+    RECT covered{};
+};
+
 // A control's text against the texts its page and the page's other controls painted last: a
 // label grown over the page's title, or one crowding the next.
-void CompareWithPainted(const std::vector<HWND>& windows, const std::string& main, const Drawn& d,
+void CompareWithPainted(const std::vector<Neighbour>& windows, const std::string& main, const Drawn& d,
                         std::vector<std::string>& lines) {
     auto& r = record();
     std::lock_guard lock(r.guard);
-    for (const HWND h : windows)
-        if (const auto it = r.painted.find(h); it != r.painted.end()) Compare(it->second, main, d, lines);
+    for (const Neighbour& n : windows)
+        if (const auto it = r.painted.find(n.hwnd); it != r.painted.end())
+            Compare(it->second, main, d, lines, n.covered);
 }
 
 void Keep(const DrawnText& t) {
@@ -262,8 +289,8 @@ void Keep(const DrawnText& t) {
                 window = t.memory ? "memory " + std::to_string(t.targetW) + 'x' + std::to_string(t.targetH)
                                   : std::string("screen");
     const std::string what = "text:" + Escaped(t.text);
-    std::vector<std::string> lines;  // the window's controls over the text or too close to it
-    std::vector<HWND> neighbours;    // the windows whose texts lie beside a control's
+    std::vector<std::string> lines;     // the window's controls over the text or too close to it
+    std::vector<Neighbour> neighbours;  // the windows whose texts lie beside a control's
     bool onFace = t.memory;
     if (t.hwnd != 0) {
         Lock lock(state().guard);
@@ -273,14 +300,21 @@ void Keep(const DrawnText& t) {
         window = NameLocked(*w);
         onFace = !w->isMain && w->className != "static";
         std::vector<const Window*> beside = VisibleChildrenLocked(*w);
+        // What lies under a control raised over it is covered: the text under a raised sibling, or
+        // the paint of the page and the siblings beneath a raised control.
+        const auto addNeighbour = [&](const Window& n) {
+            if (!CoveredByRaisedLocked(t.ink, *w, n))
+                neighbours.push_back({n.handle, UnderRaisedLocked(n, *w) ? ScreenRect(*w) : RECT{}});
+        };
         if (const Window* p = w->isMain ? nullptr : Find(w->parent)) {
-            neighbours.push_back(p->handle);
+            addNeighbour(*p);
             for (const Window* s : VisibleChildrenLocked(*p))
-                if (s != w) beside.push_back(s), neighbours.push_back(s->handle);
+                if (s != w) beside.push_back(s), addNeighbour(*s);
         }
         // A label's rectangle does not show: its text is compared instead.
         for (const Window* c : beside) {
             const RECT rc = ScreenRect(*c);
+            if (CoveredByRaisedLocked(t.ink, *w, *c) || CoveredByRaisedLocked(rc, *c, *w)) continue;
             if (c->parent == t.hwnd && !RectEmpty(RectIntersect(t.ink, rc)))
                 lines.push_back(OverlapLine(main, what, t.ink, NameLocked(*c), rc));
             else if (c->className != "static" && !RectEmpty(t.ink) && Gap(t.ink, rc) < kTextMargin)
@@ -335,7 +369,8 @@ void CheckDrawnPicture(HDC hdc, HWND hwnd, const RECT& target, const RECT& shown
         if (w == nullptr) return;
         main = MainRectLocked(*w);
         for (const Window* c : VisibleChildrenLocked(*w))
-            if (const RECT rc = ScreenRect(*c); !RectEmpty(RectIntersect(target, rc)) && !Inside(rc, target))
+            if (const RECT rc = ScreenRect(*c); !RectEmpty(RectIntersect(target, rc)) &&
+                                                !Inside(rc, target) && !CoveredByRaisedLocked(target, *w, *c))
                 lines.push_back(OverlapLine(main, "picture", target, NameLocked(*c), rc));
     }
     NoteDrawn(hdc, hwnd, main, {"picture", shown, target, true}, lines);
@@ -378,7 +413,9 @@ void CheckSiblingsLocked(HWND hwnd) {
     const auto children = VisibleChildrenLocked(*w);
     for (std::size_t i = 0; i < children.size(); ++i)
         for (std::size_t k = i + 1; k < children.size(); ++k) {
-            if (SiblingsOverLocked(*children[i], *children[k]))
+            // The later child lies over the earlier.
+            if (SiblingsOverLocked(*children[i], *children[k]) &&
+                !UnderRaisedLocked(*children[i], *children[k]))
                 lines.push_back(OverlapLine(main, NameLocked(*children[i]), ScreenRect(*children[i]),
                                             NameLocked(*children[k]), ScreenRect(*children[k])));
         }

@@ -51,6 +51,7 @@ struct Window {
     gal_pixel bkColor = 0;
     HWND parent = 0;             // control: its parent; main window: its hosting window (0 = desktop)
     std::vector<HWND> children;  // controls in creation order, the last on top
+    bool raised = false;         // put on top of its siblings (SetChildZOrder), over what they show
     std::vector<HWND> hosted;    // main windows hosted here, in creation order
     HWND focus = 0;
     std::shared_ptr<Queue> queue;

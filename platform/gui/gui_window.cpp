@@ -457,6 +457,7 @@ int SetChildZOrder(HWND hChild, int position) {
     const int place =
         position < 0 ? static_cast<int>(list.size()) : std::min(position, static_cast<int>(list.size()));
     list.insert(list.begin() + place, hChild);
+    w->raised = position < 0;
     // What overlaps it now paints in the new order.
     if (place != old) InvalidateLocked(*p, w->rect, true);
     return old;

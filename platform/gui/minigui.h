@@ -280,7 +280,9 @@ HWND GetNextHosted(HWND hHosting, HWND hHosted);
 HWND GetNextChild(HWND hWnd, HWND hChild);  // first child for hChild 0
 // Moves a control to `position` among its siblings, counted from the lowest (0); a negative or
 // too large position puts it on top. The sibling order is both the paint order (the last on top)
-// and the order GetNextChild walks. Returns the position it had; -1 for a main window or a bad handle.
+// and the order GetNextChild walks. A negative position raises it: it covers its siblings beneath
+// on purpose (an open list), until it is placed again. Returns the position it had; -1 for a main
+// window or a bad handle.
 int SetChildZOrder(HWND hChild, int position);
 
 BOOL ShowWindow(HWND hWnd, int iCmdShow);

@@ -344,6 +344,64 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
     EXPECT_EQ(pairs, (std::set<std::string>{"text:Ring Tone / text:Others"}));
 }
 
+// The page paints a text where its list opens.
+LRESULT ListPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
+    const HDC hdc = BeginPaint(h);
+    TextOut(hdc, 210, 20, "Page text");
+    EndPaint(h, hdc);
+    return 0;
+}
+
+// A list opened over its page is raised over the controls after it: what lies under it (their
+// rectangles and texts, and the page's text) is covered on purpose. The same controls with the
+// list left in its place are findings, as is a raised control over another raised one.
+TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
+    struct Case {
+        const char* name;
+        int id;          // the list's; the controls made after it follow
+        bool raised;     // the list lifted over its siblings
+        bool twoRaised;  // another list under it, raised before it
+        std::set<std::string> pairs;
+    };
+    const Case cases[] = {
+        {"raised", 20, true, false, {}},
+        {"left in its place",
+         30,
+         false,
+         false,
+         {"overlap button#30 / static#31", "overlap button#30 / button#32",
+          "overlap button#30 / text:Page text", "overlap text:Label under / text:Rows",
+          "near button#30 / text:Label under", "near button#30 / text:Hidden"}},
+        {"raised over a raised list",
+         40,
+         true,
+         true,
+         {"overlap button#40 / button#43", "near button#40 / text:Other"}},
+    };
+    for (const Case& c : cases) {
+        Close(page);
+        page = MakeMain(ListPageProc, {0, 0, 400, 300});
+        const auto make = [&](const char* cls, const char* caption, int id, RECT r) {
+            return CreateWindowEx(cls, caption, WS_CHILD | WS_VISIBLE, 0, id, r.left, r.top, r.right - r.left,
+                                  r.bottom - r.top, page, 0);
+        };
+        const HWND list = make("button", "Rows", c.id, {200, 10, 390, 150});
+        make("static", "Label under", c.id + 1, {220, 70, 380, 90});
+        make("button", "Hidden", c.id + 2, {230, 100, 300, 140});  // wholly under the list
+        if (c.twoRaised) SetChildZOrder(make("button", "Other", c.id + 3, {350, 130, 398, 160}), -1);
+        if (c.raised) SetChildZOrder(list, -1);
+        Paint();
+        std::set<std::string> pairs;  // whichever of the two was drawing
+        const auto records = Records();
+        for (const auto& [kind, found] :
+             {std::pair{"overlap ", &records.overlaps}, {"near ", &records.nears}})
+            for (const auto& o : *found)
+                pairs.insert(kind + std::min(o.what[0], o.what[1]) + " / " + std::max(o.what[0], o.what[1]));
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+    }
+}
+
 // The page paints its title; a label grown over it is named by its own text.
 LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
     if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
