@@ -404,6 +404,20 @@ void CheckReleased(HDC hdc, bool paint) {
         if (!d.picture) texts.push_back(std::move(d));
 }
 
+void CheckMovedLocked(HWND hwnd) {
+    if (!DrawCheckOn()) return;
+    std::vector<HWND> moved{hwnd};
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (const Window* w = Find(moved[i]))
+            moved.insert(moved.end(), w->children.begin(), w->children.end());
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    for (const HWND h : moved) {
+        r.painted.erase(h);
+        r.pictures.erase(h);
+    }
+}
+
 void CheckSiblingsLocked(HWND hwnd) {
     if (!DrawCheckOn()) return;
     const Window* w = Find(hwnd);

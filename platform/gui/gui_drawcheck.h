@@ -28,8 +28,10 @@
 // "text:" and the text: controls partly over one another (or wholly, unless the one beneath is a
 // background), a picture over part of a control, a text under a control, and texts and the
 // shown (not transparent) part of pictures drawn over one another by one DC, or by a control
-// over the texts its page or the page's other controls painted last. A control is enabled when
-// it takes input (no modal dialog over it).
+// over the texts its page or the page's other controls painted last. What lies under a control
+// raised over its siblings (SetChildZOrder, an open list) is covered on purpose: neither the
+// controls nor the texts and pictures there are findings, unless they were raised themselves. A
+// control is enabled when it takes input (no modal dialog over it).
 #pragma once
 #include <string_view>
 
@@ -74,6 +76,9 @@ void CheckFilled(HDC hdc, HWND hwnd, const RECT& target);
 // The DC goes; a window's paint DC leaves what it drew as what the window painted last, which
 // the texts of its controls are compared with.
 void CheckReleased(HDC hdc, bool paint);
+
+// The window moved: what it and its controls painted is no longer there. With the layer's lock held.
+void CheckMovedLocked(HWND hwnd);
 
 // The window's visible controls that partly cover one another, and for a main window the main
 // windows it partly covers; called as it paints, with the layer's lock held.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gui_ctrl.h"
+#include "gui_drawcheck.h"
 #include "gui_internal.h"
 
 namespace gui {
@@ -503,6 +504,7 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int w, int h, BOOL) {
     if (win == nullptr || w < 0 || h < 0) return FALSE;
     UncoverLocked(*win);
     win->rect = {x, y, x + w, y + h};
+    CheckMovedLocked(hWnd);
     InvalidateLocked(*win, {0, 0, w, h}, true);
     return TRUE;
 }

@@ -402,6 +402,23 @@ TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
     }
 }
 
+// What a control painted goes with it: a list closed again leaves no rows where it was open, for
+// the label it lay over to be compared with.
+TEST_F(DrawCheck, AControlMovedAwayLeavesNoTextsWhereItWas) {
+    const HWND list =
+        CreateWindowEx("button", "Rows", WS_CHILD | WS_VISIBLE, 0, 50, 200, 10, 190, 140, page, 0);
+    const HWND label =
+        CreateWindowEx("static", "Label under", WS_CHILD | WS_VISIBLE, 0, 51, 220, 70, 160, 20, page, 0);
+    const int place = SetChildZOrder(list, -1);
+    Paint();
+    Records();
+    MoveWindow(list, 200, 10, 190, 30, TRUE);
+    SetChildZOrder(list, place);
+    UpdateWindow(label, TRUE);  // before the list paints again
+    Paint();
+    EXPECT_EQ(OverlapsOfControls(), "");
+}
+
 // The page paints its title; a label grown over it is named by its own text.
 LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
     if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
