@@ -104,7 +104,7 @@ protected:
         RegisterZELNoteControl();
         HeardLog().clear();
         Presses() = 0;
-        font = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 20, 0);
+        font = PageFont(20);
         page = guitest::MakeMain(PageProc, {0, 0, 800, 480});
         ASSERT_NE(page, HWND_INVALID);
     }
@@ -164,6 +164,19 @@ protected:
     HWND Styled(HWND h) {
         if (h != HWND_INVALID) SetWindowFont(h, font);
         return h;
+    }
+    // The pages' typeface at `px` pixels; the caller destroys it.
+    static PLOGFONT PageFont(int px) {
+        return CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', px, 0);
+    }
+    // How wide `text` is in `f` on the page.
+    int TextWidth(PLOGFONT f, const char* text) const {
+        const HDC hdc = GetClientDC(page);
+        SelectFont(hdc, f);
+        SIZE size{};
+        GetTextExtent(hdc, text, -1, &size);
+        ReleaseDC(hdc);
+        return size.cx;
     }
 
     HWND page = 0;

@@ -247,13 +247,9 @@ TEST_F(Button, CreateRefusesABadParentOrAMissingRecordOrRectangle) {
 // in one of the 16 px font: both draw it alike, whole words on two lines.
 TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     const char* caption = "Tastenbeleuchtung an";
-    const PLOGFONT small = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
-    const HDC hdc = GetClientDC(page);
-    SelectFont(hdc, small);
-    SIZE word{};
-    GetTextExtent(hdc, "Tastenbeleuchtung", -1, &word);
-    ReleaseDC(hdc);
-    const int w = word.cx + 2 + 2 * ZEL_TEXT_MARGIN;
+    const PLOGFONT small = PageFont(16);
+    const int word = TextWidth(small, "Tastenbeleuchtung");
+    const int w = word + 2 + 2 * ZEL_TEXT_MARGIN;
     const RECT big{100, 100, 100 + w, 160}, reference{100, 200, 100 + w, 260};
     const ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
     Styled(CreateZELButtonWindow(page, 1, &big, &ini));
@@ -269,12 +265,7 @@ TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
 // that the button without a caption does not draw.
 TEST_F(Button, ACaptionKeepsItsMarginFromTheSides) {
     const char* caption = "Record a New Message";
-    const HDC hdc = GetClientDC(page);
-    SelectFont(hdc, font);
-    SIZE size{};
-    GetTextExtent(hdc, caption, -1, &size);
-    ReleaseDC(hdc);
-    const int w = size.cx + 4;
+    const int w = TextWidth(font, caption) + 4;
     const RECT captioned{100, 100, 100 + w, 160}, bare{100, 200, 100 + w, 260};
     ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
     Styled(CreateZELButtonWindow(page, 1, &captioned, &ini));

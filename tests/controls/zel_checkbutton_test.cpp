@@ -153,17 +153,13 @@ TEST_F(Choice, CreateRefusesABadParentOrAMissingRecord) {
 // font and in one of the 16 px font: both draw it alike, starting after the icon with whole words.
 TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     const char* caption = "Tastenbeleuchtung an";
-    const PLOGFONT small = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
-    const HDC hdc = GetClientDC(page);
-    SelectFont(hdc, small);
-    SIZE word{};
-    GetTextExtent(hdc, "Tastenbeleuchtung", -1, &word);
-    ReleaseDC(hdc);
+    const PLOGFONT small = PageFont(16);
+    const int word = TextWidth(small, "Tastenbeleuchtung");
     // The narrowest box whose room after the icon holds the word at 16 px.
     const int icon = static_cast<int>(GetCBDefaultBitmap(0)->bmWidth);
     const int gap = checkbuttonDefault.icontextdis;
     int w = 100;
-    while (w - ((w / 3 - icon) / 2 + icon) - gap - ZEL_TEXT_MARGIN < word.cx) ++w;
+    while (w - ((w / 3 - icon) / 2 + icon) - gap - ZEL_TEXT_MARGIN < word) ++w;
     const RECT big{100, 100, 100 + w, 150}, reference{100, 200, 100 + w, 250};
     const HWND a = Check(5, big, 0), b = Check(6, reference, 0);
     SetWindowFont(b, small);
@@ -179,14 +175,10 @@ TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
 // nothing is drawn there that the check box without a caption does not draw.
 TEST_F(Choice, ACheckBoxCaptionKeepsItsMarginFromTheRightSide) {
     const char* caption = "Key Illumination";
-    const HDC hdc = GetClientDC(page);
-    SelectFont(hdc, font);
-    SIZE size{};
-    GetTextExtent(hdc, caption, -1, &size);
-    ReleaseDC(hdc);
+    const int captionWidth = TextWidth(font, caption);
     // The box whose caption, beside the icon's column, would end 2 px from its right side.
     int right = 100;
-    while (right - right / 3 - checkbuttonDefault.icontextdis < size.cx + 2) ++right;
+    while (right - right / 3 - checkbuttonDefault.icontextdis < captionWidth + 2) ++right;
     const RECT captioned{100, 100, 100 + right, 150}, bare{100, 200, 100 + right, 250};
     const HWND a = Check(5, captioned, 0), b = Check(6, bare, 0);
     SendMessage(a, MSG_SETTEXT, 0, reinterpret_cast<LPARAM>(caption));
