@@ -464,6 +464,17 @@ public:
         guitest::ExpectPicture(ref, px, 800, 480, 8, 1200);
     }
 
+    // VALLORN_TOUR_SHOTS=<folder> keeps a picture of every page walked there, in every language,
+    // for whoever looks at the pages: "<folder>/vallorn_de_audio_page.png".
+    void KeepPicture(const TourPage& page) {
+        const char* folder = std::getenv("VALLORN_TOUR_SHOTS");
+        if (folder == nullptr || Shot().width == 0) return;
+        std::string name = RunName().substr(std::string("page_tour_").size()) + "_" + page.name;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        std::filesystem::create_directories(folder);
+        std::ofstream(std::string(folder) + "/" + name + ".png") << root_.read("sim/screen.png");
+    }
+
     // The visible windows, one a line, to show where a road went.
     std::string Windows() const {
         std::string out;
@@ -1060,6 +1071,7 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
         if (HasFatalFailure()) return;
         if (std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot()) != std::end(kPictureSlots))
             ExpectPicture(page);
+        KeepPicture(page);
         const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), read);
         for (auto& f : FindingsOf(page.name, slot(), records)) found.push_back(std::move(f));
         open.push_back(&page);
