@@ -102,7 +102,6 @@ BOOL DrawBitmap(HDC hdc, const BITMAP* bmp, const RECT& imageClient, const RECT&
         DrawScaled(dc, SourceOf(*bmp), whole, image, box);
         window = dc.hwnd;
         drawn = RectIntersect(RectIntersect(image, box), DescribeDc(hdc, dc).bounds);
-        NotePainted(dc, drawn);
         if (DrawCheckOn()) shown = RectIntersect(drawn, ShownPart(SourceOf(*bmp), image));
         return TRUE;
     });

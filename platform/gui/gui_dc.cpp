@@ -9,7 +9,6 @@
 
 #include "gui_drawcheck.h"
 #include "gui_internal.h"
-#include "gui_painted.h"
 #include "pf_display.h"
 #include "pf_flush_record.h"
 
@@ -254,17 +253,6 @@ void ReleaseDC(HDC hdc) {
     if (onScreen) PF_NoteGuiFlush();
 }
 
-BOOL IsPaintedWithin(HWND hWnd, const RECT* rc) {
-    Lock lock(state().guard);
-    const Window* w = Find(hWnd);
-    if (w == nullptr || rc == nullptr) return FALSE;
-    return std::any_of(w->painted.begin(), w->painted.end(), [&](const RECT& p) {
-        const bool background =
-            p.left <= rc->left && p.top <= rc->top && p.right >= rc->right && p.bottom >= rc->bottom;
-        return !background && !RectEmpty(RectIntersect(p, *rc));
-    });
-}
-
 HDC BeginPaint(HWND hWnd) {
     RECT invalid{};
     bool erase = false;
@@ -287,33 +275,16 @@ HDC BeginPaint(HWND hWnd) {
     return NewWindowDc(hWnd, &invalid);
 }
 
-void gui::NotePainted(Dc& dc, const RECT& target) {
-    if (dc.hwnd != 0 && dc.store == nullptr && !RectEmpty(target)) dc.painted.push_back(target);
-}
-
 void EndPaint(HWND hWnd, HDC hdc) {
     CheckReleased(hdc, true);
-    std::vector<RECT> painted;
-    int x = 0, y = 0;
     bool known = false;
     {
         std::lock_guard lock(DcMutex());
-        if (Dc* dc = FindDc(hdc)) {
-            known = true;
-            painted = std::move(dc->painted);
-            x = dc->originX;
-            y = dc->originY;
-        }
+        known = FindDc(hdc) != nullptr;
     }
     {
         Lock lock(state().guard);
-        if (Window* w = Find(hWnd)) {
-            if (w->painting > 0) --w->painting;
-            if (known) {
-                for (RECT& r : painted) r = RectOffset(r, -x, -y);
-                w->painted = std::move(painted);
-            }
-        }
+        if (Window* w = Find(hWnd); w != nullptr && w->painting > 0) --w->painting;
     }
     if (known) ReleaseDC(hdc);
 }

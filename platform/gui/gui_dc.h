@@ -27,7 +27,6 @@ struct Dc {
     int width = 0;
     int height = 0;
     RECT bounds{};              // a window DC's client area in the target; empty: the whole target
-    std::vector<RECT> painted;  // a window DC's texts and pictures, in the target
     // What the drawing layer keeps per DC.
     Region base;            // the clip the DC was made with; user clips stay inside it
     bool userClip = false;  // a clip rectangle was selected or included
@@ -53,8 +52,6 @@ HDC AddDc(Dc dc);     // files a new DC (without DcMutex held); its clip becomes
 
 // Fills a rectangle given in target coordinates, inside the DC's clip. With DcMutex held.
 void FillTargetRect(Dc& dc, const RECT& r, gal_pixel color);
-// Notes a text's ink or a picture a window DC drew (target coordinates). With DcMutex held.
-void NotePainted(Dc& dc, const RECT& target);
 // Narrows a DC's clip to a rectangle given in screen coordinates.
 void ClipToScreenRect(HDC hdc, const RECT& screen);
 

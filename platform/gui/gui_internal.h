@@ -56,7 +56,6 @@ struct Window {
     HWND focus = 0;
     std::shared_ptr<Queue> queue;
     RECT invalid{};             // client coordinates; the bounding box of what needs painting
-    std::vector<RECT> painted;  // client coordinates: the texts and pictures of its last paint
     bool paintPending = false;
     int painting = 0;  // paints begun and not yet ended: what is on screen is half drawn
     bool erase = false;

@@ -182,7 +182,6 @@ int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
         drawn = DescribeDc(hdc, dc);
         drawn.needed = {w, font->height};
         const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
-        NotePainted(dc, drawn.ink);
         return width;
     });
     drawn.text = s;
@@ -253,7 +252,6 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             drawn.needed.cx = std::max(drawn.needed.cx, l.width);
             drawn.brokenWord = drawn.brokenWord || l.hyphen;  // a word was cut, if with a hyphen
         }
-        NotePainted(dc, drawn.ink);
         return total;
     });
     drawn.text = s;

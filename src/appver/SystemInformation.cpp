@@ -169,6 +169,7 @@ LRESULT SystemInformationProc(HWND hwnd, int message, WPARAM wParam, LPARAM lPar
     switch (message) {
         case MSG_CREATE:
             WLCreateNewWindow(hwnd, IDW_SYSINFO, TYPE_FUNCWIN);
+            DeclareTitleBar(hwnd);
             for (const Label& label : kLabels) CreateLabel(hwnd, label);
             CreateRebootsLabel(hwnd, IsKeltixProtocol() != 0);
             CreateButtonCtrl(hwnd, &kLicenseButton, IDC_SYSINFO_LICENSE, GetText(kTextLicense), 0);

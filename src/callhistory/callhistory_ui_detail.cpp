@@ -394,19 +394,6 @@ void DestroyPage(HWND page) {
     WLDeleteWindow(page, IDW_CALLHISTORY_DETAIL, TYPE_FUNCWIN);
 }
 
-// The record in the page's font, or one size smaller where a long word wraps it past its box.
-void SetInfoText(HWND info, const char* text) {
-    RECT box{};
-    GetClientRect(info, &box);
-    RECT needed{0, 0, box.right - box.left, 0};
-    const HDC hdc = GetClientDC(info);
-    SelectFont(hdc, GetFont(FONT_PAGE));
-    DrawText(hdc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-    ReleaseDC(hdc);
-    SetWindowFont(info, GetFont(needed.bottom > box.bottom - box.top ? FONT_PAGE - 1 : FONT_PAGE));
-    SetWindowText(info, text);
-}
-
 }  // namespace
 
 int CallHistoryRecordText(int row, char* text, int size) {
@@ -454,7 +441,7 @@ void CallHistoryUpdateContent(HWND page, int row) {
     CallHisGetSnapshotFile(row, 0, s.snapshotPath);
     char text[256];
     if (CallHistoryRecordText(row, text, sizeof text) != 1) return;
-    SetInfoText(GetDlgItem(page, IDC_HISTORYDETAIL_INFO), text);
+    SetWindowText(GetDlgItem(page, IDC_HISTORYDETAIL_INFO), text);
     const char* voice = CallHistoryQueryVoice(row);
     ShowPlayControls(page, voice != nullptr && voice[0] != '\0');
     SelectTab(0);
@@ -475,6 +462,7 @@ LRESULT CallHistoryDetailProc(HWND page, int message, WPARAM wParam, LPARAM lPar
     auto& s = state();
     switch (message) {
         case MSG_CREATE:
+            DeclareTitleBar(page);
             CreatePage(page);
             break;
         case MSG_INITDIALOG:

@@ -167,6 +167,7 @@ LRESULT EditIndoorNameProc(HWND dlg, int message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
         case MSG_CREATE:
             WLCreateNewWindow(dlg, IDW_EDITNAME, TYPE_FUNCWIN);
+            DeclareTitleBar(dlg);
             CreateEditNameControls(dlg);
             break;
         case MSG_INITDIALOG: {

@@ -1,22 +1,13 @@
 // src/public/ctrlfactory.cpp
 #include "ctrlfactory.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <initializer_list>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "gui_element.h"
-#include "gui_font.h"
-#include "gui_painted.h"
+#include "pagelayout.h"
 #include "uiservices.h"
 #include "zel_button_basic.h"
-#include "zel_control.h"
 
 namespace {
 
@@ -32,7 +23,6 @@ constexpr DWORD kWhite = 0xffffff;
 constexpr DWORD kComboForeground = 0xff0000;
 constexpr int kCentredOneLine = 37;
 constexpr int kScrollBarWidth = 32;
-constexpr int kSmallestLabelFont = 2;  // 16 px, the check boxes' and select boxes' size
 
 using Attributes = std::initializer_list<std::pair<int, DWORD>>;
 
@@ -50,184 +40,6 @@ HWND Create(const char* cls, HWND parent, const RECT* rc, int id, const char* ca
 void SetAttributes(HWND hwnd, Attributes attrs) {
     for (auto [id, value] : attrs) SetWindowElementAttr(hwnd, id, value);
 }
-
-// The text's height in `font`, wrapped as the label wraps it at `width`; INT_MAX when a word
-// would have to break.
-int WrappedHeight(HDC hdc, const char* text, int font, int width) {
-    SelectFont(hdc, GetFont(font));
-    return ZEL_WrappedHeight(hdc, text, width);
-}
-
-// True when `rc` lies clear of every visible sibling of `label` and of what its page painted.
-bool Free(HWND parent, HWND label, const RECT& rc) {
-    for (HWND c = GetNextChild(parent, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(parent, c)) {
-        RECT other{};
-        if (c == label || !(GetWindowStyle(c) & WS_VISIBLE) || !GetWindowRect(c, &other)) continue;
-        if (rc.left < other.right && other.left < rc.right && rc.top < other.bottom && other.top < rc.bottom)
-            return false;
-    }
-    return !IsPaintedWithin(parent, &rc);
-}
-
-// Labels that lack lines, with the rectangle they would take: what the page paints is known only
-// once it has painted, which it does before its controls, so a label grows at its next paint.
-struct Growths {
-    std::mutex guard;
-    std::map<HWND, RECT> wanted;
-    WNDPROC labelProc = nullptr;  // the static control's own procedure
-};
-Growths& growths() {
-    static Growths g;
-    return g;
-}
-
-LRESULT GrowingLabelProc(HWND label, int message, WPARAM wParam, LPARAM lParam) {
-    auto& g = growths();
-    std::optional<RECT> grown;
-    WNDPROC proc = nullptr;
-    {
-        std::lock_guard lock(g.guard);
-        proc = g.labelProc;
-        if (message == MSG_PAINT || message == MSG_DESTROY)
-            if (auto wanted = g.wanted.extract(label)) grown = wanted.mapped();
-    }
-    if (grown && message == MSG_PAINT && Free(GetParent(label), label, *grown))
-        MoveWindow(label, grown->left, grown->top, grown->right - grown->left, grown->bottom - grown->top,
-                   TRUE);
-    return proc(label, message, wParam, lParam);
-}
-
-// The label grows to `grown` at its next paint, or (none) keeps its place.
-void GrowAtNextPaint(HWND label, std::optional<RECT> grown) {
-    auto& g = growths();
-    if (!grown) {
-        std::lock_guard lock(g.guard);
-        g.wanted.erase(label);
-        return;
-    }
-    const WNDPROC own = SetWindowCallbackProc(label, GrowingLabelProc);
-    std::lock_guard lock(g.guard);
-    if (own != GrowingLabelProc) g.labelProc = own;
-    g.wanted[label] = *grown;
-}
-
-// A label placed here keeps the height of the box it was given as its second additional data:
-// its own rectangle may have grown upwards since.
-bool IsFitted(HWND w) {
-    return GetWindowAdditionalData2(w) != 0;
-}
-RECT GivenBox(HWND label) {
-    RECT r{};
-    GetWindowRect(label, &r);
-    if (IsFitted(label)) r.top = r.bottom - static_cast<int>(GetWindowAdditionalData2(label));
-    return r;
-}
-DWORD AlignOf(HWND label) {
-    return GetWindowStyle(label) & SS_ALIGNMASK;
-}
-
-// The part of the label's box its text may take: on the sides its text runs towards, it keeps
-// ZEL_TEXT_GAP from the visible controls beside it.
-RECT Room(HWND parent, HWND label) {
-    const RECT box = GivenBox(label);
-    RECT room = box;
-    const DWORD align = AlignOf(label);
-    for (HWND c = GetNextChild(parent, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(parent, c)) {
-        if (c == label || !(GetWindowStyle(c) & WS_VISIBLE)) continue;
-        const RECT o = GivenBox(c);
-        if (o.top >= box.bottom || o.bottom <= box.top) continue;
-        if (align != SS_RIGHT && o.left > box.left && o.left < box.right + ZEL_TEXT_GAP)
-            room.right = std::min(room.right, o.left - ZEL_TEXT_GAP);
-        if (align != SS_LEFT && o.right < box.right && o.right > box.left - ZEL_TEXT_GAP)
-            room.left = std::max(room.left, o.right + ZEL_TEXT_GAP);
-    }
-    if (align == SS_CENTER) {  // the text stays centred in its box
-        const int inset = std::max(room.left - box.left, box.right - room.right);
-        room.left = box.left + inset;
-        room.right = box.right - inset;
-    }
-    if (room.right <= room.left) room = box;
-    return room;
-}
-
-// Labels that a reader takes as one row (the same bottom line) or one column (the same edge
-// their texts are aligned to).
-bool OneRowOrColumn(HWND a, HWND b) {
-    constexpr int kSlack = 2;
-    const RECT ra = GivenBox(a), rb = GivenBox(b);
-    if (std::abs(ra.bottom - rb.bottom) <= kSlack) return true;
-    if (AlignOf(a) != AlignOf(b)) return false;
-    switch (AlignOf(a)) {
-        case SS_RIGHT:
-            return std::abs(ra.right - rb.right) <= kSlack;
-        case SS_CENTER:
-            return std::abs(ra.left + ra.right - rb.left - rb.right) <= 2 * kSlack;
-        default:
-            return std::abs(ra.left - rb.left) <= kSlack;
-    }
-}
-
-// The largest label font in which the text keeps its words whole within the room.
-int FontFor(HDC hdc, const char* text, const RECT& room) {
-    int font = FONT_PAGE;
-    const int width = room.right - room.left, height = room.bottom - room.top;
-    while (font > kSmallestLabelFont && WrappedHeight(hdc, text, font, width) > height) --font;
-    return font;
-}
-
-// The label in `font` at its room; the lines it still lacks it takes from free space above at its
-// next paint: a label names the control under it.
-void Place(HWND label, int font, const RECT& room) {
-    const char* text = GetWindowCaption(label);
-    const HDC hdc = GetClientDC(label);
-    const int need = WrappedHeight(hdc, text, font, room.right - room.left);
-    ReleaseDC(hdc);
-    if (GetWindowFont(label) != GetFont(font)) SetWindowFont(label, GetFont(font));
-    RECT now{};
-    GetWindowRect(label, &now);
-    if (now.left != room.left || now.top != room.top || now.right != room.right || now.bottom != room.bottom)
-        MoveWindow(label, room.left, room.top, room.right - room.left, room.bottom - room.top, TRUE);
-    const bool lacksLines = need > room.bottom - room.top && need != INT_MAX;
-    GrowAtNextPaint(label, lacksLines
-                               ? std::optional<RECT>({room.left, room.bottom - need, room.right, room.bottom})
-                               : std::nullopt);
-}
-
-}  // namespace
-
-void FitStaticCtrl(HWND label, const RECT& rc) {
-    const HWND parent = GetParent(label);
-    MoveWindow(label, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-    SetWindowAdditionalData2(label, static_cast<DWORD>(rc.bottom - rc.top));
-    // Every label of the page again: a new one may crowd a neighbour, or join its row or column.
-    struct Fit {
-        HWND label;
-        RECT room;
-        int font;
-    };
-    std::vector<Fit> fits;
-    const HDC hdc = GetClientDC(label);
-    for (HWND c = GetNextChild(parent, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(parent, c))
-        if (IsFitted(c)) {
-            const RECT room = Room(parent, c);
-            fits.push_back({c, room, FontFor(hdc, GetWindowCaption(c), room)});
-        }
-    ReleaseDC(hdc);
-    // Labels of one row or one column share the size all of them fit at, through whatever chain of
-    // rows and columns joins them.
-    for (bool lowered = true; lowered;) {
-        lowered = false;
-        for (Fit& a : fits)
-            for (const Fit& b : fits)
-                if (b.font < a.font && OneRowOrColumn(a.label, b.label)) {
-                    a.font = b.font;
-                    lowered = true;
-                }
-    }
-    for (const Fit& f : fits) Place(f.label, f.font, f.room);
-}
-
-namespace {
 
 HWND StaticText(HWND parent, const RECT* rc, int id, const char* caption, DWORD style) {
     const HWND h = Create("static", parent, rc, id, caption, style, WS_EX_TRANSPARENT);

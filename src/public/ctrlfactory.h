@@ -12,10 +12,7 @@ HWND CreateButtonCtrl(HWND parent, const RECT* rc, int id, const char* caption, 
 HWND CreateStaticCtrl(HWND parent, const RECT* rc, int id, const char* caption);   // left
 HWND CreateStaticCtrlB(HWND parent, const RECT* rc, int id, const char* caption);  // right
 HWND CreateStaticCtrlC(HWND parent, const RECT* rc, int id, const char* caption);  // centred
-// Places a static label made here in `rc` anew for its caption: a caption its box cannot hold
-// steps down from the page font to the 16 px one, and one that still needs another line takes
-// it from free space above the box.
-void FitStaticCtrl(HWND label, const RECT& rc);
+// (A static label is laid out with its page's other labels: pagelayout.h.)
 HWND CreateSLEditCtrl(HWND parent, const RECT* rc, int id, const char* caption);
 HWND CreateSLEditCtrlB(HWND parent, const RECT* rc, int id, const char* caption);
 HWND CreateMLEditCtrl(HWND parent, const RECT* rc, int id, const char* caption);

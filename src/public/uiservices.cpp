@@ -17,6 +17,7 @@
 #include "langtext.h"
 #include "mediainterface.h"
 #include "osa_file.h"
+#include "pagelayout.h"
 #include "pf_console.h"
 #include "phone.h"
 #include "popwin.h"
@@ -189,8 +190,17 @@ void EndEraseDC(HDC hdc, WPARAM wParam) {
     if (wParam == 0) ReleaseDC(hdc);
 }
 
+namespace {
+constexpr RECT kTitleBar{0, 0, 800, 34};
+}  // namespace
+
+void DeclareTitleBar(HWND page) {
+    DeclarePaintedRegion(page, kTitleBar);
+}
+
 void DrawTitleBar(HDC hdc, const char* title) {
-    constexpr int kWidth = 800, kHeight = 34, kTextX = 6, kTextY = 7, kLineY = 25, kLineGap = 10;
+    constexpr int kWidth = kTitleBar.right, kHeight = kTitleBar.bottom, kTextX = 6, kTextY = 7, kLineY = 25,
+                  kLineGap = 10;
     const char* text = title != nullptr ? title : "";
     SetBrushColor(hdc, RGB2Pixel(hdc, 14, 22, 50));
     FillBox(hdc, 0, 0, kWidth, kHeight);

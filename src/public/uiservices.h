@@ -23,6 +23,8 @@ PLOGFONT GetFont(int index);  // null outside 0..8
 
 // Fills the page's top 800 x 34 band and writes the title in the page font.
 void DrawTitleBar(HDC hdc, const char* title);
+// A page that draws the title bar says so once it is made: its labels keep out of the bar.
+void DeclareTitleBar(HWND page);
 constexpr int PAGE_HEIGHT = 420;         // a page above the status bar
 constexpr int FULL_SCREEN_HEIGHT = 480;  // a page over the status bar too
 // Runs a full page (800 x height at (0, 0), visible, no caption, controls made at MSG_CREATE)

@@ -108,10 +108,10 @@ void CreateControls(HWND page) {
         int text;
     };
     const Label labels[] = {
-        {IDC_DISPLAY_BRIGHTNESS_LABEL, {11, 42, 197, 71}, kTextBrightness},
-        {IDC_DISPLAY_START_LABEL, {205, 42, 403, 71}, kTextStartAfter},
-        {IDC_DISPLAY_KIND_LABEL, {205, 132, 396, 161}, kTextSelectSaver},
-        {IDC_DISPLAY_OFF_LABEL, {409, 42, 602, 71}, kTextOffAfter},
+        {IDC_DISPLAY_BRIGHTNESS_LABEL, {11, 49, 197, 78}, kTextBrightness},
+        {IDC_DISPLAY_START_LABEL, {205, 49, 403, 78}, kTextStartAfter},
+        {IDC_DISPLAY_KIND_LABEL, {205, 140, 396, 169}, kTextSelectSaver},
+        {IDC_DISPLAY_OFF_LABEL, {409, 49, 602, 78}, kTextOffAfter},
     };
     for (const Label& l : labels) CreateStaticCtrl(page, &l.rc, l.id, GetText(l.text));
 
@@ -123,17 +123,17 @@ void CreateControls(HWND page) {
     spin.stopAtEnds = 1;
     spin.pressproc = SettingPagePressTone;
     spin.buttonupproc = ChangeBrightness;
-    const RECT spinRect{6, 72, 197, 131};
+    const RECT spinRect{6, 79, 197, 138};
     CreateZELSpinButtonWindow(page, IDC_DISPLAY_BRIGHTNESS, &spinRect, &spin);
 
-    SettingPageCreateCheckBox(page, IDC_DISPLAY_SAVER, {6, 162, 197, 221}, kTextEnableSaver);
-    SettingPageCreateCheckBox(page, IDC_DISPLAY_FULLSCREEN, {404, 162, 595, 221}, kTextFullscreen);
+    SettingPageCreateCheckBox(page, IDC_DISPLAY_SAVER, {6, 170, 197, 229}, kTextEnableSaver);
+    SettingPageCreateCheckBox(page, IDC_DISPLAY_FULLSCREEN, {404, 170, 595, 229}, kTextFullscreen);
 
     const bool fair = GetFairMode() != 0;
     ZEL_SELECTBOXINI start = ListOf(kStartTexts, GetScreenSaverStartTimeCount(), GetStartTimeIndex, fair);
     ZEL_SELECTBOXINI off = ListOf(kOffTexts, GetScreenSaverEndTimeCount(), GetEndTimeIndex, fair);
     ZEL_SELECTBOXINI kind = ListOf(kKindTexts, GetScreenSaverMethodCount(), GetMethodIndex, false);
-    const RECT startRect{205, 72, 396, 132}, offRect{404, 72, 595, 132}, kindRect{205, 162, 396, 222};
+    const RECT startRect{205, 79, 396, 139}, offRect{404, 79, 595, 139}, kindRect{205, 170, 396, 230};
     CreateSelectBoxButtonWindow(page, IDC_DISPLAY_START, &startRect, &start);
     CreateSelectBoxButtonWindow(page, IDC_DISPLAY_OFF, &offRect, &off);
     CreateSelectBoxButtonWindow(page, IDC_DISPLAY_KIND, &kindRect, &kind);

@@ -69,16 +69,16 @@ void TakeDelay(HWND, ZEL_SPINBUTTON* spin, int) {
 }
 
 void CreateControls(HWND page) {
-    SettingPageCreateCheckBox(page, IDC_LEAVEHOME_FORWARD, {6, 72, 197, 131}, kTextForward);
+    SettingPageCreateCheckBox(page, IDC_LEAVEHOME_FORWARD, {6, 79, 197, 138}, kTextForward);
     SettingPageCreateCheckBox(page, IDC_LEAVEHOME_MESSAGES, {6, 162, 197, 221}, kTextMessages);
     struct Label {
         int id;
         RECT rc;
         int text;
     };
-    const Label labels[] = {{IDC_LEAVEHOME_TARGET_LABEL, {210, 42, 396, 71}, kTextTargetType},
-                            {IDC_LEAVEHOME_ADDRESS_LABEL, {409, 42, 595, 71}, kTextAddressLabel},
-                            {IDC_LEAVEHOME_DELAY_LABEL, {608, 42, 794, 71}, kTextDelay}};
+    const Label labels[] = {{IDC_LEAVEHOME_TARGET_LABEL, {210, 49, 396, 78}, kTextTargetType},
+                            {IDC_LEAVEHOME_ADDRESS_LABEL, {409, 49, 595, 78}, kTextAddressLabel},
+                            {IDC_LEAVEHOME_DELAY_LABEL, {608, 49, 794, 78}, kTextDelay}};
     for (const Label& l : labels) CreateStaticCtrl(page, &l.rc, l.id, GetText(l.text));
 
     ZEL_SELECTBOXINI target;
@@ -86,10 +86,10 @@ void CreateControls(HWND page) {
     target.textids[0] = kTextIndoorStation;
     target.textids[1] = kTextGuardUnit;
     target.pressproc = SettingPagePressTone;
-    const RECT targetRect{205, 72, 396, 131};
+    const RECT targetRect{205, 79, 396, 138};
     CreateSelectBoxButtonWindow(page, IDC_LEAVEHOME_TARGET, &targetRect, &target);
 
-    const RECT addressRect{404, 72, 595, 131};
+    const RECT addressRect{404, 79, 595, 138};
     const HWND address = CreateSLEditCtrl(page, &addressRect, IDC_LEAVEHOME_ADDRESS, "");
     ZEL_SOFTKEYBOARDINI keypad;
     keypad.target = address;
@@ -104,7 +104,7 @@ void CreateControls(HWND page) {
     delay.step = 1;
     delay.stopAtEnds = 1;
     delay.pressproc = SettingPagePressTone;
-    const RECT delayRect{603, 72, 794, 131};
+    const RECT delayRect{603, 79, 794, 138};
     CreateZELSpinButtonWindow(page, IDC_LEAVEHOME_DELAY, &delayRect, &delay);
     SetSPBButtonUpProc(page, IDC_LEAVEHOME_DELAY, TakeDelay);
 }

@@ -30,6 +30,7 @@ void SettingPageCreate(HWND page, const SETTINGPAGE& def) {
     CreateButtonCtrl(page, &kBackRect, def.backId, GetText(kTextBack), 0);
     CreateButtonCtrl(page, &kOkRect, def.okId, GetText(kTextOk), 0);
     SetWindowElementAttr(page, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
+    DeclareTitleBar(page);
     WLCreateNewWindow(page, def.windowId, TYPE_FUNCWIN);
     // The tap that opened the page must not sound again on the control now under the finger.
     SuspendKeyTone(page);

@@ -252,6 +252,7 @@ LRESULT UpdateProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             SetCapture(hwnd);  // no other window takes a touch while the flash is written
             RegisterZELButtonControl();
             RegisterZELProgressBarControl();
+            DeclareTitleBar(hwnd);
             update().text = CreateStaticCtrl(hwnd, &kTextRect, IDC_UPDATE_TEXT, GetText(kTextCopying));
             break;
         case MSG_INITDIALOG:

@@ -66,8 +66,8 @@ struct ToneBox {
 const ToneBox kToneBoxes[] = {
     {IDC_AUDIO_DOOR_LABEL,
      IDC_AUDIO_DOOR,
-     {6, 42, 204, 71},
-     {6, 72, 197, 127},
+     {6, 49, 204, 78},
+     {6, 79, 197, 134},
      kTextDefaultDoor,
      GetBuildToneCount,
      GetBuildRingToneVal,
@@ -75,8 +75,8 @@ const ToneBox kToneBoxes[] = {
      false},
     {IDC_AUDIO_OTHERS_LABEL,
      IDC_AUDIO_OTHERS,
-     {205, 42, 403, 71},
-     {205, 72, 396, 127},
+     {205, 49, 403, 78},
+     {205, 79, 396, 134},
      kTextOtherDoors,
      GetPerimeterToneCount,
      GetPerimeterRingToneVal,
@@ -84,8 +84,8 @@ const ToneBox kToneBoxes[] = {
      false},
     {IDC_AUDIO_APARTMENT_LABEL,
      IDC_AUDIO_APARTMENT,
-     {409, 42, 602, 71},
-     {404, 72, 595, 127},
+     {409, 49, 602, 78},
+     {404, 79, 595, 134},
      kTextApartment,
      GetApartmentToneCount,
      GetSecondCallRingToneVal,
@@ -93,8 +93,8 @@ const ToneBox kToneBoxes[] = {
      false},
     {IDC_AUDIO_KEEPER_LABEL,
      IDC_AUDIO_KEEPER,
-     {608, 42, 801, 71},
-     {603, 72, 794, 127},
+     {608, 49, 801, 78},
+     {603, 79, 794, 134},
      kTextOthers,
      GetDoorKeeperToneCount,
      GetDoorkeeperRingToneVal,
@@ -142,9 +142,9 @@ void CreateControls(HWND page) {
         CreateSelectBoxButtonWindow(page, b.boxId, &b.boxRect, &ini);
     }
 
-    // The row sits low enough below the tone boxes for a volume label that takes two lines; the
-    // mute box keeps its bottom, where its buttons are.
-    const RECT volumeLabel{11, 138, 197, 167}, muteLabel{210, 138, 396, 167};
+    // Each row of labels has room above it for a caption of two lines in the smallest label font,
+    // a margin from the controls around it; the mute box keeps its bottom, where its buttons are.
+    const RECT volumeLabel{11, 154, 197, 183}, muteLabel{210, 154, 396, 183};
     CreateStaticCtrl(page, &volumeLabel, IDC_AUDIO_VOLUME_LABEL, GetText(kTextVolume));
     CreateStaticCtrl(page, &muteLabel, IDC_AUDIO_MUTE_LABEL, GetText(kTextMuteTimer));
 
@@ -155,7 +155,7 @@ void CreateControls(HWND page) {
     volume.step = 1;
     volume.stopAtEnds = 1;
     volume.pressproc = SettingPagePressTone;
-    const RECT volumeRect{6, 168, 197, 227};
+    const RECT volumeRect{6, 184, 197, 239};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_VOLUME, &volumeRect, &volume);
     SetSPBButtonUpProc(page, IDC_AUDIO_VOLUME, DoChangeVolume);
 
@@ -167,7 +167,7 @@ void CreateControls(HWND page) {
     mute.step = 1;
     mute.stopAtEnds = 1;
     mute.pressproc = SettingPagePressTone;
-    const RECT muteRect{205, 168, 396, 312};
+    const RECT muteRect{205, 184, 396, 312};
     CreateZELSpinButtonWindow(page, IDC_AUDIO_MUTE, &muteRect, &mute);
 
     SettingPageCreateCheckBox(page, IDC_AUDIO_REPEAT, {6, 252, 197, 311}, kTextRepeat);

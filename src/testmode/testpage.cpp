@@ -62,6 +62,7 @@ LRESULT TestPageProc(HWND page, int message, WPARAM wParam, LPARAM lParam, const
         case MSG_CREATE:
             if (def.background) SetWindowElementAttr(page, WE_BGC_WINDOW, MakeRGBA(14, 22, 50, 0xFF));
             WLCreateNewWindow(page, IDW_TESTDIALOG, TYPE_FUNCWIN);
+            if (def.title >= 0) DeclareTitleBar(page);
             return 0;
         case MSG_PAINT: {
             const HDC hdc = BeginPaint(page);

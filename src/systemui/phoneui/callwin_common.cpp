@@ -63,15 +63,16 @@ struct Selector {
     RECT labelRect, spinRect;
     int text;
 };
+// The volume's label has room above it for a caption of two lines in the smallest label font.
 constexpr Selector kSelectors[] = {
-    {IDC_CALL_VOLUME_LABEL, IDC_CALL_VOLUME, {608, 42, 794, 71}, {603, 72, 794, 131}, kTextRingVolume},
-    {IDC_CALL_CAMERA_LABEL, IDC_CALL_CAMERA, {608, 132, 794, 161}, {603, 162, 794, 221}, kTextCameraView},
+    {IDC_CALL_VOLUME_LABEL, IDC_CALL_VOLUME, {608, 49, 794, 78}, {603, 79, 794, 135}, kTextRingVolume},
+    {IDC_CALL_CAMERA_LABEL, IDC_CALL_CAMERA, {608, 136, 794, 165}, {603, 166, 794, 222}, kTextCameraView},
     {IDC_CALL_SATURATION_LABEL,
      IDC_CALL_SATURATION,
-     {608, 222, 794, 251},
-     {603, 252, 794, 311},
+     {608, 223, 794, 252},
+     {603, 253, 794, 309},
      kTextSaturation},
-    {IDC_CALL_CONTRAST_LABEL, IDC_CALL_CONTRAST, {608, 312, 794, 341}, {603, 342, 794, 401}, kTextContrast},
+    {IDC_CALL_CONTRAST_LABEL, IDC_CALL_CONTRAST, {608, 310, 794, 339}, {603, 340, 794, 396}, kTextContrast},
 };
 
 struct CameraButton {
@@ -366,6 +367,7 @@ void CreateCallSelectors(HWND hwnd, int cameras, ZEL_SPINBUTTONUPPROC cameraUp, 
         {SPB_KIND_TEXT, GetSaturationMinVal(), GetSaturationMaxVal(), GetSaturationVal(), DoSpinUpSaturation},
         {SPB_KIND_TEXT, GetContrastMinVal(), GetContrastMaxVal(), GetContrastVal(), DoSpinUpContrast},
     };
+    DeclareTitleBar(hwnd);
     const std::size_t count = withPicture ? std::size(kSelectors) : 2;
     for (std::size_t i = 0; i < count; ++i) {
         const Selector& s = kSelectors[i];
@@ -416,7 +418,6 @@ void DisableCameraSpin(HWND hwnd) {
 void UseTalkVolume(HWND hwnd) {
     const HWND label = GetDlgItem(hwnd, IDC_CALL_VOLUME_LABEL);
     SetWindowText(label, GetText(kTextVoiceVolume));
-    FitStaticCtrl(label, kSelectors[0].labelRect);
     const int volume = GetTalkVolume();
     SetCodecTalkVolume(volume);
     SetSPBRange(hwnd, IDC_CALL_VOLUME, GetTalkVolMin(), GetTalkVolMax());

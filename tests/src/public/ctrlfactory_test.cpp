@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "gui_element.h"
 #include "gui_fixture.h"
 #include "gui_font.h"
+#include "pagelayout.h"
 #include "temp_root.h"
 #include "uiservices.h"
 #include "zel_button_basic.h"
@@ -180,32 +182,103 @@ TEST_F(ControlFactory, EachControlHasItsStyleColoursAndFont) {
     }
 }
 
-// A page that paints its title at the top.
-LRESULT TitledPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
-    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
-    const HDC hdc = BeginPaint(h);
-    TextOut(hdc, 6, 7, "SETTINGS > DISPLAY");
-    EndPaint(h, hdc);
-    return 0;
+// Where each label of the page lies when the page first paints.
+struct FirstPaint {
+    static std::map<HWND, RECT>& Seen() {
+        static std::map<HWND, RECT> seen;
+        return seen;
+    }
+    static LRESULT Proc(HWND h, int msg, WPARAM w, LPARAM l) {
+        if (msg == MSG_PAINT && Seen().empty())
+            for (HWND c = GetNextChild(h, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(h, c)) {
+                RECT r{};
+                GetWindowRect(c, &r);
+                Seen()[c] = r;
+            }
+        return DefaultMainWinProc(h, msg, w, l);
+    }
+};
+
+RECT RectOf(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return r;
 }
 
-TEST_F(ControlFactory, ALabelLackingALineGrowsUpwardsOnlyIntoRoomItsPageLeftUnpainted) {
-    const RECT rc{6, 28, 106, 50};  // one line high; the text takes two even at the smallest size
-    for (const auto& [proc, grows] :
-         {std::pair<WNDPROC, bool>{DefaultMainWinProc, true}, {TitledPageProc, false}}) {
-        SCOPED_TRACE(grows ? "a blank page" : "a titled page");
-        const HWND page = guitest::MakeMain(proc, {0, 0, 800, 480});
+// The page is built, then shown and painted as a page's loop would.
+void ShowPage(HWND page) {
+    InvalidateRect(page, nullptr, TRUE);
+    guitest::Drain(page, [](const MSG&) { return true; });
+}
+
+TEST_F(ControlFactory, ALabelLackingALineTakesFreeRoomAboveOrElseBelowAndNeverWhatElseIsThere) {
+    const RECT rc{6, 48, 106, 70};  // one line high; the text takes two even at the smallest size
+    const auto button = [](HWND page, RECT r) { CreateButtonCtrl(page, &r, kId + 1, "OK", 0); };
+    enum Goes { kUp, kDown, kStays };
+    struct Case {
+        const char* name;
+        std::function<void(HWND page)> furnish;
+        Goes goes;
+    };
+    const Case cases[] = {
+        {"a blank page", [](HWND) {}, kUp},
+        {"a button above, far enough", [&](HWND p) { button(p, {0, 0, 200, 6}); }, kUp},
+        // Made after the label: the layout waits for the whole page.
+        {"a button above, too near", [&](HWND p) { button(p, {0, 10, 200, 40}); }, kDown},
+        {"the title bar above", [](HWND p) { DeclareTitleBar(p); }, kDown},
+        {"buttons above and below",
+         [&](HWND p) {
+             button(p, {0, 10, 200, 40});
+             button(p, {0, 80, 200, 120});
+         },
+         kStays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirstPaint::Seen().clear();
+        const HWND page = guitest::MakeMain(FirstPaint::Proc, {0, 0, 800, 480});
         const HWND label = CreateStaticCtrl(page, &rc, kId, "Screen saver on");
-        for (int paints = 0; paints < 3; ++paints) {
-            UpdateWindow(page, TRUE);
-            guitest::Drain(page, [](const MSG&) { return true; });
+        c.furnish(page);
+        ShowPage(page);
+        const RECT placed = RectOf(label);
+        switch (c.goes) {
+            case kUp:
+                EXPECT_EQ(placed.bottom, rc.bottom);
+                EXPECT_LT(placed.top, rc.top);
+                break;
+            case kDown:
+                EXPECT_EQ(placed.top, rc.top);
+                EXPECT_GT(placed.bottom, rc.bottom);
+                break;
+            case kStays:
+                EXPECT_EQ(placed.top, rc.top);
+                EXPECT_EQ(placed.bottom, rc.bottom);
+                break;
         }
-        RECT placed{};
-        GetWindowRect(label, &placed);
-        EXPECT_EQ(placed.bottom, rc.bottom);
-        EXPECT_EQ(placed.top < rc.top, grows) << "top " << placed.top;
+        EXPECT_GE(placed.top, c.goes == kDown ? 34 : 0) << "a label never leaves its page nor enters the bar";
+        ASSERT_TRUE(FirstPaint::Seen().contains(label));
+        EXPECT_EQ(FirstPaint::Seen()[label].top, placed.top) << "laid out before the page first paints";
+        // Painting again moves nothing.
+        ShowPage(page);
+        EXPECT_EQ(RectOf(label).top, placed.top);
         guitest::Close(page);
     }
+}
+
+TEST_F(ControlFactory, ANewCaptionIsLaidOutAnew) {
+    const RECT rc{6, 48, 106, 70};
+    const HWND label = CreateStaticCtrl(page_, &rc, kId, "Volume");
+    ShowPage(page_);
+    EXPECT_EQ(RectOf(label).top, rc.top);
+    EXPECT_EQ(GetWindowFont(label)->size, 18);
+    SetWindowText(label, "Screen saver on");
+    ShowPage(page_);
+    EXPECT_LT(RectOf(label).top, rc.top) << "the longer caption takes a second line";
+    EXPECT_EQ(GetWindowFont(label)->size, 16);
+    SetWindowText(label, "Volume");
+    ShowPage(page_);
+    EXPECT_EQ(RectOf(label).top, rc.top) << "and gives it back";
+    EXPECT_EQ(GetWindowFont(label)->size, 18);
 }
 
 TEST_F(ControlFactory, LabelsOfARowOrAColumnShareOneSizeAndKeepAGapFromTheControlBeside) {
@@ -234,27 +307,26 @@ TEST_F(ControlFactory, LabelsOfARowOrAColumnShareOneSizeAndKeepAGapFromTheContro
         // A column, likewise.
         {"column, long", {20, 100, 20 + fitsSmall, 129}, longText, 16},
         {"column, short", {20, 160, 220, 189}, "Volume", 16},
-        // Its box holds it in the page font, but its text would end 3 px from the button.
+        // Its box holds it in the page font, but its text would end 3 px from the button, which
+        // the page makes after it.
         {"beside a button", {300, 220, 300 + tight, 249}, volume, 16},
         {"alone", {450, 300, 750, 329}, "Volume", 18},
     };
     const RECT button{300 + tight + 1, 210, 400 + tight, 260};
-    CreateButtonCtrl(page_, &button, kId + 100, "OK", 0);
     std::vector<HWND> made;
     for (const Label& l : labels)
         made.push_back(CreateStaticCtrl(page_, &l.rc, kId + 1 + static_cast<int>(made.size()), l.text));
+    CreateButtonCtrl(page_, &button, kId + 100, "OK", 0);
+    ShowPage(page_);
     for (std::size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(labels[i].name);
         EXPECT_EQ(GetWindowFont(made[i])->size, labels[i].size);
-        RECT placed{};
-        GetWindowRect(made[i], &placed);
+        const RECT placed = RectOf(made[i]);
         EXPECT_EQ(placed.bottom, labels[i].rc.bottom);
         EXPECT_LE(placed.left + width(labels[i].text, labels[i].size == 18 ? FONT_PAGE : 2),
                   std::min<int>(placed.right, labels[i].rc.right));
     }
-    RECT beside{};
-    GetWindowRect(made[4], &beside);
-    EXPECT_LE(beside.right, button.left - 8) << "the label's box ends a gap before the button";
+    EXPECT_LE(RectOf(made[4]).right, button.left - 8) << "the label's box ends a gap before the button";
 }
 
 TEST_F(ControlFactory, TheBitmapStaticKeepsItsBitmapAsAdditionalData) {
