@@ -36,10 +36,19 @@
 
 namespace {
 
+// A receive socket of one thread, 0 until it is bound. A port another program holds at the
+// start is waited for: the thread takes it once it is free.
+struct Receiver {
+    const int unitPort;
+    const char* const thread;
+    std::atomic<int> fd{0};
+    std::atomic<bool> waiting{false};  // socket_init found the port taken; not yet bound
+};
+
 struct Transport {
-    std::atomic<int> phoneSock{0};  // 0 until socket_init created it
-    std::atomic<int> s_iRecvSockfdCall{0};
-    std::atomic<int> s_iRecvSockfdUart{0};
+    Receiver phone{UDP_PORT_PHONE, "phone thread"};
+    Receiver call{UDP_PORT_CALL, "call thread"};
+    Receiver uart{UDP_PORT_UARTSND, "UART send thread"};
     std::atomic<bool> stop{false};
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
 };
@@ -49,14 +58,14 @@ Transport& transport() {
     return t;
 }
 
-// A bound receive socket, or 0 (printed) when it cannot be made.
-int BindReceiver(int port) {
-    const int fd = BindLocalUdp(port, false);
-    if (fd < 0) {
-        std::perror("socket_init");
-        return 0;
-    }
-    return fd;
+// One bind attempt a second: the port of a program that ends comes free without notice.
+constexpr int kPortRetrySeconds = 1;
+
+bool Bind(Receiver& r) {
+    const int fd = BindLocalUdp(r.unitPort, false);
+    if (fd < 0) return false;
+    r.fd = fd;
+    return true;
 }
 
 // The one socket every message of this process leaves from, made at its first use and kept
@@ -129,6 +138,30 @@ Wait WaitReadable(int sock, int seconds) {
     return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
 }
 
+// Until the receiver's port is bound (true) or the stop (false), reporting the thread's watchdog
+// bit (0: none) meanwhile.
+bool AwaitPort(Receiver& r, int watchdogBit) {
+    auto& t = transport();
+    while (r.fd <= 0) {
+        if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
+        // The stop's descriptor alone: readable only on the stop.
+        if (WaitReadable(t.wakeFd, kPortRetrySeconds) == Wait::Stop || t.stop) return false;
+        if (!Bind(r)) continue;
+        r.waiting = false;
+        std::printf("port %d of the %s is bound now\n", LocalUdpPort(r.unitPort), r.thread);
+        std::fflush(stdout);
+    }
+    return !t.stop;
+}
+
+// A port the station waits for is another program's: nothing of the station's goes to it.
+bool HeldByAnother(int unitPort) {
+    const auto& t = transport();
+    for (const Receiver* r : {&t.phone, &t.call, &t.uart})
+        if (r->unitPort == unitPort) return r->waiting;
+    return false;
+}
+
 // One pass of a receive loop: reports the loop's watchdog bit (0: none), waits up to `seconds`
 // and, for an accepted datagram of at least minLen bytes, calls handle(buffer) with the buffer
 // cleared beyond it. False on stop.
@@ -194,26 +227,23 @@ int BindLocalUdp(int unitPort, bool nonBlocking) {
     return fd;
 }
 
-int socket_init() {
+void socket_init() {
     auto& t = transport();
     std::uint64_t v;
     while (read(t.wakeFd, &v, sizeof v) > 0) {
     }
     t.stop = false;
     PhoneThreadInit();  // the own-address query may run before the phone thread does
-    const int phone = BindReceiver(UDP_PORT_PHONE);
-    if (phone == 0) return -1;
-    t.phoneSock = phone;
-    const int call = BindReceiver(UDP_PORT_CALL);
-    if (call == 0) return -1;
-    t.s_iRecvSockfdCall = call;
-    const int uart = BindReceiver(UDP_PORT_UARTSND);
-    if (uart == 0) return -1;
-    t.s_iRecvSockfdUart = uart;
+    for (Receiver* r : {&t.phone, &t.call, &t.uart}) {
+        if (Bind(*r)) continue;
+        r->waiting = true;
+        std::printf("port %d of the %s cannot be bound (%s): the station tries again every %d s\n",
+                    LocalUdpPort(r->unitPort), r->thread, std::strerror(errno), kPortRetrySeconds);
+        std::fflush(stdout);
+    }
     PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
     ReadUnlockSafetyKey();
-    return 0;
 }
 
 void socket_stop() {
@@ -225,16 +255,17 @@ void socket_stop() {
 
 void socket_deinit() {
     auto& t = transport();
-    for (auto* s : {&t.phoneSock, &t.s_iRecvSockfdCall, &t.s_iRecvSockfdUart}) {
-        const int fd = s->exchange(0);
+    for (Receiver* r : {&t.phone, &t.call, &t.uart}) {
+        const int fd = r->fd.exchange(0);
         if (fd > 0) close(fd);
+        r->waiting = false;
     }
     PhoneThreadDeInit();
 }
 
 int socket_send(int port, const void* bytes, int length) {
     const int fd = sender().fd;
-    if (bytes == nullptr || length < 0 || fd < 0) return -1;
+    if (bytes == nullptr || length < 0 || fd < 0 || HeldByAnother(port)) return -1;
     const sockaddr_in to = LocalUdpAddress(port);
     const ssize_t n = sendto(fd, bytes, static_cast<std::size_t>(length), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -261,10 +292,12 @@ void* StartRoomStateMain(void*) {
         else
             DealSystemMsgFun(frame.data());
     };
-    while (t.phoneSock > 0 && ReceiveOnce(t.phoneSock, 1, 5, head, handle)) {
+    if (AwaitPort(t.phone, 1)) {
+        while (ReceiveOnce(t.phone.fd, 1, 5, head, handle)) {
+        }
     }
-    if (t.phoneSock <= 0)
-        std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    if (t.phone.fd <= 0)
+        std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd.load());
     return nullptr;
 }
 
@@ -272,8 +305,7 @@ namespace {
 
 // A receive loop of internal messages of the running protocol, each handed to `handle`.
 template <typename Handle>
-void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& handle,
-                 void (*afterPass)() = nullptr) {
+void MessageLoop(Receiver& r, int watchdogBit, int seconds, Handle&& handle, void (*afterPass)() = nullptr) {
     const bool keltix = IsKeltixProtocol() != 0;
     const auto dispatch = [&](const Datagram& buf) {
         if (keltix) {
@@ -285,7 +317,8 @@ void MessageLoop(std::atomic<int>& sock, int watchdogBit, int seconds, Handle&& 
         }
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
-    while (sock > 0 && ReceiveOnce(sock, watchdogBit, seconds, head, dispatch)) {
+    if (!AwaitPort(r, watchdogBit)) return;
+    while (ReceiveOnce(r.fd, watchdogBit, seconds, head, dispatch)) {
         if (afterPass != nullptr) afterPass();
     }
 }
@@ -307,10 +340,9 @@ void* StartRoomCallMain(void*) {
     PF_Trace("recv_thread_call begin ");
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
-    MessageLoop(t.s_iRecvSockfdCall, 2, 5, CallMachine{},
-                IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
-    if (t.s_iRecvSockfdCall <= 0)
-        std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.s_iRecvSockfdCall.load());
+    MessageLoop(t.call, 2, 5, CallMachine{}, IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
+    if (t.call.fd <= 0)
+        std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd.load());
     // Nothing the call logic started outlives its thread: no timer of it fires any more, and
     // its workers have ended (every queued record written) before the call history closes.
     KillAllCallTimers();
@@ -325,9 +357,9 @@ void* StartUartSndMain(void*) {
     auto& t = transport();
     // Only the station's own messages go onto the bus. The thread does not report to the
     // watchdog and has nothing to do between messages, so it sleeps until one comes (or the stop).
-    MessageLoop(t.s_iRecvSockfdUart, 0, kNoTimeout, FrameWriter{});
-    if (t.s_iRecvSockfdUart <= 0)
-        std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.s_iRecvSockfdUart.load());
+    MessageLoop(t.uart, 0, kNoTimeout, FrameWriter{});
+    if (t.uart.fd <= 0)
+        std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.uart.fd.load());
     return nullptr;
 }
 

@@ -27,22 +27,24 @@ int BindLocalUdp(int unitPort, bool nonBlocking);
 
 // Makes what the phone thread shares (PhoneThreadInit), creates and binds the three receive
 // sockets (127.0.0.1 only) and seeds the frame-id generator; before any of the threads starts.
-// 0 when all three are bound; -1 (printed with perror) otherwise.
-int socket_init();
+// A port another program holds is named, and its thread binds it once it is free (trying once a
+// second); until then nothing is sent to it.
+void socket_init();
 // Asks the three receive loops to end; their threads may then be joined.
 void socket_stop();
 // Closes the receive sockets and ends what socket_init made (after the threads have ended).
 void socket_deinit();
 
 // One datagram to 127.0.0.1:port from the process's sending socket (made at the first send);
-// 0 when all bytes went out, else -1.
+// 0 when all bytes went out, else -1 (also while another program holds a receive port).
 int socket_send(int port, const void* bytes, int length);
 int socket_send_phone(const void* bytes, int length);
 int socket_send_call(const void* bytes, int length);
 int socket_send_uart(const void* bytes, int length);
 
 // Thread entries (argument ignored): the phone thread, the call thread and the UART send
-// thread. Each returns when its socket is missing or socket_stop was called.
+// thread. Each waits for its port while another program holds it, and returns when
+// socket_stop was called.
 void* StartRoomStateMain(void* arg);
 void* StartRoomCallMain(void* arg);
 void* StartUartSndMain(void* arg);

@@ -12,9 +12,12 @@
 
 #include "buildstamp.h"
 #include "bus_msg.h"
+#include "input_events.h"
 #include "pf_clock.h"
+#include "phone_common.h"
 #include "process_runner.h"
 #include "running_station.h"
+#include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -95,13 +98,31 @@ TEST(StartUp, WithoutTheKeyDeviceTheProgramEndsWithStatusOne) {
     EXPECT_NE(r.output.find("Unable to open /dev/input/event1"), std::string::npos) << r.output;
 }
 
-TEST(StartUp, APortAnotherProgramHoldsEndsTheStartWithStatusOne) {
+// A local program that holds the phone thread's port when the station starts: the station names
+// the port and runs on, hands that program none of its frames or keys, and takes the port once it
+// is free.
+TEST(StartUp, APortAnotherProgramHoldsIsTakenOnceFree) {
     TempRoot root;
     UsePrivatePorts();
-    const UdpListener holder(UDP_PORT_CALL);
-    const ProgramResult r = RunStation({"0"}, {}, 20000, root.path("/usr/app"));
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("socket_init: Address already in use"), std::string::npos) << r.output;
+    auto holder = std::make_unique<UdpListener>(UDP_PORT_PHONE);
+    SimBus bus(false);
+    RunningStation app({"0"}, {}, root.path("/usr/app"));
+    const std::string port = "port " + std::to_string(LocalUdpPort(UDP_PORT_PHONE)) + " of the phone thread";
+    ASSERT_TRUE(app.waitForOutput(port + " cannot be bound (Address already in use)", kStartStopTimeout))
+        << app.output();
+    ASSERT_TRUE(WaitStationReady(app)) << app.output();
+    const std::vector<std::uint8_t> ownAddress = {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01};
+    bus.send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, ownAddress));
+    ASSERT_TRUE(PressStationKey(root, STATION_KEY_LIGHT));
+    EXPECT_FALSE(holder->receive(2s).has_value()) << "checking that nothing comes";
+    EXPECT_EQ(app.output().find("g_strLocalInfo.DefaultOSAddr="), std::string::npos) << app.output();
+
+    holder.reset();
+    ASSERT_TRUE(app.waitForOutput(port + " is bound now", kAnswerTimeout)) << app.output();
+    bus.send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0, ownAddress));
+    EXPECT_TRUE(app.waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout)) << app.output();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
 }
 
 TEST(StartUp, AClockBefore2011IsSetTo2011) {

@@ -4,11 +4,10 @@
 #include "phone_common.h"
 #include "uart.h"
 
-bool BusThreads::start(std::initializer_list<Entry> entries) {
-    if (socket_init() != 0) return false;
+void BusThreads::start(std::initializer_list<Entry> entries) {
+    socket_init();
     open_ = true;
     for (Entry entry : entries) threads_.emplace_back(entry, nullptr);
-    return true;
 }
 
 void BusThreads::stop() {

@@ -9,8 +9,8 @@ class BusThreads {
 public:
     using Entry = void* (*)(void*);
 
-    // Opens the local sockets; false when they cannot be had (nothing started then).
-    bool start(std::initializer_list<Entry> entries);
+    // Opens the local sockets and starts the threads.
+    void start(std::initializer_list<Entry> entries);
     // Closes the sockets and stops the link, so that every loop ends; then joins them.
     void stop();
     ~BusThreads() { stop(); }

@@ -148,7 +148,7 @@ protected:
         UsePrivatePorts();
         SetSystemProtocol(keltix() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(keltix());
-        ASSERT_TRUE(link_.start({StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain}));
+        link_.start({StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain});
     }
 
     void TearDown() override {
@@ -161,13 +161,14 @@ protected:
     BusThreads link_;
 };
 
-TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
-    std::set<std::string> ports, want;
-    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}) {
+// The local addresses ("0100007F:13A8") of this host's UDP sockets on the local ports of these
+// unit ports.
+std::set<std::string> BoundAddresses(std::initializer_list<int> unitPorts) {
+    std::set<std::string> ports;
+    for (const int port : unitPorts) {
         char hex[8];
         std::snprintf(hex, sizeof hex, ":%04X", LocalUdpPort(port));
         ports.insert(hex);
-        want.insert(std::string("0100007F") + hex);  // 127.0.0.1
     }
     std::ifstream udp("/proc/net/udp");
     std::string line;
@@ -178,7 +179,20 @@ TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
         words >> slot >> local;
         if (local.size() > 5 && ports.contains(local.substr(local.size() - 5))) bound.insert(local);
     }
-    EXPECT_EQ(bound, want);
+    return bound;
+}
+
+std::string LoopbackAddress(int unitPort) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0100007F:%04X", LocalUdpPort(unitPort));
+    return text;
+}
+
+TEST_P(Transport, ReceiveSocketsListenOnLoopbackOnly) {
+    std::set<std::string> want;
+    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND})
+        want.insert(LoopbackAddress(port));
+    EXPECT_EQ(BoundAddresses({UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}), want);
 }
 
 TEST_P(Transport, IntraCommandGoesOutAsAProbeShapedFrame) {
@@ -412,7 +426,7 @@ TEST(TransportStart, OwnAddressQueryBeforeThePhoneThreadRuns) {
         SimBus bus(keltix);
         bus.setOwnAddressReport({0x10, 0x12, 0x01});
         BusThreads link;
-        ASSERT_TRUE(link.start({StartUartRxMain, StartUartSndMain}));
+        link.start({StartUartRxMain, StartUartSndMain});
         auto number = std::async(std::launch::async, QueryIndoorStationNum);
         std::this_thread::sleep_for(100ms);  // well inside the 600 ms the query waits
         link.threads().emplace_back(StartRoomStateMain, nullptr);
@@ -423,11 +437,37 @@ TEST(TransportStart, OwnAddressQueryBeforeThePhoneThreadRuns) {
     SetSystemProtocol(0);
 }
 
-TEST(TransportStart, TakenPortFailsTheStart) {
+// A receive port another local program holds when the station starts is named and waited for:
+// the other ports work, nothing of the station's goes to that program, and the thread binds the
+// port once it is free.
+TEST(TransportStart, APortAnotherProgramHoldsIsTakenOnceFree) {
     UsePrivatePorts();
-    UdpListener squatter(UDP_PORT_CALL);
-    EXPECT_EQ(socket_init(), -1);
-    socket_deinit();
+    TempRoot root;
+    const std::uint8_t byte = 1;
+    for (const int port : {UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}) {
+        SCOPED_TRACE(port);
+        auto holder = std::make_unique<UdpListener>(port);
+        SimBus bus(false);
+        BusThreads link;
+        testing::internal::CaptureStdout();
+        link.start({StartUartRxMain, StartRoomStateMain, StartRoomCallMain, StartUartSndMain});
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("port " + std::to_string(LocalUdpPort(port)) + " of the "), std::string::npos)
+            << said;
+        EXPECT_EQ(BoundAddresses({UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND}).size(), 3u)
+            << "the others";
+        EXPECT_EQ(socket_send(port, &byte, 1), -1);
+        EXPECT_FALSE(holder->receive(300ms).has_value()) << "checking that nothing comes";
+
+        holder.reset();
+        const auto deadline = DeadlineAfter(5s);
+        while (!BoundAddresses({port}).contains(LoopbackAddress(port)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(BoundAddresses({port}).contains(LoopbackAddress(port))) << "taken by the station";
+        EXPECT_EQ(socket_send(port, &byte, 1), 0);
+        link.stop();
+    }
 }
 
 }  // namespace

@@ -187,9 +187,8 @@ int OSA_thrJoin(OSA_ThrHndl* handle) {
     if (*handle != 0) pthread_join(*handle, nullptr);
     return 0;
 }
-int socket_init() {
+void socket_init() {
     Note("socket_init");
-    return 0;
 }
 void socket_stop() {
     Note("socket_stop");

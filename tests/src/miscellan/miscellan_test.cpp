@@ -214,7 +214,7 @@ protected:
         UsePrivatePorts();
         SetSystemProtocol(GetParam() ? 1 : 0);
         bus_ = std::make_unique<SimBus>(GetParam());
-        ASSERT_TRUE(link_.start({StartUartRxMain, StartUartSndMain}));
+        link_.start({StartUartRxMain, StartUartSndMain});
     }
     void TearDown() override {
         link_.stop();
