@@ -1,6 +1,7 @@
 // src/public/desktop_link.cpp
 #include "desktop_link.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -18,13 +19,14 @@ struct News {
 // A few downloads at most happen while the station starts; the oldest news goes first.
 constexpr std::size_t kHeldMax = 16;
 
-struct Held {
-    std::mutex guard;  // also orders a holder's look at the desktop against its start
-    std::deque<News> news;
+struct Link {
+    std::atomic<HWND> desktop{0};
+    std::mutex guard;  // the held news, and a holder's look at the desktop against its start
+    std::deque<News> held;
 };
-Held& held() {
-    static Held h;
-    return h;
+Link& link() {
+    static Link l;
+    return l;
 }
 
 bool Running(HWND desktop) {
@@ -53,19 +55,34 @@ int DesktopNotify(int msg, std::uintptr_t wParam, std::intptr_t lParam) {
 int DesktopNotifyHeld(int msg, std::uintptr_t wParam, std::intptr_t lParam) {
     const News n{msg, wParam, lParam};
     Trace(n);
-    Held& h = held();
-    const std::lock_guard lock(h.guard);
+    Link& l = link();
+    const std::lock_guard lock(l.guard);
     if (const HWND desktop = GetDesktopWnd(); Running(desktop)) return Post(desktop, n);
-    if (h.news.size() == kHeldMax) h.news.pop_front();
-    h.news.push_back(n);
+    if (l.held.size() == kHeldMax) {
+        const News& oldest = l.held.front();
+        std::printf(
+            "desktop news held for the desktop's start: %zu held, the oldest (msg=%d wParam=%u lParam=%d) "
+            "dropped\n",
+            kHeldMax, oldest.msg, static_cast<unsigned>(oldest.wParam), static_cast<int>(oldest.lParam));
+        std::fflush(stdout);
+        l.held.pop_front();
+    }
+    l.held.push_back(n);
     return 1;
 }
 
-void PostHeldDesktopNews() {
-    Held& h = held();
-    const std::lock_guard lock(h.guard);
-    const HWND desktop = GetDesktopWnd();
-    if (!Running(desktop)) return;
-    for (const News& n : h.news) Post(desktop, n);
-    h.news.clear();
+HWND GetDesktopWnd() {
+    return link().desktop;
+}
+
+void SetDesktopWnd(HWND hwnd) {
+    Link& l = link();
+    const std::lock_guard lock(l.guard);
+    // The held news goes into the window's queue before any thread can see the window: news
+    // sent from then on, held or not, comes after it.
+    if (Running(hwnd)) {
+        for (const News& n : l.held) Post(hwnd, n);
+        l.held.clear();
+    }
+    l.desktop = hwnd;
 }

@@ -15,7 +15,6 @@ constexpr int MSG_COMMOND_CMD = 4049;  // call events
 int DesktopNotify(int msg, std::uintptr_t wParam, std::intptr_t lParam);
 // The same for news the desktop must act on whenever it came (a configuration the home link
 // accepted while the station was starting): news sent before the desktop runs is held, and
-// posted in order once it runs. 1 when posted or held, else 0.
+// posted in order, ahead of any later news, when its window is set (SetDesktopWnd). At most 16
+// are held: a 17th drops the oldest, with a line naming it. 1 when posted or held, else 0.
 int DesktopNotifyHeld(int msg, std::uintptr_t wParam, std::intptr_t lParam);
-// The desktop runs: the held news is posted to it. Called once its window is set.
-void PostHeldDesktopNews();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -180,7 +179,6 @@ const SharedBitmap kSharedBitmaps[] = {
 };
 
 struct Desktop {
-    std::atomic<HWND> wnd{0};
     int functionId = 0;
     int envMode = 0;
     int statusInfoMode = 0;
@@ -245,7 +243,7 @@ void UpdateEnvMode() {
     d.envMode = GetDesktopShowMode() == 2 && IsKeltixProtocol() ? 1 : 0;
     d.statusInfoMode = d.envMode == 1 ? 2 : 0;
     NotifyStatusBar(MSG_STINFOMODE_SET, 0, d.statusInfoMode);
-    if (d.wnd != 0) KeepInfoModeTick(d.wnd);
+    if (const HWND wnd = GetDesktopWnd(); wnd != 0) KeepInfoModeTick(wnd);
 }
 
 }  // namespace
@@ -319,7 +317,7 @@ void OnCreate(HWND hwnd) {
 
 void OnInitDialog(HWND hwnd) {
     Desktop& d = desktop();
-    d.wnd = hwnd;
+    SetDesktopWnd(hwnd);
     d.functionId = 0;
     SetBroadcastMainWin(hwnd);
     EnableLcdBcakLightVallorn(1);
@@ -673,14 +671,6 @@ void StartOrRestart(HWND hwnd, LRESULT id, unsigned ticks) {
 
 }  // namespace
 
-HWND GetDesktopWnd() {
-    return desktop().wnd;
-}
-
-void SetDesktopWnd(HWND hwnd) {
-    desktop().wnd = hwnd;
-}
-
 void SetDesktopFunctionId(int id) {
     desktop().functionId = id;
 }
@@ -828,9 +818,7 @@ int DesktopMainLoop() {
     dlg.h = kDesktopHeight;
     dlg.caption = "";
     const HWND hwnd = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, DesktopProc, 0);
-    SetDesktopWnd(hwnd);
     if (hwnd == HWND_INVALID) return -1;
-    PostHeldDesktopNews();
     CreateSTBarWnd(hwnd);
     QueryIndoorStationNum();
     MSG msg{};

@@ -78,9 +78,11 @@ int DesktopMainLoop();
 LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam);
 
 // ---- accessors (any thread) ---------------------------------------------------------------------
-HWND GetDesktopWnd();           // 0 before the desktop exists
-void SetDesktopWnd(HWND hwnd);  // the window DesktopNotify reaches
-HWND GetSTBarWnd();             // HWND_INVALID before the status bar exists
+HWND GetDesktopWnd();  // 0 before the desktop exists
+// The window DesktopNotify reaches; the news held for the desktop's start is posted to it first
+// (desktop_link.h).
+void SetDesktopWnd(HWND hwnd);
+HWND GetSTBarWnd();  // HWND_INVALID before the status bar exists
 void SetSTBarWnd(HWND hwnd);
 HWND GetPopMenuWnd();
 void SetPopMenuWnd(HWND hwnd);

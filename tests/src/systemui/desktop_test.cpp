@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <vector>
@@ -206,8 +207,14 @@ TEST_P(DesktopDispatch, TheTilesAreRebuiltOnceTwoSecondsAfterTheLastFinishedDown
     SetHomeAutomationStatus(0);
 }
 
+std::vector<WPARAM> Params(const std::vector<Seen>& seen) {
+    std::vector<WPARAM> params;
+    for (const Seen& s : seen) params.push_back(s.wParam);
+    return params;
+}
+
 // A download the home link accepted before the desktop ran is acted on once it runs, as one
-// accepted later is.
+// accepted later is, and before news that came once its window was set (held or not).
 TEST_P(DesktopDispatch, ADownloadAcceptedBeforeTheDesktopRanRebuildsTheTilesOnceItRuns) {
     SetHomeAutomationStatus(1);
     SetDesktopWnd(0);
@@ -217,18 +224,34 @@ TEST_P(DesktopDispatch, ADownloadAcceptedBeforeTheDesktopRanRebuildsTheTilesOnce
     Pass(5s);
     EXPECT_EQ(SeenOf(MSG_VORN_CFG_STATUS).size(), 0u) << "held while there is no desktop";
     SetDesktopWnd(desktop_);
-    PostHeldDesktopNews();
+    DesktopNotifyHeld(MSG_VORN_CFG_STATUS, 3, 0);
+    DesktopNotify(MSG_VORN_CFG_STATUS, 4, 0);
     Pass(5s);
-    const auto news = SeenOf(MSG_VORN_CFG_STATUS);
-    ASSERT_EQ(news.size(), 2u);
-    EXPECT_EQ(news[0].wParam, 1u);
-    EXPECT_EQ(news[1].wParam, 2u);
+    EXPECT_EQ(Params(SeenOf(MSG_VORN_CFG_STATUS)), (std::vector<WPARAM>{1, 2, 3, 4}));
     EXPECT_EQ(Timers(TIMER_VORN_REBUILD), 1);
-    PostHeldDesktopNews();
+    SetDesktopWnd(desktop_);
     Pass(5s);
-    EXPECT_EQ(SeenOf(MSG_VORN_CFG_STATUS).size(), 2u) << "posted once";
+    EXPECT_EQ(SeenOf(MSG_VORN_CFG_STATUS).size(), 4u) << "posted once";
     SetDesktopWnd(0);
     SetHomeAutomationStatus(0);
+}
+
+// Past the 16 news held for the desktop's start, the oldest goes, and a line names it.
+TEST_P(DesktopDispatch, HeldNewsBeyondSixteenDropsTheOldestWithALine) {
+    SetDesktopWnd(0);
+    testing::internal::CaptureStdout();
+    for (WPARAM n = 1; n <= 17; ++n) DesktopNotifyHeld(MSG_VORN_CFG_STATUS, n, 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("16 held, the oldest (msg=" + std::to_string(MSG_VORN_CFG_STATUS) +
+                        " wParam=1 lParam=0) dropped"),
+              std::string::npos)
+        << said;
+    g_seen.clear();
+    SetDesktopWnd(desktop_);
+    Pump();
+    std::vector<WPARAM> kept(16);
+    std::iota(kept.begin(), kept.end(), 2);
+    EXPECT_EQ(Params(SeenOf(MSG_VORN_CFG_STATUS)), kept);
 }
 
 // The orders the desktop gave the UART thread: {order, the switch's parameter}, read back from
