@@ -26,7 +26,7 @@ constexpr int kCamerasChanged = 22;  // desktop code: a station's camera list ch
 
 struct Cameras {
     std::mutex fileLock;  // one writer of each file at a time
-    std::array<std::uint8_t, CAMERA_TABLE_LEN> table{};
+    CameraTable table{};
     std::array<std::uint8_t, SAFETY_KEY_LEN> key{};
 };
 
@@ -45,7 +45,7 @@ int GroupIndex(int station, int group) {
 
 int GroupCount(int station, int group) {
     const int i = GroupIndex(station, group);
-    return i < 0 ? 0 : cameras().table[static_cast<std::size_t>(i)];
+    return i < 0 ? 0 : cameras().table[static_cast<std::size_t>(i)].load();
 }
 
 bool Exists(const char* path) {
@@ -75,22 +75,32 @@ int SaveFile(const char* path, std::span<const std::uint8_t> src, mode_t mode) {
     return PF_WriteFileAtomic(path, View(src), mode) ? 0 : 2;
 }
 
+// The table as it stands.
+std::array<std::uint8_t, CAMERA_TABLE_LEN> TableBytes() {
+    std::array<std::uint8_t, CAMERA_TABLE_LEN> bytes{};
+    std::copy(cameras().table.begin(), cameras().table.end(), bytes.begin());
+    return bytes;
+}
+
 }  // namespace
 
-std::array<std::uint8_t, CAMERA_TABLE_LEN>* CameraNumTable() {
+CameraTable* CameraNumTable() {
     return &cameras().table;
 }
 
 void ClearCameraNum() {
-    cameras().table.fill(0);
+    for (auto& count : cameras().table) count = 0;
 }
 
 int LoadCameraNumFile() {
-    return LoadFile(kCameraFile, cameras().table, kCameraFileMode);
+    auto bytes = TableBytes();
+    const int result = LoadFile(kCameraFile, bytes, kCameraFileMode);
+    std::copy(bytes.begin(), bytes.end(), cameras().table.begin());
+    return result;
 }
 
 int SaveCameraNumFile() {
-    return SaveFile(kCameraFile, cameras().table, kCameraFileMode);
+    return SaveFile(kCameraFile, TableBytes(), kCameraFileMode);
 }
 
 void SetStationCameraNum(int station, int count) {

@@ -6,6 +6,7 @@
 // "./.__cameranum" (the 46 bytes); the 3-byte safety key in "./.__safety".
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "bus_msg.h"
@@ -14,7 +15,10 @@ constexpr std::size_t CAMERA_TABLE_LEN = 46;
 constexpr int CAMERA_STATION_FLAT = 10;
 constexpr std::size_t SAFETY_KEY_LEN = 3;
 
-std::array<std::uint8_t, CAMERA_TABLE_LEN>* CameraNumTable();
+// Written by the call thread as the bus reports cameras, cleared by the camera list's refresh on
+// the GUI thread, and read by both.
+using CameraTable = std::array<std::atomic<std::uint8_t>, CAMERA_TABLE_LEN>;
+CameraTable* CameraNumTable();
 #define CameraNum (*CameraNumTable())
 
 void ClearCameraNum();  // memory only

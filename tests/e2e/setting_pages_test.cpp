@@ -44,7 +44,8 @@ protected:
                                                 root_.path("/usr/app"));
         ASSERT_TRUE(WaitStationReady(*app_)) << app_->output();
         if (keltix()) {
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout))
+                << app_->output();
         } else {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
@@ -110,12 +111,19 @@ protected:
         Tap(300, 82 + 64 * visibleRow + 32);
         Tap(698, 372);
     }
+    // The page above the status bar once it looks like the reference picture (a page the
+    // station opens takes its time), compared with it.
     void ExpectPage(const std::string& name) {
-        const Screenshot shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+        const std::string ref = std::string(SETTINGS_REF_DIR) + "/" + name;
+        const auto page = [](const Screenshot& s) {
+            return std::vector<std::uint32_t>(s.pixels.begin(), s.pixels.begin() + 800 * kPageHeight);
+        };
+        const Screenshot shot =
+            TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+                return s.width == 800 && guitest::LooksLike(ref, page(s), 800, kPageHeight, 8, 600);
+            });
         ASSERT_EQ(shot.width, 800);
-        guitest::ExpectPicture(std::string(SETTINGS_REF_DIR) + "/" + name,
-                               {shot.pixels.begin(), shot.pixels.begin() + 800 * kPageHeight}, 800,
-                               kPageHeight, 8, 600);
+        guitest::ExpectPicture(ref, page(shot), 800, kPageHeight, 8, 600);
     }
 
     TempRoot root_;
@@ -192,7 +200,8 @@ TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     std::this_thread::sleep_for(300ms);
     OpenRow(keltix() ? 1 : 4);
     ExpectPage(keltix() ? "camera_list_keltix" : "camera_list_vallorn");  // no camera listed yet
-    Tap(572, 62);  // refresh
+    // The refresh.
+    Tap(572, 62);
     const int order = keltix() ? 35 : 81;
     ASSERT_TRUE(WaitOrder(order)) << app_->output();
     if (keltix())
@@ -201,13 +210,18 @@ TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
         bus_->send(SimBus::VallornFrame(209, {0x10, 0x01}, kDoorVallorn, 9, {2}));
     const int slots = keltix() ? 18 : 46;
     ASSERT_TRUE(WaitOrder(order, slots, 30s)) << app_->output();
-    std::this_thread::sleep_for(2s);  // the poll's last ticks, then the page opens again
+    // The poll's last ticks, then the page opens again.
     ExpectPage(keltix() ? "camera_list_refreshed_keltix" : "camera_list_refreshed_vallorn");
 
+    const std::string firstEntryTicked("\x01\x01\x00\x00\x01\x00\x00\x00", 8);
     Tap(40, 82 + 64 + 32);  // the tick of row 2
+    const auto stored = DeadlineAfter(kAnswerTimeout);
+    while (root_.read(listFile).find(firstEntryTicked) != 8 + 144 &&
+           std::chrono::steady_clock::now() < stored)
+        std::this_thread::sleep_for(50ms);
     const std::string list = root_.read(listFile);
     ASSERT_EQ(list.size(), 8u + 2 * 152);
-    EXPECT_EQ(list.substr(8 + 144, 8), std::string("\x01\x01\x00\x00\x01\x00\x00\x00", 8));
+    EXPECT_EQ(list.substr(8 + 144, 8), firstEntryTicked);
     EXPECT_EQ(list.substr(8 + 152 + 144, 8), std::string("\x02\x01\x00\x00\x00\x00\x00\x00", 8));
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "callstate.h"
 #include "main.h"
@@ -31,6 +32,11 @@ protected:
         SaveUnlockSafetyKey(none, 3);
     }
     std::string File(const char* name) const { return root_.read(std::string("/usr/app/") + name); }
+    static std::array<std::uint8_t, CAMERA_TABLE_LEN> Table() {
+        std::array<std::uint8_t, CAMERA_TABLE_LEN> bytes{};
+        std::copy(CameraNum.begin(), CameraNum.end(), bytes.begin());
+        return bytes;
+    }
 
     TempRoot root_;
     std::filesystem::path previous_;
@@ -141,8 +147,27 @@ TEST_F(Cameras, ReportsFillTheGroupsOfKnownUnitsOnly) {
         std::array<std::uint8_t, CAMERA_TABLE_LEN> want{};
         if (c.index >= 0)
             want[static_cast<std::size_t>(c.index)] = c.index == 10 || c.index == 40 ? c.data[0] : c.data[2];
-        EXPECT_EQ(CameraNum, want) << std::hex << int(c.src[0]) << " " << int(c.src[1]);
+        EXPECT_EQ(Table(), want) << std::hex << int(c.src[0]) << " " << int(c.src[1]);
     }
+}
+
+// The call thread files the bus's camera reports while the camera list's refresh, on the GUI
+// thread, clears the table.
+TEST_F(Cameras, AReportFiledWhileTheRefreshClearsTheTableIsNoRace) {
+    ASSERT_EQ(LoadCameraNumFile(), 2);
+    CALL_MSG_S m{};
+    m.order = 80;
+    m.srcaddr = {0x20, 1};
+    m.len = 1;
+    m.data[0] = 2;
+    std::thread callThread([&] {
+        for (int i = 0; i < 50; ++i) SaveCameraReport(m);
+    });
+    for (int i = 0; i < 50; ++i) ClearCameraNum();
+    callThread.join();
+    SaveCameraReport(m);
+    EXPECT_EQ(GetStationCameraNum(1), 2);
+    EXPECT_EQ(File(".__cameranum")[0], 2);
 }
 
 TEST_F(Cameras, SafetyKeyIsRewrittenOnlyWhenANewThreeByteKeyArrives) {
