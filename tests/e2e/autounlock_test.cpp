@@ -183,6 +183,9 @@ protected:
     AutoUnlockMirrored() : AutoUnlockPage(false, kMonday1000 + 6 * kHour + 58 * 60 + 40) {}
     void SetUp() override {
         AutoUnlockPage::SetUp();
+        // The boot screen's close switches the door channel off: the desktop acts on it before
+        // the channel is downloaded (it finds none), so that the page's writes are the only ones.
+        ASSERT_TRUE(Said("--ERROR: ChannelNumber=-1 is invalid!")) << app_->output();
         SimHomeModule& home = app_->home();
         SimHomeModule::Package door;
         door.channel = kChannel;
@@ -208,20 +211,13 @@ protected:
 
 TEST_F(AutoUnlockMirrored, TheSwitchIsMirroredAndAOnceOnlyWindowEndsItself) {
     OpenPage();
-    // The desktop is told of the boot screen's close before the download, but may take the news
-    // after it, on a loaded machine: then the close's "on" to the channel went out. The page's
-    // taps came after the news, so nothing else can have gone out by now.
-    const std::size_t atStart = app_->home().writes().size();
-    ASSERT_LE(atStart, 1u);
-    if (atStart == 1) {
-        EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x01}}));
-    }
+    EXPECT_TRUE(app_->home().writes().empty());
     Tap(40, 71);    // the switch; Time 1 stays once only, 09:00 to 17:00
     Tap(698, 372);  // OK, at 16:58
-    ASSERT_TRUE(WaitWrites(atStart + 1)) << app_->output();
+    ASSERT_TRUE(WaitWrites(1)) << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x01}}));
     // At 17:00 the window ends, and with it auto unlock.
-    ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == atStart + 2; }, 240))
+    ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == 2; }, 240))
         << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x00}}));
     EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=0")) << root_.read("/usr/app/system.cfg");

@@ -213,16 +213,17 @@ TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     // The poll's last ticks, then the page opens again.
     ExpectPage(keltix() ? "camera_list_refreshed_keltix" : "camera_list_refreshed_vallorn");
 
-    const std::string firstEntryTicked("\x01\x01\x00\x00\x01\x00\x00\x00", 8);
-    Tap(40, 82 + 64 + 32);  // the tick of row 2
+    // Both cameras come ticked; the tap on row 2's tick unticks the second.
+    const std::string secondUnticked("\x02\x01\x00\x00\x00\x00\x00\x00", 8);
+    Tap(40, 82 + 64 + 32);
     const auto stored = DeadlineAfter(kAnswerTimeout);
-    while (root_.read(listFile).find(firstEntryTicked) != 8 + 144 &&
+    while (root_.read(listFile).find(secondUnticked) == std::string::npos &&
            std::chrono::steady_clock::now() < stored)
         std::this_thread::sleep_for(50ms);
     const std::string list = root_.read(listFile);
     ASSERT_EQ(list.size(), 8u + 2 * 152);
-    EXPECT_EQ(list.substr(8 + 144, 8), firstEntryTicked);
-    EXPECT_EQ(list.substr(8 + 152 + 144, 8), std::string("\x02\x01\x00\x00\x00\x00\x00\x00", 8));
+    EXPECT_EQ(list.substr(8 + 144, 8), std::string("\x01\x01\x00\x00\x01\x00\x00\x00", 8));
+    EXPECT_EQ(list.substr(8 + 152 + 144, 8), secondUnticked);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, CameraListRefresh, testing::Bool(),
