@@ -37,7 +37,8 @@ public:
         dataBytes_ = 0;
     }
     void Play(std::span<const std::uint8_t> samples) override {
-        if (fd_ < 0) fd_ = ::open(PF_SimPath("speaker.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            fd_ = ::open(PF_SimPath("speaker.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0) return;
         const ssize_t n = ::pwrite(fd_, samples.data(), samples.size(), kWavHeaderBytes + dataBytes_);
         if (n > 0) dataBytes_ += static_cast<std::uint32_t>(n);
@@ -62,6 +63,33 @@ std::unique_ptr<SimSoundOutput> MakeSpeakerFile() {
 std::atomic<SimSoundOutputFactory>& outputFactory() {
     static std::atomic<SimSoundOutputFactory> f{&MakeSpeakerFile};
     return f;
+}
+
+struct SpeakerRecord {
+    std::mutex guard;
+    SimSpeakerRecord played;
+};
+SpeakerRecord& speakerRecord() {
+    static SpeakerRecord r;
+    return r;
+}
+
+// A stream begins: it goes to the output and into the record.
+void BeginStream(SimSoundOutput& output, const WavFormat& format) {
+    output.Begin(format);
+    SpeakerRecord& r = speakerRecord();
+    const std::lock_guard lock(r.guard);
+    ++r.played.streams;
+    r.played.format = format;
+    r.played.frames = 0;
+}
+
+void PlayStream(SimSoundOutput& output, std::span<const std::uint8_t> samples) {
+    output.Play(samples);
+    SpeakerRecord& r = speakerRecord();
+    const std::lock_guard lock(r.guard);
+    const std::size_t frameBytes = std::size_t{r.played.format.channels} * r.played.format.bitsPerSample / 8;
+    r.played.frames += samples.size() / frameBytes;
 }
 
 // What the microphone hears: the samples of sim/microphone.wav and their format.
@@ -106,7 +134,7 @@ struct SimDsp final : SimDevice {
         writing_ = mode == O_WRONLY || mode == O_RDWR;
         if (writing_) {
             output_ = outputFactory().load()();
-            output_->Begin(Format());
+            BeginStream(*output_, Format());
         }
         if (reading_) microphone_ = Microphone::Load();
         return 0;
@@ -183,7 +211,7 @@ struct SimDsp final : SimDevice {
             scaled[i] = static_cast<std::uint8_t>(v);
             scaled[i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
-        output_->Play(scaled);
+        PlayStream(*output_, scaled);
         return static_cast<ssize_t>(n);
     }
 
@@ -230,7 +258,7 @@ private:
         rate_ = rate;
         channels_ = channels;
         readBytes_ = 0;
-        if (output_) output_->Begin(Format());
+        if (output_) BeginStream(*output_, Format());
     }
     Clock::duration Duration(std::size_t bytes) const {
         const auto perSecond = static_cast<std::uint64_t>(rate_) * static_cast<std::uint64_t>(channels_) * 2;
@@ -262,6 +290,12 @@ private:
 
 void SimSetSoundOutput(SimSoundOutputFactory factory) {
     outputFactory().store(factory != nullptr ? factory : &MakeSpeakerFile);
+}
+
+SimSpeakerRecord SimSpeakerPlayed() {
+    SpeakerRecord& r = speakerRecord();
+    const std::lock_guard lock(r.guard);
+    return r.played;
 }
 
 REGISTER_SIM_DEVICE("/dev/dsp", SimDsp);

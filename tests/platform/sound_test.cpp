@@ -259,7 +259,8 @@ TEST(SimSoundDevice, WhatIsWrittenIsInSpeakerWavScaledByTheMixer) {
 
 // Opening the device and setting its format is on the way of a tap (the touch tone): the
 // speaker's file, whose emptying waits on the disk, is left alone until the stream's first
-// samples come, on the thread that writes them.
+// samples come, on the thread that writes them. The device's record has the stream from its
+// open on, and counts what it played.
 TEST(SimSoundDevice, TheSpeakerFileIsEmptiedByTheFirstSamplesNotByTheOpen) {
     TempRoot root;
     const std::string earlier = WavBytes({8000, 1, 0.1, 500, 0.5});
@@ -275,16 +276,29 @@ TEST(SimSoundDevice, TheSpeakerFileIsEmptiedByTheFirstSamplesNotByTheOpen) {
     ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_CHANNELS, &channels), 0);
     ASSERT_EQ(PF_DevIoctl(dsp, SNDCTL_DSP_SPEED, &rate), 0);
     EXPECT_EQ(fileBytes(), earlier) << "the open and the format left the file alone";
+    const SimSpeakerRecord begun = SimSpeakerPlayed();
+    EXPECT_EQ(begun.format.sampleRate, 16000U);
+    EXPECT_EQ(begun.format.channels, 2);
+    EXPECT_EQ(begun.frames, 0u);
 
     const std::vector<std::int16_t> block(320, 2000);
     std::thread player([&] { PF_DevWrite(dsp, block.data(), block.size() * 2); });
     player.join();
+    const SimSpeakerRecord record = SimSpeakerPlayed();
+    EXPECT_EQ(record.streams, begun.streams) << "the same stream";
+    EXPECT_EQ(record.frames, block.size() / 2);
+    EXPECT_DOUBLE_EQ(record.Seconds(), 0.01);
     const PlayedSound played = ReadPlayedSound(root.path("sim/speaker.wav"));
     ASSERT_TRUE(played.valid);
     EXPECT_EQ(played.format.sampleRate, 16000U);
     EXPECT_EQ(played.format.channels, 2);
     EXPECT_EQ(played.samples, std::vector<std::int16_t>(block.size(), 2000)) << "only the new stream";
     PF_DevClose(dsp);
+    const int reopened = PF_DevOpen("/dev/dsp", O_WRONLY);
+    ASSERT_GE(reopened, 0);
+    EXPECT_EQ(SimSpeakerPlayed().streams, begun.streams + 1);
+    EXPECT_EQ(SimSpeakerPlayed().frames, 0u);
+    PF_DevClose(reopened);
 }
 
 TEST(SimSoundDevice, RecordingReadsTheMicrophoneFileThenSilence) {

@@ -23,6 +23,7 @@
 #include "onCfgFile.h"
 #include "osa_dir.h"
 #include "phone.h"
+#include "sim_sound.h"
 #include "sound_files.h"
 #include "sysCfgLimits.h"
 #include "systemConfig.h"
@@ -264,16 +265,23 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
         record.kind = c.kind;
         record.playresult = 99;
         SetWindowAdditionalData(box, reinterpret_cast<DWORD>(&record));
+        const int streamsBefore = SimSpeakerPlayed().streams;
         const int channel = MessageBoxPlayProc(box);
         ASSERT_GE(channel, 0);
         EXPECT_EQ(record.playresult, channel);
         EXPECT_EQ(record.playprio, c.priority);
         if (c.loops) {
             EXPECT_EQ(GetPlayAudioPriority(), c.priority);
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const SimSpeakerRecord r = SimSpeakerPlayed();
+                    return r.streams != streamsBefore && r.frames > 0;
+                },
+                5s))
+                << "the looping sound plays";
             ASSERT_EQ(play_audio_stop(record.playresult, record.playprio), 0);
         }
         ASSERT_TRUE(WaitIdle());
-        // A looping sound stopped at once may end before its first samples: no file then.
         if (!c.loops) {
             const PlayedSound played = Speaker();
             ASSERT_TRUE(played.valid);

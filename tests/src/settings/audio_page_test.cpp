@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "main.h"
 #include "mediainterface.h"
 #include "setting_pages_fixture.h"
+#include "sim_sound.h"
 #include "sound_files.h"
 #include "systemConfig.h"
 #include "volume_setting.h"
@@ -31,13 +33,17 @@ constexpr int kUp = 1, kDown = 0;
 double ToneSeconds(int tone) {
     return ReadPlayedSound(GetRingToneFilePath(tone)).Seconds();
 }
-bool SoundEnds(std::chrono::milliseconds bound) {
+// Whether `done` comes to hold within the bound: the player's thread runs on the real clock.
+bool Within(const std::function<bool()>& done, std::chrono::milliseconds bound) {
     const auto until = DeadlineAfter(bound);
-    while (GetPlayChannel() != -1) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+bool SoundEnds(std::chrono::milliseconds bound) {
+    return Within([] { return GetPlayChannel() == -1; }, bound);
 }
 
 class AudioPage : public SettingPages {
@@ -224,29 +230,37 @@ TEST_F(AudioPage, BackStoresNothing) {
 // new volume; closing the page cuts it.
 TEST_F(AudioPage, VolumeChangesPreviewTheDoorToneOnceAndClosingStopsIt) {
     ASSERT_EQ(SetBuildRingToneVal(2), 1);
-    bool playedEarly = true, playing = false;
-    int priority = 0;
+    bool playedEarly = true, playing = false, sounded = false;
+    int priority = 0, streamsBefore = 0;
     RunPage([&](HWND page) {
-        ClearSpeaker();
+        streamsBefore = SimSpeakerPlayed().streams;
         for (const int button : {kUp, kDown, kUp}) {
             SetSPBClickBtn(page, IDC_AUDIO_VOLUME, button);
             Hold(100);
         }
         Hold(250);  // 350 ms after the last release
-        playedEarly =
-            GetPlayChannel() != -1 || std::filesystem::exists(controlstest::Root().path("sim/speaker.wav"));
+        playedEarly = GetPlayChannel() != -1 || SimSpeakerPlayed().streams != streamsBefore;
         Hold(100);
         playing = GetPlayChannel() != -1;
         priority = GetPlayAudioPriority();
+        // The page is closed once the preview sounds.
+        sounded = Within(
+            [&] {
+                const SimSpeakerRecord r = SimSpeakerPlayed();
+                return r.streams != streamsBefore && r.frames > 0;
+            },
+            std::chrono::seconds(2));
         SendMessage(page, MSG_CLOSE, 0, 0);
     });
     EXPECT_FALSE(playedEarly);
     EXPECT_TRUE(playing);
     EXPECT_EQ(priority, PLAY_PRIO_PREVIEW);
+    EXPECT_TRUE(sounded) << "the preview was played";
     EXPECT_TRUE(SoundEnds(std::chrono::seconds(1))) << "closing stops it";
-    // A preview closed before its first samples were played leaves no file.
-    const PlayedSound played = Speaker();
-    EXPECT_LT(played.valid ? played.Seconds() : 0.0, ToneSeconds(2) - 0.3);
+    const SimSpeakerRecord played = SimSpeakerPlayed();
+    EXPECT_GT(played.streams, streamsBefore);
+    EXPECT_GT(played.frames, 0u);
+    EXPECT_LT(played.Seconds(), ToneSeconds(2) - 0.3) << "cut before its end";
     EXPECT_EQ(GetRingVolume(), 3) << "a preview stores nothing";
 }
 
