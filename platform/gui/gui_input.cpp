@@ -16,13 +16,13 @@
 #include "gui_calibration.h"
 #include "gui_input_devices.h"
 #include "gui_internal.h"
-#include "pf_clock.h"
 #include "pf_display.h"
+#include "pf_input.h"
 
 namespace gui {
 
 namespace {
-// A pen report's time stamp further back than this cannot be right (a clock set meanwhile).
+// A pen report's time stamp further back than this cannot be right (a writer on another clock).
 constexpr std::int64_t kLongestPenAgeMs = 10000;
 
 // The layer's own engine: the touch FIFO (absolute position, pressure or BTN_TOUCH) and the
@@ -49,7 +49,7 @@ int OwnUpdateMouse() {
         e.pendingX = ev.value;
         return 0;
     }
-    e.when = ev.time;
+    e.when = PF_InputEventTime(ev);
     if (ev.type == EV_ABS && ev.code == ABS_Y) {
         e.x = e.pendingX;
         e.y = ev.value;
@@ -158,9 +158,9 @@ std::string Drain(int fd) {
 // cannot tell or the time stamp cannot be right (none, ahead of the clock, or too far back).
 std::uint64_t PenAgeMs(const InputState& s) {
     if (s.engine.get_mouse_time == nullptr) return 0;
-    timeval when{}, now{};
+    timeval when{};
     s.engine.get_mouse_time(&when);
-    PF_GetTimeOfDay(&now);
+    const timeval now = PF_InputClockNow();
     // The device's stamp is checked before any sum: it can hold any bytes.
     constexpr std::int64_t kLongestSeconds = kLongestPenAgeMs / 1000 + 1;
     if (when.tv_sec > now.tv_sec || when.tv_sec < now.tv_sec - kLongestSeconds) return 0;

@@ -2,6 +2,9 @@
 #include "gui_input_devices.h"
 
 #include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,10 @@ bool OpenInputDevices(InputDevices& devices) {
             CloseInputDevices(devices);
             return false;
         }
+        // A real device stamps its events on the wall clock unless asked for the one the ages are
+        // taken on (a FIFO refuses the request: its writers stamp on that clock).
+        const int monotonic = CLOCK_MONOTONIC;
+        ioctl(*fd, EVIOCSCLOCKID, &monotonic);
     }
     return true;
 }

@@ -392,7 +392,7 @@ struct INPUT {
     void (*set_leds)(unsigned int leds);
     int (*wait_event)(int which, int maxfd, fd_set* in, fd_set* out, fd_set* except, struct timeval* timeout);
     // When the pen report update_mouse last took happened, in the input events' own time (the
-    // wall clock); may be null, and the report is then taken as new.
+    // monotonic clock, PF_InputClockNow); may be null, and the report is then taken as new.
     void (*get_mouse_time)(struct timeval* when);
 };
 using INPUT_INIT_FN = BOOL (*)(INPUT* input, const char* mdev, const char* mtype);

@@ -2,12 +2,10 @@
 #include "pf_input.h"
 
 #include <fcntl.h>
-#include <linux/input.h>
 #include <sys/stat.h>
-#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
-#include "pf_clock.h"
 #include "pf_root.h"
 
 namespace {
@@ -32,6 +30,16 @@ int PF_OpenInputFifo(const char* unitPath) {
     return fd;
 }
 
+timeval PF_InputClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return timeval{now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
+}
+
+timeval PF_InputEventTime(const input_event& ev) {
+    return timeval{static_cast<time_t>(ev.input_event_sec), static_cast<suseconds_t>(ev.input_event_usec)};
+}
+
 bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records) {
     PF_InputRecords report(records);
     report.push_back({EV_SYN, SYN_REPORT, 0});
@@ -40,12 +48,12 @@ bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> recor
 
 bool PF_WriteInputRecords(int fd, const PF_InputRecords& records) {
     if (fd < 0) return false;
-    timeval now{};
-    PF_GetTimeOfDay(&now);
+    const timeval now = PF_InputClockNow();
     std::vector<input_event> out;
     for (const auto& r : records) {
         input_event ev{};
-        ev.time = now;
+        ev.input_event_sec = now.tv_sec;
+        ev.input_event_usec = now.tv_usec;
         ev.type = static_cast<std::uint16_t>(r[0]);
         ev.code = static_cast<std::uint16_t>(r[1]);
         ev.value = r[2];

@@ -3,6 +3,9 @@
 // names and codes, and whole device reports. The SDL window and the bus peer both press keys
 // this way, so that the station's input engine reads them as on the unit.
 #pragma once
+#include <linux/input.h>
+#include <sys/time.h>
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -27,9 +30,15 @@ int PF_OpenInputFifo(const char* unitPath);
 // {type, code, value} of input_event records, in the order the device reports them.
 using PF_InputRecords = std::vector<std::array<int, 3>>;
 
+// The clock input events are stamped on: the monotonic one, which setting the unit's clock leaves
+// alone, so that the age of a report read after the clock was set is still its own.
+timeval PF_InputClockNow();
+// A record's time stamp (input_event_sec, input_event_usec: the record's layout on the host).
+timeval PF_InputEventTime(const input_event& ev);
+
 // One device report: an input_event per {type, code, value}, then the report's end, stamped with
-// the unit's time. False when the descriptor is -1 or the write fell short.
+// PF_InputClockNow. False when the descriptor is -1 or the write fell short.
 bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records);
-// Records as they stand (whole reports carry their own ends), stamped with the unit's time, in
+// Records as they stand (whole reports carry their own ends), stamped with PF_InputClockNow, in
 // one write so that the reader takes them one right after the other. False as above.
 bool PF_WriteInputRecords(int fd, const PF_InputRecords& records);

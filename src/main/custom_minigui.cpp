@@ -14,6 +14,7 @@
 #include "gui_input_devices.h"
 #include "miscellan.h"
 #include "osa_Time.h"
+#include "pf_input.h"
 #include "phone_common.h"
 #include "screensaver.h"
 #include "settings.h"
@@ -186,7 +187,7 @@ int UpdateMouse() {
         e.pendingX = ev.value;
         return 0;
     }
-    e.penTime = ev.time;
+    e.penTime = PF_InputEventTime(ev);
     if (ev.type == EV_ABS && ev.code == ABS_Y) {
         const POINT p{e.pendingX, ev.value};
         if (e.phase != kPhaseReleased && !FarEnough(e.last, p)) return 0;

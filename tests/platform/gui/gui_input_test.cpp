@@ -15,7 +15,10 @@
 #include "gui_fixture.h"
 #include "gui_internal.h"
 #include "input_events.h"
+#include "pf_clock.h"
 #include "pf_display.h"
+#include "pf_input.h"
+#include "pf_root.h"
 #include "screenshot.h"
 #include "temp_root.h"
 
@@ -99,6 +102,33 @@ TEST_F(GuiInput, PenTimesKeepTheEventsOrder) {
     const std::uint64_t pressed = GUI_PenMs();
     ASSERT_EQ(WaitFor(main, IsPen(MSG_LBUTTONUP)).message, MSG_LBUTTONUP);
     EXPECT_GE(GUI_PenMs(), pressed) << "a debounce would take the release for a touch long after";
+    Close(main);
+}
+
+// The resident sets the clock forward between two taps, after the panel reported the second
+// press and before the layer read it: the press keeps its own time, and a debounce does not take
+// it for a bounce of the first tap.
+TEST_F(GuiInput, AClockSetForwardBetweenTwoTapsLeavesTheSecondItsTime) {
+    const HWND main = MakeMain(DefaultMainWinProc);
+    Tap(20, 20);
+    ASSERT_EQ(WaitFor(main, IsPen(MSG_LBUTTONUP)).message, MSG_LBUTTONUP);
+    const std::uint64_t first = GUI_PenMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The press as its writer stamps it, kept until the clock was set.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_TRUE(PF_WriteInputRecords(pipe[1], gui::TouchPanel(PF_Path("/usr/app/ts_param")).Down({20, 20})));
+    std::vector<char> press(4096);
+    press.resize(static_cast<std::size_t>(std::max<ssize_t>(read(pipe[0], press.data(), press.size()), 0)));
+    close(pipe[0]);
+    close(pipe[1]);
+    ASSERT_EQ(PF_SetTime(PF_Time() + 5), 0);
+    const int touch = open(root.path("/dev/input/event0").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(touch, 0);
+    ASSERT_EQ(write(touch, press.data(), press.size()), static_cast<ssize_t>(press.size()));
+    close(touch);
+    ASSERT_EQ(WaitFor(main, IsPen(MSG_LBUTTONDOWN)).message, MSG_LBUTTONDOWN);
+    EXPECT_GE(GUI_PenMs() - first, 300u);
     Close(main);
 }
 
