@@ -28,6 +28,7 @@
 #include "bus_msg.h"
 #include "main.h"
 #include "phone_common.h"
+#include "quiet_stdout.h"
 #include "uart.h"
 
 namespace {
@@ -72,26 +73,6 @@ void BM_AssembleAndAnalyse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_AssembleAndAnalyse)->Arg(0)->Arg(1);
-
-// Standard output goes to /dev/null while this lives: the frame log would dominate.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        null_ = open("/dev/null", O_WRONLY);
-        dup2(null_, 1);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        close(null_);
-    }
-
-private:
-    int saved_ = -1, null_ = -1;
-};
 
 // A raw pseudo-terminal pair, its slave set up as the station sets up its port.
 struct RawPty {
@@ -166,7 +147,7 @@ private:
 
 void BM_AckRoundTrip(benchmark::State& state) {
     SetSystemProtocol(0);
-    const QuietStdout quiet;
+    const QuietStdout quiet;  // the frame log would dominate
     AckingBus bus;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the link opens the port
     CALL_MSG_S m{};

@@ -14,29 +14,9 @@
 
 #include "DictionaryCfg.h"
 #include "bench_root.h"
+#include "quiet_stdout.h"
 
 namespace {
-
-// The store logs each file it keeps aside: not on the benchmark's report while it runs.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int saved_;
-};
 
 long PeakRssKib() {
     rusage usage{};
@@ -62,7 +42,7 @@ void BM_DictionaryLoadWithBytesAppended(benchmark::State& state) {
     const std::string path = folder + DICT_FILE_NAME;
     const long appended = state.range(0) << 20;
     {
-        const QuietStdout quiet;
+        const QuietStdout quiet;  // the store logs each file it keeps aside
         for (auto _ : state) {
             state.PauseTiming();
             WriteGrownDictionary(path, appended);
