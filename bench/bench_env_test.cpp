@@ -94,8 +94,29 @@ TEST(BenchmarkEnvironment, TheBusBenchmarkKeepsThePortOffsetItIsGiven) {
     UsePrivatePorts();  // in this process's environment, which the benchmark inherits
     const UdpListener phone(UDP_PORT_PHONE);
     const ProgramResult r = RunBenchmark("bus_bench", "BM_AckBesideBareEcho/shared_core:0/real_time", {});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("the phone thread's port is taken"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, VALLORN_BENCH_SKIPPED_STATUS) << r.output;
+    EXPECT_NE(r.output.find("cannot run here: the phone thread's port is taken"), std::string::npos)
+        << r.output;
+}
+
+// On one CPU the acknowledgement benchmark cannot run: its program ends as skipped, with the
+// reason, and the benchmarks beside it still run.
+TEST(BenchmarkEnvironment, ABenchmarkThisMachineCannotRunIsSkippedWithItsReason) {
+    cpu_set_t allowed, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the benchmark's process inherits it
+    const ProgramResult r = RunBenchmark(
+        "bus_bench", "(BM_AckBesideBareEcho/shared_core:0/real_time|BM_AssembleAndAnalyse/0)", {});
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    EXPECT_EQ(r.exitCode, VALLORN_BENCH_SKIPPED_STATUS) << r.output;
+    EXPECT_NE(r.output.find("cannot run here: two CPUs are needed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("BM_AssembleAndAnalyse/0 "), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
+#include "bench_outcome.h"
 #include "bench_root.h"
 #include "bus_msg.h"
 #include "main.h"
@@ -314,13 +315,13 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
     if (cpus.size() < 2) {
-        state.SkipWithError("two CPUs are needed");
+        SkipCannotRunHere(state, "two CPUs are needed");
         return;
     }
     UseOwnPortsUnlessGiven();
     const int phoneThread = BindLocalUdp(UDP_PORT_PHONE, true);
     if (phoneThread < 0) {
-        state.SkipWithError("the phone thread's port is taken");
+        SkipCannotRunHere(state, "the phone thread's port is taken");
         return;
     }
     const int echoForwards = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -332,7 +333,7 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
         bind(echoForwards, reinterpret_cast<const sockaddr*>(&echoForwardsAt), sizeof echoForwardsAt) != 0 ||
         getsockname(echoForwards, reinterpret_cast<sockaddr*>(&echoForwardsAt), &atLength) != 0) {
         close(phoneThread);
-        state.SkipWithError("no local port for the forwarding echo");
+        SkipCannotRunHere(state, "no local port for the forwarding echo");
         return;
     }
     PinTo(cpus[sharedCore ? 0 : 1]);  // where the station's and the bare echoes' threads run

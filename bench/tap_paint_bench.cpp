@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "../tests/src/callhistory/callhistory_bytes.h"
+#include "bench_outcome.h"
 #include "harness_paths.h"
 #include "input_events.h"
 #include "jpeg_uyvy.h"
@@ -179,6 +180,9 @@ public:
         app_->wait(30s);
     }
     bool ready() const { return ready_; }
+    // Whether this process may read the station's screen (process_vm_readv, which the machine's
+    // ptrace rules may refuse).
+    bool ScreenReadable() { return StartWatching(); }
 
     // Taps (or presses a key) and waits for the station's answer on the screen: the time from
     // the write into the input FIFO to the end of its last paint that changed the page, in
@@ -346,6 +350,10 @@ void TimeRoad(benchmark::State& state, const Road& road) {
     Station& station = StationWith(road.records);
     if (!station.ready()) {
         state.SkipWithError("the station did not start");
+        return;
+    }
+    if (!station.ScreenReadable()) {
+        SkipCannotRunHere(state, "the station's screen cannot be read (process_vm_readv refused)");
         return;
     }
     // A station left on an unknown page would lead the next roads astray: the next starts anew.

@@ -79,15 +79,24 @@ function(vallorn_fuzzer name)
 endfunction()
 
 # vallorn_bench(NAME SOURCES ... [DEPS ...])
-# A Google Benchmark program; CTest runs it once, briefly, so that it keeps working.
+# A Google Benchmark program; CTest runs it once, briefly, so that it keeps working. Its main
+# (bench/bench_outcome.cpp) ends with the status of the outcome: a benchmark that reports an
+# error (a check of its output failed) fails the test, and one this machine cannot run (too few
+# CPUs, a port taken) skips it, with the reason in its output.
+set(VALLORN_BENCH_SKIPPED_STATUS 77)
 function(vallorn_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT TARGET bench_outcome)
+        add_library(bench_outcome STATIC ${PROJECT_SOURCE_DIR}/bench/bench_outcome.cpp)
+        target_include_directories(bench_outcome PUBLIC ${PROJECT_SOURCE_DIR}/bench)
+        target_compile_definitions(bench_outcome PUBLIC VALLORN_BENCH_SKIPPED_STATUS=${VALLORN_BENCH_SKIPPED_STATUS})
+        target_link_libraries(bench_outcome PUBLIC benchmark::benchmark)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_outcome)
     if(VALLORN_BUILD_TESTS)
         add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
-        # A benchmark whose check of its output fails says so and goes on: the test fails on it.
-        set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+        set_tests_properties(bench.${name} PROPERTIES LABELS bench SKIP_RETURN_CODE ${VALLORN_BENCH_SKIPPED_STATUS})
     endif()
 endfunction()
