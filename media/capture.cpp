@@ -223,6 +223,7 @@ int _Z6200_v4l2Get(int fd, v4l2_buf_type type, bool userAlloc, V4l2BufDesc* desc
     b.memory = userAlloc ? V4L2_MEMORY_USERPTR : V4L2_MEMORY_MMAP;
     if (Ioctl(fd, VIDIOC_DQBUF, &b) != 0) return -1;
     descs[b.index].used = 1;
+    descs[b.index].v4l2buf.timestamp = b.timestamp;
     *buf = descs[b.index].hBuf;
     return 0;
 }
@@ -354,6 +355,19 @@ int Capture_v4l2_get(Capture_Handle h, OSA_BUFFER_S** buf) {
 
 int Capture_v4l2_put(Capture_Handle h, OSA_BUFFER_S* buf) {
     return h != nullptr ? _Z6200_v4l2Put(h->fd, kCaptureType, h->bufDescs, h->numBufs, buf) : -1;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Capture_takenAt(Capture_Handle h,
+                                                                     const OSA_BUFFER_S* buf) {
+    if (h == nullptr || h->bufDescs == nullptr || buf == nullptr) return std::nullopt;
+    for (int i = 0; i < h->numBufs; ++i) {
+        const V4l2BufDesc& d = h->bufDescs[i];
+        const timeval& t = d.v4l2buf.timestamp;
+        if (d.used != 1 || d.hBuf != buf || (t.tv_sec == 0 && t.tv_usec == 0)) continue;
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(t.tv_sec) +
+                                                     std::chrono::microseconds(t.tv_usec));
+    }
+    return std::nullopt;
 }
 
 Capture_Handle Capture_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr) {

@@ -4,7 +4,9 @@
 #include <linux/videodev2.h>
 #include <sys/select.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "osa_buf.h"
 
@@ -64,6 +66,10 @@ Capture_Handle Capture_open(OSA_BUFTAB_S* tab, const VIDEO_CHN_ATTR_S* attr);  /
 int Capture_close(Capture_Handle h);                    // 0, or -1 when a release step failed
 int Capture_get(Capture_Handle h, OSA_BUFFER_S** buf);  // the next filled frame
 int Capture_put(Capture_Handle h, OSA_BUFFER_S* buf);   // gives it back to the driver
+// When the picture of a frame held from Capture_get was taken (the driver's monotonic time
+// stamp); none for a frame not held or not stamped.
+std::optional<std::chrono::steady_clock::time_point> Capture_takenAt(Capture_Handle h,
+                                                                     const OSA_BUFFER_S* buf);
 Capture_Handle Capture_v4l2_create(OSA_BUFTAB_S* tab, const Capture_Attrs* attrs);
 int Capture_v4l2_delete(Capture_Handle h);
 int Capture_v4l2_get(Capture_Handle h, OSA_BUFFER_S** buf);

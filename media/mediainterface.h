@@ -107,8 +107,8 @@ void SetVideoFullScreen(int value);
 int ShowOsdRect(int x, int y, int width, int height);  // GUI opaque inside; 0
 int HideOsdRect(int x, int y, int width, int height);  // video visible inside; 0
 
-// Snapshots of the live video as JPEG files. The callback gets 2 (file written) or 3 (failed),
-// the request's iNoFreeze flag and path.
+// Snapshots of the live video as JPEG files, each of a picture taken after it was asked for.
+// The callback gets 2 (file written) or 3 (failed), the request's iNoFreeze flag and path.
 constexpr int SNAP_RESULT_WRITTEN = 2;
 constexpr int SNAP_RESULT_FAILED = 3;
 using SNAP_CALLBACK = int (*)(int result, int iNoFreeze, const char* path);
@@ -117,6 +117,9 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
 int GetSnapResult();
 void SetSnapResult(int value);
 int GetSnapCount();  // snapshot requests accepted since start
+// The live picture is another caller's from now on: a snapshot asked for before that has no
+// picture yet fails rather than take one of the new caller.
+void LivePictureChangesHands();
 
 // Still pictures on the video plane (the screen saver).
 int Jpeg2Screen_DriveOpen();   // 0; -1 when open, while a video channel is open, or on failure

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -52,6 +53,7 @@ struct SnapParam {
     int width, height, iNoFreeze;
     SNAP_CALLBACK callback;
     std::array<char, kSnapPathLen> path;
+    std::chrono::steady_clock::time_point asked;
 };
 
 struct VideoState {
@@ -132,7 +134,7 @@ int TakeSnapshot(const SnapParam& p) {
     OSA_BUFFER_S in{};
     in.size = frameBytes;
     OSA_bufferSetUserPtr(&in, frame.get());
-    if (TI_MPI_VI_GetData(&in) != 0) return SNAP_RESULT_FAILED;
+    if (Video_GetPictureTakenAfter(&in, p.asked) != 0) return SNAP_RESULT_FAILED;
     PF_Trace("snappic 0002\n");
     PF_Trace("Vidata.numUsed=%d\n", OSA_bufferGetNumBytesUsed(&in));
     OSA_SleepMs(10);
@@ -310,6 +312,7 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
         s.snap.height = height;
         s.snap.iNoFreeze = iNoFreeze;
         s.snap.callback = callback;
+        s.snap.asked = std::chrono::steady_clock::now();
         if (path != nullptr) std::snprintf(s.snap.path.data(), s.snap.path.size(), "%s", path);
         ++s.snapCount;
     }
@@ -321,6 +324,10 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
         return -1;
     }
     return 0;
+}
+
+void LivePictureChangesHands() {
+    Video_PictureChangesHands();
 }
 
 void WaitSnapshotDone() {

@@ -27,6 +27,8 @@ constexpr int kPanelWidth = 800, kPanelHeight = 480;
 constexpr auto kSnapshotWait = std::chrono::milliseconds(1000);
 constexpr int kViWaitMs = 100;
 
+using Clock = std::chrono::steady_clock;
+
 struct Resolution {
     int std, width, height;
 };
@@ -78,6 +80,8 @@ struct Video {
     std::condition_variable snapDelivered;
     OSA_BUFFER_S* requester = nullptr;
     bool delivered = false;
+    Clock::time_point asked{};         // the requester takes pictures taken from then on
+    Clock::time_point changedHands{};  // the live picture is another's since then
 
     OSA_BUFFER_S* displayBak = nullptr;
     int displayBakValid = 0;
@@ -164,12 +168,13 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
             continue;
         }
         if (GetVidataFlag() == 1) {
+            const Clock::time_point taken = Capture_takenAt(v.capture, captured).value_or(Clock::now());
             SetDims(work, 0, 0, kPictureWidth, kPictureHeight, kPictureWidth * 2);
             OSA_bufferSetSize(work, kPictureBytes);
             TI_MPI_RSZ_Execute(captured, work, 1);
             Capture_put(v.capture, captured);
             // A freeze that came while this frame was on its way still refuses the request.
-            if (TI_MPI_VO_IsFrozen() == 0) Video_CopySnapFrame(work);
+            if (TI_MPI_VO_IsFrozen() == 0) Video_CopySnapFrame(work, taken);
             continue;
         }
         ShowFrame(captured, work, copier, configured);
@@ -371,24 +376,41 @@ int TI_MPI_VI_SetControl(int kind, int value) {
 }
 
 int TI_MPI_VI_GetData(OSA_BUFFER_S* buf) {
+    return Video_GetPictureTakenAfter(buf, Clock::now());
+}
+
+int Video_GetPictureTakenAfter(OSA_BUFFER_S* buf, std::chrono::steady_clock::time_point asked) {
     if (buf == nullptr || Video_CheckModule(VIDEO_MODULE_VI) != 0) return -1;
     Video& v = video();
     std::unique_lock lock(v.snapLock);
+    const auto handedOn = [&v, asked] { return v.changedHands > asked; };
+    if (handedOn()) return -1;
     v.requester = buf;
     v.delivered = false;
+    v.asked = asked;
     set_GetVidataFlag();
-    const bool got = v.snapDelivered.wait_for(lock, kSnapshotWait, [&v] { return v.delivered; });
+    v.snapDelivered.wait_for(lock, kSnapshotWait, [&v, &handedOn] { return v.delivered || handedOn(); });
     clr_GetVidataFlag();
     v.requester = nullptr;
-    return got ? 0 : -1;
+    return v.delivered ? 0 : -1;
 }
 
-int Video_CopySnapFrame(OSA_BUFFER_S* src) {
+void Video_PictureChangesHands() {
+    Video& v = video();
+    const std::lock_guard lock(v.snapLock);
+    v.changedHands = Clock::now();
+    v.snapDelivered.notify_all();
+}
+
+int Video_CopySnapFrame(OSA_BUFFER_S* src, std::chrono::steady_clock::time_point taken) {
     if (src == nullptr) return -1;
     Video& v = video();
     std::lock_guard lock(v.snapLock);
-    // A frame grabbed just before a freeze is not handed to a request made after it.
-    if (v.requester == nullptr || v.delivered || TI_MPI_VO_IsFrozen() == 1) return -1;
+    // A frame grabbed just before a freeze is not handed to a request made after it, nor one
+    // whose picture is older than the request, nor any once the picture changed hands.
+    if (v.requester == nullptr || v.delivered || TI_MPI_VO_IsFrozen() == 1 || taken < v.asked ||
+        v.changedHands > v.asked)
+        return -1;
     const int used = OSA_bufferGetNumBytesUsed(src);
     if (used < 0 || used > OSA_bufferGetSize(v.requester)) return -1;
     std::memcpy(OSA_bufferGetUserPtr(v.requester), OSA_bufferGetUserPtr(src), static_cast<std::size_t>(used));

@@ -3,6 +3,7 @@
 // snapshot hand-over, the freeze of the shown picture and the black backup frame.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "_Framecopy.h"
@@ -51,8 +52,14 @@ int TI_MPI_VI_PutFrame(OSA_BUFFER_S* frame);
 // Takes a full VI frame (up to timeoutMs); null when none came or the input is closed.
 OSA_BUFFER_S* Video_ViGetFull(int* id, int timeoutMs);
 void Video_ViPutEmpty(int id);
-// Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes).
+// Waits up to 1 s for one 640 x 480 UYVY frame of the running preview (buf holds 614,400 bytes)
+// whose picture was taken after the call.
 int TI_MPI_VI_GetData(OSA_BUFFER_S* buf);
+// The same for a picture taken at `asked` or later; -1 at once, or as soon as it happens, when
+// the live picture changes hands after `asked` (a frame then may show the new owner).
+int Video_GetPictureTakenAfter(OSA_BUFFER_S* buf, std::chrono::steady_clock::time_point asked);
+// The live picture is another's from now on (a door call taken over by another caller).
+void Video_PictureChangesHands();
 
 // The module's worker slots, one thread each; a worker runs until its stop flag turns 1.
 constexpr int VIDEO_TASK_VI2BUF = 0;   // captured frames into the VI frame table
@@ -104,4 +111,6 @@ int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 
 int GetVidataFlag();
 void set_GetVidataFlag();
 void clr_GetVidataFlag();
-int Video_CopySnapFrame(OSA_BUFFER_S* src);  // 0; -1 without a requester
+// Hands a frame whose picture was taken at `taken` to the waiting request: 0; -1 without one, or
+// for a picture older than the request.
+int Video_CopySnapFrame(OSA_BUFFER_S* src, std::chrono::steady_clock::time_point taken);

@@ -138,18 +138,20 @@ private:
         if (stop_ && producer_.joinable()) producer_.join();
     }
 
-    // One frame per period of the camera's standard while there is a signal.
+    // One frame per period of the camera's standard while there is a signal, of the camera as
+    // it is when the frame is taken.
     void Produce() {
         std::vector<std::uint8_t> picture;
         unsigned frame = 0;
         auto next = std::chrono::steady_clock::now();
         for (;;) {
-            const Camera cam = ReadCamera();
-            next += cam.period();
+            next += ReadCamera().period();
             {
                 std::unique_lock lock(mu_);
                 if (changed_.wait_until(lock, next, [this] { return stop_.load(); })) return;
             }
+            const auto taken = std::chrono::steady_clock::now();
+            const Camera cam = ReadCamera();
             if (!cam.connected || !SwitchesOn()) continue;
             picture.resize(static_cast<std::size_t>(cam.width()) * cam.height() * 2);
             Render(cam, frame++, picture);
@@ -158,7 +160,7 @@ private:
             if (queue_.empty()) continue;  // the application holds every buffer: the frame is lost
             const std::size_t index = queue_.front();
             Deliver(cam, picture, buffers_[index].block->data());
-            Done(index);
+            Done(index, taken);
         }
     }
 

@@ -164,8 +164,9 @@ void SimV4l2Device::Fill(std::size_t index, v4l2_buffer* b) const {
     b->length = FrameBytes(fmt_);
     b->bytesused = FrameBytes(fmt_);
     b->field = fmt_.field;
-    b->flags = V4L2_BUF_FLAG_MAPPED | (buf.queued ? V4L2_BUF_FLAG_QUEUED : 0u) |
-               (buf.done ? V4L2_BUF_FLAG_DONE : 0u);
+    b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC |
+               (buf.queued ? V4L2_BUF_FLAG_QUEUED : 0u) | (buf.done ? V4L2_BUF_FLAG_DONE : 0u);
+    b->timestamp = buf.taken;
 }
 
 int SimV4l2Device::QueryBuf(v4l2_buffer* b) const {
@@ -190,10 +191,12 @@ int SimV4l2Device::QBuf(v4l2_buffer* b) {
     return 0;
 }
 
-void SimV4l2Device::Done(std::size_t index) {
+void SimV4l2Device::Done(std::size_t index, std::chrono::steady_clock::time_point taken) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), index), queue_.end());
     buffers_[index].queued = false;
     buffers_[index].done = true;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(taken.time_since_epoch()).count();
+    buffers_[index].taken = {static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
     done_.push_back(index);
     SetReadable(true);
     changed_.notify_all();

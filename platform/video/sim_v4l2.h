@@ -3,6 +3,7 @@
 #pragma once
 #include <linux/videodev2.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -44,13 +45,16 @@ protected:
     // A buffer was queued while streaming. Called under mu_.
     virtual void Queued(std::size_t /*index*/) {}
 
-    // Moves buffer `index` to the done queue (dequeued next) and wakes the waiters.
-    void Done(std::size_t index);
+    // Moves buffer `index` to the done queue (dequeued next) and wakes the waiters. Its time
+    // stamp is when its picture was taken, on the monotonic clock as a driver's is.
+    void Done(std::size_t index,
+              std::chrono::steady_clock::time_point taken = std::chrono::steady_clock::now());
 
     struct Buffer {
         std::unique_ptr<SimDmaBlock> block;
         bool queued = false;
         bool done = false;
+        timeval taken{};
     };
 
     std::mutex mu_;

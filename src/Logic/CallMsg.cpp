@@ -175,6 +175,15 @@ void PlayRingTone() {
                                                                       : RING_KIND_PERIMETER);
 }
 
+// The automatic door opening of a ringing call, which the master station runs in place of the
+// automatic snapshots.
+bool AutoUnlocks() {
+    return IsAutoUnlockActive() != 0 && IsMaster();
+}
+bool AutoSnapshots(bool picture) {
+    return picture && !AutoUnlocks() && GetAutosnapStatus() != 0;
+}
+
 void AddMissedCallRecord(int caller) {
     constexpr int kGateOffset = 10;
     const bool gate = caller > kGateOffset;
@@ -196,17 +205,17 @@ void StartCallRinging() {
         AddMissedCallRecord(caller);
         if (picture) ShowCallVideo(0, 800);
         Audio_Control(1);
-        if (IsAutoUnlockActive() != 0 && IsMaster()) {
+        if (AutoUnlocks())
             CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
-        } else if (picture && GetAutosnapStatus() != 0) {
+        else if (AutoSnapshots(picture))
             ArmAutoSnapshots();
-        }
     } else {
         if (GetCallCameraInfoFlag() == 0 && cs().VideoMode == 1 && GetStationCameraNum(GetCurOSIndex()) > 0)
             cs().VideoMode = 0;
         StopRingTone();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, caller);
         AddMissedCallRecord(caller);  // the caller before keeps the record of its own call
+        NewCallerSnapshots(AutoSnapshots(HasPicture()));
     }
     SetSTBusy(0);
     PlayRingTone();
@@ -541,7 +550,7 @@ void OnSnapshotDone(const CALL_MSG_S& m) {
     const int result = m.data[1];
     const bool frozen = m.data[2] == 0;
     if (result != kSnapshotWritten || !frozen) {
-        s_stSnapState.busy = 0;
+        SnapshotOver();
         return;
     }
     const int state = State();

@@ -283,7 +283,7 @@ void OnTimeout(const CALL_MSG_EX_S& m) {
 
 void OnSnapshotDone(const CALL_MSG_EX_S& m) {
     if (m.data[1] != kSnapshotWritten || m.data[2] != 0) {
-        s_stSnapState.busy = 0;
+        SnapshotOver();
         return;
     }
     play_audio_once("./ring/Snapshot.wav", kSnapshotPriority, TalkOrMonitor() ? 14 : 4);

@@ -280,11 +280,13 @@ void StopCallMedia() {
 
 CALLHISTORY_TAG NewCallRecordTag() {
     const CALLHISTORY_TAG tag = CallHistoryNewTag();
+    LivePictureChangesHands();
     sg_stCallState.RecordTag = tag;
     return tag;
 }
 
 void ForgetCallRecord() {
+    LivePictureChangesHands();
     sg_stCallState.RecordTag = CALLHISTORY_NO_TAG;
 }
 

@@ -70,7 +70,7 @@ void ReleaseCallAudio(bool playOff);
 // The call's record is the record of the caller the call shows (the call state's RecordTag):
 // the answer, the unlock, snapshots and the visitor's message go to it. A caller who takes over
 // the call gets a record of its own, or none, so that nothing of it reaches the record of the
-// caller before.
+// caller before: a snapshot asked for the caller before that has no picture yet gets none.
 
 // A new tag for the record of the caller the call now shows, kept as the call's record.
 CALLHISTORY_TAG NewCallRecordTag();

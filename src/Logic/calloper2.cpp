@@ -498,18 +498,22 @@ bool AbsenceMessageIsThere() {
     return false;
 }
 
+// A call that asks for its snapshots (bit 6 of its data, or the newer range) gets them whatever
+// the settings; with the auto-unlock on, a plain call opens the door instead.
+bool AsksForSnapshots() {
+    return (cs().CallData[0] & 0x40) != 0 || cs().NewStyleCall == 1;
+}
+bool AutoSnapshots() {
+    if (GetCallerAddrType() != KELTIX_OUTDOOR || !HasCallPicture()) return false;
+    return AsksForSnapshots() || (IsAutoUnlockActive() == 0 && GetAutosnapStatus() != 0);
+}
+
 void ArmAutomaticFunctions() {
     if (GetCallerAddrType() != KELTIX_OUTDOOR) return;
-    const bool picture = HasCallPicture();
-    if ((cs().CallData[0] & 0x40) != 0 || cs().NewStyleCall == 1) {
-        if (picture) ArmAutoSnapshots();
-        return;
-    }
-    if (IsAutoUnlockActive() == 0) {
-        if (picture && GetAutosnapStatus() != 0) ArmAutoSnapshots();
-    } else if (IsMasterStation()) {
+    if (AutoSnapshots()) ArmAutoSnapshots();
+    if (AsksForSnapshots()) return;
+    if (IsAutoUnlockActive() != 0 && IsMasterStation())
         CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
-    }
     if (!IsMasterStation()) return;
     if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace || !AbsenceMessageIsThere()) {
         if (GetCallTransferStatus() == 0) return;
@@ -560,6 +564,7 @@ void DoCallInFunEx() {
         StopRingToneEx();
         SendMsgToCallWnd(CALLWND_NEW_CALLER, GetCallerAddrNum());
         AddIncomingRecord();  // the caller before keeps the record of its own call
+        NewCallerSnapshots(AutoSnapshots());
     }
     SetSTBusy(0);
     PlayRingTone();

@@ -314,8 +314,11 @@ void AutoUnlock() {
 }
 
 void AutoSnapshot() {
-    if (GetEnableSnapshot() != 0 && GetEngineerAutoSnapshotStatus() != 0 && CallState() == CALL_RINGING &&
-        s_stSnapState.busy == 0)
+    if (GetEnableSnapshot() == 0 || GetEngineerAutoSnapshotStatus() == 0 || CallState() != CALL_RINGING)
+        return;
+    if (s_stSnapState.busy != 0)
+        s_stSnapState.autoDue = 1;
+    else
         TakeCallSnapshot(1);
 }
 
@@ -331,8 +334,8 @@ void CallLimit() {
 
 void FreezeOver() {
     TI_MPI_VO_Unfreeze();
-    s_stSnapState.busy = 0;
     CallTimerKill(&s_stSnapState.freezeTimer);  // fired already: only forgotten
+    SnapshotOver();
 }
 
 bool IsRetryOrder(int code) {
@@ -426,6 +429,22 @@ void ArmAutoSnapshots() {
     const std::lock_guard lock(orders().timerLock);
     s_stSnapState.auto_times = AUTO_SNAP_COUNT;
     SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
+}
+
+void SnapshotOver() {
+    s_stSnapState.busy = 0;
+    if (s_stSnapState.autoDue == 0) return;
+    s_stSnapState.autoDue = 0;
+    AutoSnapshot();
+}
+
+void NewCallerSnapshots(bool automatic) {
+    s_stSnapState.autoDue = 0;
+    if (s_stSnapState.freezeTimer > 0) FreezeOver();  // the picture held still is the caller before's
+    if (automatic)
+        ArmAutoSnapshots();
+    else
+        CallTimerKill(&sg_stCallState.AutoSnapTimer);
 }
 
 int NotifyCallThrTimeout(int code) {

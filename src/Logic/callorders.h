@@ -68,8 +68,14 @@ bool OnCurrentTimer(int id, const std::int32_t* field, const std::function<void(
 void FollowPictureCheck(int id, std::int32_t* field, int windowCode, int ticks);
 // Clears the call record, and the snapshot state with it when asked, for a new call.
 void ClearCallRecord(bool snapshotState);
-// Three automatic snapshots, 1 s, 3 s and 5 s after now.
+// Three automatic snapshots, 1 s, 3 s and 5 s after now. One that falls due while another
+// snapshot is under way is taken once that is over.
 void ArmAutoSnapshots();
+// The snapshot under way is over (its picture written or failed, or held still long enough).
+void SnapshotOver();
+// A new caller takes over the ringing call: a picture of the caller before held still ends, and
+// the new caller's automatic snapshots start afresh (when `automatic`) or stop.
+void NewCallerSnapshots(bool automatic);
 
 // Posts {51, code} to the call thread; the send result.
 int NotifyCallThrTimeout(int code);

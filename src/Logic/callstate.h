@@ -84,6 +84,7 @@ struct SNAP_STATE {
     std::int32_t auto_times;
     std::int32_t busy;
     std::int32_t freezeTimer;
+    std::int32_t autoDue;  // an automatic snapshot fell due while another was under way
 };
 
 // The call's state beside the record; the record is cleared at call start, these are not

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "../src/voicemessage/voicemessage_bytes.h"
+#include "gui_image.h"
 #include "gui_picture.h"
 #include "sound_files.h"
 #include "station_on_bus.h"
@@ -22,6 +24,8 @@ using namespace std::chrono_literals;
 namespace {
 
 using callwintest::KeltixIntercom;
+using callwintest::kFrameHeight;
+using callwintest::kFrameWidth;
 using callwintest::StationOnBus;
 using callwintest::StatusIcon;
 
@@ -260,6 +264,50 @@ protected:
     }
     std::string Door(int n) const { return keltix() ? "0" + std::to_string(n) : std::to_string(n); }
 
+    // What the bus's video carries: door N's camera, an even grey of its own, or no signal (0).
+    // Each file is replaced whole, as the camera is read at every frame.
+    void CameraShows(int door) const {
+        Replace("sim/camera", door == 0 ? "connected 0\n" : "connected 1\n");
+        if (door == 0) return;
+        std::string frame;
+        const char luma = static_cast<char>(DoorLuma(door));
+        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
+        Replace("sim/camera.uyvy", frame);
+    }
+    // The door whose camera the snapshot file shows; 0 for none.
+    int DoorIn(const std::string& snapshot) const {
+        const std::string bytes = root_.read(std::string(kSnapshots) + "/" + snapshot);
+        const auto picture =
+            gui::DecodeJpeg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        if (!picture || picture->pixels.empty()) return 0;
+        const int green = static_cast<int>(picture->pixels[picture->pixels.size() / 2] >> 8 & 0xFF);
+        for (int door : {1, 2})
+            if (std::abs(green - DoorLuma(door)) < 24) return door;
+        return 0;
+    }
+    static int DoorLuma(int door) { return door == 1 ? 0x40 : 0xC0; }
+    void Replace(const std::string& path, const std::string& bytes) const {
+        root_.write(path + ".new", bytes);
+        std::filesystem::rename(root_.path(path + ".new"), root_.path(path));
+    }
+    // Every snapshot of a record shows that record's door.
+    void ExpectPicturesOf(const Record& record, int door) const {
+        for (const std::string& shot : record.snapshots) EXPECT_EQ(DoorIn(shot), door) << shot;
+    }
+    static std::set<std::string> Linked(const std::vector<Record>& history) {
+        std::set<std::string> names;
+        for (const auto& r : history) names.insert(r.snapshots.begin(), r.snapshots.end());
+        return names;
+    }
+    // Door 2 rings in while door 1 rings, and the call window shows it.
+    void SecondDoorRingsIn() {
+        const std::size_t mark = app_->output().size();
+        RingFrom(2, 0x22);
+        ASSERT_TRUE(WaitOrder(129, 2)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput("[callwin 7] msg=4049 wParam=2 lParam=2", kAnswerTimeout, mark))
+            << app_->output();
+    }
+
     static constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12};
     static constexpr const char* kHistory = "/usr/mnt/userdata/call_history_list.dat";
     static constexpr const char* kSnapshots = "/usr/mnt/userdata/photo/snapshot";
@@ -291,15 +339,10 @@ TEST_P(TwoDoorCalls, TheSecondCallerHasARecordOfItsOwnWithTheAnswerTheUnlockAndI
 
     // Door 2 answered and let in, door 3 missed; each with the snapshots taken while it was
     // shown, and no snapshot left out.
-    const auto linked = [](const std::vector<Record>& h) {
-        std::set<std::string> names;
-        for (const auto& r : h) names.insert(r.snapshots.begin(), r.snapshots.end());
-        return names;
-    };
     const auto history = HistoryWhen(
-        [&](const auto& h) { return h.size() >= 2 && h[0].action == 3 && linked(h) == SnapshotFiles(); });
+        [&](const auto& h) { return h.size() >= 2 && h[0].action == 3 && Linked(h) == SnapshotFiles(); });
     ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(linked(history), SnapshotFiles());
+    EXPECT_EQ(Linked(history), SnapshotFiles());
     const Record& door2 = history[0];
     const Record& door3 = history[1];
     EXPECT_EQ(door2.action, 3u) << "unlocked";
@@ -316,6 +359,59 @@ TEST_P(TwoDoorCalls, TheSecondCallerHasARecordOfItsOwnWithTheAnswerTheUnlockAndI
         EXPECT_FALSE(ofDoor3.contains(shot)) << shot;
         EXPECT_FALSE(door3.snapshots.contains(shot)) << shot;
     }
+}
+
+// The resident's snapshot of door 1 is written before door 2 rings in: it stays door 1's, and door 2
+// still gets its three automatic snapshots of its own picture.
+TEST_P(TwoDoorCalls, AfterTheKeysSnapshotOfTheFirstCallerTheSecondGetsItsAutomaticSnapshots) {
+    CameraShows(1);
+    RingFrom(1, 0x21);
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    Key(STATION_KEY_MONITOR);  // the snapshot key
+    ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=134")) << app_->output();
+    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
+                     .at(0)
+                     .snapshots.empty())
+        << app_->output();
+
+    CameraShows(2);
+    SecondDoorRingsIn();
+    const auto history =
+        HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
+    ASSERT_EQ(history.size(), 2u) << app_->output();
+    EXPECT_EQ(history[0].name, Door(2));
+    EXPECT_EQ(history[0].snapshots.size(), 3u) << "door 2's automatic snapshots";
+    ExpectPicturesOf(history[0], 2);
+    ExpectPicturesOf(history[1], 1);
+    EXPECT_EQ(Linked(history), SnapshotFiles());
+}
+
+// The resident's snapshot of door 1 has no picture yet (the bus carries none) when door 2 rings in,
+// and the next picture is door 2's: it is no picture of door 1, and is not filed as one.
+TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfTheSecond) {
+    CameraShows(1);
+    RingFrom(1, 0x21);
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    // Door 1's first automatic snapshot, so that the key finds none under way.
+    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
+                     .at(0)
+                     .snapshots.empty())
+        << app_->output();
+
+    CameraShows(0);
+    Key(STATION_KEY_MONITOR);
+    ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=134")) << app_->output();
+    SecondDoorRingsIn();
+    CameraShows(2);
+    const auto history =
+        HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
+    ASSERT_EQ(history.size(), 2u) << app_->output();
+    EXPECT_EQ(history[0].snapshots.size(), 3u) << "door 2's automatic snapshots";
+    ExpectPicturesOf(history[0], 2);
+    ExpectPicturesOf(history[1], 1);
+    EXPECT_EQ(Linked(history), SnapshotFiles()) << "no picture left out of the records";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, TwoDoorCalls, testing::Bool(),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -200,10 +201,43 @@ TEST_F(PreviewTest, FrozenPreviewKeepsItsLastPicture) {
     EXPECT_TRUE(WaitPixel(246, 222, [](std::uint32_t p) { return Red(p) > 200; }));
 }
 
+// A snapshot is of the picture as it was when it was asked for or later, and of nobody the live
+// picture shows once it changed hands (a second door call): the frames are handed over here, the
+// request waits on a thread of its own.
+TEST_F(VideoTest, ASnapshotTakesAPictureTakenAfterItWasAskedForAndBeforeThePictureChangedHands) {
+    using Clock = std::chrono::steady_clock;
+    ASSERT_EQ(TI_MPI_VI_Open(), 0);
+    const VideoFrame snap(Video_BufferCreate(ColorSpace_UYVY, 640, 480, 0));
+    const VideoFrame frame(UyvyFrame(640, 480, 0x10801080));
+    ASSERT_NE(snap, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const auto waiting = [] {
+        for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
+        return GetVidataFlag() == 1;
+    };
+
+    const Clock::time_point asked = Clock::now();
+    auto request =
+        std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), asked); });
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(Video_CopySnapFrame(frame.get(), asked - 1ms), -1) << "a picture from before the request";
+    EXPECT_EQ(Video_CopySnapFrame(frame.get(), asked + 1ms), 0);
+    EXPECT_EQ(request.get(), 0);
+
+    const Clock::time_point before = Clock::now();
+    request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), before); });
+    ASSERT_TRUE(waiting());
+    Video_PictureChangesHands();
+    Video_CopySnapFrame(frame.get(), Clock::now());  // the new caller's
+    EXPECT_EQ(request.get(), -1);
+    EXPECT_EQ(Video_GetPictureTakenAfter(snap.get(), before), -1) << "asked for before the change";
+    EXPECT_EQ(TI_MPI_VI_Close(), 0);
+}
+
 TEST_F(VideoTest, SnapshotWithoutInputFailsAtOnceAndTheBackupFrameIsBlack) {
     OSA_BUFFER_S* snap = Video_BufferCreate(ColorSpace_UYVY, 640, 480, 0);
     EXPECT_EQ(TI_MPI_VI_GetData(snap), -1);
-    EXPECT_EQ(Video_CopySnapFrame(snap), -1) << "no requester";
+    EXPECT_EQ(Video_CopySnapFrame(snap, std::chrono::steady_clock::now()), -1) << "no requester";
     OSA_bufferDelete(snap);
 
     EXPECT_EQ(TI_MPI_Get_DisplayBak(), nullptr);

@@ -7,6 +7,7 @@
 #include "call_fixture2.h"
 #include "call_records.h"
 #include "calltimers2.h"
+#include "systemConfig.h"
 
 using namespace std::chrono_literals;
 
@@ -668,18 +669,60 @@ TEST_F(KeltixTable, TheRecordsFollowTheCallerShown) {
     }
 }
 
-// A snapshot goes to the record of the caller shown when it was taken, even when its file is
-// written after another caller rang in.
+// A snapshot goes to the record of the caller shown when it was taken, even when it is filed
+// after another caller rang in (the record of the caller it was taken of is still being added).
 TEST_F(KeltixTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
     ASSERT_EQ(ABS_Media_Init(), 0);  // the snapshots' encoder
     FreshCallHistory(root);
     Do(DoorCall({0x00, 0x02, 0x03}));
     ASSERT_EQ(TakeCallSnapshot(1), 0);
-    Do(DoorCall(kDoor2));
     EXPECT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
+    Do(DoorCall(kDoor2));
     EXPECT_EQ(CallRecords(), (std::vector<CallRecord>{{5, "02", 0}, {5, "03", 1}}));
     CallHistoryDeInit();
     ABS_Media_DeInit();
+}
+
+// The resident's snapshot of door 1 (which ends door 1's automatic ones) is under way when door 2
+// rings in, held on the screen or still being written: door 2's automatic snapshots are armed all
+// the same, and the first is taken when it falls due, or as soon as the one under way is over.
+TEST_F(KeltixTable, ASecondCallerGetsItsAutomaticSnapshotsWhateverSnapshotWasUnderWay) {
+    const int settings[] = {GetAutosnapStatus(), GetEngineerAutoSnapshotStatus(),
+                            GetEngineerManualSnapshotStatus()};
+    for (const auto set : {SetAutosnapStatus, SetEngineerAutoSnapshotStatus, SetEngineerManualSnapshotStatus})
+        set(1);
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    const CALL_MSG_EX_S written =
+        PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});  // then held for a second
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held on the screen" : "being written");
+        SetUp();
+        FreshCallHistory(root);
+        Do(DoorCall(kDoor1));
+        Run(PrivEx({PRIV_CALL_VIDEO_SHOWN}));
+        const int before = GetSnapCount();
+        Run(PrivEx({PRIV_PHONE_KEY, 0, 134}));  // the snapshot key released
+        ASSERT_EQ(GetSnapCount(), before + 1);
+        ASSERT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
+        if (held) Run(written);
+
+        Do(DoorCall(kDoor2));
+        EXPECT_GT(sg_stCallState.AutoSnapTimer, 0) << "door 2's automatic snapshots";
+        Run(TimeoutMsgEx(CALL_TIMEOUT_AUTOSNAP));
+        if (!held) {
+            EXPECT_EQ(GetSnapCount(), before + 1) << "one snapshot at a time";
+            Run(written);
+            Run(TimeoutMsgEx(CALL_TIMEOUT_SNAPLOCK));
+        }
+        EXPECT_EQ(GetSnapCount(), before + 2) << "door 2's first";
+        EXPECT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
+        TearDown();
+        CallHistoryDeInit();
+    }
+    ABS_Media_DeInit();
+    SetAutosnapStatus(settings[0]);
+    SetEngineerAutoSnapshotStatus(settings[1]);
+    SetEngineerManualSnapshotStatus(settings[2]);
 }
 
 }  // namespace

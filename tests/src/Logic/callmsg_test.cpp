@@ -6,6 +6,7 @@
 #include "call_records.h"
 #include "callnotify.h"
 #include "cameranum.h"
+#include "systemConfig.h"
 
 using namespace std::chrono_literals;
 
@@ -187,19 +188,19 @@ TEST_F(CallTable, TheRecordsFollowTheCallerShown) {
     }
 }
 
-// A snapshot goes to the record of the caller shown when it was taken, even when its file is
-// written after another caller rang in; a caller without a record keeps no snapshot.
+// A snapshot goes to the record of the caller shown when it was taken, even when it is filed
+// after another caller rang in; a caller without a record keeps no snapshot.
 TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
     struct SnapshotCase {
         const char* name;
         std::vector<CallRecord> before;  // records of earlier calls, oldest first
         Road shown;                      // the road to the caller the snapshot is taken of
-        Road then;                       // bus orders while its file is being written
+        Road then;                       // bus orders once it is taken, before it is filed
         std::vector<CallRecord> after;   // newest first
         std::size_t files;               // snapshot files kept
     };
     const SnapshotCase cases[] = {
-        {"taken of door 3, written once door 2 rang in",
+        {"taken of door 3, filed once door 2 rang in",
          {},
          {Order(1, kOwn, {0x20, 0x03})},
          {Order(1, kOwn, kDoor2)},
@@ -214,8 +215,8 @@ TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
         FreshCallHistory(root, c.before);
         for (const auto& s : c.shown) Do(s);
         ASSERT_EQ(TakeCallSnapshot(1), 0);
-        for (const auto& s : c.then) Do(s);
         EXPECT_TRUE(SnapshotReported<CALL_MSG_S>(call));
+        for (const auto& s : c.then) Do(s);
         EXPECT_EQ(CallRecords(), c.after);
         EXPECT_EQ(root.list("/usr/mnt/userdata/photo/snapshot").size(), c.files);
         TearDown();
@@ -223,6 +224,48 @@ TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
         std::filesystem::remove_all(root.path("/usr/mnt/userdata/photo/snapshot"));
     }
     ABS_Media_DeInit();
+}
+
+// The resident's snapshot of door 1 (which ends door 1's automatic ones) is under way when door 2
+// rings in, held on the screen or still being written: door 2's automatic snapshots are armed all
+// the same, and the first is taken when it falls due, or as soon as the one under way is over.
+TEST_F(CallTable, ASecondCallerGetsItsAutomaticSnapshotsWhateverSnapshotWasUnderWay) {
+    const int settings[] = {GetAutosnapStatus(), GetEngineerAutoSnapshotStatus(),
+                            GetEngineerManualSnapshotStatus()};
+    for (const auto set : {SetAutosnapStatus, SetEngineerAutoSnapshotStatus, SetEngineerManualSnapshotStatus})
+        set(1);
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    const CALL_MSG_S written =
+        Priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});  // then held for a second
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held on the screen" : "being written");
+        SetUp();
+        FreshCallHistory(root);
+        Do(Order(1, kOwn, kDoor1));
+        Run(Priv({PRIV_CALL_VIDEO_SHOWN}));
+        const int before = GetSnapCount();
+        Run(Priv({PRIV_PHONE_KEY, 0, 134}));  // the snapshot key released
+        ASSERT_EQ(GetSnapCount(), before + 1);
+        ASSERT_TRUE(SnapshotReported<CALL_MSG_S>(call));
+        if (held) Run(written);
+
+        Do(Order(1, kOwn, kDoor2));
+        EXPECT_GT(sg_stCallState.AutoSnapTimer, 0) << "door 2's automatic snapshots";
+        Run(TimeoutMsg(CALL_TIMEOUT_AUTOSNAP));
+        if (!held) {
+            EXPECT_EQ(GetSnapCount(), before + 1) << "one snapshot at a time";
+            Run(written);
+            Run(TimeoutMsg(CALL_TIMEOUT_SNAPLOCK));
+        }
+        EXPECT_EQ(GetSnapCount(), before + 2) << "door 2's first";
+        EXPECT_TRUE(SnapshotReported<CALL_MSG_S>(call));
+        TearDown();
+        CallHistoryDeInit();
+    }
+    ABS_Media_DeInit();
+    SetAutosnapStatus(settings[0]);
+    SetEngineerAutoSnapshotStatus(settings[1]);
+    SetEngineerManualSnapshotStatus(settings[2]);
 }
 
 }  // namespace
