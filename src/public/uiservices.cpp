@@ -266,6 +266,9 @@ int PlayRecording(HWND page, const char* file, int priority, int volume) {
 
 int RefuseGoneRecording(HWND page, const char* file) {
     if (OSA_FileIsExist(file) != 0) return 0;
+    // The box has no text of its own for it: the console names what is missing.
+    std::printf("the recording %s is missing\n", file != nullptr ? file : "");
+    std::fflush(stdout);
     MessageBoxEx(page, GetText(kTextError), GetText(kTextFailed), 1, 2, 1, 0);
     return 1;
 }

@@ -206,6 +206,8 @@ void SaveForAbsence(HWND page, int pos) {
 }
 
 void Listen(HWND page, int pos) {
+    // Refused here, not at play, so that no page offers a message there is nothing of.
+    if (RefuseGoneRecording(page, VMGetFilePathByPos(pos)) != 0) return;
     VOICEMESSAGE_ITEM* rec = VMGetRecordByPos(pos);
     if (rec->bRead == 0) {
         VMSetRead(rec);

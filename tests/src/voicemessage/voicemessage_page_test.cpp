@@ -173,7 +173,10 @@ TEST_F(VoicePage, AfterADeletionTheListShowsTheRowsLeftWithTheSelectionInViewAnd
 }
 
 TEST_F(VoicePage, ScrollingMovesTheSelectionAndListenFindsTheMessageAtItsPosition) {
-    for (int m = 11; m >= 0; --m) Store(m, 1000, 0, m == 6 ? 0 : 1);  // position 6 unheard
+    for (int m = 11; m >= 0; --m) {
+        Store(m, 1000, 0, m == 6 ? 0 : 1);  // position 6 unheard
+        controlstest::Root().write(InFolder("m" + std::to_string(m) + ".g711"), std::string(8000, '\xD5'));
+    }
     std::vector<int> selected;
     bool listening = false;
     OnPage([&](HWND page, HWND list) {
@@ -285,6 +288,38 @@ TEST_F(VoicePage, OnlyAMessageWhoseRecordingIsThereIsSavedForAbsence) {
     }
 }
 
+// Listen on a message whose recording is gone is refused at once, as Save for Absence refuses it,
+// rather than open a page that shows the message's length and fails only at play.
+TEST_F(VoicePage, ListenOpensOnlyAMessageWhoseRecordingIsThere) {
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "no file");
+        VMDelAll();
+        const std::string file = InFolder("m0.g711");
+        if (recorded)
+            controlstest::Root().write(file, std::string(16000, '\xD5'));
+        else
+            std::filesystem::remove(controlstest::Root().path(file));
+        Store(0, 1000, 0, 0);
+        std::string box;
+        bool listening = false;
+        testing::internal::CaptureStdout();
+        OnPage([&](HWND page, HWND) {
+            Then([&] {
+                box = AnswerBox();
+                const HWND dlg = WLFindWindowByID(IDW_VOICEMESSAGE_LISTEN);
+                listening = dlg != 0;
+                if (listening) SendMessage(dlg, MSG_CLOSE, 0, 0);
+            });
+            SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_LISTEN, 0);
+        });
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(box, recorded ? "" : "ERROR / Failed!");
+        EXPECT_EQ(said.find("the recording " + file + " is missing") != std::string::npos, !recorded) << said;
+        EXPECT_EQ(listening, recorded);
+        EXPECT_EQ(VMGetReadByPos(0), recorded ? 1 : 0) << "heard";
+    }
+}
+
 TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
     ASSERT_EQ(ABS_Media_Init(), 0);
     enum Event { kPress, kNotify };
@@ -292,7 +327,7 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
         int playTime;
         std::vector<Event> events;
         int status;       // the progress bar's afterwards
-        bool recorded;    // the message's file is there
+        bool recorded;    // the message's file stays there while the dialog is open
         std::string box;  // what the dialog said
     };
     const Case cases[] = {
@@ -308,13 +343,14 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
         SCOPED_TRACE(testing::Message() << c.playTime << " ms, " << c.events.size() << " events"
                                         << (c.recorded ? "" : ", no file"));
         VMDelAll();
-        if (c.recorded) controlstest::Root().write(InFolder("m0.g711"), std::string(16000 * 5, '\xD5'));
+        controlstest::Root().write(InFolder("m0.g711"), std::string(16000 * 5, '\xD5'));
         Store(0, c.playTime);
         int status = -1;
         std::string box;
         OnPage([&](HWND page, HWND) {
             Then([&] {
                 const HWND dlg = WLFindWindowByID(IDW_VOICEMESSAGE_LISTEN);
+                if (!c.recorded) std::filesystem::remove(controlstest::Root().path(InFolder("m0.g711")));
                 for (const Event e : c.events) {
                     Then([&] { box += AnswerBox(); });
                     if (e == kPress)
