@@ -17,6 +17,7 @@
 #include "callhistory.h"
 #include "callnotify.h"
 #include "mediainterface.h"
+#include "systemConfig.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 
@@ -48,6 +49,27 @@ inline std::vector<CallRecord> CallRecords() {
         records.push_back({item[4], std::string(reinterpret_cast<const char*>(item.data()) + 16), item[45]});
     return records;
 }
+
+// The automatic and the key's snapshots switched on for a test, and back as they were after it.
+class SnapshotsSwitchedOn {
+public:
+    SnapshotsSwitchedOn() {
+        for (const auto set :
+             {SetAutosnapStatus, SetEngineerAutoSnapshotStatus, SetEngineerManualSnapshotStatus})
+            set(1);
+    }
+    ~SnapshotsSwitchedOn() {
+        SetAutosnapStatus(was_[0]);
+        SetEngineerAutoSnapshotStatus(was_[1]);
+        SetEngineerManualSnapshotStatus(was_[2]);
+    }
+    SnapshotsSwitchedOn(const SnapshotsSwitchedOn&) = delete;
+    SnapshotsSwitchedOn& operator=(const SnapshotsSwitchedOn&) = delete;
+
+private:
+    const int was_[3] = {GetAutosnapStatus(), GetEngineerAutoSnapshotStatus(),
+                         GetEngineerManualSnapshotStatus()};
+};
 
 // Whether the callback of a snapshot the call logic took told the call port (a `Msg` of the
 // protocol) that the snapshot is over.

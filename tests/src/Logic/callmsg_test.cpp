@@ -6,7 +6,6 @@
 #include "call_records.h"
 #include "callnotify.h"
 #include "cameranum.h"
-#include "systemConfig.h"
 
 using namespace std::chrono_literals;
 
@@ -230,10 +229,7 @@ TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
 // rings in, held on the screen or still being written: door 2's automatic snapshots are armed all
 // the same, and the first is taken when it falls due, or as soon as the one under way is over.
 TEST_F(CallTable, ASecondCallerGetsItsAutomaticSnapshotsWhateverSnapshotWasUnderWay) {
-    const int settings[] = {GetAutosnapStatus(), GetEngineerAutoSnapshotStatus(),
-                            GetEngineerManualSnapshotStatus()};
-    for (const auto set : {SetAutosnapStatus, SetEngineerAutoSnapshotStatus, SetEngineerManualSnapshotStatus})
-        set(1);
+    const SnapshotsSwitchedOn switched;
     ASSERT_EQ(ABS_Media_Init(), 0);
     const CALL_MSG_S written =
         Priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});  // then held for a second
@@ -263,9 +259,6 @@ TEST_F(CallTable, ASecondCallerGetsItsAutomaticSnapshotsWhateverSnapshotWasUnder
         CallHistoryDeInit();
     }
     ABS_Media_DeInit();
-    SetAutosnapStatus(settings[0]);
-    SetEngineerAutoSnapshotStatus(settings[1]);
-    SetEngineerManualSnapshotStatus(settings[2]);
 }
 
 }  // namespace
