@@ -93,13 +93,13 @@ int PageTextWidth(HWND hwnd, const char* text) {
 void CreateControls(HWND hwnd) {
     auto& b = boot();
     const int y0 = LogoTop() + static_cast<int>(b.logo.bmHeight) + kLogoGap;
-    // The bar's control begins 22 pixels down: the start text keeps above it.
     RECT rc = Rect(335, y0, 735, y0 + kRowGap);
     CreateStaticCtrl(hwnd, &rc, IDC_START_TEXT, GetText(TEXT_SYSTEM_STARTUP));
     ZEL_PROGRESSBARINI bar;
     bar.max = 100;
     bar.step = 1;
-    rc = Rect(285, y0 + 22, 515, y0 + 72);
+    // The bar's control is the bar itself, clear of the texts above and below it.
+    rc = Rect(285, y0 + 37, 515, y0 + 57);
     CreateZELProgressBarWindow(hwnd, IDC_PROGRESS, &rc, &bar);
     SetPBAutoScroll(hwnd, IDC_PROGRESS, 1);
     SetPBBKColor(hwnd, IDC_PROGRESS,

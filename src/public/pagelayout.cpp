@@ -98,7 +98,15 @@ RECT Room(HWND label, const RECT& box, const PageView& v) {
         room.right = box.right - inset;
     }
     if (room.right <= room.left) room = box;
-    return room;
+    // Above and below, its lines keep ZEL_TEXT_MARGIN from the controls there (a label's box
+    // often meets the control it names): whatever the script, a glyph stays inside its line.
+    RECT kept = room;
+    for (const RECT& c : v.controls) {
+        if (c.right <= room.left || c.left >= room.right) continue;
+        if (c.top >= box.top) kept.bottom = std::min<int>(kept.bottom, c.top - ZEL_TEXT_MARGIN);
+        if (c.bottom <= box.bottom) kept.top = std::max<int>(kept.top, c.bottom + ZEL_TEXT_MARGIN);
+    }
+    return kept.bottom > kept.top ? kept : room;
 }
 
 // Labels that a reader takes as one row (the same bottom line) or one column (the same edge
@@ -153,15 +161,10 @@ bool Free(const RECT& r, const PageView& v, const std::vector<RECT>& others) {
 
 // Where a caption `need` high that its room cannot hold goes: upwards from the room's bottom,
 // since a label names the control under it, or else downwards from its top, as a hint under a
-// field; either way a margin from the controls it ends at. None: it fits nowhere.
+// field. None: it fits nowhere.
 std::optional<RECT> Grown(const RECT& room, int need, const PageView& v, const std::vector<RECT>& others) {
-    int bottom = room.bottom, top = room.top;
-    for (const RECT& c : v.controls) {
-        if (c.right <= room.left || c.left >= room.right) continue;
-        if (c.top >= room.top) bottom = std::min<int>(bottom, c.top - ZEL_TEXT_MARGIN);
-        if (c.bottom <= room.bottom) top = std::max<int>(top, c.bottom + ZEL_TEXT_MARGIN);
-    }
-    for (const RECT r : {RECT{room.left, bottom - need, room.right, bottom}, RECT{room.left, top, room.right, top + need}})
+    for (const RECT r : {RECT{room.left, room.bottom - need, room.right, room.bottom},
+                         RECT{room.left, room.top, room.right, room.top + need}})
         if (Free(r, v, others)) return r;
     return std::nullopt;
 }

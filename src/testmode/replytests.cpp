@@ -10,7 +10,6 @@ constexpr int TIMER_UART = 105, TIMER_DOORBELL = 100;
 constexpr int kAnswerTicks = 300;
 constexpr int IDC_DOORBELL_REFRESH = 9521;
 constexpr int kTextRefresh = 522;
-constexpr RECT kRefreshRect{500, 100, 600, 132};
 
 enum UartResult : int { kUartTesting = -1, kUartWorks = 1, kUartFailed = 3 };
 enum DoorbellResult : int { kBellWaiting = -1, kBellOff = 0, kBellOn = 1, kBellError = 2, kBellNoAnswer = 3 };
@@ -87,7 +86,7 @@ void ShowDoorbell(HWND page, int result) {
 LRESULT DoorbellProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
-            CreateButtonCtrl(page, &kRefreshRect, IDC_DOORBELL_REFRESH, GetText(kTextRefresh), 1);
+            CreateButtonCtrl(page, &TESTPAGE_REFRESH_RECT, IDC_DOORBELL_REFRESH, GetText(kTextRefresh), 1);
             QueryDoorbell(page);
             break;
         case MSG_TIMER:

@@ -15,7 +15,6 @@ namespace {
 constexpr int TIMER_RTC_MEASURE = 100, TIMER_RTC_CLOCK = 101;
 constexpr int IDC_RTC_REFRESH = 9528;
 constexpr int kTextRefresh = 522;
-constexpr RECT kRefreshRect{500, 100, 600, 132};
 constexpr RECT kTimeRect{200, 300, 400, 350};
 
 struct RtcPage {
@@ -75,7 +74,7 @@ constexpr TESTPAGE kRtcPage{21, {71, -1, -1}, true, true, false, true, PaintRtc,
 LRESULT RtcProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_CREATE:
-            CreateButtonCtrl(page, &kRefreshRect, IDC_RTC_REFRESH, GetText(kTextRefresh), 0);
+            CreateButtonCtrl(page, &TESTPAGE_REFRESH_RECT, IDC_RTC_REFRESH, GetText(kTextRefresh), 0);
             PostMessage(page, MSG_COMMAND, IDC_RTC_REFRESH, 0);
             SetTimer(page, TIMER_RTC_CLOCK, 100);
             break;

@@ -23,6 +23,10 @@ struct TESTPAGE {
     void (*close)(HWND page);           // undoes what the page started; may be null
 };
 
+// The refresh button of the pages that ask a device again, under their header's first line:
+// room for the word in every language.
+constexpr RECT TESTPAGE_REFRESH_RECT{470, 96, 630, 146};
+
 // Runs the page modally over `host` (800 x 480); returns when it closed.
 int TestPageRun(HWND host, WNDPROC proc, LPARAM param);
 // The messages every test page answers alike; the others go to the default dialog procedure.
