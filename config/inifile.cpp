@@ -104,11 +104,14 @@ bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line)
     if (line.front() == '[') {
         line.remove_prefix(1);
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-        const std::string_view name = TrimEnd(line.substr(0, line.find_first_of("];#")));
-        if (name.empty() && !fragment) return true;
-        // The keys under a damaged header are no keys of the section before it.
+        const auto end = line.find_first_of("];#");
+        const bool closed = end != line.npos && line[end] == ']';
+        const std::string_view name = TrimEnd(line.substr(0, end));
+        if (name.empty() && closed && !fragment) return true;
+        // The keys under a damaged header are no keys of the section before it, nor of a section
+        // named by what is left of the header.
         current.clear();
-        if (fragment || name.size() > INI_SECTION_MAX) return false;
+        if (fragment || !closed || name.size() > INI_SECTION_MAX) return false;
         current.assign(name);
         return IniAddSection(table, current) == 1;
     }

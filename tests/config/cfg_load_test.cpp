@@ -407,6 +407,7 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
         {"cut inside a value", settings.substr(0, settings.size() - 3), "90817263", 5, true},
         {"cut after a value", settings.substr(0, settings.size() - 1), "90817263", 5, true},
         {"cut inside a section name", "[Volume]\nRingVol=5\n[Outdo", "90817263", 5, true},
+        {"a section line without its ]", "[Volu\nRingVol=5\n" + settings.substr(19), "4321", 3, true},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -47,10 +47,14 @@ TEST(IniStore, LinesAreReadByTheFormatRules) {
         {"[a]\n[]\nk=v\n", "[a]\nk=v\n"},
         // A repeated key keeps its first place and takes the last spelling and value.
         {"[s]\nKey=1\nB=0\nkey=2\n", "[s]\nkey=2\nB=0\n"},
-        // Carriage returns of files written elsewhere; a last line without newline; no "]".
+        // Carriage returns of files written elsewhere; a last line without newline.
         {"[s]\r\nk=v\r\n", "[s]\nk=v\n"},
         {"[s] rest\nk=v", "[s]\nk=v\n"},
-        {"[s\nk=v\n", "[s]\nk=v\n"},
+        // A section line without its "]" is damage: its keys belong to no section, neither the
+        // one before it nor one named by what is left of it.
+        {"[s]\nk=v\n[Volu\nRingVol=7\n", "[s]\nk=v\n"},
+        {"[s]\nk=v\n[Vol;ume]\nRingVol=7\n[t]\nj=w\n", "[s]\nk=v\n[t]\nj=w\n"},
+        {"[\nk=v\n[#]\nj=w\n", ""},
         // A line, name or value over its bound is damage, no part of it a setting; so are the
         // keys under a damaged section line, which belong to no section.
         {"[s]\nk=" + longValue + "x=1\nj=w\n", "[s]\nj=w\n"},
@@ -90,6 +94,7 @@ TEST(IniStore, ParseTellsWhetherEveryLineWasReadWhole) {
         {"a value over its bound", "[s]\nk=" + std::string(257, 'a') + "\n", false},
         {"a line cut at its limit", "[s]\n;" + std::string(1100, 'a') + "\n", false},
         {"a section name cut", "[" + std::string(256, 'b') + "]\n", false},
+        {"a section line without its ]", "[Volu\nRingVol=7\n", false},
         {"a NUL", std::string("[s]\nk=a\0b\n", 10), false},
         {"another control byte", "[s]\nk=a\x01\x02\n", false},
         {"a key before any section", "k=v\n[s]\n", false},
