@@ -93,28 +93,17 @@ inline bool IsPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-// The records of a list file behind its header. The header's count is a check, not the truth:
-// a flipped count byte must not cost the records that are there, so the whole records the
-// file holds are taken (at most `limit`), and the count only tells whether the file is intact.
+// The records of a list file behind its header, whose count is the truth: the file is its header
+// and `count` records, and what follows them is left over from a longer list, never a record
+// (nor is a record that the count no longer names, in a list that shrank).
 struct RecordSpan {
-    std::size_t records;  // whole records to read behind the header
-    bool countAgrees;     // the count names exactly the records the file's length holds
+    std::size_t records;  // the counted records the file holds whole, at most `limit`: to be read
+    bool intact;          // every counted record is there whole, and the file is no longer than a
+                          // full list: left-overs within that are no damage, any byte more is
 };
-inline RecordSpan RecordsBehindHeader(std::size_t fileSize, std::size_t headSize, std::size_t itemSize,
-                                      std::size_t count, std::size_t limit) {
-    const std::size_t body = fileSize > headSize ? fileSize - headSize : 0;
-    const std::size_t whole = body / itemSize;
-    return {std::min(whole, limit), count == whole && body % itemSize == 0 && whole <= limit};
-}
-
-// The records of a list file whose header's count is the truth (the records of a list that shrank
-// must not come back): the counted records the file holds whole, at most `limit`. The file may
-// hold older records behind them, as a list that shrank leaves them, up to the array of `limit`
-// records: they are never read, and no damage. Intact when the counted records are whole and the
-// file is no longer than the array; any byte more is damage.
 inline RecordSpan CountedRecordsBehindHeader(std::size_t fileSize, std::size_t headSize, std::size_t itemSize,
                                              std::size_t count, std::size_t limit) {
-    const RecordSpan held = RecordsBehindHeader(fileSize, headSize, itemSize, count, limit);
-    const bool withinArray = fileSize <= headSize + limit * itemSize;
-    return {std::min(held.records, count), held.records >= count && withinArray};
+    const std::size_t whole = fileSize > headSize ? (fileSize - headSize) / itemSize : 0;
+    const std::size_t held = std::min({whole, count, limit});
+    return {held, held == count && fileSize <= headSize + limit * itemSize};
 }

@@ -292,9 +292,11 @@ std::string AutoUnlockEncodeList(std::span<const AUTOUNLOCK_RECORD> records) {
 std::optional<std::vector<AUTOUNLOCK_RECORD>> AutoUnlockDecodeList(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kListHead) return std::nullopt;
     const auto count = static_cast<std::int16_t>(RecordReader(bytes).U16());
-    if (count < 0 || count > AUTOUNLOCK_MAX_RECORDS ||
-        bytes.size() != kListHead + AUTOUNLOCK_RECORD_SIZE * static_cast<std::size_t>(count))
-        return std::nullopt;
+    if (count < 0) return std::nullopt;
+    const RecordSpan span =
+        CountedRecordsBehindHeader(bytes.size(), kListHead, AUTOUNLOCK_RECORD_SIZE,
+                                   static_cast<std::size_t>(count), AUTOUNLOCK_MAX_RECORDS);
+    if (!span.intact) return std::nullopt;
     std::vector<AUTOUNLOCK_RECORD> records;
     for (int i = 0; i < count; ++i) {
         RecordReader r(bytes.subspan(kListHead + AUTOUNLOCK_RECORD_SIZE * static_cast<std::size_t>(i)));

@@ -79,7 +79,10 @@ int UpdateAutoUnlockRecord();
 // The records, their entries and their file removed; 1 when the file was deleted.
 int AutoUnlockClearRecords();
 
-// The record file's bytes for a list, and the list a file's bytes hold (nothing when damaged).
+// The record file's bytes for a list, and the list a file's bytes hold: its count and the counted
+// records (what follows them is left over from a longer list, and ignored). Nothing when it is
+// damaged: a counted record missing or out of range (the window it opens or closes would be
+// lost), a count outside 0..AUTOUNLOCK_MAX_RECORDS, or a file longer than a full list.
 std::string AutoUnlockEncodeList(std::span<const AUTOUNLOCK_RECORD> records);
 std::optional<std::vector<AUTOUNLOCK_RECORD>> AutoUnlockDecodeList(std::span<const std::uint8_t> bytes);
 

@@ -82,7 +82,7 @@ bool LoadList(const std::string& path, List& list) {
     if (content.dropped > 0)
         std::printf("bwlist: %s: %d damaged entries skipped\n", path.c_str(), content.dropped);
     list = std::move(content.items);
-    if (content.headerValid && content.countAgrees && content.dropped == 0) return true;
+    if (content.headerValid && content.countedWhole && content.dropped == 0) return true;
     // An empty file gets its header; a damaged one is kept aside and rewritten with what it
     // held intact (nothing, behind a bad header).
     if (RecordFileSetAside(path, bytes->size(), BWLIST_FILE_MAX)) WriteList(path, list);

@@ -31,9 +31,9 @@ BWLIST_FILE_CONTENT BWListParseFile(std::span<const std::uint8_t> bytes) {
     const BWLIST_FILE_HEAD head{r.U16(), r.U16()};
     if (head.u16HeadLen != BWLIST_HEAD_SIZE) return content;
     content.headerValid = true;
-    const RecordSpan span = RecordsBehindHeader(bytes.size(), BWLIST_HEAD_SIZE, BWLIST_ITEM_SIZE,
-                                                head.u16Count, BWLIST_MAX_ITEMS);
-    content.countAgrees = span.countAgrees;
+    const RecordSpan span = CountedRecordsBehindHeader(bytes.size(), BWLIST_HEAD_SIZE, BWLIST_ITEM_SIZE,
+                                                       head.u16Count, BWLIST_MAX_ITEMS);
+    content.countedWhole = span.intact;
     for (std::size_t i = 0; i < span.records; ++i) {
         const BWLIST_ITEM item =
             ItemAt(bytes.subspan(BWLIST_HEAD_SIZE + i * BWLIST_ITEM_SIZE, BWLIST_ITEM_SIZE));

@@ -63,9 +63,9 @@ CALLHISTORY_FILE_CONTENT CallHistoryParseFile(std::span<const std::uint8_t> byte
     const auto head = ListFileHeadParse(bytes);
     if (!head) return content;
     content.headerValid = true;
-    const RecordSpan span = RecordsBehindHeader(bytes.size(), LIST_FILE_HEAD_SIZE, CALLHISTORY_ITEM_SIZE,
-                                                head->u16Count, CALLHISTORY_MAX);
-    content.countAgrees = span.countAgrees;
+    const RecordSpan span = CountedRecordsBehindHeader(
+        bytes.size(), LIST_FILE_HEAD_SIZE, CALLHISTORY_ITEM_SIZE, head->u16Count, CALLHISTORY_MAX);
+    content.countedWhole = span.intact;
     for (std::size_t i = 0; i < span.records; ++i) {
         const CALLHISTORY_ITEM item =
             ItemAt(bytes.subspan(LIST_FILE_HEAD_SIZE + i * CALLHISTORY_ITEM_SIZE, CALLHISTORY_ITEM_SIZE));

@@ -186,7 +186,7 @@ bool LoadFile(Store& s) {
         return false;
     }
     const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(*bytes);
-    const bool intact = content.headerValid && content.countAgrees && content.dropped == 0;
+    const bool intact = content.headerValid && content.countedWhole && content.dropped == 0;
     std::copy(content.items.begin(), content.items.end(), s.table.begin());
     s.count = static_cast<int>(content.items.size());
     if (intact) return true;

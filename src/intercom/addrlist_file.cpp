@@ -65,7 +65,7 @@ ADDRLIST_FILE_CONTENT AddrListParseFile(std::span<const std::uint8_t> bytes, std
     for (std::size_t i = 0; i < span.records; ++i)
         content.items.push_back(
             ItemAt(bytes.subspan(LIST_FILE_HEAD_SIZE + i * ADDRLIST_ITEM_SIZE, ADDRLIST_ITEM_SIZE)));
-    content.whole = span.countAgrees;
+    content.whole = span.intact;
     return content;
 }
 

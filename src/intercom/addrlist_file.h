@@ -21,8 +21,8 @@ struct LIST_FILE_HEAD {
 constexpr std::uint16_t LIST_FILE_MARK = 0x4348;
 constexpr std::size_t LIST_FILE_HEAD_SIZE = 8;
 
-// The header when 8 bytes are there and the mark matches; its count is checked against the
-// file's length by the reader of the records (RecordsBehindHeader).
+// The header when 8 bytes are there and the mark matches; the reader of the records takes the
+// count's records (CountedRecordsBehindHeader).
 std::optional<LIST_FILE_HEAD> ListFileHeadParse(std::span<const std::uint8_t> bytes);
 void ListFileHeadAppend(std::string& out, const LIST_FILE_HEAD& head);
 

@@ -55,10 +55,22 @@ std::string Garbage(std::size_t n) {
     return bytes;
 }
 
-TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplaced) {
+// Starts the station (Keltix) on the current root, waits until it is ready and ends it; its exit
+// code, and its output after it.
+int RunStationOnce(const TempRoot& root, std::string& output) {
     UsePrivatePorts();
-    TempRoot root;
     SimBus bus(true);
+    RunningStation app({"1"}, {}, root.path("/usr/app"));
+    const bool ready = WaitStationReady(app);
+    // The call thread, which loads the call history first, is joined before the station ends.
+    app.signal(SIGTERM);
+    const int code = app.wait(kStartStopTimeout);
+    output = app.output();
+    return ready ? code : -1;
+}
+
+TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplaced) {
+    TempRoot root;
     std::string padding;
     while (padding.size() <= (1u << 20)) padding += "; " + std::string(100, '-') + "\n";
 
@@ -87,11 +99,8 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
     };
     for (const Case& c : cases) root.write(c.path, c.bytes);
 
-    RunningStation app({"1"}, {}, root.path("/usr/app"));
-    ASSERT_TRUE(WaitStationReady(app)) << app.output();
-    // The call thread, which loads the call history first, is joined before the station ends.
-    app.signal(SIGTERM);
-    ASSERT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
+    std::string output;
+    ASSERT_EQ(RunStationOnce(root, output), 0) << output;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +119,35 @@ TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplac
         }
         EXPECT_LT(after.size(), 4096u) << "the replacement holds what could be read";
     }
+}
+
+// A list file is its header and the entries its count names: what follows them is left over
+// from a longer list and never an entry, however many bytes it takes.
+TEST(StoredFiles, ListsHoldTheirCountedEntriesAndNothingBehindThem) {
+    TempRoot root;
+    const std::string binaryEntry("\0\0\0\0\x81\xFE\x07\x9C\x01\0\0\0\0\0\0\0", 16);
+    const std::string blackList = RoomList(3, 4, {"7", "8", "9"}) + binaryEntry;
+    const std::string history = CallHistory(1, {"11", "12"});
+    const std::string whiteList = RoomList(2, 4, {"21", "22"});
+    const std::string grownWhiteList = whiteList + Garbage(32u << 20);
+    constexpr std::size_t kWhiteListMost = 4 + 32 * 16;  // a full list
+    root.write(kUser + "blackwhitelist/blacklist.dat", blackList);
+    root.write(kUser + "call_history_list.dat", history);
+    root.write(kUser + "blackwhitelist/whitelist.dat", grownWhiteList);
+
+    std::string output;
+    ASSERT_EQ(RunStationOnce(root, output), 0) << output;
+
+    // Left-overs within a list's size are no damage: the files stay as they are.
+    EXPECT_EQ(root.read(kUser + "blackwhitelist/blacklist.dat"), blackList);
+    EXPECT_FALSE(std::filesystem::exists(root.path(kUser + "blackwhitelist/blacklist.dat.bad")));
+    EXPECT_EQ(root.read(kUser + "call_history_list.dat"), history);
+    EXPECT_FALSE(std::filesystem::exists(root.path(kUser + "call_history_list.dat.bad")));
+    // A file longer than any list is: it is kept aside as far as a list goes, and holds the
+    // counted entries again.
+    EXPECT_TRUE(root.read(kUser + "blackwhitelist/whitelist.dat.bad") ==
+                grownWhiteList.substr(0, kWhiteListMost));
+    EXPECT_EQ(root.read(kUser + "blackwhitelist/whitelist.dat"), whiteList);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ ARM_DICTIONARY_FILE ParseArmDictionary(std::span<const std::uint8_t> bytes) {
         CountedRecordsBehindHeader(bytes.size(), kHeader, sizeof(DICT_ENTRY), count, DICT_MAX_ENTRIES);
     if (span.records < count) return file;
     file.valid = true;
-    file.intact = span.countAgrees;
+    file.intact = span.intact;
     file.entries.assign(count, DICT_ENTRY{});
     for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(&file.entries[i], bytes.data() + kHeader + i * sizeof(DICT_ENTRY), sizeof(DICT_ENTRY));

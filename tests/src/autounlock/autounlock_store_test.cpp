@@ -325,11 +325,18 @@ TEST_F(AutoUnlockStore, DamagedFilesAreKeptAsideNeverTrusted) {
         std::string bytes;
         int records;  // -1: damaged
     };
+    const std::size_t fullList = 2 + AUTOUNLOCK_RECORD_SIZE * AUTOUNLOCK_MAX_RECORDS;
     const ListCase listCases[] = {
         {"good", list, 14},
         {"empty", std::string(2, '\0'), 0},
         {"short", list.substr(0, list.size() - 1), -1},
-        {"long", list + "x", -1},
+        // What follows the counted records was left by a longer list: never a record, and no
+        // damage within a full list's size.
+        {"long", list + "x", 14},
+        {"the first record counted", withCount(1), 1},
+        {"none counted", withCount(0), 0},
+        {"up to a full list", list + std::string(fullList - list.size(), 'x'), 14},
+        {"longer than a full list", list + std::string(fullList - list.size() + 1, 'x'), -1},
         {"one byte", list.substr(0, 1), -1},
         {"count 29", withCount(29), -1},
         {"count -1", withCount(-1), -1},

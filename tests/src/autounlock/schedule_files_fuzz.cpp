@@ -1,13 +1,20 @@
 // Any bytes, taken as "./autounlock.cfg" or as "./autounlock_time_list.dat", either load as a
-// schedule or list whose fields are all in range, or are refused; what loads writes back the same.
+// schedule or list whose fields are all in range, or are refused; a list is the records its header
+// counts, never what follows them; what loads writes back the same.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "autounlock_interface.h"
 
 namespace {
+
+constexpr std::size_t kListHead = 2;
+// The fields of a switch point that a load keeps: in use and the date-time; period, start and
+// repeat.
+constexpr std::pair<std::size_t, std::size_t> kKeptFields[] = {{0, 20}, {28, 12}};
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -35,7 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (r.inUse != 1 || (r.period != 1 && r.period != 2) || r.stDateTime.u16Hour > 23) std::abort();
         const std::string written = AutoUnlockEncodeList(*list);
         const auto again = AutoUnlockDecodeList(Bytes(written));
-        if (!again || AutoUnlockEncodeList(*again) != written || written.size() != size) std::abort();
+        if (!again || AutoUnlockEncodeList(*again) != written) std::abort();
+        // The records the header counts, and only they, within a full list's size: each as the
+        // file holds it, but for the links of the list in memory and the field never read.
+        const std::size_t count = static_cast<std::size_t>(data[0] | data[1] << 8);
+        if (list->size() != count || size > kListHead + AUTOUNLOCK_RECORD_SIZE * AUTOUNLOCK_MAX_RECORDS)
+            std::abort();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = kListHead + i * AUTOUNLOCK_RECORD_SIZE;
+            const std::string stored(reinterpret_cast<const char*>(data) + at, AUTOUNLOCK_RECORD_SIZE);
+            for (const auto& [from, length] : kKeptFields)
+                if (written.compare(at + from, length, stored, from, length) != 0) std::abort();
+        }
     }
     return 0;
 }

@@ -23,16 +23,18 @@ std::vector<std::string> Rooms(const BWLIST_FILE_CONTENT& c) {
     return rooms;
 }
 
-TEST(BWListFile, DamagedFilesYieldOnlyTheirIntactEntries) {
+TEST(BWListFile, DamagedFilesYieldOnlyTheirIntactCountedEntries) {
     struct Case {
         const char* what;
         std::string bytes;
         bool headerValid;
         std::vector<std::string> rooms;
-        bool countAgrees;
+        bool countedWhole;
         int dropped;
     };
     const std::string twelve = "123456789012";
+    std::string thirtyOneMore;
+    for (int i = 0; i < 31; ++i) thirtyOneMore += Entry(0, std::to_string(100 + i));
     const Case cases[] = {
         {"empty file", "", false, {}, true, 0},
         {"short header", Head(1).substr(0, 3), false, {}, true, 0},
@@ -44,15 +46,27 @@ TEST(BWListFile, DamagedFilesYieldOnlyTheirIntactEntries) {
          0},
         {"no entries", Head(0), true, {}, true, 0},
         {"two entries", Head(2) + Entry(0, "7") + Entry(0, "101"), true, {"7", "101"}, true, 0},
-        // A count that disagrees with the length: the whole entries there are taken.
+        // Behind the counted entries, what a longer list left: never an entry, and no damage
+        // within a full list's size.
+        {"an entry after the counted one", Head(1) + Entry(0, "7") + Entry(0, "8"), true, {"7"}, true, 0},
+        {"binary bytes after the counted ones",
+         Head(1) + Entry(0, "7") + std::string("\0\0\0\0\x81\xFE\x07\x9C\x01\0\0\0\0\0\0\0", 16),
+         true,
+         {"7"},
+         true,
+         0},
+        {"part of an entry after the counted one",
+         Head(1) + Entry(0, "7") + Entry(0, "8").substr(0, 9),
+         true,
+         {"7"},
+         true,
+         0},
+        {"left-overs up to a full list", Head(1) + Entry(0, "7") + thirtyOneMore, true, {"7"}, true, 0},
+        {"a byte beyond a full list", Head(1) + Entry(0, "7") + thirtyOneMore + "x", true, {"7"}, false, 0},
+        {"empty list with left-overs", Head(0) + Entry(0, "7"), true, {}, true, 0},
+        // Counted entries missing: the counted ones there are taken.
         {"count above 32", Head(33) + Entry(0, "7"), true, {"7"}, false, 0},
         {"count far above 32", Head(0xFFFF) + Entry(0, "7"), true, {"7"}, false, 0},
-        {"an entry after the counted one",
-         Head(1) + Entry(0, "7") + Entry(0, "8"),
-         true,
-         {"7", "8"},
-         false,
-         0},
         {"last entry cut short",
          Head(3) + Entry(0, "7") + Entry(0, "8") + Entry(0, "9").substr(0, 10),
          true,
@@ -69,7 +83,7 @@ TEST(BWListFile, DamagedFilesYieldOnlyTheirIntactEntries) {
         const BWLIST_FILE_CONTENT got = BWListParseFile(Bytes(c.bytes));
         EXPECT_EQ(got.headerValid, c.headerValid) << c.what;
         EXPECT_EQ(Rooms(got), c.rooms) << c.what;
-        EXPECT_EQ(got.countAgrees, c.countAgrees) << c.what;
+        EXPECT_EQ(got.countedWhole, c.countedWhole) << c.what;
         EXPECT_EQ(got.dropped, c.dropped) << c.what;
     }
 }

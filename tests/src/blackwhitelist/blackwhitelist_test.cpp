@@ -301,4 +301,31 @@ TEST_F(BWStore, UnusableFolderOrFileFailsInitAndEveryRoomMayCall) {
     }
 }
 
+// A list file is its header and the entries its count names: whatever follows them was left by
+// a longer list, and never becomes an entry, at this start or any later one.
+TEST_F(BWStore, BytesBehindTheCountedEntriesAreLeftOversAndNeverEntries) {
+    const std::string counted = Head(3) + Entry(0, "7") + Entry(0, "8") + Entry(0, "9");
+    const std::string binaryEntry = Entry(0, "\x81\xFE\x07\x9C\x01");
+    const std::string withLeftOver = counted + binaryEntry;
+    std::string grown = counted;
+    while (grown.size() <= (32u << 20)) grown += binaryEntry;
+    Place(TYPE_BLACKLIST, withLeftOver);
+    Place(TYPE_WHITELIST, grown);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        BWListDeInit();
+        ASSERT_EQ(BWListInit(), 1);
+        EXPECT_EQ(Rooms(TYPE_BLACKLIST), (std::vector<std::string>{"7", "8", "9"}));
+        EXPECT_EQ(Rooms(TYPE_WHITELIST), (std::vector<std::string>{"7", "8", "9"}));
+        // Left-overs within a full list's size are no damage; a file longer than any list is,
+        // and holds the counted entries after it was kept aside.
+        EXPECT_EQ(File(TYPE_BLACKLIST), withLeftOver);
+        EXPECT_FALSE(std::filesystem::exists(root_.path(FileOf(TYPE_BLACKLIST) + ".bad")));
+        EXPECT_EQ(File(TYPE_WHITELIST), counted);
+        EXPECT_TRUE(root_.read(FileOf(TYPE_WHITELIST) + ".bad") == grown.substr(0, 4 + 32 * 16));
+    }
+    ASSERT_EQ(BWList_AddOne(TYPE_BLACKLIST, "6"), 1);
+    EXPECT_EQ(File(TYPE_BLACKLIST), Head(4) + Entry(0, "6") + counted.substr(4));
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ TEST(ListFileHead, IsValidWithEightBytesAndTheMark) {
     };
     const Case cases[] = {
         {"at the limit", chtest::Head(100), true},
-        {"a count above the limit is checked against the file's length", chtest::Head(101), true},
+        {"a count above the limit is for the reader of the records to judge", chtest::Head(101), true},
         {"wrong mark", chtest::Head(1, "CH"), false},
         {"seven bytes", chtest::Head(1).substr(0, 7), false},
         {"kind and length are not checked", std::string("HC\x05\xC0\x02\x00\x00\x00", 8), true},
@@ -73,16 +73,21 @@ TEST(CallHistoryFile, DamagedFilesYieldTheirIntactRecordsInOrder) {
         const char* what;
         std::string file;
         std::string kept;  // the records taken, as file bytes
-        bool countAgrees;
+        bool countedWhole;
         int dropped;
     };
     const Case cases[] = {
-        // A count that disagrees with the length: the whole records there are taken.
-        {"a record after the counted ones", chtest::Head(2) + door + unlock + unlock, door + unlock + unlock,
-         false, 0},
+        // Behind the counted records, what a longer list left: never a record, and no damage
+        // within a full list's size.
+        {"a record after the counted ones", chtest::Head(2) + door + unlock + unlock, door + unlock, true, 0},
+        {"part of a record after the counted one", chtest::Head(1) + door + unlock.substr(0, 100), door, true,
+         0},
+        {"an empty list with a record behind it", chtest::Head(0) + door, "", true, 0},
+        {"a byte beyond a full list",
+         chtest::Head(1) + door + std::string(99 * CALLHISTORY_ITEM_SIZE + 1, 'x'), door, false, 0},
+        // Counted records missing: the counted ones there are taken.
         {"cut inside the second record", chtest::Head(2) + door + unlock.substr(0, 100), door, false, 0},
         {"count above what is there", chtest::Head(5) + door + unlock, door + unlock, false, 0},
-        {"count below what is there", chtest::Head(1) + door + unlock, door + unlock, false, 0},
         {"count above the limit", chtest::Head(0x0102) + door + unlock, door + unlock, false, 0},
         {"action 8", damaged([](auto& r) { r.action = 8; }), unlock, true, 1},
         {"direction 3", damaged([](auto& r) { r.direction = 3; }), unlock, true, 1},
@@ -108,7 +113,7 @@ TEST(CallHistoryFile, DamagedFilesYieldTheirIntactRecordsInOrder) {
         const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(Span(c.file));
         EXPECT_TRUE(content.headerValid) << c.what;
         EXPECT_EQ(ItemBytes(content), c.kept) << c.what;
-        EXPECT_EQ(content.countAgrees, c.countAgrees) << c.what;
+        EXPECT_EQ(content.countedWhole, c.countedWhole) << c.what;
         EXPECT_EQ(content.dropped, c.dropped) << c.what;
     }
 }
@@ -118,7 +123,7 @@ TEST(CallHistoryFile, NoMoreThanAHundredRecordsAreTaken) {
     for (int i = 0; i < 101; ++i) file += chtest::Bytes(kUnlock);
     const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(Span(file));
     EXPECT_EQ(content.items.size(), 100u);
-    EXPECT_FALSE(content.countAgrees);
+    EXPECT_FALSE(content.countedWhole);
 }
 
 TEST(CallHistoryFile, ABadHeaderYieldsNothing) {

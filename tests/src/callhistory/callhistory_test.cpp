@@ -423,20 +423,40 @@ TEST_F(CallHistoryStore, ADamagedRecordAreaKeepsEveryIntactRecordAndTheOldFile) 
     EXPECT_EQ(File().substr(8 + 142), chtest::Bytes(good) + chtest::Bytes(older));
 }
 
-TEST_F(CallHistoryStore, AFlippedCountByteCostsNoRecord) {
+// The file is its header and the records its count names. A count above what the file holds
+// (a flipped high byte) costs no record there; what follows the counted records was left by a
+// longer history and is never a record.
+TEST_F(CallHistoryStore, TheCountNamesTheRecordsAndWhatFollowsThemIsNeverARecord) {
     chtest::Record one{0, 5, 0, 0, "1", {2020, 1, 2, 3, 4, 5, DAY_MONDAY}, 0, {}, ""};
     chtest::Record two = one;
     two.name = "2";
     const std::string records = chtest::Bytes(one) + chtest::Bytes(two);
-    for (const std::uint16_t count : {0x0102, 0x4002, 1, 0}) {
-        SCOPED_TRACE(count);
+    struct Case {
+        std::uint16_t count;
+        std::vector<std::string> names;
+        bool keptAside;  // and rewritten with the names
+    };
+    const Case cases[] = {
+        {0x0102, {"1", "2"}, true}, {0x4002, {"1", "2"}, true}, {3, {"1", "2"}, true},
+        {2, {"1", "2"}, false},     {1, {"1"}, false},          {0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
         CallHistoryDeInit();
-        const std::string damaged = chtest::Head(count) + records;
-        root_.write(kFile, damaged);
-        ASSERT_EQ(CallHistoryInit(), 1);
-        EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"}));
-        EXPECT_EQ(root_.read(kFile + ".bad"), damaged);
-        EXPECT_EQ(File(), chtest::Head(2) + records);
+        std::filesystem::remove(root_.path(kFile + ".bad"));
+        const std::string file = chtest::Head(c.count) + records;
+        root_.write(kFile, file);
+        for (int start = 0; start < 2; ++start) {
+            Reload();
+            EXPECT_EQ(Names(), c.names);
+        }
+        EXPECT_EQ(Exists(kFile + ".bad"), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(root_.read(kFile + ".bad"), file);
+            EXPECT_EQ(File(), chtest::Head(2) + records);
+        } else {
+            EXPECT_EQ(File(), file);
+        }
     }
 }
 
