@@ -1,12 +1,8 @@
 // config/inifile.cpp
 #include "inifile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,13 +15,11 @@
 
 namespace {
 
-// The configuration files hold the user's settings and the door-open codes.
-constexpr mode_t kCfgFileMode = 0600;
-
 struct Loader {
     // The table of the file being loaded.
     std::unique_ptr<CONFIG_TABLE> g_stConfigTable;
     bool bModified = false;
+    bool bWritable = true;  // false for a file that could neither be read nor be moved aside
     std::string gFilename;
     std::atomic<std::uint64_t> writes{0};  // files written by this process
 };
@@ -122,13 +116,6 @@ bool ParseLine(CONFIG_TABLE& table, std::string& current, std::string_view line)
     return key.size() <= INI_KEY_MAX && value.size() <= INI_VALUE_MAX &&
            IniPut(table, current, key, value) == 1;
 }
-
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 }  // namespace
 
@@ -236,23 +223,17 @@ bool IniParseStored(CONFIG_TABLE& table, std::string_view text) {
 }
 
 int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
-    const Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return errno == ENOENT ? 0 : -1;
     std::string text;
-    char chunk[4096];
-    bool oversized = false;
-    for (;;) {
-        const ssize_t n = read(file.fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-        if (text.size() > INI_FILE_MAX) {
-            text.resize(INI_FILE_MAX);
-            oversized = true;
+    switch (PF_ReadStoredFile(path, INI_FILE_MAX + 1, text)) {
+        case PF_StoredRead::Missing:
+            return 0;
+        case PF_StoredRead::Unreadable:
+            return -1;
+        case PF_StoredRead::Read:
             break;
-        }
     }
+    const bool oversized = text.size() > INI_FILE_MAX;
+    if (oversized) text.resize(INI_FILE_MAX);
     const bool parsedWhole = IniParseStored(table, text);
     if (whole != nullptr) *whole = parsedWhole && !oversized;
     return 1;
@@ -271,6 +252,7 @@ std::uint64_t IniWriteCount() {
 int CreateCfgTable() {
     Loader& l = loader();
     l.bModified = false;
+    l.bWritable = true;
     try {
         l.g_stConfigTable = std::make_unique<CONFIG_TABLE>();
     } catch (const std::bad_alloc&) {
@@ -290,17 +272,13 @@ int LoadCfgFile(const char* path) {
     const std::string host = PF_Path(l.gFilename);
     bool whole = true;
     const int read = IniReadFile(host, *l.g_stConfigTable, &whole);
-    if (read != 0 && (read < 0 || !whole)) {
-        // What could not be read is not lost when the file is written anew below.
-        PF_KeepFileAside(host, INI_KEPT_MAX);
-        l.bModified = true;
-    }
-    if (read != 1) {
-        // A file not there yet is a first start, whose defaults the callers write: no error.
-        if (read != 0) std::printf("open file error\n");
-        return 0;
-    }
-    return 1;
+    // What could not be read is not lost when the file is written anew below: a file that
+    // cannot be read at all is moved aside, and where it cannot be, it is never written over.
+    if (read < 0) l.bWritable = PF_KeepFileAside(host, INI_KEPT_MAX);
+    if (read == 1 && !whole) PF_KeepFileAside(host, INI_KEPT_MAX);
+    if (read < 0 || !whole) l.bModified = true;
+    // A file not there yet is a first start, whose defaults the callers write: no error.
+    return read == 1 ? 1 : 0;
 }
 
 int LoadCfgText(std::string_view text) {
@@ -365,7 +343,8 @@ int SaveCfgFile() {
     Loader& l = loader();
     PF_Trace("\n[%s]:bModified=%d\n", "SaveCfgFile", l.bModified ? 1 : 0);
     if (!l.bModified || !l.g_stConfigTable) return 1;
-    if (!IniWriteFile(PF_Path(l.gFilename), *l.g_stConfigTable, kCfgFileMode)) {
+    if (!l.bWritable) return 0;
+    if (!IniWriteFile(PF_Path(l.gFilename), *l.g_stConfigTable, PF_STORED_FILE_MODE)) {
         std::printf("SaveCfgFile open file error\n");
         return 0;
     }

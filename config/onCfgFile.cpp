@@ -13,6 +13,7 @@
 #include "main.h"
 #include "osa_dir.h"
 #include "osa_file.h"
+#include "pf_atomic_file.h"
 #include "pf_root.h"
 
 namespace {
@@ -70,7 +71,7 @@ void LoadSystemCfg() {
     const std::string path = CfgFilePath(kSystemCfg);
     LoadFile(path, InitSystemConfigInfo);
     // A file left readable to others by an older build holds the door-open code.
-    chmod(PF_Path(path).c_str(), 0600);
+    chmod(PF_Path(path).c_str(), PF_STORED_FILE_MODE);
 }
 
 int GetCfgIntValue(const char* section, const char* key, int min, int max, int def) {

@@ -1,33 +1,60 @@
 // osa/record_files.cpp
 #include "record_files.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
+#include <mutex>
+#include <set>
 
-#include "osa_file.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
 
 namespace {
 
-constexpr mode_t kFileMode = 0600;  // calls, rooms and messages of the household
+// The files whose loads found them Unusable: what they hold is still there for a later start.
+struct Unwritable {
+    std::mutex guard;
+    std::set<std::string> paths;  // host paths
+};
+Unwritable& unwritable() {
+    static Unwritable u;
+    return u;
+}
+
+void MarkWritable(const std::string& hostPath, bool writable) {
+    Unwritable& u = unwritable();
+    const std::lock_guard lock(u.guard);
+    if (writable)
+        u.paths.erase(hostPath);
+    else
+        u.paths.insert(hostPath);
+}
+
+bool IsWritable(const std::string& hostPath) {
+    Unwritable& u = unwritable();
+    const std::lock_guard lock(u.guard);
+    return !u.paths.contains(hostPath);
+}
 
 }  // namespace
 
-std::optional<std::size_t> RecordFileRead(const std::string& path, std::span<std::uint8_t> buffer) {
-    int length = 0;
-    if (OSA_ReadWholeFile(path.c_str(), buffer.data(), static_cast<int>(buffer.size()), &length) != 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(length);
-}
-
-std::optional<std::vector<std::uint8_t>> RecordFileLoad(const std::string& path, std::size_t most) {
-    std::vector<std::uint8_t> bytes(most + 1);
-    const auto length = RecordFileRead(path, bytes);
-    if (!length) return std::nullopt;
-    bytes.resize(*length);
-    return bytes;
+RecordFileContent RecordFileLoad(const std::string& path, std::size_t most) {
+    const std::string host = PF_Path(path);
+    std::string bytes;
+    RecordFileContent file;
+    switch (PF_ReadStoredFile(host, most + 1, bytes)) {
+        case PF_StoredRead::Read:
+            file.state = RecordFileState::Read;
+            file.bytes.assign(bytes.begin(), bytes.end());
+            break;
+        case PF_StoredRead::Missing:
+            file.state = RecordFileState::New;
+            break;
+        case PF_StoredRead::Unreadable:
+            file.state = PF_KeepFileAside(host, most) ? RecordFileState::New : RecordFileState::Unusable;
+            break;
+    }
+    MarkWritable(host, file.state != RecordFileState::Unusable);
+    return file;
 }
 
 bool RecordFileSetAside(const std::string& path, std::size_t length, std::size_t most) {
@@ -35,7 +62,9 @@ bool RecordFileSetAside(const std::string& path, std::size_t length, std::size_t
 }
 
 bool RecordFileWrite(const std::string& path, std::string_view bytes) {
-    if (PF_WriteFileAtomic(PF_Path(path), bytes, kFileMode)) return true;
+    const std::string host = PF_Path(path);
+    if (!IsWritable(host)) return false;
+    if (PF_WriteFileAtomic(host, bytes, PF_STORED_FILE_MODE)) return true;
     std::printf("records: %s not written\n", path.c_str());
     return false;
 }

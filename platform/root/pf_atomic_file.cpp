@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr mode_t kKeptMode = 0600;  // settings and records hold codes and personal data
 constexpr std::array<const char*, 3> kKeptSuffixes = {".bad", ".bad.1", ".bad.2"};
 
 struct Fd {
@@ -109,7 +108,7 @@ bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {
             return false;
         }
         const Fd out{in.fd < 0 ? -1 : mkostemp(tmp.data(), O_CLOEXEC)};
-        copied = out.fd >= 0 && fchmod(out.fd, kKeptMode) == 0 && CopyStart(in.fd, out.fd, most) &&
+        copied = out.fd >= 0 && fchmod(out.fd, PF_STORED_FILE_MODE) == 0 && CopyStart(in.fd, out.fd, most) &&
                  fsync(out.fd) == 0;
         if (!copied && out.fd >= 0) unlink(tmp.c_str());
     }
@@ -122,17 +121,41 @@ bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {
             rename((path + kKeptSuffixes[i - 1]).c_str(), (path + kKeptSuffixes[i]).c_str());
     }
     if (rename(from.c_str(), kept.c_str()) != 0) {
-        if (copied) unlink(tmp.c_str());
-        std::printf("%s could not be read whole, and it could not be kept aside\n", path.c_str());
+        if (copied) {
+            unlink(tmp.c_str());
+            std::printf("%s could not be read whole, and it could not be kept aside\n", path.c_str());
+        } else {
+            std::printf("%s cannot be read, and it could not be moved aside: left as it is\n", path.c_str());
+        }
         return false;
     }
     SyncFolderOf(path);
-    if (copied && cut)
+    if (!copied)
+        std::printf("%s cannot be read, moved to %s\n", path.c_str(), kept.c_str());
+    else if (cut)
         std::printf("%s could not be read whole, its first %llu bytes kept as %s\n", path.c_str(),
                     static_cast<unsigned long long>(most), kept.c_str());
     else
         std::printf("%s could not be read whole, kept as %s\n", path.c_str(), kept.c_str());
     return true;
+}
+
+PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::string& bytes) {
+    bytes.clear();
+    const Fd in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (in.fd < 0) return errno == ENOENT ? PF_StoredRead::Missing : PF_StoredRead::Unreadable;
+    std::array<char, 64 * 1024> buf;
+    while (bytes.size() < most) {
+        const ssize_t n = read(in.fd, buf.data(), std::min(buf.size(), most - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            bytes.clear();
+            return PF_StoredRead::Unreadable;
+        }
+        if (n == 0) break;
+        bytes.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    return PF_StoredRead::Read;
 }
 
 bool PF_RewriteFileInPlace(const std::string& path, std::string_view bytes, mode_t mode) {

@@ -1,12 +1,28 @@
-// platform/root/pf_atomic_file.h — replacing a stored file so that a power cut leaves the old
-// or the new file, never a torn one; keeping a damaged one before it is replaced; and
-// rewriting state that needs no such care.
+// platform/root/pf_atomic_file.h — reading a stored file, telling a missing one from one that
+// cannot be read; replacing it so that a power cut leaves the old or the new file, never a torn
+// one; keeping a damaged one before it is replaced; and rewriting state that needs no such care.
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The mode every settings and record file is made with, and every copy kept aside: they hold
+// the door-open codes and the household's calls, rooms and messages.
+constexpr mode_t PF_STORED_FILE_MODE = 0600;
+
+// What reading a stored file found.
+enum class PF_StoredRead {
+    Read,        // the bytes are the file's start
+    Missing,     // nothing is there by that name
+    Unreadable,  // something is there that cannot be read: no right to, not a file, an I/O error
+};
+// Reads at most `most` bytes of a stored file (a host path) into `bytes` (emptied unless Read).
+// A store must never take an unreadable file for a missing one: it would write its defaults
+// over what the file holds.
+PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::string& bytes);
 
 // Writes the bytes to a temporary file in the same folder, syncs it, renames it over `path`
 // and syncs the folder. `path` is a host path (already mapped). True when all of it worked;
@@ -20,8 +36,9 @@ bool PF_ReplaceFileUnsynced(const std::string& path, std::string_view bytes, mod
 // Keeps a copy of a stored file that its owner could not read whole and is about to replace,
 // so that what it held is still there for a service technician: the copy, of at most the file's
 // first `most` bytes (the largest file its store can hold: its owner reads no further),
-// becomes `path`.bad (mode 0600), the two kept before it move to `path`.bad.1 and `path`.bad.2,
-// and an older one goes; a file that cannot be read at all is moved there itself. No copy is
+// becomes `path`.bad (PF_STORED_FILE_MODE), the two kept before it move to `path`.bad.1 and
+// `path`.bad.2, and an older one goes; a file that cannot be read at all is moved there itself,
+// so that its store may start a new one beside it without writing over it. No copy is
 // made when the volume would be left without room for a save of `most` bytes under the margin
 // rule (pf_capacity.h). `path` is a host path. True when it was kept (one log line either way).
 bool PF_KeepFileAside(const std::string& path, std::uint64_t most);

@@ -156,12 +156,13 @@ int AutoUnlockInit() {
 }
 
 int AutoUnlockInit_ReadFile() {
-    const auto bytes = RecordFileLoad(AUTOUNLOCK_LIST_FILE, kListMost);
-    if (!bytes) return AlarmMsgSaveToFile();
-    auto decoded = AutoUnlockDecodeList(*bytes);
+    const RecordFileContent file = RecordFileLoad(AUTOUNLOCK_LIST_FILE, kListMost);
+    if (file.state == RecordFileState::Unusable) return 0;
+    if (file.state == RecordFileState::New) return AlarmMsgSaveToFile();
+    auto decoded = AutoUnlockDecodeList(file.bytes);
     if (!decoded) {
         std::printf("autounlock: %s is damaged, the list starts empty\n", AUTOUNLOCK_LIST_FILE);
-        if (RecordFileSetAside(AUTOUNLOCK_LIST_FILE, bytes->size(), kListMost)) AlarmMsgSaveToFile();
+        if (RecordFileSetAside(AUTOUNLOCK_LIST_FILE, file.bytes.size(), kListMost)) AlarmMsgSaveToFile();
         return 0;
     }
     for (const AUTOUNLOCK_RECORD& r : *decoded) store().records.push_back(r);
@@ -353,16 +354,18 @@ std::optional<AUTOUNLOCK_CFG> AutoUnlockDecodeCfg(std::span<const std::uint8_t> 
 
 AUTOUNLOCK_CFG* AutoUnlockReadCfg() {
     auto& s = store();
-    const auto bytes = RecordFileLoad(AUTOUNLOCK_CFG_FILE, AUTOUNLOCK_CFG_SIZE);
-    const std::optional<AUTOUNLOCK_CFG> read = bytes ? AutoUnlockDecodeCfg(*bytes) : std::nullopt;
+    const RecordFileContent file = RecordFileLoad(AUTOUNLOCK_CFG_FILE, AUTOUNLOCK_CFG_SIZE);
+    const bool found = file.state == RecordFileState::Read;
+    const std::optional<AUTOUNLOCK_CFG> read = found ? AutoUnlockDecodeCfg(file.bytes) : std::nullopt;
     s.image = read.value_or(AutoUnlockDefaultCfg());
     s.working = s.image;
-    if (read && bytes->size() <= AUTOUNLOCK_CFG_SIZE) return &s.working;
+    if (file.state == RecordFileState::Unusable || (read && file.bytes.size() <= AUTOUNLOCK_CFG_SIZE))
+        return &s.working;
     // Bytes behind a good schedule are damage too: the schedule stays, the file is written anew.
-    if (bytes)
+    if (found)
         std::printf("autounlock: %s is damaged, %s\n", AUTOUNLOCK_CFG_FILE,
                     read ? "its schedule is written anew" : "the default schedule is written");
-    if (!bytes || RecordFileSetAside(AUTOUNLOCK_CFG_FILE, bytes->size(), AUTOUNLOCK_CFG_SIZE))
+    if (!found || RecordFileSetAside(AUTOUNLOCK_CFG_FILE, file.bytes.size(), AUTOUNLOCK_CFG_SIZE))
         WriteCfgFile(s.image);
     return &s.working;
 }

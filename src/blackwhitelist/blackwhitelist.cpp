@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "blackwhitelist_file.h"
 #include "osa_dir.h"
-#include "pf_root.h"
 #include "record_files.h"
 
 namespace {
@@ -65,18 +63,14 @@ bool WriteList(const std::string& path, const List& list) {
     return RecordFileWrite(path, BWListFormatFile(list));
 }
 
-// Loads one list; a missing file is made empty. A damaged file yields what it holds intact;
-// false when it cannot be read or made.
+// Loads one list; a new file is made empty. A damaged file yields what it holds intact; false
+// when the file is unusable or cannot be made.
 bool LoadList(const std::string& path, List& list) {
     list.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(PF_Path(path), ec)) return !ec && WriteList(path, list);
-    const auto bytes = RecordFileLoad(path, BWLIST_FILE_MAX);
-    if (!bytes) {
-        std::printf("bwlist: %s cannot be read\n", path.c_str());
-        return false;
-    }
-    BWLIST_FILE_CONTENT content = BWListParseFile(*bytes);
+    const RecordFileContent file = RecordFileLoad(path, BWLIST_FILE_MAX);
+    if (file.state == RecordFileState::Unusable) return false;
+    if (file.state == RecordFileState::New) return WriteList(path, list);
+    BWLIST_FILE_CONTENT content = BWListParseFile(file.bytes);
     if (!content.headerValid)
         std::printf("bwlist: %s has a bad header, the list starts empty\n", path.c_str());
     if (content.dropped > 0)
@@ -85,7 +79,7 @@ bool LoadList(const std::string& path, List& list) {
     if (content.headerValid && content.countedWhole && content.dropped == 0) return true;
     // An empty file gets its header; a damaged one is kept aside and rewritten with what it
     // held intact (nothing, behind a bad header).
-    if (RecordFileSetAside(path, bytes->size(), BWLIST_FILE_MAX)) WriteList(path, list);
+    if (RecordFileSetAside(path, file.bytes.size(), BWLIST_FILE_MAX)) WriteList(path, list);
     return true;
 }
 

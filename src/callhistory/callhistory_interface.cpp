@@ -170,29 +170,19 @@ int WriteFile(const Store& s) {
     return RecordFileWrite(s.path, CallHistoryFormatFile(records)) ? 1 : 0;
 }
 
-// Loads the file into the empty table; a missing file is made.
+// Loads the file into the empty table; a new file is made.
 bool LoadFile(Store& s) {
-    const bool exists = OSA_FileIsExist(s.path.c_str()) == 1;
-    const int fd = OSA_FileOpen(s.path.c_str(), exists ? OSA_FILE_OPEN_EXISTING : OSA_FILE_OPEN_ALWAYS,
-                                OSA_FILE_READWRITE);
-    if (fd < 0) {
-        std::printf("callhistory: %s cannot be opened\n", s.path.c_str());
-        return false;
-    }
-    OSA_FileClose(fd);
-    const auto bytes = RecordFileLoad(s.path, CALLHISTORY_FILE_MAX);
-    if (!bytes) {
-        std::printf("callhistory: %s cannot be read\n", s.path.c_str());
-        return false;
-    }
-    const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(*bytes);
+    const RecordFileContent file = RecordFileLoad(s.path, CALLHISTORY_FILE_MAX);
+    if (file.state == RecordFileState::Unusable) return false;
+    if (file.state == RecordFileState::New) return WriteFile(s) == 1;
+    const CALLHISTORY_FILE_CONTENT content = CallHistoryParseFile(file.bytes);
     const bool intact = content.headerValid && content.countedWhole && content.dropped == 0;
     std::copy(content.items.begin(), content.items.end(), s.table.begin());
     s.count = static_cast<int>(content.items.size());
     if (intact) return true;
-    // A new file gets its header; a damaged one is kept aside and rewritten with what it held
+    // An empty file gets its header; a damaged one is kept aside and rewritten with what it held
     // intact (nothing, behind a bad mark).
-    if (RecordFileSetAside(s.path, bytes->size(), CALLHISTORY_FILE_MAX)) WriteFile(s);
+    if (RecordFileSetAside(s.path, file.bytes.size(), CALLHISTORY_FILE_MAX)) WriteFile(s);
     return true;
 }
 

@@ -74,24 +74,21 @@ int AddrListStore::Init(const std::string& fileName) {
     path_ = folder + fileName;
     count_ = 0;
     items_.fill(ADDRLIST_ITEM{});
-    if (OSA_FileIsExist(path_.c_str()) != 1) {
+    const std::size_t most = AddrListFileMost(traits_.capacity);
+    const RecordFileContent file = RecordFileLoad(path_, most);
+    if (file.state == RecordFileState::Unusable) return 0;
+    if (file.state == RecordFileState::New) {
         if (!RecordFileWrite(path_, AddrListEmptyFile())) return 0;
         initialised_ = true;
         return 1;
     }
-    const std::size_t most = AddrListFileMost(traits_.capacity);
-    const auto bytes = RecordFileLoad(path_, most);
-    if (!bytes) {
-        std::printf("%s: %s cannot be read\n", traits_.tag, path_.c_str());
-        return 0;
-    }
-    const ADDRLIST_FILE_CONTENT content = AddrListParseFile(*bytes, traits_.capacity);
+    const ADDRLIST_FILE_CONTENT content = AddrListParseFile(file.bytes, traits_.capacity);
     std::copy(content.items.begin(), content.items.end(), items_.begin());
     count_ = content.items.size();
     initialised_ = true;
     if (content.whole) return 1;
     // What could not be read whole is kept for a technician; the file then holds what loaded.
-    if (!RecordFileSetAside(path_, bytes->size(), most)) return 1;
+    if (!RecordFileSetAside(path_, file.bytes.size(), most)) return 1;
     if (count_ == 0)
         RecordFileWrite(path_, AddrListEmptyFile());
     else

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "miscellan.h"
 #include "osa_dir.h"
@@ -40,13 +41,9 @@ std::optional<std::string> WorkPath(const char* name, std::size_t max) {
     return path;
 }
 
-// The count stored in the file: 0 for a file shorter than 4 bytes; nothing when it cannot be
-// read.
-std::optional<std::uint32_t> StoredCount(const std::string& path) {
-    std::array<std::uint8_t, kBootCountBytes> bytes{};
-    const auto n = RecordFileRead(path, bytes);
-    if (!n) return std::nullopt;
-    if (*n < kBootCountBytes) return 0;
+// The count stored in the file's bytes: 0 for a file shorter than 4 bytes.
+std::uint32_t StoredCount(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < kBootCountBytes) return 0;
     return RecordReader(bytes).U32();
 }
 
@@ -58,14 +55,13 @@ int QueryAppBootCount() {
     if (m.bootCount != -1) return m.bootCount;
     const auto path = WorkPath(kBootCountFile, kBootCountPathMax);
     if (!path) return -1;
+    const RecordFileContent file = RecordFileLoad(*path, kBootCountBytes);
+    if (file.state == RecordFileState::Unusable) return -1;
     std::uint32_t count = 1;
-    if (OSA_FileIsExist(path->c_str())) {
-        const auto stored = StoredCount(*path);
-        if (!stored) return -1;
-        count = *stored + 1;
-    } else {
+    if (file.state == RecordFileState::Read)
+        count = StoredCount(file.bytes) + 1;
+    else
         m.bootCount = 0;  // a file that cannot be made answers 0 for the rest of the run
-    }
     std::string bytes;
     RecordWriter(bytes).U32(count);
     if (!RecordFileWrite(*path, bytes)) return -1;

@@ -55,8 +55,8 @@ struct KEY_TIMER_OPS {
 void SetKeyTimerOps(const KEY_TIMER_OPS* ops);
 
 // The number of application starts in "bootcount.dat" of the work directory, counted once per
-// run (the first query counts this start); -1 when the file cannot be opened or its path is
-// too long.
+// run (the first query counts this start); -1 when the file can neither be read nor be moved
+// aside (RecordFileLoad), or its path is too long.
 int QueryAppBootCount();
 int DeleteAppBootCount();  // 1 when deleted; the count of this run stays
 

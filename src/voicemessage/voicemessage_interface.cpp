@@ -196,24 +196,17 @@ int VMInit() {
         std::printf("voicemessage: folder %s cannot be made\n", Folder().c_str());
         return 0;
     }
-    if (const auto bytes = RecordFileLoad(path, VOICEMESSAGE_FILE_MAX)) {
-        const VOICEMESSAGE_FILE_CONTENT content = VoiceMessageParseFile(*bytes, Folder());
-        // Slot i holds the file's record i; linked oldest first, so that slot 0 is the head.
-        for (std::size_t i = content.items.size(); i-- > 0;) {
-            s.s_VoiceMessageList[i] = content.items[i];
-            LinkAsHead(s, &s.s_VoiceMessageList[i]);
-        }
-        // A damaged file is kept aside and rewritten with what it held intact.
-        if (content.dropped > 0 && RecordFileSetAside(path, bytes->size(), VOICEMESSAGE_FILE_MAX)) Save(s);
-        return 1;
+    const RecordFileContent file = RecordFileLoad(path, VOICEMESSAGE_FILE_MAX);
+    if (file.state == RecordFileState::Unusable) return 0;
+    if (file.state == RecordFileState::New) return RecordFileWrite(path, VoiceMessageFormatFile({})) ? 1 : 0;
+    const VOICEMESSAGE_FILE_CONTENT content = VoiceMessageParseFile(file.bytes, Folder());
+    // Slot i holds the file's record i; linked oldest first, so that slot 0 is the head.
+    for (std::size_t i = content.items.size(); i-- > 0;) {
+        s.s_VoiceMessageList[i] = content.items[i];
+        LinkAsHead(s, &s.s_VoiceMessageList[i]);
     }
-    // Made only where no file is: one that cannot be read is left as it is.
-    const int fd = OSA_FileOpen(path.c_str(), OSA_FILE_CREATE_NEW, OSA_FILE_WRITE);
-    if (fd < 0) {
-        std::printf("voicemessage: %s cannot be read or made\n", path.c_str());
-        return 0;
-    }
-    OSA_FileClose(fd);
+    // A damaged file is kept aside and rewritten with what it held intact.
+    if (content.dropped > 0 && RecordFileSetAside(path, file.bytes.size(), VOICEMESSAGE_FILE_MAX)) Save(s);
     return 1;
 }
 

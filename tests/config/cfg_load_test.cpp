@@ -11,6 +11,7 @@
 #include "cfg_fixture.h"
 #include "inifile.h"
 #include "onCfgFile.h"
+#include "without_file_rights.h"
 
 namespace {
 
@@ -426,6 +427,43 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
         EXPECT_EQ(ValueIn(Read("system.cfg"), "OutdoorStations", "OutdoorUnl"), "<missing>") << c.what;
         std::filesystem::remove(App("system.cfg.bad"));
     }
+}
+
+// Run as on the unit, without the right to read past a file's mode: settings that cannot be read
+// are moved aside whole, said once, and the defaults start beside them; where they cannot be
+// moved either (no right to change the folder), the file is left as it is and never written over.
+TEST_F(CfgTest, SettingsThatCannotBeReadAreMovedAsideOrLeftAsTheyAreNeverWrittenOver) {
+    const std::string settings = "[Volume]\nRingVol=5\n[OutdoorStations]\nOutdoorUnlockPwd=4321\n";
+    CfgInit();  // the limits file, read before the settings
+    for (const bool movable : {true, false}) {
+        SCOPED_TRACE(movable);
+        std::filesystem::remove(App("system.cfg.bad"));
+        Write("system.cfg", settings);
+        ASSERT_EQ(chmod(App("system.cfg").c_str(), 0), 0);
+        if (!movable) {
+            ASSERT_EQ(chmod(App("").c_str(), 0555), 0);
+        }
+        const ProgramResult run = RunWithoutFileRights([] {
+            LoadSystemCfg();
+            return GetRingVolume();
+        });
+        ASSERT_EQ(chmod(App("").c_str(), 0755), 0);
+        EXPECT_EQ(run.exitCode, 3) << "the default volume\n" << run.output;
+        std::size_t lines = 0;
+        std::istringstream out(run.output);
+        for (std::string line; std::getline(out, line);)
+            lines += line.find("cannot be read") != std::string::npos &&
+                     line.find("/system.cfg ") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << run.output;
+        const std::string unreadable = movable ? "system.cfg.bad" : "system.cfg";
+        ASSERT_EQ(chmod(App(unreadable).c_str(), 0600), 0);
+        EXPECT_EQ(Read(unreadable), settings);
+        if (movable) {
+            EXPECT_EQ(ValueIn(Read("system.cfg"), "Volume", "RingVol"), "3");
+            EXPECT_EQ(Mode("system.cfg"), 0600u);
+        }
+    }
+    std::filesystem::remove(App("system.cfg.bad"));
 }
 
 TEST_F(CfgTest, ASettingWrittenIntoAnOversizedFileKeepsTheFileAside) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "cfg_fixture.h"
@@ -240,13 +241,19 @@ TEST_F(IniLoader, LookupsAnswerMissingKeysAndCopyLikeAFixedField) {
     EXPECT_EQ(GetCfgValue("S", "four", nullptr, 4), 0);
 }
 
-TEST_F(IniLoader, FileThatCannotBeReadIsReported) {
-    std::filesystem::create_directories(App("system.cfg"));  // there, but no file to read
+TEST_F(IniLoader, FileThatCannotBeReadIsMovedAsideOnceAndReported) {
+    std::filesystem::create_directories(App("system.cfg/inner"));  // there, but no file to read
     ASSERT_EQ(CreateCfgTable(), 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadCfgFile(App("system.cfg").c_str()), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("open file error\n"), std::string::npos) << out;
+    EXPECT_EQ(SaveCfgFile(), 1);
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    std::string said;
+    for (std::string line; std::getline(out, line);)
+        if (line.find("system.cfg") != std::string::npos) said += line + "\n";
+    EXPECT_EQ(said, App("system.cfg") + " cannot be read, moved to " + App("system.cfg.bad") + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(App("system.cfg.bad/inner")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(App("system.cfg")));
 }
 
 TEST_F(IniLoader, CallsWithoutATableFailSoftly) {

@@ -2,11 +2,13 @@
 // gives the station, and that every file it had to replace is kept aside first.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "inifile.h"
@@ -16,6 +18,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "without_file_rights.h"
 
 using namespace std::chrono_literals;
 
@@ -67,6 +70,20 @@ int RunStationOnce(const TempRoot& root, std::string& output) {
     const int code = app.wait(kStartStopTimeout);
     output = app.output();
     return ready ? code : -1;
+}
+
+mode_t ModeOf(const std::string& hostPath) {
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The lines of the text that name the file.
+std::size_t LinesNaming(const std::string& text, const std::string& path) {
+    const std::string name = path.substr(path.rfind('/'));
+    std::size_t lines = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines += line.find(name) != std::string::npos ? 1 : 0;
+    return lines;
 }
 
 TEST(StoredFiles, DamagedFilesKeepWhatTheyHoldAndAreKeptAsideBeforeTheyAreReplaced) {
@@ -148,6 +165,66 @@ TEST(StoredFiles, ListsHoldTheirCountedEntriesAndNothingBehindThem) {
     EXPECT_TRUE(root.read(kUser + "blackwhitelist/whitelist.dat.bad") ==
                 grownWhiteList.substr(0, kWhiteListMost));
     EXPECT_EQ(root.read(kUser + "blackwhitelist/whitelist.dat"), whiteList);
+}
+
+// Run as on the unit, without the right to read past a file's mode: every store finds its file
+// there but unreadable, says so once, moves it aside whole and starts anew beside it.
+TEST(StoredFiles, FilesThatCannotBeReadAreMovedAsideAndNeverWrittenOver) {
+    TempRoot root;
+    std::string dictionary = std::string("HC\x05\xC0\x01\x00\x08\x00", 8) + std::string(64, '\0');
+    dictionary[8] = 7;                                                                  // id
+    for (int i = 0; i < 16; ++i) dictionary[8 + 24 + i] = static_cast<char>(0xA0 + i);  // the key
+    const struct {
+        const char* what;
+        std::string path;
+        std::string bytes;
+    } files[] = {
+        {"arming dictionary", kUser + "arm_sysinfo_list.dat", dictionary},
+        {"call history", kUser + "call_history_list.dat", CallHistory(1, {"11"})},
+        {"black list", kUser + "blackwhitelist/blacklist.dat", RoomList(1, 4, {"7"})},
+        {"voice messages", kUser + "audio/mleaveword/voice_message_list.dat", Garbage(304)},
+        {"call-out list", kUser + "call_out_list.dat", Garbage(160)},
+        {"auto-unlock schedule", kApp + "autounlock.cfg", Garbage(28)},
+        {"boot count", kApp + "bootcount.dat", std::string("\x05\0\0\0", 4)},
+    };
+    for (const auto& f : files) {
+        root.write(f.path, f.bytes);
+        std::filesystem::permissions(root.path(f.path), std::filesystem::perms::none);
+    }
+
+    std::string output;
+    const ProgramResult run = RunWithoutFileRights([&root, &output] {
+        const int code = RunStationOnce(root, output);
+        std::fputs(output.c_str(), stdout);
+        return code;
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        const std::string host = root.path(f.path);
+        EXPECT_EQ(LinesNaming(run.output, f.path), 1u) << "said once";
+        if (!std::filesystem::exists(host + ".bad")) {
+            ADD_FAILURE() << "not kept aside";
+            continue;
+        }
+        std::filesystem::permissions(host + ".bad", std::filesystem::perms::owner_read);
+        EXPECT_TRUE(root.read(f.path + ".bad") == f.bytes) << "the file as it was";
+    }
+}
+
+// Settings and records hold codes and the household's calls, rooms and messages: a new root's
+// files are made readable to the station alone.
+TEST(StoredFiles, ANewRootsRecordFilesAreTheStationsAlone) {
+    TempRoot root;
+    std::string output;
+    ASSERT_EQ(RunStationOnce(root, output), 0) << output;
+    for (const std::string& path :
+         {kApp + "system.cfg", kApp + "autounlock.cfg", kApp + "bootcount.dat",
+          kUser + "call_history_list.dat", kUser + "call_out_list.dat", kUser + "relay_list.dat",
+          kUser + "monitor_list.dat", kUser + "arm_sysinfo_list.dat", kUser + "blackwhitelist/blacklist.dat",
+          kUser + "blackwhitelist/whitelist.dat", kUser + "audio/mleaveword/voice_message_list.dat"})
+        EXPECT_EQ(ModeOf(root.path(path)), 0600u) << path;
 }
 
 }  // namespace

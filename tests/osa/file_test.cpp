@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "osa.h"
 #include "osa_file.h"
+#include "record_files.h"
 #include "temp_root.h"
+#include "without_file_rights.h"
 
 namespace {
 
@@ -448,4 +451,66 @@ TEST_F(ExecShellCmd, DumpProcInfoShowsMemoryAndThreads) {
     EXPECT_NE(output.find("MemTotal"), std::string::npos);
     EXPECT_NE(output.find("/proc/" + std::to_string(getpid()) + "/task"), std::string::npos);
     EXPECT_NE(output.find("after pclose(cat /proc/meminfo), ret(0)"), std::string::npos);
+}
+
+// ---- the record stores' files ----
+
+namespace {
+
+std::size_t LinesNaming(const std::string& output, const std::string& name) {
+    std::size_t lines = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines += line.find(name) != std::string::npos ? 1 : 0;
+    return lines;
+}
+
+}  // namespace
+
+// Run as on the unit, without the right to read past a file's mode: a store tells a missing file
+// from one it cannot read. One that cannot be read is moved aside whole, said once, and the store
+// starts anew beside it; one that cannot be moved either is left as it is and never written over.
+TEST(RecordFiles, AFileThatCannotBeReadIsMovedAsideOrLeftAloneNeverTakenForMissing) {
+    TempRoot root;
+    const std::string folder = "/usr/mnt/userdata/";
+    root.write(folder + "kept.dat", "kept");
+    root.write(folder + "moved.dat", "moved");
+    root.write(folder + "locked/stays.dat", "locked");
+    ASSERT_EQ(chmod(root.path(folder + "moved.dat").c_str(), 0), 0);
+    ASSERT_EQ(chmod(root.path(folder + "locked/stays.dat").c_str(), 0), 0);
+    ASSERT_EQ(chmod(root.path(folder + "locked").c_str(), 0555), 0);
+
+    const ProgramResult run = RunWithoutFileRights([&folder] {
+        const auto state = [](const std::string& path) { return RecordFileLoad(path, 64).state; };
+        EXPECT_EQ(state(folder + "missing.dat"), RecordFileState::New);
+        const RecordFileContent kept = RecordFileLoad(folder + "kept.dat", 64);
+        EXPECT_EQ(kept.state, RecordFileState::Read);
+        EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), "kept");
+        EXPECT_EQ(state(folder + "moved.dat"), RecordFileState::New);
+        EXPECT_TRUE(RecordFileWrite(folder + "moved.dat", "new"));
+        EXPECT_EQ(state(folder + "locked/stays.dat"), RecordFileState::Unusable);
+        EXPECT_FALSE(RecordFileWrite(folder + "locked/stays.dat", "new"));
+        return testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_EQ(chmod(root.path(folder + "locked").c_str(), 0755), 0);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    EXPECT_EQ(root.read(folder + "moved.dat"), "new");
+    EXPECT_EQ(ModeOf(root.path(folder + "moved.dat")), 0600);
+    ASSERT_EQ(chmod(root.path(folder + "moved.dat.bad").c_str(), 0600), 0);
+    EXPECT_EQ(root.read(folder + "moved.dat.bad"), "moved");
+    ASSERT_EQ(chmod(root.path(folder + "locked/stays.dat").c_str(), 0600), 0);
+    EXPECT_EQ(root.read(folder + "locked/stays.dat"), "locked");
+    EXPECT_FALSE(Exists(root.path(folder + "locked/stays.dat.bad")));
+    EXPECT_EQ(LinesNaming(run.output, "/moved.dat"), 1u) << run.output;
+    EXPECT_EQ(LinesNaming(run.output, "/stays.dat"), 1u) << run.output;
+}
+
+// A file longer than its store's largest intact form is read one byte further and no more, so
+// that it shows as damaged whatever it grew to.
+TEST(RecordFiles, ALoadReadsOneByteMoreThanTheLargestIntactFile) {
+    TempRoot root;
+    root.write("/usr/mnt/userdata/grown.dat", std::string(4096, 'g'));
+    const RecordFileContent file = RecordFileLoad("/usr/mnt/userdata/grown.dat", 100);
+    EXPECT_EQ(file.state, RecordFileState::Read);
+    EXPECT_EQ(file.bytes.size(), 101u);
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "pf_atomic_file.h"
 #include "pf_capacity.h"
@@ -15,6 +17,7 @@
 #include "process_runner.h"
 #include "temp_root.h"
 #include "traces_on.h"
+#include "without_file_rights.h"
 
 TEST(DeviceRoot, UnitPathsMapIntoTheRootAndOthersStay) {
     TempRoot root;
@@ -213,6 +216,37 @@ TEST(AtomicFile, ACopyAsideHoldsAtMostWhatItsStoreCanAndLeavesRoomForASave) {
         }
         EXPECT_TRUE(root.read("/usr/mnt/userdata/list.dat") == c.damaged) << "the file stays until replaced";
     }
+}
+
+TEST(StoredFile, AReadTellsAMissingFileFromOneThatCannotBeRead) {
+    TempRoot root;
+    root.write("/usr/mnt/userdata/list.dat", "0123456789");
+    root.write("/usr/mnt/userdata/locked.dat", "secret");
+    ASSERT_EQ(chmod(root.path("/usr/mnt/userdata/locked.dat").c_str(), 0), 0);
+    std::filesystem::create_directories(root.path("/usr/mnt/userdata/folder.dat"));
+    struct Case {
+        const char* what;
+        const char* path;
+        PF_StoredRead want;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a file, up to the bound", "/usr/mnt/userdata/list.dat", PF_StoredRead::Read, "0123"},
+        {"nothing there", "/usr/mnt/userdata/none.dat", PF_StoredRead::Missing, ""},
+        {"no folder there", "/usr/mnt/nothing/none.dat", PF_StoredRead::Missing, ""},
+        {"a folder", "/usr/mnt/userdata/folder.dat", PF_StoredRead::Unreadable, ""},
+        {"no right to read it", "/usr/mnt/userdata/locked.dat", PF_StoredRead::Unreadable, ""},
+    };
+    // The cases run as on the unit, without the right to read past a file's mode.
+    const ProgramResult run = RunWithoutFileRights([&] {
+        for (const Case& c : cases) {
+            std::string bytes = "stale";
+            EXPECT_EQ(PF_ReadStoredFile(root.path(c.path), 4, bytes), c.want) << c.what;
+            EXPECT_EQ(bytes, c.bytes) << c.what;
+        }
+        return testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {

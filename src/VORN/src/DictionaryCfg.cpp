@@ -13,9 +13,6 @@
 #include <string>
 
 #include "osa_dir.h"
-#include "osa_file.h"
-#include "pf_atomic_file.h"
-#include "pf_root.h"
 #include "record_codec.h"
 #include "record_files.h"
 #include "vorn_devicemodel.h"
@@ -25,7 +22,6 @@ namespace {
 
 constexpr std::uint8_t kFileHead[] = {'H', 'C', 0x05, 0xC0};
 constexpr std::size_t kHeader = 8;
-constexpr mode_t kFileMode = 0600;
 
 constexpr std::uint8_t kEmpty = 0xFF;
 constexpr int kFirstWindowChannel = 30;
@@ -69,7 +65,7 @@ struct Store {
     std::array<DICT_ENTRY, DICT_MAX_ENTRIES> dict{};
     int count = 0;
     bool ready = false;
-    std::string hostPath;
+    std::string path;  // the unit's
 
     InfoTable<6> t1;
     InfoTable<64> t2;
@@ -142,10 +138,7 @@ std::string FileBytes() {
 
 bool Save() {
     auto& s = store();
-    if (!s.ready) return false;
-    if (PF_WriteFileAtomic(s.hostPath, FileBytes(), kFileMode)) return true;
-    std::printf("SaveArmDictionary: cannot write %s\n", s.hostPath.c_str());
-    return false;
+    return s.ready && RecordFileWrite(s.path, FileBytes());
 }
 
 template <typename T, typename Read>
@@ -297,25 +290,20 @@ int DictionaryCfgInit() {
     s.dict = {};  // an empty dictionary is written as its whole table
     const std::string dir = OSA_GetUserDir();
     if (dir.empty()) return 0;
-    const std::string path = dir + DICT_FILE_NAME;
-    s.hostPath = PF_Path(path);
-    const auto bytes = RecordFileLoad(path, DICT_FILE_MOST);
-    if (!bytes && OSA_FileIsExist(path.c_str()) == 1) {
-        // Not written over: what it holds may still be read at the next start.
-        std::printf("DictionaryCfgInit: %s cannot be read; the dictionary stays in memory\n",
-                    s.hostPath.c_str());
-        return 0;
-    }
-    const ARM_DICTIONARY_FILE file = bytes ? ParseArmDictionary(*bytes) : ARM_DICTIONARY_FILE{};
-    std::copy(file.entries.begin(), file.entries.end(), s.dict.begin());
-    s.count = static_cast<int>(file.entries.size());
+    s.path = dir + DICT_FILE_NAME;
+    const RecordFileContent file = RecordFileLoad(s.path, DICT_FILE_MOST);
+    if (file.state == RecordFileState::Unusable) return 0;
+    const ARM_DICTIONARY_FILE dictionary =
+        file.state == RecordFileState::Read ? ParseArmDictionary(file.bytes) : ARM_DICTIONARY_FILE{};
+    std::copy(dictionary.entries.begin(), dictionary.entries.end(), s.dict.begin());
+    s.count = static_cast<int>(dictionary.entries.size());
     s.ready = true;
-    if (file.intact) return 1;
-    if (bytes && !bytes->empty())
-        std::printf("DictionaryCfgInit: %s is damaged; %s\n", s.hostPath.c_str(),
-                    file.valid ? "its entries are written anew" : "started afresh");
+    if (dictionary.intact) return 1;
+    if (!file.bytes.empty())
+        std::printf("DictionaryCfgInit: %s is damaged; %s\n", s.path.c_str(),
+                    dictionary.valid ? "its entries are written anew" : "started afresh");
     // A file that could not be kept aside stays as it is: the dictionary lives in memory.
-    if (bytes && !RecordFileSetAside(path, bytes->size(), DICT_FILE_MOST)) return 1;
+    if (!RecordFileSetAside(s.path, file.bytes.size(), DICT_FILE_MOST)) return 1;
     if (Save()) return 1;
     s.ready = false;
     return 0;

@@ -44,9 +44,10 @@ ARM_DICTIONARY_FILE ParseArmDictionary(std::span<const std::uint8_t> bytes);
 constexpr std::size_t DICT_FILE_MOST = 8 + sizeof(DICT_ENTRY) * DICT_MAX_ENTRIES;
 
 // Loads the dictionary from its file; one that is not intact is kept aside as ".bad" and
-// written anew with what it held (nothing, when it was not valid). 1 ready, 0 when the folder
-// or the file cannot be made, or the file is there but cannot be read (the dictionary then
-// stays in memory only, and the file as it is).
+// written anew with what it held (nothing, when it was not valid), and one that cannot be read
+// is moved there and a new one started. 1 ready, 0 when the folder or the file cannot be made,
+// or the file can neither be read nor be moved aside (the dictionary then stays in memory only,
+// and the file as it is).
 int DictionaryCfgInit();
 void DictionaryCfgDeInit();  // forgets the dictionary; the file stays as written
 

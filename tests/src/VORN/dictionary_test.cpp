@@ -10,6 +10,7 @@
 #include "DictionaryCfg.h"
 #include "home_model.h"
 #include "temp_root.h"
+#include "without_file_rights.h"
 
 namespace {
 
@@ -186,13 +187,40 @@ TEST_F(Dictionary, BytesBeyondTheTableAreKeptAsideWithinTheBoundAndTheFileRewrit
     }
 }
 
-TEST_F(Dictionary, AFileThatCannotBeReadIsNeverWrittenOver) {
+// Run as on the unit, without the right to read past a file's mode: a dictionary that cannot be
+// read is never taken for a missing one. It is moved aside whole, said once, and a new one starts
+// beside it; where it cannot be moved either (no right to change its folder), it is left as it is
+// and the dictionary lives in memory.
+TEST_F(Dictionary, AFileThatCannotBeReadIsMovedAsideOrLeftAsItIsNeverWrittenOver) {
     const std::string file = Header(1) + std::string(64, '\x01');
-    root_.write(kFile, file);
-    root_.write("sim/capacity", "/usr/mnt 67108864 2097152\n");  // a full user flash refuses opens
-    EXPECT_EQ(DictionaryCfgInit(), 0);
-    EXPECT_NE(DictionaryCfgSetKey(7, 8, Key(0).data()), nullptr) << "kept in memory";
-    EXPECT_TRUE(root_.read(kFile) == file);
+    const std::string folder = root_.path("/usr/mnt/userdata");
+    for (const bool movable : {true, false}) {
+        SCOPED_TRACE(movable);
+        std::filesystem::remove(root_.path(kFile + std::string(".bad")));
+        root_.write(kFile, file);
+        ASSERT_EQ(chmod(root_.path(kFile).c_str(), 0), 0);
+        if (!movable) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        const ProgramResult run = RunWithoutFileRights([] {
+            const int ready = DictionaryCfgInit();
+            const bool kept = DictionaryCfgSetKey(7, 8, Key(0).data()) != nullptr;
+            return ready * 2 + (kept ? 1 : 0);
+        });
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        EXPECT_EQ(run.exitCode, movable ? 3 : 1) << run.output;
+        std::size_t lines = 0;
+        for (auto at = run.output.find(DICT_FILE_NAME); at != std::string::npos;
+             at = run.output.find(DICT_FILE_NAME, run.output.find('\n', at)))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << run.output;
+        const std::string unreadable = movable ? kFile + std::string(".bad") : kFile;
+        ASSERT_EQ(chmod(root_.path(unreadable).c_str(), 0600), 0);
+        EXPECT_TRUE(root_.read(unreadable) == file) << "the file as it was";
+        if (movable) {
+            EXPECT_EQ(root_.read(kFile).size(), 72u) << "a new dictionary with the new key alone";
+        }
+    }
 }
 
 // ---- information tables ----

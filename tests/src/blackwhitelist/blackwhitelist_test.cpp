@@ -273,31 +273,33 @@ TEST_F(BWStore, UnwrittenChangeReportsFailureAndKeepsTheOldList) {
     EXPECT_EQ(names, (std::vector<std::string>{"blacklist.dat", "whitelist.dat"}));  // no temporary files
 }
 
-TEST_F(BWStore, UnusableFolderOrFileFailsInitAndEveryRoomMayCall) {
-    struct Case {
-        const char* what;
-        std::string blocker;  // a file where the store needs a folder, or a folder where a file
-        int goodKind;         // the list whose file is intact, or -1
-    };
-    const std::string folder = kFolder;
-    const Case cases[] = {
-        {"list folder is a file", folder, -1},
-        {"black-list file is a folder", folder + "/blacklist.dat/x", TYPE_WHITELIST},
-        {"white-list file is a folder", folder + "/whitelist.dat/x", TYPE_BLACKLIST},
-    };
+TEST_F(BWStore, WithoutItsFolderInitFailsAndEveryRoomMayCall) {
+    root_.write(kFolder, "a file where the folder belongs");
+    EXPECT_EQ(BWListInit(), 0);
+    EXPECT_EQ(BWListGetTotal(TYPE_BLACKLIST) + BWListGetTotal(TYPE_WHITELIST), 0);
+    EXPECT_EQ(BWListAllowCallIn("7"), 1);
+    EXPECT_EQ(BWList_AddOne(TYPE_BLACKLIST, "8"), 0);
+    EXPECT_EQ(BWList_ClearBoth(), 0);
+    EXPECT_EQ(BWListSave2File(TYPE_WHITELIST), 0);
+}
+
+// What stands where a list file belongs and cannot be read as one is moved aside whole, and the
+// list starts empty beside it; the other list loads as it was.
+TEST_F(BWStore, AFolderWhereAListFileBelongsIsMovedAsideAndTheListStartsEmpty) {
     const std::string listed = Head(1) + Entry(0, "7");
-    for (const auto& c : cases) {
+    for (const int kind : {TYPE_BLACKLIST, TYPE_WHITELIST}) {
+        SCOPED_TRACE(kind);
+        BWListDeInit();
         std::filesystem::remove_all(root_.path(kFolder));
-        root_.write(c.blocker, "x");
-        if (c.goodKind >= 0) Place(c.goodKind, listed);
-        EXPECT_EQ(BWListInit(), 0) << c.what;
-        EXPECT_EQ(BWListGetTotal(TYPE_BLACKLIST) + BWListGetTotal(TYPE_WHITELIST), 0) << c.what;
-        EXPECT_EQ(BWListAllowCallIn("7"), 1) << c.what;
-        EXPECT_EQ(BWList_AddOne(TYPE_BLACKLIST, "8"), 0) << c.what;
-        EXPECT_EQ(BWList_ClearBoth(), 0) << c.what;
-        EXPECT_EQ(BWListSave2File(TYPE_WHITELIST), 0) << c.what;
-        if (c.goodKind < 0) continue;
-        EXPECT_EQ(File(c.goodKind), listed) << c.what;
+        const int other = kind == TYPE_BLACKLIST ? TYPE_WHITELIST : TYPE_BLACKLIST;
+        root_.write(FileOf(kind) + "/x", "x");
+        Place(other, listed);
+        ASSERT_EQ(BWListInit(), 1);
+        EXPECT_EQ(BWListGetTotal(kind), 0);
+        EXPECT_EQ(Rooms(other), (std::vector<std::string>{"7"}));
+        EXPECT_EQ(root_.read(FileOf(kind) + ".bad/x"), "x");
+        EXPECT_EQ(File(kind), kEmptyFile);
+        EXPECT_EQ(File(other), listed);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "uart.h"
 #include "udp_listener.h"
 #include "wait_bound.h"
+#include "without_file_rights.h"
 
 using namespace std::chrono_literals;
 
@@ -144,6 +145,7 @@ protected:
         Root();
         ASSERT_STRNE(OSA_GetWorkDir(), "");
         std::filesystem::remove_all(File());
+        std::filesystem::remove_all(File() + ".bad");
     }
     static std::string File() { return Root().path("/usr/app/bootcount.dat"); }
     // The count a fresh run answers to two queries, as its exit status (-1 as 255). The child
@@ -177,10 +179,39 @@ TEST_F(BootCount, CountsOneStartPerRunInFourLittleEndianBytes) {
     }
 }
 
-TEST_F(BootCount, AFileThatCannotBeOpenedAnswersMinusOne) {
-    std::filesystem::create_directory(File());
-    EXPECT_EXIT(_exit(QueryAppBootCount() & 0xFF), testing::ExitedWithCode(255), "");
-    EXPECT_TRUE(std::filesystem::is_directory(File()));
+// Run as on the unit, without the right to read past a file's mode: a count that cannot be
+// read is moved aside and the count starts again beside it; where it cannot be moved either (no
+// right to change the folder), the query answers -1 and the file stays as it was.
+TEST_F(BootCount, ACountThatCannotBeReadIsMovedAsideAndNeverWrittenOver) {
+    const std::string five("\x05\x00\x00\x00", 4);
+    const std::string folder = Root().path("/usr/app");
+    struct stat folderStat {};
+    ASSERT_EQ(stat(folder.c_str(), &folderStat), 0);
+    for (const bool movable : {true, false}) {
+        SCOPED_TRACE(movable);
+        std::filesystem::remove(File() + ".bad");
+        Root().write("/usr/app/bootcount.dat", five);
+        ASSERT_EQ(chmod(File().c_str(), 0), 0);
+        if (!movable) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        const ProgramResult run = RunWithoutFileRights([] { return QueryAppBootCount() & 0xFF; });
+        chmod(folder.c_str(), folderStat.st_mode & 07777);
+        const std::string kept = movable ? File() + ".bad" : File();
+        ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+        EXPECT_EQ(run.exitCode, movable ? 1 : 255) << run.output;
+        EXPECT_EQ(Root().read("/usr/app/bootcount.dat" + std::string(movable ? ".bad" : "")), five);
+        if (movable) {
+            EXPECT_EQ(Root().read("/usr/app/bootcount.dat"), std::string("\x01\x00\x00\x00", 4));
+        }
+    }
+}
+
+TEST_F(BootCount, AFolderWhereTheCountBelongsIsMovedAsideAndTheCountStartsAgain) {
+    std::filesystem::create_directories(File() + "/inner");
+    EXPECT_EXIT(QueryTwiceAndExit(), testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(std::filesystem::is_directory(File() + ".bad/inner"));
+    EXPECT_EQ(Root().read("/usr/app/bootcount.dat"), std::string("\x01\x00\x00\x00", 4));
 }
 
 TEST_F(BootCount, DeletingTheFileStartsTheCountAgain) {
