@@ -17,6 +17,7 @@
 
 #include "osa_file.h"
 #include "osa_mem.h"
+#include "pf_atomic_file.h"
 #include "pf_root.h"
 #include "pf_shell.h"
 
@@ -230,6 +231,13 @@ const char* OSA_GetUserDir() {
 
 const char* OSA_GetVFAT() {
     return EnsuredDir(kVfatDir);
+}
+
+void OSA_RemoveLeftOverTemporaries() {
+    const std::string work = OSA_GetWorkDir();
+    const std::string user = OSA_GetUserDir();
+    if (!work.empty()) PF_RemoveLeftOverTemporaries(PF_Path(work), false);
+    if (!user.empty()) PF_RemoveLeftOverTemporaries(PF_Path(user), true);
 }
 
 int OSA_MountUserVolum(int mount) {

@@ -9,6 +9,10 @@ int CreateDirEx(const char* path);                   // every missing folder of 
 const char* OSA_GetUserDir();                        // "/usr/mnt/userdata/", or "" when it cannot be made
 const char* OSA_GetVFAT();                           // "/vfat", or ""
 int OSA_MountUserVolum(int mount);                   // the command's or the unmount's result
+// Removes what saves cut short by a kill or a power cut left in the stores' folders: the work
+// folder, and the user-data folder with every folder below it (PF_RemoveLeftOverTemporaries).
+// For the station's start, before any of its threads saves a file.
+void OSA_RemoveLeftOverTemporaries();
 
 // File search: one folder's entries whose extension is in a list ("img|gz||") plus its folders.
 using OSA_FIND_HANDLE = void*;                       // null or (void*)-1: no search

@@ -7,14 +7,35 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "pf_capacity.h"
 
 namespace {
 
 constexpr std::array<const char*, 3> kKeptSuffixes = {".bad", ".bad.1", ".bad.2"};
+
+// A temporary file is its file's name and this; mkostemp fills the X with letters and digits.
+constexpr std::string_view kTemporaryMark = ".tmp";
+constexpr std::string_view kTemporaryFill = "XXXXXX";
+
+std::string TemporaryFor(const std::string& path) {
+    return path + std::string(kTemporaryMark) + std::string(kTemporaryFill);
+}
+
+bool IsTemporaryName(std::string_view name) {
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryFill.size();
+    if (name.size() <= tail) return false;
+    const std::string_view mark = name.substr(name.size() - tail, kTemporaryMark.size());
+    const std::string_view fill = name.substr(name.size() - kTemporaryFill.size());
+    return mark == kTemporaryMark && std::all_of(fill.begin(), fill.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0;
+           });
+}
 
 struct Fd {
     int fd;
@@ -70,7 +91,7 @@ void SyncFolderOf(const std::string& path) {
 // bytes whole. `durable` syncs the file and the folder, so that a power cut keeps one of them.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, bool durable) {
     if (path.empty()) return false;
-    std::string tmp = path + ".tmpXXXXXX";
+    std::string tmp = TemporaryFor(path);
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
@@ -94,7 +115,7 @@ bool PF_ReplaceFileUnsynced(const std::string& path, std::string_view bytes, mod
 
 bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {
     if (path.empty()) return false;
-    std::string tmp = path + kKeptSuffixes[0] + ".tmpXXXXXX";
+    std::string tmp = TemporaryFor(path + kKeptSuffixes[0]);
     bool copied = false;
     bool cut = false;
     {
@@ -156,6 +177,31 @@ PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::
         bytes.append(buf.data(), static_cast<std::size_t>(n));
     }
     return PF_StoredRead::Read;
+}
+
+std::size_t PF_RemoveLeftOverTemporaries(const std::string& folder, bool subfolders) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::size_t removed = 0;
+    const auto removeIfLeftOver = [&removed](const fs::directory_entry& entry) {
+        std::error_code statError;
+        if (!entry.is_regular_file(statError) || entry.is_symlink(statError) ||
+            !IsTemporaryName(entry.path().filename().native()))
+            return;
+        if (unlink(entry.path().c_str()) != 0) return;
+        std::printf("%s: a save cut short left it, removed\n", entry.path().c_str());
+        ++removed;
+    };
+    if (subfolders) {
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
+             !ec && it != end; it.increment(ec))
+            removeIfLeftOver(*it);
+    } else {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            removeIfLeftOver(*it);
+    }
+    return removed;
 }
 
 bool PF_RewriteFileInPlace(const std::string& path, std::string_view bytes, mode_t mode) {

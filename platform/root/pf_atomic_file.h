@@ -1,6 +1,7 @@
 // platform/root/pf_atomic_file.h — reading a stored file, telling a missing one from one that
 // cannot be read; replacing it so that a power cut leaves the old or the new file, never a torn
-// one; keeping a damaged one before it is replaced; and rewriting state that needs no such care.
+// one; keeping a damaged one before it is replaced; removing what replacements cut short left
+// behind; and rewriting state that needs no such care.
 #pragma once
 #include <sys/types.h>
 
@@ -42,6 +43,12 @@ bool PF_ReplaceFileUnsynced(const std::string& path, std::string_view bytes, mod
 // made when the volume would be left without room for a save of `most` bytes under the margin
 // rule (pf_capacity.h). `path` is a host path. True when it was kept (one log line either way).
 bool PF_KeepFileAside(const std::string& path, std::uint64_t most);
+// Removes the temporary files that replacements and copies aside of this module, cut short by a
+// kill or a power cut, left in `folder` (a host path), and with `subfolders` in the folders below
+// it too: regular files named as they are made, a file's name, ".tmp" and six letters or
+// digits. Nothing else is touched, and no link is followed. For a program's start, before it
+// saves anything there. How many were removed (one log line each).
+std::size_t PF_RemoveLeftOverTemporaries(const std::string& folder, bool subfolders);
 // Writes the bytes over the start of `path` (made with `mode` when missing) and cuts it to
 // their length, without syncing: for state whose readers take a lock of their own and that a
 // power cut may lose, rewritten often. Unlike a replacement, it frees no blocks while the file

@@ -86,6 +86,7 @@ void StartPlatform() {
     SetDefaultSysDateTime(kEarliestYear);
     OSA_GetWorkDir();  // every relative path of the station starts here from now on
     OSA_GetUserDir();
+    OSA_RemoveLeftOverTemporaries();
     OSA_GetVFAT();
     OSA_ThrHndl self{};
     if (OSA_GetSelfThrHandle(&self)) OSA_SetThrPri(&self, OSA_GetThrPri(&self) + 1);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "inifile.h"
 #include "process_runner.h"
@@ -211,6 +212,40 @@ TEST(StoredFiles, FilesThatCannotBeReadAreMovedAsideAndNeverWrittenOver) {
         std::filesystem::permissions(host + ".bad", std::filesystem::perms::owner_read);
         EXPECT_TRUE(root.read(f.path + ".bad") == f.bytes) << "the file as it was";
     }
+}
+
+// Each save writes a temporary file beside its file and renames it over the file: a save cut
+// short by a kill or a power cut leaves the temporary file, which the next start removes.
+TEST(StoredFiles, AStartRemovesWhatSavesCutShortLeftBehind) {
+    TempRoot root;
+    const std::vector<std::string> leftOvers = {
+        kApp + "system.cfg.tmpA1b2C3",
+        kApp + "autounlock.cfg.tmpzzzzzz",
+        kUser + "call_history_list.dat.tmp0Q9x8W",
+        kUser + "arm_sysinfo_list.dat.bad.tmpabcDEF",
+        kUser + "blackwhitelist/blacklist.dat.tmpQ1w2E3",
+        kUser + "audio/mleaveword/voice_message_list.dat.tmp000aaa",
+    };
+    const std::vector<std::string> others = {
+        kApp + "system.cfg.tmp",
+        kApp + "system.cfg.tmpABCDE",
+        kApp + "system.cfg.tmpABCDEFG",
+        kApp + "system.cfg.tmpAB-DEF",
+        kApp + ".tmpABCDEF",
+        kApp + "res/picture.png.tmpABCDEF",
+        "/tmp/system.cfg.tmpABCDEF",
+        kUser + "photo/snapshot/20260514094102_abc.jpg",
+    };
+    for (const auto& path : leftOvers) root.write(path, std::string(1024, 'x'));
+    for (const auto& path : others) root.write(path, "x");
+    std::filesystem::create_directories(root.path(kUser + "folder.tmpABCDEF"));
+
+    std::string output;
+    ASSERT_EQ(RunStationOnce(root, output), 0) << output;
+
+    for (const auto& path : leftOvers) EXPECT_FALSE(std::filesystem::exists(root.path(path))) << path;
+    for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(root.path(path))) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(root.path(kUser + "folder.tmpABCDEF")));
 }
 
 // Settings and records hold codes and the household's calls, rooms and messages: a new root's

@@ -1,6 +1,8 @@
 // Device root: path mapping and the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +249,60 @@ TEST(StoredFile, AReadTellsAMissingFileFromOneThatCannotBeRead) {
         return testing::Test::HasFailure() ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A save killed while it writes leaves its temporary file beside the file; a start removes such
+// files and nothing else: not other names, not folders, not what a link points to, not what lies
+// below the folder unless asked.
+TEST(AtomicFile, AStartRemovesTheTemporaryFilesOfSavesCutShortAndNothingElse) {
+    TempRoot root;
+    const std::string folder = root.path("/usr/mnt/userdata");
+    const std::string file = folder + "/list.dat";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(PF_WriteFileAtomic(file, "old", 0600));
+    // A save that the file size limit kills part-way (SIGXFSZ), as a kill or a power cut would.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit lim{4096, 4096}, noCore{0, 0};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        setrlimit(RLIMIT_CORE, &noCore);
+        PF_WriteFileAtomic(file, std::string(8192, 'n'), 0600);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    std::vector<std::string> cutShort;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != "list.dat") cutShort.push_back(entry.path());
+    ASSERT_EQ(cutShort.size(), 1u) << "the killed save's temporary file";
+
+    const std::vector<std::string> leftOvers = {"/usr/mnt/userdata/list.dat.bad.tmpa1B2c3",
+                                                "/usr/mnt/userdata/system.cfg.tmpZZZZZZ"};
+    const std::vector<std::string> others = {"/usr/mnt/userdata/list.dat.tmp",
+                                             "/usr/mnt/userdata/list.dat.tmpABCDE",
+                                             "/usr/mnt/userdata/list.dat.tmpABCDEFG",
+                                             "/usr/mnt/userdata/list.dat.tmpAB_DEF",
+                                             "/usr/mnt/userdata/.tmpABCDEF",
+                                             "/usr/mnt/userdata/list.dat.TMPABCDEF",
+                                             "/usr/mnt/userdata/sub/list.dat.tmpABCDEF",
+                                             "/tmp/outside.tmpABCDEF"};
+    for (const auto& path : leftOvers) root.write(path, "x");
+    for (const auto& path : others) root.write(path, "x");
+    std::filesystem::create_directories(folder + "/folder.tmpABCDEF");
+    std::filesystem::create_symlink(root.path("/tmp/outside.tmpABCDEF"), folder + "/link.tmpABCDEF");
+
+    EXPECT_EQ(PF_RemoveLeftOverTemporaries(folder, false), 3u);
+    EXPECT_FALSE(std::filesystem::exists(cutShort[0]));
+    for (const auto& path : leftOvers) EXPECT_FALSE(std::filesystem::exists(root.path(path))) << path;
+    for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(root.path(path))) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/folder.tmpABCDEF"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.tmpABCDEF"));
+    EXPECT_EQ(root.read("/usr/mnt/userdata/list.dat"), "old");
+
+    EXPECT_EQ(PF_RemoveLeftOverTemporaries(folder, true), 1u);
+    EXPECT_FALSE(std::filesystem::exists(root.path("/usr/mnt/userdata/sub/list.dat.tmpABCDEF")));
+    EXPECT_TRUE(std::filesystem::exists(root.path("/tmp/outside.tmpABCDEF")));
 }
 
 TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {

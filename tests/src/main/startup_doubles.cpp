@@ -80,6 +80,9 @@ const char* OSA_GetUserDir() {
     Note("OSA_GetUserDir");
     return "/usr/mnt/userdata/";
 }
+void OSA_RemoveLeftOverTemporaries() {
+    Note("OSA_RemoveLeftOverTemporaries");
+}
 const char* OSA_GetVFAT() {
     Note("OSA_GetVFAT");
     return "/vfat";

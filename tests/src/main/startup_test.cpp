@@ -43,6 +43,7 @@ Calls ExpectedSteps(bool keltix) {
                "SetDefaultSysDateTime(2011)",
                "OSA_GetWorkDir",
                "OSA_GetUserDir",
+               "OSA_RemoveLeftOverTemporaries",  // before any thread may save a file
                "OSA_GetVFAT",
                "OSA_SetThrPri(21)",
                "ABS_Media_Init",
