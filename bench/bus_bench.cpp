@@ -1,8 +1,8 @@
 // Frame parsing of both protocols, the round trip of the station's own frames to a far end
 // that acknowledges at once, and the station's handling of a frame (acknowledged, logged and
 // forwarded) beside bare echoes over pseudo-terminals.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,6 +26,7 @@
 #include "VallornProtocolAnalyse.h"
 #include "bench_outcome.h"
 #include "bench_root.h"
+#include "bus_frame_log.h"
 #include "bus_msg.h"
 #include "main.h"
 #include "phone_common.h"
@@ -74,6 +75,59 @@ void BM_AssembleAndAnalyse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_AssembleAndAnalyse)->Arg(0)->Arg(1);
+
+// QuietStdout for the frame log, whose last lines are written before the output is restored.
+class QuietFrameLog {
+public:
+    ~QuietFrameLog() { AwaitBusFrameLogWritten(); }
+
+private:
+    const QuietStdout quiet_;
+};
+
+// Standard output goes to a serial console of 115200 baud while this lives: a pipe of one page
+// (a serial driver's buffer) that a thread of its own reads at 11,520 bytes a second.
+class SerialConsole {
+public:
+    SerialConsole() {
+        std::fflush(stdout);
+        if (pipe2(pipe_, O_CLOEXEC) != 0) return;
+        fcntl(pipe_[1], F_SETPIPE_SZ, kBuffer);
+        saved_ = dup(1);
+        dup2(pipe_[1], 1);
+        reader_ = std::thread([this] { Read(); });
+    }
+    ~SerialConsole() {
+        if (saved_ < 0) return;
+        hurry_ = true;  // what is left is read at once
+        AwaitBusFrameLogWritten();
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        close(pipe_[1]);
+        reader_.join();
+        close(pipe_[0]);
+    }
+
+private:
+    static constexpr int kBuffer = 4096;
+    static constexpr std::size_t kBytesPerTick = 115;  // 11,520 bytes a second, 10 ms a tick
+    static constexpr auto kTick = std::chrono::milliseconds(10);
+
+    void Read() {
+        std::array<char, kBuffer> buf{};
+        for (;;) {
+            const std::size_t want = hurry_ ? buf.size() : kBytesPerTick;
+            if (read(pipe_[0], buf.data(), want) <= 0) return;
+            if (!hurry_) std::this_thread::sleep_for(kTick);
+        }
+    }
+
+    int pipe_[2] = {-1, -1};
+    int saved_ = -1;
+    std::atomic<bool> hurry_{false};
+    std::thread reader_;
+};
 
 // A raw pseudo-terminal pair, its slave set up as the station sets up its port.
 struct RawPty {
@@ -148,7 +202,7 @@ private:
 
 void BM_AckRoundTrip(benchmark::State& state) {
     SetSystemProtocol(0);
-    const QuietStdout quiet;  // the frame log would dominate
+    const QuietFrameLog quiet;  // the frame log would dominate
     AckingBus bus;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the link opens the port
     CALL_MSG_S m{};
@@ -182,8 +236,8 @@ std::optional<Nanos> RoundTrip(int master, int forwards, const BusFrameBuf& fram
     const auto start = std::chrono::steady_clock::now();
     std::uint8_t answer[BUS_ACK_LEN];
     BusFrameBuf forwarded;
-    if (write(master, frame.data(), len) == static_cast<ssize_t>(len) && Await(master, answer, sizeof answer) &&
-        (forwards < 0 || Await(forwards, forwarded.data(), len)))
+    if (write(master, frame.data(), len) == static_cast<ssize_t>(len) &&
+        Await(master, answer, sizeof answer) && (forwards < 0 || Await(forwards, forwarded.data(), len)))
         return std::chrono::steady_clock::now() - start;
     for (const int fd : {master, forwards}) {
         std::uint8_t late[UDP_MAX_DATAGRAM];
@@ -261,7 +315,8 @@ private:
             have = 0;
             if (write(pty_.slave, ack.data(), ack.size()) < 0) break;
             if (forwardTo)
-                sendto(sender, frame.data(), len, 0, reinterpret_cast<const sockaddr*>(&*forwardTo), sizeof *forwardTo);
+                sendto(sender, frame.data(), len, 0, reinterpret_cast<const sockaddr*>(&*forwardTo),
+                       sizeof *forwardTo);
         }
         close(sender);
     }
@@ -305,10 +360,13 @@ struct FarEnd {
 // alternate in one run, in turns; the counters give each one's median and 99th percentile,
 // the trips that were not answered within a second (which no percentile holds) and the
 // process's context switches per trip; ratio_p50 and ratio_p99 are the station's over the
-// bound's, fwd_ratio_p50 and fwd_ratio_p99 over the forwarding echo's. Placement shared_core 0: the peer (this thread) on one CPU, the far ends on another;
-// 1: all on one CPU, as on the unit.
+// bound's, fwd_ratio_p50 and fwd_ratio_p99 over the forwarding echo's. Placement shared_core 0:
+// the peer (this thread) on one CPU, the far ends on another; 1: all on one CPU, as on the unit.
+// The station's frame log goes to /dev/null (console 0) or to a serial console of 115200 baud
+// (console 1), which takes a frame's line in about 6 ms.
 void BM_AckBesideBareEcho(benchmark::State& state) {
     const bool sharedCore = state.range(0) != 0;
+    const bool serialConsole = state.range(1) != 0;
     cpu_set_t allowed;
     sched_getaffinity(0, sizeof allowed, &allowed);
     std::vector<int> cpus;
@@ -344,12 +402,19 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
     BusFrameBuf frame;
     const std::size_t len = BuildBusFrame(m, {0x20, 0x01}, frame);
     {
-        const QuietStdout quiet;  // the frame log still costs, as /dev/null takes it
+        // The frame log still costs, as /dev/null or a slow console takes it.
+        std::optional<QuietFrameLog> quiet;
+        std::optional<SerialConsole> console;
+        if (serialConsole)
+            console.emplace();
+        else
+            quiet.emplace();
         RawPty stationPty;
         const StationLink link(stationPty);
         const BareEcho bare(frame, len, std::nullopt), forwarding(frame, len, echoForwardsAt);
         PinTo(cpus[0]);  // the peer
-        std::array<FarEnd, 3> ends{{{stationPty.master, phoneThread, {}}, {bare.master(), -1, {}},
+        std::array<FarEnd, 3> ends{{{stationPty.master, phoneThread, {}},
+                                    {bare.master(), -1, {}},
                                     {forwarding.master(), echoForwards, {}}}};
         // The link is up once it answers.
         for (int i = 0; i < 100 && !RoundTrip(stationPty.master, phoneThread, frame, len); ++i) {
@@ -368,7 +433,8 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
             ends[2].report(state, "fwd_echo");
             for (const char* p : {"p50", "p99"}) {
                 const double station = state.counters[std::string("ack_") + p + "_us"];
-                state.counters[std::string("ratio_") + p] = station / state.counters[std::string("echo_") + p + "_us"];
+                state.counters[std::string("ratio_") + p] =
+                    station / state.counters[std::string("echo_") + p + "_us"];
                 state.counters[std::string("fwd_ratio_") + p] =
                     station / state.counters[std::string("fwd_echo_") + p + "_us"];
             }
@@ -378,9 +444,8 @@ void BM_AckBesideBareEcho(benchmark::State& state) {
     close(echoForwards);
 }
 BENCHMARK(BM_AckBesideBareEcho)
-    ->ArgName("shared_core")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"shared_core", "console"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include "blackwhitelist.h"
 #include "bootscreen.h"
 #include "buildstamp.h"
+#include "bus_frame_log.h"
 #include "callhistory.h"
 #include "cameranum.h"
 #include "desktop.h"
@@ -177,6 +178,7 @@ void ShutDown(BusThreads& t) {
     StopBusLink();
     OSA_thrJoin(&t.uartRx);
     OSA_thrJoin(&t.uartSnd);
+    AwaitBusFrameLogWritten();  // the link's last lines come before the shut-down's
     CloseWatchDog();
     socket_deinit();
     // The receive task answers the module through the link's queue: it ends before the queue's

@@ -14,15 +14,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
-#include "bus_frame_text.h"
+#include "bus_frame_log.h"
 #include "main.h"
-#include "osa_Time.h"
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "phone.h"
@@ -79,10 +77,6 @@ struct Link {
 Link& link() {
     static Link l;
     return l;
-}
-
-int DataOffset() {
-    return IsKeltixProtocol() ? BUS_FRAME_EX_HEAD : BUS_FRAME_HEAD;
 }
 
 void DrainWake() {
@@ -146,23 +140,6 @@ void RefuseLongMessage(int len) {
 }
 
 }  // namespace
-
-void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes) {
-    // One readable line per data frame; the bytes of every frame only for those who ask.
-    if (bytes.size() != BUS_ACK_LEN) {
-        const bool received = std::strcmp(direction, "uartrecv") == 0;
-        std::printf("[bus] %s %s\n", received ? "recv" : "sent",
-                    DescribeBusFrame(bytes, IsKeltixProtocol() != 0).c_str());
-        std::fflush(stdout);
-    }
-    if (!PF_Verbose()) return;
-    char head[64];
-    std::snprintf(head, sizeof head, "\n[time =%u],%s data(%02d): [ ", static_cast<unsigned>(GetTimeValEx()),
-                  direction, static_cast<int>(bytes.size()));
-    const std::string line = head + FormatFrameBytes(bytes, DataOffset()) + "]\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);  // one call: lines of two threads never mix
-    std::fflush(stdout);
-}
 
 int OpenBusTty() {
     const int fd = PF_DevOpen("/dev/ttyS1", O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -300,10 +277,7 @@ int SendDataByUart(const std::uint8_t* bytes, std::uint16_t length) {
         LogBusFrame("uartsend", frame);
         return 1;
     }
-    std::printf("[bus] send failed (%zd of %u bytes written: %s): %s\n", written, length,
-                written == 0 ? std::strerror(writeError) : "cut short",
-                DescribeBusFrame(frame, IsKeltixProtocol() != 0).c_str());
-    std::fflush(stdout);
+    LogBusSendFailure(frame, written, writeError);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // src/uart/uart.h — the bus link on /dev/ttyS1: the port, the receive thread and its frame
-// handling, the frame writer with acknowledgement waits and retries, and the frame log.
+// handling, and the frame writer with acknowledgement waits and retries. Frames are logged
+// through the frame log (bus_frame_log.h), which never holds up the link's threads.
 //
 // Every data frame is acknowledged by its receiver with a 5-byte frame naming it by its
 // (order, check byte) pair. The receive thread acknowledges and forwards each intact data
@@ -63,7 +64,3 @@ int WaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel);
 // Answers the matching waiters (full match: success; acknowledgement type only: error with
 // code = channel); 0.
 int SingalToWaitEndAck(std::uint8_t type, std::uint8_t acktype, int channel);
-
-// Prints a data frame as one readable "[bus] sent|recv ..." line; when verbose, every frame also
-// as "\n[time =%u],<direction> data(%02d): [ " then the bytes, "]".
-void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes);

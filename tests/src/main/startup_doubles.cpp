@@ -12,6 +12,7 @@
 #include "autounlock_interface.h"
 #include "blackwhitelist.h"
 #include "bootscreen.h"
+#include "bus_frame_log.h"
 #include "callhistory.h"
 #include "cameranum.h"
 #include "desktop.h"
@@ -201,6 +202,9 @@ void socket_deinit() {
 }
 void StopBusLink() {
     Note("StopBusLink");
+}
+void AwaitBusFrameLogWritten() {
+    Note("AwaitBusFrameLogWritten");
 }
 void ClearCameraNum() {
     Note("ClearCameraNum");

@@ -87,9 +87,9 @@ Calls ExpectedSteps(bool keltix) {
                         "CloseBootScreen", "JoinTestModeWorkers", "StopStartedMonkeys", "CallHistoryUIDeInit",
                         "UIDeInit", "UnloadLanguageSettingBmp", "CallOutDeInit", "RelayDeInit", "TCDeInit",
                         "BWListDeInit", "DeInitSWRtc", "OSA_DeinitTimer", "socket_stop", "OSA_thrJoin",
-                        "OSA_thrJoin", "StopBusLink", "OSA_thrJoin", "OSA_thrJoin", "CloseWatchDog",
-                        "socket_deinit", "WaitVORNRecvThread", "DeInitUart0", "DictionaryCfgDeInit",
-                        "DeInitMisce", "DeInitFont", "DeInitMemManage"};
+                        "OSA_thrJoin", "StopBusLink", "OSA_thrJoin", "OSA_thrJoin", "AwaitBusFrameLogWritten",
+                        "CloseWatchDog", "socket_deinit", "WaitVORNRecvThread", "DeInitUart0",
+                        "DictionaryCfgDeInit", "DeInitMisce", "DeInitFont", "DeInitMemManage"};
     c.insert(c.end(), rest.begin(), rest.end());
     return c;
 }

@@ -1,5 +1,7 @@
 // The bus link against a simulated bus interface on a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -7,10 +9,13 @@
 #include <future>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_log.h"
 #include "main.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "pty_pair.h"
 #include "sim_bus.h"
@@ -308,6 +313,7 @@ TEST_P(VerboseBusLink, FrameLogLines) {
     bus_->send(secret);
     ASSERT_TRUE(phone_.receive(2s));
     ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 2s));
+    AwaitBusFrameLogWritten();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string data =
         keltix() ? "55 ff 03 31 00 10 01 00 10 02 00 ** ** ** " : "55 ff 03 31 10 01 10 02 00 ** ** ** ";
@@ -336,6 +342,7 @@ TEST_P(QuietBusLink, FramesAreReadableLinesUnlessVerbose) {
     bus_->send(secret);
     ASSERT_TRUE(phone_.receive(2s));
     ASSERT_TRUE(bus_->waitFor([](const auto& f) { return !f.empty(); }, 2s));
+    AwaitBusFrameLogWritten();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("[bus] recv unlock (" + std::to_string(secret[3]) +
                        ") indoor station 2 -> indoor station 1, id 07, data ** ** **\n"),
@@ -350,6 +357,7 @@ TEST_P(BusLink, AFailedWriteIsLoggedAsAFailure) {
     const Bytes frame = Other(9);
     testing::internal::CaptureStdout();
     EXPECT_EQ(SendDataByUart(frame.data(), static_cast<std::uint16_t>(frame.size())), 0);
+    AwaitBusFrameLogWritten();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("[bus] send failed (0 of " + std::to_string(frame.size()) + " bytes written: "),
               std::string::npos)
@@ -404,6 +412,110 @@ TEST(BusLinkBusy, EachFrameIsForwardedBeforeTheNextIsAcknowledged) {
                                << " was acknowledged";
         EXPECT_EQ(*forwarded, frame(id - 1));
     }
+}
+
+// Standard output into a pipe that nobody reads, filled up: a write to it waits until the pipe
+// is read. While it lives nothing may assert, for the test's own report would wait too.
+class StalledConsole {
+public:
+    StalledConsole() {
+        AwaitBusFrameLogWritten();
+        std::fflush(stdout);
+        if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        const char fill = '.';
+        while (write(pipe_[1], &fill, 1) == 1) {
+        }
+        fcntl(pipe_[1], F_SETFL, 0);
+        saved_ = dup(1);
+        dup2(pipe_[1], 1);
+    }
+    ~StalledConsole() { Release(); }
+
+    // Reads the pipe to its end, standard output back where it was: what was written after the
+    // fill.
+    std::string Release() {
+        if (saved_ < 0) return {};
+        std::string read;
+        std::thread reader([&] {
+            fcntl(pipe_[0], F_SETFL, 0);
+            char buf[4096];
+            for (ssize_t n; (n = ::read(pipe_[0], buf, sizeof buf)) > 0;)
+                read.append(buf, static_cast<std::size_t>(n));
+        });
+        AwaitBusFrameLogWritten();
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        saved_ = -1;
+        close(pipe_[1]);
+        reader.join();
+        close(pipe_[0]);
+        const std::size_t written = read.find_first_not_of('.');
+        return written == std::string::npos ? std::string() : read.substr(written);
+    }
+
+private:
+    int pipe_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// A console that takes nothing (a full pipe, a stalled serial console) holds up no frame: each
+// is acknowledged and forwarded while the log waits. The log keeps its lines in order up to
+// its bound and then counts what it had to leave out.
+TEST(BusLinkBusy, EachFrameIsAcknowledgedWhileTheConsoleTakesNothing) {
+    SetSystemProtocol(0);
+    TempRoot root;
+    UsePrivatePorts();
+    const UdpListener phone(UDP_PORT_PHONE);
+    const PtyPair line;
+    line.linkAs("/dev/ttyS1");
+    const struct Receiving {
+        std::thread rx{[] { StartUartRxMain(nullptr); }};
+        ~Receiving() {
+            StopBusLink();
+            rx.join();
+        }
+    } receiving;
+    const auto frame = [](std::uint8_t id) {
+        return SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, id, {0x01, 0x02});
+    };
+    constexpr int kFrames = static_cast<int>(kBusFrameLogLines) + 20;
+    std::vector<int> unanswered, unforwarded;
+    StalledConsole console;
+    for (int id = 1; id <= kFrames; ++id) {
+        const auto f = frame(static_cast<std::uint8_t>(id));
+        line.write(f);
+        if (line.read(BUS_ACK_LEN, 5s) != SimBus::Ack(f)) {
+            unanswered.push_back(id);
+            break;
+        }
+        if (phone.receive(5s) != f) unforwarded.push_back(id);
+    }
+    const std::string out = console.Release();
+    EXPECT_EQ(unanswered, std::vector<int>{}) << "frames not acknowledged while the console took nothing";
+    EXPECT_EQ(unforwarded, std::vector<int>{});
+
+    // The lines written are in the frames' order, and each frame left out is counted where it
+    // would have been.
+    std::vector<int> logged;
+    int acks = 0, left = 0;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+        if (l.starts_with("[bus] recv ")) {
+            const std::size_t id = l.find(", id ");
+            ASSERT_NE(id, std::string::npos) << l;
+            logged.push_back(std::stoi(l.substr(id + 5, 2), nullptr, 16));
+        } else if (l.find("],uartsend data(05)") != std::string::npos) {
+            ++acks;  // verbose, each acknowledgement has its line too
+        } else if (l.ends_with(" frames not logged: the console is slow")) {
+            left += std::stoi(l.substr(6));
+        }
+    }
+    ASSERT_FALSE(logged.empty()) << out;
+    EXPECT_EQ(logged.front(), 1);
+    EXPECT_TRUE(std::is_sorted(logged.begin(), logged.end(), std::less_equal<>())) << out;
+    EXPECT_GT(left, 0) << out;
+    EXPECT_EQ(static_cast<int>(logged.size()) + acks + left, kFrames * (PF_Verbose() ? 2 : 1)) << out;
 }
 
 TEST(AckWait, OnlyTheOwnOrderAndCheckBytePairWakesAWaiter) {
