@@ -150,10 +150,11 @@ public:
         WriteHistory(root_, records);
         const std::string tools = VALLORN_DEVTOOLS_DIR;
         bus_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/bus_peer", "--keltix"},
-                                               std::map<std::string, std::string>{}, std::string(), true);
+                                                std::map<std::string, std::string>{}, std::string(), true);
         // Verbose: the module's lines show when the station last asked it something.
-        home_ = std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/ha_peer"},
-                                                 std::map<std::string, std::string>{{"VALLORN_VERBOSE", "1"}});
+        home_ =
+            std::make_unique<RunningProgram>(std::vector<std::string>{tools + "/ha_peer"},
+                                             std::map<std::string, std::string>{{"VALLORN_VERBOSE", "1"}});
         for (const char* line : {"/dev/ttyS1", "/dev/ttyS0"})
             while (!std::filesystem::is_symlink(root_.path(line))) std::this_thread::sleep_for(50ms);
         app_ = std::make_unique<RunningProgram>(
@@ -377,6 +378,11 @@ void TimeRoad(benchmark::State& state, const Road& road) {
         if (!road.hangUp.empty()) station.Type(road.hangUp);
     }
     if (!times.empty()) {
+        // The run's first tap apart from the others: on a station just started it meets what
+        // the others do not (the codec's first switch to local sound, a first decode).
+        state.counters["first_ms"] = times.front() * 1e3;
+        if (times.size() > 1)
+            state.counters["rest_max_ms"] = *std::max_element(times.begin() + 1, times.end()) * 1e3;
         std::sort(times.begin(), times.end());
         state.counters["median_ms"] = times[times.size() / 2] * 1e3;
         state.counters["max_ms"] = times.back() * 1e3;

@@ -41,20 +41,22 @@ constexpr std::int16_t kMaxLevel = 8;
 constexpr std::array<int, kMaxLevel> kPwmDuty = {90, 180, 270, 405, 540, 720, 900, 1140};
 constexpr int kBacklightTestDuty = 750;
 
+// No lock is held across a wait: a chip's settling time holds up no other request.
 struct Board {
     std::mutex fm2010;
     std::mutex cx20707;      // taken before miscAudio when both are needed
-    std::mutex miscAudio;    // misc-control audio path, outputs and flags
+    std::mutex miscAudio;    // misc-control audio path
+    std::mutex miscOutputs;  // misc-control outputs, key lights and flags: apart from the audio path
     std::mutex miscVideoIn;  // misc-control video input
     std::mutex busSwitches;  // the remembered states of the bus lines stay in step with the driver
     std::atomic<int> deviceFlag{0};
-    std::atomic<int> lastMode{kNoMode};  // written under cx20707
+    std::atomic<int> lastMode{kNoMode};  // written under cx20707, by one mode change at a time
     bool suspended = false;              // under cx20707
     std::atomic<int> codecVersion{0};
     std::atomic<int> idleGain{kDefaultIdleGain};
     int busVideo = kBusSwitchNeverSet;  // under busSwitches
     int busAudio = kBusSwitchNeverSet;  // under busSwitches
-    int callVideo = 0;                  // under miscAudio
+    int callVideo = 0;                  // under miscOutputs
     std::atomic<int> backlight{0};
     std::atomic<std::int16_t> level{kMaxLevel};
 };
@@ -210,31 +212,42 @@ const Mode* FindMode(std::span<const Mode> modes, int mode) {
     return it == modes.end() ? nullptr : &*it;
 }
 
-// Issues the steps in order; the waits sleep with the caller's locks held.
-void Run(std::span<const Step> steps, const Device* cx, const Device& misc) {
+bool IsWait(const Step& s) {
+    return s.on == On::Wait || s.on == On::WaitOnNewCodec;
+}
+
+// Sends the steps under the locks of the devices they go to (the codec's only when there is
+// one).
+void SendSteps(std::span<const Step> steps, const Device* cx, const Device& misc) {
+    Board& b = board();
+    std::unique_lock cxLock(b.cx20707, std::defer_lock);
+    if (cx != nullptr) cxLock.lock();
+    std::lock_guard miscLock(b.miscAudio);
     for (const Step& s : steps) {
-        switch (s.on) {
-            case On::Cx:
-                if (s.value == kNoArg)
-                    cx->Send(s.request);
-                else
-                    cx->Send(s.request, s.value == kIdleGain ? board().idleGain.load() : s.value);
-                break;
-            case On::Misc:
-                misc.Send(s.request, s.value);
-                break;
-            case On::WaitOnNewCodec:
-                if (board().codecVersion.load() != 1) break;
-                [[fallthrough]];
-            case On::Wait:
-                OSA_SleepMs(static_cast<unsigned>(s.value));
-                break;
-        }
+        if (s.on == On::Misc)
+            misc.Send(s.request, s.value);
+        else if (s.value == kNoArg)
+            cx->Send(s.request);
+        else
+            cx->Send(s.request, s.value == kIdleGain ? b.idleGain.load() : s.value);
+    }
+}
+
+// Issues the steps in order, those between two waits under the devices' locks; the chips
+// settle with no lock held. Mode changes never overlap (ApplyInTurn), so another mode's steps
+// never come between.
+void Run(std::span<const Step> steps, const Device* cx, const Device& misc) {
+    for (auto from = steps.begin(); from != steps.end();) {
+        const auto wait = std::find_if(from, steps.end(), IsWait);
+        SendSteps({from, wait}, cx, misc);
+        if (wait == steps.end()) break;
+        if (wait->on == On::Wait || board().codecVersion.load() == 1)
+            OSA_SleepMs(static_cast<unsigned>(wait->value));
+        from = wait + 1;
     }
 }
 
 int Fm2010AudioControl(const Mode& mode) {
-    std::lock_guard lock(board().miscAudio);
     const Device misc(kMiscControl);
     if (!misc.OpenedOrReport()) return -1;
     Run(mode.steps, nullptr, misc);
@@ -244,19 +257,21 @@ int Fm2010AudioControl(const Mode& mode) {
 int Cx20707AudioControl(const Mode& mode) {
     if (GetCx20707State() != 1) ResetCx20707();
     Board& b = board();
-    std::lock_guard cxLock(b.cx20707);
-    std::lock_guard miscLock(b.miscAudio);
     if (mode.mode == b.lastMode) return 0;
     const Device misc(kMiscControl);
     if (!misc.OpenedOrReport()) return -1;
     const Device cx(kCx20707);
     if (!cx.OpenedOrReport()) return -1;
-    if (b.suspended && mode.mode != kSuspendMode) {
-        cx.Send(CX20707_IOC_RESUME);
-        b.suspended = false;
-        cx.Send(CX20707_IOC_MODE, 0x404);
+    {
+        std::lock_guard lock(b.cx20707);
+        if (b.suspended && mode.mode != kSuspendMode) {
+            cx.Send(CX20707_IOC_RESUME);
+            b.suspended = false;
+            cx.Send(CX20707_IOC_MODE, 0x404);
+        }
     }
     Run(mode.steps, &cx, misc);
+    std::lock_guard lock(b.cx20707);
     if (mode.mode == kSuspendMode) b.suspended = true;
     // Remembered only once issued, so that a request whose device did not open is retried.
     b.lastMode = mode.mode;
@@ -273,9 +288,9 @@ int FmSend(unsigned long request, std::optional<int> value = std::nullopt) {
 
 // ---- misc-control switches ----
 
-// A flag request under the audio lock: 0, -1 only when the device does not open.
+// A flag request: 0, -1 only when the device does not open.
 int MiscFlag(unsigned long request, int value) {
-    std::lock_guard lock(board().miscAudio);
+    std::lock_guard lock(board().miscOutputs);
     const Device misc(kMiscControl);
     if (!misc.OpenedOrReport()) return -1;
     if (misc.Send(request, value) != 0) std::fputs("ioctl to misc_control failed.\n", stderr);
@@ -318,7 +333,7 @@ constexpr Led kLedOff[] = {
 int SetLed(std::span<const Led> table, int n) {
     const auto it = std::find_if(table.begin(), table.end(), [n](const Led& l) { return l.n == n; });
     if (it == table.end()) return -1;
-    std::lock_guard lock(board().miscAudio);
+    std::lock_guard lock(board().miscOutputs);
     const Device misc(kMiscControl);
     if (!misc.OpenedOrReport()) return -1;
     return misc.Send(it->request, it->value);
@@ -549,7 +564,7 @@ int SetMiscProtocol(int code) {
 
 int SetCallVideoFlag(int flag) {
     Board& b = board();
-    std::lock_guard lock(b.miscAudio);
+    std::lock_guard lock(b.miscOutputs);
     if (flag == b.callVideo) return -1;
     const Device misc(kMiscControl);
     if (!misc.OpenedOrReport()) return -1;

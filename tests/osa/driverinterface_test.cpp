@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_ioctl.h"
@@ -299,6 +302,52 @@ TEST(AudioControl, IdleWritesTheGainLastSet) {
     ASSERT_EQ(got.size(), 7u);
     EXPECT_EQ(got[4], Cx(CX20707_IOC_GAIN, 25));
     SetIdleCodecGain(27);
+}
+
+// A mode change lets the codec settle with no lock held: a request of another thread made while
+// it settles (the key lights the GUI sets, the codec's play mark) reaches its chip before
+// the change's last step, instead of waiting for the change to end. The newer codec settles
+// 200 ms after its switch to local sound; a test thread held up longer than that on a loaded
+// machine tries again.
+TEST(AudioControl, OtherRequestsGoOnWhileTheCodecSettles) {
+    struct Case {
+        const char* what;
+        int (*request)();
+        BoardRequest sent;
+    };
+    const Case cases[] = {
+        {"key lights", [] { return SetLedOn(4); }, M(MISC_IOC_KEY_LIGHTS, 0x77)},
+        {"play mark", [] { return SetCodecPlayOff(); }, Cx(CX20707_IOC_PLAY, 0x80)},
+    };
+    const BoardRequest switched = Cx(CX20707_IOC_OUTPUT, 2), last = Cx(CX20707_IOC_MODE, 0x400);
+    Board board(kCxBoard);
+    ASSERT_EQ(GetCx20707Version(), 1);
+    for (const Case& c : cases) {
+        bool between = false;
+        for (int attempt = 0; attempt < 3 && !between; ++attempt) {
+            Audio_Control(0);
+            BoardTrace trace(board.root);
+            Audio_ControlLater(1);
+            Trace seen;
+            const auto until = DeadlineAfter(std::chrono::seconds(5));
+            while (std::find(seen.begin(), seen.end(), switched) == seen.end() &&
+                   std::chrono::steady_clock::now() < until) {
+                const Trace more = trace.Take();
+                seen.insert(seen.end(), more.begin(), more.end());
+            }
+            EXPECT_EQ(c.request(), 0) << c.what;
+            while (Audio_ModesSettled() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const Trace rest = trace.Take();
+            seen.insert(seen.end(), rest.begin(), rest.end());
+            const auto sent = std::find(seen.begin(), seen.end(), c.sent);
+            ASSERT_NE(sent, seen.end()) << c.what << ": " << testing::PrintToString(seen);
+            ASSERT_NE(std::find(seen.begin(), seen.end(), last), seen.end()) << testing::PrintToString(seen);
+            between = std::find(seen.begin(), sent, switched) != sent &&
+                      std::find(seen.begin(), sent, last) == sent;
+        }
+        EXPECT_TRUE(between) << c.what << " was held up until the mode change ended";
+    }
 }
 
 TEST(AudioChips, DirectOperationsSendTheirOneRequest) {
