@@ -5,9 +5,13 @@
 # when the script exits.
 #
 # The script sets `build` (the build tree with bin/ and devtools/) before sourcing, and may set
-# `peer_input` (a file or FIFO the bus peer reads its commands from; default none).
+# `peer_input` (a file or FIFO the bus peer reads its commands from; default none) and
+# `protocol` (0 Vallorn, the default; 1 Keltix).
 
 root="$(mktemp -d)"
+protocol="${protocol:-0}"
+peer_protocol=()
+((protocol == 1)) && peer_protocol=(--keltix)
 peer=""
 home=""
 station=""
@@ -38,9 +42,9 @@ export VALLORN_ROOT="$root" VALLORN_GUI=headless VALLORN_PORT_OFFSET="${VALLORN_
 start_peers() {
     rm -f "$root/dev/ttyS1"
     if [ -n "${peer_input:-}" ]; then
-        "$build/devtools/bus_peer" <"$peer_input" >"$root/peer.log" 2>&1 &
+        "$build/devtools/bus_peer" "${peer_protocol[@]}" <"$peer_input" >"$root/peer.log" 2>&1 &
     else
-        "$build/devtools/bus_peer" </dev/null >/dev/null 2>&1 &
+        "$build/devtools/bus_peer" "${peer_protocol[@]}" </dev/null >/dev/null 2>&1 &
     fi
     peer=$!
     rm -f "$root/dev/ttyS0"
@@ -49,9 +53,9 @@ start_peers() {
     while [ ! -L "$root/dev/ttyS1" ] || [ ! -L "$root/dev/ttyS0" ]; do sleep 0.1; done
 }
 
-# Starts the station (Vallorn) in the root, its output in $root/station.log.
+# Starts the station (of `protocol`) in the root, its output in $root/station.log.
 start_station() {
-    (cd "$root/usr/app" && exec ./DM365_VallornIndoor_debug 0 >"$root/station.log" 2>&1) &
+    (cd "$root/usr/app" && exec ./DM365_VallornIndoor_debug "$protocol" >"$root/station.log" 2>&1) &
     station=$!
 }
 

@@ -74,7 +74,8 @@ namespace {
 
 constexpr int kDesktopWidth = 800;
 constexpr int kDesktopHeight = 420;
-constexpr int kInfoModeTicks = 50;
+// A second: the tick falls on the whole seconds where the clock's own tick wakes the loop.
+constexpr int kInfoModeTicks = 100;
 constexpr int kCameraScanTicks = 500;
 constexpr int kCameraScanFirstMaxSeconds = 300;
 constexpr int kCloseRetryTicks = 30;
@@ -88,7 +89,7 @@ constexpr int kControlsRetryTicks = 500;
 constexpr int kTicksPerSecond = 100;
 constexpr int kScanStations = 4;
 constexpr int kScanCameras = 4;
-constexpr int kInfoModeFallbackTicks = 29;
+constexpr DWORD kStartPageLeftAlone = 1500;  // 10 ms ticks: the START page goes back to the tiles
 constexpr int kIncomingCall = 1;
 constexpr int kMonitorStoredAddress = 21;
 constexpr int kStationCamerasKnown = 22;
@@ -187,7 +188,8 @@ struct Desktop {
     int scanStation = 1;
     int scanCamera = 0;
     HWND lastTopFuncWnd = 0;
-    int infoModeTicks = 0;
+    DWORD startPageInUse = 0;  // when the START page was last in use, or not shown
+    bool saverShown = false;   // the screen saver runs as the desktop's page
 };
 
 Desktop& desktop() {
@@ -226,9 +228,10 @@ HWND TopFuncWindow(HWND desktopWnd) {
 
 // Outside the home-automation environment the info-mode tick tells the bar nothing and never
 // returns to the tiles: it runs only in that environment, from the page on top when it starts.
+// Under the screen saver it has nothing to follow: it rests until the saver has gone.
 void KeepInfoModeTick(HWND hwnd) {
     Desktop& d = desktop();
-    const bool wanted = d.envMode == 1;
+    const bool wanted = d.envMode == 1 && !d.saverShown;
     const bool running = IsTimerInstalled(hwnd, TIMER_INFO_MODE);
     if (wanted && !running) {
         d.lastTopFuncWnd = TopFuncWindow(hwnd);
@@ -464,7 +467,16 @@ void RunFunctionWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     // The bar's info icon changes with the page's first paint, not at the next info-mode tick:
     // the page's own loop handles the message once the page is on top.
     if (desktop().envMode == 1) PostMessage(hwnd, MSG_FOLLOW_TOP_WINDOW, 0, 0);
+    const bool saver = r.winid == IDW_SCREENSAVER;
+    if (saver) {
+        desktop().saverShown = true;
+        KeepInfoModeTick(hwnd);
+    }
     function(hwnd, r.wparam, r.pos);
+    if (saver) {
+        desktop().saverShown = false;
+        KeepInfoModeTick(hwnd);
+    }
     // A page asked for while this one ran opens next: the icon stays as it is until then.
     const bool another = desktop().functionId != r.winid;
     desktop().functionId = 0;
@@ -552,21 +564,15 @@ bool OwnControl(HWND hwnd, HWND w) {
 void OnInfoModeTick(HWND hwnd) {
     Desktop& d = desktop();
     const bool onTop = FollowTopWindow(hwnd);
-    if (!onTop) {
-        d.infoModeTicks = 0;
-    } else if (d.envMode == 1 && GetDesktopShowMode() == 2) {
-        d.infoModeTicks = 0;
-    } else if (d.envMode == 1 && GetDesktopShowMode() == 1) {
-        if (OwnControl(hwnd, CLGetTopWindow())) {
-            d.infoModeTicks = 0;  // a button under the finger: it must not vanish from under it
-        } else if (d.infoModeTicks > kInfoModeFallbackTicks) {
-            d.infoModeTicks = 0;
-            SetDesktopShowMode(2);
-            ShowDesktopMode(hwnd, 2);
-            NotifyStatusBar(MSG_STINFOMODE_SET, 0, 2);
-        } else {
-            ++d.infoModeTicks;
-        }
+    const bool startPage = onTop && d.envMode == 1 && GetDesktopShowMode() == 1;
+    // A button under the finger must not vanish from under it.
+    if (!startPage || OwnControl(hwnd, CLGetTopWindow())) {
+        d.startPageInUse = GetTickCount();
+    } else if (GetTickCount() - d.startPageInUse >= kStartPageLeftAlone) {
+        d.startPageInUse = GetTickCount();
+        SetDesktopShowMode(2);
+        ShowDesktopMode(hwnd, 2);
+        NotifyStatusBar(MSG_STINFOMODE_SET, 0, 2);
     }
 }
 
@@ -698,7 +704,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_COMMAND:
             // A control's command is the page in use: the return to the tiles counts from it, so
             // that the window it asks the phone thread for opens over the page it came from.
-            if (OwnControl(hwnd, static_cast<HWND>(lParam))) desktop().infoModeTicks = 0;
+            if (OwnControl(hwnd, static_cast<HWND>(lParam))) desktop().startPageInUse = GetTickCount();
             DealDesktopCmd(hwnd, wParam, lParam);
             break;
         case MSG_TIMER:
@@ -781,6 +787,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             TouchCalibration(hwnd);
             break;
         case MSG_DESKTOP_SHOWMODE:
+            desktop().startPageInUse = GetTickCount();  // the switch is a use of the page
             SetDesktopShowMode(static_cast<int>(wParam));
             ShowDesktopMode(hwnd, GetDesktopShowMode());
             return 0;

@@ -904,6 +904,27 @@ TEST_P(HomeStartPage, TheInfoIconFollowsAPageAsItOpensAndCloses) {
     EXPECT_EQ(Timers(TIMER_INFO_MODE), 0) << "no tick came in between";
 }
 
+// Under the screen saver the info-mode tick has nothing to follow: it does not wake the
+// station until the saver has gone, and then ticks again.
+TEST_P(HomeStartPage, TheInfoModeTickRestsUnderTheScreenSaver) {
+    Pass(3s);
+    ASSERT_GT(Timers(TIMER_INFO_MODE), 0) << "the page of tiles shown: the tick runs";
+    int underSaver = -1;
+    modaltest::ModalScript script;
+    script.Then([&] {
+        const int before = Timers(TIMER_INFO_MODE);
+        Pass(5s);
+        underSaver = Timers(TIMER_INFO_MODE) - before;
+        CloseScreenSaver();
+    });
+    const auto packed = static_cast<LPARAM>(TYPE_FUNCWIN << 16 | IDW_SCREENSAVER << 8);
+    DesktopProc(desktop_, MSG_DSK2DSK_NEWWIN, WINFUNC_SCREENSAVER, packed);
+    EXPECT_EQ(underSaver, 0);
+    const int after = Timers(TIMER_INFO_MODE);
+    Pass(3s);
+    EXPECT_GT(Timers(TIMER_INFO_MODE), after) << "the saver gone, the tick runs again";
+}
+
 INSTANTIATE_TEST_SUITE_P(Keltix, HomeStartPage, testing::Values(true), [](const auto&) { return "Keltix"; });
 
 // Outside the home-automation environment the info-mode tick would tell the bar nothing and
