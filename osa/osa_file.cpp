@@ -46,10 +46,12 @@ DiskBytes FromStatfs(const struct statfs& s) {
 }
 
 // Free counts of flash file systems lag behind buffered writes until they are synced; only the
-// volume asked about is synced, never every volume of the machine.
+// volume asked about is synced, never every volume of the machine. Under a device root the
+// volume is a folder of the host, whose counts do not lag: syncing the host's file system would
+// only wait for every other program's writes.
 std::optional<DiskBytes> QueryFd(int fd) {
     if (const auto sim = PF_SimCapacityOfFd(fd)) return DiskBytes{sim->total, sim->free};
-    if (fd < 0 || syncfs(fd) != 0) return std::nullopt;
+    if (fd < 0 || (PF_RootDir().empty() && syncfs(fd) != 0)) return std::nullopt;
     struct statfs s {};
     if (fstatfs(fd, &s) != 0) return std::nullopt;
     return FromStatfs(s);

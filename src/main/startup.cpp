@@ -31,6 +31,7 @@
 #include "osa_file.h"
 #include "osa_mem.h"
 #include "osa_thr.h"
+#include "pf_console.h"
 #include "phone_common.h"
 #include "relay.h"
 #include "rtc_common.h"
@@ -196,18 +197,25 @@ void ShutDown(BusThreads& t) {
 int MiniGUIMain(int argc, const char* argv[]) {
     ReadProtocol(argc, argv);
     StartPlatform();
+    PF_Trace("[start] platform started\n");
     BusThreads threads;
     StartBusThreads(threads);
     AppVerInit();
+    PF_Trace("[start] bus threads started, version read\n");
     StartHomeAutomation();
+    PF_Trace("[start] home-automation link opened, its pause over\n");
     InitFont();
     UIPreInit();
+    PF_Trace("[start] fonts and GUI prepared\n");
     CheckFirstBoot();
     StartSettings();
+    PF_Trace("[start] settings read\n");
     // After the settings: the boot screen's texts are in the station's language from the start.
     BootScreen();
+    PF_Trace("[start] boot screen shown\n");
     LoadStores();
     SetUpAudioForProtocol();
+    PF_Trace("[start] stores loaded\n");
 
     DesktopMainLoop();
 

@@ -24,6 +24,7 @@
 #include "newwin.h"
 #include "osa.h"
 #include "osa_file.h"
+#include "pf_console.h"
 #include "phone.h"
 #include "phonewin.h"
 #include "popwin.h"
@@ -316,6 +317,7 @@ void OnCreate(HWND hwnd) {
     RegisterVORNTileControls();
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
+    PF_Trace("[start] desktop's pictures and controls made\n");
 }
 
 void OnInitDialog(HWND hwnd) {
@@ -324,6 +326,7 @@ void OnInitDialog(HWND hwnd) {
     d.functionId = 0;
     SetBroadcastMainWin(hwnd);
     EnableLcdBcakLightVallorn(1);
+    PF_Trace("[start] backlight on\n");
     if (GetLanguageReset() != 0) {
         // The language page needs the screen: the boot screen goes before the desktop is ready.
         CloseWindow(GetBootScreenWnd());
@@ -827,6 +830,7 @@ int DesktopMainLoop() {
     const HWND hwnd = CreateMainWindowIndirectParam(&dlg, HWND_DESKTOP, DesktopProc, 0);
     if (hwnd == HWND_INVALID) return -1;
     CreateSTBarWnd(hwnd);
+    PF_Trace("[start] status bar made\n");
     QueryIndoorStationNum();
     MSG msg{};
     while (GetMessage(&msg, hwnd)) {
