@@ -383,34 +383,41 @@ TEST(BusLinkClosed, PortThatCannotBeOpenedEndsTheReceiveThread) {
     EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
 }
 
-// A far end that sends its next frame as soon as the last one is acknowledged keeps the line
-// busy; each frame still reaches the phone thread before the next one is acknowledged, not only
-// once the line falls quiet.
-TEST(BusLinkBusy, EachFrameIsForwardedBeforeTheNextIsAcknowledged) {
-    SetSystemProtocol(0);
-    TempRoot root;
-    UsePrivatePorts();
-    const UdpListener phone(UDP_PORT_PHONE);
+// A Vallorn link on a line of its own whose far end the test plays frame by frame; the receive
+// thread runs while the fixture lives.
+class BusLinkBusy : public testing::Test {
+protected:
+    static Bytes Frame(std::uint8_t id) {
+        return SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, id, {0x01, 0x02});
+    }
+
+    const int protocol_ = (SetSystemProtocol(0), 0);
+    TempRoot root_;
+    const int ports_ = (UsePrivatePorts(), 0);
+    const UdpListener phone{UDP_PORT_PHONE};
     const PtyPair line;
-    line.linkAs("/dev/ttyS1");
-    const struct Receiving {
+    const int linked_ = (line.linkAs("/dev/ttyS1"), 0);
+    struct Receiving {
         std::thread rx{[] { StartUartRxMain(nullptr); }};
         ~Receiving() {
             StopBusLink();
             rx.join();
         }
-    } receiving;
-    const auto frame = [](std::uint8_t id) {
-        return SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, id, {0x01, 0x02});
-    };
+    } receiving_;
+};
+
+// A far end that sends its next frame as soon as the last one is acknowledged keeps the line
+// busy; each frame still reaches the phone thread before the next one is acknowledged, not only
+// once the line falls quiet.
+TEST_F(BusLinkBusy, EachFrameIsForwardedBeforeTheNextIsAcknowledged) {
     for (std::uint8_t id = 1; id <= 20; ++id) {
-        line.write(frame(id));
-        ASSERT_EQ(line.read(BUS_ACK_LEN, 5s), SimBus::Ack(frame(id))) << "frame " << int{id};
+        line.write(Frame(id));
+        ASSERT_EQ(line.read(BUS_ACK_LEN, 5s), SimBus::Ack(Frame(id))) << "frame " << int{id};
         if (id == 1) continue;
         const auto forwarded = phone.receive(0ms);
         ASSERT_TRUE(forwarded) << "frame " << id - 1 << " not yet forwarded when frame " << int{id}
                                << " was acknowledged";
-        EXPECT_EQ(*forwarded, frame(id - 1));
+        EXPECT_EQ(*forwarded, Frame(id - 1));
     }
 }
 
@@ -462,28 +469,12 @@ private:
 // A console that takes nothing (a full pipe, a stalled serial console) holds up no frame: each
 // is acknowledged and forwarded while the log waits. The log keeps its lines in order up to
 // its bound and then counts what it had to leave out.
-TEST(BusLinkBusy, EachFrameIsAcknowledgedWhileTheConsoleTakesNothing) {
-    SetSystemProtocol(0);
-    TempRoot root;
-    UsePrivatePorts();
-    const UdpListener phone(UDP_PORT_PHONE);
-    const PtyPair line;
-    line.linkAs("/dev/ttyS1");
-    const struct Receiving {
-        std::thread rx{[] { StartUartRxMain(nullptr); }};
-        ~Receiving() {
-            StopBusLink();
-            rx.join();
-        }
-    } receiving;
-    const auto frame = [](std::uint8_t id) {
-        return SimBus::VallornFrame(1, {0x10, 0x07}, {0x20, 0x01}, id, {0x01, 0x02});
-    };
+TEST_F(BusLinkBusy, EachFrameIsAcknowledgedWhileTheConsoleTakesNothing) {
     constexpr int kFrames = static_cast<int>(kBusFrameLogLines) + 20;
     std::vector<int> unanswered, unforwarded;
     StalledConsole console;
     for (int id = 1; id <= kFrames; ++id) {
-        const auto f = frame(static_cast<std::uint8_t>(id));
+        const auto f = Frame(static_cast<std::uint8_t>(id));
         line.write(f);
         if (line.read(BUS_ACK_LEN, 5s) != SimBus::Ack(f)) {
             unanswered.push_back(id);
