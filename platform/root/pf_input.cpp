@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "pf_root.h"
 
 namespace {
@@ -28,6 +30,13 @@ int PF_OpenInputFifo(const char* unitPath) {
         return -1;
     }
     return fd;
+}
+
+bool PF_InputFifoUnread(const char* unitPath) {
+    // A writer that would not wait is refused while no reader holds the FIFO open.
+    const int fd = open(PF_Path(unitPath).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return fd < 0 && errno == ENXIO;
 }
 
 timeval PF_InputClockNow() {

@@ -27,6 +27,9 @@ std::span<const PF_StationKey> PF_StationKeys();
 // for the reader; -1 when the path is missing or no FIFO, so that nothing is ever written into
 // a real input device.
 int PF_OpenInputFifo(const char* unitPath);
+// The root's input FIFO is there and nothing reads it (the station is not up): what is written
+// into it now is lost.
+bool PF_InputFifoUnread(const char* unitPath);
 // {type, code, value} of input_event records, in the order the device reports them.
 using PF_InputRecords = std::vector<std::array<int, 3>>;
 

@@ -254,6 +254,36 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
             << "press " << i << " came too soon after the one before";
 }
 
+// The peer alone, while nothing reads the root's key and touch devices (the station not up, its
+// build still running): a typed tap or key is not made, and the peer says so rather than report it
+// done. Once the devices are read, the same lines are made.
+TEST(BusPeerBeforeTheStation, ATapOrKeyTypedBeforeTheStationIsUpIsRefusedWithTheReason) {
+    TempRoot root;
+    UsePrivatePorts();
+    RunPeers peers = StartRunPeers(false);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    ASSERT_TRUE(peers.bus->type("tap 698 372\nkey talk\n"));
+    for (const char* refused : {"peer: tap 698 372 not made: the station is not up yet",
+                                "peer: key talk not made: the station is not up yet"})
+        EXPECT_TRUE(peers.bus->waitForOutput(refused, kAnswerTimeout)) << peers.bus->output();
+    EXPECT_EQ(peers.bus->output().find(" done"), std::string::npos) << peers.bus->output();
+    EXPECT_EQ(peers.bus->output().find("pressed and released"), std::string::npos) << peers.bus->output();
+
+    const int keys = open(root.path("/dev/input/event1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keys, 0);
+    ASSERT_GE(touches, 0);
+    ASSERT_TRUE(peers.bus->type("tap 698 372\nkey talk\n"));
+    for (const char* made : {"peer: tap 698 372 done", "peer: key talk pressed and released"})
+        EXPECT_TRUE(peers.bus->waitForOutput(made, kAnswerTimeout)) << peers.bus->output();
+    for (const int fd : {keys, touches}) {
+        input_event e{};
+        EXPECT_EQ(read(fd, &e, sizeof e), static_cast<ssize_t>(sizeof e)) << "written into the device";
+        close(fd);
+    }
+    StopRun(nullptr, peers.bus.get(), peers.home.get());
+}
+
 // A fresh root: the station waits on its language page, over the whole screen, for OK.
 class DrivenFreshStation : public DrivenStation {
 protected:

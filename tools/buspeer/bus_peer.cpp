@@ -147,8 +147,20 @@ public:
     }
 
 private:
+    // What the station is not up to read is not written: it would be lost, not made.
+    static bool StationUp(const char* device, const std::string& what) {
+        if (!PF_InputFifoUnread(device)) return true;
+        std::printf(
+            "peer: %s not made: the station is not up yet (nothing reads %s); type it again once it "
+            "says \"station ready\"\n",
+            what.c_str(), device);
+        std::fflush(stdout);
+        return false;
+    }
+
     // Pressed and released as the key device reports them, on the root's key FIFO.
     static void PressKey(const PF_StationKey& key) {
+        if (!StationUp(PF_KEY_DEVICE, std::string("key ") + key.name)) return;
         const int fd = PF_OpenInputFifo(PF_KEY_DEVICE);
         const bool pressed = PF_WriteInputReport(fd, {{EV_KEY, key.code, 1}}) &&
                              PF_WriteInputReport(fd, {{EV_KEY, key.code, 0}});
@@ -164,7 +176,10 @@ private:
     void WriteTouch(const PeerTouch& t) {
         using Pen = PeerTouch::Pen;
         // The calibration the root holds when the pen goes down is the one it is moved with.
-        if (t.pen == Pen::Down) panel_.emplace(PF_Path("/usr/app/ts_param"));
+        if (t.pen == Pen::Down) {
+            if (!StationUp(PF_TOUCH_DEVICE, t.gesture)) return DropGesture();
+            panel_.emplace(PF_Path("/usr/app/ts_param"));
+        }
         if (!panel_) return;  // the rest of a gesture that could not start
         const int fd = PF_OpenInputFifo(PF_TOUCH_DEVICE);
         const PF_InputRecords records = t.pen == Pen::Down   ? panel_->Down({t.x, t.y})
@@ -174,16 +189,20 @@ private:
         if (fd >= 0) close(fd);
         if (!written) {
             std::printf("peer: touch not written: no touch device at %s\n", PF_Path(PF_TOUCH_DEVICE).c_str());
-            // The rest of the gesture goes with it.
-            while (!inputs_.empty() && std::holds_alternative<PeerTouch>(inputs_.front().input) &&
-                   std::get<PeerTouch>(inputs_.front().input).pen != Pen::Down)
-                inputs_.pop_front();
-            panel_.reset();
+            DropGesture();
         } else if (!t.said.empty()) {
             std::fputs(t.said.c_str(), stdout);
         }
         if (t.pen == Pen::Up) panel_.reset();
         std::fflush(stdout);
+    }
+
+    // The rest of a gesture that could not be made goes with it.
+    void DropGesture() {
+        while (!inputs_.empty() && std::holds_alternative<PeerTouch>(inputs_.front().input) &&
+               std::get<PeerTouch>(inputs_.front().input).pen != PeerTouch::Pen::Down)
+            inputs_.pop_front();
+        panel_.reset();
     }
 
     // sim/camera's label line, its other lines kept: the station's video shows the door that rings.

@@ -255,19 +255,20 @@ PeerAction PeerDevices::Touch(const std::vector<std::string_view>& words) {
     if (!ok || ms < 1 || ms > kLongestMs)
         return Say("usage: tap X Y, hold X Y MS, drag X1 Y1 X2 Y2 [MS]: X 0-799, Y 0-479, MS 1-60000\n");
     using Pen = PeerTouch::Pen;
+    std::string gesture = std::string(verb) + " " + std::to_string(n[0]) + " " + std::to_string(n[1]);
+    if (points == 2) gesture += " -> " + std::to_string(n[2]) + " " + std::to_string(n[3]);
     PeerAction a;
-    a.touches.push_back({Pen::Down, n[0], n[1], 0, ""});
-    std::string said = "peer: " + std::string(verb) + " " + std::to_string(n[0]) + " " + std::to_string(n[1]);
+    a.touches.push_back({Pen::Down, n[0], n[1], 0, "", gesture});
     if (points == 2) {
         const int steps = std::max(1, ms / kSampleMs);
         for (int i = 1; i <= steps; ++i)
             a.touches.push_back({Pen::Move, n[0] + (n[2] - n[0]) * i / steps,
-                                 n[1] + (n[3] - n[1]) * i / steps, ms * i / steps - ms * (i - 1) / steps,
+                                 n[1] + (n[3] - n[1]) * i / steps, ms * i / steps - ms * (i - 1) / steps, "",
                                  ""});
-        said += " -> " + std::to_string(n[2]) + " " + std::to_string(n[3]);
     }
-    said += verb == "tap" ? " done\n" : " in " + std::to_string(ms) + " ms done\n";
-    a.touches.push_back({Pen::Up, 0, 0, points == 2 ? 0 : ms, said});
+    const std::string said =
+        "peer: " + gesture + (verb == "tap" ? " done\n" : " in " + std::to_string(ms) + " ms done\n");
+    a.touches.push_back({Pen::Up, 0, 0, points == 2 ? 0 : ms, said, ""});
     return a;
 }
 

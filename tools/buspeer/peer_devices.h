@@ -31,9 +31,10 @@ constexpr int kPeerTouchGapMs = 400;
 struct PeerTouch {
     enum class Pen { Down, Move, Up };
     Pen pen;
-    int x = 0, y = 0;  // where the pen is put down or moved to
-    int afterMs = 0;   // after the step before it
-    std::string said;  // to show the person once the step is written; may be empty
+    int x = 0, y = 0;     // where the pen is put down or moved to
+    int afterMs = 0;      // after the step before it
+    std::string said;     // to show the person once the step is written; may be empty
+    std::string gesture;  // the first step's: the gesture as the person typed it ("tap 698 372")
 };
 
 // What a command or a frame of the station asks the peer to do.
