@@ -103,6 +103,13 @@ protected:
         return {centre.x + (offset.empty() ? 0 : offset[0]), centre.y};
     }
 
+    // The OK of the colour-light, media-zone and split-unit dialog (0, 1, 2) where the README gives it.
+    Point DialogOk(int dialog) const {
+        const auto [x, y] =
+            readme_.Tap("split unit open their dialogs 75 pixels right of that, whose OK is", dialog);
+        return {x, y};
+    }
+
     // The sample's configuration from the module, and the page in the sample's state. A page
     // built `again` is seen new on the screen: the reads of the page before it still go on.
     void Download(bool again = false) {
@@ -298,7 +305,7 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     std::this_thread::sleep_for(700ms);  // nothing else comes
     EXPECT_EQ(brightness().back(), Module::Bytes{kMiddle}) << app_->output();
     EXPECT_EQ(brightness().size(), held + 1);
-    TapAt({400, kColourTop + 357});  // OK
+    TapAt(DialogOk(0));
 
     // The media zone, once the panel's zones and favourites are paged: its own zone is never
     // listed among the groups; play, a group, a favourite.
@@ -320,7 +327,7 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     OpenAndCompare({100 + 122, 67 + 43}, "home_media_favourites", 100, 130, 644, 365);
     TapAt({100 + 272, 67 + 86 + 26});
     EXPECT_TRUE(WritesFunction(Sample::kMedia, 0x9A)) << app_->output();
-    TapAt({400, 67 + 323});  // OK
+    TapAt(DialogOk(1));
 
     // The split unit, on: its on/off key turns it off, the set-point's plus sends one set-point.
     OpenAndCompare(DialogArea(Sample::kSplitUnit), "home_split_dialog", 170, 115, 629, 365);
@@ -328,7 +335,7 @@ TEST_F(HomeTiles, TheDialogTilesOpenTheirDialogsWhoseButtonsSendTheirCommands) {
     EXPECT_TRUE(WritesFunction(Sample::kSplitUnit, 0x89)) << app_->output();
     TapAt({170 + 429, 115 + 48});
     EXPECT_TRUE(Writes(Sample::kSplitUnit, 0x8C, {0x00})) << app_->output();
-    TapAt({399, 115 + 227});  // OK
+    TapAt(DialogOk(2));
 }
 
 TEST_F(HomeTiles, ANewDownloadClosesTheOpenColourDialogAndRebuildsThePage) {

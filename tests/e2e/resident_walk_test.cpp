@@ -293,7 +293,11 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));
     ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap("the mute icon ("), WINFUNC_STPOPMENU));
-    ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));  // unmuted; the menu closes by itself
+    ASSERT_NO_FATAL_FAILURE(
+        TapOpens(readme_.Tap("the mute icon (", 2), WINFUNC_VOLUMESETTING));  // Set Mute Timer
+    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+    ShotLike("walk_tiles_title", kTitle);
+    ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));  // unmuted
     ASSERT_NO_FATAL_FAILURE(
         TapOpens(readme_.Tap("| cleaning lock | the status bar's last icon ("), WINFUNC_CLEANSCREEN));
     ASSERT_NO_FATAL_FAILURE(TypeLine("key unlock"));
