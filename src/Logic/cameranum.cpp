@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <span>
 #include <string>
@@ -13,14 +12,12 @@
 #include "CallMsg.h"
 #include "callstate.h"
 #include "desktop_link.h"
-#include "pf_atomic_file.h"
+#include "record_files.h"
 
 namespace {
 
 constexpr const char* kCameraFile = "./.__cameranum";
-constexpr const char* kSafetyFile = "./.__safety";
-constexpr mode_t kCameraFileMode = 0644;
-constexpr mode_t kSafetyFileMode = 0600;  // the key that guards the door-open order
+constexpr const char* kSafetyFile = "./.__safety";  // the key that guards the door-open order
 constexpr int kGroups = 5;
 constexpr int kCamerasChanged = 22;  // desktop code: a station's camera list changed
 
@@ -57,22 +54,24 @@ std::string_view View(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Loads up to dst.size() bytes; the file is created from dst when missing or empty.
-int LoadFile(const char* path, std::span<std::uint8_t> dst, mode_t mode) {
+// Loads up to dst.size() bytes; the file is created from dst when missing, empty or moved aside
+// as unreadable. One that could neither be read nor be moved aside is left as it is.
+int LoadFile(const char* path, std::span<std::uint8_t> dst) {
     std::lock_guard lock(cameras().fileLock);
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        in.read(reinterpret_cast<char*>(dst.data()), static_cast<std::streamsize>(dst.size()));
-        if (in.gcount() > 0) return 0;
+    const RecordFileContent file = RecordFileLoad(path, dst.size());
+    if (file.state == RecordFileState::Unusable) return 1;
+    if (!file.bytes.empty()) {
+        std::copy_n(file.bytes.begin(), std::min(file.bytes.size(), dst.size()), dst.begin());
+        return 0;
     }
-    return PF_WriteFileAtomic(path, View(dst), mode) ? 2 : 1;
+    return RecordFileWrite(path, View(dst)) ? 2 : 1;
 }
 
 // Rewrites an existing file.
-int SaveFile(const char* path, std::span<const std::uint8_t> src, mode_t mode) {
+int SaveFile(const char* path, std::span<const std::uint8_t> src) {
     std::lock_guard lock(cameras().fileLock);
     if (!Exists(path)) return 1;
-    return PF_WriteFileAtomic(path, View(src), mode) ? 0 : 2;
+    return RecordFileWrite(path, View(src)) ? 0 : 2;
 }
 
 // The table as it stands.
@@ -94,13 +93,13 @@ void ClearCameraNum() {
 
 int LoadCameraNumFile() {
     auto bytes = TableBytes();
-    const int result = LoadFile(kCameraFile, bytes, kCameraFileMode);
+    const int result = LoadFile(kCameraFile, bytes);
     std::copy(bytes.begin(), bytes.end(), cameras().table.begin());
     return result;
 }
 
 int SaveCameraNumFile() {
-    return SaveFile(kCameraFile, TableBytes(), kCameraFileMode);
+    return SaveFile(kCameraFile, TableBytes());
 }
 
 void SetStationCameraNum(int station, int count) {
@@ -192,11 +191,11 @@ void SaveCameraReport(const CALL_MSG_S& m) {
 }
 
 int ReadUnlockSafetyKey() {
-    return LoadFile(kSafetyFile, cameras().key, kSafetyFileMode);
+    return LoadFile(kSafetyFile, cameras().key);
 }
 
 int WriteUnlockSafetyKey() {
-    return SaveFile(kSafetyFile, cameras().key, kSafetyFileMode);
+    return SaveFile(kSafetyFile, cameras().key);
 }
 
 int SaveUnlockSafetyKey(const std::uint8_t* data, int len) {

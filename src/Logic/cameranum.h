@@ -22,8 +22,9 @@ CameraTable* CameraNumTable();
 #define CameraNum (*CameraNumTable())
 
 void ClearCameraNum();  // memory only
-// Reads the file (created when missing): 0 read, 2 nothing to read (the table was written
-// into it), 1 cannot open. A short read keeps the rest of the table.
+// Reads the file (created when missing, and beside one that cannot be read, moved aside): 0
+// read, 2 nothing to read (the table was written into it), 1 cannot open (nor create, nor move
+// aside: a file left as it is and never written over). A short read keeps the rest of the table.
 int LoadCameraNumFile();
 // Rewrites the existing file: 0 written, 2 not written, 1 no file (it is not created).
 int SaveCameraNumFile();
@@ -46,8 +47,8 @@ int SendSwitchCameraCmd(int station, int camera);
 // A camera report (Vallorn order 80 or 209) from an outdoor station or an extension unit.
 void SaveCameraReport(const CALL_MSG_S& m);
 
-// The safety key file: 0 read / written, 2 nothing read (zeros written) / not written, 1
-// cannot open (Write does not create the file).
+// The safety key file, as the camera file: 0 read / written, 2 nothing read (zeros written) /
+// not written, 1 cannot open (Write does not create the file).
 int ReadUnlockSafetyKey();
 int WriteUnlockSafetyKey();
 // A new 3-byte key is stored and written: 0; the same key or another length: 1.

@@ -187,6 +187,8 @@ TEST(StoredFiles, FilesThatCannotBeReadAreMovedAsideAndNeverWrittenOver) {
         {"call-out list", kUser + "call_out_list.dat", Garbage(160)},
         {"auto-unlock schedule", kApp + "autounlock.cfg", Garbage(28)},
         {"boot count", kApp + "bootcount.dat", std::string("\x05\0\0\0", 4)},
+        {"camera counts", kApp + ".__cameranum", Garbage(46)},
+        {"door-open safety key", kApp + ".__safety", "\xA1\xB2\xC3"},
     };
     for (const auto& f : files) {
         root.write(f.path, f.bytes);
@@ -255,10 +257,11 @@ TEST(StoredFiles, ANewRootsRecordFilesAreTheStationsAlone) {
     std::string output;
     ASSERT_EQ(RunStationOnce(root, output), 0) << output;
     for (const std::string& path :
-         {kApp + "system.cfg", kApp + "autounlock.cfg", kApp + "bootcount.dat",
-          kUser + "call_history_list.dat", kUser + "call_out_list.dat", kUser + "relay_list.dat",
-          kUser + "monitor_list.dat", kUser + "arm_sysinfo_list.dat", kUser + "blackwhitelist/blacklist.dat",
-          kUser + "blackwhitelist/whitelist.dat", kUser + "audio/mleaveword/voice_message_list.dat"})
+         {kApp + "system.cfg", kApp + "autounlock.cfg", kApp + "bootcount.dat", kApp + ".__cameranum",
+          kApp + ".__safety", kUser + "call_history_list.dat", kUser + "call_out_list.dat",
+          kUser + "relay_list.dat", kUser + "monitor_list.dat", kUser + "arm_sysinfo_list.dat",
+          kUser + "blackwhitelist/blacklist.dat", kUser + "blackwhitelist/whitelist.dat",
+          kUser + "audio/mleaveword/voice_message_list.dat"})
         EXPECT_EQ(ModeOf(root.path(path)), 0600u) << path;
 }
 

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "callstate.h"
 #include "main.h"
 #include "temp_root.h"
+#include "without_file_rights.h"
 
 namespace {
 
@@ -194,6 +196,56 @@ TEST_F(Cameras, SafetyKeyIsRewrittenOnlyWhenANewThreeByteKeyArrives) {
     EXPECT_EQ(GetUnlockSafetyKey(buf, 3), 3);
     EXPECT_EQ(buf[2], 0xC3);
     EXPECT_EQ(GetUnlockSafetyKey(buf, 2), 0);
+}
+
+// Run as on the unit, without the right to read past a file's mode: a file that cannot be read
+// is never taken for a missing one and written over with zeros. It is moved aside whole, said
+// once, and the store starts anew beside it; where it cannot be moved either (a folder the
+// station may not change), it is left as it is and never written.
+TEST_F(Cameras, FilesThatCannotBeReadAreMovedAsideOrLeftAloneNeverWrittenOver) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int (*load)();
+        int (*save)();
+    } files[] = {
+        {".__cameranum", std::string(CAMERA_TABLE_LEN, '\x03'), LoadCameraNumFile, SaveCameraNumFile},
+        {".__safety", "\xA1\xB2\xC3", ReadUnlockSafetyKey, WriteUnlockSafetyKey},
+    };
+    const auto linesNaming = [](const std::string& output, const std::string& name) {
+        std::size_t lines = 0;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) lines += line.find(name) != std::string::npos ? 1 : 0;
+        return lines;
+    };
+    for (const bool folderLocked : {false, true}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(f.name) + (folderLocked ? " in a locked folder" : ""));
+            const std::string path = root_.path("/usr/app/") + f.name;
+            std::filesystem::remove(path + ".bad");
+            root_.write(std::string("/usr/app/") + f.name, f.bytes);
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            ASSERT_EQ(chmod(".", folderLocked ? 0555 : 0755), 0);
+            const ProgramResult run = RunWithoutFileRights([&f, folderLocked] {
+                // Unusable: 1, cannot open; anew: 2, the zeros written into a new file.
+                EXPECT_EQ(f.load(), folderLocked ? 1 : 2);
+                EXPECT_EQ(f.save(), folderLocked ? 2 : 0);
+                return testing::Test::HasFailure() ? 1 : 0;
+            });
+            ASSERT_EQ(chmod(".", 0755), 0);
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(linesNaming(run.output, f.name), 1u) << run.output;
+            const std::string kept = folderLocked ? path : path + ".bad";
+            ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+            EXPECT_EQ(root_.read(std::string("/usr/app/") + f.name + (folderLocked ? "" : ".bad")), f.bytes);
+            if (!folderLocked) {
+                EXPECT_EQ(File(f.name), std::string(f.bytes.size(), '\0')) << "the store anew beside it";
+                struct stat st {};
+                stat(path.c_str(), &st);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+            }
+        }
+    }
 }
 
 }  // namespace
