@@ -239,6 +239,12 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
     return 1;
 }
 
+bool IniKeepWhatWasNotRead(const std::string& path, int read, bool whole) {
+    if (read < 0) return PF_KeepFileAside(path, INI_KEPT_MAX);
+    if (read == 1 && !whole) PF_KeepFileAside(path, INI_KEPT_MAX);
+    return true;
+}
+
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode) {
     const bool written = PF_WriteFileAtomic(path, IniFormat(table), mode);
     loader().writes.fetch_add(1);  // after the rename: a parse of the old file taken meanwhile counts as old
@@ -272,10 +278,7 @@ int LoadCfgFile(const char* path) {
     const std::string host = PF_Path(l.gFilename);
     bool whole = true;
     const int read = IniReadFile(host, *l.g_stConfigTable, &whole);
-    // What could not be read is not lost when the file is written anew below: a file that
-    // cannot be read at all is moved aside, and where it cannot be, it is never written over.
-    if (read < 0) l.bWritable = PF_KeepFileAside(host, INI_KEPT_MAX);
-    if (read == 1 && !whole) PF_KeepFileAside(host, INI_KEPT_MAX);
+    l.bWritable = IniKeepWhatWasNotRead(host, read, whole);
     if (read < 0 || !whole) l.bModified = true;
     // A file not there yet is a first start, whose defaults the callers write: no error.
     return read == 1 ? 1 : 0;

@@ -80,6 +80,11 @@ bool IniParseStored(CONFIG_TABLE& table, std::string_view text);
 // whether all of the file was read: a caller that replaces a file that was not keeps it aside
 // first (PF_KeepFileAside).
 int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole = nullptr);
+// Before a file that IniReadFile answered `read` and `whole` for is written anew from what was
+// read: what could not be read is not lost with it. A file not read whole is kept aside, and one
+// that cannot be read at all is moved aside (PF_KeepFileAside, one log line). False when it could
+// neither be read nor be moved aside: it must then not be written over.
+bool IniKeepWhatWasNotRead(const std::string& path, int read, bool whole);
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
 // How many writes this process has made; a parse kept from before a write may be stale.
 std::uint64_t IniWriteCount();

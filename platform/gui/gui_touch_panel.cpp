@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-#include "etcfile.h"
+#include "inifile.h"
+#include "pf_root.h"
 
 namespace gui {
 
@@ -40,14 +41,16 @@ std::string TouchParamKey(int i) {
 }
 
 int ReadTouchParam(const char* file, int* values) {
+    CONFIG_TABLE table;
+    const int read = IniReadFile(PF_Path(file), table);
+    SECTION* section = IniFindSection(table, TOUCH_PARAM_SECTION);
     int result = 0;
     for (int i = 0; i < TOUCH_PARAM_VALUES; ++i) {
-        char text[kValueChars + 1] = "";
-        GetValueFromEtcFile(file, TOUCH_PARAM_SECTION, TouchParamKey(i).c_str(), text, sizeof text);
-        values[i] = std::atoi(text);
+        const RECORD* record = section != nullptr ? IniFindRecord(section, TouchParamKey(i)) : nullptr;
+        values[i] = record != nullptr ? std::atoi(record->value.substr(0, kValueChars).c_str()) : 0;
         if (values[i] < kLowest || values[i] > kHighest) result = -1;
     }
-    return result;
+    return read < 0 ? TOUCH_PARAM_UNREADABLE : result;
 }
 
 TouchPanel::TouchPanel(const std::string& calibrationFile) : map_(StoredMap(calibrationFile)) {}

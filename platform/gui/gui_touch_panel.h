@@ -17,8 +17,9 @@ constexpr const char* TOUCH_PARAM_SECTION = "param";
 // The key of value i of the calibration file: "x0", "y0", "x1" ...
 std::string TouchParamKey(int i);
 // The stored points of a calibration file into ten ints, each read as at most four characters
-// (0 when missing): 0 when every value is 1..4095, else -1. The ints hold what was read in
-// either case.
+// (0 when missing): 0 when every value is 1..4095, TOUCH_PARAM_UNREADABLE for a file that is
+// there but cannot be read (all 0), else -1. The ints hold what was read in any case.
+constexpr int TOUCH_PARAM_UNREADABLE = -2;
 int ReadTouchParam(const char* file, int* values);
 
 class TouchPanel {

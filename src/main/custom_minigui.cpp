@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -264,7 +265,10 @@ void SetTouchCalibrationPoints(const POINT* raw) {
 
 int ApplyTouchCalibrationFile(const char* file) {
     std::array<int, 2 * TOUCH_CALIBRATION_POINTS> v{};
-    if (ReadTouchCalibrationParam(v.data(), file) != 0) return -1;
+    const int read = ReadTouchCalibrationParam(v.data(), file);
+    if (read == gui::TOUCH_PARAM_UNREADABLE)
+        std::printf("%s cannot be read: the touch panel keeps the points it has\n", file);
+    if (read != 0) return -1;
     std::array<POINT, TOUCH_CALIBRATION_POINTS> raw{};
     for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = {v[2 * i], v[2 * i + 1]};
     SetTouchCalibrationPoints(raw.data());

@@ -19,6 +19,6 @@ void TermCustomInput();
 // Any thread.
 void SetTouchCalibrationPoints(const POINT* raw);
 void GetTouchCalibrationPoints(POINT* raw);  // the five in use
-// Uses the points of a calibration file: 0, or -1 (nothing changed) when the file is missing or
-// a value is outside 1..4095.
+// Uses the points of a calibration file: 0, or -1 (nothing changed) when the file is missing,
+// cannot be read (said once) or a value is outside 1..4095.
 int ApplyTouchCalibrationFile(const char* file);

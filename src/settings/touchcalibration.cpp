@@ -188,11 +188,13 @@ int ReadTouchCalibrationParam(int* values, const char* file) {
 
 int WriteTouchCalibrationParam(const int* values) {
     CONFIG_TABLE table;
-    IniReadFile(TOUCH_CALIBRATION_FILE, table);
+    bool whole = true;
+    const int read = IniReadFile(TOUCH_CALIBRATION_FILE, table, &whole);
     for (int i = 0; i < TOUCH_CALIBRATION_VALUES; ++i)
         IniPut(table, kSection, gui::TouchParamKey(i), ValueText(values[i]));
     for (const auto& [key, value] : DerivedValues(values)) IniPut(table, kSection, key, ValueText(value));
-    const bool written = IniWriteFile(TOUCH_CALIBRATION_FILE, table, kNewFileMode);
+    const bool written = IniKeepWhatWasNotRead(TOUCH_CALIBRATION_FILE, read, whole) &&
+                         IniWriteFile(TOUCH_CALIBRATION_FILE, table, kNewFileMode);
     SetTouchCalibFlag(0);
     return written ? 0 : -1;
 }

@@ -17,11 +17,12 @@ void SetTouchCalibratingOff();
 // Opens the calibration page over `host` unless it is open; returns when it has closed.
 void TouchCalibration(HWND host);
 // The stored points of a calibration file (section "param", x0 y0 ... x4 y4; the user's
-// "./ts_param" unless another is named) into ten ints, each read as at most four characters (0
-// when missing): 0 when every value is 1..4095, else -1. The ints hold what was read in either
-// case.
+// "./ts_param" unless another is named) into ten ints, as gui::ReadTouchParam reads them: 0
+// when every value is 1..4095, gui::TOUCH_PARAM_UNREADABLE for a file that cannot be read, else
+// -1.
 int ReadTouchCalibrationParam(int* values, const char* file = TOUCH_CALIBRATION_FILE);
 // Writes the ten points and the values derived from them into "./ts_param" as one replacement
-// of the file, so a power cut leaves the old points or the new ones, never a mix. 0, or -1
-// when the file could not be written (the old one then stays).
+// of the file, so a power cut leaves the old points or the new ones, never a mix; what the old
+// file held that could not be read is kept aside first. 0, or -1 when the file could not be
+// written (the old one then stays: also one that can neither be read nor be moved aside).
 int WriteTouchCalibrationParam(const int* values);

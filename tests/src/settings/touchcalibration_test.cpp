@@ -3,6 +3,7 @@
 #include "touchcalibration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,8 @@
 #include "custom_minigui.h"
 #include "miscellan.h"
 #include "setting_pages_fixture.h"
+#include "temp_root.h"
+#include "without_file_rights.h"
 
 using settingstest::SettingPages;
 
@@ -23,6 +26,14 @@ constexpr std::array<POINT, 5> kExpected{
     {{3849, 3663}, {3845, 1192}, {276, 1215}, {285, 3699}, {2039, 2434}}};
 constexpr const char* kDerived =
     "kb=1066\nkc=350\nky=142\nkx=142\nkx1=3645\nkx2=3014\nkx3=2383\nkx4=1752\nkx5=1121\nkx6=490\n";
+
+std::string PointsText(const std::array<POINT, 5>& p) {
+    std::string text = "[param]\n";
+    for (std::size_t i = 0; i < p.size(); ++i)
+        text += "x" + std::to_string(i) + "=" + std::to_string(p[i].x) + "\ny" + std::to_string(i) + "=" +
+                std::to_string(p[i].y) + "\n";
+    return text;
+}
 
 // Runs with the working directory in the test root's application folder, where "./ts_param" lives.
 class Calibration : public SettingPages {
@@ -44,13 +55,6 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
-    }
-    static std::string PointsText(const std::array<POINT, 5>& p) {
-        std::string text = "[param]\n";
-        for (std::size_t i = 0; i < p.size(); ++i)
-            text += "x" + std::to_string(i) + "=" + std::to_string(p[i].x) + "\ny" + std::to_string(i) + "=" +
-                    std::to_string(p[i].y) + "\n";
-        return text;
     }
     // Opens the page, posts the raw points in turn, lifts the pen as the last touch ends and
     // answers the notice; what the notice said.
@@ -168,6 +172,67 @@ TEST_F(Calibration, TheReaderRefusesAFileWithAValueOutOfRange) {
     std::filesystem::remove("ts_param");
     std::array<int, TOUCH_CALIBRATION_VALUES> read{};
     EXPECT_EQ(ReadTouchCalibrationParam(read.data()), -1);
+}
+
+// Run as on the unit, without the right to read past a file's mode. The start tells a
+// calibration file that cannot be read from a missing one, once, and keeps the points it has; a
+// new calibration moves such a file aside before it writes its own, and where the file can be
+// neither read nor moved (a folder the station may not change), leaves it as it is. A damaged
+// file is kept aside before it is replaced.
+TEST(CalibrationFile, WhatCouldNotBeReadIsToldAndKeptAsideNeverWrittenOver) {
+    const std::string old = "[param]\nx0=3800\ny0=3600\n";
+    const struct {
+        const char* name;
+        mode_t fileMode, folderMode;
+        std::string bytes;
+        int applied, written;
+        const char* kept;  // where the old bytes are afterwards
+    } cases[] = {
+        {"unreadable", 0, 0755, old, -1, 0, "ts_param.bad"},
+        {"unreadable in a locked folder", 0, 0555, old, -1, -1, "ts_param"},
+        {"damaged", 0600, 0755, old + std::string("y1\0=3\n", 6), -1, 0, "ts_param.bad"},
+    };
+    std::array<int, TOUCH_CALIBRATION_VALUES> points{};
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        points[2 * i] = kExpected[i].x;
+        points[2 * i + 1] = kExpected[i].y;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        const std::string dir = root.path("/usr/app");
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        root.write("/usr/app/ts_param", c.bytes);
+        ASSERT_EQ(chmod("ts_param", c.fileMode), 0);
+        ASSERT_EQ(chmod(".", c.folderMode), 0);
+        const ProgramResult run = RunWithoutFileRights([&c, &points] {
+            std::array<int, TOUCH_CALIBRATION_VALUES> read{};
+            EXPECT_EQ(ReadTouchCalibrationParam(read.data()),
+                      c.fileMode == 0 ? gui::TOUCH_PARAM_UNREADABLE : -1);
+            EXPECT_EQ(ApplyTouchCalibrationFile(TOUCH_CALIBRATION_FILE), c.applied);
+            std::fflush(stdout);
+            std::puts("-- calibrated");
+            EXPECT_EQ(WriteTouchCalibrationParam(points.data()), c.written);
+            return testing::Test::HasFailure() ? 1 : 0;
+        });
+        ASSERT_EQ(chmod(".", 0755), 0);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string atStart = run.output.substr(0, run.output.find("-- calibrated"));
+        const std::string calibrating = run.output.substr(atStart.size());
+        EXPECT_EQ(atStart.find("./ts_param cannot be read") != std::string::npos, c.fileMode == 0) << atStart;
+        std::size_t naming = 0;
+        for (std::size_t at = calibrating.find("ts_param"); at != std::string::npos;
+             at = calibrating.find("ts_param", calibrating.find('\n', at)))
+            ++naming;
+        EXPECT_EQ(naming, 1u) << calibrating;
+        ASSERT_EQ(chmod(c.kept, 0600), 0);
+        EXPECT_EQ(root.read(std::string("/usr/app/") + c.kept), c.bytes);
+        if (c.written == 0) {
+            EXPECT_EQ(root.read("/usr/app/ts_param"), PointsText(kExpected) + kDerived);
+        }
+        std::filesystem::current_path(previous);
+    }
 }
 
 }  // namespace touchcalibration_test
