@@ -50,6 +50,7 @@ RecordFileContent RecordFileLoad(const std::string& path, std::size_t most) {
             file.state = RecordFileState::New;
             break;
         case PF_StoredRead::Unreadable:
+            file.unreadable = true;
             file.state = PF_KeepFileAside(host, most) ? RecordFileState::New : RecordFileState::Unusable;
             break;
     }

@@ -20,6 +20,7 @@ enum class RecordFileState {
 struct RecordFileContent {
     RecordFileState state = RecordFileState::New;
     std::vector<std::uint8_t> bytes;
+    bool unreadable = false;  // a file was there that could not be read (New or Unusable)
 };
 // Loads a store's file (a unit path) whose largest intact form is `most` bytes: at most one byte
 // more, so that a longer file shows as damaged and is never read further whatever it grew to.

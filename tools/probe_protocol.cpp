@@ -1,16 +1,18 @@
 // tools/probe_protocol.cpp
 #include "probe_protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pf_atomic_file.h"
 #include "pf_shell.h"
 #include "probe_vote.h"
+#include "record_files.h"
 
 namespace {
 
@@ -24,21 +26,20 @@ void RunCommand(const std::vector<std::string>& argv) {
 }  // namespace
 
 int ReadSystemProtocolVersion() {
-    FILE* f = std::fopen(kProtocolFile, "rb");
-    if (f == nullptr) return -1;
-    std::array<std::uint8_t, PROTOCOL_RECORD_LEN> record{};
-    const std::size_t n = std::fread(record.data(), 1, record.size(), f);
-    std::fclose(f);
+    const RecordFileContent file = RecordFileLoad(kProtocolFile, PROTOCOL_RECORD_LEN);
+    if (file.unreadable) return PROTOCOL_RECORD_UNREADABLE;
+    if (file.state != RecordFileState::Read) return -1;
+    const auto record = std::span(file.bytes).first(std::min(file.bytes.size(), PROTOCOL_RECORD_LEN));
     const std::string text(reinterpret_cast<const char*>(record.data()),
-                           strnlen(reinterpret_cast<const char*>(record.data()), n));
+                           strnlen(reinterpret_cast<const char*>(record.data()), record.size()));
     std::printf("\n(%s, %d). strVersion(%s).\n", __func__, __LINE__, text.c_str());
-    return ParseProtocolRecord(std::span(record).first(n));
+    return ParseProtocolRecord(record);
 }
 
 int WriteSystemProtocolVersion(int type) {
     std::array<char, PROTOCOL_RECORD_LEN> record{};
     std::snprintf(record.data(), record.size(), "%d", type);
-    if (!PF_WriteFileAtomic(kProtocolFile, std::string_view(record.data(), record.size()), 0644)) return -1;
+    if (!RecordFileWrite(kProtocolFile, std::string_view(record.data(), record.size()))) return -1;
     std::printf("\n(%s, %d). strVersion(%s). sz(%d)\n", __func__, __LINE__, record.data(), 1);
     return 1;
 }

@@ -223,8 +223,10 @@ int main(int argc, char** argv) {
     const int stored = ReadSystemProtocolVersion();
 
     const int type = p.vote.iSystemType == SYSTEM_TYPE_KELTIX ? SYSTEM_TYPE_KELTIX : SYSTEM_TYPE_VALLORN;
-    // Stored and cleared before the application starts, which reads these files at once.
-    if (stored != type && WriteSystemProtocolVersion(type) == 1) DeleteProtocolData();
+    // Stored and cleared before the application starts, which reads these files at once. A
+    // record that could not be read tells no change of protocol: the data stays.
+    if (stored != type && WriteSystemProtocolVersion(type) == 1 && stored != PROTOCOL_RECORD_UNREADABLE)
+        DeleteProtocolData();
     if (type == SYSTEM_TYPE_KELTIX) {
         std::printf("\n(%s, %d). Keltix_System. iSystemType(%d)\n", "main", __LINE__, type);
         StartApplication("1");

@@ -2,7 +2,7 @@
 // takes the protocol of this run as protocol_probe takes the one it decided. When the root's last
 // run had the other protocol, it stores the new one and deletes what depends on the protocol, as
 // the unit does, and says so on standard error; a root without a record (new, or kept from before
-// records were kept) only gets one, and keeps its data.
+// records were kept), or with one that cannot be read, only gets one, and keeps its data.
 //
 // Usage: protocol_switch 0|1   (0 Vallorn, 1 Keltix; VALLORN_ROOT names the device root).
 // Exit status 0, or 2 for a wrong argument.

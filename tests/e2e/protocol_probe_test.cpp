@@ -13,6 +13,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "wait_bound.h"
+#include "without_file_rights.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -170,6 +171,51 @@ TEST_F(ProtocolProbe, UnwritableProtocolFileDeletesNothing) {
     EXPECT_NE(Started().find("args:1\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(root_.path("/usr/app/system.cfg")));
     EXPECT_TRUE(fs::exists(root_.path("/usr/mnt/userdata/photo/snapshot/a.jpg")));
+}
+
+// Run as on the unit, without the right to read past a file's mode: a record that cannot be read
+// tells nothing of the protocol last run. It is moved aside, said once, and the new protocol is
+// recorded beside it; the data that depends on the protocol stays. The same for scripts/run's
+// switch.
+TEST_F(ProtocolProbe, ARecordThatCannotBeReadIsMovedAsideAndDeletesNothing) {
+    const std::string record = root_.path("/usr/app/.__protocol");
+    for (const bool probe : {true, false}) {
+        SCOPED_TRACE(probe ? "protocol_probe" : "protocol_switch");
+        WriteProtocolData();
+        fs::remove(record + ".bad");
+        root_.write("/usr/app/.__protocol", Record("10"));
+        ASSERT_EQ(chmod(record.c_str(), 0), 0);
+        // The probe's frames go out from here once it is on the bus.
+        std::thread bus;
+        if (probe)
+            bus = std::thread([this] {
+                if (bus_.waitForRaw([](const Bytes& raw) { return Contains(raw, kVallornProbe); },
+                                    kAnswerTimeout))
+                    Send({&kKeltixProbe, &kKeltixProbe, &kKeltixProbe});
+            });
+        const ProgramResult run = RunWithoutFileRights([probe] {
+            const ProgramResult r =
+                probe ? RunProgram({std::string(VALLORN_BIN_DIR) + "/protocol_probe"}, {}, 20000)
+                      : RunProgram({std::string(VALLORN_DEVTOOLS_DIR) + "/protocol_switch", "1"});
+            std::fputs(r.output.c_str(), stdout);
+            return r.exitCode;
+        });
+        if (bus.joinable()) bus.join();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        if (probe) {
+            EXPECT_NE(Started().find("args:1\n"), std::string::npos) << run.output;
+        }
+        EXPECT_FALSE(DataDeleted());
+        EXPECT_TRUE(fs::exists(root_.path("/usr/app/system.cfg")));
+        EXPECT_EQ(Stored(), Record("100"));
+        ASSERT_EQ(chmod((record + ".bad").c_str(), 0600), 0) << run.output;
+        EXPECT_EQ(root_.read("/usr/app/.__protocol.bad"), Record("10"));
+        std::size_t naming = 0;
+        for (auto at = run.output.find(".__protocol"); at != std::string::npos;
+             at = run.output.find(".__protocol", run.output.find('\n', at)))
+            ++naming;
+        EXPECT_EQ(naming, 1u) << run.output;
+    }
 }
 
 // scripts/run starts the station without the probe: protocol_switch keeps the probe's record and
