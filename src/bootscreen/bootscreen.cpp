@@ -18,6 +18,8 @@
 #include "langtext.h"
 #include "miscellan.h"
 #include "osa_file.h"
+#include "pf_atomic_file.h"
+#include "pf_root.h"
 #include "phone.h"
 #include "uiservices.h"
 #include "watchdog.h"
@@ -252,20 +254,30 @@ void CloseBootScreen() {
 int QueryLogoType() {
     auto& b = boot();
     if (const int cached = b.logoType; cached == 0 || cached == 1) return cached;
-    const int mode = OSA_FileIsExist(kLogoTypeFile) != 0 ? OSA_FILE_OPEN_EXISTING : OSA_FILE_CREATE_NEW;
-    const int fd = OSA_FileOpen(kLogoTypeFile, mode, OSA_FILE_READWRITE);
-    if (fd < 0) return 0;
-    char word[kLogoTypeBytes]{};
-    const int n = OSA_FileRead(fd, word, kLogoTypeBytes);
-    if (n > 0) {
-        OSA_FileClose(fd);
-        const bool second = n == kLogoTypeBytes && std::tolower(static_cast<unsigned char>(word[0])) == 'q' &&
-                            std::tolower(static_cast<unsigned char>(word[1])) == 'o' &&
-                            std::tolower(static_cast<unsigned char>(word[2])) == 'r';
-        b.logoType = second ? 1 : 0;
-        return b.logoType;
+    std::string word;
+    switch (PF_ReadStoredFile(PF_Path(kLogoTypeFile), kLogoTypeBytes, word)) {
+        case PF_StoredRead::Unreadable:
+            // The brand is the factory's: the file is left for it, and this run shows the first.
+            std::printf("%s cannot be read: the first brand is shown, the file left as it is\n",
+                        kLogoTypeFile);
+            b.logoType = 0;
+            return 0;
+        case PF_StoredRead::Read:
+            if (!word.empty()) {
+                const auto lower = [&](std::size_t i) {
+                    return std::tolower(static_cast<unsigned char>(word[i]));
+                };
+                const bool second = word.size() == std::size_t{kLogoTypeBytes} && lower(0) == 'q' &&
+                                    lower(1) == 'o' && lower(2) == 'r';
+                b.logoType = second ? 1 : 0;
+                return b.logoType;
+            }
+            break;
+        case PF_StoredRead::Missing:
+            break;
     }
-    OSA_FileSeek(fd, 0, 0);
+    const int fd = OSA_FileOpen(kLogoTypeFile, OSA_FILE_OPEN_ALWAYS, OSA_FILE_WRITE);
+    if (fd < 0) return 0;
     OSA_FileWrite(fd, "zel", kLogoTypeBytes);
     OSA_FileSync(fd);
     OSA_FileClose(fd);

@@ -15,7 +15,8 @@ HWND GetBootScreenWnd();
 void CloseBootScreen();
 
 // The brand in "./.__logo": 1 for "qor" in any case, else 0. Read once and kept; a missing or
-// empty file gets "zel" written and gives 0 without being kept; 0 when it cannot be opened.
+// empty file gets "zel" written and gives 0 without being kept; one that cannot be read gives 0
+// for the run, said once, and is left as it is.
 int QueryLogoType();
 // Writes "qor" for type 1, "zel" for any other and keeps the brand; the result of closing the
 // file (1), or -1 when it could not be opened.

@@ -11,6 +11,8 @@
 #include "miscellan.h"
 #include "osa_dir.h"
 #include "osa_file.h"
+#include "pf_atomic_file.h"
+#include "pf_root.h"
 #include "phone_common.h"
 #include "record_codec.h"
 #include "record_files.h"
@@ -76,7 +78,9 @@ int DeleteAppBootCount() {
 
 int IsFirstBoot() {
     const auto path = WorkPath(kFirstBootFile, kFirstBootPathMax);
-    return path && OSA_FileIsExist(path->c_str()) ? 0 : 1;
+    // The marker is its being there: one that cannot be read marks as well.
+    std::string nothing;
+    return path && PF_ReadStoredFile(PF_Path(*path), 0, nothing) != PF_StoredRead::Missing ? 0 : 1;
 }
 
 int SetFirstBoot() {

@@ -61,7 +61,7 @@ int QueryAppBootCount();
 int DeleteAppBootCount();  // 1 when deleted; the count of this run stays
 
 // The first-boot marker ".__firstboot" of the work directory.
-int IsFirstBoot();     // 1 while it is missing
+int IsFirstBoot();     // 1 while it is missing (one that cannot be read is there)
 int SetFirstBoot();    // creates it; 0, or -1
 int ResetFirstBoot();  // deletes it; 1 when deleted
 // Makes the desktop run the language page at its start.

@@ -3,6 +3,7 @@
 #include "bootscreen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "osa_dir.h"
 #include "temp_root.h"
 #include "uiservices.h"
+#include "without_file_rights.h"
 
 using namespace std::chrono_literals;
 
@@ -67,6 +69,21 @@ TEST_F(Brand, TheBrandSetIsKeptWithoutReadingTheFileAgain) {
     EXPECT_EQ(SetLogoType(7), 1);
     EXPECT_EQ(LogoFile(), "zel");
     EXPECT_EQ(QueryLogoType(), 0);
+}
+
+// Run as on the unit, without the right to read past a file's mode: a brand file that cannot be
+// read is said once and left for the factory's brand; the run shows the first.
+TEST_F(Brand, AFileThatCannotBeReadIsSaidOnceAndLeftAsItIs) {
+    const std::string logo = root_.path("/usr/app/.__logo");
+    root_.write("/usr/app/.__logo", "qor");
+    ASSERT_EQ(chmod(logo.c_str(), 0), 0);
+    const ProgramResult run =
+        RunWithoutFileRights([] { return QueryLogoType() == 0 && QueryLogoType() == 0 ? 0 : 1; });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find(".__logo cannot be read"), std::string::npos) << run.output;
+    ASSERT_EQ(chmod(logo.c_str(), 0600), 0);
+    EXPECT_EQ(LogoFile(), "qor");
 }
 
 class Boot : public testing::Test {

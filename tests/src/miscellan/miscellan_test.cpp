@@ -238,6 +238,19 @@ TEST(FirstBoot, TheMarkerTellsTheFirstStart) {
     EXPECT_EQ(GetLanguageReset(), 0);
 }
 
+// Run as on the unit, without the right to read past a file's mode: a marker that cannot be read
+// is there all the same, and the language is not asked for again at every start.
+TEST(FirstBoot, AMarkerThatCannotBeReadStillMarks) {
+    Root();
+    ASSERT_STRNE(OSA_GetWorkDir(), "");
+    const std::string marker = Root().path("/usr/app/.__firstboot");
+    Root().write("/usr/app/.__firstboot", "");
+    ASSERT_EQ(chmod(marker.c_str(), 0), 0);
+    const ProgramResult run = RunWithoutFileRights([] { return IsFirstBoot(); });
+    std::filesystem::remove(marker);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 class Reboot : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
