@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -36,19 +37,10 @@
 
 namespace {
 
-// A receive socket of one thread, 0 until it is bound. A port another program holds at the
-// start is waited for: the thread takes it once it is free.
-struct Receiver {
-    const int unitPort;
-    const char* const thread;
-    std::atomic<int> fd{0};
-    std::atomic<bool> waiting{false};  // socket_init found the port taken; not yet bound
-};
-
 struct Transport {
-    Receiver phone{UDP_PORT_PHONE, "phone thread"};
-    Receiver call{UDP_PORT_CALL, "call thread"};
-    Receiver uart{UDP_PORT_UARTSND, "UART send thread"};
+    LocalReceiver phone{UDP_PORT_PHONE, "phone thread", false};
+    LocalReceiver call{UDP_PORT_CALL, "call thread", false};
+    LocalReceiver uart{UDP_PORT_UARTSND, "UART send thread", false};
     std::atomic<bool> stop{false};
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
 };
@@ -56,16 +48,6 @@ struct Transport {
 Transport& transport() {
     static Transport t;
     return t;
-}
-
-// One bind attempt a second: the port of a program that ends comes free without notice.
-constexpr int kPortRetrySeconds = 1;
-
-bool Bind(Receiver& r) {
-    const int fd = BindLocalUdp(r.unitPort, false);
-    if (fd < 0) return false;
-    r.fd = fd;
-    return true;
 }
 
 // The one socket every message of this process leaves from, made at its first use and kept
@@ -138,27 +120,17 @@ Wait WaitReadable(int sock, int seconds) {
     return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
 }
 
-// Until the receiver's port is bound (true) or the stop (false), reporting the thread's watchdog
-// bit (0: none) meanwhile.
-bool AwaitPort(Receiver& r, int watchdogBit) {
+// Until the receiver's port is bound (true) or the stop (false).
+bool AwaitPort(LocalReceiver& r, int watchdogBit) {
     auto& t = transport();
-    while (r.fd <= 0) {
-        if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
-        // The stop's descriptor alone: readable only on the stop.
-        if (WaitReadable(t.wakeFd, kPortRetrySeconds) == Wait::Stop || t.stop) return false;
-        if (!Bind(r)) continue;
-        r.waiting = false;
-        std::printf("port %d of the %s is bound now\n", LocalUdpPort(r.unitPort), r.thread);
-        std::fflush(stdout);
-    }
-    return !t.stop;
+    return r.Await(t.wakeFd, watchdogBit) && !t.stop;
 }
 
 // A port the station waits for is another program's: nothing of the station's goes to it.
 bool HeldByAnother(int unitPort) {
     const auto& t = transport();
-    for (const Receiver* r : {&t.phone, &t.call, &t.uart})
-        if (r->unitPort == unitPort) return r->waiting;
+    for (const LocalReceiver* r : {&t.phone, &t.call, &t.uart})
+        if (r->unitPort() == unitPort) return r->held();
     return false;
 }
 
@@ -227,6 +199,48 @@ int BindLocalUdp(int unitPort, bool nonBlocking) {
     return fd;
 }
 
+namespace {
+// One bind attempt a second: the port of a program that ends comes free without notice.
+constexpr int kPortRetryMs = 1000;
+}  // namespace
+
+LocalReceiver::LocalReceiver(int unitPort, const char* reader, bool nonBlocking)
+    : unitPort_(unitPort), reader_(reader), nonBlocking_(nonBlocking) {}
+
+bool LocalReceiver::Open() {
+    const int fd = BindLocalUdp(unitPort_, nonBlocking_);
+    if (fd >= 0) {
+        fd_ = fd;
+        return true;
+    }
+    held_ = true;
+    std::printf("port %d of the %s cannot be bound (%s): the station tries again every %d s\n",
+                LocalUdpPort(unitPort_), reader_, std::strerror(errno), kPortRetryMs / 1000);
+    std::fflush(stdout);
+    return false;
+}
+
+bool LocalReceiver::Await(int stopFd, int watchdogBit) {
+    while (fd_ < 0) {
+        if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
+        pollfd stop{stopFd, POLLIN, 0};
+        if (poll(&stop, 1, kPortRetryMs) > 0) return false;
+        const int fd = BindLocalUdp(unitPort_, nonBlocking_);
+        if (fd < 0) continue;
+        fd_ = fd;
+        held_ = false;
+        std::printf("port %d of the %s is bound now\n", LocalUdpPort(unitPort_), reader_);
+        std::fflush(stdout);
+    }
+    return true;
+}
+
+void LocalReceiver::Close() {
+    const int fd = fd_.exchange(-1);
+    if (fd >= 0) close(fd);
+    held_ = false;
+}
+
 void socket_init() {
     auto& t = transport();
     std::uint64_t v;
@@ -234,13 +248,7 @@ void socket_init() {
     }
     t.stop = false;
     PhoneThreadInit();  // the own-address query may run before the phone thread does
-    for (Receiver* r : {&t.phone, &t.call, &t.uart}) {
-        if (Bind(*r)) continue;
-        r->waiting = true;
-        std::printf("port %d of the %s cannot be bound (%s): the station tries again every %d s\n",
-                    LocalUdpPort(r->unitPort), r->thread, std::strerror(errno), kPortRetrySeconds);
-        std::fflush(stdout);
-    }
+    for (LocalReceiver* r : {&t.phone, &t.call, &t.uart}) r->Open();
     PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
     ReadUnlockSafetyKey();
@@ -255,11 +263,7 @@ void socket_stop() {
 
 void socket_deinit() {
     auto& t = transport();
-    for (Receiver* r : {&t.phone, &t.call, &t.uart}) {
-        const int fd = r->fd.exchange(0);
-        if (fd > 0) close(fd);
-        r->waiting = false;
-    }
+    for (LocalReceiver* r : {&t.phone, &t.call, &t.uart}) r->Close();
     PhoneThreadDeInit();
 }
 
@@ -293,11 +297,10 @@ void* StartRoomStateMain(void*) {
             DealSystemMsgFun(frame.data());
     };
     if (AwaitPort(t.phone, 1)) {
-        while (ReceiveOnce(t.phone.fd, 1, 5, head, handle)) {
+        while (ReceiveOnce(t.phone.fd(), 1, 5, head, handle)) {
         }
     }
-    if (t.phone.fd <= 0)
-        std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd.load());
+    if (t.phone.fd() < 0) std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd());
     return nullptr;
 }
 
@@ -305,7 +308,8 @@ namespace {
 
 // A receive loop of internal messages of the running protocol, each handed to `handle`.
 template <typename Handle>
-void MessageLoop(Receiver& r, int watchdogBit, int seconds, Handle&& handle, void (*afterPass)() = nullptr) {
+void MessageLoop(LocalReceiver& r, int watchdogBit, int seconds, Handle&& handle,
+                 void (*afterPass)() = nullptr) {
     const bool keltix = IsKeltixProtocol() != 0;
     const auto dispatch = [&](const Datagram& buf) {
         if (keltix) {
@@ -318,7 +322,7 @@ void MessageLoop(Receiver& r, int watchdogBit, int seconds, Handle&& handle, voi
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
     if (!AwaitPort(r, watchdogBit)) return;
-    while (ReceiveOnce(r.fd, watchdogBit, seconds, head, dispatch)) {
+    while (ReceiveOnce(r.fd(), watchdogBit, seconds, head, dispatch)) {
         if (afterPass != nullptr) afterPass();
     }
 }
@@ -341,8 +345,7 @@ void* StartRoomCallMain(void*) {
     CallHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
     MessageLoop(t.call, 2, 5, CallMachine{}, IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
-    if (t.call.fd <= 0)
-        std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd.load());
+    if (t.call.fd() < 0) std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd());
     // Nothing the call logic started outlives its thread: no timer of it fires any more, and
     // its workers have ended (every queued record written) before the call history closes.
     KillAllCallTimers();
@@ -358,8 +361,7 @@ void* StartUartSndMain(void*) {
     // Only the station's own messages go onto the bus. The thread does not report to the
     // watchdog and has nothing to do between messages, so it sleeps until one comes (or the stop).
     MessageLoop(t.uart, 0, kNoTimeout, FrameWriter{});
-    if (t.uart.fd <= 0)
-        std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.uart.fd.load());
+    if (t.uart.fd() < 0) std::printf("<<< uartsnd rcv socket error >>> s_iRecvSockfdUart(%d)\n", t.uart.fd());
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,39 @@ sockaddr_in LocalUdpAddress(int unitPort);
 // A UDP socket (close-on-exec; non-blocking when asked) bound to LocalUdpAddress(unitPort);
 // -1 with errno set when it cannot be made.
 int BindLocalUdp(int unitPort, bool nonBlocking);
+
+// The receive socket of one of the station's local ports, read by one thread. A port another
+// local program holds when the station starts does not stop it: the port is named, and the
+// thread that reads it binds it once it is free, trying once a second. Until then the socket is
+// missing, so nothing of the station's goes to that program.
+class LocalReceiver {
+public:
+    // `reader` names the port's thread in what is printed ("phone thread").
+    LocalReceiver(int unitPort, const char* reader, bool nonBlocking);
+    ~LocalReceiver() { Close(); }
+    LocalReceiver(const LocalReceiver&) = delete;
+    LocalReceiver& operator=(const LocalReceiver&) = delete;
+
+    // Binds the port (BindLocalUdp); when that fails, says so and leaves the port to Await.
+    // True when bound.
+    bool Open();
+    // Until the port is bound (true, said once it was waited for) or stopFd is readable
+    // (false), reporting the thread's watchdog bit (0: none) at every try.
+    bool Await(int stopFd, int watchdogBit);
+    void Close();
+
+    int unitPort() const { return unitPort_; }
+    int fd() const { return fd_; }  // -1 until bound
+    // Open found the port taken, and it is not bound yet: the port is another program's.
+    bool held() const { return held_; }
+
+private:
+    const int unitPort_;
+    const char* const reader_;
+    const bool nonBlocking_;
+    std::atomic<int> fd_{-1};
+    std::atomic<bool> held_{false};
+};
 
 // Makes what the phone thread shares (PhoneThreadInit), creates and binds the three receive
 // sockets (127.0.0.1 only) and seeds the frame-id generator; before any of the threads starts.

@@ -12,9 +12,11 @@
 
 #include "home_sample.h"
 #include "input_events.h"
+#include "phone_common.h"
 #include "running_station.h"
 #include "sim_bus.h"
 #include "temp_root.h"
+#include "uart0.h"
 #include "udp_listener.h"
 
 using namespace std::chrono_literals;
@@ -196,6 +198,61 @@ TEST(HomeLinkStart, ADownloadWhileTheStationStartsIsFollowedByTheChannelReads) {
     station.signal(SIGTERM);
     EXPECT_EQ(station.wait(kStartStopTimeout), 0) << station.output();
     module.watch({});
+}
+
+// A local program that holds one of the link's ports when the station starts: the station names
+// the port and runs on, hands that program nothing, and takes the port once it is free; the link
+// then works: the module's frames are taken and the station asks for its configuration.
+TEST(HomeLinkStart, APortAnotherProgramHoldsIsTakenOnceFree) {
+    struct Case {
+        int port;
+        const char* reader;
+        int ackWhileHeld;  // the send queue's port held: the module's frames still reach the task
+    };
+    for (const Case& c : {Case{UART0_SEND_PORT, "home link's send queue", VORN_ACK_OK},
+                          Case{VORN_RECV_PORT, "home link's receive task", VORN_ACK_BUSY}}) {
+        SCOPED_TRACE(c.reader);
+        TempRoot root;
+        UsePrivatePorts();
+        auto holder = std::make_unique<UdpListener>(c.port);
+        SimBus bus(false);
+        bus.setOwnAddressReport({0x10, 0x12, 0x01});
+        RunningStation app({"0"}, {}, root.path("/usr/app"));
+        Module& module = app.home();
+        const std::string port = "port " + std::to_string(LocalUdpPort(c.port)) + " of the " + c.reader;
+        ASSERT_TRUE(app.waitForOutput(port + " cannot be bound (Address already in use)", kStartStopTimeout))
+            << app.output();
+        ASSERT_TRUE(WaitStationReady(app)) << app.output();
+        const Bytes clear = Module::ClearFrame();
+        module.send(clear);
+        ASSERT_TRUE(
+            module.waitFor([](const Records&, const Records& a) { return !a.empty(); }, kAnswerTimeout));
+        EXPECT_EQ(module.acks()[0].bytes, Bytes{VORNAckByte(clear[0], c.ackWhileHeld)});
+        EXPECT_FALSE(holder->receive(2s).has_value()) << "checking that nothing comes";
+
+        module.clear();
+        const std::size_t mark = app.output().size();
+        holder.reset();
+        ASSERT_TRUE(app.waitForOutput(port + " is bound now", kAnswerTimeout)) << app.output();
+        EXPECT_TRUE(module.waitFor(
+            [](const Records& frames, const Records&) {
+                return std::any_of(frames.begin(), frames.end(), [](const SimHomeModule::Record& r) {
+                    return r.bytes.size() > 4 && r.bytes[3] == 0x10 && r.bytes[4] == 0x83;
+                });
+            },
+            kAnswerTimeout))
+            << "no system-information request\n"
+            << app.output();
+        const Bytes clearAgain = Module::ClearFrame(1);
+        module.send(clearAgain);
+        ASSERT_TRUE(
+            module.waitFor([](const Records&, const Records& a) { return !a.empty(); }, kAnswerTimeout));
+        EXPECT_EQ(module.acks()[0].bytes, Bytes{VORNAckByte(clearAgain[0], VORN_ACK_OK)});
+        EXPECT_TRUE(app.waitForOutput("[desktop] msg=9063 wParam=1 lParam=0", kAnswerTimeout, mark))
+            << app.output();
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
+    }
 }
 
 }  // namespace

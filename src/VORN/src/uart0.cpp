@@ -87,8 +87,8 @@ struct Link {
     int gSeqNum = -1;
     int gAckType = -1;
 
-    std::atomic<int> queueSock{-1};
-    std::atomic<int> taskSock{-1};
+    LocalReceiver queuePort{UART0_SEND_PORT, "home link's send queue", true};
+    LocalReceiver taskPort{VORN_RECV_PORT, "home link's receive task", true};
     // Held shared while a thread sends on one of the two sockets, alone while one is closed: the
     // receive thread and the receive task send on each other's socket, and a number closed under
     // a send could by then be another file's.
@@ -137,14 +137,14 @@ int ReceiveOwn(int sock, int unitPort, std::uint8_t* buf, std::size_t size) {
     return ours ? static_cast<int>(n) : 0;
 }
 
-int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data, std::size_t n,
-            std::size_t packetLen) {
+// Sends through the port's own socket, to itself.
+int SendOwn(const LocalReceiver& port, const std::uint8_t* data, std::size_t n, std::size_t packetLen) {
     std::shared_lock lock(link().socketsLock);
-    const int fd = sock;
+    const int fd = port.fd();
     if (data == nullptr || n >= packetLen || fd < 0) return -1;
     std::array<std::uint8_t, VORN_RECV_PACKET_LEN> packet{};
     std::copy_n(data, n, packet.begin());
-    const sockaddr_in to = LocalUdpAddress(unitPort);
+    const sockaddr_in to = LocalUdpAddress(port.unitPort());
     const ssize_t sent =
         sendto(fd, packet.data(), packetLen, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return sent == static_cast<ssize_t>(packetLen) ? 0 : -1;
@@ -152,14 +152,13 @@ int SendOwn(const std::atomic<int>& sock, int unitPort, const std::uint8_t* data
 
 // Waits up to timeoutMs for a datagram of exactly `size` bytes on our own socket. `size` when
 // one came; 0 when one of another size or sender was dropped; -1 when none came or no socket.
-int ReceivePacket(const std::atomic<int>& sock, int unitPort, std::uint8_t* out, std::size_t size,
-                  int timeoutMs) {
-    const int fd = sock;
+int ReceivePacket(const LocalReceiver& port, std::uint8_t* out, std::size_t size, int timeoutMs) {
+    const int fd = port.fd();
     if (fd < 0) return -1;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return -1;
     std::array<std::uint8_t, VORN_RECV_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
-    const int n = ReceiveOwn(fd, unitPort, buf.data(), size + 1);
+    const int n = ReceiveOwn(fd, port.unitPort(), buf.data(), size + 1);
     if (n < 0) return -1;
     if (n != static_cast<int>(size)) return 0;
     std::copy_n(buf.begin(), size, out);
@@ -247,6 +246,11 @@ void OnReceived(const VornFrameAssembler::Event& e, int fd) {
         tcflush(fd, TCIFLUSH);
         return;
     }
+    // Until the receive task has its port (another program held it), the module keeps the frame.
+    if (link().taskPort.fd() < 0) {
+        Uart0SendAck(e.bytes[0], VORN_ACK_BUSY);
+        return;
+    }
     Uart0SendAck(e.bytes[0], VORN_ACK_OK);
     SendDataToVORNTask(e.bytes.data(), static_cast<int>(e.bytes.size()));
 }
@@ -330,7 +334,7 @@ void Collect(Queue& queue, Clock::time_point deadline, bool untilAny) {
     while (l.txRun) {
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero()) return;
-        if (WaitReadable(l.queueSock, left)) Drain(queue);
+        if (WaitReadable(l.queuePort.fd(), left)) Drain(queue);
         if (untilAny && !queue.empty()) return;
     }
 }
@@ -380,6 +384,11 @@ void SendCommand(const Command& c, Queue& queue) {
 
 void* Uart0SendProcess(void*) {
     auto& l = link();
+    // Commands queued while another program held the queue's port were lost: the module is asked
+    // for its configuration again.
+    const bool held = l.queuePort.held();
+    if (!l.queuePort.Await(l.wakeFd, 0)) return nullptr;
+    if (held) SendVORNSystemInfoRequest();
     Queue queue;
     while (l.txRun) {
         if (queue.empty()) Collect(queue, Clock::time_point::max(), true);
@@ -388,10 +397,9 @@ void* Uart0SendProcess(void*) {
     return nullptr;
 }
 
-void CloseSocket(std::atomic<int>& sock) {
+void CloseSocket(LocalReceiver& port) {
     std::unique_lock lock(link().socketsLock);
-    const int fd = sock.exchange(-1);
-    if (fd >= 0) close(fd);
+    port.Close();
 }
 
 void ClosePort() {
@@ -447,10 +455,7 @@ int InitUart0() {
         std::lock_guard lock(l.writeLock);
         l.fd = fd;
     }
-    if (InitUart0Socket() != 0) {
-        ClosePort();
-        return -2;
-    }
+    InitUart0Socket();  // a port another program holds is the send thread's to wait for
     std::uint64_t v;
     while (read(l.wakeFd, &v, sizeof v) > 0) {
     }
@@ -480,62 +485,57 @@ void DeInitUart0() {
         if (*h != OSA_ThrHndl{}) OSA_thrJoin(h);
         *h = {};
     }
-    CloseSocket(l.queueSock);
+    CloseSocket(l.queuePort);
     ClosePort();
 }
 
 int SendDataToUart0Queue(const std::uint8_t* data, int n) {
     if (n < 0) return -1;
-    return SendOwn(link().queueSock, UART0_SEND_PORT, data, static_cast<std::size_t>(n), VORN_CMD_PACKET_LEN);
+    return SendOwn(link().queuePort, data, static_cast<std::size_t>(n), VORN_CMD_PACKET_LEN);
 }
 
 int InitVORNSocket() {
     CloseVORNSocket();
-    const int fd = BindLocalUdp(VORN_RECV_PORT, true);
-    if (fd < 0) {
-        std::perror("InitVORNSocket");
-        return -1;
-    }
-    link().taskSock = fd;
-    return 0;
+    return link().taskPort.Open() ? 0 : -1;
+}
+
+bool AwaitVORNSocket(int stopFd) {
+    return link().taskPort.Await(stopFd, 0);
 }
 
 void CloseVORNSocket() {
-    CloseSocket(link().taskSock);
+    CloseSocket(link().taskPort);
 }
 
 int SendDataToVORNTask(const std::uint8_t* data, int n) {
     if (n < 0) return -1;
-    return SendOwn(link().taskSock, VORN_RECV_PORT, data, static_cast<std::size_t>(n), VORN_RECV_PACKET_LEN);
+    return SendOwn(link().taskPort, data, static_cast<std::size_t>(n), VORN_RECV_PACKET_LEN);
 }
 
 int WakeVORNReceiver() {
     std::shared_lock lock(link().socketsLock);
-    const int fd = link().taskSock;
+    const int fd = link().taskPort.fd();
     if (fd < 0) return -1;
     const sockaddr_in to = LocalUdpAddress(VORN_RECV_PORT);
     return sendto(fd, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ? 0 : -1;
 }
 
 int ReceiveVORNPacket(std::uint8_t (&out)[VORN_RECV_PACKET_LEN], int timeoutMs) {
-    if (link().taskSock < 0) return -1;
-    return std::max(ReceivePacket(link().taskSock, VORN_RECV_PORT, out, VORN_RECV_PACKET_LEN, timeoutMs), 0);
+    if (link().taskPort.fd() < 0) return -1;
+    return std::max(ReceivePacket(link().taskPort, out, VORN_RECV_PACKET_LEN, timeoutMs), 0);
 }
 
 int InitUart0Socket() {
-    CloseSocket(link().queueSock);
-    link().queueSock = BindLocalUdp(UART0_SEND_PORT, true);
-    if (link().queueSock >= 0) return 0;
-    std::perror("InitUart0Socket");
-    return -1;
+    CloseUart0Socket();
+    return link().queuePort.Open() ? 0 : -1;
 }
 
 void CloseUart0Socket() {
-    CloseSocket(link().queueSock);
+    CloseSocket(link().queuePort);
 }
 
 int ReceiveUart0QueuePacket(std::uint8_t (&out)[VORN_CMD_PACKET_LEN], int timeoutMs) {
-    return ReceivePacket(link().queueSock, UART0_SEND_PORT, out, VORN_CMD_PACKET_LEN, timeoutMs);
+    return ReceivePacket(link().queuePort, out, VORN_CMD_PACKET_LEN, timeoutMs);
 }
 
 int SendDataByUart0(const std::uint8_t* data, std::uint16_t length) {

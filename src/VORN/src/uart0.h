@@ -22,13 +22,15 @@ constexpr int VORN_CFG_DOWNLOAD = 1;
 constexpr int VORN_CFG_RUNNING = 2;
 
 // Brings the link up (InitUart0) at application start-up; ends the process with status 1 when
-// a socket or thread cannot be made. 0.
+// a thread cannot be made. 0.
 int StartUart0();
 // Opens and configures the port, binds the send queue, starts the receive thread (SCHED_FIFO
 // 50) and the send thread (49), both with 64 KB stacks. A port that cannot be opened is said
 // once and tried again by the receive thread until it opens; meanwhile every command fails as on
-// a silent line. 0 when up (or already up); -2 when the queue socket or a thread cannot be made
-// (printed; nothing is left open).
+// a silent line. A send queue's port another program holds is named and bound by the send thread
+// once it is free; meanwhile every command fails. Once the line or the queue comes late, the
+// module is asked for its configuration. 0 when up (or already up); -2 when a thread cannot be
+// made (printed; nothing is left open).
 int InitUart0();
 // Stops both threads (run flags and a wake-up; nothing is cancelled), joins them and closes
 // the port and the send queue. Nothing when the link is down.
@@ -39,16 +41,20 @@ void DeInitUart0();
 int SendDataToUart0Queue(const std::uint8_t* data, int n);
 
 // The send queue's socket (port 5166) alone, without the port and the threads: InitUart0 makes
-// it, and a test that only looks at what is queued. 0 when bound, -1 (printed) otherwise.
+// it, and a test that only looks at what is queued. 0 when bound, -1 when another program holds
+// the port (printed: a running link's send thread binds it once it is free).
 int InitUart0Socket();
 void CloseUart0Socket();
 // Waits up to timeoutMs for the next queued command. 64 with the datagram in `out`; 0 when one
 // of another size or sender came (and was dropped); -1 when none came or there is no socket.
 int ReceiveUart0QueuePacket(std::uint8_t (&out)[VORN_CMD_PACKET_LEN], int timeoutMs);
 
-// The receive task's socket (port 5168): 0 when bound, -1 (printed) otherwise. The receive
-// task makes it before it waits on it.
+// The receive task's socket (port 5168): 0 when bound, -1 when another program holds the port
+// (printed). Until it is bound, the module's frames are answered busy.
 int InitVORNSocket();
+// Until the receive task's socket is bound (true), binding it once another program frees the
+// port, or stopFd is readable (false).
+bool AwaitVORNSocket(int stopFd);
 void CloseVORNSocket();
 // Forwards one checked frame to the receive task, padded to 512 bytes. 0 when the datagram
 // went out whole; -1 for missing data, n of 512 or more, or no receive-task socket.

@@ -1,6 +1,9 @@
 // src/VORN/src/vorn_thread.cpp
 #include "vorn_thread.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -99,6 +102,7 @@ struct Task {
     std::mutex textLock;
     std::array<TextBuf, kInterfaceTexts> texts{};
     std::atomic<bool> run{false};
+    int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the task is to end
     OSA_ThrHndl thread{};
 };
 
@@ -436,11 +440,12 @@ void Dispatch(Dispatcher& d, std::span<const std::uint8_t> f, VornClock::time_po
 }
 
 void* VORN_Recv_Task(void*) {
+    auto& t = task();
+    if (!AwaitVORNSocket(t.stopFd)) return nullptr;  // the module's answers need the port
     ResetVORNDeviceInfo();
     SendVORNSystemInfoRequest();
     InitVORNDeviceStatus();
     SetVORNCfgState(VORN_CFG_RUNNING);
-    auto& t = task();
     while (t.run) {
         std::uint8_t packet[VORN_RECV_PACKET_LEN];
         // Only a request or resend that falls due bounds the wait; paging asked for and the
@@ -463,9 +468,9 @@ int StartVORNRecvThread() {
     auto& t = task();
     SetVORNCfgState(VORN_CFG_STARTING);
     ResetVORNDispatcher();
-    if (InitVORNSocket() != 0) {
-        std::fflush(nullptr);
-        std::_Exit(1);
+    InitVORNSocket();  // a port another program holds is the task's to wait for
+    std::uint64_t v;
+    while (read(t.stopFd, &v, sizeof v) > 0) {
     }
     t.run = true;
     const int rc = OSA_thrCreate(&t.thread, VORN_Recv_Task, kPriority, kStack, nullptr);
@@ -481,6 +486,8 @@ void WaitVORNRecvThread() {
     auto& t = task();
     if (t.thread == OSA_ThrHndl{}) return;
     t.run = false;
+    const std::uint64_t one = 1;
+    if (write(t.stopFd, &one, sizeof one) < 0) std::perror("WaitVORNRecvThread");
     WakeVORNReceiver();
     OSA_thrJoin(&t.thread);
     t.thread = {};

@@ -9,8 +9,9 @@
 
 using VornClock = std::chrono::steady_clock;
 
-// Binds the task's socket, then starts the task (SCHED_FIFO 50, 64 KB stack); ends the process
-// with status 1 when either fails. 0.
+// Binds the task's socket, then starts the task (SCHED_FIFO 50, 64 KB stack), which waits for a
+// port another program holds before it asks the module for anything; ends the process with
+// status 1 when the task cannot be started. 0.
 int StartVORNRecvThread();
 void WaitVORNRecvThread();  // stops the task and waits for it; nothing when none runs
 
