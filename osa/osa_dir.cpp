@@ -193,8 +193,11 @@ int DoFileSearch(OSA_FIND_S* f, char* out, int* isDir) {
 const char* OSA_GetWorkDir() {
     auto& s = state();
     std::lock_guard lock(s.guard);
-    if (s.workDir[0] == '\0') {
-        const std::string dir = PF_AppDir();
+    // Kept for the device root it was made under: a process that moves to another root (a test
+    // after another) works in the new root's folder, not in the last one's.
+    const std::string dir = PF_AppDir();
+    if (dir != s.workDir.data()) {
+        s.workDir.fill('\0');
         if (dir.empty() || dir.size() > kMaxPathLen || chdir(dir.c_str()) != 0) return "";
         dir.copy(s.workDir.data(), dir.size());
     }

@@ -109,6 +109,19 @@ TEST(BaseDirs, WorkDirIsTheApplicationFolderAndBecomesTheWorkingDir) {
     std::filesystem::current_path(saved);
 }
 
+// A process that goes on under another root (the next test of a program) works in that root's
+// folder, never in the last one's, which is gone.
+TEST(BaseDirs, WorkDirFollowsTheRootFromOneToTheNext) {
+    const std::string saved = std::filesystem::current_path();
+    for (int i = 0; i < 2; ++i) {
+        TempRoot root;
+        const std::string want = root.path("/usr/app/");
+        EXPECT_EQ(OSA_GetWorkDir(), want) << "root " << i;
+        EXPECT_EQ(std::filesystem::current_path().string() + "/", want) << "root " << i;
+    }
+    std::filesystem::current_path(saved);
+}
+
 TEST(MountUserVolum, UnmountsAndMountsTheUserFlash) {
     TempRoot root;
     root.write("sim/mtd/mtd6/kept", "data");
