@@ -35,7 +35,7 @@ constexpr int kToneWarning = 108;
 constexpr int kToneAlarm = 110;
 
 constexpr int kTextError = 173;
-constexpr int kTextFailed = 305;
+constexpr int kTextRecordingNotFound = 582;
 
 constexpr int kPrioCallNotice = 3;  // the other sound allowed over a call, beside the snapshot click
 constexpr int kTouchToneVolume = 2;
@@ -266,10 +266,10 @@ int PlayRecording(HWND page, const char* file, int priority, int volume) {
 
 int RefuseGoneRecording(HWND page, const char* file) {
     if (OSA_FileIsExist(file) != 0) return 0;
-    // The box has no text of its own for it: the console names what is missing.
+    // The box says what is missing; the console names the file.
     std::printf("the recording %s is missing\n", file != nullptr ? file : "");
     std::fflush(stdout);
-    MessageBoxEx(page, GetText(kTextError), GetText(kTextFailed), 1, 2, 1, 0);
+    MessageBoxEx(page, GetText(kTextError), GetText(kTextRecordingNotFound), 1, 2, 1, 0);
     return 1;
 }
 

@@ -49,7 +49,8 @@ int FormatTime(DATE_TIME_S* dt, char* time);
 constexpr int PLAY_NO_FILE = -2;
 int Local_Play_audio(int loop, const char* file, int priority, int volume);
 // Plays a stored recording once for the page; a recording whose file is gone is refused and the
-// page shows an error box. The channel, or a negative value as Local_Play_audio gives.
+// page shows an error box that says the recording is missing. The channel, or a negative value
+// as Local_Play_audio gives.
 int PlayRecording(HWND page, const char* file, int priority, int volume);
 // A page's use of a stored recording whose file is gone is refused with the error box that
 // PlayRecording shows: 1 when refused, 0 when the file is there.

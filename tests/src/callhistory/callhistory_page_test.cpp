@@ -236,8 +236,8 @@ TEST_F(HistoryPageRecords, DeleteAllStoppedEarlyListsTheRecordsNotReachedNextTim
     EXPECT_EQ(newest, std::to_string(CALLHISTORY_MAX - 1));
 }
 
-// A record whose recording file is gone: the detail page refuses to play it, says so and stays
-// idle.
+// A record whose recording file is gone: the detail page refuses to play it, says that the
+// recording is missing and stays idle.
 TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     ZEL_MessageBox_UIInit(0);
     AddRecords(1);
@@ -263,7 +263,7 @@ TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     });
     CallHistory(page, 0, 0);
     ZEL_MessageBox_UIDeInit();
-    EXPECT_EQ(box, "ERROR / Failed!");
+    EXPECT_EQ(box, "ERROR / Recording not found!");
     EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "langtable.h"
+#include "langtext.h"
 #include "list_page_view.h"
 #include "mediainterface.h"
 #include "setting_pages_fixture.h"
@@ -254,8 +256,9 @@ TEST_F(VoicePage, TheProgressBarsEndStopsAndStoresTheRecordingAfterItsFirstSecon
     EXPECT_EQ(VMGetReadByPos(0), 0);
 }
 
-// A message whose recording is gone is refused as the absence message with the box Listen shows:
-// a door call would otherwise be answered and recorded while the visitor hears nothing.
+// A message whose recording is gone is refused as the absence message with the box Listen shows,
+// which says so: a door call would otherwise be answered and recorded while the visitor hears
+// nothing.
 TEST_F(VoicePage, OnlyAMessageWhoseRecordingIsThereIsSavedForAbsence) {
     struct Case {
         bool recorded;
@@ -264,7 +267,7 @@ TEST_F(VoicePage, OnlyAMessageWhoseRecordingIsThereIsSavedForAbsence) {
         int absence;      // the message-leaving switch afterwards
     };
     const Case cases[] = {
-        {false, "ERROR / Failed!", -1, 0},
+        {false, "ERROR / Recording not found!", -1, 0},
         {true, "CONFIRMATION / Setting successfully! Whether to open message leaving function?", 0, 1},
     };
     for (const Case& c : cases) {
@@ -289,13 +292,28 @@ TEST_F(VoicePage, OnlyAMessageWhoseRecordingIsThereIsSavedForAbsence) {
 }
 
 // Listen on a message whose recording is gone is refused at once, as Save for Absence refuses it,
-// rather than open a page that shows the message's length and fails only at play.
+// rather than open a page that shows the message's length and fails only at play; the box says
+// in the station's language that the recording is missing.
 TEST_F(VoicePage, ListenOpensOnlyAMessageWhoseRecordingIsThere) {
-    for (const bool recorded : {false, true}) {
-        SCOPED_TRACE(recorded ? "recorded" : "no file");
+    constexpr int kGerman = 12;
+    struct Case {
+        int language;  // its slot, which is its place in this protocol's list too
+        bool recorded;
+        std::string box;  // what the page said
+    };
+    const Case cases[] = {
+        {LANG_SLOT_ENGLISH, false, "ERROR / Recording not found!"},
+        {LANG_SLOT_ENGLISH, true, ""},
+        {kGerman, false, "FEHLER / Aufnahme nicht gefunden!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "language " << c.language << (c.recorded ? ", recorded" : ", no file"));
+        ASSERT_EQ(SetLanguageStatusNoSave(c.language), 1);
+        ASSERT_EQ(GetLanguageSlot(), c.language);
         VMDelAll();
         const std::string file = InFolder("m0.g711");
-        if (recorded)
+        if (c.recorded)
             controlstest::Root().write(file, std::string(16000, '\xD5'));
         else
             std::filesystem::remove(controlstest::Root().path(file));
@@ -313,11 +331,13 @@ TEST_F(VoicePage, ListenOpensOnlyAMessageWhoseRecordingIsThere) {
             SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_LISTEN, 0);
         });
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(box, recorded ? "" : "ERROR / Failed!");
-        EXPECT_EQ(said.find("the recording " + file + " is missing") != std::string::npos, !recorded) << said;
-        EXPECT_EQ(listening, recorded);
-        EXPECT_EQ(VMGetReadByPos(0), recorded ? 1 : 0) << "heard";
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(said.find("the recording " + file + " is missing") != std::string::npos, !c.recorded)
+            << said;
+        EXPECT_EQ(listening, c.recorded);
+        EXPECT_EQ(VMGetReadByPos(0), c.recorded ? 1 : 0) << "heard";
     }
+    SetLanguageStatusNoSave(LANG_SLOT_ENGLISH);
 }
 
 TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
@@ -337,7 +357,7 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
         {5000, {kPress, kPress}, PROGRESS_STATUS_STOP, true, ""},
         {5000, {kPress, kNotify}, PROGRESS_STATUS_STOP, true, ""},
         {5000, {kNotify, kPress}, PROGRESS_STATUS_START, true, ""},
-        {5000, {kPress}, PROGRESS_STATUS_STOP, false, "ERROR / Failed!"},
+        {5000, {kPress}, PROGRESS_STATUS_STOP, false, "ERROR / Recording not found!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.playTime << " ms, " << c.events.size() << " events"
