@@ -328,7 +328,8 @@ public:
             return cell;
         };
         const std::vector<std::uint32_t> unlit = colourTile(before);
-        ASSERT_NE(colourTile(ShotWhen([&](const Screenshot& s) { return s.width == 800 && colourTile(s) != unlit; })),
+        ASSERT_NE(colourTile(ShotWhen(
+                      [&](const Screenshot& s) { return s.width == 800 && colourTile(s) != unlit; })),
                   unlit)
             << "the colour light's tile never showed its report";
     }
@@ -378,16 +379,14 @@ public:
             std::this_thread::sleep_for(50ms);
             Look();
         }
-        // The controls take one press in 300 ms, as a finger gives them: counted from the tap
-        // before, and for the same control from when the station had taken that one.
+        // A control takes one press in 300 ms, as a finger gives it, timed by when the pen events
+        // were written; another control takes a tap at once.
         const long target = WindowAt(x, y).handle;
-        const auto now = std::chrono::steady_clock::now();
-        const auto since = target == lastTarget_ ? now - lastTakenAt_ : now - lastTap_;
-        if (since < 320ms) std::this_thread::sleep_for(320ms - since);
+        if (const auto last = tappedAt_.find(target); last != tappedAt_.end())
+            std::this_thread::sleep_until(last->second + 320ms);
         ASSERT_TRUE(TapScreenPoint(root_, x, y));
         penEvents_ = tree_.pointerEvents + 2;  // down and up
-        lastTap_ = std::chrono::steady_clock::now();
-        lastTarget_ = target;
+        tappedAt_[target] = std::chrono::steady_clock::now();
     }
     // The status bar refuses taps for 600 ms after a page opened, which is before the last step
     // was taken.
@@ -579,10 +578,10 @@ public:
     std::vector<std::uint32_t> windowIcon_;  // before there were any
     WindowTree tree_;
     std::map<int, std::chrono::steady_clock::time_point> lastKey_;
-    std::chrono::steady_clock::time_point lastTap_{}, lastTakenAt_{};
-    long lastTarget_ = 0;  // the window the last tap went to
-    long penEvents_ = 0;   // the pen events sent so far, as the station counts them
-    RECT closedList_{};    // where the open list lay while closed
+    std::chrono::steady_clock::time_point lastTakenAt_{};
+    std::map<long, std::chrono::steady_clock::time_point> tappedAt_;  // each window's last tap
+    long penEvents_ = 0;  // the pen events sent so far, as the station counts them
+    RECT closedList_{};   // where the open list lay while closed
 };
 
 // ---- the roads ------------------------------------------------------------------------------------
@@ -800,10 +799,8 @@ const std::vector<TourPage> kPages = {
     // The engineer page's camera view ends with its call, on the start page.
     {"customized camera view",
      kVallorn,
-     {Do([](PageTour& t) { t.PinCode("583914"); }),
-      Press(10859),
-      Do([](PageTour& t) { t.AnswerMonitor(); }, false),
-      Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.PinCode("583914"); }), Press(10859),
+      Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.HangUp(); })}},
     {"wrong PIN", kBoth, {Do([](PageTour& t) { t.PinCode("111111"); })}, {kOkText, PressText(kTextCancel)}},
     {kTestMenu, kBoth, {Do([](PageTour& t) { t.PinCode("F29461"); })}, {kBackText}},
@@ -846,11 +843,7 @@ const std::vector<TourPage> kPages = {
     {"colour light", kBoth, {TileAt(HomeSample::kColourLight, 170, 46)}, {kOkText}, "page of tiles"},
     {"media zone", kBoth, {TileAt(HomeSample::kMedia, 170, 46)}, {kOkText}, "page of tiles"},
     // Its dialog shares the tile's press time: a touch within 300 ms of the tile's is dropped.
-    {"split unit",
-     kBoth,
-     {TileAt(HomeSample::kSplitUnit, 170, 46), Wait(300ms)},
-     {kOkText},
-     "page of tiles"},
+    {"split unit", kBoth, {TileAt(HomeSample::kSplitUnit, 170, 46), Wait(300ms)}, {kOkText}, "page of tiles"},
     {"arming PIN", kBoth, {TileAt(HomeSample::kArming, 143, 60)}, {Press(11265)}, "page of tiles"},
     {"weather", kBoth, {Bar(kWeatherIcon)}, {kOkText}, "page of tiles"},
     {"energy", kBoth, {Bar(kEnergyIcon)}, {kOkText}, "page of tiles"},
@@ -887,10 +880,9 @@ const std::vector<TourPage> kPages = {
      kVallorn,
      {Key(STATION_KEY_TALK), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.HangUp(); })}},
-    {"call from another flat",
-     kKeltix,
-     {Do([](PageTour& t) { t.FlatCalls(); })},
-     {Do([](PageTour& t) { t.FlatHangsUp(); })}},
+    {"call from another flat", kKeltix, {Do([](PageTour& t) { t.FlatCalls(); })}, {Do([](PageTour& t) {
+         t.FlatHangsUp();
+     })}},
     {"incoming call",
      kBoth,
      {Do([](PageTour& t) { t.DoorCalls(); }), Picture(kVideoX, kVideoY)},
@@ -899,8 +891,7 @@ const std::vector<TourPage> kPages = {
     // unit. The station starts again as on its first start, with its language page.
     {"clear all data",
      kBoth,
-     {Do([](PageTour& t) { t.PinCode("F29461"); }),
-      Press(9522),
+     {Do([](PageTour& t) { t.PinCode("F29461"); }), Press(9522),
       Do([](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); })},
      {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
     {"first-start language page", kBoth, {}, {Tap(698, 372)}},
