@@ -81,13 +81,15 @@ struct Step {
 enum Protocols { kVallorn = 1, kKeltix = 2, kBoth = 3 };
 
 // A page and its road there and back: from the start page, or from the page named `from` (which
-// an earlier row opens), so that the pages of one menu are walked without leaving it.
+// an earlier row opens), so that the pages of one menu are walked without leaving it. A page whose
+// road there or back closes its `from` page too is the last walked from there.
 struct TourPage {
     const char* name;
     int protocols;
     std::vector<Step> open;
     std::vector<Step> close;
     const char* from = nullptr;
+    bool endsFrom = false;
 };
 
 // ---- the station, walked --------------------------------------------------------------------------
@@ -350,25 +352,39 @@ public:
 
     // Opens the hidden menus' PIN dialog by its key sequence (mute and settings alternately, three
     // times each) and types the code on its keypad: a digit by a tap, a letter by holding its key
-    // a second. Then OK.
+    // until the keypad has typed it (after a second). Then OK.
     void PinCode(const std::string& code) {
         const std::string before = tree_.Shape();
         for (int i = 0; i < 6; ++i) PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
         ASSERT_TRUE(Settled(true, before)) << "no PIN dialog:\n" << Windows();
         constexpr int kLeft = 187, kTop = 121, kKeyW = 77, kKeyH = 67, kGap = 6;
         constexpr std::string_view kDigits = "123456789", kLetters = "ABCDEFGHI";
-        for (const char c : code) {
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            const char c = code[i];
             const bool letter = kLetters.find(c) != std::string_view::npos;
             const auto key = c == '0' ? 10 : letter ? kLetters.find(c) : kDigits.find(c);
             const int x = kLeft + static_cast<int>(key % 3) * (kKeyW + kGap) + kKeyW / 2;
             const int y = kTop + static_cast<int>(key / 3) * (kKeyH + kGap) + kKeyH / 2;
+            penEvents_ = tree_.pointerEvents + 2;  // down and up
             ASSERT_TRUE(TouchDown(root_, x, y));
-            std::this_thread::sleep_for(letter ? kPinLetterHold : 50ms);
+            if (letter)
+                ASSERT_TRUE(Typed(code.substr(0, i + 1))) << "the held key typed nothing";
+            else
+                std::this_thread::sleep_for(50ms);
             ASSERT_TRUE(TouchUp(root_));
-            penEvents_ = tree_.pointerEvents + 2;
             ASSERT_TRUE(Settled(false));
         }
         TapAt(kPinButtonX, kPinOkY);
+    }
+
+    // Whether the PIN dialog's edit, which is never shown, came to hold this text.
+    bool Typed(const std::string& text) {
+        return WaitUntil([&] {
+            Look();
+            return std::any_of(tree_.windows.begin(), tree_.windows.end(), [&](const WindowRecord& w) {
+                return w.name.starts_with("sledit#") && w.caption == text;
+            });
+        });
     }
 
     // Taps a point of the screen, once the control there (if any) takes input: a page may keep its
@@ -388,10 +404,10 @@ public:
         penEvents_ = tree_.pointerEvents + 2;  // down and up
         tappedAt_[target] = std::chrono::steady_clock::now();
     }
-    // The status bar refuses taps for 600 ms after a page opened, which is before the last step
-    // was taken.
+    // The status bar refuses taps for 600 ms after a page was asked for, which is before the step
+    // that opened a window was taken.
     void TapBar(int x, int y) {
-        std::this_thread::sleep_until(lastTakenAt_ + 620ms);
+        std::this_thread::sleep_until(windowOpenedAt_ + 620ms);
         TapAt(x, y);
     }
     // The window a tap at the point reaches (a main window or a control).
@@ -427,7 +443,12 @@ public:
             // is complete.
             if (tree_.read && tree_.pointerEvents >= penEvents_ && shape == last && tree_.busy == 0 &&
                 (!change || shape != before)) {
-                lastTakenAt_ = std::chrono::steady_clock::now();
+                std::set<long> mains;
+                for (const WindowRecord& w : tree_.windows)
+                    if (w.main) mains.insert(w.handle);
+                if (!std::includes(mains_.begin(), mains_.end(), mains.begin(), mains.end()))
+                    windowOpenedAt_ = std::chrono::steady_clock::now();
+                mains_ = std::move(mains);
                 return true;
             }
             last = shape;
@@ -531,6 +552,35 @@ public:
         ASSERT_TRUE(shown()) << name << " never showed:\n" << Windows();
     }
 
+    // Waits until the control with this id takes input: a page that shows a result after a while
+    // lets its button be pressed again.
+    void AwaitEnabled(int id) {
+        const auto end = DeadlineAfter(kAnswerTimeout);
+        const auto enabled = [&] {
+            const WindowRecord* control = Control(id);
+            return control != nullptr && control->enabled;
+        };
+        while (!enabled() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            Look();
+        }
+        ASSERT_TRUE(enabled()) << id << " never took input:\n" << Windows();
+    }
+    // Waits until the station has drawn this text of the tour's language, since the page was last
+    // judged.
+    void AwaitText(int id) {
+        const std::string text = GetTextIn(slot(), id);
+        const auto end = DeadlineAfter(kAnswerTimeout);
+        const auto drawn = [&] {
+            std::size_t from = drawRead_;
+            const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), from);
+            return std::any_of(records.texts.begin(), records.texts.end(),
+                               [&](const DrawnTextRecord& t) { return t.text == text; });
+        };
+        while (!drawn() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(drawn()) << "\"" << text << "\" never drawn";
+    }
+
     // Taps the middle of the topmost visible control with this caption.
     void TapCaption(const std::string& caption) {
         for (auto it = tree_.windows.rbegin(); it != tree_.windows.rend(); ++it)
@@ -578,10 +628,12 @@ public:
     std::vector<std::uint32_t> windowIcon_;  // before there were any
     WindowTree tree_;
     std::map<int, std::chrono::steady_clock::time_point> lastKey_;
-    std::chrono::steady_clock::time_point lastTakenAt_{};
+    std::chrono::steady_clock::time_point windowOpenedAt_{};          // when a step last showed a new window
+    std::set<long> mains_;                                            // the main windows it left
     std::map<long, std::chrono::steady_clock::time_point> tappedAt_;  // each window's last tap
-    long penEvents_ = 0;  // the pen events sent so far, as the station counts them
-    RECT closedList_{};   // where the open list lay while closed
+    long penEvents_ = 0;        // the pen events sent so far, as the station counts them
+    std::size_t drawRead_ = 0;  // the draw check's records judged so far
+    RECT closedList_{};         // where the open list lay while closed
 };
 
 // ---- the roads ------------------------------------------------------------------------------------
@@ -630,7 +682,7 @@ Step Do(std::function<void(PageTour&)> act, bool changes = true) {
     return {std::move(act), changes};
 }
 
-constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextCancel = 176;
+constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextCancel = 176, kTextUartAbnormal = 46;
 const Step kBackText = PressText(kTextBack);
 const Step kOkText = PressText(kTextOk);
 
@@ -695,6 +747,13 @@ Step TileAt(int channel, int dx, int dy) {
     return Tap(corner.x + dx, corner.y + dy);
 }
 
+// Waits until the control takes input, or the text is drawn: a page's result after a while.
+Step Enabled(int id) {
+    return {[id](PageTour& t) { t.AwaitEnabled(id); }, false};
+}
+Step Drawn(int id) {
+    return {[id](PageTour& t) { t.AwaitText(id); }, false};
+}
 // Waits, for a page that shows its result after a while.
 Step Wait(std::chrono::milliseconds time) {
     return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
@@ -731,9 +790,10 @@ const std::vector<TourPage> kPages = {
     {"date menu", kBoth, {Bar(kDateIcon)}, {kAway}},
     {"time menu", kBoth, {Bar(kTimeIcon)}, {kAway}},
     {"mute menu", kBoth, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
-    {"call history", kVallorn, {Bar(kMessageIcon)}, {kBackText}},
+    // The call history keeps its buttons off until it has looked for its records' snapshots.
+    {"call history", kVallorn, {Bar(kMessageIcon), Enabled(9153)}, {kBackText}},
     {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
-    {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328)}, {kBackText}},
+    {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
     {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
     {"delete question", kBoth, {Press(9152)}, {PressText(kTextCancel)}, "call history"},
@@ -796,12 +856,13 @@ const std::vector<TourPage> kPages = {
     {"setup page", kKeltix, Keltix(13), Backs(2)},
     // The hidden menus.
     {"PIN entry and engineer page", kVallorn, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
-    // The engineer page's camera view ends with its call, on the start page.
+    // The engineer page gives way to its camera view, which ends with its call on the start page.
     {"customized camera view",
      kVallorn,
-     {Do([](PageTour& t) { t.PinCode("583914"); }), Press(10859),
-      Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
-     {Do([](PageTour& t) { t.HangUp(); })}},
+     {Press(10859), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })},
+     "PIN entry and engineer page",
+     true},
     {"wrong PIN", kBoth, {Do([](PageTour& t) { t.PinCode("111111"); })}, {kOkText, PressText(kTextCancel)}},
     {kTestMenu, kBoth, {Do([](PageTour& t) { t.PinCode("F29461"); })}, {kBackText}},
     {"key test", kBoth, {Press(9502)}, {Tap(400, 300)}, kTestMenu},
@@ -811,7 +872,8 @@ const std::vector<TourPage> kPages = {
     {"microphone test", kBoth, {Press(9509)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"camera test", kBoth, {Press(9510)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"SD card test", kBoth, {Press(9511)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"UART test", kBoth, {Press(9512), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    // The UART, doorbell and RTC tests show their results after 3 s, 3 s and 2 s.
+    {"UART test", kBoth, {Press(9512), Drawn(kTextUartAbnormal)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"FCT2 keys", kBoth, {Press(9513)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"FCT2 backlight", kBoth, {Touch(750, 200)}, {}, "FCT2 keys"},
     {"FCT2 colour bars", kBoth, {Touch(750, 200)}, {}, "FCT2 backlight"},
@@ -826,8 +888,8 @@ const std::vector<TourPage> kPages = {
      {kOkText},
      kTestMenu},
     {"touch linearity", kBoth, {Press(9515)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"doorbell test", kBoth, {Press(9517), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"RTC test", kBoth, {Press(9518), Wait(3500ms)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"doorbell test", kBoth, {Press(9517), Enabled(9521)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
+    {"RTC test", kBoth, {Press(9518), Enabled(9528)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"auto test", kBoth, {Press(9520)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"auto test results", kBoth, {Press(9576)}, {Key(STATION_KEY_SETTINGS)}, "auto test"},
     {"attestation", kBoth, {Press(9523)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
@@ -1028,7 +1090,6 @@ std::vector<std::string> Faults(const std::vector<Finding>& found, const Known& 
 
 TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
     std::vector<Finding> found;
-    std::size_t read = 0;
     std::vector<const TourPage*> open;  // the pages on the way to the one shown
     const auto closeTop = [&] {
         Walk(*open.back(), open.back()->close, "road back");
@@ -1060,10 +1121,11 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
         ASSERT_EQ(open.empty(), page.from == nullptr) << page.name << ": no " << page.from << " before it";
         Walk(page, page.open, "road there");
         if (HasFatalFailure()) return;
+        if (page.endsFrom) open.pop_back();
         if (std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot()) != std::end(kPictureSlots))
             ExpectPicture(page);
         KeepPicture(page);
-        const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), read);
+        const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), drawRead_);
         for (auto& f : FindingsOf(page.name, slot(), records)) found.push_back(std::move(f));
         open.push_back(&page);
     }
