@@ -422,12 +422,14 @@ public:
     }
     // The windows on screen now.
     void Look() { tree_ = TakeWindowTree(*app_, root_.path("sim/windows.tsv")); }
-    // Presses a station key (the input engine takes a key once in 500 ms).
+    // Presses a station key (the input engine takes a key once in 500 ms, timed from when it read
+    // the one before).
     void PressKey(int code) {
         auto& last = lastKey_[code];
         const auto since = std::chrono::steady_clock::now() - last;
         if (since < 600ms) std::this_thread::sleep_for(600ms - since);
         ASSERT_TRUE(PressStationKey(root_, code));
+        ASSERT_TRUE(KeysTaken(root_)) << "the key was never read";
         last = std::chrono::steady_clock::now();
     }
 

@@ -70,8 +70,11 @@ bool TapScreenPoint(const TempRoot& root, int x, int y) {
     return TouchDown(root, x, y) && TouchUp(root);
 }
 
-bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
-    const int fd = open(root.path(kTouchFifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// Whether the station has read everything written to the root's input FIFO within `within`.
+bool Drained(const TempRoot& root, const char* fifo, std::chrono::milliseconds within) {
+    const int fd = open(root.path(fifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const auto until = DeadlineAfter(within);
     int unread = 0;
@@ -79,6 +82,16 @@ bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     close(fd);
     return unread == 0;
+}
+
+}  // namespace
+
+bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within) {
+    return Drained(root, kTouchFifo, within);
+}
+
+bool KeysTaken(const TempRoot& root, std::chrono::milliseconds within) {
+    return Drained(root, kKeyFifo, within);
 }
 
 bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points) {

@@ -43,6 +43,8 @@ bool TapScreenPoint(const TempRoot& root, int x, int y);
 // Whether the station has read everything written to the root's touch FIFO within `within`:
 // what it reads is handled before any message another thread posts to its windows later.
 bool TouchTaken(const TempRoot& root, std::chrono::milliseconds within = std::chrono::seconds(10));
+// The same for the root's key FIFO: the input engine times a key's repeat from when it read it.
+bool KeysTaken(const TempRoot& root, std::chrono::milliseconds within = std::chrono::seconds(10));
 // Taps at these points {x, y} in one write, so that the station reads them one right after the
 // other, however loaded the machine.
 bool TapScreenPointsAtOnce(const TempRoot& root, std::initializer_list<std::array<int, 2>> points);
