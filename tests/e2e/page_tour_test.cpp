@@ -81,15 +81,16 @@ struct Step {
 enum Protocols { kVallorn = 1, kKeltix = 2, kBoth = 3 };
 
 // A page and its road there and back: from the start page, or from the page named `from` (which
-// an earlier row opens), so that the pages of one menu are walked without leaving it. A page whose
-// road there or back closes its `from` page too is the last walked from there.
+// an earlier row opens), so that the pages of one menu are walked without leaving it. A page that
+// takes the screen from the pages it was reached through (a call window) is the last walked from
+// them: its road back ends on the start page.
 struct TourPage {
     const char* name;
     int protocols;
     std::vector<Step> open;
     std::vector<Step> close;
     const char* from = nullptr;
-    bool endsFrom = false;
+    bool takesAll = false;
 };
 
 // ---- the station, walked --------------------------------------------------------------------------
@@ -116,11 +117,35 @@ public:
 
     int slot() const { return GetParam().slot; }
 
-    // The tour's language; no screen saver, which would cover the pages; the camera list in use.
+    // The tour's language; no screen saver, which would cover the pages; the camera list in use;
+    // a door-open code of the fewest digits; a mute of one minute, one step from none.
     void WriteSettings() {
         root_.write("/usr/app/system.cfg",
                     "[LanguageSetting]\nswitch=" + std::to_string(LanguagePosition(keltix(), slot())) +
-                        "\n[screensaver]\nscreensavertime=3\n[monitorlist]\nswitch=1\n");
+                        "\n[screensaver]\nscreensavertime=3\n[monitorlist]\nswitch=1\n"
+                        "[OutdoorStations]\nOutdoorUnlockPwd=123\n[VolumeSet]\nMuteTimer=1\n");
+    }
+    static constexpr std::size_t kActuatorListSize = 10;
+
+    // The user-data volume has no room left, or its room again (the host's).
+    void FlashFull(bool full) {
+        if (full)
+            root_.write("sim/capacity", "/usr/mnt/userdata 67108864 1048576\n");
+        else
+            std::filesystem::remove(root_.path("sim/capacity"));
+    }
+    // Holds the screen at a point until the control with this id shows this caption: a key that
+    // repeats while held.
+    void HoldUntil(int x, int y, int id, const std::string& caption) {
+        penEvents_ = tree_.pointerEvents + 2;  // down and up
+        ASSERT_TRUE(TouchDown(root_, x, y));
+        const bool shown = WaitUntil([&] {
+            Look();
+            const WindowRecord* control = Control(id);
+            return control != nullptr && control->caption == caption;
+        });
+        ASSERT_TRUE(TouchUp(root_));
+        ASSERT_TRUE(shown) << id << " never showed \"" << caption << "\":\n" << Windows();
     }
 
     // What the pages list: a call history, cameras, and under Keltix flats, actuators, a voice
@@ -139,8 +164,14 @@ public:
         root_.write(user + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"),
                     ListFile({ListEntry(0x0101, 1), ListEntry(0x0201, 1, "Garden gate")}));
         if (!keltix()) return;
-        root_.write(user + "call_out_list.dat", ListFile({ListEntry(12, 0, "Neighbour"), ListEntry(0, 1)}));
-        root_.write(user + "relay_list.dat", ListFile({ListEntry(5, 0), ListEntry(199, 0, "Garage")}));
+        // The address a new intercom entry offers, the next after the last, is listed already.
+        root_.write(user + "call_out_list.dat",
+                    ListFile({ListEntry(12, 0, "Neighbour"), ListEntry(0, 1), ListEntry(4, 0)}));
+        // The actuator list is full.
+        std::vector<std::string> relays{ListEntry(5, 0), ListEntry(199, 0, "Garage")};
+        for (int address = 20; relays.size() < kActuatorListSize; ++address)
+            relays.push_back(ListEntry(address, 0));
+        root_.write(user + "relay_list.dat", ListFile(relays));
         std::string voice(304, '\0');
         recordbytes::PutLe(voice, 0, 1, 4);
         recordbytes::PutLe(voice, 12, 1, 4);
@@ -157,16 +188,20 @@ public:
     // Door station 1 calls, and hangs up.
     void DoorCalls() {
         if (keltix())
-            bus_->send(SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, kDoorKeltix, 5, {0x20, 0x15, 1, 30, 0x11}));
+            bus_->send(
+                SimBus::KeltixFrame(1, kOwnKeltix, kDoorKeltix, NextFrameId(), {0x20, 0x15, 1, 30, 0x11}));
         else
-            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, 0x21, {}));
+            bus_->send(SimBus::VallornFrame(1, {0x10, 0x01}, kDoorVallorn, NextFrameId(), {}));
     }
     void DoorHangsUp() {
         if (keltix())
-            bus_->send(SimBus::KeltixFrame(2, {0x00, 0x01, 0x12}, kDoorKeltix, 6, {0}));
+            bus_->send(SimBus::KeltixFrame(2, kOwnKeltix, kDoorKeltix, NextFrameId(), {0}));
         else
-            bus_->send(SimBus::VallornFrame(2, {0x10, 0x01}, kDoorVallorn, 0x22, {0}));
+            bus_->send(SimBus::VallornFrame(2, {0x10, 0x01}, kDoorVallorn, NextFrameId(), {0}));
     }
+    // A frame id of the door station's for each of its frames: the station takes a frame that
+    // repeats the id of the one before for its retry.
+    std::uint8_t NextFrameId() { return frameId_++; }
 
     // The station's last frame of that order: its frame id and destination.
     std::pair<std::uint8_t, Bytes> LastOrder(int order) const {
@@ -185,10 +220,14 @@ public:
         }
         return last;
     }
-    // The outdoor station (Keltix) or the call unit and camera (Vallorn) take the station's
-    // monitor request and show their picture.
-    void AnswerMonitor() {
-        ASSERT_TRUE(WaitOrder(10)) << app_->output();
+    // Waits until the station has sent one more order of that kind than `before`.
+    void AwaitOrder(int order, int before) { ASSERT_TRUE(WaitOrder(order, before + 1)) << app_->output(); }
+    int Orders(int order) const { return Count(order); }
+
+    // The outdoor station (Keltix) or the call unit and camera (Vallorn) take the station's last
+    // monitor request and show their picture; a Keltix window that talks at once asks to talk
+    // next, which the outdoor station takes as well.
+    void AnswerMonitor(bool talk = false) {
         const auto [frameid, dst] = LastOrder(10);
         if (keltix()) {
             const std::array<std::uint8_t, 3> door{dst[0], dst[1], dst[2]};
@@ -197,6 +236,13 @@ public:
             ASSERT_TRUE(WaitOrder(1, starts + 1)) << app_->output();
             bus_->send(
                 SimBus::KeltixFrame(129, {0x00, 0x01, 0x12}, door, LastOrder(1).first, {0x21, 2, 15, 0x21}));
+            if (!talk) return;
+            ASSERT_TRUE(WaitOrder(1, starts + 2)) << app_->output();
+            const std::size_t mark = app_->output().size();
+            bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, door, LastOrder(1).first, {0x21, 3, 120, 0x21}));
+            ASSERT_TRUE(app_->waitForOutput("msg=4049 wParam=6 lParam=0", kAnswerTimeout, mark))
+                << "no talk:\n"
+                << app_->output();
             return;
         }
         const int cameras = Count(4);
@@ -204,6 +250,12 @@ public:
         ASSERT_TRUE(WaitOrder(4, cameras + 1)) << app_->output();
         const auto [cameraFrame, camera] = LastOrder(4);
         bus_->send(SimBus::VallornFrame(132, {0x10, 0x01}, {camera[0], camera[1]}, cameraFrame, {}));
+    }
+    // The call unit refuses the station's last monitor request (Vallorn): the camera gives no
+    // reply, or the bus is busy.
+    void MonitorRefused(bool busy) {
+        bus_->send(SimBus::VallornFrame(138, {0x10, 0x01}, {0x30, 0x00}, LastOrder(10).first,
+                                        {static_cast<std::uint8_t>(busy ? 0x11 : 0x10)}));
     }
     // Taps the button with this text, which reboots the unit: the station ends, and starts again
     // on its device root. The settings keep the language; the user data are gone.
@@ -219,24 +271,27 @@ public:
         ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app_->output();
         penEvents_ = 0;  // counted anew
     }
-    // The SOS button held until the station calls for help, and the guard unit's answer.
-    void CallForHelp() {
+    // The SOS button held until the station calls for help, and the guard unit's answer unless
+    // none comes.
+    void CallForHelp(bool answered = true) {
         constexpr int kSosOrder = 38;
         const int calls = Count(kSosOrder);
         const WindowRecord* sos = Control(9004);
         ASSERT_NE(sos, nullptr) << Windows();
         const int x = (sos->rect.left + sos->rect.right) / 2, y = (sos->rect.top + sos->rect.bottom) / 2;
+        AwaitTurn(sos->handle);
         ASSERT_TRUE(TouchDown(root_, x, y));
         ASSERT_TRUE(WaitOrder(kSosOrder, calls + 1)) << app_->output();
         ASSERT_TRUE(TouchUp(root_));
+        tappedAt_[sos->handle] = std::chrono::steady_clock::now();
         penEvents_ = tree_.pointerEvents + 2;
+        if (!answered) return;
         const auto [frameid, dst] = LastOrder(kSosOrder);
         bus_->send(SimBus::KeltixFrame(166, kOwnKeltix, {dst[0], dst[1], dst[2]}, frameid, {0}));
     }
     // The flat the station calls (Keltix) is free, rings, and answers.
     void FlatAnswers() {
         const std::size_t mark = app_->output().size();
-        ASSERT_TRUE(WaitOrder(10)) << app_->output();
         const auto [frameid, dst] = LastOrder(10);
         const std::array<std::uint8_t, 3> flat{dst[0], dst[1], dst[2]};
         const int calls = Count(1);
@@ -256,6 +311,26 @@ public:
         bus_->send(SimBus::KeltixFrame(11, kOwnKeltix, kNeighbour, 3, {1, 1}));
         ASSERT_TRUE(WaitOrder(139, grants + 1)) << app_->output();
         bus_->send(SimBus::KeltixFrame(1, kOwnKeltix, kNeighbour, 4, {0, 1, 1, 30, 0}));
+    }
+    // The bus interface reports the station's address anew: a slave station of its flat, or its
+    // master again.
+    void ReportSlave(bool slave) {
+        const std::uint8_t role = slave ? 0x11 : 0x01;
+        const std::size_t mark = app_->output().size();
+        if (keltix())
+            bus_->send(SimBus::KeltixFrame(CMD_PRIVATE, {0, 0, 0}, {0, 0, 0}, 0,
+                                           {PRIV_PHONE_LOCALADDR, 0x10, 0x12, role}));
+        else
+            bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
+                                            {PRIV_PHONE_LOCALADDR, 0x10, 0x01, role}));
+        ASSERT_TRUE(app_->waitForOutput(std::string("g_strLocalInfo.IsSlaveFlag=") + (slave ? "1" : "0"),
+                                        kAnswerTimeout, mark))
+            << app_->output();
+    }
+    // The guard unit the station calls is busy (Keltix).
+    void GuardBusy() {
+        const auto [frameid, dst] = LastOrder(10);
+        bus_->send(SimBus::KeltixFrame(138, kOwnKeltix, {dst[0], dst[1], dst[2]}, frameid, {0, 1}));
     }
     void FlatHangsUp() { bus_->send(SimBus::KeltixFrame(2, kOwnKeltix, kNeighbour, 5, {0})); }
     static constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12}, kNeighbour{0x00, 0x01, 12};
@@ -345,6 +420,20 @@ public:
     void HomeStatus(std::uint8_t channel, std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
         app_->home().send(sample_.Status(channel, datapoint, data));
     }
+    // The arming channel reports at the time the station's clock was set to, whatever the time
+    // the tour took to get here: an alarm, or a fault.
+    void ArmingReports(std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
+        ASSERT_TRUE(SetFixedStationClock());
+        HomeStatus(HomeSample::kArming, datapoint, data);
+    }
+    // The module starts a download whose first package is of this configuration version.
+    void DownloadOfVersion(std::uint16_t version) {
+        SimHomeModule::Package package;
+        package.idField = version;
+        package.name = "Hall";
+        app_->home().send(SimHomeModule::ClearFrame());
+        app_->home().send(SimHomeModule::ConfigFrame(package.bytes(), 1));
+    }
     void TearDown() override {
         StationOnBus::TearDown();
         app_->home().watch({});  // the sample goes before the module
@@ -377,6 +466,12 @@ public:
         TapAt(kPinButtonX, kPinOkY);
     }
 
+    // A control takes one press in 300 ms, as a finger gives it, timed by when the pen events were
+    // written; another control takes a touch at once.
+    void AwaitTurn(long control) {
+        if (const auto last = tappedAt_.find(control); last != tappedAt_.end())
+            std::this_thread::sleep_until(last->second + 320ms);
+    }
     // Whether the PIN dialog's edit, which is never shown, came to hold this text.
     bool Typed(const std::string& text) {
         return WaitUntil([&] {
@@ -395,11 +490,8 @@ public:
             std::this_thread::sleep_for(50ms);
             Look();
         }
-        // A control takes one press in 300 ms, as a finger gives it, timed by when the pen events
-        // were written; another control takes a tap at once.
         const long target = WindowAt(x, y).handle;
-        if (const auto last = tappedAt_.find(target); last != tappedAt_.end())
-            std::this_thread::sleep_until(last->second + 320ms);
+        AwaitTurn(target);
         ASSERT_TRUE(TapScreenPoint(root_, x, y));
         penEvents_ = tree_.pointerEvents + 2;  // down and up
         tappedAt_[target] = std::chrono::steady_clock::now();
@@ -633,9 +725,10 @@ public:
     std::chrono::steady_clock::time_point windowOpenedAt_{};          // when a step last showed a new window
     std::set<long> mains_;                                            // the main windows it left
     std::map<long, std::chrono::steady_clock::time_point> tappedAt_;  // each window's last tap
-    long penEvents_ = 0;        // the pen events sent so far, as the station counts them
-    std::size_t drawRead_ = 0;  // the draw check's records judged so far
-    RECT closedList_{};         // where the open list lay while closed
+    long penEvents_ = 0;           // the pen events sent so far, as the station counts them
+    std::size_t drawRead_ = 0;     // the draw check's records judged so far
+    RECT closedList_{};            // where the open list lay while closed
+    std::uint8_t frameId_ = 0x21;  // the door station's next frame id
 };
 
 // ---- the roads ------------------------------------------------------------------------------------
@@ -683,10 +776,29 @@ Step PressText(int id) {
 Step Do(std::function<void(PageTour&)> act, bool changes = true) {
     return {std::move(act), changes};
 }
+// An input, and the bus's answer to the order it makes the station send, at once: the station
+// sends an order three times, 600 ms apart, and then gives up.
+Step Answered(Step input, int order, std::function<void(PageTour&)> answer) {
+    return {[input, order, answer](PageTour& t) {
+                const int before = t.Orders(order);
+                input.act(t);
+                if (testing::Test::HasFatalFailure()) return;
+                t.AwaitOrder(order, before);
+                if (!testing::Test::HasFatalFailure()) answer(t);
+            },
+            input.changes};
+}
+constexpr int kMonitorOrder = 10;
+Step Monitored(Step input, bool talk = false) {
+    return Answered(std::move(input), kMonitorOrder, [talk](PageTour& t) { t.AnswerMonitor(talk); });
+}
 
-constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextCancel = 176, kTextUartAbnormal = 46;
+constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextYes = 178, kTextCancel = 176,
+              kTextUartAbnormal = 46;
 const Step kBackText = PressText(kTextBack);
 const Step kOkText = PressText(kTextOk);
+// Waits until a message box shows its OK: what the station shows once it has given up.
+const Step kAwaitOk = {[](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); }, false};
 
 // The status bar's icons: their middle, on the bar.
 constexpr int kBarY = 450;
@@ -696,6 +808,7 @@ enum BarIcon : int {
     kInfoIcon = 282,
     kMessageIcon = 343,
     kMuteIcon = 404,
+    kUnlockIcon = 465,
     kWeatherIcon = 526,
     kWindowIcon = 587,
     kEnergyIcon = 709,
@@ -703,6 +816,10 @@ enum BarIcon : int {
 };
 Step Bar(BarIcon icon) {
     return {[icon](PageTour& t) { t.TapBar(icon, kBarY); }};
+}
+// The arming channel reports an alarm or a fault.
+Step Arming(std::uint8_t datapoint, SimHomeModule::Bytes data) {
+    return Do([datapoint, data](PageTour& t) { t.ArmingReports(datapoint, data); });
 }
 // A tap on the page where nothing lies: it closes the status bar's menus.
 const Step kAway = Tap(400, 200);
@@ -715,6 +832,10 @@ Step MenuRow(int visibleRow) {
 }
 const Step kAdjust = Tap(kButtonX, kAdjustY);
 const Step kSettingsKey = Key(STATION_KEY_SETTINGS);
+// The automatic unlock switched on and kept, the settings menu closed and the status bar's
+// unlock menu opened; and from there switched off again.
+const std::vector<Step> kUnlockOn = {Tick(9273), Press(10699), kBackText, Bar(kUnlockIcon)};
+const std::vector<Step> kUnlockOff = {Tap(511, 388), Tick(9273), Press(10699)};
 
 // The settings menu's row of a category, opened. Vallorn lists 8 categories: audio, auto unlock,
 // display, date and time, camera list, language, setup, update; Keltix 7 more before them:
@@ -739,6 +860,15 @@ std::vector<Step> Keltix(int row, std::vector<Step> more = {}) {
     road.insert(road.end(), more.begin(), more.end());
     return road;
 }
+// A road as a slave station, and back to the master's role.
+std::vector<Step> AsSlave(std::vector<Step> road) {
+    road.insert(road.begin(), Do([](PageTour& t) { t.ReportSlave(true); }, false));
+    return road;
+}
+std::vector<Step> AsMaster(std::vector<Step> road) {
+    road.push_back(Do([](PageTour& t) { t.ReportSlave(false); }, false));
+    return road;
+}
 std::vector<Step> Backs(int n) {
     return std::vector<Step>(static_cast<std::size_t>(n), kBackText);
 }
@@ -748,6 +878,13 @@ Step TileAt(int channel, int dx, int dy) {
     const POINT corner = TileCorner(channel);
     return Tap(corner.x + dx, corner.y + dy);
 }
+
+// The flash without room left, and with its room again.
+const Step kFlashFull = Do([](PageTour& t) { t.FlashFull(true); }, false);
+const Step kFlashRoom = Do([](PageTour& t) { t.FlashFull(false); }, false);
+// Controls of the entry dialogs: the name editor's field, an address entry's OK, the door
+// password's switch.
+constexpr int kNameField = 10404, kEntryOk = 10022, kPasswordSwitch = 10762;
 
 // Waits until the control takes input, or the text is drawn: a page's result after a while.
 Step Enabled(int id) {
@@ -781,9 +918,15 @@ constexpr const char* kTestMenu = "test menu";
 //   in the slot (with an update package, or pictures), and the tour's station has none;
 // - "Add to blacklist": the call history has no call from another flat to offer it;
 // - the call history's playback boxes: its records hold no voice recordings;
-// - the alarm's fault pages: the home sample reports no fault of the security panel;
 // - the brand switch's "Update completed": it needs the other brand's logos staged, and its OK
 //   reboots the unit, a second restart in every station (clear all data has the first);
+// - the camera list's information while it asks the bus for its cameras: the list then closes and
+//   opens again only after 9 s (Keltix) or 24 s (Vallorn) of asking;
+// - the time error that asks for a period: the auto-unlock page never lets the last period be
+//   unticked, so only a stored schedule without one shows it;
+// - "please wait" while the test menu formats the flash: it closes when the work is done, at a
+//   moment no input decides; its texts are judged with clear all data, whose road shows it;
+// - "call taken" and "connection interrupted": nothing in the station asks for them;
 // - the START page's own return to the tiles after 15 idle seconds: the tour turns it back with
 //   the info icon, as a resident does.
 const std::vector<TourPage> kPages = {
@@ -792,6 +935,13 @@ const std::vector<TourPage> kPages = {
     {"date menu", kBoth, {Bar(kDateIcon)}, {kAway}},
     {"time menu", kBoth, {Bar(kTimeIcon)}, {kAway}},
     {"mute menu", kBoth, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
+    // Its Set Mute Timer opens the audio page, which refuses no time while muted.
+    {"invalid mute time",
+     kBoth,
+     {Tap(450, 388), Touch(325, 206), Touch(235, 282), kAdjust},
+     {kOkText, kBackText, KeyOnly(STATION_KEY_MUTE)},
+     "mute menu",
+     true},
     // The call history keeps its buttons off until it has looked for its records' snapshots.
     {"call history", kVallorn, {Bar(kMessageIcon), Enabled(9153)}, {kBackText}},
     {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
@@ -810,8 +960,18 @@ const std::vector<TourPage> kPages = {
     {"intercom setting", kKeltix, {MenuRow(0), kAdjust}, {kBackText}, kMenu},
     {"intercom entry", kKeltix, {Tap(kButtonX, 147)}, {kBackText}, "intercom setting"},
     {"name editor", kKeltix, {Tap(100, 100)}, {kBackText}, "intercom entry"},
+    // The name deleted (the key repeats while held): Save asks for one.
+    {"empty name",
+     kKeltix,
+     {Do([](PageTour& t) { t.HoldUntil(568, 243, kNameField, ""); }, false), Tap(kButtonX, 371)},
+     {kOkText},
+     "name editor"},
     {"open intercom entry kind list", kKeltix, {OpenList(10024)}, {CloseList(10024)}, "intercom entry"},
+    {"address already listed", kKeltix, {Press(kEntryOk)}, {kOkText}, "intercom entry"},
     {"actuator setting", kKeltix, {MenuRow(1), kAdjust}, {kBackText}, kMenu},
+    {"actuator entry", kKeltix, {Press(9045)}, {kBackText}, "actuator setting"},
+    {"actuator list full", kKeltix, {Press(9042)}, {kOkText}, "actuator setting"},
+    {"delete entry question", kKeltix, {Press(9043)}, {PressText(kTextCancel)}, "actuator setting"},
     {"program button", kKeltix, {MenuRow(2), kAdjust}, {kBackText}, kMenu},
     {"leave home", kKeltix, {MenuRow(3), kAdjust}, {kBackText}, kMenu},
     // The target list takes input once the calls are forwarded: switched on, and off again.
@@ -820,13 +980,52 @@ const std::vector<TourPage> kPages = {
      {Tick(10752), OpenList(10755)},
      {CloseList(10755), Tick(10752)},
      "leave home"},
+    // Messages left for visitors while no message is kept for them: the page warns.
+    {"no absence message", kKeltix, {Press(10753)}, {PressText(kTextCancel)}, "leave home"},
     {"voice messages", kKeltix, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
     {"voice message playing", kKeltix, {MenuRow(0), Press(9405), Wait(600ms)}, {kBackText}, "voice messages"},
     {"record a new message", kKeltix, {Press(9401)}, {kBackText}, "voice messages"},
+    {"no room to record", kKeltix, {kFlashFull, Press(9409)}, {kOkText, kFlashRoom}, "record a new message"},
+    {"no room for a message", kKeltix, {kFlashFull, Press(9401)}, {kOkText, kFlashRoom}, "voice messages"},
+    {"delete message question", kKeltix, {Press(9404)}, {PressText(kTextCancel)}, "voice messages"},
+    // The message kept for visitors: the station asks whether to leave messages now, and does;
+    // a message so kept cannot be deleted.
+    {"absence question", kKeltix, {Press(9402)}, {PressText(kTextYes)}, "voice messages"},
+    {"absence message kept", kKeltix, {Press(9404)}, {kOkText}, "voice messages"},
+    // Messages are left: the leave-home page shows it, and stops it.
+    {"leave home leaving messages", kKeltix, {MenuRow(3), kAdjust}, {Tick(10753), Press(10751)}, kMenu},
     {"camera list", kVallorn, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
+    {"camera list", kKeltix, Keltix(11), Backs(2)},
+    {"camera rename", kBoth, {Press(9075)}, {kBackText}, "camera list"},
+    // The flash has no room for the camera's new name.
+    {"disk full", kBoth, {Press(9075), kFlashFull, Tap(kButtonX, 371)}, {kOkText, kFlashRoom}, "camera list"},
+    {"camera preview",
+     kBoth,
+     {Monitored(Press(80)), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })},
+     "camera list",
+     true},
     {"door password", kKeltix, Keltix(5), Backs(2)},
+    // Its code shortened below three digits.
+    {"door password refused",
+     kKeltix,
+     {Tick(kPasswordSwitch), Touch(375, 359), kAdjust},
+     {kOkText},
+     "door password"},
     {"black list", kKeltix, Keltix(6), Backs(2)},
     {"black list entry", kKeltix, {PressText(418)}, {kBackText}, "black list"},
+    {"no address typed", kKeltix, {Press(kEntryOk)}, {kOkText}, "black list entry"},
+    {"address already black-listed",
+     kKeltix,
+     {Touch(246, 279), Press(kEntryOk)},
+     {kOkText},
+     "black list entry"},
+    {"address out of range",
+     kKeltix,
+     {Touch(246, 363), Touch(334, 363), Press(kEntryOk)},
+     {kOkText},
+     "black list entry"},
+    {"delete black-listed question", kKeltix, {Press(109)}, {PressText(kTextCancel)}, "black list"},
     {"audio page", kVallorn, Vallorn(0), Backs(2)},
     {"audio page", kKeltix, Keltix(7), Backs(2)},
     {"open door ring-tone list", kBoth, {OpenList(9225)}, {CloseList(9225)}, "audio page"},
@@ -841,6 +1040,16 @@ const std::vector<TourPage> kPages = {
      {Tick(9273), OpenList(10695)},
      {CloseList(10695), Tick(9273)},
      "auto unlock"},
+    // Time 2 ticked without a time: the station refuses the schedule.
+    {"auto unlock time error",
+     kBoth,
+     {Tick(9273), Tick(10698), Press(10699)},
+     {kOkText, Tick(10698), Tick(9273)},
+     "auto unlock"},
+    // The automatic unlock switched on: the status bar's unlock icon offers its settings, where it
+    // is switched off again.
+    {"unlock menu", kVallorn, Vallorn(1, kUnlockOn), kUnlockOff},
+    {"unlock menu", kKeltix, Keltix(8, kUnlockOn), kUnlockOff},
     {"display page", kVallorn, Vallorn(2), Backs(2)},
     {"display page", kKeltix, Keltix(9), Backs(2)},
     {"open screen saver start list", kBoth, {OpenList(9203)}, {CloseList(9203)}, "display page"},
@@ -851,17 +1060,34 @@ const std::vector<TourPage> kPages = {
     {"time page", kKeltix, Keltix(10), Backs(2)},
     {"open time format list", kBoth, {OpenList(9185)}, {CloseList(9185)}, "time page"},
     {"open date format list", kBoth, {OpenList(9187)}, {CloseList(9187)}, "time page"},
-    {"camera list", kKeltix, Keltix(11), Backs(2)},
     {"language page", kVallorn, Vallorn(5), Backs(2)},
     {"language page", kKeltix, Keltix(12), Backs(2)},
     {"setup page", kVallorn, Vallorn(6), Backs(2)},
     {"setup page", kKeltix, Keltix(13), Backs(2)},
+    // A slave station's pages of the settings only the master changes, and its information.
+    {"auto unlock of a slave station", kVallorn, AsSlave(Vallorn(1)), AsMaster(Backs(2))},
+    {"camera list of a slave station", kVallorn, AsSlave(Vallorn(4)), AsMaster(Backs(2))},
+    {"leave home of a slave station", kKeltix, AsSlave(Keltix(3)), AsMaster(Backs(2))},
+    {"voice messages of a slave station", kKeltix, AsSlave(Keltix(4)), AsMaster(Backs(2))},
+    {"door password of a slave station", kKeltix, AsSlave(Keltix(5)), AsMaster(Backs(2))},
+    {"black list of a slave station", kKeltix, AsSlave(Keltix(6)), AsMaster(Backs(2))},
+    {"auto unlock of a slave station", kKeltix, AsSlave(Keltix(8)), AsMaster(Backs(2))},
+    {"camera list of a slave station", kKeltix, AsSlave(Keltix(11)), AsMaster(Backs(2))},
+    {"system information of a slave station", kBoth, AsSlave({Bar(kInfoIcon)}), AsMaster({Tap(100, 400)})},
     // The hidden menus.
-    {"PIN entry and engineer page", kVallorn, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
+    {"PIN entry and engineer page", kBoth, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
     // The engineer page gives way to its camera view, which ends with its call on the start page.
+    // Under Keltix it opens the other protocol's window, which asks the bus for no picture and
+    // leaves only by the settings key, to the settings menu.
+    {"customized camera view",
+     kKeltix,
+     {Press(10859)},
+     {Key(STATION_KEY_SETTINGS), kBackText},
+     "PIN entry and engineer page",
+     true},
     {"customized camera view",
      kVallorn,
-     {Press(10859), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
+     {Monitored(Press(10859)), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.HangUp(); })},
      "PIN entry and engineer page",
      true},
@@ -911,39 +1137,74 @@ const std::vector<TourPage> kPages = {
     {"arming PIN", kBoth, {TileAt(HomeSample::kArming, 143, 60)}, {Press(11265)}, "page of tiles"},
     {"weather", kBoth, {Bar(kWeatherIcon)}, {kOkText}, "page of tiles"},
     {"energy", kBoth, {Bar(kEnergyIcon)}, {kOkText}, "page of tiles"},
+    // The alarm, and the faults of its panel: a low battery, a missing power supply.
+    {"alarm", kBoth, {Arming(38, {0x00, 0x00, 0x00, 0x10})}, {kOkText}, "page of tiles"},
+    {"alarm battery fault", kBoth, {Arming(13, {0x00, 0x20, 0x00, 0x00})}, {kOkText}, "page of tiles"},
+    {"alarm power fault", kBoth, {Arming(13, {0x00, 0x02, 0x00, 0x00})}, {kOkText}, "page of tiles"},
+    // The window contacts, once the station has paged the security panel's tables (some 15 s
+    // after the page of tiles, which the walk spends on the pages above).
     {"window states",
      kBoth,
      {Do([](PageTour& t) { t.AwaitWindowIcon(); }, false), Bar(kWindowIcon)},
      {kOkText},
      "page of tiles"},
-    {"alarm",
-     kBoth,
-     // The alarm shows when it came: at the time the station's clock was set to, whatever the
-     // time the tour took to get here.
-     {Do([](PageTour& t) {
-         ASSERT_TRUE(SetFixedStationClock());
-         t.HomeStatus(HomeSample::kArming, 38, {0x00, 0x00, 0x00, 0x10});
-     })},
-     {kOkText},
-     "page of tiles"},
     // The call windows: the call that ends last, since the station is busy for a moment after.
     {"camera view", kBoth, {Key(STATION_KEY_MONITOR)}, {kBackText}},
+    // The camera list's Surveillance watches the chosen camera in the manual-call window, which
+    // takes the list's place.
+    {"camera from the camera list",
+     kBoth,
+     {Monitored(Tap(kButtonX, kAdjustY)), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })},
+     "camera view",
+     true},
+    // The talk key watches the default outdoor station; the Keltix window talks at once.
+    {"manual call",
+     kBoth,
+     {Monitored(Key(STATION_KEY_TALK), true), Picture(kVideoX, kVideoY)},
+     {Do([](PageTour& t) { t.HangUp(); })}},
+    // The call unit finds no camera to reply: the window says so.
+    {"manual call without reply",
+     kVallorn,
+     {Answered(Key(STATION_KEY_TALK), kMonitorOrder, [](PageTour& t) { t.MonitorRefused(false); }), kAwaitOk},
+     {kOkText, Key(STATION_KEY_TALK)}},
+    // The call unit finds the bus busy, which the station then keeps for 5 s: the talk key only
+    // says so, once the window that says it is closed.
+    {"system busy",
+     kVallorn,
+     {Answered(Key(STATION_KEY_TALK), kMonitorOrder, [](PageTour& t) { t.MonitorRefused(true); }), kAwaitOk,
+      kOkText, Key(STATION_KEY_TALK), Key(STATION_KEY_TALK)},
+     {kOkText}},
     // Under Keltix the info icon turns the page of tiles into the START page, and back.
     {"START page", kKeltix, {Bar(kInfoIcon)}, {Bar(kInfoIcon)}},
     {"SOS answer", kKeltix, {Do([](PageTour& t) { t.CallForHelp(); })}, {kOkText}, "START page"},
+    // No guard unit answers the call for help: the station gives up after its three calls.
+    {"SOS failed",
+     kKeltix,
+     {Do([](PageTour& t) { t.CallForHelp(false); }), kAwaitOk},
+     {kOkText},
+     "START page"},
     {"intercom view", kKeltix, {Press(9006)}, {kBackText}, "START page"},
     {"actuators", kKeltix, {Press(9008)}, {kBackText}, "START page"},
     {"call to another flat",
      kKeltix,
-     {Press(9006), Tap(698, 372), Do([](PageTour& t) { t.FlatAnswers(); }, false)},
+     {Press(9006), Answered(Tap(698, 372), kMonitorOrder, [](PageTour& t) { t.FlatAnswers(); })},
      {Do([](PageTour& t) { t.HangUp(); })},
      "START page"},
-    // The guard unit never answers: the talk key ends the call, and its "No Reply!" closes by OK.
-    {"call-out to the guard unit", kKeltix, {Press(9007)}, {Key(STATION_KEY_TALK), kOkText}, "START page"},
-    {"manual call",
-     kVallorn,
-     {Key(STATION_KEY_TALK), Do([](PageTour& t) { t.AnswerMonitor(); }, false), Picture(kVideoX, kVideoY)},
-     {Do([](PageTour& t) { t.HangUp(); })}},
+    // The guard unit never answers: the station gives up after its three calls and says so, and
+    // the talk key closes the window. Then it answers that it is busy, which the station keeps for
+    // 5 s: the talk key only says so, once the window that says it is closed.
+    {"call-out to the guard unit",
+     kKeltix,
+     {Press(9007), kAwaitOk},
+     {kOkText, Key(STATION_KEY_TALK)},
+     "START page"},
+    {"system busy",
+     kKeltix,
+     {Answered(Press(9007), kMonitorOrder, [](PageTour& t) { t.GuardBusy(); }), kAwaitOk, kOkText,
+      Key(STATION_KEY_TALK), Key(STATION_KEY_TALK)},
+     {kOkText},
+     "START page"},
     {"call from another flat", kKeltix, {Do([](PageTour& t) { t.FlatCalls(); })}, {Do([](PageTour& t) {
          t.FlatHangsUp();
      })}},
@@ -951,6 +1212,16 @@ const std::vector<TourPage> kPages = {
      kBoth,
      {Do([](PageTour& t) { t.DoorCalls(); }), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.DoorHangsUp(); })}},
+    // A download of a configuration of another version than the station knows, newer or older,
+    // which the module leaves unfinished.
+    {"newer configuration",
+     kBoth,
+     {Do([](PageTour& t) { t.DownloadOfVersion(1145); })},
+     {PressText(kTextYes)}},
+    {"older configuration",
+     kBoth,
+     {Do([](PageTour& t) { t.DownloadOfVersion(1143); })},
+     {PressText(kTextYes)}},
     // Last, since it empties the user data: the test menu's clear all data, whose OK reboots the
     // unit. The station starts again as on its first start, with its language page.
     {"clear all data",
@@ -1123,7 +1394,7 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
         ASSERT_EQ(open.empty(), page.from == nullptr) << page.name << ": no " << page.from << " before it";
         Walk(page, page.open, "road there");
         if (HasFatalFailure()) return;
-        if (page.endsFrom) open.pop_back();
+        if (page.takesAll) open.clear();
         if (std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot()) != std::end(kPictureSlots))
             ExpectPicture(page);
         KeepPicture(page);
