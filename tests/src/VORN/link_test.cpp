@@ -31,6 +31,7 @@ const Bytes kInfoRecord = {0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00,
 const Bytes kLightRecord = {0x01, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01};
 const Bytes kReadRecord = {0x01, 0x00, 0x03, 0x11, 0x03, 0x0C};
 const std::string kLinkFail = "[desktop] msg=9062 wParam=0 lParam=0";
+constexpr std::chrono::milliseconds kAckWait{100};  // an attempt's wait for its answer
 
 Bytes Payload(const Bytes& record) {
     return Bytes(record.begin() + 3, record.end());
@@ -62,6 +63,7 @@ protected:
         return module_->waitFor([n](const Records&, const Records& a) { return a.size() >= n; }, timeout);
     }
     Bytes Frame(std::size_t i) const { return module_->frames().at(i).bytes; }
+    SimHomeModule::Clock::time_point Arrival(std::size_t i) const { return module_->frames().at(i).at; }
     std::chrono::milliseconds Gap(std::size_t a, std::size_t b) const {
         const auto f = module_->frames();
         return std::chrono::duration_cast<std::chrono::milliseconds>(f.at(b).at - f.at(a).at);
@@ -105,6 +107,7 @@ TEST_F(HomeLink, PortIsSetUpRawAt57600) {
 TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesTheNextSequence) {
     module_->script({Answer::Silence, Answer::Silence, Answer::Silence, Answer::Silence});
     testing::internal::CaptureStdout();
+    const auto queued = SimHomeModule::Clock::now();
     ASSERT_EQ(Queue(kInfoRecord), 0);
     ASSERT_TRUE(WaitFrames(4));
     ASSERT_EQ(Queue(kLightRecord), 0);
@@ -115,10 +118,11 @@ TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesThe
         EXPECT_EQ(Frame(i), BuildVORNFrame(controls[i], Payload(kInfoRecord)));
     EXPECT_EQ(Frame(0), (Bytes{0xC0, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0xEC, 0xA6}));
     EXPECT_EQ(Frame(3), (Bytes{0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00, 0x41, 0x7A, 0x88}));
-    for (std::size_t i = 1; i < 4; ++i)
-        // Paced 100 ms apart; the module notes an arrival late when its reader is delayed, which
-        // shortens the next gap on a loaded machine, so only clearly unpaced sends fail.
-        EXPECT_GE(Gap(i - 1, i), 50ms) << i;
+    // Each attempt waits 100 ms for its answer before the next goes out. Timed from the command's
+    // queueing, which comes before the first attempt: the module notes an arrival when its reader
+    // gets to it, so a reader held up on a loaded machine can only add to these times, while a
+    // gap between two arrivals would shrink.
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_GE(Arrival(i) - queued, static_cast<int>(i) * kAckWait) << i;
     const auto failAt = out.find(kLinkFail);
     ASSERT_NE(failAt, std::string::npos) << out;
     EXPECT_EQ(out.find(kLinkFail, failAt + 1), std::string::npos);
@@ -130,6 +134,7 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     // with its high bits set: the attempt times out.
     module_->script({Answer::Nack, Answer::Busy, Answer::WrongSequence, Answer::HighBits});
     testing::internal::CaptureStdout();
+    const auto queued = SimHomeModule::Clock::now();
     ASSERT_EQ(Queue(kLightRecord), 0);
     ASSERT_TRUE(WaitFrames(4));
     ASSERT_EQ(Queue(kLightRecord), 0);  // acknowledged at its first attempt
@@ -138,8 +143,9 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
     EXPECT_LT(Gap(0, 1), Gap(1, 2));  // the NACK's retry does not wait like the BUSY one
-    EXPECT_GE(Gap(1, 2), 50ms);
-    EXPECT_GE(Gap(2, 3), 50ms);
+    // The BUSY one's pause and the wrong ACK's wait, timed from the queueing as above.
+    EXPECT_GE(Arrival(2) - queued, kAckWait);
+    EXPECT_GE(Arrival(3) - queued, 2 * kAckWait);
     EXPECT_EQ(Frame(3)[0], 0x01);
     EXPECT_EQ(Frame(4)[0], 0xC9);
 
