@@ -61,12 +61,18 @@ struct Player {
     // shut-down below still stops sounds through it.
     Player() { TI_MPI_AO_QueryDrained(); }
     ~Player() {
+        // The sounds' threads end first, joined under the play mutex as a stop joins them, and
+        // without the closers' lock: one ending its sound by itself meanwhile starts its
+        // auto-close, which waits for the play mutex and is then awaited below.
+        {
+            std::lock_guard play(playMutex);
+            for (PlayChannel& c : channels) {
+                c.iRunning = 0;
+                if (c.hThread.joinable()) c.hThread.join();
+            }
+        }
         std::unique_lock lock(closersGuard);
         closersDone.wait(lock, [&] { return closers == 0; });
-        for (PlayChannel& c : channels) {
-            c.iRunning = 0;
-            if (c.hThread.joinable()) c.hThread.join();
-        }
     }
 };
 Player& player() {

@@ -1,7 +1,11 @@
 // Tone and sound playback: what reaches the loudspeaker, priorities, loops and volumes.
+#include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -201,6 +205,32 @@ TEST_F(Playback, AMissingFileEndsAtOnceAndFreesTheChannel) {
     EXPECT_EQ(play_audio_once(nullptr, 4, 3), -1);
     EXPECT_EQ(play_audio_once("/tmp/none.wav", -1, 3), -1);
     EXPECT_EQ(play_audio_stop(2, 4), -1);
+}
+
+// A program that ends while a sound's thread is ending that sound itself (a missing file ends at
+// once) still ends: the player's shut-down lets the thread hand its sound over to be stopped. Each
+// try in a process of its own, which ends right after the sound was started.
+TEST(PlaybackAtTheEnd, AProgramEndingAsItsSoundEndsEnds) {
+    TempRoot root;
+    for (int run = 0; run < 20; ++run) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            CfgInit();
+            if (ABS_Media_Init() != 0) _exit(2);
+            play_audio_once("/tmp/none.wav", PLAY_PRIO_RING, 3);
+            std::exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10s);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "run " << run << ": the program hung at its end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ", status " << status;
+    }
 }
 
 TEST_F(Playback, AWavFileOfAnotherSampleFormatPlaysFromItsFirstSampleNeverItsHeader) {
