@@ -36,11 +36,8 @@ protected:
         RunningStation app({"0"}, {{"VALLORN_GUI", "headless"}}, root_.path("/usr/app"));
         if (firstStart) {
             EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app.output();
-            const Screenshot page =
-                TakeScreenshotWhen(app, root_.path("sim/screen.png"), [](const Screenshot& s) {
-                    return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(700, 300) != s.at(10, 470);
-                });
-            EXPECT_EQ(page.width, 800) << app.output();
+            const Screenshot page = TakeScreenshotWhen(app, root_.path("sim/screen.png"), ShowsLanguagePage);
+            EXPECT_TRUE(ShowsLanguagePage(page)) << app.output();
             EXPECT_FALSE(app.waitForOutput(kReady, std::chrono::milliseconds(300))) << "ready before OK";
             EXPECT_TRUE(TouchDown(root_, 698, 372));
             EXPECT_TRUE(TouchUp(root_));

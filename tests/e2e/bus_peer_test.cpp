@@ -293,11 +293,8 @@ protected:
 
 TEST_P(DrivenFreshStation, ATypedTapOnOkPassesTheLanguagePage) {
     ASSERT_TRUE(station_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << station_->output();
-    const Screenshot page =
-        TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), [](const Screenshot& s) {
-            return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(700, 300) != s.at(10, 470);
-        });
-    ASSERT_EQ(page.width, 800) << station_->output();
+    const Screenshot page = TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), ShowsLanguagePage);
+    ASSERT_TRUE(ShowsLanguagePage(page)) << station_->output();
     ASSERT_TRUE(peer_->type("tap 900 372\n"));
     EXPECT_TRUE(PeerSays("usage: tap X Y")) << peer_->output();
     EXPECT_FALSE(station_->waitForOutput("station ready", 300ms)) << "ready before OK";

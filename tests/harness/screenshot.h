@@ -18,6 +18,12 @@ struct Screenshot {
     }
 };
 
+// A first start's language page, over the whole screen: no status bar at the bottom, and its OK
+// (at 698,372, where a tap passes the page).
+inline bool ShowsLanguagePage(const Screenshot& s) {
+    return s.width == 800 && s.at(10, 470) == s.at(10, 10) && s.at(698, 372) != s.at(10, 470);
+}
+
 class RunningProgram;
 
 // Decodes a PNG file into RGB pixels; width 0 when the file is missing or no PNG.
