@@ -9,8 +9,10 @@ function(vallorn_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# vallorn_test(NAME LABEL label SOURCES ... [DEPS ...])
-# A GoogleTest program whose cases become CTest tests carrying the label. The target
+# vallorn_test(NAME LABEL label [COST seconds] SOURCES ... [DEPS ...])
+# A GoogleTest program whose cases become CTest tests carrying the label. COST is about how long
+# its longest case takes: CTest starts the costliest tests first, and in a build folder without
+# the times of an earlier run (a fresh clone's) it has only this to go by. The target
 # tests_<label> builds a label's programs and the programs they start, for a build too slow to
 # build everything (scripts/test's thread-sanitizer stage). Every case runs in a
 # process of its own, on a device root and local ports of its own (TempRoot,
@@ -21,7 +23,7 @@ endfunction()
 # so that the compiler cache finds its object again from another clone of the checkout. Names
 # at file scope (unnamed namespaces included) must therefore differ between a program's files.
 function(vallorn_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;COST" "SOURCES;DEPS" ${ARGN})
     set(includes "")
     foreach(source ${ARG_SOURCES})
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -38,7 +40,11 @@ function(vallorn_test name)
     # from the first archive member that happens to instantiate it, with all that member needs.
     target_link_libraries(${name} PRIVATE stdc++ ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
     # A sanitized program lists its tests slowly on a busy machine (the default allows 5 s).
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
+    set(properties LABELS ${ARG_LABEL})
+    if(ARG_COST)
+        list(APPEND properties COST ${ARG_COST})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
     if(NOT TARGET tests_${ARG_LABEL})
         add_custom_target(tests_${ARG_LABEL})
     endif()
