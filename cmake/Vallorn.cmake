@@ -34,8 +34,10 @@ function(vallorn_test name)
     file(CONFIGURE OUTPUT ${all_sources} CONTENT "${includes}")
     add_executable(${name} ${all_sources})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    # g++ takes an included test file's fixtures in an unnamed namespace for a header's.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    # g++ takes an included test file's fixtures in an unnamed namespace for a header's. The
+    # test code itself is not optimised: what it tests is built as the preset says, in the
+    # libraries and programs, and optimising the test code took most of a build.
+    target_compile_options(${name} PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # The C++ library first: otherwise a template member that GoogleTest leaves undefined is taken
     # from the first archive member that happens to instantiate it, with all that member needs.
     target_link_libraries(${name} PRIVATE stdc++ ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
