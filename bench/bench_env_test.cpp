@@ -93,7 +93,7 @@ TEST(BenchmarkEnvironment, TheBusBenchmarkKeepsThePortOffsetItIsGiven) {
         GTEST_SKIP() << "the benchmark needs two CPUs";
     UsePrivatePorts();  // in this process's environment, which the benchmark inherits
     const UdpListener phone(UDP_PORT_PHONE);
-    const ProgramResult r = RunBenchmark("bus_bench", "BM_AckBesideBareEcho/shared_core:0/real_time", {});
+    const ProgramResult r = RunBenchmark("bus_bench", "BM_AckBesideBareEcho/shared_core:0/console:0/real_time", {});
     EXPECT_EQ(r.exitCode, VALLORN_BENCH_SKIPPED_STATUS) << r.output;
     EXPECT_NE(r.output.find("cannot run here: the phone thread's port is taken"), std::string::npos)
         << r.output;
@@ -112,7 +112,7 @@ TEST(BenchmarkEnvironment, ABenchmarkThisMachineCannotRunIsSkippedWithItsReason)
         }
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the benchmark's process inherits it
     const ProgramResult r = RunBenchmark(
-        "bus_bench", "(BM_AckBesideBareEcho/shared_core:0/real_time|BM_AssembleAndAnalyse/0)", {});
+        "bus_bench", "(BM_AckBesideBareEcho/shared_core:0/console:0/real_time|BM_AssembleAndAnalyse/0)", {});
     sched_setaffinity(0, sizeof allowed, &allowed);
     EXPECT_EQ(r.exitCode, VALLORN_BENCH_SKIPPED_STATUS) << r.output;
     EXPECT_NE(r.output.find("cannot run here: two CPUs are needed"), std::string::npos) << r.output;
