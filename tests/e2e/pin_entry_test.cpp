@@ -31,6 +31,14 @@ TEST_F(PinEntryOnBus, TheDialogShowsOverTheDesktop) {
     ShotLike(std::string(PIN_REF_DIR) + "/pin_dialog", Page, kPageHeight, 600);
 }
 
+// The tests type the code once the dialog shows. A station still busy with the sequence shows the
+// start page: taken for the dialog, it would get the code's first tap.
+TEST_F(PinEntryOnBus, TheStartPageIsNotTakenForTheDialog) {
+    EXPECT_FALSE(PinDialogShown(Shot()));
+    ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, ""));
+    EXPECT_TRUE(PinDialogShown(Shot()));
+}
+
 // The mute key's presses of the sequence toggle mute as they come; once the sequence is
 // complete the station is muted as little as before it.
 TEST_F(PinEntryOnBus, TheSequenceLeavesTheMuteAsItFoundIt) {

@@ -2,6 +2,7 @@
 #include "pin_dialog.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <thread>
 
@@ -25,19 +26,29 @@ bool TapKey(const TempRoot& root, int key, bool hold) {
     return TouchUp(root);
 }
 
-// The dialog's title band over its keypad's frame: the desktop shows neither there.
-bool DialogShown(const Screenshot& shot) {
-    return shot.width == 800 && shot.at(kKeypadLeft + kKeyW / 2, 40) == shot.at(200, 40) &&
-           shot.at(kKeypadLeft - 2, kKeypadTop + 100) != shot.at(100, kKeypadTop + 100);
+bool Light(const Screenshot& shot, int x, int y) {
+    const std::uint32_t px = shot.at(x, y);
+    return (px >> 16 & 0xFF) > 0xB0 && (px >> 8 & 0xFF) > 0xB0 && (px & 0xFF) > 0xB0;
 }
 
 }  // namespace
+
+bool PinDialogShown(const Screenshot& shot) {
+    constexpr int kFaceLeft = 182, kFaceRight = 618, kFaceTop = 60, kFaceBottom = 400, kGapX = 440;
+    const int lastKeyY = kKeypadTop + 3 * (kKeyH + kKeyGap) + 9;
+    return shot.width == 800 && Light(shot, kFaceLeft, kFaceTop) && Light(shot, kFaceLeft, kFaceBottom) &&
+           Light(shot, kFaceRight, kFaceTop) && Light(shot, kFaceRight, kFaceBottom) &&
+           Light(shot, kGapX, kPinCancelY) && Light(shot, kGapX, kPinOkY) &&
+           !Light(shot, kKeypadLeft + 13, kKeypadTop + 9) && !Light(shot, kKeypadLeft + 13, lastKeyY) &&
+           !Light(shot, kPinButtonX, kPinCancelY) && !Light(shot, kPinButtonX, kPinOkY);
+}
 
 bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code) {
     if (!PressStationKey(root, STATION_KEY_MUTE)) return false;
     for (int i = 1; i < 6; ++i)
         if (!PressStationKeyAgain(root, i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS)) return false;
-    if (!DialogShown(TakeScreenshotWhen(station, root.path("sim/screen.png"), DialogShown))) return false;
+    if (!PinDialogShown(TakeScreenshotWhen(station, root.path("sim/screen.png"), PinDialogShown)))
+        return false;
     for (const char c : code) {
         const auto digit = c == '0' ? 10 : kDigits.find(c), letter = kLetters.find(c);
         if (digit != std::string_view::npos    ? !TapKey(root, static_cast<int>(digit), false)

@@ -14,6 +14,13 @@ inline constexpr int kPinButtonX = 527, kPinCancelY = 300, kPinOkY = 373;
 // may serve the pen-down late while the release comes on time.
 inline constexpr std::chrono::milliseconds kPinLetterHold{2000};
 
+struct Screenshot;
+// The dialog drawn whole: its light face left and right of the keypad and between the keypad and
+// the buttons, the first and the last key and both buttons dark on it. The pages the sequence
+// passes on its way (the start page, the settings menu its settings key opens), whole or half
+// drawn, have no such face. Once its keypad is drawn, the dialog takes the pen.
+bool PinDialogShown(const Screenshot& shot);
+
 // Presses mute and settings alternately, three times each, on the root's key FIFO, waits until
 // the dialog shows, then types `code` on its keypad: a digit by a tap, a letter by holding its
 // key (`kPinLetterHold`). OK is left to the caller. False when an input failed or no dialog came.
