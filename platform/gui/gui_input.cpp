@@ -22,8 +22,6 @@
 namespace gui {
 
 namespace {
-// A pen report's time stamp further back than this cannot be right (a writer on another clock).
-constexpr std::int64_t kLongestPenAgeMs = 10000;
 
 // The layer's own engine: the touch FIFO (absolute position, pressure or BTN_TOUCH) and the
 // key FIFO (key codes as scancodes).
@@ -155,19 +153,12 @@ std::string Drain(int fd) {
 }
 
 // How long ago the engine's last pen report happened; 0, as for a new one, when the engine
-// cannot tell or the time stamp cannot be right (none, ahead of the clock, or too far back).
+// cannot tell or the time stamp cannot be right.
 std::uint64_t PenAgeMs(const InputState& s) {
     if (s.engine.get_mouse_time == nullptr) return 0;
     timeval when{};
     s.engine.get_mouse_time(&when);
-    const timeval now = PF_InputClockNow();
-    // The device's stamp is checked before any sum: it can hold any bytes.
-    constexpr std::int64_t kLongestSeconds = kLongestPenAgeMs / 1000 + 1;
-    if (when.tv_sec > now.tv_sec || when.tv_sec < now.tv_sec - kLongestSeconds) return 0;
-    if (when.tv_usec < 0 || when.tv_usec >= 1000000) return 0;
-    const std::int64_t age =
-        (std::int64_t{now.tv_sec} - when.tv_sec) * 1000 + (now.tv_usec - when.tv_usec) / 1000;
-    return age > 0 && age <= kLongestPenAgeMs ? static_cast<std::uint64_t>(age) : 0;
+    return PF_InputEventAgeMs(when);
 }
 
 void HandleMouse(InputState& s) {

@@ -49,6 +49,18 @@ timeval PF_InputEventTime(const input_event& ev) {
     return timeval{static_cast<time_t>(ev.input_event_sec), static_cast<suseconds_t>(ev.input_event_usec)};
 }
 
+std::uint64_t PF_InputEventAgeMs(const timeval& stamp) {
+    constexpr std::int64_t kLongestAgeMs = 10000;
+    const timeval now = PF_InputClockNow();
+    // The device's stamp is checked before any sum: it can hold any bytes.
+    constexpr std::int64_t kLongestSeconds = kLongestAgeMs / 1000 + 1;
+    if (stamp.tv_sec > now.tv_sec || stamp.tv_sec < now.tv_sec - kLongestSeconds) return 0;
+    if (stamp.tv_usec < 0 || stamp.tv_usec >= 1000000) return 0;
+    const std::int64_t age =
+        (std::int64_t{now.tv_sec} - stamp.tv_sec) * 1000 + (now.tv_usec - stamp.tv_usec) / 1000;
+    return age > 0 && age <= kLongestAgeMs ? static_cast<std::uint64_t>(age) : 0;
+}
+
 bool PF_WriteInputReport(int fd, std::initializer_list<std::array<int, 3>> records) {
     PF_InputRecords report(records);
     report.push_back({EV_SYN, SYN_REPORT, 0});

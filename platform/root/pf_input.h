@@ -38,6 +38,10 @@ using PF_InputRecords = std::vector<std::array<int, 3>>;
 timeval PF_InputClockNow();
 // A record's time stamp (input_event_sec, input_event_usec: the record's layout on the host).
 timeval PF_InputEventTime(const input_event& ev);
+// How long ago, on PF_InputClockNow, a report stamped `stamp` happened: what a busy reader adds
+// to it by reading it late. 0, as for a report just made, when the stamp cannot be right (ahead
+// of the clock, or further back than 10 s: a writer on another clock).
+std::uint64_t PF_InputEventAgeMs(const timeval& stamp);
 
 // One device report: an input_event per {type, code, value}, then the report's end, stamped with
 // PF_InputClockNow. False when the descriptor is -1 or the write fell short.

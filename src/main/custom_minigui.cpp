@@ -96,10 +96,13 @@ KeyEntry* Partner(const KeyEntry& row) {
     return it != keys.end() ? &*it : nullptr;
 }
 
-// A press within KEY_REPEAT_MS of the last accepted one is dropped, and so is its release.
-bool RepeatDropped(KeyEntry& row) {
+// A press within KEY_REPEAT_MS of the last accepted one is dropped, and so is its release. A
+// press counts from when it happened, not from when it was read: a busy station reads presses
+// late, two of them at once, and they are still as far apart as the resident made them.
+bool RepeatDropped(KeyEntry& row, const input_event& ev) {
     if (row.state == 0) return row.filtered != 0;
-    const std::uint64_t now = GetTimeValEx();
+    const std::uint64_t read = GetTimeValEx();
+    const std::uint64_t now = read - std::min(read, PF_InputEventAgeMs(PF_InputEventTime(ev)));
     bool dropped = false;
     if (row.lastTime == 0 || now > row.lastTime + KEY_REPEAT_MS)
         row.lastTime = now;
@@ -114,7 +117,7 @@ void SendKeyToActiveWindow(const KeyEntry& row) {
     SendNotifyMessage(GetActiveWindow(), row.state == 1 ? MSG_KEYDOWN : MSG_KEYUP, row.scancode, 0);
 }
 
-void RouteKey(KeyEntry& row, bool fromKeyDevice) {
+void RouteKey(KeyEntry& row, const input_event& ev, bool fromKeyDevice) {
     if (fromKeyDevice && GetPcbaTestState() && GetPcbaKeyReportState()) {
         PcbaTestSetKeyValue(row.scancode);
         return;
@@ -123,7 +126,7 @@ void RouteKey(KeyEntry& row, bool fromKeyDevice) {
         SendKeyToActiveWindow(row);
         return;
     }
-    if (!RepeatDropped(row)) SendKeyMsgToPhoneThr(row.state, row.scancode);
+    if (!RepeatDropped(row, ev)) SendKeyMsgToPhoneThr(row.state, row.scancode);
 }
 
 bool ScreenLit() {
@@ -143,7 +146,7 @@ void TouchDeviceKey(const input_event& ev) {
         if (!ScreenLit()) WakeScreen();
         PlayTouchScreenTone();
     }
-    RouteKey(*row, false);
+    RouteKey(*row, ev, false);
 }
 
 bool FarEnough(POINT from, POINT to) {
@@ -220,7 +223,7 @@ int UpdateKeyboard() {
     KeyEntry* row = FindKey(ev);
     if (row == nullptr) return 0;
     e.keyState[row->scancode] = static_cast<char>(row->state);
-    RouteKey(*row, true);
+    RouteKey(*row, ev, true);
     return 0;
 }
 

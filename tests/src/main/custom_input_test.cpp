@@ -18,6 +18,7 @@
 #include "input_events.h"
 #include "main.h"
 #include "mediainterface.h"
+#include "pf_input.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "screensaver.h"
@@ -210,6 +211,40 @@ TEST_F(InputEngine, KeysReachThePhoneThreadOnceAPressAndAutoRepeatIsIgnored) {
     Key(9, 1);  // no station key
     EXPECT_EQ(PhoneKey(200ms), std::nullopt);
     EXPECT_EQ(input_.get_keyboard_state()[131], 1);
+}
+
+// A busy station reads presses late, several at once: the repeat time counts between when they
+// happened. Presses 600 ms apart both count, one 300 ms after that does not, however late all
+// three are read; so does a press whose stamp cannot be right (ahead of the clock).
+TEST_F(InputEngine, TheRepeatTimeCountsBetweenWhenThePressesHappened) {
+    Start();
+    const auto stamped = [](int code, int value, std::chrono::milliseconds ago) {
+        const timeval now = PF_InputClockNow();
+        const auto at = std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_usec) - ago;
+        input_event ev{};
+        ev.input_event_sec = std::chrono::duration_cast<std::chrono::seconds>(at).count();
+        ev.input_event_usec = (std::chrono::duration_cast<std::chrono::microseconds>(at) % 1s).count();
+        ev.type = EV_KEY;
+        ev.code = static_cast<std::uint16_t>(code);
+        ev.value = value;
+        return ev;
+    };
+    std::vector<input_event> presses;
+    for (const auto ago : {1300ms, 1200ms, 700ms, 600ms, 400ms, 300ms}) {
+        const bool press = presses.size() % 2 == 0;
+        presses.push_back(stamped(STATION_KEY_TALK, press ? 1 : 0, ago));
+    }
+    input_event ahead = stamped(STATION_KEY_TALK, 1, -1h);
+    presses.push_back(ahead);
+    const int fifo = PF_OpenInputFifo(PF_KEY_DEVICE);
+    ASSERT_GE(fifo, 0);
+    const auto bytes = static_cast<ssize_t>(presses.size() * sizeof(input_event));
+    ASSERT_EQ(write(fifo, presses.data(), static_cast<std::size_t>(bytes)), bytes);
+    close(fifo);
+    for (std::size_t i = 0; i < presses.size(); ++i) EXPECT_EQ(input_.update_keyboard(), 0);
+    for (const auto& want : {std::pair{1, 130}, {0, 130}, {1, 130}, {0, 130}, {1, 130}})
+        EXPECT_EQ(PhoneKey(), want);
+    EXPECT_EQ(PhoneKey(200ms), std::nullopt);
 }
 
 TEST_F(InputEngine, AVallornKeyPressTravelsAsAPrivateKeyFrame) {
