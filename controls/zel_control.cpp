@@ -246,15 +246,9 @@ PLOGFONT ZEL_CreateFont(int size) {
 }
 
 bool ZEL_WordsFit(HDC hdc, const char* text, int width) {
-    for (const char* word = text; *word != '\0';) {
-        const std::size_t length = std::strcspn(word, " \n");
-        SIZE size{};
-        GetTextExtent(hdc, word, static_cast<int>(length), &size);
-        if (size.cx > width) return false;
-        word += length;
-        word += std::strspn(word, " \n");
-    }
-    return true;
+    bool cut = false;
+    MeasureTextBidi(hdc, text, width, &cut);
+    return !cut;
 }
 
 namespace {
@@ -266,9 +260,9 @@ PLOGFONT SameFontOfSize(const LOGFONT& font, int size) {
 }  // namespace
 
 int ZEL_WrappedHeight(HDC hdc, const char* text, int width) {
-    if (!ZEL_WordsFit(hdc, text, width)) return INT_MAX;
-    RECT need{0, 0, width, 0};
-    return DrawText(hdc, text, -1, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    bool cut = false;
+    const int height = MeasureTextBidi(hdc, text, width, &cut);
+    return cut ? INT_MAX : height;
 }
 
 ZEL_FittedFont::ZEL_FittedFont(HDC hdc, const char* text, int width, int height)
@@ -505,8 +499,8 @@ void ZEL_DrawWrapped(HDC hdc, const char* text, const RECT& box, UINT format, in
     const ZEL_FittedFont fitted(hdc, text, width, height);
     RECT r = box;
     if (centred) {
-        RECT need{0, 0, width, 0};
-        r.top += (box.bottom - box.top - DrawText(hdc, text, -1, &need, DT_WORDBREAK | DT_CALCRECT)) / 2;
+        bool cut = false;
+        r.top += (box.bottom - box.top - MeasureTextBidi(hdc, text, width, &cut)) / 2;
     }
     DrawTextBidi(hdc, text, -1, &r, (format & (DT_CENTER | DT_RIGHT)) | DT_WORDBREAK);
 }

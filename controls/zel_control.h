@@ -210,20 +210,22 @@ void ZEL_UnloadSkin(std::span<const ZEL_SKINROW> rows);
 // ---- fonts -------------------------------------------------------------------------------------------
 // The family's TrueType face at the size in pixels.
 PLOGFONT ZEL_CreateFont(int size);
-// True when no word of `text` (split at spaces and line ends) is wider than `width` in the DC's
-// font, so that wrapping never has to break one.
+// True when `text` wraps at `width` in the DC's font (as DrawTextBidi draws it) with every line
+// ending where the break rules allow (text_breaks.h: at a space, a hyphen of the word, a
+// hyphenation point of the station's language), so that no word has to be cut.
 bool ZEL_WordsFit(HDC hdc, const char* text, int width);
 constexpr int ZEL_SMALLEST_WRAPPED_FONT = 16;  // px: a wrapped text steps down no further
 // px between a text and the control or picture beside it: the spacing between controls
 constexpr int ZEL_TEXT_GAP = 8;
 // px a caption keeps from the sides of its control that it does not start at
 constexpr int ZEL_TEXT_MARGIN = 6;
-// The height of `text` wrapped at `width` in the DC's font; INT_MAX when a word would have to be
-// cut to fit.
+// The height of `text` wrapped at `width` in the DC's font, as DrawTextBidi draws it; INT_MAX when
+// a word would have to be cut where the break rules allow no break.
 int ZEL_WrappedHeight(HDC hdc, const char* text, int width);
 // While it lives, the DC draws in the largest size, from its own font down to
-// ZEL_SMALLEST_WRAPPED_FONT, at which `text` wrapped at `width` keeps its words whole within
-// `height`; a text that fits at none takes the smallest, where wrapping cuts a word with a hyphen.
+// ZEL_SMALLEST_WRAPPED_FONT, at which `text` wrapped at `width` fits `height` with every word
+// whole or split at a hyphenation point (ZEL_WrappedHeight); a text that fits at none takes the
+// smallest, where wrapping cuts a word (which the draw check reports).
 // The DC's own font comes back at the end.
 class ZEL_FittedFont {
 public:

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gui_utf8.h"
+#include "text_utf8.h"
 
 namespace gui {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gui_ctrl_edit.h"
-#include "gui_utf8.h"
+#include "text_utf8.h"
 
 namespace gui {
 

@@ -18,6 +18,7 @@
 #include "gui_internal.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
+#include "text_breaks.h"
 
 namespace gui {
 
@@ -210,7 +211,7 @@ const char* FaultOf(const DrawnText& t, bool onFace) {
         if (t.ink.top < box.top || t.ink.bottom > box.bottom) return "tall";
     }
     if (!Inside(t.ink, grown(t.bounds))) return "outside";
-    if (t.brokenWord) return "broken";
+    if (!TB_LinesEndAtBreaks(t.text, t.lines, TB_Language(), t.rightToLeft)) return "broken";
     return onFace && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
 }
 
@@ -353,7 +354,7 @@ void CheckDrawnText(const DrawnText& t) {
     if (!DrawCheckOn() || t.text.empty()) return;
     if (t_open != nullptr) {
         t_open->whole.ink = RectUnion(t_open->whole.ink, t.ink);
-        t_open->whole.brokenWord = t_open->whole.brokenWord || t.brokenWord;
+        t_open->whole.lines.insert(t_open->whole.lines.end(), t.lines.begin(), t.lines.end());
         return;
     }
     Keep(t);
@@ -487,8 +488,8 @@ bool WholeTextCheck::On() {
     return gui::DrawCheckOn();
 }
 
-WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed,
-                               UINT format) {
+WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format,
+                               bool rightToLeft) {
     using namespace gui;
     if (!DrawCheckOn() || t_open != nullptr || text == nullptr) return;
     auto open = std::make_unique<OpenCheck>();
@@ -499,6 +500,7 @@ WholeTextCheck::WholeTextCheck(HDC hdc, const char* text, int len, const RECT& b
         open->whole.hasBox = true;
         open->whole.format = format;
         open->whole.box = RectOffset(box, dc.originX, dc.originY);
+        open->whole.rightToLeft = rightToLeft;
         return true;
     });
     if (!known) return;

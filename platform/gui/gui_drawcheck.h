@@ -20,7 +20,9 @@
 // `main` is the rectangle of the main window drawn into ("-" for a memory DC), `window` the
 // window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
 // `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
-// window), "unseen" (all of it did), "broken" (a line ends between two letters of a word) or
+// window), "unseen" (all of it did), "broken" (a line as drawn ends inside a word where the break
+// rules of the station's language allow no break: without a hyphen, or with one added at no
+// hyphenation point; text_breaks.h) or
 // "margin" (its ink comes closer than kTextMargin to a side of its control's face it is not
 // aligned to; a page's and a label's texts have no face).
 // A label's rectangle does not show either: a text near it is judged by the label's text.
@@ -33,7 +35,9 @@
 // controls nor the texts and pictures there are findings, unless they were raised themselves. A
 // control is enabled when it takes input (no modal dialog over it).
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui_dc.h"
 
@@ -59,8 +63,9 @@ struct DrawnText {
     UINT format = DT_LEFT;  // how the text lies in its box (DT_CENTER, DT_RIGHT)
     RECT ink{};             // empty: nothing visible (blanks only)
     SIZE needed{};
-    bool brokenWord = false;  // a line was broken between two letters
     std::string_view text;
+    std::vector<std::string> lines;  // the lines drawn, in order, with any hyphen added
+    bool rightToLeft = false;        // text and lines in visual order (stored Arabic)
 };
 // The DC's part of a DrawnText, with DcMutex held.
 DrawnText DescribeDc(HDC hdc, const Dc& dc);

@@ -13,18 +13,12 @@
 #include "gui_drawcheck.h"
 #include "gui_font_cache.h"
 #include "gui_region.h"
-#include "gui_utf8.h"
+#include "text_breaks.h"
+#include "text_utf8.h"
 
 using namespace gui;
 
 namespace {
-struct Line {
-    std::size_t start = 0;  // bytes of the text
-    std::size_t end = 0;
-    int width = 0;        // with the hyphen
-    bool hyphen = false;  // a word too wide for any line was cut here, and a hyphen marks the cut
-};
-
 constexpr std::string_view kHyphen = "-";
 
 std::string_view TextOf(const char* text, int len) {
@@ -37,15 +31,6 @@ bool Skipped(char32_t cp) {
     return cp == '\n' || cp == '\r';
 }
 
-// Where a line may break: after a space, after a hyphen that joins two parts of a word, and
-// before and after ideographs.
-bool BreakBefore(char32_t cp) {
-    return cp >= 0x2E80 && cp < 0xFB00;
-}
-bool BreakAfter(char32_t cp, char32_t before) {
-    return cp == ' ' || cp == '\t' || BreakBefore(cp) || (cp == '-' && before != 0 && before != ' ');
-}
-
 int Advance(const LOGFONT* font, char32_t cp) {
     return Skipped(cp) ? 0 : GlyphOf(font, cp).advance;
 }
@@ -56,92 +41,27 @@ int Width(const LOGFONT* font, std::string_view s) {
     return w;
 }
 
-// The line ends inside a word no line holds whole: it keeps the characters that leave room for a
-// hyphen (one at least), and the hyphen marks the cut.
-void CutWord(const LOGFONT* font, std::string_view s, int limit, Line& line) {
-    const int hyphen = Width(font, kHyphen);
-    std::size_t i = line.start;
-    line.width = 0;
-    line.end = i;
-    while (i < s.size()) {
-        std::size_t next = i;
-        const int adv = Advance(font, Utf8Next(s, next));
-        if (line.end > line.start && line.width + adv + hyphen > limit) break;
-        line.width += adv;
-        line.end = i = next;
-    }
-    line.width += hyphen;
-    line.hyphen = true;
-}
-
-// Breaks a paragraph (no '\n' inside) into lines no wider than `room` (the first `firstRoom`).
-// A word wider than a whole line is cut with a hyphen.
-void Wrap(const LOGFONT* font, std::string_view s, std::size_t from, std::size_t to, int firstRoom, int room,
-          std::vector<Line>& out) {
-    std::size_t i = from;
-    bool first = true;
-    while (true) {
-        Line line{i, i, 0};
-        std::size_t breakAt = 0;  // 0: no break seen in this line yet
-        int breakWidth = 0;
-        char32_t before = 0;
-        const int limit = first ? firstRoom : room;
-        while (i < to) {
-            std::size_t next = i;
-            const char32_t cp = Utf8Next(s, next);
-            const int adv = Advance(font, cp);
-            if (line.width + adv > limit && i > line.start) {
-                const bool insideWord = breakAt != i && cp != ' ' && !BreakBefore(cp);
-                if (insideWord && breakAt > line.start) {
-                    line.end = breakAt;
-                    line.width = breakWidth;
-                    i = breakAt;
-                } else if (insideWord) {
-                    CutWord(font, s.substr(0, to), limit, line);
-                    i = line.end;
-                }
-                break;
-            }
-            line.width += adv;
-            i = next;
-            line.end = i;
-            if (BreakAfter(cp, before)) {
-                breakAt = i;
-                breakWidth = line.width;
-            }
-            before = cp;
+// The text's lines: at line feeds, and with DT_WORDBREAK wrapped within `width` (the first line
+// within `width - indent`) by the break rules of `language`.
+std::vector<TB_Line> Layout(const LOGFONT* font, std::string_view s, int width, int indent, UINT format,
+                            std::string_view language) {
+    if (format & DT_SINGLELINE) return {{0, s.size(), Width(font, s)}};
+    if (format & DT_WORDBREAK) {
+        std::vector<int> advance(s.size());
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t at = i;
+            advance[at] = Advance(font, Utf8Next(s, i));
         }
-        // Spaces at a wrap belong to neither line.
-        int trailing = 0;
-        while (line.end > line.start && s[line.end - 1] == ' ') --line.end, ++trailing;
-        if (trailing) line.width = Width(font, s.substr(line.start, line.end - line.start));
-        out.push_back(line);
-        while (i < to && s[i] == ' ') ++i;
-        if (i >= to) return;
-        first = false;
+        const TB_Room room{width - indent, width, Width(font, kHyphen), true};
+        return TB_BreakLines(s, advance, room, language);
     }
-}
-
-std::vector<Line> Layout(const LOGFONT* font, std::string_view s, int width, int indent, UINT format) {
-    std::vector<Line> lines;
-    if (format & DT_SINGLELINE) {
-        lines.push_back({0, s.size(), Width(font, s)});
-        return lines;
-    }
-    std::size_t from = 0;
-    while (from <= s.size()) {
-        std::size_t to = s.find('\n', from);
-        if (to == std::string_view::npos) to = s.size();
-        if (format & DT_WORDBREAK) {
-            const int firstRoom = lines.empty() ? width - indent : width;
-            Wrap(font, s, from, to, firstRoom, width, lines);
-        } else {
-            lines.push_back({from, to, Width(font, s.substr(from, to - from))});
-        }
-        if (to >= s.size()) break;
+    std::vector<TB_Line> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t to = std::min(s.find('\n', from), s.size());
+        lines.push_back({from, to, Width(font, s.substr(from, to - from))});
+        if (to >= s.size()) return lines;
         from = to + 1;
     }
-    return lines;
 }
 
 // Draws one run of text with its top left at target (x, y), inside `box`; the width drawn.
@@ -181,6 +101,7 @@ int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
         auto target = LockTarget(dc);
         drawn = DescribeDc(hdc, dc);
         drawn.needed = {w, font->height};
+        if (DrawCheckOn()) drawn.lines.emplace_back(s);
         const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
         return width;
     });
@@ -197,13 +118,15 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
                 DTFIRSTLINE* firstline) {
     const std::string_view s = TextOf(pText, nCount);
     if (pRect == nullptr) return 0;
+    // Asked before the DC is locked: the station answers from its settings.
+    const std::string language = (nFormat & DT_WORDBREAK) ? TB_Language() : std::string();
     DrawnText drawn;
     const int height = WithDc(hdc, 0, [&](Dc& dc) {
         const LOGFONT* font = FontOr(dc.font);
         auto glyphs = LockGlyphs();
         const RECT rc = *pRect;
         const int width = rc.right - rc.left;
-        const auto lines = Layout(font, s, width, nIndent, nFormat);
+        const auto lines = Layout(font, s, width, nIndent, nFormat, language);
         const int lh = font->height;
         const int total = s.empty() ? 0 : static_cast<int>(lines.size()) * lh;
         int top = rc.top;
@@ -211,13 +134,13 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             if (nFormat & DT_VCENTER) top = rc.top + (rc.bottom - rc.top - lh) / 2;
             if (nFormat & DT_BOTTOM) top = rc.bottom - lh;
         }
-        auto lineX = [&](const Line& l, bool first) {
+        auto lineX = [&](const TB_Line& l, bool first) {
             if (nFormat & DT_CENTER) return rc.left + (width - l.width) / 2;
             if (nFormat & DT_RIGHT) return rc.right - l.width;
             return rc.left + (first ? nIndent : 0);
         };
         if (firstline != nullptr && !lines.empty()) {
-            const Line& l = lines.front();
+            const TB_Line& l = lines.front();
             *firstline = {static_cast<int>(l.start),
                           static_cast<int>(l.end - l.start),
                           lineX(l, true),
@@ -227,7 +150,7 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
         }
         if (nFormat & DT_CALCRECT) {
             int widest = 0;
-            for (const Line& l : lines) widest = std::max(widest, l.width);
+            for (const TB_Line& l : lines) widest = std::max(widest, l.width);
             pRect->right = pRect->left + widest;
             pRect->bottom = pRect->top + total;
             return total;
@@ -242,7 +165,7 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
         drawn.format = nFormat;
         drawn.needed.cy = total;
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            const Line& l = lines[k];
+            const TB_Line& l = lines[k];
             const int x = lineX(l, k == 0), y = top + static_cast<int>(k) * lh;
             FillBackground(dc, TargetRect(dc, x, y, l.width, lh), box);
             auto target = LockTarget(dc);
@@ -250,7 +173,9 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
                                     dc.originY + y, box, drawn.ink);
             if (l.hyphen) DrawRun(dc, font, kHyphen, dc.originX + x + run, dc.originY + y, box, drawn.ink);
             drawn.needed.cx = std::max(drawn.needed.cx, l.width);
-            drawn.brokenWord = drawn.brokenWord || l.hyphen;  // a word was cut, if with a hyphen
+            if (DrawCheckOn())
+                drawn.lines.push_back(std::string(s.substr(l.start, l.end - l.start)) +
+                                      (l.hyphen ? std::string(kHyphen) : std::string()));
         }
         return total;
     });
@@ -265,6 +190,20 @@ int DrawTextEx(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent,
 
 int DrawText(HDC hdc, const char* pText, int nCount, RECT* pRect, UINT nFormat) {
     return DrawTextEx2(hdc, pText, nCount, pRect, 0, nFormat, nullptr);
+}
+
+int GetWrappedTextHeight(HDC hdc, const char* text, int len, int width, BOOL* cut) {
+    const std::string_view s = TextOf(text, len);
+    const std::string language = TB_Language();
+    return WithDc(hdc, 0, [&](Dc& dc) {
+        const LOGFONT* font = FontOr(dc.font);
+        auto glyphs = LockGlyphs();
+        const auto lines = Layout(font, s, width, 0, DT_WORDBREAK, language);
+        if (cut != nullptr)
+            *cut = std::any_of(lines.begin(), lines.end(), [](const TB_Line& l) { return l.cut; }) ? TRUE
+                                                                                                   : FALSE;
+        return s.empty() ? 0 : static_cast<int>(lines.size()) * font->height;
+    });
 }
 
 int GetTextExtent(HDC hdc, const char* spText, int len, SIZE* pSize) {

@@ -39,6 +39,10 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
                 DTFIRSTLINE* firstline);
 int DrawTextEx(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent, UINT nFormat);
 int DrawText(HDC hdc, const char* pText, int nCount, RECT* pRect, UINT nFormat);
+// The height DrawText gives the text wrapped (DT_WORDBREAK) at `width` in the DC's font, and
+// through `cut` (may be NULL) whether a line had to end inside a word where the break rules allow
+// none. len -1: up to the terminating NUL.
+int GetWrappedTextHeight(HDC hdc, const char* text, int len, int width, BOOL* cut);
 // Width and line height of the text on one line.
 int GetTextExtent(HDC hdc, const char* spText, int len, SIZE* pSize);
 // Measures up to `max_extent` pixels (-1: all): the characters that fit, their byte offsets and
@@ -48,13 +52,15 @@ int GetTextExtentPoint(HDC hdc, const char* text, int len, int max_extent, int* 
 
 // For the tests' draw check (VALLORN_DRAW_CHECK, see gui_drawcheck.h): a text its caller lays
 // out itself and draws line by line is checked whole, against its box and the size it needs,
-// while this lives; the lines this thread draws meanwhile count as its ink. Does nothing
-// without the check.
+// while this lives; the lines this thread draws meanwhile count as its ink and its lines, whose
+// ends are judged against the text (`rightToLeft`: the text and its lines are in visual order, as
+// stored Arabic is). Does nothing without the check.
 class WholeTextCheck {
 public:
     // Whether the check is on: the size a text needs is worth measuring only then.
     static bool On();
-    WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format = DT_LEFT);
+    WholeTextCheck(HDC hdc, const char* text, int len, const RECT& box, SIZE needed, UINT format = DT_LEFT,
+                   bool rightToLeft = false);
     ~WholeTextCheck();
     WholeTextCheck(const WholeTextCheck&) = delete;
     WholeTextCheck& operator=(const WholeTextCheck&) = delete;

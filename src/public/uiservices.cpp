@@ -22,6 +22,7 @@
 #include "phone.h"
 #include "popwin.h"
 #include "systemConfig.h"
+#include "text_breaks.h"
 #include "zel_messagebox.h"
 
 namespace {
@@ -144,6 +145,8 @@ ZEL_MESSAGEBOX* BoxRecord(HWND box) {
 }  // namespace
 
 void InitFont() {
+    // The pages' texts wrap and hyphenate in the language they are shown in.
+    TB_SetLanguageSource(GetCurrentLanguageTag);
     auto& s = services();
     for (int i = 0; i < FONT_COUNT; ++i) {
         auto& font = s.fonts[static_cast<std::size_t>(i)];
@@ -155,6 +158,7 @@ void InitFont() {
 }
 
 void DeInitFont() {
+    TB_SetLanguageSource(nullptr);
     for (auto& font : services().fonts) {
         DestroyLogFont(font);
         font = nullptr;

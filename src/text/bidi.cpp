@@ -5,6 +5,7 @@
 
 #include "bidi_internal.h"
 #include "charset.h"
+#include "text_breaks.h"
 
 namespace {
 
@@ -35,54 +36,21 @@ struct Char {
     int width;
 };
 
-// The line ends for reading-order characters: a line feed ends a line; otherwise a break falls at
-// a neutral character (or just before one) of the current line, inside the word when the line
-// has none; every line takes at least one character. Returns inclusive (first, last) character pairs.
-std::vector<std::pair<std::size_t, std::size_t>> BreakLines(const std::vector<Char>& reading, int room) {
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
-    const std::size_t n = reading.size();
-    std::size_t start = 0;
-    long sum = 0;
-    for (std::size_t k = 0; k < n && lines.size() < ARABIC_MAX_LINES;) {
-        if (reading[k].unit == '\n') {
-            // The line feed ends its line and is drawn with none: it would open a line of its
-            // own inside the one-line rectangle. Alone it stands for an empty line.
-            lines.emplace_back(start, k > start ? k - 1 : k);
-            start = ++k;
-            sum = 0;
-            continue;
-        }
-        sum += reading[k].width;
-        if (sum <= room) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;  // a character wider than the line stands alone
-        if (k > start) {
-            end = k - 1;
-            if (!IsNeutral(reading[end].unit) && !IsNeutral(reading[k].unit))
-                for (std::size_t m = end; m > start + 1;)
-                    if (IsNeutral(reading[--m].unit)) {
-                        end = m;
-                        break;
-                    }
-        }
-        lines.emplace_back(start, end);
-        start = k = end + 1;
-        sum = 0;
-    }
-    if (start < n && lines.size() < ARABIC_MAX_LINES) lines.emplace_back(start, n - 1);
-    return lines;
+// The lines of a stored text in the DC's font.
+ArabicLayout LayOut(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
+    SIZE line{};
+    GetTextExtent(hdc, "", 0, &line);
+    return LayoutArabicText(stored, rc, format, line.cy, [hdc](std::string_view c) {
+        SIZE size{};
+        GetTextExtent(hdc, c.data(), static_cast<int>(c.size()), &size);
+        return size.cx;
+    });
 }
 
 int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
     SIZE line{};
     GetTextExtent(hdc, "", 0, &line);
-    const ArabicLayout layout = LayoutArabicText(stored, rc, format, line.cy, [hdc](std::string_view c) {
-        SIZE size{};
-        GetTextExtent(hdc, c.data(), static_cast<int>(c.size()), &size);
-        return size.cx;
-    });
+    const ArabicLayout layout = LayOut(hdc, stored, rc, format);
     if (layout.damaged) std::puts("the code over 3!");
     SIZE needed{0, static_cast<int>(layout.lines.size()) * line.cy};
     if (WholeTextCheck::On())
@@ -91,7 +59,7 @@ int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
             GetTextExtent(hdc, stored.data() + l.first, static_cast<int>(l.count), &size);
             needed.cx = std::max(needed.cx, size.cx);
         }
-    const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed, format);
+    const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed, format, true);
     for (const ArabicLine& l : layout.lines) {
         RECT r = l.rc;
         DrawTextEx2(hdc, stored.data() + l.first, static_cast<int>(l.count), &r, 0, format, nullptr);
@@ -114,9 +82,27 @@ ArabicLayout LayoutArabicText(std::string_view stored, const RECT& rc, UINT form
         reading.push_back({first, i - first, unit, 0});
     }
     std::reverse(reading.begin(), reading.end());
-    for (Char& c : reading) c.width = width(stored.substr(c.first, c.size));
-
-    const auto breaks = BreakLines(reading, rc.right - rc.left);
+    // The text in reading order (a damaged sequence as one replacement mark), broken by the rules
+    // every text is broken by; Arabic has no hyphenation, and a word no line holds is cut
+    // without a mark.
+    std::string text;
+    std::vector<int> advance;
+    std::vector<std::size_t> characterAt;  // the reading character that holds each byte
+    for (std::size_t k = 0; k < reading.size(); ++k) {
+        Char& c = reading[k];
+        c.width = width(stored.substr(c.first, c.size));
+        char unit[3];
+        text.append(unit, Utf8PutUnit(c.unit, unit));
+        advance.push_back(c.width);
+        advance.resize(text.size(), 0);
+        characterAt.resize(text.size(), k);
+    }
+    characterAt.push_back(reading.size());
+    const int room = rc.right - rc.left;
+    std::vector<TB_Line> breaks = TB_BreakLines(text, advance, {room, room, 0, false}, "");
+    // A line feed at the end opens no line of its own.
+    if (!breaks.empty() && breaks.back().start == text.size()) breaks.pop_back();
+    if (breaks.size() > ARABIC_MAX_LINES) breaks.resize(ARABIC_MAX_LINES);
     const int n = static_cast<int>(breaks.size());
     const int height = rc.bottom - rc.top, block = n * lineHeight;
     int top = rc.top, bottom = rc.bottom;
@@ -127,11 +113,17 @@ ArabicLayout LayoutArabicText(std::string_view stored, const RECT& rc, UINT form
         top = rc.bottom - block;
     }
     for (int k = 0; k < n; ++k) {
-        // A line's first character in reading order is its last one in the stored text.
-        const Char& last = reading[breaks[k].first];
-        const Char& first = reading[breaks[k].second];
+        const TB_Line& line = breaks[static_cast<std::size_t>(k)];
+        const std::size_t from = characterAt[line.start], to = characterAt[line.end];
         const RECT r{rc.left, top + k * lineHeight, rc.right, std::min(top + (k + 1) * lineHeight, bottom)};
-        layout.lines.push_back({first.first, last.first + last.size - first.first, r});
+        if (from == to) {
+            layout.lines.push_back({0, 0, r, false});
+            continue;
+        }
+        // A line's first character in reading order is its last one in the stored text.
+        const Char& last = reading[from];
+        const Char& first = reading[to - 1];
+        layout.lines.push_back({first.first, last.first + last.size - first.first, r, line.cut});
     }
     return layout;
 }
@@ -144,6 +136,30 @@ int DrawTextArabic(HDC hdc, const char* text, int count, RECT* rc, UINT format) 
     const std::string_view s = TextOf(text, count);
     if (s.empty() || rc == nullptr) return 0;
     return DrawStored(hdc, s, *rc, format);
+}
+
+int MeasureTextBidi(HDC hdc, const char* text, int width, bool* cut) {
+    const std::string_view s = TextOf(text, -1);
+    const auto measureStored = [&](std::string_view stored) {
+        const ArabicLayout layout = LayOut(hdc, stored, {0, 0, width, 0}, DT_LEFT);
+        *cut =
+            std::any_of(layout.lines.begin(), layout.lines.end(), [](const ArabicLine& l) { return l.cut; });
+        SIZE line{};
+        GetTextExtent(hdc, "", 0, &line);
+        return static_cast<int>(layout.lines.size()) * line.cy;
+    };
+    switch (ArabicIn(s)) {
+        case ArabicKind::Logical:
+            return measureStored(ShapeArabicText(s));
+        case ArabicKind::Stored:
+            return measureStored(s);
+        case ArabicKind::None:
+            break;
+    }
+    BOOL wrapCut = FALSE;
+    const int height = GetWrappedTextHeight(hdc, text, -1, width, &wrapCut);
+    *cut = wrapCut != FALSE;
+    return height;
 }
 
 int DrawTextBidi(HDC hdc, const char* text, int length, RECT* rc, UINT format) {

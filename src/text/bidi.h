@@ -13,8 +13,13 @@
 // 0 and draws nothing for a NULL or empty text, else what the drawing call returns.
 int DrawTextBidi(HDC hdc, const char* text, int length, RECT* rc, UINT format);
 
+// The height DrawTextBidi gives the text wrapped at `width` in the DC's font (its lines at a line
+// feed and where the room ends), and through `cut` whether a line had to end inside a word where
+// the break rules allow no break (text_breaks.h). 0 for a NULL or empty text.
+int MeasureTextBidi(HDC hdc, const char* text, int width, bool* cut);
+
 // Draws a stored (shaped, visual-order) text as lines in reading order: the first line to read
-// is the end of the stored text, broken at a blank or punctuation, and each line's slice is
+// is the end of the stored text, broken by the break rules (text_breaks.h), and each line's slice is
 // drawn with the caller's format, so horizontal alignment applies per line. DT_VCENTER and
 // DT_BOTTOM place the block of lines. At most 100 lines. `count` -1: up to the terminator.
 // Returns 1 after drawing, 0 for a NULL text or rectangle or an empty text. `rc` is not changed.

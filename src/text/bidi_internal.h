@@ -15,6 +15,7 @@ struct ArabicLine {
     std::size_t first;
     std::size_t count;
     RECT rc;
+    bool cut;  // it ends inside a word: no line held the word
 };
 struct ArabicLayout {
     std::vector<ArabicLine> lines;  // in reading order, top first
@@ -23,7 +24,8 @@ struct ArabicLayout {
 // Width in pixels of one character, given as its stored bytes.
 using CharWidth = std::function<int(std::string_view)>;
 
-// Breaks a stored text into lines in reading order within the rectangle's width and places them
-// by the format's DT_VCENTER / DT_BOTTOM, `lineHeight` pixels apart.
+// Breaks a stored text into lines in reading order within the rectangle's width, by the break
+// rules every text is broken by (text_breaks.h), and places them by the format's DT_VCENTER /
+// DT_BOTTOM, `lineHeight` pixels apart.
 ArabicLayout LayoutArabicText(std::string_view stored, const RECT& rc, UINT format, int lineHeight,
                               const CharWidth& width);

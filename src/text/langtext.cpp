@@ -17,6 +17,7 @@ namespace {
 
 struct SlotTable {
     int slot;
+    const char* tag;  // the language's, as "de"
     LANG_TEXT_TABLE texts;
 };
 constexpr SlotTable kTranslated[] = {
@@ -87,6 +88,16 @@ const char* GetText(int id) {
 const char* GetTextIn(int slot, int id) {
     if (slot < 0 || slot >= LANG_SLOT_COUNT || id < 0 || id >= LANG_TEXT_COUNT) return "";
     return (*kSlots[slot])[id];
+}
+
+const char* GetLanguageTag(int slot) {
+    for (const SlotTable& t : kTranslated)
+        if (t.slot == slot) return t.tag;
+    return "";
+}
+
+const char* GetCurrentLanguageTag() {
+    return GetLanguageTag(GetLanguageSlot());
 }
 
 int FindTextId(int slot, std::string_view shown) {

@@ -21,6 +21,11 @@ const char* GetText(int id);
 // The text of `id` in the table of `slot`, as GetText answers it with that slot current.
 const char* GetTextIn(int slot, int id);
 
+// The tag of the language of `slot` ("de", "zh"), "" for a slot without texts of its own; and of
+// the current slot (what the text breaks of the windowing layer ask, TB_SetLanguageSource).
+const char* GetLanguageTag(int slot);
+const char* GetCurrentLanguageTag();
+
 // The id of the text a shown string was made from, in the table of `slot`: an equal text, else
 // the text with printf conversions that the string fills in (the one with most fixed letters);
 // -1 for none. Empty texts match nothing.

@@ -39,33 +39,34 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
-// The translated slots and their data files: one text per line, in text id order, "\n" for a
-// line feed. Arabic is written in logical order and stored shaped.
+// The translated slots, their languages' tags and their data files: one text per line, in text id
+// order, "\n" for a line feed. Arabic is written in logical order and stored shaped.
 struct LanguageFile {
     int slot;
+    const char* tag;
     const char* name;
 };
-constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "english_texts.txt"};
+constexpr LanguageFile kEnglishFile{LANG_SLOT_ENGLISH, "en", "english_texts.txt"};
 constexpr LanguageFile kLanguageFiles[] = {
-    {LANG_SLOT_CHINESE, "chinese_texts.txt"},
+    {LANG_SLOT_CHINESE, "zh", "chinese_texts.txt"},
     kEnglishFile,
-    {LANG_SLOT_ARABIC, "arabic_texts.txt"},
-    {6, "czech_texts.txt"},
-    {7, "dutch_texts.txt"},
-    {8, "danish_texts.txt"},
-    {10, "finnish_texts.txt"},
-    {11, "french_texts.txt"},
-    {12, "german_texts.txt"},
-    {13, "greek_texts.txt"},
-    {17, "italian_texts.txt"},
-    {23, "norwegian_texts.txt"},
-    {26, "polish_texts.txt"},
-    {27, "portuguese_texts.txt"},
-    {29, "russian_texts.txt"},
-    {LANG_SLOT_SLOVAK, "slovak_texts.txt"},
-    {32, "spanish_texts.txt"},
-    {33, "swedish_texts.txt"},
-    {35, "turkish_texts.txt"},
+    {LANG_SLOT_ARABIC, "ar", "arabic_texts.txt"},
+    {6, "cs", "czech_texts.txt"},
+    {7, "nl", "dutch_texts.txt"},
+    {8, "da", "danish_texts.txt"},
+    {10, "fi", "finnish_texts.txt"},
+    {11, "fr", "french_texts.txt"},
+    {12, "de", "german_texts.txt"},
+    {13, "el", "greek_texts.txt"},
+    {17, "it", "italian_texts.txt"},
+    {23, "no", "norwegian_texts.txt"},
+    {26, "pl", "polish_texts.txt"},
+    {27, "pt", "portuguese_texts.txt"},
+    {29, "ru", "russian_texts.txt"},
+    {LANG_SLOT_SLOVAK, "sk", "slovak_texts.txt"},
+    {32, "es", "spanish_texts.txt"},
+    {33, "sv", "swedish_texts.txt"},
+    {35, "tr", "turkish_texts.txt"},
 };
 
 // One checked text (no backslash in it) as a C++ string literal. Bytes outside printable ASCII
@@ -127,7 +128,7 @@ std::optional<int> StoreShaped(std::vector<std::string>& texts) {
     return std::nullopt;
 }
 
-// Reads, checks and compiles every translated table into one list of {slot, texts} entries.
+// Reads, checks and compiles every translated table into one list of {slot, tag, texts} entries.
 int Tables(const std::string& sourceDir, const char* outPath) {
     std::vector<std::string> english;
     std::string why;
@@ -143,7 +144,7 @@ int Tables(const std::string& sourceDir, const char* outPath) {
                 return Fail(Where(language, *tooLong) + ": too long to shape");
         if (const auto fault = CheckLangTable(language.slot, texts, english))
             return Fail(Where(language, fault->id) + ": " + fault->reason);
-        out += "{" + std::to_string(language.slot) + ", {\n";
+        out += "{" + std::to_string(language.slot) + ", \"" + language.tag + "\", {\n";
         for (std::size_t id = 0; id < texts.size(); ++id)
             out += Literal(texts[id]) + ",  // " + std::to_string(id) + "\n";
         out += "}},\n";

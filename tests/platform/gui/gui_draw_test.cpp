@@ -18,6 +18,7 @@
 #include "gui_picture.h"
 #include "minigui.h"
 #include "temp_root.h"
+#include "text_breaks.h"
 
 using namespace guitest;
 
@@ -358,7 +359,9 @@ TEST_F(GuiDraw, ClipSelectionStaysInsideWhatTheDcMayTouch) {
     }
 }
 
-TEST_F(GuiDraw, AWordNoLineHoldsIsCutWithAHyphenAndAJoinedWordBreaksAtItsOwn) {
+// Texts are German here: words split at German hyphenation points.
+TEST_F(GuiDraw, AWordNoLineHoldsBreaksAtAHyphenationPointAndAJoinedWordAtItsOwnHyphen) {
+    TB_SetLanguageSource([] { return "de"; });
     PLOGFONT f = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 16, 0);
     MemDc wrapped(300, 100), byHand(300, 100);
     SelectFont(wrapped.hdc, f);
@@ -372,17 +375,20 @@ TEST_F(GuiDraw, AWordNoLineHoldsIsCutWithAHyphenAndAJoinedWordBreaksAtItsOwn) {
         const char* text;
         int room;                // the box's width
         const char* firstLine;   // as drawn: the added hyphen included
-        const char* drawnLines;  // the whole text as the wrap must draw it
+        const char* drawnLines;  // the whole text as the wrap must draw it (null: not compared)
+        bool cut;                // a line ends inside a word at no hyphenation point
     };
     const Case cases[] = {
-        // Cut where the hyphen still fits, never between two letters without one.
-        {"Bildschirmschoner an", width("Bildschirmsch-"), "Bildschirmsch-", "Bildschirmsch-\noner an"},
-        {"Tastenbeleuchtung", width("Tastenbeleuch-") + 1, "Tastenbeleuch-", "Tastenbeleuch-\ntung"},
+        // At the last hyphenation point where the line with its hyphen fits.
+        {"Bildschirmschoner an", width("Bildschirmsch-"), "Bildschirm-", "Bildschirm-\nschoner an", false},
+        {"Tastenbeleuchtung", width("Tastenbeleuch-") + 1, "Tastenbeleuch-", "Tastenbeleuch-\ntung", false},
+        // No point leaves three letters before a hyphen that fits: cut, and said so.
+        {"Hausautomation", width("Hau-"), "Hau-", nullptr, true},
         // A word joined by its own hyphen breaks after it, and nothing is added.
-        {"Stumm-Timer setzen", width("Stumm-Tim"), "Stumm-", "Stumm-\nTimer\nsetzen"},
-        // Ideographs break anywhere.
+        {"Stumm-Timer setzen", width("Stumm-Tim"), "Stumm-", "Stumm-\nTimer\nsetzen", false},
+        // Ideographs break between one another.
         {"\xE8\xAE\xBE\xE7\xBD\xAE\xE9\x93\x83\xE5\xA3\xB0", width("\xE8\xAE\xBE\xE7\xBD\xAE") + 1,
-         "\xE8\xAE\xBE\xE7\xBD\xAE", "\xE8\xAE\xBE\xE7\xBD\xAE\n\xE9\x93\x83\xE5\xA3\xB0"},
+         "\xE8\xAE\xBE\xE7\xBD\xAE", "\xE8\xAE\xBE\xE7\xBD\xAE\n\xE9\x93\x83\xE5\xA3\xB0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -391,6 +397,10 @@ TEST_F(GuiDraw, AWordNoLineHoldsIsCutWithAHyphenAndAJoinedWordBreaksAtItsOwn) {
         DrawTextEx2(wrapped.hdc, c.text, -1, &box, 0, DT_CALCRECT | DT_WORDBREAK, &first);
         EXPECT_EQ(first.width, width(c.firstLine));
         EXPECT_LE(first.width, c.room);
+        BOOL cut = !c.cut;
+        EXPECT_EQ(GetWrappedTextHeight(wrapped.hdc, c.text, -1, c.room, &cut), box.bottom);
+        EXPECT_EQ(cut != FALSE, c.cut);
+        if (c.drawnLines == nullptr) continue;
         SetBrushColor(wrapped.hdc, kNavy);
         FillBox(wrapped.hdc, 0, 0, 300, 100);
         SetBrushColor(byHand.hdc, kNavy);
@@ -406,6 +416,7 @@ TEST_F(GuiDraw, AWordNoLineHoldsIsCutWithAHyphenAndAJoinedWordBreaksAtItsOwn) {
     SelectFont(wrapped.hdc, nullptr);
     SelectFont(byHand.hdc, nullptr);
     DestroyLogFont(f);
+    TB_SetLanguageSource(nullptr);
 }
 
 TEST_F(GuiDraw, TextLayoutMeasuresLinesAndReportsTheFirst) {

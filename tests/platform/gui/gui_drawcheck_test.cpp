@@ -14,6 +14,7 @@
 #include "draw_check.h"
 #include "gui_fixture.h"
 #include "temp_root.h"
+#include "text_breaks.h"
 
 using namespace guitest;
 
@@ -255,25 +256,71 @@ TEST_F(DrawCheck, TextsAndPicturesDrawnOverOneAnotherComeOut) {
                                             "text:First text / text:Second text"}));
 }
 
-TEST_F(DrawCheck, AWordBrokenBetweenLettersComesOutButABreakAtASpaceOrHyphenDoesNot) {
-    SIZE hyphened{};
+// "broken" is judged from the lines as drawn, against the text and the break rules of the
+// station's language (German here): a fault of each kind is drawn line by line on purpose.
+TEST_F(DrawCheck, ALineEndingInsideAWordComesOutUnlessAtASpaceAHyphenOrAHyphenationPoint) {
+    TB_SetLanguageSource([] { return "de"; });
+    // "Ring Tone Volume:" as the Arabic table stores it (visual order); its lines are slices, the
+    // first to read being the stored end.
+    const std::string arabic =
+        ":\uFEE6\uFEF4\uFEE7\uFEAE\uFEDF\uFE8D \uFE94\uFEE4\uFED0\uFEE7 \uFE95\uFEEE\uFEBB "
+        "\uFEEF\uFEEE\uFE98\uFEB4\uFEE3";
+    const std::size_t midWord = arabic.rfind(' ') + 1 + 2 * 3;  // two letters into the word read first
+    struct Planted {
+        std::string text;
+        std::vector<std::string> lines;
+        bool rightToLeft;
+    };
+    const Planted planted[] = {
+        {"Tastenbeleuchtung", {"Tastenbe", "leuchtung"}, false},  // mid-word, no hyphen
+        {"Hausautomation", {"Hausautomatio-", "n"}, false},       // a hyphen at no hyphenation point
+        {"Ankommend", {"An-", "kommend"}, false},                 // a point, but two letters before it
+        {arabic, {arabic.substr(midWord), arabic.substr(0, midWord)}, true},
+        {"Bildschirmtippen", {"Bildschirm-", "tippen"}, false},  // at a point: whole
+    };
+    SIZE hyphened{}, cutRoom{};
     OnPage([&](HDC hdc) {
         GetTextExtent(hdc, "Stumm-T", -1, &hyphened);
-        RECT broken{10, 10, 90, 120};
-        DrawText(hdc, "Bildschirmschoner an", -1, &broken, DT_WORDBREAK);
+        GetTextExtent(hdc, "Hau-", -1, &cutRoom);
+        RECT hyphenated{10, 10, 90, 120};
+        DrawText(hdc, "Bildschirmschoner an", -1, &hyphenated, DT_WORDBREAK);
         RECT spaced{100, 10, 200, 120};
         DrawText(hdc, "Three short words", -1, &spaced, DT_WORDBREAK);
         RECT hyphen{210, 10, 210 + hyphened.cx - 1, 120};  // "T" goes to the next line
         DrawText(hdc, "Stumm-Timer", -1, &hyphen, DT_WORDBREAK);
+        RECT cut{300, 10, 300 + cutRoom.cx, 120};  // the first line ends where no point is
+        DrawText(hdc, "Hausautomation", -1, &cut, DT_WORDBREAK);
+        for (std::size_t i = 0; i < std::size(planted); ++i) {
+            const int left = 10 + static_cast<int>(i % 2) * 195, top = 130 + static_cast<int>(i / 2) * 55;
+            const Planted& p = planted[i];
+            const WholeTextCheck check(hdc, p.text.c_str(), -1, {left, top, left + 190, top + 50}, {190, 44},
+                                       DT_LEFT, p.rightToLeft);
+            for (std::size_t k = 0; k < p.lines.size(); ++k)
+                TextOut(hdc, left, top + 22 * static_cast<int>(k), p.lines[k].c_str());
+        }
     });
+    TB_SetLanguageSource(nullptr);
     const auto records = Records();
-    for (const auto& [text, fault] : {std::pair{"Bildschirmschoner an", "broken"},
-                                      {"Three short words", "fits"},
-                                      {"Stumm-Timer", "fits"}}) {
+    const std::pair<std::string, const char*> expected[] = {
+        {"Bildschirmschoner an", "fits"},
+        {"Three short words", "fits"},
+        {"Stumm-Timer", "fits"},
+        {"Tastenbeleuchtung", "broken"},
+        {"Hausautomation", "broken"},
+        {"Ankommend", "broken"},
+        {arabic, "broken"},
+        {"Bildschirmtippen", "fits"},
+    };
+    for (const auto& [text, fault] : expected) {
         const DrawnTextRecord* t = Find(records, text);
         ASSERT_NE(t, nullptr) << text;
         EXPECT_EQ(t->fault, fault) << text;
     }
+    const auto cut = std::find_if(records.texts.begin(), records.texts.end(), [](const auto& t) {
+        return t.text == "Hausautomation" && t.box.left == 300;
+    });
+    ASSERT_NE(cut, records.texts.end());
+    EXPECT_EQ(cut->fault, "broken") << "wrapped where no point fits: cut";
 }
 
 // A text keeps kTextMargin from each side of its control's face it is not aligned to, and from

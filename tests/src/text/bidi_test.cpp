@@ -155,28 +155,28 @@ TEST(ArabicLines, BreakInReadingOrderAndPlaceTheBlock) {
     };
     const Case cases[] = {
         {"one line is the whole text", "CBA", {0, 0, 100, 20}, DT_CENTER, {{"CBA", 0, 20}}},
-        {"two lines: the top one is the stored end",
+        {"two lines: the top one is the stored end, the space between them left out",
          "BB AA",
          {0, 0, 35, 100},
          0,
-         {{" AA", 0, 20}, {"BB", 20, 40}}},
-        {"breaks at the nearest neutral of the line",
+         {{"AA", 0, 20}, {"BB", 20, 40}}},
+        {"breaks after the last space that leaves the line in its room",
          "DDD CCC BBB AAA",
          {0, 0, 75, 100},
          0,
-         {{"BBB AAA", 0, 20}, {" CCC ", 20, 40}, {"DDD", 40, 60}}},
+         {{"BBB AAA", 0, 20}, {"DDD CCC", 20, 40}}},
         {"vertical centre: two lines in four start one line down",
          "BB AA",
          {0, 0, 35, 80},
          DT_VCENTER,
-         {{" AA", 20, 40}, {"BB", 40, 60}}},
-        {"bottom", "BB AA", {0, 0, 35, 80}, DT_BOTTOM, {{" AA", 40, 60}, {"BB", 60, 80}}},
+         {{"AA", 20, 40}, {"BB", 40, 60}}},
+        {"bottom", "BB AA", {0, 0, 35, 80}, DT_BOTTOM, {{"AA", 40, 60}, {"BB", 60, 80}}},
         {"a block taller than the rectangle starts at the top",
          "CC BB AA",
          {0, 10, 35, 50},
          DT_VCENTER,
-         {{" AA", 10, 30}, {" BB", 30, 50}, {"CC", 50, 50}}},
-        {"a word longer than the line breaks inside",
+         {{"AA", 10, 30}, {"BB", 30, 50}, {"CC", 50, 50}}},
+        {"a word longer than the line is cut",
          "ABCDEFG",
          {0, 0, 35, 100},
          0,
@@ -186,7 +186,11 @@ TEST(ArabicLines, BreakInReadingOrderAndPlaceTheBlock) {
          {0, 0, 5, 100},
          0,
          {{"C", 0, 20}, {"B", 20, 40}, {"A", 40, 60}}},
-        {"punctuation is a break too", "B,AAA", {0, 0, 45, 100}, 0, {{",AAA", 0, 20}, {"B", 20, 40}}},
+        {"a comma stays with the word before it",
+         "BB ,AA",
+         {0, 0, 45, 100},
+         0,
+         {{",AA", 0, 20}, {"BB", 20, 40}}},
         {"a line feed ends its line and is left out of it",
          "\nBB\nAA",
          {0, 0, 100, 100},
@@ -196,9 +200,24 @@ TEST(ArabicLines, BreakInReadingOrderAndPlaceTheBlock) {
          "BB\n\nAA",
          {0, 0, 100, 100},
          0,
-         {{"AA", 0, 20}, {"\n", 20, 40}, {"BB", 40, 60}}},
+         {{"AA", 0, 20}, {"", 20, 40}, {"BB", 40, 60}}},
     };
     for (const auto& c : cases) EXPECT_EQ(Layout(c.stored, c.rc, c.format), c.lines) << c.what;
+}
+
+// Arabic is not hyphenated: a line that must end inside a word says so, and the text's measure
+// does too, so that its control steps its font down.
+TEST(ArabicLines, ALineEndingInsideAWordSaysSo) {
+    const auto cuts = [](const std::string& stored, int room) {
+        std::vector<bool> out;
+        for (const ArabicLine& l :
+             LayoutArabicText(stored, {0, 0, room, 100}, 0, kLine, [](std::string_view) { return 10; }).lines)
+            out.push_back(l.cut);
+        return out;
+    };
+    EXPECT_EQ(cuts("ABCDEFG", 35), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(cuts("BB AA", 35), (std::vector<bool>{false, false}));
+    EXPECT_EQ(cuts(kRingToneVolume, 1000), std::vector<bool>{false});
 }
 
 TEST(ArabicLines, AtMostAHundredLinesAreDrawn) {
@@ -209,8 +228,9 @@ TEST(ArabicLines, AtMostAHundredLinesAreDrawn) {
 }
 
 // Over many texts, damaged ones included: the lines are the stored text from its end, in
-// order, without gap or overlap, each at least one character, none wider than the rectangle
-// unless it is one character, and all of it while fewer than 100 lines were needed.
+// order, without overlap and with nothing but spaces and line feeds between them, none wider
+// than the rectangle unless it is one character, and all of it while fewer than 100 lines were
+// needed.
 TEST(ArabicLines, LinesCoverTheTextFromItsEndWithoutGapOrOverlap) {
     const std::vector<std::string> pieces = {
         "\uFEB3",           "\uFEFB",       " ", ",", "a", "7", "\xD9\x84", "\xE4", "\x80",
@@ -227,9 +247,14 @@ TEST(ArabicLines, LinesCoverTheTextFromItsEndWithoutGapOrOverlap) {
         const ArabicLayout layout = LayoutArabicText(stored, {0, 0, room, 400}, 0, kLine, width);
         ASSERT_LE(layout.lines.size(), ARABIC_MAX_LINES);
         std::size_t end = stored.size();
+        const auto onlyBlanks = [&](std::size_t from, std::size_t to) {
+            return std::string_view(stored).substr(from, to - from).find_first_not_of(" \n") ==
+                   std::string_view::npos;
+        };
         for (const ArabicLine& l : layout.lines) {
-            ASSERT_GE(l.count, 1u) << round;
-            ASSERT_EQ(l.first + l.count, end) << round;
+            if (l.count == 0) continue;  // an empty line between two line feeds
+            ASSERT_LE(l.first + l.count, end) << round;
+            ASSERT_TRUE(onlyBlanks(l.first + l.count, end)) << round;
             const std::string_view line = std::string_view(stored).substr(l.first, l.count);
             int sum = 0, chars = 0;
             for (std::size_t i = 0; i < line.size(); ++chars) {
@@ -243,7 +268,7 @@ TEST(ArabicLines, LinesCoverTheTextFromItsEndWithoutGapOrOverlap) {
             end = l.first;
         }
         if (layout.lines.size() < ARABIC_MAX_LINES) {
-            ASSERT_EQ(end, 0u) << round;
+            ASSERT_TRUE(onlyBlanks(0, end)) << round;
         }
     }
 }
@@ -314,6 +339,38 @@ TEST_F(Bidi, AStoredTextIsDrawnUpToTheGivenLength) {
     DrawTextBidi(cut.hdc, text.c_str(), static_cast<int>(kArabicName.size()), &a, DT_RIGHT);
     DrawTextBidi(whole.hdc, kArabicName.c_str(), -1, &b, DT_RIGHT);
     EXPECT_EQ(cut.px(), whole.px());
+}
+
+// A text is measured as DrawTextBidi lays it out: Arabic by its own lines, others by the layer's.
+TEST_F(Bidi, TheMeasureSaysWhereAWordWouldBeCut) {
+    Canvas c(360, 150);
+    SIZE word{}, line{};
+    GetTextExtent(c.hdc, kArabicName.c_str(), -1, &word);
+    GetTextExtent(c.hdc, "", 0, &line);
+    struct Case {
+        const char* what;
+        std::string text;
+        int width;
+        int lines;  // 0: not counted
+        bool cut;
+    };
+    const Case cases[] = {
+        {"an Arabic word in its room", kArabicName, word.cx, 1, false},
+        {"an Arabic word in less", kArabicName, word.cx / 2, 0, true},
+        {"Arabic at its spaces", kRingToneVolume, word.cx + 20, 0, false},
+        {"a Latin word in less", "Automation", word.cx / 3, 0, true},
+    };
+    for (const Case& k : cases) {
+        bool cut = !k.cut;
+        const int height = MeasureTextBidi(c.hdc, k.text.c_str(), k.width, &cut);
+        EXPECT_EQ(cut, k.cut) << k.what;
+        if (k.lines > 0) {
+            EXPECT_EQ(height, k.lines * line.cy) << k.what;
+        }
+    }
+    bool cut = true;
+    EXPECT_EQ(MeasureTextBidi(c.hdc, nullptr, 100, &cut), 0);
+    EXPECT_FALSE(cut);
 }
 
 TEST_F(Bidi, ATableTextLooksAsStored) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "langtable.h"
 #include "main.h"
 #include "onCfgFile.h"
+#include "pf_root.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 
@@ -251,4 +254,21 @@ TEST_F(LangText, AShownTextIsTracedToTheTextItWasMadeFrom) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindTextId(c.slot, c.shown), c.id) << c.slot << " \"" << c.shown << '"';
+}
+
+// Each translated language names itself by its tag, and each but Arabic and Chinese, which are
+// not hyphenated, finds its hyphenation patterns in the application folder.
+TEST_F(LangText, EveryTranslatedLanguageHasItsTagAndItsHyphenationPatterns) {
+    std::vector<std::string> tags;
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot) {
+        const std::string tag = GetLanguageTag(slot);
+        EXPECT_EQ(tag.empty(), !IsTranslated(slot)) << slot;
+        if (tag.empty()) continue;
+        tags.push_back(tag);
+        const bool hyphenated = slot != LANG_SLOT_ARABIC && slot != LANG_SLOT_CHINESE;
+        EXPECT_EQ(std::filesystem::exists(PF_AppDir() + "hyphen/hyph_" + tag + ".dic"), hyphenated) << tag;
+    }
+    EXPECT_EQ(GetLanguageTag(kRussian), std::string("ru"));
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end()) << "one tag a language";
 }

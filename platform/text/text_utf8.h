@@ -1,9 +1,7 @@
-// platform/gui/gui_utf8.h — stepping through UTF-8 text that may be damaged.
+// platform/text/text_utf8.h — stepping through UTF-8 text that may be damaged.
 #pragma once
 #include <cstddef>
 #include <string_view>
-
-namespace gui {
 
 // The code point at `i`, moving `i` past it; a bad sequence gives U+FFFD and moves one byte.
 inline char32_t Utf8Next(std::string_view s, std::size_t& i) {
@@ -39,5 +37,3 @@ inline std::size_t Utf8Count(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++n) Utf8Next(s, i);
     return n;
 }
-
-}  // namespace gui
