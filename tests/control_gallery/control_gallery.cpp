@@ -3,7 +3,8 @@
 // push buttons along the bottom turns the pages; under the SDL back end the mouse works the
 // controls. Options: --style N (the colour style the skins are loaded for, 0 by default).
 //
-// Prints "gallery page N" once a page is painted, and one line per notification it hears.
+// Prints "gallery page N" once a page is painted, one line per notification it hears and per tap
+// on the page between its controls, and "gallery drawn" once what these changed is painted.
 #include "control_gallery.h"
 
 #include <cstdarg>
@@ -32,6 +33,7 @@ namespace {
 constexpr gal_pixel kPageColour = 0x000E1632;
 constexpr int kFontSize = 20;
 constexpr LRESULT TIMER_GALLERY_SHOWN = 1;
+constexpr LRESULT TIMER_GALLERY_DRAWN = 2;
 constexpr int IDC_PAGE_FIRST = 900;  // the page buttons
 constexpr int IDC_RUN = 100;
 constexpr int IDC_TIMEBAR = 101;
@@ -207,10 +209,16 @@ LRESULT GalleryProc(HWND h, int msg, WPARAM w, LPARAM l) {
             std::fflush(stdout);
             return 0;
         case MSG_TIMER:
-            KillTimer(h, TIMER_GALLERY_SHOWN);
-            std::printf("gallery page %d\n", gallery().page);
+            KillTimer(h, static_cast<LRESULT>(w));
+            if (static_cast<LRESULT>(w) == TIMER_GALLERY_SHOWN)
+                std::printf("gallery page %d\n", gallery().page);
+            else
+                std::printf("gallery drawn\n");
             std::fflush(stdout);
             return 0;
+        case MSG_LBUTTONUP:
+            GalleryPrint("gallery tap\n");
+            return DefaultMainWinProc(h, msg, w, l);
         case MSG_CLOSE:
             DestroyMainWindow(h);
             PostQuitMessage(h);
@@ -298,6 +306,8 @@ void GalleryPrint(const char* format, ...) {
     std::vprintf(format, args);
     va_end(args);
     std::fflush(stdout);
+    // Timers come after paints: when it fires, what the line told of is on the screen.
+    SetTimer(gallery().main, TIMER_GALLERY_DRAWN, 1);
 }
 
 int main(int argc, const char* argv[]) {

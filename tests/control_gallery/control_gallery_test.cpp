@@ -13,6 +13,7 @@
 #include "process_runner.h"
 #include "screenshot.h"
 #include "temp_root.h"
+#include "zel_scrollbar_basic.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ testing::AssertionResult ShowPage(const TempRoot& root, const RunningProgram& ga
     return testing::AssertionSuccess();
 }
 
+// Waits for the line past the output's first `from` characters, then until what it told of is
+// painted.
+testing::AssertionResult HeardAndDrawn(const RunningProgram& gallery, const std::string& line,
+                                       std::size_t from) {
+    if (!gallery.waitForOutput(line, 30s, from))
+        return testing::AssertionFailure() << "no " << line << " in " << gallery.output();
+    if (!gallery.waitForOutput("gallery drawn\n", 30s, gallery.output().find(line, from) + line.size()))
+        return testing::AssertionFailure() << line << " not drawn: " << gallery.output();
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(ControlGallery, EveryPageShowsItsControlsAsTheirPicturesDo) {
@@ -66,16 +78,23 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
     // The tree's page, then the page-down button of the bar beside the tree.
     ASSERT_TRUE(ShowPage(root, gallery, 0));
     ASSERT_TRUE(ShowPage(root, gallery, 6));
+    const std::string pageDown = "gallery scroll panel=60 action=2\n";
     ASSERT_TRUE(Tap(root, 678, 338));
-    ASSERT_TRUE(gallery.waitForOutput("gallery scroll panel=60 action=2\n", 30s)) << gallery.output();
+    const auto released = std::chrono::steady_clock::now();
+    ASSERT_TRUE(HeardAndDrawn(gallery, pageDown, 0));
     const Screenshot shot = Shoot(root, gallery);
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/tree_paged", shot.pixels, shot.width, shot.height,
                            24, 600);
-    // The list shows its last rows: the bar takes no second page-down, so neither moves.
+    // The list shows its last rows: the bar takes no second page-down, so neither moves. The bar
+    // takes the press once its debounce time has passed since the first tap; a tap on the page
+    // beside the bar comes after it, so once that one is heard and drawn, so is the bar's.
+    const std::size_t mark = gallery.output().size();
+    std::this_thread::sleep_until(released + std::chrono::milliseconds(ZEL_SCB_DEBOUNCE_MS));
     ASSERT_TRUE(Tap(root, 678, 338));
-    std::this_thread::sleep_for(500ms);
-    const std::string out = gallery.output(), pageDown = "gallery scroll panel=60 action=2\n";
+    ASSERT_TRUE(Tap(root, 760, 200));
+    ASSERT_TRUE(HeardAndDrawn(gallery, "gallery tap\n", mark));
+    const std::string out = gallery.output();
     EXPECT_EQ(out.find(pageDown), out.rfind(pageDown)) << out;
     const Screenshot again = Shoot(root, gallery);
     ASSERT_EQ(again.width, 800) << gallery.output();
@@ -138,14 +157,8 @@ TEST(ControlGallery, ADialogButtonOpensItsBoxOverThePageAndTheBoxsOkEndsIt) {
     // "Kind 3", the fourth button of the first row: a confirmation with one OK button, at
     // (177, 50), 446 x 300, its button centred in the bottom row.
     ASSERT_TRUE(Tap(root, 36 + 3 * 128 + 60, 58));
-    // The box is drawn once its title strip shows and two screens in a row agree.
-    Screenshot shot, before;
-    for (int i = 0; i < 100; ++i) {
-        before = std::move(shot);
-        shot = Shoot(root, gallery);
-        if (shot.width == 800 && shot.at(400, 55) != shot.at(400, 20) && shot.pixels == before.pixels) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(HeardAndDrawn(gallery, "gallery box kind=3 set=2 opens\n", 0));
+    const Screenshot shot = Shoot(root, gallery);
     ASSERT_EQ(shot.width, 800) << gallery.output();
     guitest::ExpectPicture(std::string(GALLERY_REF_DIR) + "/dialogs_confirm_box", shot.pixels, shot.width,
                            shot.height, 24, 600);

@@ -59,6 +59,7 @@ void OpenBox(int kind, int buttons, int autoclose, int seconds) {
         .btntext2 = "OK",
         .seconds = seconds,
         .rect = {177, 50, 623, 350}};
+    GalleryPrint("gallery box kind=%d set=%d opens\n", kind, buttons);
     const int code = ZELMessageBox(GalleryWindow(), &ini);
     GalleryPrint("gallery box kind=%d set=%d ended %d\n", kind, buttons, code);
 }
