@@ -147,6 +147,25 @@ std::string Reversed(std::string_view s) {
     return out;
 }
 
+// The text as libunibreak can read it: a character it cannot take (a damaged byte, a surrogate,
+// an overlong form, beyond U+10FFFF, or U+FFFF, which it reads as the text's end) becomes a letter
+// of as many bytes, so that the breaks keep the text's own offsets.
+std::string ReadableByBreaker(std::string_view text) {
+    static constexpr std::string_view kLetterOfBytes[] = {"", "x", "\u00C0", "\uFFFD", "\U00010000"};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t first = i;
+        const char32_t c = Utf8Next(text, i);
+        const std::size_t bytes = i - first;
+        const char32_t smallest = bytes == 1 ? 0 : bytes == 2 ? 0x80 : bytes == 3 ? 0x800 : 0x10000;
+        const bool damaged = (bytes == 1 && c > 0x7F) || c < smallest || (c >= 0xD800 && c <= 0xDFFF) ||
+                             c > 0x10FFFF || c == 0xFFFE || c == 0xFFFF;
+        out += damaged ? kLetterOfBytes[bytes] : text.substr(first, bytes);
+    }
+    return out;
+}
+
 }  // namespace
 
 void TB_SetLanguageSource(TB_LanguageSource source) {
@@ -166,7 +185,8 @@ std::vector<TB_Break> TB_LineBreaks(std::string_view text) {
     static std::once_flag tables;
     std::call_once(tables, init_linebreak);
     std::vector<char> after(text.size(), LINEBREAK_NOBREAK);  // what may follow each byte
-    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), "", after.data());
+    const std::string readable = ReadableByBreaker(text);
+    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(readable.data()), readable.size(), "", after.data());
     for (std::size_t i = 0; i < text.size();) {
         Utf8Next(text, i);
         if (i == text.size()) break;

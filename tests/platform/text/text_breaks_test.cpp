@@ -187,9 +187,15 @@ TEST(TextBreaks, TheJudgeFindsEveryLineEndingInsideAWordOtherThanAtAHyphenationP
 // Over many texts, damaged ones included: the lines are the text in order, with nothing but
 // spaces and line feeds between them, none wider than its room unless it holds one character.
 TEST(TextBreaks, LinesCoverTheTextInOrderWhateverItHolds) {
+    // clang-format off
     const std::vector<std::string> pieces = {
-        "Haus", "automation",       " ", "-", "\n", "(1)", "ä", "\u8BBE", "\uFEE6", "\xE4",
-        "\x80", "\xF0\x9F\x98\x80", "Ω", "щ"};
+        "Haus", "automation", " ", "-", "\n", "(1)", "ä", "\u8BBE", "\uFEE6", "Ω", "щ",
+        "\xF0\x9F\x98\x80",
+        // damaged: a lone lead or follower, a surrogate, overlong forms, beyond U+10FFFF, bytes
+        // UTF-8 never holds, and U+FFFF, which the breaker's library takes for the text's end
+        "\xE4", "\x80", "\xF3", "\xED\xA0\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80",
+        "\xF7\xBF\xBF\xBF", "\xFF", "\xFE", "\xEF\xBF\xBF"};
+    // clang-format on
     std::mt19937 random(2024);
     for (int round = 0; round < 2000; ++round) {
         std::string text;
