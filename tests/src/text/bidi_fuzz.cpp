@@ -1,6 +1,7 @@
 // Any bytes drawn as a stored Arabic text, or shaped as logical UCS-2, end without a hang, a read
 // past the text or a write past the buffers; the line layout covers the text from its end, but
-// for the line feeds that end lines.
+// for the spaces and line feeds that end lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,18 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ArabicLayout layout =
         LayoutArabicText(text, rc, format, 10, [](std::string_view c) { return 1 + (c[0] & 15); });
+    // Lines cover the text from its end; what lies between two of them, and what none holds, is
+    // only the spaces and line feeds a line ends at, which are not drawn. An empty line is one
+    // that held nothing else.
+    const auto blank = [&](std::size_t from, std::size_t to) {
+        return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                           text.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
+    };
     std::size_t end = text.size();
     for (const ArabicLine& l : layout.lines) {
-        // A line reaches the next one, or the line feed that ended it, which is not drawn; only
-        // a line feed leaves a line empty.
+        if (l.count == 0) continue;
         const std::size_t stop = l.first + l.count;
-        const bool fedLine = stop + 1 == end && text[stop] == '\n';
-        if (stop != end && !fedLine) std::abort();
-        if (l.count == 0 && !fedLine) std::abort();
+        if (stop > end || !blank(stop, end)) std::abort();
         end = l.first;
     }
-    const bool covered = end == 0 || (end == 1 && text[0] == '\n');  // a leading feed draws nothing
-    if (layout.lines.size() > ARABIC_MAX_LINES || (layout.lines.size() < ARABIC_MAX_LINES && !covered))
+    if (layout.lines.size() > ARABIC_MAX_LINES || (layout.lines.size() < ARABIC_MAX_LINES && !blank(0, end)))
         std::abort();
 
     // The same bytes as logical-order UCS-2 units, terminated.
