@@ -265,6 +265,11 @@ int ZEL_WrappedHeight(HDC hdc, const char* text, int width) {
     return cut ? INT_MAX : height;
 }
 
+int ZEL_FittedSize(HDC hdc, const char* text, int width, int height) {
+    const ZEL_FittedFont fitted(hdc, text, width, height);
+    return GetCurFont(hdc) != nullptr ? GetCurFont(hdc)->size : 0;
+}
+
 ZEL_FittedFont::ZEL_FittedFont(HDC hdc, const char* text, int width, int height)
     : hdc_(hdc), own_(GetCurFont(hdc)) {
     if (text == nullptr || own_ == nullptr) return;
@@ -276,6 +281,11 @@ ZEL_FittedFont::ZEL_FittedFont(HDC hdc, const char* text, int width, int height)
         ZEL_ReleaseFont(&made_, nullptr);
         made_ = smaller;
     }
+}
+
+ZEL_FittedFont::ZEL_FittedFont(HDC hdc, int size) : hdc_(hdc), own_(GetCurFont(hdc)) {
+    if (own_ == nullptr || size == own_->size || (made_ = SameFontOfSize(*own_, size)) == nullptr) return;
+    SelectFont(hdc, made_);
 }
 
 ZEL_FittedFont::~ZEL_FittedFont() {

@@ -222,14 +222,18 @@ constexpr int ZEL_TEXT_MARGIN = 6;
 // The height of `text` wrapped at `width` in the DC's font, as DrawTextBidi draws it; INT_MAX when
 // a word would have to be cut where the break rules allow no break.
 int ZEL_WrappedHeight(HDC hdc, const char* text, int width);
-// While it lives, the DC draws in the largest size, from its own font down to
-// ZEL_SMALLEST_WRAPPED_FONT, at which `text` wrapped at `width` fits `height` with every word
-// whole or split at a hyphenation point (ZEL_WrappedHeight); a text that fits at none takes the
-// smallest, where wrapping cuts a word (which the draw check reports).
-// The DC's own font comes back at the end.
+// The largest size, from the DC's font down to ZEL_SMALLEST_WRAPPED_FONT, at which `text` wrapped at
+// `width` fits `height` with every word whole or split at a hyphenation point (ZEL_WrappedHeight);
+// the smallest when it fits at none. Texts that share a size (a row, a menu's rows) take the
+// smallest of theirs.
+int ZEL_FittedSize(HDC hdc, const char* text, int width, int height);
+// While it lives, the DC draws in the ZEL_FittedSize of `text` (a text that fits at none is drawn
+// in the smallest, where wrapping cuts a word, which the draw check reports), or in the size
+// given. The DC's own font comes back at the end.
 class ZEL_FittedFont {
 public:
     ZEL_FittedFont(HDC hdc, const char* text, int width, int height);
+    ZEL_FittedFont(HDC hdc, int size);
     ~ZEL_FittedFont();
     ZEL_FittedFont(const ZEL_FittedFont&) = delete;
     ZEL_FittedFont& operator=(const ZEL_FittedFont&) = delete;

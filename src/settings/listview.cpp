@@ -161,18 +161,24 @@ void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) 
     const int height = GetFontHeight(hdc);
     SetTextColor(hdc, PIXEL_lightwhite);
     SetBkMode(hdc, BM_TRANSPARENT);
-    // A heading keeps clear of the next one: one its column cannot hold steps down a font size.
-    for (int c = 0; c < count; ++c) {
-        const char* text = GetText(headings[c]);
-        RECT box{xs[c], kTop, c + 1 < count ? xs[c + 1] - kGap : kRight, kTop + height};
-        const auto fits = [&](int font) {
-            SelectFont(hdc, GetFont(font));
+    // A heading keeps clear of the next one; the headings are one row, in the largest size at
+    // which each of them does.
+    const auto box = [&](int c) {
+        return RECT{xs[c], kTop, c + 1 < count ? xs[c + 1] - kGap : kRight, kTop + height};
+    };
+    const auto fit = [&](int font) {
+        SelectFont(hdc, GetFont(font));
+        for (int c = 0; c < count; ++c) {
             SIZE size{};
-            GetTextExtent(hdc, text, -1, &size);
-            return size.cx <= box.right - box.left;
-        };
-        for (int font = kHeadingFont; !fits(font) && font > kSmallestHeadingFont;) --font;
-        DrawText(hdc, text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            GetTextExtent(hdc, GetText(headings[c]), -1, &size);
+            if (const RECT b = box(c); size.cx > b.right - b.left) return false;
+        }
+        return true;
+    };
+    for (int font = kHeadingFont; !fit(font) && font > kSmallestHeadingFont;) --font;
+    for (int c = 0; c < count; ++c) {
+        RECT b = box(c);
+        DrawText(hdc, GetText(headings[c]), -1, &b, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
     SetPenWidth(hdc, 1);
     SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));

@@ -1,6 +1,7 @@
 // src/systemui/popmenu.cpp
 #include "popmenu.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -130,33 +131,63 @@ int TextWidth(HDC hdc, const char* text) {
     return size.cx;
 }
 
-// A row's text in the box left of its picture: on one line when it fits, else wrapped (and
-// stepped down in size when its words need it). The message menu's rows end with their count
-// of new entries, at the box's right end when the line holds both, else as the text's last word.
-void DrawRowText(HDC hdc, int index) {
+// A row's box, left of its picture, and its text; the message menu's rows end with their count of
+// new entries.
+struct RowText {
+    RECT box;
+    std::string text;
+    std::string count;
+};
+RowText TextOfRow(int index) {
     const PopMenus& p = popMenus();
     const Row& row = MenuOf(p.openIcon).row[static_cast<std::size_t>(index)];
     const bool pictured =
         kMenus[static_cast<std::size_t>(p.openIcon)][static_cast<std::size_t>(index)].watermark != nullptr;
     const int right = pictured ? p.width - kWatermarkW - ZEL_TEXT_GAP : p.width - kTextX;
-    RECT box{kTextX, STPOPMENU_ROW_HEIGHT * index, right, STPOPMENU_ROW_HEIGHT * (index + 1)};
-    std::string text = row.text.data();
+    RowText t{{kTextX, STPOPMENU_ROW_HEIGHT * index, right, STPOPMENU_ROW_HEIGHT * (index + 1)},
+              row.text.data(),
+              {}};
     if (p.openIcon == kMessageMenu) {
         std::array<char, 16> count{};
         std::snprintf(count.data(), count.size(), "(%.3g)",
                       static_cast<double>(p.counts[static_cast<std::size_t>(index)]));
-        if (TextWidth(hdc, text.c_str()) + ZEL_TEXT_GAP + TextWidth(hdc, count.data()) <=
+        t.count = count.data();
+    }
+    return t;
+}
+
+// The rows are one column, in one size: the largest at which each row, with its count, fits its box.
+int RowsFontSize(HDC hdc) {
+    int size = GetCurFont(hdc)->size;
+    for (int i = 0; i < popMenus().rows; ++i) {
+        const RowText t = TextOfRow(i);
+        const std::string whole = t.count.empty() ? t.text : t.text + ' ' + t.count;
+        size = std::min(
+            size, ZEL_FittedSize(hdc, whole.c_str(), t.box.right - t.box.left, t.box.bottom - t.box.top));
+    }
+    return size;
+}
+
+// A row's text in the rows' size: on one line when it fits, else wrapped. The count stands at the
+// box's right end when the line holds both, else as the text's last word.
+void DrawRowText(HDC hdc, int index, int size) {
+    const ZEL_FittedFont shared(hdc, size);
+    RowText t = TextOfRow(index);
+    const RECT& box = t.box;
+    if (!t.count.empty()) {
+        if (TextWidth(hdc, t.text.c_str()) + ZEL_TEXT_GAP + TextWidth(hdc, t.count.c_str()) <=
             box.right - box.left) {
-            DrawText(hdc, count.data(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+            RECT right = box;
+            DrawText(hdc, t.count.c_str(), -1, &right, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
         } else {
-            text += ' ';
-            text += count.data();
+            t.text += ' ' + t.count;
         }
     }
-    if (TextWidth(hdc, text.c_str()) <= box.right - box.left)
-        DrawText(hdc, text.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER);
+    RECT r = box;
+    if (TextWidth(hdc, t.text.c_str()) <= box.right - box.left)
+        DrawText(hdc, t.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER);
     else
-        ZEL_DrawWrapped(hdc, text.c_str(), box, DT_LEFT, box.bottom - box.top, true);
+        ZEL_DrawWrapped(hdc, t.text.c_str(), box, DT_LEFT, box.bottom - box.top, true);
 }
 
 void DrawRow(HDC hdc, int index, bool highlighted) {
@@ -166,7 +197,7 @@ void DrawRow(HDC hdc, int index, bool highlighted) {
     FillBox(hdc, 0, STPOPMENU_ROW_HEIGHT * index + 1, p.width, kWatermarkH);
     DrawWatermark(hdc, MenuOf(p.openIcon).row[static_cast<std::size_t>(index)], index);
     PrepareText(hdc);
-    DrawRowText(hdc, index);
+    DrawRowText(hdc, index, RowsFontSize(hdc));
 }
 
 void Highlight(HWND hwnd, int index) {
@@ -201,7 +232,8 @@ void OnEraseBackground(HWND hwnd, WPARAM wParam) {
 void OnPaint(HWND hwnd) {
     const HDC hdc = BeginPaint(hwnd);
     PrepareText(hdc);
-    for (int i = 0; i < popMenus().rows; ++i) DrawRowText(hdc, i);
+    const int size = RowsFontSize(hdc);
+    for (int i = 0; i < popMenus().rows; ++i) DrawRowText(hdc, i, size);
     EndPaint(hwnd, hdc);
 }
 
