@@ -1,6 +1,7 @@
 // controls/zel_messagebox_basic.cpp
 #include "zel_messagebox_basic.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,35 @@ gal_pixel BodyColour(const ZEL_MESSAGEBOX* box) {
 RECT ButtonRow(const ZEL_MESSAGEBOX* box, int left) {
     const int top = box->height - kMargin - box->buttonH;
     return {left, top, left + box->buttonW, top + box->buttonH};
+}
+
+// The message's room ends ZEL_TEXT_GAP above the button row. A message that its room holds at no
+// size, down to the smallest, grows the box downwards, within its host, by the lines it lacks:
+// the buttons are made at the bottom that results.
+void FitMessage(HWND hDlg, ZEL_MESSAGEBOX* box) {
+    const BUTTONSET& set = SetOf(box);
+    if (box->text == nullptr || box->kind >= kKindAlarmClock || !(set.ok || set.cancel)) return;
+    RECT& room = box->contentrc;
+    room.bottom = std::min(room.bottom, ButtonRow(box, 0).top - ZEL_TEXT_GAP);
+    const int width = room.right - room.left;
+    const HDC hdc = GetClientDC(hDlg);
+    SelectFont(hdc, box->smallfont);
+    int need = 0;
+    {
+        const ZEL_FittedFont fitted(hdc, box->text, width, room.bottom - room.top);
+        RECT lines{0, 0, width, 0};
+        need = DrawText(hdc, box->text, -1, &lines, DT_WORDBREAK | DT_CALCRECT);
+    }
+    ReleaseDC(hdc);
+    RECT win{}, host{};
+    GetWindowRect(hDlg, &win);
+    if (need <= room.bottom - room.top || !GetWindowRect(GetHosting(hDlg), &host)) return;
+    const int grow = std::min<int>(need - (room.bottom - room.top), host.bottom - win.bottom);
+    if (grow <= 0) return;
+    MoveWindow(hDlg, win.left, win.top, box->width, box->height + grow, FALSE);
+    box->height += grow;
+    box->rc.bottom = box->height;
+    room.bottom += grow;
 }
 
 void CreateChildren(HWND hDlg, const ZEL_MESSAGEBOX* box) {
@@ -341,6 +371,7 @@ void InitZELMessageBox(HWND hDlg, ZEL_MESSAGEBOX* box, const ZEL_MESSAGEBOXINI* 
     box->iconrc = {box->iconX, box->iconY, box->iconX + iw, box->iconY + ih};
     box->contentrc = {box->contentX, box->contentY, box->contentX + box->contentW,
                       box->contentY + box->contentH};
+    FitMessage(hDlg, box);
     const int left = (box->width - kCountdownW) / 2;
     const int top = box->titlehigh + box->captionhigh + 10 +
                     (box->height - box->titlehigh - box->captionhigh - box->buttonH - kCountdownH) / 2;

@@ -218,6 +218,50 @@ TEST_F(Dialogs, APairOfButtonsIsPlacedAndEachEndsTheBox) {
     }
 }
 
+// A question over a pair of buttons keeps its lines ZEL_TEXT_GAP above them: a long one steps
+// down in size, and one that no size holds makes the box taller, the buttons at its new bottom.
+TEST_F(Dialogs, AMessageNeverReachesItsButtons) {
+    struct Case {
+        const char* text;
+        bool grows;
+    };
+    const std::string longer =
+        "User data formatted. The change takes effect after a restart. Restart now? The settings, the "
+        "call records, the snapshots and the voice messages are gone; the station starts again as on its "
+        "first day.  user free space = 4194 MBytes";
+    const Case cases[] = {
+        {"Данные пользователя отформатированы. Изменения вступят в силу после перезапуска. Перезапустить "
+         "сейчас?  user free space = 4194 MBytes",
+         false},
+        {longer.c_str(), true},
+    };
+    constexpr RECT kRect = {177, 27, 623, 271};  // the clear-all-data question's
+    for (const Case& c : cases) {
+        ZEL_MESSAGEBOXINI ini = Box(4, 0, 0, kRect);
+        ini.kind = 3;
+        ini.text = c.text;
+        RECT box{}, ok{};
+        std::vector<std::uint32_t> pixels;
+        ShowBox(ini, [&] {
+            const HWND dialog = WLFindWindowByID(kBoxId);
+            GetWindowRect(dialog, &box);
+            GetWindowRect(GetDlgItem(dialog, IDC_DIALOGWIN_BUTTON_OK), &ok);
+            pixels = guitest::GuiPlanePixels(box.left, box.top, box.right - box.left, box.bottom - box.top);
+        });
+        EXPECT_EQ(box.bottom - box.top > kRect.bottom - kRect.top, c.grows) << c.text;
+        EXPECT_EQ(box.top, kRect.top);
+        EXPECT_EQ(ok.bottom, box.bottom - box.top - 8) << "the buttons stand at the bottom";
+        // The message's lowest line: its white, in its column, above the buttons.
+        const int width = box.right - box.left;
+        int lowest = -1;
+        for (int y = 68; y < ok.top; ++y)
+            for (int x = 85; x < 431; ++x)
+                if ((pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF) == 0xFFFFFF) lowest = y;
+        EXPECT_GT(lowest, 68) << c.text;
+        EXPECT_LT(lowest, ok.top - ZEL_TEXT_GAP) << c.text;
+    }
+}
+
 TEST_F(Dialogs, TheThirteenthPopWindowClosesTheOldestAndCascades) {
     ZEL_MESSAGEBOXINI oldest = Box(0, 0, 0);
     ZEL_MESSAGEBOXINI newest = Box(0, 0, 0, {0, 0, 446, 300});
