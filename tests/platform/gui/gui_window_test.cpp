@@ -211,6 +211,14 @@ TEST_F(GuiWindows, PaintDrawsParentThenChildrenClippedUnderWindowsAbove) {
     EXPECT_EQ(gui[120 * PF_SCREEN_WIDTH + 120] & 0xFFFFFF, 0xFF0000u) << "inside the control";
     EXPECT_EQ(gui[120 * PF_SCREEN_WIDTH + 50] & 0xFFFFFF, 0x0E1632u) << "the main window's background";
     EXPECT_NE(gui[120 * PF_SCREEN_WIDTH + 170] & 0xFFFFFF, 0xFF0000u) << "covered by the window above";
+    // A control's later redraw through its own DC, as a tile draws a report, stays under it too.
+    const std::uint32_t covered = gui[120 * PF_SCREEN_WIDTH + 170];
+    const HDC own = GetClientDC(GetDlgItem(main, 7));
+    SetBrushColor(own, RGB2Pixel(own, 0, 255, 0));
+    FillBox(own, 0, 0, 100, 100);
+    ReleaseDC(own);
+    EXPECT_EQ(gui[120 * PF_SCREEN_WIDTH + 120] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(gui[120 * PF_SCREEN_WIDTH + 170], covered);
     Close(above);
     events.clear();
     Drain(main, [](const MSG&) { return true; });
