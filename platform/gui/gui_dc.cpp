@@ -130,6 +130,13 @@ std::mutex& DcMutex() {
     return dcTable().guard;
 }
 
+bool WindowDrawingLocked() {
+    const auto& dcs = dcTable().dcs;
+    return std::any_of(dcs.begin(), dcs.end(), [](const auto& entry) {
+        return entry.second.hwnd != 0 && entry.second.pixels.data() == PF_GuiPlane().data();
+    });
+}
+
 Dc* FindDc(HDC hdc) {
     auto& t = dcTable();
     if (hdc == HDC_SCREEN && t.dcs.count(HDC_SCREEN) == 0) t.dcs.emplace(HDC_SCREEN, ScreenDc());

@@ -49,6 +49,8 @@ struct Dc {
 std::mutex& DcMutex();
 Dc* FindDc(HDC hdc);  // with DcMutex held; null for an unknown DC
 HDC AddDc(Dc dc);     // files a new DC (without DcMutex held); its clip becomes its base
+// Whether a window's DC on the screen is open: something is being drawn. With DcMutex held.
+bool WindowDrawingLocked();
 
 // Fills a rectangle given in target coordinates, inside the DC's clip. With DcMutex held.
 void FillTargetRect(Dc& dc, const RECT& r, gal_pixel color);

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "gui_blit.h"
+#include "gui_font_cache.h"
 #include "gui_internal.h"
 #include "pf_atomic_file.h"
+#include "pf_display.h"
 #include "pf_root.h"
 #include "text_breaks.h"
 
@@ -36,6 +38,19 @@ struct Pass {
     std::vector<Drawn> drawn;
 };
 
+// A text a window drew on the screen, and the pixels its glyphs filled whole with its colour:
+// it shows while one of them keeps that colour.
+struct Shown {
+    std::string text;
+    RECT ink{};
+    RECT box{};  // its box, or its ink without one
+    int size = 0;
+    int baseline = 0;
+    bool label = false;  // drawn by a page or a label, not on a control's face
+    std::uint32_t colour = 0;
+    std::vector<std::size_t> pixels;  // indices into the GUI plane
+};
+
 struct Record {
     Record() {
         const char* want = std::getenv("VALLORN_DRAW_CHECK");
@@ -50,6 +65,7 @@ struct Record {
     // The pictures a window's finished DCs left on it (a background erased apart from the paint
     // that draws the texts on it), until something covers them.
     std::unordered_map<HWND, std::vector<Drawn>> pictures;
+    std::unordered_map<HWND, std::vector<Shown>> shown;  // what each window's texts left on the screen
 };
 Record& record() {
     static Record r;
@@ -247,9 +263,35 @@ void Compare(const std::vector<Drawn>& earlier, const std::string& main, const D
 
 // What the DC and the window's earlier DCs drew wholly within `area` is covered.
 void PaintOverLocked(Record& r, HDC hdc, HWND hwnd, const RECT& area) {
-    const auto covered = [&](const Drawn& e) { return Inside(e.ink, area); };
+    const auto covered = [&](const auto& e) { return Inside(e.ink, area); };
     if (const auto it = r.passes.find(hdc); it != r.passes.end()) std::erase_if(it->second.drawn, covered);
     if (const auto it = r.pictures.find(hwnd); it != r.pictures.end()) std::erase_if(it->second, covered);
+    if (const auto it = r.shown.find(hwnd); it != r.shown.end()) std::erase_if(it->second, covered);
+}
+
+// The text a window DC drew on the screen replaces the window's texts it lies over. One whose
+// glyphs the DC's clip held off entirely changes nothing: what the window drew before stays.
+void NoteShown(const DrawnText& t, bool onFace) {
+    Shown s{std::string(t.text), t.ink,   t.hasBox ? t.box : t.ink, t.size,
+            t.baseline,          !onFace, t.colour | 0xFF000000u,   {}};
+    {
+        std::lock_guard plane(PF_DisplayMutex());
+        const auto pixels = PF_GuiPlane();
+        for (const RECT& c : t.clip.Rects()) {
+            const RECT r = RectIntersect(RectIntersect(c, t.ink), {0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT});
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (const auto at = static_cast<std::size_t>(y) * PF_SCREEN_WIDTH + x;
+                        pixels[at] == s.colour)
+                        s.pixels.push_back(at);
+        }
+    }
+    if (s.pixels.empty()) return;
+    auto& r = record();
+    std::lock_guard lock(r.guard);
+    auto& texts = r.shown[t.hwnd];
+    std::erase_if(texts, [&](const Shown& e) { return !RectEmpty(RectIntersect(e.ink, s.ink)); });
+    texts.push_back(std::move(s));
 }
 
 // Notes what a DC drew, and compares it with the DC's earlier drawing and with the pictures the
@@ -326,11 +368,165 @@ void Keep(const DrawnText& t) {
         const Drawn d{what, t.ink, t.hasBox ? t.box : t.ink, false};
         NoteDrawn(t.hdc, t.hwnd, main, d, lines);
         CompareWithPainted(neighbours, main, d, lines);
+        if (!t.memory && t.hwnd != 0) NoteShown(t, onFace);
     }
     Write("text\t" + main + '\t' + window + '\t' + (t.hasBox ? Rect(t.box) : "-") + '\t' + Rect(t.ink) +
-          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' + FaultOf(t, onFace) +
-          '\t' + Escaped(t.text));
+          '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' +
+          std::to_string(t.size) + '\t' + FaultOf(t, onFace) + '\t' + Escaped(t.text));
     for (auto& line : lines) Write(std::move(line));
+}
+
+// The messages waiting and the visible windows waiting to paint: a hidden window paints when
+// shown, one painting now shows half its picture.
+std::size_t BusyLocked() {
+    std::size_t busy = 0;
+    std::unordered_set<const Queue*> queues;
+    for (const auto& [h, w] : state().windows) {
+        busy += (w->paintPending || w->painting > 0) && IsVisibleLocked(*w) ? 1 : 0;
+        if (w->queue && queues.insert(w->queue.get()).second)
+            busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size();
+    }
+    return busy;
+}
+
+// Where a window's texts lie under something raised over them on purpose: the main windows
+// above its own, and the controls raised over it or over the controls it lies in.
+Region CoveredOnPurposeLocked(const Window& w) {
+    Region covered;
+    const Window* main = FindMain(w.handle);
+    const auto& z = state().zorder;
+    auto it = std::find(z.begin(), z.end(), main == nullptr ? 0 : main->handle);
+    for (it = it == z.end() ? it : it + 1; it != z.end(); ++it)
+        if (const Window* m = Find(*it); m != nullptr && IsVisibleLocked(*m)) covered.Include(m->rect);
+    const auto raisedOver = [&](const Window& lower, const Window& parent) {
+        for (const Window* c : VisibleChildrenLocked(parent))
+            if (UnderRaisedLocked(lower, *c)) covered.Include(ScreenRect(*c));
+    };
+    raisedOver(w, w);
+    for (const Window* c = &w; !c->isMain;) {
+        const Window* p = Find(c->parent);
+        if (p == nullptr) break;
+        raisedOver(*c, *p);
+        c = p;
+    }
+    return covered;
+}
+
+// Whether a label draws its caption (not a picture, and not blanks only).
+bool ShowsCaptionLocked(const Window& w) {
+    return w.className == "static" && (w.style & SS_TYPEMASK) != SS_BITMAP &&
+           w.caption.find_first_not_of(" \n") != std::string::npos;
+}
+
+std::string MissingLine(const Window& w, const RECT& where, std::string_view text) {
+    return "missing\t" + MainRectLocked(w) + '\t' + NameLocked(w) + '\t' + Rect(where) + '\t' + Escaped(text);
+}
+
+// What a text of a page or label was drawn by, and what it left on the screen.
+struct Showing {
+    const Window* window;
+    const Shown* text;
+};
+
+// Whether a control or a picture lies between two texts on their line: the status bar's icons
+// part its texts. One that holds either text is their background.
+bool PartedLocked(const Record& r, const Window& main, const Showing& a, const Showing& b) {
+    const RECT &ia = a.text->ink, &ib = b.text->ink;
+    const RECT gap{std::min(ia.right, ib.right), std::min(ia.top, ib.top), std::max(ia.left, ib.left),
+                   std::max(ia.bottom, ib.bottom)};
+    const auto between = [&](const RECT& thing) {
+        return !RectEmpty(RectIntersect(thing, gap)) && !Inside(ia, thing) && !Inside(ib, thing);
+    };
+    for (const HWND h : {main.handle, a.window->handle, b.window->handle})
+        if (const auto it = r.pictures.find(h); it != r.pictures.end())
+            for (const Drawn& p : it->second)
+                if (between(p.ink)) return true;
+    std::vector<const Window*> walk{&main};
+    while (!walk.empty()) {
+        const Window* w = walk.back();
+        walk.pop_back();
+        for (const Window* c : VisibleChildrenLocked(*w)) {
+            if (c != a.window && c != b.window && between(ScreenRect(*c))) return true;
+            walk.push_back(c);
+        }
+    }
+    return false;
+}
+
+// Two texts of labels a reader takes as one row (their last baselines within kSlack, side by
+// side with nothing between them) or one column (boxes with the same sides one under the other, of
+// about one height: a wrapped row's box starts where its lines are centred, while a headline over
+// the rows has a taller box of its own).
+bool OneRowOrColumnLocked(const Record& r, const Window& main, const Showing& a, const Showing& b) {
+    constexpr int kSlack = 2;
+    const RECT &ia = a.text->ink, &ib = b.text->ink, &ba = a.text->box, &bb = b.text->box;
+    if (std::abs(a.text->baseline - b.text->baseline) <= kSlack)
+        return (ia.right <= ib.left || ib.right <= ia.left) && !PartedLocked(r, main, a, b);
+    const int ha = ba.bottom - ba.top, hb = bb.bottom - bb.top;
+    return (ia.bottom <= ib.top || ib.bottom <= ia.top) && std::abs(ba.left - bb.left) <= kSlack &&
+           std::abs(ba.right - bb.right) <= kSlack && 4 * std::abs(ha - hb) <= std::max(ha, hb);
+}
+
+// What the screen shows once nothing is being drawn or waits: the texts a page asked for that show no
+// pixel (a label's caption never drawn, or a text painted over since, unless something lies over
+// it on purpose), and labels of one row or column in two font sizes.
+std::vector<std::string> JudgeScreen() {
+    std::vector<std::string> lines;
+    std::lock_guard dcs(DcMutex());
+    if (WindowDrawingLocked()) return lines;
+    Lock lock(state().guard);
+    if (BusyLocked() != 0) return lines;
+    auto& r = record();
+    std::lock_guard guard(r.guard);
+    std::lock_guard plane(PF_DisplayMutex());
+    const auto pixels = PF_GuiPlane();
+    std::vector<Showing> showing;
+    std::unordered_set<HWND> drawn;
+    for (auto it = r.shown.begin(); it != r.shown.end();) {
+        const Window* w = Find(it->first);
+        if (w == nullptr) {
+            it = r.shown.erase(it);
+            continue;
+        }
+        drawn.insert(w->handle);
+        if (IsVisibleLocked(*w)) {
+            const Region covered = CoveredOnPurposeLocked(*w);
+            for (const Shown& s : it->second) {
+                bool judged = false, shows = false;
+                for (const std::size_t at : s.pixels) {
+                    if (covered.Contains(static_cast<int>(at % PF_SCREEN_WIDTH),
+                                         static_cast<int>(at / PF_SCREEN_WIDTH)))
+                        continue;
+                    judged = true;
+                    if ((shows = pixels[at] == s.colour)) break;
+                }
+                if (shows) showing.push_back({w, &s});
+                if (judged && !shows) lines.push_back(MissingLine(*w, s.ink, s.text));
+            }
+        }
+        ++it;
+    }
+    for (const auto& [h, w] : state().windows) {
+        if (drawn.contains(h) || !ShowsCaptionLocked(*w) || !IsVisibleLocked(*w)) continue;
+        Region open(ScreenRect(*w));
+        const Region covered = CoveredOnPurposeLocked(*w);
+        for (const RECT& c : covered.Rects()) open.Subtract(c);
+        if (!open.Empty()) lines.push_back(MissingLine(*w, ScreenRect(*w), w->caption));
+    }
+    for (std::size_t i = 0; i < showing.size(); ++i)
+        for (std::size_t k = i + 1; k < showing.size(); ++k) {
+            const Shown *a = showing[i].text, *b = showing[k].text;
+            const Window* main = FindMain(showing[i].window->handle);
+            if (!a->label || !b->label || a->size == b->size || a->text == b->text || main == nullptr ||
+                main != FindMain(showing[k].window->handle) ||
+                !OneRowOrColumnLocked(r, *main, showing[i], showing[k]))
+                continue;
+            if (b->text < a->text) std::swap(a, b);
+            lines.push_back("sizes\t" + MainRectLocked(*showing[i].window) + "\ttext:" + Escaped(a->text) +
+                            '\t' + Rect(a->ink) + '\t' + std::to_string(a->size) + "\ttext:" +
+                            Escaped(b->text) + '\t' + Rect(b->ink) + '\t' + std::to_string(b->size));
+        }
+    return lines;
 }
 
 }  // namespace
@@ -347,6 +543,11 @@ DrawnText DescribeDc(HDC hdc, const Dc& dc) {
     t.targetW = dc.width;
     t.targetH = dc.height;
     t.bounds = RectEmpty(dc.bounds) ? RECT{0, 0, dc.width, dc.height} : dc.bounds;
+    if (DrawCheckOn()) {
+        t.size = FontOr(dc.font)->size;
+        t.colour = dc.textColor;
+        t.clip = dc.clip;
+    }
     return t;
 }
 
@@ -355,6 +556,9 @@ void CheckDrawnText(const DrawnText& t) {
     if (t_open != nullptr) {
         t_open->whole.ink = RectUnion(t_open->whole.ink, t.ink);
         t_open->whole.lines.insert(t_open->whole.lines.end(), t.lines.begin(), t.lines.end());
+        t_open->whole.size = t.size;
+        t_open->whole.colour = t.colour;
+        t_open->whole.baseline = std::max(t_open->whole.baseline, t.baseline);
         return;
     }
     Keep(t);
@@ -416,6 +620,7 @@ void CheckMovedLocked(HWND hwnd) {
     for (const HWND h : moved) {
         r.painted.erase(h);
         r.pictures.erase(h);
+        r.shown.erase(h);
     }
 }
 
@@ -447,17 +652,11 @@ void CheckSiblingsLocked(HWND hwnd) {
 void WriteWindowTree() {
     if (!DrawCheckOn()) return;
     std::string out;
+    std::size_t busy = 0;
     {
         Lock lock(state().guard);
         const auto& s = state();
-        std::size_t busy = 0;
-        std::unordered_set<const Queue*> queues;
-        for (const auto& [h, w] : s.windows) {
-            // A hidden window paints when shown; one painting now shows half its picture.
-            busy += (w->paintPending || w->painting > 0) && IsVisibleLocked(*w) ? 1 : 0;
-            if (w->queue && queues.insert(w->queue.get()).second)
-                busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size();
-        }
+        busy = BusyLocked();
         out = "busy\t" + std::to_string(busy) + "\npointer\t" + std::to_string(s.pointerEvents) + '\n';
         std::vector<const Window*> walk;
         for (const HWND h : s.zorder)
@@ -479,6 +678,9 @@ void WriteWindowTree() {
                 }
             }
     }
+    // The findings of a settled screen are written before the tree that tells it is settled.
+    if (busy == 0)
+        for (auto& line : JudgeScreen()) Write(std::move(line));
     PF_WriteFileAtomic(PF_SimPath("windows.tsv"), out, 0644);
 }
 

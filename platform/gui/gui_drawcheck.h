@@ -7,10 +7,12 @@
 // screenshot or SIGUSR2). Fields are tab-separated; a text has its tab, line feed and backslash escaped
 // as \t, \n and \\. Rectangles are "x,y,w,h" in screen coordinates.
 //
-//   text     main  window  box  ink  needed  fault  text
+//   text     main  window  box  ink  needed  size  fault  text
 //   overlap  main  what  rect  what  rect
 //   near     main  what  rect  what  rect           (a text closer than kTextMargin to a control
 //                                                     beside it, or to a text on its line)
+//   missing  main  window  rect  text               (a text that shows no pixel on the screen)
+//   sizes    main  what  ink  size  what  ink  size (labels of a row or column in two sizes)
 //   busy     count                                  (windows.tsv, first line: messages waiting
 //                                                     and visible windows waiting to paint)
 //   pointer  count                                  (pen events taken from the input device)
@@ -19,6 +21,7 @@
 //
 // `main` is the rectangle of the main window drawn into ("-" for a memory DC), `window` the
 // window drawn into ("class#id", "main" or "memory WxH"); `box` is "-" when the text had none;
+// `size` is the font's size in pixels;
 // `fault` is "fits", "wide" or "tall" (its ink left the box), "outside" (part of it left its
 // window), "unseen" (all of it did), "broken" (a line as drawn ends inside a word where the break
 // rules of the station's language allow no break: without a hyphen, or with one added at no
@@ -34,6 +37,13 @@
 // raised over its siblings (SetChildZOrder, an open list) is covered on purpose: neither the
 // controls nor the texts and pictures there are findings, unless they were raised themselves. A
 // control is enabled when it takes input (no modal dialog over it).
+// Whenever the window tree is written with nothing being drawn or waiting to paint, the screen is
+// judged by what it shows: a text a window drew shows while one of the pixels its glyphs filled
+// whole keeps the text's colour. A text that shows none, unless a window or a raised control
+// lies over it on purpose, is missing, as is a label whose caption shows nothing at all (its
+// rectangle). Texts of a page or its labels (no control's face) whose last baselines lie within
+// 2 px of one another, side by side, or whose boxes have the same sides, one under the other,
+// are one row or column: two font sizes there are a "sizes" finding.
 #pragma once
 #include <string>
 #include <string_view>
@@ -63,6 +73,10 @@ struct DrawnText {
     UINT format = DT_LEFT;  // how the text lies in its box (DT_CENTER, DT_RIGHT)
     RECT ink{};             // empty: nothing visible (blanks only)
     SIZE needed{};
+    int size = 0;          // the font's size in pixels
+    int baseline = 0;      // target y of the last line's baseline
+    gal_pixel colour = 0;  // the text colour, which the glyphs' whole pixels take
+    Region clip;           // what the DC may touch, with the check on
     std::string_view text;
     std::vector<std::string> lines;  // the lines drawn, in order, with any hyphen added
     bool rightToLeft = false;        // text and lines in visual order (stored Arabic)

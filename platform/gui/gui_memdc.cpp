@@ -4,6 +4,7 @@
 
 #include "gui_blit.h"
 #include "gui_dc.h"
+#include "gui_drawcheck.h"
 #include "pf_display.h"
 
 using namespace gui;
@@ -47,11 +48,13 @@ Source SourceOf(const Dc& dc) {
     return s;
 }
 
-void Blit(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, int dw, int dh) {
-    std::lock_guard lock(DcMutex());
+// With DcMutex held; false when nothing was copied. `covered`: the target box, when the copy
+// covers it whole (no transparency).
+bool BlitLocked(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, int dw, int dh,
+                RECT& covered) {
     Dc* src = FindDc(hsdc);
     Dc* dst = FindDc(hddc);
-    if (src == nullptr || dst == nullptr) return;
+    if (src == nullptr || dst == nullptr) return false;
     if (sw <= 0 || sh <= 0) {
         sw = src->width - src->originX - sx;
         sh = src->height - src->originY - sy;
@@ -60,7 +63,7 @@ void Blit(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, in
         dw = sw;
         dh = sh;
     }
-    if (sw <= 0 || sh <= 0) return;
+    if (sw <= 0 || sh <= 0) return false;
     Source s = SourceOf(*src);
     // Copying within one target reads from a snapshot so that overlapping boxes stay whole.
     std::vector<std::uint32_t> snapshot;
@@ -72,6 +75,20 @@ void Blit(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, in
     const RECT from = TargetRect(*src, sx, sy, sw, sh);
     const RECT image = TargetRect(*dst, dx, dy, dw, dh);
     DrawScaled(*dst, s, from, image, image);
+    if (!s.keyed && !s.pixelAlpha && s.alpha == 255) covered = image;
+    return true;
+}
+
+// Copies a box of one DC onto another; what the target had there is gone.
+void Blit(HDC hsdc, int sx, int sy, int sw, int sh, HDC hddc, int dx, int dy, int dw, int dh) {
+    HWND window = 0;
+    RECT covered{};
+    {
+        std::lock_guard lock(DcMutex());
+        if (!BlitLocked(hsdc, sx, sy, sw, sh, hddc, dx, dy, dw, dh, covered)) return;
+        window = FindDc(hddc)->hwnd;
+    }
+    if (!RectEmpty(covered)) CheckFilled(hddc, window, covered);
 }
 }  // namespace
 

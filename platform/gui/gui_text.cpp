@@ -102,6 +102,7 @@ int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
         drawn = DescribeDc(hdc, dc);
         drawn.needed = {w, font->height};
         if (DrawCheckOn()) drawn.lines.emplace_back(s);
+        drawn.baseline = dc.originY + y + font->ascent;
         const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
         return width;
     });
@@ -176,6 +177,7 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             if (DrawCheckOn())
                 drawn.lines.push_back(std::string(s.substr(l.start, l.end - l.start)) +
                                       (l.hyphen ? std::string(kHyphen) : std::string()));
+            drawn.baseline = dc.originY + y + font->ascent;
         }
         return total;
     });

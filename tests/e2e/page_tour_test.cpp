@@ -1318,6 +1318,16 @@ std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawChe
             out.push_back({kind + a + " / " + b + (mains ? "" : " in main " + o.main),
                            page + ": " + RectText(o.rect[0]) + " and " + RectText(o.rect[1])});
         }
+    for (const MissingRecord& m : records.missing)
+        out.push_back({"missing " + TextName(slot, m.text) + " in " + m.window + " of main " + m.main,
+                       page + ": " + RectText(m.rect) + ": \"" + m.text + "\""});
+    for (const SizesRecord& s : records.sizes) {
+        std::string a = "text " + TextName(slot, s.text[0]), b = "text " + TextName(slot, s.text[1]);
+        if (b < a) std::swap(a, b);
+        out.push_back({"sizes " + a + " / " + b + " in main " + s.main,
+                       page + ": " + std::to_string(s.size[0]) + " px at " + RectText(s.ink[0]) + ", " +
+                           std::to_string(s.size[1]) + " px at " + RectText(s.ink[1])});
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,7 +55,7 @@ DrawCheckRecords ReadDrawCheck(const std::string& path, std::size_t& from) {
         if (n < from) continue;
         from = n + 1;
         const auto f = Fields(line);
-        if (f[0] == "text" && f.size() == 8) {
+        if (f[0] == "text" && f.size() == 9) {
             DrawnTextRecord t;
             t.main = f[1];
             t.window = f[2];
@@ -63,12 +64,21 @@ DrawCheckRecords ReadDrawCheck(const std::string& path, std::size_t& from) {
             t.ink = ParseRect(f[4]);
             const RECT needed = ParseRect(f[5] + ",0,0");
             t.needed = {needed.left, needed.top};
-            t.fault = f[6];
-            t.text = f[7];
+            t.size = std::atoi(f[6].c_str());
+            t.fault = f[7];
+            t.text = f[8];
             out.texts.push_back(t);
         } else if ((f[0] == "overlap" || f[0] == "near") && f.size() == 6) {
             (f[0] == "overlap" ? out.overlaps : out.nears)
                 .push_back({f[1], {f[2], f[4]}, {ParseRect(f[3]), ParseRect(f[5])}});
+        } else if (f[0] == "missing" && f.size() == 5) {
+            out.missing.push_back({f[1], f[2], ParseRect(f[3]), f[4]});
+        } else if (f[0] == "sizes" && f.size() == 8 && f[2].starts_with("text:") &&
+                   f[5].starts_with("text:")) {
+            out.sizes.push_back({f[1],
+                                 {f[2].substr(5), f[5].substr(5)},
+                                 {ParseRect(f[3]), ParseRect(f[6])},
+                                 {std::atoi(f[4].c_str()), std::atoi(f[7].c_str())}});
         }
     }
     return out;

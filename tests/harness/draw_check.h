@@ -16,8 +16,25 @@ struct DrawnTextRecord {
     RECT box{};
     RECT ink{};
     SIZE needed{};
+    int size = 0;       // the font's size in pixels
     std::string fault;  // "fits", "wide", "tall", "outside", "unseen", "broken" or "margin"
     std::string text;
+};
+
+// A text asked for that shows no pixel on the screen.
+struct MissingRecord {
+    std::string main;
+    std::string window;  // "class#id" or "main"
+    RECT rect{};         // its ink, or a label never drawn: the label's rectangle
+    std::string text;
+};
+
+// Two labels of one row or column in different font sizes.
+struct SizesRecord {
+    std::string main;
+    std::string text[2];
+    RECT ink[2]{};
+    int size[2]{};
 };
 
 struct OverlapRecord {
@@ -30,6 +47,8 @@ struct DrawCheckRecords {
     std::vector<DrawnTextRecord> texts;
     std::vector<OverlapRecord> overlaps;
     std::vector<OverlapRecord> nears;  // a text closer to a control than the margin
+    std::vector<MissingRecord> missing;
+    std::vector<SizesRecord> sizes;
 };
 
 // The records of the file from line `from` on (0: all); `from` moves past what was read. A

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "draw_check.h"
 #include "gui_fixture.h"
@@ -82,6 +84,7 @@ protected:
     }
 
     HWND page = 0;
+    HWND dialog = 0;
     PLOGFONT font = nullptr;
     std::size_t read_ = 0;
 };
@@ -485,6 +488,177 @@ TEST_F(DrawCheck, AControlsTextOverATextItsPagePaintedComesOutByBothTexts) {
     for (const auto& o : Records().overlaps) pairs.insert(o.what[0] + " / " + o.what[1]);
     EXPECT_TRUE(pairs.contains("text:SETTINGS > DISPLAY / text:Label grown upwards"))
         << testing::PrintToString(pairs);
+}
+
+// A label that moves itself at its first paint, as one that grows into the room above it would:
+// it paints in its new place, and its page, repainting where it moved, paints over it.
+WNDPROC labelProc = nullptr;
+LRESULT MovedAtFirstPaintProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_PAINT && GetWindowAdditionalData2(h) == 0) {
+        SetWindowAdditionalData2(h, 1);
+        MoveWindow(h, 10, 160, 300, 40, TRUE);
+    }
+    return labelProc(h, msg, w, l);
+}
+
+// The texts a page asked for that show no pixel: each case plants one fault beside labels that
+// show, and the screen is judged once nothing waits to paint.
+TEST_F(DrawCheck, ATextThatShowsNoPixelOnTheScreenComesOutAsMissing) {
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::set<std::string> missing;  // "window text"
+    };
+    const auto label = [this](int id, RECT r, const char* caption) {
+        return CreateWindowEx("static", caption, WS_CHILD | WS_VISIBLE, WS_EX_TRANSPARENT, id, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, page, 0);
+    };
+    const Case cases[] = {
+        {"all shown", [] {}, {}},
+        {"moved in its own paint",
+         [&] {
+             labelProc = SetWindowCallbackProc(label(11, {10, 200, 310, 230}, "Grows upwards"),
+                                               MovedAtFirstPaintProc);
+         },
+         {"static#11 Grows upwards"}},
+        {"painted over by its page",
+         [&] {
+             label(12, {10, 200, 310, 230}, "Painted over");
+             Paint();
+             OnPage([](HDC hdc) { FillBox(hdc, 0, 190, 400, 50); });
+         },
+         {"static#12 Painted over"}},
+        {"beyond its page",
+         [&] {
+             label(13, {420, 200, 600, 230}, "Beyond");
+         },
+         {"static#13 Beyond"}},
+        {"under a control after it",
+         [&] {
+             label(14, {10, 200, 200, 230}, "Hidden");
+             Child(15, {0, 190, 250, 240});
+         },
+         {"static#14 Hidden"}},
+        {"under a list raised over it",
+         [&] {
+             label(16, {10, 200, 200, 230}, "Under the open list");
+             SetChildZOrder(Child(17, {0, 190, 250, 240}), -1);
+         },
+         {}},
+        {"under a dialog",
+         [&] {
+             label(18, {10, 200, 200, 230}, "Under the dialog");
+             Paint();
+             dialog = MakeMain(PageProc, {0, 150, 400, 300});
+         },
+         {}},
+        {"replaced by its page",
+         [&] {
+             OnPage([](HDC hdc) { TextOut(hdc, 10, 200, "Old value"); });
+             OnPage([](HDC hdc) {
+                 FillBox(hdc, 0, 190, 400, 40);
+                 TextOut(hdc, 10, 200, "New value");
+             });
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Close(page);
+        page = MakeMain(PageProc, {0, 0, 400, 300});
+        label(10, {10, 10, 200, 40}, "Shown");
+        Paint();
+        c.plant();
+        for (const HWND queue : {page, dialog})
+            if (queue != 0) Drain(queue, [](const MSG&) { return true; });
+        Records();
+        gui::WriteWindowTree();
+        std::set<std::string> missing;
+        for (const auto& m : Records().missing) missing.insert(m.window + " " + m.text);
+        EXPECT_EQ(missing, c.missing) << c.name;
+        if (dialog != 0) Close(std::exchange(dialog, 0));
+    }
+}
+
+TEST_F(DrawCheck, AScreenIsJudgedOnlyWithNothingLeftToPaint) {
+    const HWND label = CreateWindowEx("static", "Painted over at last", WS_CHILD | WS_VISIBLE,
+                                      WS_EX_TRANSPARENT, 19, 10, 200, 300, 30, page, 0);
+    Paint();
+    OnPage([](HDC hdc) { FillBox(hdc, 0, 190, 400, 50); });
+    InvalidateRect(label, nullptr, FALSE);  // it paints again
+    gui::WriteWindowTree();
+    EXPECT_TRUE(Records().missing.empty()) << "a paint waits";
+    Paint();
+    gui::WriteWindowTree();
+    EXPECT_TRUE(Records().missing.empty()) << "painted again";
+    const HDC open = GetClientDC(page);
+    FillBox(open, 0, 190, 400, 50);
+    gui::WriteWindowTree();
+    EXPECT_TRUE(Records().missing.empty()) << "a DC still draws";
+    ReleaseDC(open);
+    gui::WriteWindowTree();
+    EXPECT_EQ(Records().missing.size(), 1u);
+}
+
+// The page paints its labels: a row of headings, a headline over the rows of a menu, a row whose
+// texts a picture parts, and a text beside a button's caption.
+int headingSize = 18, secondRowSize = 18;
+LRESULT RowsPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_PAINT) return DefaultMainWinProc(h, msg, w, l);
+    const HDC hdc = BeginPaint(h);
+    const auto text = [&](int size, RECT box, const char* s) {
+        const PLOGFONT font = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', size, 0);
+        SelectFont(hdc, font);
+        DrawText(hdc, s, -1, &box, DT_SINGLELINE | DT_VCENTER);
+        SelectFont(hdc, nullptr);
+        DestroyLogFont(font);
+    };
+    text(18, {6, 10, 100, 40}, "Date");
+    text(headingSize, {110, 10, 250, 40}, "Direction");
+    text(24, {6, 50, 200, 90}, "Headline");
+    text(18, {6, 90, 200, 115}, "Calls (0)");
+    text(secondRowSize, {6, 117, 200, 140}, "Voice messages (1)");  // lines centred a little lower
+    text(14, {250, 160, 390, 190}, "Another row");
+    BITMAP icon{};
+    AllocBitmapPixels(&icon, 40, 30);
+    FillBoxWithBitmap(hdc, 110, 250, 40, 30, &icon);
+    UnloadBitmap(&icon);
+    text(20, {20, 250, 100, 280}, "Clock");
+    text(16, {160, 250, 250, 280}, "Counter");
+    EndPaint(h, hdc);
+    return 0;
+}
+
+TEST_F(DrawCheck, LabelsOfOneRowOrColumnInTwoSizesComeOut) {
+    struct Case {
+        int heading, secondRow;
+        std::set<std::string> pairs;
+    };
+    const Case cases[] = {
+        {18, 18, {}},
+        {16, 18, {"Date 18 / Direction 16"}},
+        {18, 16, {"Calls (0) 18 / Voice messages (1) 16"}},
+    };
+    for (const Case& c : cases) {
+        headingSize = c.heading;
+        secondRowSize = c.secondRow;
+        Close(page);
+        page = MakeMain(RowsPageProc, {0, 0, 400, 300});
+        // A button's caption beside the headings is no label.
+        const HWND button =
+            CreateWindowEx("button", "", WS_CHILD | WS_VISIBLE, 0, 7, 260, 10, 130, 30, page, 0);
+        Paint();
+        const HDC hdc = GetClientDC(button);
+        RECT face{0, 0, 130, 30};
+        DrawText(hdc, "Button", -1, &face, DT_SINGLELINE | DT_VCENTER);
+        ReleaseDC(hdc);
+        Records();
+        gui::WriteWindowTree();
+        std::set<std::string> pairs;
+        for (const auto& s : Records().sizes)
+            pairs.insert(s.text[0] + " " + std::to_string(s.size[0]) + " / " + s.text[1] + " " +
+                         std::to_string(s.size[1]));
+        EXPECT_EQ(pairs, c.pairs) << c.heading << " " << c.secondRow;
+    }
 }
 
 TEST_F(DrawCheck, TheWindowTreeListsWhatShowsAndWhatWaitsToPaint) {
