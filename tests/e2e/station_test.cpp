@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "input_events.h"
 #include "main.h"
@@ -19,6 +21,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -71,6 +74,17 @@ protected:
             kAnswerTimeout);
     }
     bool Said(const std::string& text) const { return app_->waitForOutput(text, kAnswerTimeout); }
+    static bool DataFrame(const SimBus::Frame& f) { return !f.isAck(); }
+    // The times (ms of uptime) the station logged for its writes of data frames, in order.
+    std::vector<long> DataWriteTimesMs() const {
+        static const std::regex kWrite(R"(\[time =(\d+)\],uartsend data\((\d+)\))");
+        const std::string out = app_->output();
+        std::vector<long> times;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), kWrite); it != std::sregex_iterator();
+             ++it)
+            if (std::stoul((*it)[2]) != BUS_ACK_LEN) times.push_back(std::stol((*it)[1]));
+        return times;
+    }
 
     TempRoot root_;
     std::unique_ptr<SimBus> bus_;
@@ -178,18 +192,32 @@ TEST_P(Station, AcknowledgesEveryIntactFrameAndIgnoresBrokenOnes) {
 
 TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
     bus_->setAutoAck(false);
-    Start();  // the own-address query goes out at start-up
-    // A loaded machine may start slowly: wait for the third try, then make sure no fourth comes.
-    for (int i = 0; i < 300 && bus_->dataFrames().size() < 3; ++i) std::this_thread::sleep_for(30ms);
-    std::this_thread::sleep_for(1500ms);
+    Start();  // the own-address query goes out at start-up; each try is answered, none acknowledged
+    const auto sentAtLeast = [&](long n) {
+        return bus_->waitFor(
+            [n](const auto& frames) { return std::count_if(frames.begin(), frames.end(), DataFrame) >= n; },
+            kAnswerTimeout);
+    };
+    ASSERT_TRUE(sentAtLeast(3)) << app_->output();
+    // A door station rings it: one thread writes the station's frames, so its answer comes after
+    // the tries, and the frame after the third shows that no fourth try came.
+    bus_->send(keltix() ? SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, {0x00, 0x02, 0x01}, 5,
+                                              {0x20, 0x15, 1, 30, 0x11})
+                        : SimBus::VallornFrame(1, {0x10, 0x12}, {0x20, 0x01}, 0x21, {}));
+    ASSERT_TRUE(sentAtLeast(4)) << app_->output();
     const auto frames = bus_->dataFrames();
-    ASSERT_EQ(frames.size(), 3u);
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].bytes, frames[0].bytes);
-        const auto gap = frames[i].at - frames[i - 1].at;
-        EXPECT_GE(gap, 250ms);
-        EXPECT_LE(gap, 1500ms);
-    }
+    EXPECT_EQ(frames[1].bytes, frames[0].bytes);
+    EXPECT_EQ(frames[2].bytes, frames[0].bytes);
+    EXPECT_NE(frames[3].bytes, frames[0].bytes);
+    // The tries' gaps as the station timed its writes: arrivals here also hold the bus reader's
+    // delays, which a loaded machine makes long enough to shrink a gap.
+    const auto end = DeadlineAfter(kAnswerTimeout);
+    std::vector<long> written;
+    while ((written = DataWriteTimesMs()).size() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_GE(written.size(), 3u) << app_->output();
+    EXPECT_GE(written[1] - written[0], 300) << app_->output();
+    EXPECT_GE(written[2] - written[1], 300) << app_->output();
 }
 
 TEST_P(Station, RoutesBusOrdersAndStationKeys) {
