@@ -475,17 +475,16 @@ void DrawMarker(HDC hdc, const ZEL_SPINBUTTON* sp, int f) {
     LineTo(hdc, r.right, r.bottom);
 }
 
-void DrawField(HDC hdc, const ZEL_SPINBUTTON* sp, int i) {
+void DrawField(HDC hdc, const ZEL_SPINBUTTON* sp, int i, RECT r) {
     char text[8];
     FieldText(sp, i, text, sizeof text);
-    RECT r = sp->fieldRect[i];
     DrawTextBidi(hdc, text, -1, &r, kCentred);
 }
 
 void DrawFields(HDC hdc, const ZEL_SPINBUTTON* sp) {
     const FieldLayout& f = FieldsOf(sp);
     TextLook(hdc, sp);
-    for (int i = 0; i < f.count; ++i) DrawField(hdc, sp, i);
+    for (int i = 0; i < f.count; ++i) DrawField(hdc, sp, i, sp->fieldRect[i]);
     for (int i = 0; i + 1 < f.count; ++i) {
         RECT r = {sp->fieldRect[i].right, sp->fieldRect[0].top, sp->fieldRect[i + 1].left,
                   sp->fieldRect[0].bottom};
@@ -503,7 +502,8 @@ void RedrawField(HWND hwnd, const ZEL_SPINBUTTON* sp, int i) {
     --inner.bottom;
     RestoreBack(hdc, sp, inner);
     TextLook(hdc, sp);
-    DrawField(hdc, sp, i);
+    // Centred in what was restored, as in the whole field: on the background, not over it.
+    DrawField(hdc, sp, i, inner);
     ReleaseDC(hdc);
 }
 
