@@ -48,10 +48,9 @@ void SettingPageDrawTitle(HDC hdc, int title, int subtitle) {
 
 void SettingPageDrawSlaveNotice(HDC hdc) {
     SelectFont(hdc, GetFont(FONT_PAGE));
-    SetTextColor(hdc, PIXEL_lightwhite);
-    SetBkMode(hdc, BM_TRANSPARENT);
-    RECT rc = kSlaveNoticeRect;
-    DrawText(hdc, GetText(kTextSlaveOnly), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // Some languages need two lines for it.
+    ZEL_DrawPushCaption(hdc, GetText(kTextSlaveOnly), kSlaveNoticeRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                        PIXEL_lightwhite);
 }
 
 void SettingPagePressTone() {
