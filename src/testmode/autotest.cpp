@@ -87,11 +87,12 @@ struct CheckBox {
     int id, text;
     RECT rc;
 };
-// One row with Start and Test Result, under its label.
+// One row with Start and Test Result, under its label. The middle box is the widest: a word
+// for incoming calls may have no hyphenation point that leaves it two lines ("Innkommende").
 constexpr std::array<CheckBox, 3> kCheckBoxes{{
     {IDC_AT_CALLOUT, kTextCallOut, {10, 80, 150, 130}},
-    {IDC_AT_CALLIN, kTextCallIn, {155, 80, 295, 130}},
-    {IDC_AT_SCREENCLICK, kTextScreenClick, {300, 80, 490, 130}},
+    {IDC_AT_CALLIN, kTextCallIn, {155, 80, 335, 130}},
+    {IDC_AT_SCREENCLICK, kTextScreenClick, {340, 80, 490, 130}},
 }};
 
 struct Monkey {
