@@ -224,7 +224,9 @@ const char* FaultOf(const DrawnText& t, bool onFace) {
     if (t.hasBox) {
         const RECT box = grown(t.box);
         if (t.ink.left < box.left || t.ink.right > box.right) return "wide";
-        if (t.ink.top < box.top || t.ink.bottom > box.bottom) return "tall";
+        // Lines the box holds lie inside it: a mark above a letter may rise over the font's
+        // ascent (a hamza over an alef), and is whole where nothing lies beside it.
+        if (t.needed.cy > box.bottom - box.top) return "tall";
     }
     if (!Inside(t.ink, grown(t.bounds))) return "outside";
     if (!TB_LinesEndAtBreaks(t.text, t.lines, TB_Language(), t.rightToLeft)) return "broken";

@@ -102,6 +102,9 @@ TEST_F(DrawCheck, EachTextComesOutWithWhetherItsBoxAndWindowHeldIt) {
         {"Three words wrapped", {10, 90, 70, 115}, DT_WORDBREAK, "tall"},
         {"Beyond the right edge", {340, 130, 700, 160}, DT_SINGLELINE, "outside"},
         {"Below the window", {10, 320, 200, 350}, DT_SINGLELINE, "unseen"},
+        // A hamza over a final alef rises above the font's ascent: the line is in its box, the
+        // mark whole, and only what lies beside it could be too near.
+        {"Top \uFE84", {10, 200, 200, 240}, DT_SINGLELINE, "fits"},
     };
     for (const Case& c : cases)
         OnPage([&](HDC hdc) {
