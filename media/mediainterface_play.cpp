@@ -47,7 +47,13 @@ struct PlayChannel {
 };
 
 struct Player {
+    // The channels' state. Never held over a join, a pause or a wait of a device: a start or a
+    // stop that changes the output takes the turn, and works with the mutex given up.
     std::mutex playMutex;  // s_hPlayMutex
+    std::condition_variable turnEnded;
+    bool turnTaken = false;
+    // The pause after a stop: no sound is heard before it has passed.
+    std::atomic<Clock::time_point> quietUntil{};
     std::array<PlayChannel, 2> channels;
     int g_iPlayChannel = 0;
     std::atomic<int> s_iPlayPriority{0};
@@ -61,15 +67,25 @@ struct Player {
     // shut-down below still stops sounds through it.
     Player() { TI_MPI_AO_QueryDrained(); }
     ~Player() {
-        // The sounds' threads end first, joined under the play mutex as a stop joins them, and
-        // without the closers' lock: one ending its sound by itself meanwhile starts its
-        // auto-close, which waits for the play mutex and is then awaited below.
+        // The sounds' threads end first, taken with the turn as a stop takes them and joined with
+        // no lock held: one ending its sound by itself meanwhile starts its auto-close, which
+        // waits for the turn and is then awaited below.
+        std::array<std::thread, 2> ending;
         {
-            std::lock_guard play(playMutex);
-            for (PlayChannel& c : channels) {
-                c.iRunning = 0;
-                if (c.hThread.joinable()) c.hThread.join();
+            std::unique_lock play(playMutex);
+            turnEnded.wait(play, [this] { return !turnTaken; });
+            turnTaken = true;
+            for (std::size_t ch = 0; ch < channels.size(); ++ch) {
+                channels[ch].iRunning = 0;
+                ending[ch] = std::move(channels[ch].hThread);
             }
+        }
+        for (std::thread& t : ending)
+            if (t.joinable()) t.join();
+        {
+            const std::lock_guard play(playMutex);
+            turnTaken = false;
+            turnEnded.notify_all();
         }
         std::unique_lock lock(closersGuard);
         closersDone.wait(lock, [&] { return closers == 0; });
@@ -148,19 +164,37 @@ bool Running(int channel) {
     return player().channels[static_cast<std::size_t>(channel)].iRunning != 0;
 }
 
-// Under the play mutex: ends the sound of a channel to make way for a higher priority.
-void Cut(int channel) {
+// Waits, the play mutex given up meanwhile, until no other start or stop changes the output,
+// and takes the turn; false, at once, when `refused` says the request has no need of it. The
+// turns are taken one at a time, so the output is changed by one request after the other,
+// while a request that changes nothing (a query, a refusal) never waits for one.
+template <class Refused>
+bool TakeTurn(std::unique_lock<std::mutex>& lock, Refused refused) {
     Player& p = player();
-    PlayChannel& c = p.channels[static_cast<std::size_t>(channel)];
+    for (;;) {
+        if (refused()) return false;
+        if (!p.turnTaken) break;
+        p.turnEnded.wait(lock);
+    }
+    p.turnTaken = true;
+    return true;
+}
+
+// Under the play mutex.
+void EndTurn() {
+    Player& p = player();
+    p.turnTaken = false;
+    p.turnEnded.notify_all();
+}
+
+// Ends the sound of a channel whose thread was taken from it, to make way for a higher
+// priority; with the turn, not the mutex.
+void Cut(int channel, std::thread ending) {
     SetCodecPlayOff();
-    c.iRunning = 0;
-    if (c.hThread.joinable()) c.hThread.join();
+    if (ending.joinable()) ending.join();
     ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);
     ABS_Audio_ADEC_Close(channel);
     ABS_Audio_AO_Close();
-    c.iJoinPending = 0;
-    c.iPriority = 0;
-    p.g_iPlayChannel &= ~kChannelBit[static_cast<std::size_t>(channel)];
     std::this_thread::sleep_for(kCutPause);
 }
 
@@ -168,24 +202,41 @@ void Cut(int channel) {
 int Stop(int channel, int priority, const std::uint32_t* generation) {
     if (channel != 0 && channel != 1) return -1;
     Player& p = player();
-    std::lock_guard lock(p.playMutex);
     PlayChannel& c = p.channels[static_cast<std::size_t>(channel)];
-    if (c.iPriority != priority || (p.g_iPlayChannel & (kChannelBit[0] | kChannelBit[1])) == 0) return -1;
-    if (generation != nullptr && *generation != c.generation) return -1;
-    if (c.iRunning != 0) {
+    std::unique_lock lock(p.playMutex);
+    const auto refused = [&] {
+        return c.iPriority != priority || (p.g_iPlayChannel & (kChannelBit[0] | kChannelBit[1])) == 0 ||
+               (generation != nullptr && *generation != c.generation);
+    };
+    if (!TakeTurn(lock, refused)) return -1;
+    const bool running = c.iRunning != 0;
+    std::thread ending;
+    if (running) {
         c.iRunning = 0;
-        if (c.hThread.joinable()) c.hThread.join();
-        c.iJoinPending = 0;
-        if (!Running(0) && !Running(1)) ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);
+        ending = std::move(c.hThread);
+    }
+    const bool lastSound = !Running(0) && !Running(1);
+    lock.unlock();
+    if (ending.joinable()) ending.join();
+    if (running) {
+        if (lastSound) ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);
         ABS_Audio_ADEC_Close(channel);
     }
-    if (!Running(0) && !Running(1)) ABS_Audio_AO_Close();
+    if (lastSound) ABS_Audio_AO_Close();
+    lock.lock();
+    c.iJoinPending = 0;
     Reset(channel);
+    lock.unlock();
     SetCodecPlayOff();
     if (priority == PLAY_PRIO_SNAPSHOT || priority == PLAY_PRIO_PREVIEW || priority == PLAY_PRIO_SECONDCALL ||
         priority == PLAY_PRIO_RING)
         NotifyCallThrSpkBeenClosed();
-    if (c.iStarted != 0 && priority != PLAY_PRIO_TOUCH) std::this_thread::sleep_for(kStopPause);
+    const bool pause = c.iStarted != 0 && priority != PLAY_PRIO_TOUCH;
+    lock.lock();
+    if (pause) p.quietUntil = Clock::now() + kStopPause;
+    EndTurn();
+    lock.unlock();
+    if (pause) std::this_thread::sleep_for(kStopPause);
     return 0;
 }
 
@@ -259,8 +310,9 @@ void* ABS_Audio_PlaySampleFile(void* arg) {
         SelfStop(a->channel, a->generation);
         return nullptr;
     }
-    // The sound starts once the audio path asked for before it has settled.
-    while (Audio_ModesSettled() == 0) {
+    // The sound starts once the audio path asked for before it has settled, and once the pause
+    // after the last stop has passed.
+    while (Audio_ModesSettled() == 0 || Clock::now() < player().quietUntil.load()) {
         if (c.iRunning == 0) return nullptr;
         std::this_thread::sleep_for(kPoll);
     }
@@ -302,27 +354,68 @@ void SelfStopAudio(int channel) {
 int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
     if (path == nullptr) return -1;
     Player& p = player();
-    std::lock_guard lock(p.playMutex);
-    if (p.loopbackOwnsOutput) return -1;
+    std::unique_lock lock(p.playMutex);
+    int refusal = 0;
+    const auto refused = [&] {
+        refusal = 0;
+        if (p.loopbackOwnsOutput)
+            refusal = -1;
+        else if (priority != PLAY_PRIO_NONE && p.s_iPlayPriority >= priority)
+            refusal = -3;
+        return refusal != 0;
+    };
+    if (!TakeTurn(lock, refused)) return refusal;
+    const int priorityBefore = p.s_iPlayPriority;
     if (priority != PLAY_PRIO_NONE) {
-        if (p.s_iPlayPriority >= priority) return -3;
-        if (p.s_iPlayPriority == PLAY_PRIO_PREVIEW) BroadcastStopAudioNotify(1);
-        for (int ch = 0; ch < 2; ++ch)
-            if (Running(ch)) Cut(ch);
+        const bool previewCut = p.s_iPlayPriority == PLAY_PRIO_PREVIEW;
+        std::array<std::thread, 2> ending;
+        std::array<bool, 2> cut{};
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            cut[ch] = Running(static_cast<int>(ch));
+            if (!cut[ch]) continue;
+            p.channels[ch].iRunning = 0;
+            ending[ch] = std::move(p.channels[ch].hThread);
+        }
+        // Lower priorities are refused while the louder sound cuts in.
+        if (cut[0] || cut[1]) p.s_iPlayPriority = priority;
+        lock.unlock();
+        if (previewCut) BroadcastStopAudioNotify(1);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            if (cut[ch]) Cut(static_cast<int>(ch), std::move(ending[ch]));
+        lock.lock();
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            if (!cut[ch]) continue;
+            p.channels[ch].iJoinPending = 0;
+            p.channels[ch].iPriority = 0;
+            p.g_iPlayChannel &= ~kChannelBit[ch];
+        }
     }
-    if (p.g_iPlayChannel & kChannelBit[0]) return -1;
+    if (p.g_iPlayChannel & kChannelBit[0]) {
+        p.s_iPlayPriority = priorityBefore;
+        EndTurn();
+        return -1;
+    }
 
     p.g_iPlayChannel |= kChannelBit[0];
+    p.s_iPlayPriority = priority;
     PlayChannel& c = p.channels[0];
     c.iRunning = 0;  // the last sound's thread has ended, or its channel was freed under it
-    if (c.hThread.joinable()) c.hThread.join();
+    std::thread last = std::move(c.hThread);
+    c.iPriority = priority;
+    const std::uint32_t generation = ++c.generation;
+    lock.unlock();
+    if (last.joinable()) last.join();
     c.iJoinPending = 0;
     c.iPayloadType = PayloadOf(path);
     c.iRunning = 1;
     c.iRepeat = repeat != 0 ? 1 : 0;
-    c.iPriority = priority;
     c.iStarted = 1;
-    const std::uint32_t generation = ++c.generation;
+    const auto failed = [&] {
+        const std::lock_guard relock(p.playMutex);
+        Reset(0);
+        EndTurn();
+        return -1;
+    };
 
     // WAV files play at the rate and channel count of their header.
     int opened = 0;
@@ -333,24 +426,20 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
     } else {
         opened = ABS_Audio_AO_Open(c.iPayloadType, volumeLevel);
     }
-    if (opened != 0) {
-        Reset(0);
-        return -1;
-    }
+    if (opened != 0) return failed();
     if (ABS_Audio_ADEC_Open(c.iPayloadType, 0) != 0) {
         ABS_Audio_AO_Close();
-        Reset(0);
-        return -1;
+        return failed();
     }
     if (ABS_Audio_AO_Start(AUDIO_PREVIEW_ADEC1_TO_AO) != 0) {
         ABS_Audio_AO_Close();
         ABS_Audio_ADEC_Close(0);
-        Reset(0);
-        return -1;
+        return failed();
     }
     auto arg = std::make_unique<PlayArg>(PlayArg{std::string(path).substr(0, 255), 0, generation});
+    std::thread playing;
     try {
-        c.hThread = std::thread(ABS_Audio_PlaySampleFile, arg.get());
+        playing = std::thread(ABS_Audio_PlaySampleFile, arg.get());
         arg.release();  // the thread owns it now
     } catch (const std::system_error& e) {
         errno = e.code().value();
@@ -358,10 +447,11 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
         ABS_Audio_AO_Close();
         ABS_Audio_ADEC_Close(0);
         ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);
-        Reset(0);
-        return -1;
+        return failed();
     }
-    p.s_iPlayPriority = priority;
+    lock.lock();
+    c.hThread = std::move(playing);
+    EndTurn();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -48,8 +49,11 @@ struct AudioCtrl {
     OSA_BUFTAB_S aiTab{};
     SOUND_HANDLE hAiSound = nullptr;
     // The output is opened and closed by whichever thread plays, and written and queried by the
-    // tasks and the players meanwhile.
+    // tasks and the players meanwhile. A write, which waits while the device's buffer is full,
+    // holds no lock: it is counted, and the output is deleted once no write uses it.
     std::mutex aoLock;
+    std::condition_variable aoWritten;
+    int aoWriters = 0;
     SOUND_HANDLE hAoSound = nullptr;
     OSA_BUFTAB_S aencTab{};
     SENC1_HANDLE hSenc = nullptr;
@@ -118,8 +122,25 @@ bool HasOutput() {
 // Nothing is written while the output is closed.
 void WriteOutput(const void* data, int len) {
     AudioCtrl& c = ctrl();
+    SOUND_HANDLE output = nullptr;
+    {
+        const std::lock_guard lock(c.aoLock);
+        if (c.hAoSound == nullptr) return;
+        output = c.hAoSound;
+        ++c.aoWriters;
+    }
+    Sound_oss_Write(output, data, len);
     const std::lock_guard lock(c.aoLock);
-    if (c.hAoSound != nullptr) Sound_oss_Write(c.hAoSound, data, len);
+    if (--c.aoWriters == 0) c.aoWritten.notify_all();
+}
+
+// Takes the output away from new writes and deletes it once the writes under way have ended.
+int DeleteOutput(std::unique_lock<std::mutex>& lock) {
+    AudioCtrl& c = ctrl();
+    const SOUND_HANDLE output = c.hAoSound;
+    c.hAoSound = nullptr;
+    c.aoWritten.wait(lock, [&c] { return c.aoWriters == 0; });
+    return Sound_oss_Delete(output);
 }
 
 void AiToAo(std::atomic<bool>& stop) {
@@ -253,18 +274,15 @@ int TI_MPI_AO_Open(SOUND_ATTRS_S* attrs) {
     if (attrs == nullptr) return AUDIO_ERR_AO_NULL_ATTR;
     attrs->iMode = 0;
     AudioCtrl& c = ctrl();
-    const std::lock_guard lock(c.aoLock);
-    Sound_oss_Delete(c.hAoSound);
+    std::unique_lock lock(c.aoLock);
+    DeleteOutput(lock);
     c.hAoSound = Sound_oss_Create(attrs);
     return c.hAoSound != nullptr ? 0 : AUDIO_ERR_AO_DEVICE;
 }
 
 int TI_MPI_AO_Close() {
-    AudioCtrl& c = ctrl();
-    const std::lock_guard lock(c.aoLock);
-    const int r = Sound_oss_Delete(c.hAoSound);
-    c.hAoSound = nullptr;
-    return r;
+    std::unique_lock lock(ctrl().aoLock);
+    return DeleteOutput(lock);
 }
 
 int TI_MPI_AI_Open(SOUND_ATTRS_S* attrs) {

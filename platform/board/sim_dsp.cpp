@@ -200,17 +200,22 @@ struct SimDsp final : SimDevice {
         const auto now = Clock::now();
         if (playedOutAt_ < now) playedOutAt_ = now;
         playedOutAt_ += Duration(n);
+        const int channels = channels_;
+        // The samples go out with the device's state free: a query of its room never waits for
+        // the output, which may be slow (a file, the desktop's sound).
+        lock.unlock();
         const SimMixerState mixer = SimMixerLoad();
         std::vector<std::uint8_t> scaled(static_cast<const std::uint8_t*>(buf),
                                          static_cast<const std::uint8_t*>(buf) + n);
         for (std::size_t i = 0; i + 1 < n; i += 2) {
-            const bool right = channels_ == 2 && (i / 2) % 2 == 1;
+            const bool right = channels == 2 && (i / 2) % 2 == 1;
             const int volume = right ? mixer.volumeRight : mixer.volumeLeft;
             const auto s = static_cast<std::int16_t>(scaled[i] | (scaled[i + 1] << 8));
             const auto v = static_cast<std::uint16_t>(s * volume / 100);
             scaled[i] = static_cast<std::uint8_t>(v);
             scaled[i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
+        const std::lock_guard playing(outputGuard_);
         PlayStream(*output_, scaled);
         return static_cast<ssize_t>(n);
     }
@@ -258,6 +263,7 @@ private:
         rate_ = rate;
         channels_ = channels;
         readBytes_ = 0;
+        const std::lock_guard playing(outputGuard_);
         if (output_) BeginStream(*output_, Format());
     }
     Clock::duration Duration(std::size_t bytes) const {
@@ -273,6 +279,7 @@ private:
     }
 
     std::mutex guard_;
+    std::mutex outputGuard_;  // the output's stream, in the order it is written; taken after guard_
     bool reading_ = false;
     bool writing_ = false;
     int rate_ = 8000;  // OSS defaults

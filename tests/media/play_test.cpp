@@ -1,19 +1,81 @@
 // Tone and sound playback: what reaches the loudspeaker, priorities, loops and volumes.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <vector>
 
 #include "media_test_util.h"
 
 namespace {
 thread_local int tlDiskSyncs = 0;  // of the thread that counts them
+
+// A pause of one length, taken by one thread, held until the test lets it go: the tests look at
+// what other threads can do meanwhile, never at how long anything takes.
+struct HeldPause {
+    std::mutex guard;
+    std::condition_variable changed;
+    std::thread::id holder;
+    std::chrono::nanoseconds length{};
+    bool held = false;
+    bool released = false;
+
+    // Arms the pause; the thread that will take it claims it.
+    void Arm(std::chrono::nanoseconds pause) {
+        const std::lock_guard lock(guard);
+        holder = {};
+        length = pause;
+        held = released = false;
+    }
+    void Claim() {
+        const std::lock_guard lock(guard);
+        holder = std::this_thread::get_id();
+    }
+    // The interposed sleep's question: true once the pause was held and let go.
+    bool Take(const timespec& t) {
+        const auto asked = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        std::unique_lock lock(guard);
+        if (length.count() == 0 || holder != std::this_thread::get_id() || asked != length) return false;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        holder = {};
+        return true;
+    }
+    bool AwaitHeld() {
+        std::unique_lock lock(guard);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; });
+    }
+    void Release() {
+        const std::lock_guard lock(guard);
+        released = true;
+        changed.notify_all();
+    }
+};
+HeldPause& heldPause() {
+    static HeldPause h;
+    return h;
+}
 }  // namespace
+
+// The player's pauses (std::this_thread::sleep_for) come here.
+extern "C" int nanosleep(const timespec* asked, timespec* left) {
+    if (asked != nullptr && heldPause().Take(*asked)) return 0;
+    return static_cast<int>(syscall(SYS_nanosleep, asked, left));
+}
+extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* asked, timespec* left) {
+    if (asked != nullptr && flags == 0 && heldPause().Take(*asked)) return 0;
+    return syscall(SYS_clock_nanosleep, clock, flags, asked, left) == 0 ? 0 : errno;
+}
 
 // The program's syncs are counted per thread, then done as asked.
 extern "C" int fsync(int fd) {
@@ -132,6 +194,121 @@ TEST_F(Playback, TheCutSoundStopsAndTheNewOneIsHeard) {
     const PlayedSound played = Speaker();
     EXPECT_EQ(played.format.sampleRate, 8000U);
     EXPECT_NEAR(played.Seconds(), 0.3, 0.05);
+}
+
+// While a start or a stop waits (for the sound's thread to end, for its pause), the player's
+// lock is free: another thread's requests go through, and keep the priorities (a louder sound
+// that cuts in refuses the lower ones). Each case holds the player in its wait until the other
+// thread's requests have returned, or until a bound has passed when they do not return.
+TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
+    const std::string ring = Put("/tmp/ring.wav", WavBytes({16000, 1, 3.0, 440, 0.5}));
+    const std::string alarm = Put("/tmp/alarm.wav", WavBytes({16000, 1, 0.3, 800, 0.5}));
+    const std::string click = Put("/tmp/click.wav", WavBytes({16000, 1, 0.05, 2000, 0.5}));
+    // A recording whose thread waits for it to be opened (a pipe nobody writes yet): the sound's
+    // thread cannot end until the test lets it.
+    const std::string stuck = "/tmp/stuck.g711";
+    ASSERT_EQ(mkfifo(root.path(stuck).c_str(), 0600), 0);
+    // Opened for writing (and reading, which never waits), it lets the sound's thread open it.
+    const auto unstick = [&] { return open(root.path(stuck).c_str(), O_RDWR); };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<int()> act;  // on a thread of its own
+        int actResult;
+        std::chrono::milliseconds held;  // the pause held, 0: the join is held instead
+        std::function<void()> others;    // another thread's requests, checked there
+    };
+    const std::vector<Case> cases = {
+        {"a louder sound cuts in: its pause",
+         [&] { ASSERT_EQ(play_audio_loop(ring.c_str(), PLAY_PRIO_RING, 3), 0); },
+         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, 50ms,
+         [&] {
+             EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_ALARM);
+             EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), -3);
+             EXPECT_EQ(play_audio_stop(1, PLAY_PRIO_TOUCH), -1);
+         }},
+        {"a louder sound cuts in: the join of the sound's thread",
+         [&] { ASSERT_EQ(play_audio_once(stuck.c_str(), PLAY_PRIO_PREVIEW, 3), 0); },
+         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, 0ms,
+         [&] {
+             EXPECT_EQ(GetPlayChannel(), 0);
+             EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), -3);
+         }},
+        {"a stop: its pause", [&] { ASSERT_EQ(play_audio_loop(ring.c_str(), PLAY_PRIO_RING, 3), 0); },
+         [&] { return play_audio_stop(0, PLAY_PRIO_RING); }, 0, 40ms,
+         [&] {
+             EXPECT_EQ(GetPlayChannel(), -1);
+             EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), 0);
+             EXPECT_EQ(play_audio_stop(0, PLAY_PRIO_TOUCH), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const int notified = neighbours().stopNotified;
+        std::promise<int> acted;
+        heldPause().Arm(c.held);
+        std::thread actor([&] {
+            heldPause().Claim();
+            acted.set_value(c.act());
+        });
+        // The cut's start shows: the page that plays the preview is told before its thread is
+        // joined.
+        const bool waiting = c.held.count() > 0
+                                 ? heldPause().AwaitHeld()
+                                 : WaitFor([&] { return neighbours().stopNotified > notified; }, 10000ms);
+        auto others = std::async(std::launch::async, c.others);
+        const bool through = waiting && others.wait_for(10s) == std::future_status::ready;
+        heldPause().Release();
+        const int writer = unstick();
+        others.get();
+        actor.join();
+        if (writer >= 0) close(writer);
+        ASSERT_TRUE(waiting);
+        EXPECT_TRUE(through) << "the requests waited for the player";
+        EXPECT_EQ(acted.get_future().get(), c.actResult);
+        CheckIfhaveAudioPlay();
+        ASSERT_TRUE(WaitIdle());
+    }
+}
+
+// A write that waits for room in the sound device holds up no other use of the output: the
+// playing sound's query of what is left to play goes on.
+TEST_F(Playback, TheOutputIsQueriedWhileAWriteWaitsForTheDevice) {
+    struct Held {
+        std::mutex guard;
+        std::condition_variable changed;
+        bool writing = false;
+        bool released = false;
+    };
+    static Held held;
+    struct WaitingOutput final : SimSoundOutput {
+        void Begin(const WavFormat&) override {}
+        void Play(std::span<const std::uint8_t>) override {
+            std::unique_lock lock(held.guard);
+            held.writing = true;
+            held.changed.notify_all();
+            held.changed.wait(lock, [] { return held.released; });
+        }
+    };
+    SimSetSoundOutput([]() -> std::unique_ptr<SimSoundOutput> { return std::make_unique<WaitingOutput>(); });
+    const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 1.0, 440, 0.5}));
+    ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+    {
+        std::unique_lock lock(held.guard);
+        ASSERT_TRUE(held.changed.wait_for(lock, 10s, [] { return held.writing; }));
+    }
+    auto query = std::async(std::launch::async, [] { return TI_MPI_AO_QueryDrained(); });
+    const bool through = query.wait_for(10s) == std::future_status::ready;
+    {
+        const std::lock_guard lock(held.guard);
+        held.released = true;
+        held.changed.notify_all();
+    }
+    EXPECT_TRUE(through) << "the query waited for the write";
+    query.get();
+    ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
+    SimSetSoundOutput(nullptr);
 }
 
 TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {
