@@ -134,6 +134,11 @@ struct SimDsp final : SimDevice {
         writing_ = mode == O_WRONLY || mode == O_RDWR;
         if (writing_) {
             output_ = outputFactory().load()();
+            {
+                SpeakerRecord& r = speakerRecord();
+                const std::lock_guard lock(r.guard);
+                ++r.played.opened;
+            }
             BeginStream(*output_, Format());
         }
         if (reading_) microphone_ = Microphone::Load();

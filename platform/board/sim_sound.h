@@ -34,11 +34,12 @@ struct SimSoundOutput {
 using SimSoundOutputFactory = std::unique_ptr<SimSoundOutput> (*)();
 void SimSetSoundOutput(SimSoundOutputFactory factory);
 
-// What the loudspeaker was given in this process, whatever output plays it: how many streams
-// began (each open of /dev/dsp for output, each change of its format) and the last one's format
-// and frames, from its first sample on. A stream opened and closed before its first samples
-// counts with no frames.
+// What the loudspeaker was given in this process, whatever output plays it: how many times
+// /dev/dsp was opened for output, how many streams began (each such open, each change of its
+// format) and the last one's format and frames, from its first sample on. A stream opened and
+// closed before its first samples counts with no frames.
 struct SimSpeakerRecord {
+    int opened = 0;  // opens of the device for output
     int streams = 0;
     WavFormat format{};
     std::uint64_t frames = 0;

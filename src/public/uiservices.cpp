@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cfgResource.h"
@@ -45,7 +49,6 @@ constexpr int kKeypadHideMsg = MSG_SHOWWINDOW;
 
 struct Services {
     std::array<PLOGFONT, FONT_COUNT> fonts{};
-    int touchChannel = 0;
     std::array<char, TITLE_BUFFER_SIZE> title{};
     HWND keypad = HWND_INVALID;
     int keypadStatus = 0;
@@ -58,12 +61,98 @@ Services& services() {
     return s;
 }
 
-bool IsValidWindow(HWND h) {
-    return h != 0 && h != HWND_INVALID;
+// The touch tones are played by a thread of their own, one after the other as the taps asked
+// for them: a tap never waits for the player, which may still be ending the last tone (joining
+// its thread, closing the output).
+class TouchTones {
+public:
+    TouchTones() { GetPlayAudioPriority(); }  // the player is made first: it outlives the thread
+    ~TouchTones() {
+        {
+            const std::lock_guard lock(guard_);
+            ending_ = true;
+        }
+        asked_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Post() {
+        {
+            std::unique_lock lock(guard_);
+            ++pending_;
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread(&TouchTones::Run, this);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the tap plays its tone itself.
+                    pending_ = 0;
+                    lock.unlock();
+                    Play();
+                    return;
+                }
+            }
+        }
+        asked_.notify_one();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(guard_);
+        for (;;) {
+            asked_.wait(lock, [this] { return ending_ || pending_ > 0; });
+            if (ending_) return;
+            --pending_;
+            lock.unlock();
+            Play();
+            lock.lock();
+        }
+    }
+    // The last tone is stopped first: a tone of the same priority would be refused.
+    void Play() {
+        play_audio_stop(channel_, PLAY_PRIO_TOUCH);
+        const int channel = play_audio_once(TOUCH_TONE_FILE, PLAY_PRIO_TOUCH, kTouchToneVolume);
+        if (channel >= 0) channel_ = channel;
+    }
+
+    std::mutex guard_;
+    std::condition_variable asked_;
+    int pending_ = 0;
+    bool ending_ = false;
+    std::thread thread_;
+    int channel_ = 0;  // on the tones' thread only
+};
+
+TouchTones& touchTones() {
+    static TouchTones t;
+    return t;
 }
 
 bool IsCallState(int state) {
     return state == SYSTEM_IN_CALL || state == SYSTEM_MONITOR || state == SYSTEM_MONITOR_TALK;
+}
+
+// Whether a sound may play, and its audio path asked for: 0, or the refusal. The path is asked
+// for on the caller's thread, in the order of its audio requests, without waiting for it.
+int RouteLocalSound(const char* file, int priority) {
+    // The player would take a missing file and play nothing for as long as the page waits.
+    if (OSA_FileIsExist(file) == 0) return PLAY_NO_FILE;
+    if (IsCallState(GetSystemState())) {
+        // The talk path stays as the call set it: only snapshot clicks and the ring may sound.
+        if (priority == PLAY_PRIO_SNAPSHOT || priority == kPrioCallNotice) {
+            PF_Trace("don't set audio channel\n");
+        } else if (priority == PLAY_PRIO_RING) {
+            Audio_Control(kAudioPathLocal);
+        } else {
+            return -1;
+        }
+    } else {
+        // The page's paint does not wait for the codec to settle: the sound's start does.
+        Audio_ControlLater(kAudioPathLocal);
+    }
+    return 0;
+}
+
+bool IsValidWindow(HWND h) {
+    return h != 0 && h != HWND_INVALID;
 }
 
 // The time as the settings ask: formats 1 and 2 are the 12-hour clock.
@@ -245,21 +334,7 @@ int FormatTime(DATE_TIME_S* dt, char* time) {
 }
 
 int Local_Play_audio(int loop, const char* file, int priority, int volume) {
-    // The player would take a missing file and play nothing for as long as the page waits.
-    if (OSA_FileIsExist(file) == 0) return PLAY_NO_FILE;
-    if (IsCallState(GetSystemState())) {
-        // The talk path stays as the call set it: only snapshot clicks and the ring may sound.
-        if (priority == PLAY_PRIO_SNAPSHOT || priority == kPrioCallNotice) {
-            PF_Trace("don't set audio channel\n");
-        } else if (priority == PLAY_PRIO_RING) {
-            Audio_Control(kAudioPathLocal);
-        } else {
-            return -1;
-        }
-    } else {
-        // The page's paint does not wait for the codec to settle: the sound's start does.
-        Audio_ControlLater(kAudioPathLocal);
-    }
+    if (const int refused = RouteLocalSound(file, priority); refused != 0) return refused;
     return loop ? play_audio_loop(file, priority, volume) : play_audio_once(file, priority, volume);
 }
 
@@ -281,11 +356,9 @@ int PlayTouchScreenTone() {
     if (GetTouchToneStatus() == 0 || services().toneHeldBy > 0) return 0;
     const int state = GetSystemState();
     if (state != SYSTEM_IDLE && state != SYSTEM_STATE_5) return -1;
-    auto& s = services();
-    play_audio_stop(s.touchChannel, PLAY_PRIO_TOUCH);
-    const int channel = Local_Play_audio(0, TOUCH_TONE_FILE, PLAY_PRIO_TOUCH, kTouchToneVolume);
-    if (channel >= 0) s.touchChannel = channel;
-    return channel;
+    if (const int refused = RouteLocalSound(TOUCH_TONE_FILE, PLAY_PRIO_TOUCH); refused != 0) return refused;
+    touchTones().Post();
+    return 0;
 }
 
 // The hold is no setting: the stored switch, which the audio page shows and stores, stays.

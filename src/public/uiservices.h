@@ -56,8 +56,9 @@ int PlayRecording(HWND page, const char* file, int priority, int volume);
 // A page's use of a stored recording whose file is gone is refused with the error box that
 // PlayRecording shows: 1 when refused, 0 when the file is there.
 int RefuseGoneRecording(HWND page, const char* file);
-// The press sound of every control: cuts the previous one. Its channel; -1 when it did not play
-// (0 while the touch tone is switched off).
+// The press sound of every control, played on a thread of its own in the order of the taps
+// (each cuts the previous one): 0 when asked for (and while the touch tone is switched off),
+// -1 when the station's state refuses it, PLAY_NO_FILE without its file.
 int PlayTouchScreenTone();
 // A page that opens holds the touch tone off for 50 ms, without touching the stored switch;
 // resuming ends that page's hold once. Pages opened within each other's 50 ms hold it together.

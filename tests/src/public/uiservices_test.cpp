@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -309,10 +312,12 @@ TEST_F(Sounds, MessageBoxesSoundByKind) {
 TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
     ASSERT_EQ(SetTouchToneStatus(1), 1);
     ClearSpeaker();
+    const int opened = SimSpeakerPlayed().opened;
     ASSERT_GE(PlayTouchScreenTone(), 0);
     // Without the cut, a second sound of the same priority would be refused.
     ASSERT_GE(PlayTouchScreenTone(), 0);
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(
+        WaitFor([&] { return SimSpeakerPlayed().opened == opened + 2 && GetPlayChannel() == -1; }, 5s));
     const PlayedSound played = Speaker();
     ASSERT_TRUE(played.valid);
     EXPECT_NEAR(played.Frequency(), 2000, 100);
@@ -325,6 +330,49 @@ TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
     EXPECT_EQ(PlayTouchScreenTone(), 0);
     EXPECT_EQ(GetPlayChannel(), -1);
     EXPECT_FALSE(std::filesystem::exists(Root().path("sim/speaker.wav")));
+}
+
+// A tap's tone never waits for the player: here the last tone cannot end, its output waiting
+// for a write the device does not take, and the next tap still goes on at once; its tone
+// follows once the device takes the write.
+TEST_F(Sounds, ATapGoesOnWhileTheLastToneCannotEnd) {
+    struct Held {
+        std::mutex guard;
+        std::condition_variable changed;
+        bool writing = false;
+        bool released = false;
+    };
+    static Held held;
+    struct WaitingOutput final : SimSoundOutput {
+        void Begin(const WavFormat&) override {}
+        void Play(std::span<const std::uint8_t>) override {
+            std::unique_lock lock(held.guard);
+            held.writing = true;
+            held.changed.notify_all();
+            held.changed.wait(lock, [] { return held.released; });
+        }
+    };
+    SimSetSoundOutput([]() -> std::unique_ptr<SimSoundOutput> { return std::make_unique<WaitingOutput>(); });
+    ASSERT_EQ(SetTouchToneStatus(1), 1);
+    const int opened = SimSpeakerPlayed().opened;
+    ASSERT_GE(PlayTouchScreenTone(), 0);
+    {
+        std::unique_lock lock(held.guard);
+        ASSERT_TRUE(held.changed.wait_for(lock, 10s, [] { return held.writing; }));
+    }
+    auto tap = std::async(std::launch::async, [] { return PlayTouchScreenTone(); });
+    const bool through = tap.wait_for(10s) == std::future_status::ready;
+    {
+        const std::lock_guard lock(held.guard);
+        held.released = true;
+        held.changed.notify_all();
+    }
+    EXPECT_TRUE(through) << "the tap waited for the last tone to end";
+    EXPECT_GE(tap.get(), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return SimSpeakerPlayed().opened == opened + 2 && GetPlayChannel() == -1; }, 5s));
+    SimSetSoundOutput(nullptr);
+    ASSERT_EQ(SetTouchToneStatus(0), 1);
 }
 
 // Pages opened within each other's first 50 ms hold the touch tone off together; the stored
@@ -348,7 +396,10 @@ TEST_F(Sounds, APageOpeningHoldsTheTouchToneWithoutChangingTheSwitch) {
     EXPECT_EQ(GetWindowAdditionalData(first), 1234u);
     ResumeKeyTone(second);
     ResumeKeyTone(second);  // nothing left to end
+    const int opened = SimSpeakerPlayed().opened;
     EXPECT_GE(PlayTouchScreenTone(), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return SimSpeakerPlayed().opened == opened + 1 && GetPlayChannel() == -1; }, 5s));
     ASSERT_EQ(SetTouchToneStatus(0), 1);
     SuspendKeyTone(first);
     ResumeKeyTone(first);
