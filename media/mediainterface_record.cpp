@@ -35,13 +35,17 @@ Recorder& recorder() {
     return r;
 }
 
+// The recording keeps its sound once the audio path asked for before it has settled: what
+// comes before is taken from the encoder and dropped.
 void RecordFile(File file) {
     Recorder& r = recorder();
+    bool settled = false;
     while (r.iRunning != 0) {
         AUDIO_STREAM_S stream{};
         if (TI_MPI_AENC_GetStream(&stream) != 0) continue;
+        settled = settled || Audio_ModesSettled() != 0;
         // A frame that cannot be written is lost; the recording goes on.
-        std::fwrite(stream.pStream, 1, static_cast<std::size_t>(stream.u32Len), file.get());
+        if (settled) std::fwrite(stream.pStream, 1, static_cast<std::size_t>(stream.u32Len), file.get());
         TI_MPI_AENC_ReleaseStream(&stream);
     }
 }

@@ -154,7 +154,8 @@ void StartPlayback(HWND page) {
     const int time = CheckFilePlayTime(path);
     const int channel = PlayRecording(page, path, kVoicePriority, kVoiceVolume);
     if (channel < 0) return;  // refused (a call, no file): the audio path stays as it is
-    Audio_Control(AUDIO_PATH_PLAYBACK);
+    // The page goes on while the codec settles; the recording starts once it has.
+    Audio_ControlLater(AUDIO_PATH_PLAYBACK);
     s.channel = channel;
     SetBTFGPicture(page, IDC_HISTORYDETAIL_PLAY, kStopIcon);
     SendDlgItemMessage(page, IDC_HISTORYDETAIL_PROGRESS, MSG_PB_SETRANGE, 0,
@@ -381,7 +382,7 @@ void OnSoundEnded(HWND page) {
     SendDlgItemMessage(page, IDC_HISTORYDETAIL_PROGRESS, MSG_PB_STOP, 0, 0);
     s.playing = 0;
     s.channel = -1;
-    Audio_Control(AUDIO_PATH_IDLE);
+    Audio_ControlLater(AUDIO_PATH_IDLE);
 }
 
 void DestroyPage(HWND page) {

@@ -43,9 +43,11 @@ bool ScreenDark() {
     return IsScreenSaverRunning() != 0 || GetLcdBackLightState() == 0;
 }
 
+// Asked for in turn with the other changes of the audio path; the GUI thread goes on while
+// the codec settles.
 void ResetAudioPath() {
-    Audio_Control(kAudioResetMode);
-    Audio_Control(kAudioIdleMode);
+    Audio_ControlLater(kAudioResetMode);
+    Audio_ControlLater(kAudioIdleMode);
 }
 
 // 03:51:23 and 15:51:23.

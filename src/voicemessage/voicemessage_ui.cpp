@@ -329,7 +329,8 @@ void VM_RecordStart(HWND dlg) {
     ShowRecordIcon(dlg, true);
     std::memset(s.recordPath, 0, sizeof s.recordPath);
     VMCreateNewFileName(s.recordPath);
-    if (GetAudioDeviceFlag() != 0) Audio_Control(kCodecRecordPath);
+    // The page goes on while the codec settles; the recording keeps its sound from then on.
+    if (GetAudioDeviceFlag() != 0) Audio_ControlLater(kCodecRecordPath);
     MicCtrlOff();
     Audio_record_start(s.recordPath);
 }

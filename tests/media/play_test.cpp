@@ -14,68 +14,12 @@
 #include <mutex>
 #include <vector>
 
+#include "held_pause.h"
 #include "media_test_util.h"
 
 namespace {
 thread_local int tlDiskSyncs = 0;  // of the thread that counts them
-
-// A pause of one length, taken by one thread, held until the test lets it go: the tests look at
-// what other threads can do meanwhile, never at how long anything takes.
-struct HeldPause {
-    std::mutex guard;
-    std::condition_variable changed;
-    std::thread::id holder;
-    std::chrono::nanoseconds length{};
-    bool held = false;
-    bool released = false;
-
-    // Arms the pause; the thread that will take it claims it.
-    void Arm(std::chrono::nanoseconds pause) {
-        const std::lock_guard lock(guard);
-        holder = {};
-        length = pause;
-        held = released = false;
-    }
-    void Claim() {
-        const std::lock_guard lock(guard);
-        holder = std::this_thread::get_id();
-    }
-    // The interposed sleep's question: true once the pause was held and let go.
-    bool Take(const timespec& t) {
-        const auto asked = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-        std::unique_lock lock(guard);
-        if (length.count() == 0 || holder != std::this_thread::get_id() || asked != length) return false;
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-        holder = {};
-        return true;
-    }
-    bool AwaitHeld() {
-        std::unique_lock lock(guard);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; });
-    }
-    void Release() {
-        const std::lock_guard lock(guard);
-        released = true;
-        changed.notify_all();
-    }
-};
-HeldPause& heldPause() {
-    static HeldPause h;
-    return h;
-}
 }  // namespace
-
-// The player's pauses (std::this_thread::sleep_for) come here.
-extern "C" int nanosleep(const timespec* asked, timespec* left) {
-    if (asked != nullptr && heldPause().Take(*asked)) return 0;
-    return static_cast<int>(syscall(SYS_nanosleep, asked, left));
-}
-extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* asked, timespec* left) {
-    if (asked != nullptr && flags == 0 && heldPause().Take(*asked)) return 0;
-    return syscall(SYS_clock_nanosleep, clock, flags, asked, left) == 0 ? 0 : errno;
-}
 
 // The program's syncs are counted per thread, then done as asked.
 extern "C" int fsync(int fd) {
@@ -247,19 +191,16 @@ TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
         c.before();
         const int notified = neighbours().stopNotified;
         std::promise<int> acted;
-        heldPause().Arm(c.held);
-        std::thread actor([&] {
-            heldPause().Claim();
-            acted.set_value(c.act());
-        });
+        heldpause::Arm(c.held);
+        std::thread actor([&] { acted.set_value(c.act()); });
         // The cut's start shows: the page that plays the preview is told before its thread is
         // joined.
         const bool waiting = c.held.count() > 0
-                                 ? heldPause().AwaitHeld()
+                                 ? heldpause::AwaitHeld()
                                  : WaitFor([&] { return neighbours().stopNotified > notified; }, 10000ms);
         auto others = std::async(std::launch::async, c.others);
         const bool through = waiting && others.wait_for(10s) == std::future_status::ready;
-        heldPause().Release();
+        heldpause::Release();
         const int writer = unstick();
         others.get();
         actor.join();

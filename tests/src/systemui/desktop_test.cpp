@@ -6,22 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "VallornProtocolAnalyse.h"
+#include "board_ioctl.h"
 #include "board_trace.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "gui_fixture.h"
 #include "gui_picture.h"
+#include "held_pause.h"
 #include "main.h"
 #include "miscellan.h"
 #include "modal_script.h"
@@ -42,6 +47,7 @@
 #include "uiservices.h"
 #include "vorn_desktop.h"
 #include "vorn_devicemodel.h"
+#include "wait_bound.h"
 #include "watchdog.h"
 #include "winlist.h"
 #include "zel_control.h"
@@ -316,6 +322,10 @@ protected:
     // The audio chip's requests the tick made.
     std::size_t Tick() {
         SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0);
+        // The audio path's changes are applied after the tick, in their turn.
+        const auto until = DeadlineAfter(10s);
+        while (Audio_ModesSettled() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
         std::size_t n = 0;
         for (const auto& r : board_.Take()) n += r.chip == "misc_control" ? 0 : 1;
         return n;
@@ -372,6 +382,46 @@ TEST_P(DesktopTick, EachTickFeedsTheWatchdogAndTheAudioPathIsResetOnlyWhileDark)
             EXPECT_EQ(Tick() != 0, dark) << hour;
         }
     }
+}
+
+// The reset of the audio path while the screen is dark is asked for by the GUI thread, which
+// goes on at once: here the codec cannot end its settling for a change asked before (the local
+// sound's), and the tick that resets still returns; the reset follows that change.
+TEST_P(DesktopTick, TheResetWhileDarkGoesOnWhileTheCodecSettles) {
+    SetScreenSleep(1);
+    board_.Take();
+    ASSERT_GT(TicksToReset(301), 0);
+    for (int i = 1; i < 300; ++i) ASSERT_EQ(Tick(), 0u) << i;
+    heldpause::Arm(15ms);  // the local sound's first settling
+    Audio_ControlLater(1);
+    ASSERT_TRUE(heldpause::AwaitHeld());
+    std::mutex guard;
+    std::condition_variable returned;
+    bool ticked = false;
+    bool bound = false;
+    std::thread watch([&] {
+        std::unique_lock lock(guard);
+        bound = !returned.wait_for(lock, 10s, [&] { return ticked; });
+        heldpause::Release();
+    });
+    SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0);
+    {
+        const std::lock_guard lock(guard);
+        ticked = true;
+        returned.notify_all();
+    }
+    watch.join();
+    EXPECT_FALSE(bound) << "the tick waited for the codec to settle";
+    const auto until = DeadlineAfter(10s);
+    while (Audio_ModesSettled() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    const auto requests = board_.Take();
+    const auto local =
+        std::find(requests.begin(), requests.end(), BoardRequest{"cx20707", CX20707_IOC_MODE, 0x400});
+    ASSERT_NE(local, requests.end()) << testing::PrintToString(requests);
+    EXPECT_NE(std::find(local, requests.end(), BoardRequest{"cx20707", CX20707_IOC_SUSPEND, std::nullopt}),
+              requests.end())
+        << "the reset follows the local sound's change: " << testing::PrintToString(requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopTick, testing::Bool(),
