@@ -226,13 +226,13 @@ int Stop(int channel, int priority, const std::uint32_t* generation) {
     lock.lock();
     c.iJoinPending = 0;
     Reset(channel);
-    lock.unlock();
+    // Told with the channel's release: whoever finds the player idle (the call thread, at this
+    // notice) finds the speaker switched off and the notice given.
     SetCodecPlayOff();
     if (priority == PLAY_PRIO_SNAPSHOT || priority == PLAY_PRIO_PREVIEW || priority == PLAY_PRIO_SECONDCALL ||
         priority == PLAY_PRIO_RING)
         NotifyCallThrSpkBeenClosed();
     const bool pause = c.iStarted != 0 && priority != PLAY_PRIO_TOUCH;
-    lock.lock();
     if (pause) p.quietUntil = Clock::now() + kStopPause;
     EndTurn();
     lock.unlock();
