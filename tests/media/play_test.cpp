@@ -6,15 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <mutex>
 #include <vector>
 
 #include "held_pause.h"
+#include "held_speaker.h"
 #include "media_test_util.h"
 
 namespace {
@@ -216,40 +215,16 @@ TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
 // A write that waits for room in the sound device holds up no other use of the output: the
 // playing sound's query of what is left to play goes on.
 TEST_F(Playback, TheOutputIsQueriedWhileAWriteWaitsForTheDevice) {
-    struct Held {
-        std::mutex guard;
-        std::condition_variable changed;
-        bool writing = false;
-        bool released = false;
-    };
-    static Held held;
-    struct WaitingOutput final : SimSoundOutput {
-        void Begin(const WavFormat&) override {}
-        void Play(std::span<const std::uint8_t>) override {
-            std::unique_lock lock(held.guard);
-            held.writing = true;
-            held.changed.notify_all();
-            held.changed.wait(lock, [] { return held.released; });
-        }
-    };
-    SimSetSoundOutput([]() -> std::unique_ptr<SimSoundOutput> { return std::make_unique<WaitingOutput>(); });
+    heldspeaker::Hold();
     const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 1.0, 440, 0.5}));
     ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
-    {
-        std::unique_lock lock(held.guard);
-        ASSERT_TRUE(held.changed.wait_for(lock, 10s, [] { return held.writing; }));
-    }
+    ASSERT_TRUE(heldspeaker::AwaitWriting());
     auto query = std::async(std::launch::async, [] { return TI_MPI_AO_QueryDrained(); });
     const bool through = query.wait_for(10s) == std::future_status::ready;
-    {
-        const std::lock_guard lock(held.guard);
-        held.released = true;
-        held.changed.notify_all();
-    }
+    heldspeaker::Release();
     EXPECT_TRUE(through) << "the query waited for the write";
     query.get();
     ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
-    SimSetSoundOutput(nullptr);
 }
 
 TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {

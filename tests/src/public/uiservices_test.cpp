@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,6 +19,7 @@
 #include "driverinterface.h"
 #include "gui_fixture.h"
 #include "gui_picture.h"
+#include "held_speaker.h"
 #include "langtable.h"
 #include "mediainterface.h"
 #include "onCfgFile.h"
@@ -336,42 +335,18 @@ TEST_F(Sounds, AQuickSecondTapCutsTheFirstTouchTone) {
 // for a write the device does not take, and the next tap still goes on at once; its tone
 // follows once the device takes the write.
 TEST_F(Sounds, ATapGoesOnWhileTheLastToneCannotEnd) {
-    struct Held {
-        std::mutex guard;
-        std::condition_variable changed;
-        bool writing = false;
-        bool released = false;
-    };
-    static Held held;
-    struct WaitingOutput final : SimSoundOutput {
-        void Begin(const WavFormat&) override {}
-        void Play(std::span<const std::uint8_t>) override {
-            std::unique_lock lock(held.guard);
-            held.writing = true;
-            held.changed.notify_all();
-            held.changed.wait(lock, [] { return held.released; });
-        }
-    };
-    SimSetSoundOutput([]() -> std::unique_ptr<SimSoundOutput> { return std::make_unique<WaitingOutput>(); });
+    heldspeaker::Hold();
     ASSERT_EQ(SetTouchToneStatus(1), 1);
     const int opened = SimSpeakerPlayed().opened;
     ASSERT_GE(PlayTouchScreenTone(), 0);
-    {
-        std::unique_lock lock(held.guard);
-        ASSERT_TRUE(held.changed.wait_for(lock, 10s, [] { return held.writing; }));
-    }
+    ASSERT_TRUE(heldspeaker::AwaitWriting());
     auto tap = std::async(std::launch::async, [] { return PlayTouchScreenTone(); });
     const bool through = tap.wait_for(10s) == std::future_status::ready;
-    {
-        const std::lock_guard lock(held.guard);
-        held.released = true;
-        held.changed.notify_all();
-    }
+    heldspeaker::Release();
     EXPECT_TRUE(through) << "the tap waited for the last tone to end";
     EXPECT_GE(tap.get(), 0);
     EXPECT_TRUE(
         WaitFor([&] { return SimSpeakerPlayed().opened == opened + 2 && GetPlayChannel() == -1; }, 5s));
-    SimSetSoundOutput(nullptr);
     ASSERT_EQ(SetTouchToneStatus(0), 1);
 }
 
