@@ -61,12 +61,12 @@ protected:
     void ShotOf(const std::string& name, Area area = WholeScreen) {
         ShotLike(std::string(TESTMODE_REF_DIR) + "/" + name, area, kScreenHeight, 600);
     }
-    // The station's factory-test messages: "destination: data" in hex, in the order sent.
-    std::vector<std::string> FctMessages() const { return FctMessagesOf(bus_->dataFrames()); }
+    // The station's factory-test messages: "destination: data" in hex, in the order sent, each
+    // once however many tries it took.
+    std::vector<std::string> FctMessages() const { return FctMessagesOf(bus_->frames()); }
     std::vector<std::string> FctMessagesOf(const std::vector<SimBus::Frame>& frames) const {
         std::vector<std::string> out;
-        for (const auto& f : frames) {
-            if (f.isAck()) continue;
+        for (const auto& f : SimBus::DataFramesOnce(frames)) {
             std::ostringstream line;
             auto hex = [&](auto begin, auto end) {
                 for (auto it = begin; it != end; ++it) {

@@ -75,6 +75,13 @@ std::vector<SimBus::Frame> SimBus::dataFrames() const {
     return all;
 }
 
+std::vector<SimBus::Frame> SimBus::DataFramesOnce(const std::vector<Frame>& all) {
+    std::vector<Frame> once;
+    for (const Frame& f : all)
+        if (!f.isAck() && (once.empty() || once.back().bytes != f.bytes)) once.push_back(f);
+    return once;
+}
+
 std::vector<SimBus::Frame> SimBus::acks() const {
     auto all = frames();
     std::erase_if(all, [](const Frame& f) { return !f.isAck(); });

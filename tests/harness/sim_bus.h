@@ -61,6 +61,9 @@ public:
     bool fixtureUnlock(std::chrono::milliseconds timeout);
 
     std::vector<Frame> frames() const;  // everything the station wrote, as frames
+    // The station's data frames in `all`, each once: a try the bus interface acknowledged too late
+    // for the station's wait is written again, the same bytes right after it.
+    static std::vector<Frame> DataFramesOnce(const std::vector<Frame>& all);
     std::vector<Frame> dataFrames() const;
     std::vector<Frame> acks() const;
     std::vector<Frame> acksSent() const;  // the acknowledgements this interface gave, with their times
