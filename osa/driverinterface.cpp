@@ -40,6 +40,7 @@ constexpr int kDefaultIdleGain = 27;
 constexpr std::int16_t kMaxLevel = 8;
 constexpr std::array<int, kMaxLevel> kPwmDuty = {90, 180, 270, 405, 540, 720, 900, 1140};
 constexpr int kBacklightTestDuty = 750;
+constexpr unsigned kFadeStepMs = 50;
 
 // No lock is held across a wait: a chip's settling time holds up no other request.
 struct Board {
@@ -578,14 +579,16 @@ int SetCallVideoFlag(int flag) {
 
 // ---- backlight ----
 
+// The levels from `from` to `to`, a fade's step apart: nothing is waited for once the last is
+// set, so a level set to the one it is takes no time.
 void StepLcdPwm(std::int16_t from, std::int16_t to, int fd) {
     if (from < 1 || from > kMaxLevel || to < 1 || to > kMaxLevel) return;
     const int step = to >= from ? 1 : -1;
     for (int level = from;; level += step) {
         int duty = kPwmDuty[static_cast<std::size_t>(level - 1)];
         PF_DevIoctl(fd, PWM_IOC_SET_DUTY, &duty);
-        OSA_SleepMs(50);
         if (level == to) break;
+        OSA_SleepMs(kFadeStepMs);
     }
 }
 
@@ -609,10 +612,12 @@ int EnableLcdBcakLightVallorn(int on) {
         misc.Send(MISC_IOC_LCD_POWER_1, 1);
         OSA_SleepMs(20);
         StepLcdPwm(1, 1, pwm.fd());
+        OSA_SleepMs(kFadeStepMs);
         misc.Send(MISC_IOC_LCD_POWER_2, 1);
         StepLcdPwm(1, b.level.load(), pwm.fd());
     } else {
         StepLcdPwm(b.level.load(), 1, pwm.fd());
+        OSA_SleepMs(kFadeStepMs);
         misc.Send(MISC_IOC_LCD_POWER_2, 0);
         misc.Send(MISC_IOC_LCD_POWER_1, 0);
     }

@@ -19,6 +19,8 @@ struct Held {
     std::chrono::nanoseconds length{0};
     bool held = false;
     bool released = false;
+    std::chrono::nanoseconds counted{0};
+    int count = 0;
 };
 Held& state() {
     static Held h;
@@ -29,6 +31,7 @@ Held& state() {
 bool Hold(std::chrono::nanoseconds asked) {
     Held& h = state();
     std::unique_lock lock(h.guard);
+    if (h.counted.count() != 0 && asked == h.counted) ++h.count;
     if (h.length.count() == 0 || asked != h.length || h.held || std::this_thread::get_id() == h.armedBy)
         return false;
     h.held = true;
@@ -65,6 +68,19 @@ void Release() {
     h.released = true;
     h.length = std::chrono::nanoseconds(0);
     h.changed.notify_all();
+}
+
+void Count(std::chrono::nanoseconds length) {
+    Held& h = state();
+    const std::lock_guard lock(h.guard);
+    h.counted = length;
+    h.count = 0;
+}
+
+int Counted() {
+    Held& h = state();
+    const std::lock_guard lock(h.guard);
+    return h.count;
 }
 
 }  // namespace heldpause

@@ -13,5 +13,9 @@ void Arm(std::chrono::nanoseconds length);
 bool AwaitHeld();
 // Lets the held pause end, and disarms.
 void Release();
+// From now on the pauses of exactly `length`, any thread's, are counted (and taken as asked).
+void Count(std::chrono::nanoseconds length);
+// How many were taken since Count.
+int Counted();
 
 }  // namespace heldpause

@@ -17,6 +17,7 @@
 
 #include "board_ioctl.h"
 #include "board_trace.h"
+#include "held_pause.h"
 #include "sim_chip.h"
 #include "temp_root.h"
 
@@ -601,6 +602,32 @@ TEST(Backlight, SwitchingRunsThePowerSequenceAroundTheRamp) {
     EXPECT_EQ(EnableLcdBcakLightVallorn(1), 0);
     EXPECT_EQ(GetLcdBackLightState(), 0);
     EXPECT_EQ(trace.Take(), Trace{});
+}
+
+// A fade waits a step between two levels and never after its last: a level set to the one it
+// is takes no time, and the switching waits a step more only inside its power sequence.
+TEST(Backlight, AFadeWaitsBetweenItsLevelsAndNotAfterTheLast) {
+    using namespace std::chrono_literals;
+    TempRoot root;
+    EnableLcdBcakLightVallorn(0);
+    ASSERT_EQ(SetLcdBrightness(5), 1);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int steps;
+    };
+    const Case cases[] = {
+        {"switched on at level 5", [] { EnableLcdBcakLightVallorn(1); }, 5},
+        {"the level it is", [] { SetLcdBrightness(5); }, 0},
+        {"three levels down", [] { SetLcdBrightness(2); }, 3},
+        {"switched off from level 2", [] { EnableLcdBcakLightVallorn(0); }, 2},
+    };
+    for (const Case& c : cases) {
+        heldpause::Count(50ms);
+        c.act();
+        EXPECT_EQ(heldpause::Counted(), c.steps) << c.name;
+    }
+    heldpause::Count(0ms);
 }
 
 TEST(Backlight, TestSwitchesBothOutputsAndSetsTheTestDutyWhenOff) {
