@@ -193,13 +193,10 @@ TEST_F(ProtocolProbe, ARecordThatCannotBeReadIsMovedAsideAndDeletesNothing) {
                                     kAnswerTimeout))
                     Send({&kKeltixProbe, &kKeltixProbe, &kKeltixProbe});
             });
-        const ProgramResult run = RunWithoutFileRights([probe] {
-            const ProgramResult r =
-                probe ? RunProgram({std::string(VALLORN_BIN_DIR) + "/protocol_probe"}, {}, 20000)
-                      : RunProgram({std::string(VALLORN_DEVTOOLS_DIR) + "/protocol_switch", "1"});
-            std::fputs(r.output.c_str(), stdout);
-            return r.exitCode;
-        });
+        const ProgramResult run =
+            probe
+                ? RunProgramWithoutFileRights({std::string(VALLORN_BIN_DIR) + "/protocol_probe"}, {}, 20000)
+                : RunProgramWithoutFileRights({std::string(VALLORN_DEVTOOLS_DIR) + "/protocol_switch", "1"});
         if (bus.joinable()) bus.join();
         ASSERT_EQ(run.exitCode, 0) << run.output;
         if (probe) {

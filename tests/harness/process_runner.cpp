@@ -16,7 +16,7 @@ extern char** environ;
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv,
                                const std::map<std::string, std::string>& env, const std::string& workDir,
-                               bool withInput) {
+                               bool withInput, BeforeExec beforeExec) {
     int fds[2];
     int input[2] = {-1, -1};
     if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0 || (withInput && pipe2(input, O_CLOEXEC) != 0) ||
@@ -42,6 +42,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
         const int stdinFrom = withInput ? input[0] : open("/dev/null", O_RDONLY);
         if (stdinFrom >= 0) dup2(stdinFrom, 0);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+        if (beforeExec != nullptr) beforeExec();
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -137,8 +138,8 @@ int RunningProgram::wait(std::chrono::milliseconds timeout) {
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         int timeoutMs, const std::string& workDir) {
-    RunningProgram p(argv, env, workDir);
+                         int timeoutMs, const std::string& workDir, BeforeExec beforeExec) {
+    RunningProgram p(argv, env, workDir, false, beforeExec);
     ProgramResult r;
     r.exitCode = p.wait(std::chrono::milliseconds(timeoutMs));
     if (r.exitCode < 0) {

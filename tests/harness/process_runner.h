@@ -16,13 +16,17 @@ struct ProgramResult {
     std::string output;  // standard output and error, interleaved
 };
 
+// Called in the started program's process before it becomes the program: as a fork of a process
+// with threads, it may make system calls only (async-signal-safe ones).
+using BeforeExec = void (*)();
+
 // Starts a program in the background with the environment of this process (VALLORN_ROOT
 // included) plus `env`, in `workDir` when given, and collects its output. Its standard input is
 // empty, or with `withInput` a pipe that type() writes to.
 class RunningProgram {
 public:
     RunningProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-                   const std::string& workDir = {}, bool withInput = false);
+                   const std::string& workDir = {}, bool withInput = false, BeforeExec beforeExec = nullptr);
     ~RunningProgram();  // ends the program (SIGKILL) if it still runs
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -57,4 +61,4 @@ private:
 // Runs a program to its end (killing it after timeoutMs) and returns its exit code and output.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
-                         const std::string& workDir = {});
+                         const std::string& workDir = {}, BeforeExec beforeExec = nullptr);

@@ -27,7 +27,8 @@ constexpr int kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
 // Gives up both rights: from the bounding set, so that a program started later (as root, it
 // would be given every right the set holds) has neither, and from the sets of this process.
 // Without CAP_SETPCAP (not root) the bounding set cannot change, and holds nothing to give up.
-inline bool GiveUpOverrides() {
+// System calls only, so that a program's process may call it before its exec.
+inline bool DropOverrides() {
     for (const int cap : kOverrides) prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
     __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
@@ -38,7 +39,12 @@ inline bool GiveUpOverrides() {
         data[0].permitted &= ~bit;
         data[0].inheritable &= ~bit;
     }
-    if (syscall(SYS_capset, &head, data) != 0) return false;
+    return syscall(SYS_capset, &head, data) == 0;
+}
+
+// DropOverrides, checked as the kernel sees it.
+inline bool GiveUpOverrides() {
+    if (!DropOverrides()) return false;
     // Checked as the kernel sees it. Not root, the bounding set may keep them: a program
     // started by another user is given no rights from it.
     const auto held = [](const char* field) {
@@ -84,4 +90,13 @@ inline ProgramResult RunWithoutFileRights(const std::function<int()>& body) {
     if (pid > 0 && waitpid(pid, &status, 0) == pid)
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+// Runs a program as RunProgram does, without the rights to override file modes. Unlike
+// RunWithoutFileRights, it may be called while the test's own threads run: the fork only gives
+// up the rights and becomes the program.
+inline ProgramResult RunProgramWithoutFileRights(const std::vector<std::string>& argv,
+                                                 const std::map<std::string, std::string>& env = {},
+                                                 int timeoutMs = 10000) {
+    return RunProgram(argv, env, timeoutMs, {}, [] { file_rights_detail::DropOverrides(); });
 }
