@@ -180,7 +180,10 @@ TEST_F(AutoUnlockKeltix, SwitchingOnEndsLeaveHomeAndOpensTheDoorForARing) {
 class AutoUnlockMirrored : public AutoUnlockPage {
 protected:
     static constexpr std::uint8_t kChannel = 5;
-    AutoUnlockMirrored() : AutoUnlockPage(false, kMonday1000 + 6 * kHour + 58 * 60 + 40) {}
+    // At 16:55, so that the switch goes on inside the window however slowly a loaded machine
+    // starts the station; the clock is then moved close to the window's end.
+    AutoUnlockMirrored() : AutoUnlockPage(false, kMonday1000 + 6 * kHour + 55 * 60) {}
+    static constexpr std::time_t kNearTheEnd = kMonday1000 + 6 * kHour + 59 * 60 + 40;
     void SetUp() override {
         AutoUnlockPage::SetUp();
         // The boot screen's close switches the door channel off: the desktop acts on it before
@@ -213,10 +216,13 @@ TEST_F(AutoUnlockMirrored, TheSwitchIsMirroredAndAOnceOnlyWindowEndsItself) {
     OpenPage();
     EXPECT_TRUE(app_->home().writes().empty());
     Tap(40, 71);    // the switch; Time 1 stays once only, 09:00 to 17:00
-    Tap(698, 372);  // OK, at 16:58
+    Tap(698, 372);  // OK, before 17:00
     ASSERT_TRUE(WaitWrites(1)) << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x01}}));
     // At 17:00 the window ends, and with it auto unlock.
+    if (PF_Time() < kNearTheEnd) {
+        ASSERT_EQ(PF_SetTime(kNearTheEnd), 0);
+    }
     ASSERT_TRUE(AdvanceStationClockUntil([&] { return app_->home().writes().size() == 2; }, 240))
         << app_->output();
     EXPECT_EQ(app_->home().writes().back(), (SimHomeModule::Write{kChannel, 0x81, {0x00}}));
