@@ -26,8 +26,11 @@ constexpr const char* kWhiteOff = "./res/control/vorn/12_020_rgb_white_def.png";
 constexpr int kOkText = 177;
 constexpr int kColourOnlyKind = 1;
 constexpr RECT kIconArea = {21, 100, 117, 173};
-constexpr RECT kValueArea = {600, 0, 696, 23};
-constexpr int kIconW = 96, kIconH = 73, kValueW = 100, kValueH = 23;
+// The brightness in the title row, kept off the right edge as the title is off the left one, so
+// that the box reads as the dialog's own and not as the page beyond its edge.
+constexpr RECT kValueArea = {596, 0, 696, 23};
+constexpr int kIconW = kIconArea.right - kIconArea.left, kIconH = kIconArea.bottom - kIconArea.top;
+constexpr int kValueW = kValueArea.right - kValueArea.left, kValueH = kValueArea.bottom - kValueArea.top;
 constexpr RECT kIconLight = {28, 25, 68, 65};
 struct Arc {
     int x, y, w, h;
@@ -195,10 +198,14 @@ void DrawBrightness(HDC hdc, const ZEL_HUE* h) {
     DeleteMemDC(mem);
 }
 
-// The tile changed: the shown values follow, the sliders in view keep what the user set.
+// The tile changed: the shown values follow, the sliders in view keep what the user set. The light
+// and its value are drawn at once: invalidating both areas would repaint every control between
+// them, unerased, over itself.
 void Follow(HWND hDlg, const ZEL_HUE* h) {
-    InvalidateRect(hDlg, &kIconArea, FALSE);
-    InvalidateRect(hDlg, &kValueArea, FALSE);
+    const HDC hdc = GetClientDC(hDlg);
+    DrawBrightness(hdc, h);
+    DrawIcon(hdc, h);
+    ReleaseDC(hdc);
     if (g_hue.mode == ZEL_HUE_WHITEMODE) {
         g_hue.hue = (h->hue >> 8) & 0xFF;
         g_hue.satslider = 255 - h->saturation;

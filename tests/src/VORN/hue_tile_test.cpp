@@ -244,6 +244,45 @@ TEST_F(HueTile, ATileChangeRedrawsTheDialogButLeavesTheShownSliders) {
     });
 }
 
+// The dialog lies over its own tile. A report the tile redraws after its wait changes, of the
+// dialog, only the light and its value, drawn afresh: nothing of the tile shows through, and the
+// controls between the two are not painted again over themselves. The dialog's right edge shows
+// its face beside the value's box, where the page beyond it could pass for the dialog's.
+TEST_F(HueTile, AReportChangesOnlyTheLightAndItsValueInTheOpenDialogWhoseEdgeShowsItsFace) {
+    const HWND h = Hue([](ZEL_HUEINI& i) { i.brightness = 100; });
+    InDialog(IDW_HUE, [&] {
+        Hold(100);
+        constexpr RECT kDialog = VORN_HUE_DIALOGRECT;
+        constexpr int kTitleH = 23;
+        const auto column = [](int x) { return guitest::GuiPlanePixels(x, kTop, 1, kTitleH); };
+        const auto face = column(kDialog.left + 580);
+        EXPECT_NE(column(kDialog.right - 60), face) << "the value in its box";
+        for (int x = kDialog.right - 4; x < kDialog.right; ++x) EXPECT_EQ(column(x), face) << x;
+
+        constexpr int kW = kDialog.right - kDialog.left, kH = kDialog.bottom - kTop;
+        const auto dialog = [] { return guitest::GuiPlanePixels(kDialog.left, kTop, kW, kH); };
+        // In the dialog: the value's box in the title row, the light's left of the sliders.
+        constexpr RECT kValue = {550, 0, kW, kTitleH}, kLight = {21, 100, 117, 173};
+        const auto before = dialog();
+        SetHUEValue(h, 40);
+        Hold(300);
+        const auto after = dialog();
+        const auto in = [](const RECT& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        int light = 0, value = 0, elsewhere = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kW + x;
+                if (before[i] != after[i])
+                    ++(in(kLight, x, y) ? light : in(kValue, x, y) ? value : elsewhere);
+            }
+        EXPECT_GT(light, 0);
+        EXPECT_GT(value, 0);
+        EXPECT_EQ(elsewhere, 0);
+    });
+}
+
 // The three tiles in their looks (off, on and reported, pressed, disabled) and their dialogs.
 TEST_F(HueTile, TheTilesAndTheirDialogsLook) {
     const HWND hue = Hue({}, kRow[0]);
