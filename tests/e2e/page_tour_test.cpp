@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../src/callhistory/callhistory_bytes.h"
+#include "callhistory.h"
 #include "draw_check.h"
 #include "home_sample.h"
 #include "langtable.h"
@@ -148,19 +149,26 @@ public:
         ASSERT_TRUE(shown) << id << " never showed \"" << caption << "\":\n" << Windows();
     }
 
-    // What the pages list: a call history, cameras, and under Keltix flats, actuators, a voice
-    // message and a black-listed flat, some with the names an installer gave them.
+    // What the pages list: a call history (a door call with a short recording, and under Keltix
+    // a call from flat 12), cameras, and under Keltix flats, actuators, a voice message and a
+    // black-listed flat, some with the names an installer gave them.
     void Furnish() {
         const std::string user = "/usr/mnt/userdata/";
         std::string history = chtest::Head(2);
-        for (const auto& [action, name, day] : {std::tuple{5u, "1", 14}, std::tuple{2u, "12", 13}}) {
+        const std::uint32_t door = CALLHISTORY_ENTRY_OUTDOOR,
+                            flat = keltix() ? CALLHISTORY_ENTRY_INDOOR : CALLHISTORY_ENTRY_OUTDOOR;
+        for (const auto& [action, entry, name, day] :
+             {std::tuple{5u, door, "1", 14}, std::tuple{2u, flat, "12", 13}}) {
             chtest::Record r;
             r.action = action;
+            r.entry = entry;
             r.name = name;
             r.when = {2026, 5, static_cast<std::uint16_t>(day), 8, 15, 0, DAY_MONDAY};
+            if (day == 14) r.voice = "a.g711";
             history += chtest::Bytes(r);
         }
         root_.write(user + "call_history_list.dat", history);
+        root_.write(user + "audio/voicerecord/a.g711", std::string(2400, '\xD5'));  // 0.3 s
         root_.write(user + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"),
                     ListFile({ListEntry(0x0101, 1), ListEntry(0x0201, 1, "Garden gate")}));
         if (!keltix()) return;
@@ -916,8 +924,6 @@ constexpr const char* kTestMenu = "test menu";
 //   clock run on for that time, and its clock moves across the screen as the seconds pass;
 // - the firmware update window, the saver kind list and the snapshot copy: each needs an SD card
 //   in the slot (with an update package, or pictures), and the tour's station has none;
-// - "Add to blacklist": the call history has no call from another flat to offer it;
-// - the call history's playback boxes: its records hold no voice recordings;
 // - the brand switch's "Update completed": it needs the other brand's logos staged, and its OK
 //   reboots the unit, a second restart in every station (clear all data has the first);
 // - the camera list's information while it asks the bus for its cameras: the list then closes and
@@ -947,9 +953,20 @@ const std::vector<TourPage> kPages = {
     {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
     {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
+    // Its recording played: short, it has played when the page is looked at.
+    {"call recording playing", kBoth, {Touch(kButtonX, 222), Wait(600ms)}, {}, "call history detail"},
     {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
     {"delete question", kBoth, {Press(9152)}, {PressText(kTextCancel)}, "call history"},
     {"delete all question", kBoth, {Press(9151)}, {PressText(kTextCancel)}, "call history"},
+    // Flat 12's call chosen, its button puts the flat on the black list: asked, added, and found
+    // there the next time.
+    {"add to blacklist question",
+     kKeltix,
+     {Touch(kMenuRowX, 82 + 64 + 32), Press(9173)},
+     {PressText(kTextCancel)},
+     "call history"},
+    {"added to the black list", kKeltix, {Press(9173), PressText(kTextOk)}, {kOkText}, "call history"},
+    {"black-listed already", kKeltix, {Press(9173), PressText(kTextOk)}, {kOkText}, "call history"},
     {"system information", kBoth, {Bar(kInfoIcon)}, {Tap(100, 400)}},
     {"licence", kKeltix, {Tap(596, 396)}, {kBackText}, "system information"},
     {"cleaning lock", kBoth, {Bar(kCleaningIcon)}, {Key(STATION_KEY_UNLOCK)}},
