@@ -28,6 +28,7 @@
 #include "langtext.h"
 #include "pin_dialog.h"
 #include "record_bytes.h"
+#include "staged_logos.h"
 #include "station_on_bus.h"
 #include "vorn_frame.h"
 
@@ -127,6 +128,36 @@ public:
                         "[OutdoorStations]\nOutdoorUnlockPwd=123\n[VolumeSet]\nMuteTimer=1\n");
     }
     static constexpr std::size_t kActuatorListSize = 10;
+    static constexpr int kMessageIconX = 343, kBarIconY = 450;
+
+    // The message icon opens the call history, or while something is unseen its menu, whose
+    // first row does.
+    void OpenCallHistory() {
+        const std::string before = tree_.Shape();
+        TapBar(kMessageIconX, kBarIconY);
+        ASSERT_TRUE(Settled(true, before)) << Windows();
+        if (Control(9153) == nullptr) TapAt(440, keltix() ? 328 : 388);
+    }
+    // Both brands' logos staged, as a logo update leaves them.
+    void StageBrandLogos() const { StageLogos(root_); }
+    // An SD card put in the slot, with the station's update package, once the station has mounted
+    // it; or one it cannot mount. And taken out.
+    void CardIn(bool readable) {
+        if (readable)
+            std::filesystem::remove(root_.path("sim/sdcard.unmountable"));
+        else
+            root_.write("sim/sdcard.unmountable", "");
+        root_.write(
+            std::string("sim/sdcard/") + (keltix() ? "KTV52" : "RDW52") + "_indoor_V1.56_TIDM365_update.img",
+            "package");
+        InsertCard();
+        const auto mounted = [&] { return std::filesystem::is_symlink(root_.path("/vfat")); };
+        ASSERT_TRUE(!readable || WaitUntil(mounted)) << "the card never mounted";
+    }
+    void CardOut() {
+        std::filesystem::remove(root_.path("/dev/mmcblk0"));
+        std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    }
 
     // The user-data volume has no room left, or its room again (the host's).
     void FlashFull(bool full) {
@@ -164,11 +195,16 @@ public:
             r.entry = entry;
             r.name = name;
             r.when = {2026, 5, static_cast<std::uint16_t>(day), 8, 15, 0, DAY_MONDAY};
-            if (day == 14) r.voice = "a.g711";
+            if (day == 14) {
+                r.voice = "a.g711";
+                r.snapshots = 1;
+                r.snapshot[0] = "a.jpg";
+            }
             history += chtest::Bytes(r);
         }
         root_.write(user + "call_history_list.dat", history);
         root_.write(user + "audio/voicerecord/a.g711", std::string(2400, '\xD5'));  // 0.3 s
+        root_.write(user + "photo/snapshot/a.jpg", "no picture");
         root_.write(user + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"),
                     ListFile({ListEntry(0x0101, 1), ListEntry(0x0201, 1, "Garden gate")}));
         if (!keltix()) return;
@@ -809,12 +845,12 @@ const Step kOkText = PressText(kTextOk);
 const Step kAwaitOk = {[](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); }, false};
 
 // The status bar's icons: their middle, on the bar.
-constexpr int kBarY = 450;
+constexpr int kBarY = PageTour::kBarIconY;
 enum BarIcon : int {
     kDateIcon = 73,
     kTimeIcon = 199,
     kInfoIcon = 282,
-    kMessageIcon = 343,
+    kMessageIcon = PageTour::kMessageIconX,
     kMuteIcon = 404,
     kUnlockIcon = 465,
     kWeatherIcon = 526,
@@ -868,6 +904,11 @@ std::vector<Step> Keltix(int row, std::vector<Step> more = {}) {
     road.insert(road.end(), more.begin(), more.end());
     return road;
 }
+// A road with an SD card put in first.
+std::vector<Step> CardIn(std::vector<Step> road) {
+    road.insert(road.begin(), Do([](PageTour& t) { t.CardIn(true); }, false));
+    return road;
+}
 // A road as a slave station, and back to the master's role.
 std::vector<Step> AsSlave(std::vector<Step> road) {
     road.insert(road.begin(), Do([](PageTour& t) { t.ReportSlave(true); }, false));
@@ -919,15 +960,17 @@ constexpr const char* kTestMenu = "test menu";
 // sample's download have the page of tiles as their start page.
 //
 // Pages a user reaches that the tour does not open, and why:
+// - the updater's window after the update question's Yes: the updater is a program of its own,
+//   which the station starts and gives way to (updater_e2e walks it);
 // - the screen saver: the tour keeps it off (a saver starting on a slow machine would cover the
 //   page walked); it shows only after its start time was chosen on the display page and the unit
 //   clock run on for that time, and its clock moves across the screen as the seconds pass;
-// - the firmware update window, the saver kind list and the snapshot copy: each needs an SD card
-//   in the slot (with an update package, or pictures), and the tour's station has none;
-// - the brand switch's "Update completed": it needs the other brand's logos staged, and its OK
-//   reboots the unit, a second restart in every station (clear all data has the first);
 // - the camera list's information while it asks the bus for its cameras: the list then closes and
-//   opens again only after 9 s (Keltix) or 24 s (Vallorn) of asking;
+//   opens again only after 9 s (Keltix) or 24 s (Vallorn) of asking, a tenth of each station's
+//   walk for one box;
+// - "reset done" after the settings menu's factory reset: the reset deletes the settings with
+//   their language, so the box and every page after it show the factory language, not the
+//   station's;
 // - the time error that asks for a period: the auto-unlock page never lets the last period be
 //   unticked, so only a stored schedule without one shows it;
 // - "please wait" while the test menu formats the flash: it closes when the work is done, at a
@@ -949,8 +992,9 @@ const std::vector<TourPage> kPages = {
      "mute menu",
      true},
     // The call history keeps its buttons off until it has looked for its records' snapshots.
-    {"call history", kVallorn, {Bar(kMessageIcon), Enabled(9153)}, {kBackText}},
-    {"message menu", kKeltix, {Bar(kMessageIcon)}, {kAway}},
+    // The message icon's menu while a record is unseen (under Keltix also its voice messages).
+    {"message menu", kBoth, {Bar(kMessageIcon)}, {kAway}},
+    {"call history", kVallorn, {Bar(kMessageIcon), Tap(440, 388), Enabled(9153)}, {kBackText}},
     {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
     // Its recording played: short, it has played when the page is looked at.
@@ -1091,6 +1135,23 @@ const std::vector<TourPage> kPages = {
     {"auto unlock of a slave station", kKeltix, AsSlave(Keltix(8)), AsMaster(Backs(2))},
     {"camera list of a slave station", kKeltix, AsSlave(Keltix(11)), AsMaster(Backs(2))},
     {"system information of a slave station", kBoth, AsSlave({Bar(kInfoIcon)}), AsMaster({Tap(100, 400)})},
+    // An SD card in the slot: the screen saver may show its pictures, the settings menu offers the
+    // card's update package, the call history copies its snapshots there.
+    {"display page with a card", kVallorn, CardIn(Vallorn(2)), Backs(2)},
+    {"display page with a card", kKeltix, CardIn(Keltix(9)), Backs(2)},
+    {"open screen saver kind list", kBoth, {OpenList(9216)}, {CloseList(9216)}, "display page with a card"},
+    {"update question", kVallorn, Vallorn(7), {PressText(kTextNo), kBackText}},
+    {"update question", kKeltix, Keltix(14), {PressText(kTextNo), kBackText}},
+    {"snapshots copied",
+     kBoth,
+     {Do([](PageTour& t) { t.OpenCallHistory(); }), Enabled(9153), Press(9173), kAwaitOk},
+     {kOkText, kBackText}},
+    // The card taken out; and one the station cannot read put in, and taken out.
+    {"card taken out", kBoth, {Do([](PageTour& t) { t.CardOut(); })}, {kOkText}},
+    {"unreadable card",
+     kBoth,
+     {Do([](PageTour& t) { t.CardIn(false); })},
+     {kOkText, Do([](PageTour& t) { t.CardOut(); }), kOkText}},
     // The hidden menus.
     {"PIN entry and engineer page", kBoth, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
     // The engineer page gives way to its camera view, which ends with its call on the start page.
@@ -1247,6 +1308,12 @@ const std::vector<TourPage> kPages = {
       Do([](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); })},
      {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
     {"first-start language page", kBoth, {}, {Tap(698, 372)}},
+    // The other brand's logos staged: the brand switch flashes them, and its OK reboots the unit.
+    {"brand switch",
+     kBoth,
+     {Do([](PageTour& t) { t.PinCode("F29461"); }), Do([](PageTour& t) { t.StageBrandLogos(); }, false),
+      Press(9524), kAwaitOk},
+     {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
 };
 
 // ---- what the tour found ----------------------------------------------------------------------------
