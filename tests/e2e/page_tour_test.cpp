@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "langtext.h"
 #include "pin_dialog.h"
 #include "record_bytes.h"
+#include "sound_files.h"
 #include "staged_logos.h"
 #include "station_on_bus.h"
 #include "vorn_frame.h"
@@ -166,6 +168,17 @@ public:
         else
             std::filesystem::remove(root_.path("sim/capacity"));
     }
+    // The call history's recording: a tone of its own pitch, told from the touch tones by it.
+    static constexpr double kRecordingPitch = 600.0, kRecordingSeconds = 0.3;
+    // Waits until the loudspeaker has played the call history's recording to its end.
+    void AwaitRecordingPlayed() {
+        const auto played = [](const PlayedSound& s) {
+            return s.valid && s.Seconds() >= kRecordingSeconds &&
+                   std::abs(s.Frequency() - kRecordingPitch) < 30.0;
+        };
+        ASSERT_TRUE(played(WaitPlayedSound(root_.path("sim/speaker.wav"), played, kAnswerTimeout)))
+            << "the recording never played";
+    }
     // Holds the screen at a point until the control with this id shows this caption: a key that
     // repeats while held.
     void HoldUntil(int x, int y, int id, const std::string& caption) {
@@ -203,7 +216,8 @@ public:
             history += chtest::Bytes(r);
         }
         root_.write(user + "call_history_list.dat", history);
-        root_.write(user + "audio/voicerecord/a.g711", std::string(2400, '\xD5'));  // 0.3 s
+        root_.write(user + "audio/voicerecord/a.g711",
+                    G711Bytes({8000, 2, kRecordingSeconds, kRecordingPitch, 0.5}));
         root_.write(user + "photo/snapshot/a.jpg", "no picture");
         root_.write(user + (keltix() ? "monitor_list.dat" : "monitor_list2.dat"),
                     ListFile({ListEntry(0x0101, 1), ListEntry(0x0201, 1, "Garden gate")}));
@@ -942,6 +956,10 @@ Step Enabled(int id) {
 Step Drawn(int id) {
     return {[id](PageTour& t) { t.AwaitText(id); }, false};
 }
+// Waits until the loudspeaker has played the call history's recording.
+Step Played() {
+    return {[](PageTour& t) { t.AwaitRecordingPlayed(); }, false};
+}
 // Waits, for a page that shows its result after a while.
 Step Wait(std::chrono::milliseconds time) {
     return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
@@ -997,8 +1015,8 @@ const std::vector<TourPage> kPages = {
     {"call history", kVallorn, {Bar(kMessageIcon), Tap(440, 388), Enabled(9153)}, {kBackText}},
     {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
-    // Its recording played: short, it has played when the page is looked at.
-    {"call recording playing", kBoth, {Touch(kButtonX, 222), Wait(600ms)}, {}, "call history detail"},
+    // Its recording played to its end.
+    {"call recording playing", kBoth, {Touch(kButtonX, 222), Played()}, {}, "call history detail"},
     {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
     {"delete question", kBoth, {Press(9152)}, {PressText(kTextCancel)}, "call history"},
     {"delete all question", kBoth, {Press(9151)}, {PressText(kTextCancel)}, "call history"},
