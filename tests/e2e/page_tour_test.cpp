@@ -170,7 +170,7 @@ public:
     }
     // The call history's recording: a tone of its own pitch, told from the touch tones by it.
     static constexpr double kRecordingPitch = 600.0, kRecordingSeconds = 0.3;
-    // Waits until the loudspeaker has played the call history's recording to its end.
+    // Waits until the loudspeaker has played the call history's recording.
     void AwaitRecordingPlayed() {
         const auto played = [](const PlayedSound& s) {
             return s.valid && s.Seconds() >= kRecordingSeconds &&
@@ -965,6 +965,15 @@ Step Wait(std::chrono::milliseconds time) {
     return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
 }
 
+// The settings menu's last row, the firmware update, whose Adjust button takes input once the
+// station has found the card's package.
+std::vector<Step> UpdateRow(bool keltix) {
+    constexpr int kAdjustButton = 9052;
+    auto road = SettingsRow(keltix ? 14 : 7, keltix);
+    road.insert(road.end() - 1, Enabled(kAdjustButton));
+    return road;
+}
+
 // A touch calibration taken at its five crosses, from the page that `open` shows: its notice
 // that the points are accepted, whose OK lies under the last cross.
 std::vector<Step> CalibrationAccepted(Step open) {
@@ -1015,9 +1024,10 @@ const std::vector<TourPage> kPages = {
     {"call history", kVallorn, {Bar(kMessageIcon), Tap(440, 388), Enabled(9153)}, {kBackText}},
     {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
-    // Its recording played to its end.
-    {"call recording playing", kBoth, {Touch(kButtonX, 222), Played()}, {}, "call history detail"},
     {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
+    // Its recording played: the page may show it playing still, as the loudspeaker's frames run
+    // ahead of its clock; the road back to the call history stops it.
+    {"call recording playing", kBoth, {Touch(kButtonX, 222), Played()}, {}, "call history detail"},
     {"delete question", kBoth, {Press(9152)}, {PressText(kTextCancel)}, "call history"},
     {"delete all question", kBoth, {Press(9151)}, {PressText(kTextCancel)}, "call history"},
     // Flat 12's call chosen, its button puts the flat on the black list: asked, added, and found
@@ -1158,8 +1168,8 @@ const std::vector<TourPage> kPages = {
     {"display page with a card", kVallorn, CardIn(Vallorn(2)), Backs(2)},
     {"display page with a card", kKeltix, CardIn(Keltix(9)), Backs(2)},
     {"open screen saver kind list", kBoth, {OpenList(9216)}, {CloseList(9216)}, "display page with a card"},
-    {"update question", kVallorn, Vallorn(7), {PressText(kTextNo), kBackText}},
-    {"update question", kKeltix, Keltix(14), {PressText(kTextNo), kBackText}},
+    {"update question", kVallorn, UpdateRow(false), {PressText(kTextNo), kBackText}},
+    {"update question", kKeltix, UpdateRow(true), {PressText(kTextNo), kBackText}},
     {"snapshots copied",
      kBoth,
      {Do([](PageTour& t) { t.OpenCallHistory(); }), Enabled(9153), Press(9173), kAwaitOk},
