@@ -1336,12 +1336,13 @@ const std::vector<TourPage> kPages = {
       Do([](PageTour& t) { t.AwaitControl(GetTextIn(t.slot(), kTextOk), true); })},
      {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
     {"first-start language page", kBoth, {}, {Tap(698, 372)}},
-    // The other brand's logos staged: the brand switch flashes them, and its OK reboots the unit.
+    // The other brand's logos staged: the brand switch flashes them. Its OK reboots the unit, a
+    // restart no page after it needs: the walk ends on its box.
     {"brand switch",
      kBoth,
      {Do([](PageTour& t) { t.PinCode("F29461"); }), Do([](PageTour& t) { t.StageBrandLogos(); }, false),
       Press(9524), kAwaitOk},
-     {Do([](PageTour& t) { t.RebootFrom(kTextOk); })}},
+     {}},
 };
 
 // ---- what the tour found ----------------------------------------------------------------------------
