@@ -852,7 +852,7 @@ Step Monitored(Step input, bool talk = false) {
 }
 
 constexpr int kTextBack = 180, kTextOk = 177, kTextNo = 179, kTextYes = 178, kTextCancel = 176,
-              kTextUartAbnormal = 46;
+              kTextUartAbnormal = 46, kTextNoCard = 43;
 const Step kBackText = PressText(kTextBack);
 const Step kOkText = PressText(kTextOk);
 // Waits until a message box shows its OK: what the station shows once it has given up.
@@ -1205,8 +1205,8 @@ const std::vector<TourPage> kPages = {
     {"speaker test", kBoth, {Press(9508)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"microphone test", kBoth, {Press(9509)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"camera test", kBoth, {Press(9510)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    {"SD card test", kBoth, {Press(9511)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
-    // The UART, doorbell and RTC tests show their results after 3 s, 3 s and 2 s.
+    // The SD card, UART, doorbell and RTC tests show their results after 0.3 s, 3 s, 3 s and 2 s.
+    {"SD card test", kBoth, {Press(9511), Drawn(kTextNoCard)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"UART test", kBoth, {Press(9512), Drawn(kTextUartAbnormal)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"FCT2 keys", kBoth, {Press(9513)}, {Key(STATION_KEY_SETTINGS)}, kTestMenu},
     {"FCT2 backlight", kBoth, {Touch(750, 200)}, {}, "FCT2 keys"},
