@@ -66,7 +66,7 @@ void Draw(HWND hwnd, HDC hdc, CHECKBUTTONDATA_DETAIL* c, const ZEL_CHOICEKIND& k
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     int left = cell + c->icontextdis;
-    const int right = w - ZEL_TEXT_MARGIN;
+    const int right = w - TEXT_MARGIN;
     // A caption that would need a third line or cut a word beside the icon's column starts
     // right after the icon.
     if (ZEL_WrappedHeight(hdc, caption, right - left) > 2 * size.cy) left = iconRight + c->icontextdis;

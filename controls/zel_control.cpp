@@ -522,7 +522,7 @@ void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT form
     SIZE size{};
     GetTextExtent(hdc, caption, -1, &size);
     RECT r = rc;
-    const RECT inside{rc.left + ZEL_TEXT_MARGIN, rc.top, rc.right - ZEL_TEXT_MARGIN, rc.bottom};
+    const RECT inside{rc.left + TEXT_MARGIN, rc.top, rc.right - TEXT_MARGIN, rc.bottom};
     if (inside.right - inside.left < size.cx)
         ZEL_DrawWrapped(hdc, caption, inside, DT_CENTER, 2 * size.cy, true);
     else

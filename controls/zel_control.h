@@ -217,8 +217,6 @@ bool ZEL_WordsFit(HDC hdc, const char* text, int width);
 constexpr int ZEL_SMALLEST_WRAPPED_FONT = 16;  // px: a wrapped text steps down no further
 // px between a text and the control or picture beside it: the spacing between controls
 constexpr int ZEL_TEXT_GAP = 8;
-// px a caption keeps from the sides of its control that it does not start at
-constexpr int ZEL_TEXT_MARGIN = 6;
 // The height of `text` wrapped at `width` in the DC's font, as DrawTextBidi draws it; INT_MAX when
 // a word would have to be cut where the break rules allow no break.
 int ZEL_WrappedHeight(HDC hdc, const char* text, int width);
@@ -314,7 +312,7 @@ void ZEL_DrawTopLine(HDC hdc, int w, gal_pixel colour);
 // lines are centred in the box's height, or start at its top.
 void ZEL_DrawWrapped(HDC hdc, const char* text, const RECT& box, UINT format, int height, bool centred);
 // A push-type control's caption: with the format when it fits the width within
-// ZEL_TEXT_MARGIN of each side, else wrapped into at most two centred lines inside those margins
+// TEXT_MARGIN of each side, else wrapped into at most two centred lines inside those margins
 // (ZEL_DrawWrapped). Nothing for an empty caption.
 void ZEL_DrawPushCaption(HDC hdc, const char* caption, const RECT& rc, UINT format, gal_pixel colour);
 void ZEL_Redraw(HWND hwnd);

@@ -145,8 +145,13 @@ bool CoveredByRaisedLocked(const RECT& thing, const Window& lower, const Window&
 
 // Main windows lie side by side (the page, the status bar) or one over others (a dialog). One lies
 // soundly over another when the rest of it covers whole windows only: a dialog within the page, or
-// over the page and the whole status bar; a dialog over part of the bar is a finding.
+// over the page and the whole status bar; a dialog over part of the bar is a finding. Pop-ups that
+// both lie within a third window cascade over it, each one's corner left to show.
 bool LiesOverLocked(const Window& a, const Window& b) {
+    for (const HWND h : state().zorder)
+        if (const Window* m = Find(h); m != nullptr && m != &a && m != &b && IsVisibleLocked(*m) &&
+                                       Inside(a.rect, m->rect) && Inside(b.rect, m->rect))
+            return true;
     Region rest(a.rect);
     rest.Subtract(b.rect);
     for (const HWND h : state().zorder)
@@ -206,11 +211,16 @@ struct OpenCheck {
 };
 thread_local OpenCheck* t_open = nullptr;
 
+// A glyph's outermost pixels are its soft edge, faint where its advance ends: ink may pass a
+// border by one, and a margin measured on ink is one less than the layout's.
+constexpr int kSoftEdge = 1;
+constexpr int kInkMargin = TEXT_MARGIN - kSoftEdge;
+
 // Whether the ink keeps the margin from the sides of the control's face it is not aligned to.
 bool KeepsMargin(const DrawnText& t) {
     const bool left = (t.format & (DT_CENTER | DT_RIGHT)) != 0, right = (t.format & DT_RIGHT) == 0;
-    return !(left && t.ink.left - t.bounds.left < kTextMargin) &&
-           !(right && t.bounds.right - t.ink.right < kTextMargin);
+    return !(left && t.ink.left - t.bounds.left < kInkMargin) &&
+           !(right && t.bounds.right - t.ink.right < kInkMargin);
 }
 
 // `onFace`: the text is part of what a control shows (a button's caption, a list's row), not
@@ -219,8 +229,9 @@ const char* FaultOf(const DrawnText& t, bool onFace) {
     if (RectEmpty(t.ink)) return "fits";
     // Wholly outside its window it shows nowhere: a list's row beyond the last one it shows.
     if (RectEmpty(RectIntersect(t.ink, t.bounds))) return "unseen";
-    // A pixel of a glyph's soft edge may pass a border.
-    const auto grown = [](const RECT& r) { return RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}; };
+    const auto grown = [](const RECT& r) {
+        return RECT{r.left - kSoftEdge, r.top - kSoftEdge, r.right + kSoftEdge, r.bottom + kSoftEdge};
+    };
     if (t.hasBox) {
         const RECT box = grown(t.box);
         if (t.ink.left < box.left || t.ink.right > box.right) return "wide";
@@ -248,7 +259,7 @@ bool TooClose(const Drawn& a, const Drawn& b) {
         !HasLetter(b.what.substr(5)))
         return false;
     const bool oneLine = a.ink.top < b.ink.bottom && b.ink.top < a.ink.bottom;
-    return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kTextMargin;
+    return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kInkMargin;
 }
 
 // `covered`: where a control raised over what was drawn earlier lies.
@@ -356,13 +367,15 @@ void Keep(const DrawnText& t) {
             for (const Window* s : VisibleChildrenLocked(*p))
                 if (s != w) beside.push_back(s), addNeighbour(*s);
         }
-        // A label's rectangle does not show: its text is compared instead.
+        // A label's rectangle does not show: its text is compared instead. A control raised over
+        // the other (an open list) lies there for a moment, on purpose: what it covers and what
+        // lies beside its edge are not judged against it.
         for (const Window* c : beside) {
             const RECT rc = ScreenRect(*c);
-            if (CoveredByRaisedLocked(t.ink, *w, *c) || CoveredByRaisedLocked(rc, *c, *w)) continue;
+            if (UnderRaisedLocked(*w, *c) || UnderRaisedLocked(*c, *w)) continue;
             if (c->parent == t.hwnd && !RectEmpty(RectIntersect(t.ink, rc)))
                 lines.push_back(OverlapLine(main, what, t.ink, NameLocked(*c), rc));
-            else if (c->className != "static" && !RectEmpty(t.ink) && Gap(t.ink, rc) < kTextMargin)
+            else if (c->className != "static" && !RectEmpty(t.ink) && Gap(t.ink, rc) < kInkMargin)
                 lines.push_back(PairLine("near", main, what, t.ink, NameLocked(*c), rc));
         }
     }

@@ -9,7 +9,7 @@
 //
 //   text     main  window  box  ink  needed  size  fault  text
 //   overlap  main  what  rect  what  rect
-//   near     main  what  rect  what  rect           (a text closer than kTextMargin to a control
+//   near     main  what  rect  what  rect           (a text closer than TEXT_MARGIN to a control
 //                                                     beside it, or to a text on its line)
 //   missing  main  window  rect  text               (a text that shows no pixel on the screen)
 //   sizes    main  what  ink  size  what  ink  size (labels of a row or column in two sizes)
@@ -26,8 +26,9 @@
 // window), "unseen" (all of it did), "broken" (a line as drawn ends inside a word where the break
 // rules of the station's language allow no break: without a hyphen, or with one added at no
 // hyphenation point; text_breaks.h) or
-// "margin" (its ink comes closer than kTextMargin to a side of its control's face it is not
-// aligned to; a page's and a label's texts have no face).
+// "margin" (its ink comes closer than TEXT_MARGIN to a side of its control's face it is not
+// aligned to; a page's and a label's texts have no face). Ink is measured with a glyph's soft
+// edge: a margin or a gap on ink may be a pixel short, a box passed by one.
 // A label's rectangle does not show either: a text near it is judged by the label's text.
 // An overlap's `what` is "class#id" of a control, "main" for a main window, "picture" or
 // "text:" and the text: controls partly over one another (or wholly, unless the one beneath is a
@@ -35,8 +36,9 @@
 // shown (not transparent) part of pictures drawn over one another by one DC, or by a control
 // over the texts its page or the page's other controls painted last. What lies under a control
 // raised over its siblings (SetChildZOrder, an open list) is covered on purpose: neither the
-// controls nor the texts and pictures there are findings, unless they were raised themselves. A
-// control is enabled when it takes input (no modal dialog over it).
+// controls nor the texts and pictures there are findings, unless they were raised themselves, and
+// a text beside its edge is not near it. Pop-ups cascaded within a window beneath them are not
+// an overlap. A control is enabled when it takes input (no modal dialog over it).
 // Whenever the window tree is written with nothing being drawn or waiting to paint, the screen is
 // judged by what it shows: a text a window drew shows while one of the pixels its glyphs filled
 // whole keeps the text's colour. A text that shows none, unless a window or a raised control
@@ -54,11 +56,6 @@
 namespace gui {
 
 bool DrawCheckOn();
-
-// The room a text keeps from the sides of its control's face, from the controls beside it and
-// from the texts on its line: the toolkit's gap between things a reader tells apart (4 px
-// already reads as touching).
-constexpr int kTextMargin = 6;
 
 // A text a DC drew: its box (null: none) and ink in target coordinates, and the size its lines
 // needed. Called without DcMutex held.

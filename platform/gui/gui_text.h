@@ -20,6 +20,11 @@ constexpr UINT DT_TABSTOP = 0x0080;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;  // measure only: the rectangle gets the text's size
 
+// px a text keeps from the sides of the face it lies on, from the controls beside it and from the
+// texts on its line: the gap between things a reader tells apart (4 px already reads as touching).
+// The controls lay their captions out by it; the draw check judges what was drawn by it.
+constexpr int TEXT_MARGIN = 6;
+
 // What DrawTextEx2 tells about the first line it laid out.
 struct DTFIRSTLINE {
     int startpos;  // byte offset of the line in the text

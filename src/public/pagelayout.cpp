@@ -98,13 +98,13 @@ RECT Room(HWND label, const RECT& box, const PageView& v) {
         room.right = box.right - inset;
     }
     if (room.right <= room.left) room = box;
-    // Above and below, its lines keep ZEL_TEXT_MARGIN from the controls there (a label's box
+    // Above and below, its lines keep TEXT_MARGIN from the controls there (a label's box
     // often meets the control it names): whatever the script, a glyph stays inside its line.
     RECT kept = room;
     for (const RECT& c : v.controls) {
         if (c.right <= room.left || c.left >= room.right) continue;
-        if (c.top >= box.top) kept.bottom = std::min<int>(kept.bottom, c.top - ZEL_TEXT_MARGIN);
-        if (c.bottom <= box.bottom) kept.top = std::max<int>(kept.top, c.bottom + ZEL_TEXT_MARGIN);
+        if (c.top >= box.top) kept.bottom = std::min<int>(kept.bottom, c.top - TEXT_MARGIN);
+        if (c.bottom <= box.bottom) kept.top = std::max<int>(kept.top, c.bottom + TEXT_MARGIN);
     }
     return kept.bottom > kept.top ? kept : room;
 }
@@ -147,11 +147,11 @@ int FontFor(HDC hdc, const char* text, const RECT& room) {
 }
 
 // Whether a label may lie at `r`: inside the page, clear of the regions the page paints, of the
-// other labels' places, and of its controls by ZEL_TEXT_MARGIN (the room a reader needs to tell
+// other labels' places, and of its controls by TEXT_MARGIN (the room a reader needs to tell
 // a text from a control).
 bool Free(const RECT& r, const PageView& v, const std::vector<RECT>& others) {
-    const RECT spaced{r.left - ZEL_TEXT_MARGIN, r.top - ZEL_TEXT_MARGIN, r.right + ZEL_TEXT_MARGIN,
-                      r.bottom + ZEL_TEXT_MARGIN};
+    const RECT spaced{r.left - TEXT_MARGIN, r.top - TEXT_MARGIN, r.right + TEXT_MARGIN,
+                      r.bottom + TEXT_MARGIN};
     const auto hits = [](const std::vector<RECT>& all, const RECT& x) {
         return std::any_of(all.begin(), all.end(), [&](const RECT& o) { return Intersect(x, o); });
     };

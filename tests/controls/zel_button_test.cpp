@@ -249,7 +249,7 @@ TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     const char* caption = "Tastenbeleuchtung an";
     const PLOGFONT small = PageFont(16);
     const int word = TextWidth(small, "Tastenbeleuchtung");
-    const int w = word + 2 + 2 * ZEL_TEXT_MARGIN;
+    const int w = word + 2 + 2 * TEXT_MARGIN;
     const RECT big{100, 100, 100 + w, 160}, reference{100, 200, 100 + w, 260};
     const ZEL_BUTTONINI ini = {.caption = caption, .style = WS_CHILD | WS_VISIBLE, .textformat = 37};
     Styled(CreateZELButtonWindow(page, 1, &big, &ini));
@@ -261,7 +261,7 @@ TEST_F(Button, ACaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     DestroyLogFont(small);
 }
 
-// A caption as wide as its button keeps ZEL_TEXT_MARGIN from both sides: nothing is drawn there
+// A caption as wide as its button keeps TEXT_MARGIN from both sides: nothing is drawn there
 // that the button without a caption does not draw.
 TEST_F(Button, ACaptionKeepsItsMarginFromTheSides) {
     const char* caption = "Record a New Message";

@@ -159,7 +159,7 @@ TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     const int icon = static_cast<int>(GetCBDefaultBitmap(0)->bmWidth);
     const int gap = checkbuttonDefault.icontextdis;
     int w = 100;
-    while (w - ((w / 3 - icon) / 2 + icon) - gap - ZEL_TEXT_MARGIN < word) ++w;
+    while (w - ((w / 3 - icon) / 2 + icon) - gap - TEXT_MARGIN < word) ++w;
     const RECT big{100, 100, 100 + w, 150}, reference{100, 200, 100 + w, 250};
     const HWND a = Check(5, big, 0), b = Check(6, reference, 0);
     SetWindowFont(b, small);
@@ -171,7 +171,7 @@ TEST_F(Choice, ACheckBoxCaptionStepsDownToKeepItsWordsWholeRatherThanCutOne) {
     DestroyLogFont(small);
 }
 
-// A caption as wide as the room after the icon keeps ZEL_TEXT_MARGIN from the right side:
+// A caption as wide as the room after the icon keeps TEXT_MARGIN from the right side:
 // nothing is drawn there that the check box without a caption does not draw.
 TEST_F(Choice, ACheckBoxCaptionKeepsItsMarginFromTheRightSide) {
     const char* caption = "Key Illumination";
@@ -188,7 +188,7 @@ TEST_F(Choice, ACheckBoxCaptionKeepsItsMarginFromTheRightSide) {
     const auto with = guitest::GuiPlanePixels(captioned.left, captioned.top, width, h);
     const auto without = guitest::GuiPlanePixels(bare.left, bare.top, width, h);
     for (int y = 0; y < h; ++y)
-        for (int x = width - ZEL_TEXT_MARGIN; x < width; ++x)
+        for (int x = width - TEXT_MARGIN; x < width; ++x)
             ASSERT_EQ(with[static_cast<std::size_t>(y * width + x)],
                       without[static_cast<std::size_t>(y * width + x)])
                 << x << "," << y;

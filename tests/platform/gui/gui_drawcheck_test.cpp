@@ -178,20 +178,25 @@ TEST_F(DrawCheck, ADialogOverPartOfTheStatusBarComesOutButNotOneWithinThePageOrO
     Records();
     struct Case {
         RECT dialog;
-        std::size_t overlaps;  // with the page and with the bar
+        std::size_t overlaps;  // with the page, the bar and the pop-up under it
+        RECT under{};          // a pop-up open under the dialog, if any
     };
     const Case cases[] = {
-        {{177, 26, 623, 417}, 0},  // within the page
-        {{0, 300, 800, 480}, 0},   // over the page and the whole bar
-        {{0, 0, 800, 480}, 0},     // the whole screen
-        {{50, 50, 750, 430}, 2},   // over part of the bar
-        {{177, 26, 623, 506}, 2},  // over part of the bar, and off the screen
+        {{177, 26, 623, 417}, 0},                         // within the page
+        {{0, 300, 800, 480}, 0},                          // over the page and the whole bar
+        {{0, 0, 800, 480}, 0},                            // the whole screen
+        {{50, 50, 750, 430}, 2},                          // over part of the bar
+        {{177, 26, 623, 506}, 2},                         // over part of the bar, and off the screen
+        {{217, 67, 663, 311}, 0, {177, 26, 623, 417}},    // cascaded over a pop-up, within the page
+        {{217, 67, 663, 450}, 3, {177, 26, 623, 417}},    // cascaded, and over part of the bar
     };
     for (const Case& c : cases) {
+        const HWND under = c.under.right == 0 ? 0 : MakeMain(PageProc, c.under);
         const HWND dialog = MakeMain(PageProc, c.dialog);
         UpdateWindow(dialog, TRUE);
         Drain(dialog, [](const MSG&) { return true; });
         Close(dialog);
+        if (under != 0) Close(under);
         std::set<std::string> pairs;  // whichever of the two was painting
         for (const auto& o : Records().overlaps)
             pairs.insert(std::min(RectText(o.rect[0]), RectText(o.rect[1])) + " " +
@@ -329,7 +334,7 @@ TEST_F(DrawCheck, ALineEndingInsideAWordComesOutUnlessAtASpaceAHyphenOrAHyphenat
     EXPECT_EQ(cut->fault, "broken") << "wrapped where no point fits: cut";
 }
 
-// A text keeps kTextMargin from each side of its control's face it is not aligned to, and from
+// A text keeps TEXT_MARGIN from each side of its control's face it is not aligned to, and from
 // the controls beside it and the texts on its line.
 TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
     struct Case {
@@ -342,6 +347,8 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         {"Centred tight", DT_CENTER, 1, 1, "margin"}, {"Centred roomy", DT_CENTER, 8, 8, "fits"},
         {"Left tight", DT_LEFT, 0, 1, "margin"},      {"Left at its side", DT_LEFT, 0, 12, "fits"},
         {"Right tight", DT_RIGHT, 1, 0, "margin"},    {"Right at its side", DT_RIGHT, 12, 0, "fits"},
+        // a T's bar reaches a pixel left of its advance: its soft edge, which no reader sees
+        {"Test at the margin", DT_CENTER, 6, 6, "fits"}, {"Test a pixel in", DT_CENTER, 4, 4, "margin"},
     };
     // Each caption in a button just so wide; on the page the same boxes are only its layout.
     int y = 0;
@@ -407,8 +414,9 @@ LRESULT ListPageProc(HWND h, int msg, WPARAM w, LPARAM l) {
 }
 
 // A list opened over its page is raised over the controls after it: what lies under it (their
-// rectangles and texts, and the page's text) is covered on purpose. The same controls with the
-// list left in its place are findings, as is a raised control over another raised one.
+// rectangles and texts, and the page's text) is covered on purpose, and a label beside its edge
+// is not near it. The same controls with the list left in its place are findings, as is a raised
+// control over another raised one.
 TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
     struct Case {
         const char* name;
@@ -425,7 +433,7 @@ TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
          false,
          {"overlap button#30 / static#31", "overlap button#30 / button#32",
           "overlap button#30 / text:Page text", "overlap text:Label under / text:Rows",
-          "near button#30 / text:Label under", "near button#30 / text:Hidden"}},
+          "near button#30 / text:Label under", "near button#30 / text:Hidden", "near button#30 / text:Beside"}},
         {"raised over a raised list",
          40,
          true,
@@ -442,6 +450,7 @@ TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
         const HWND list = make("button", "Rows", c.id, {200, 10, 390, 150});
         make("static", "Label under", c.id + 1, {220, 70, 380, 90});
         make("button", "Hidden", c.id + 2, {230, 100, 300, 140});  // wholly under the list
+        make("static", "Beside", c.id + 4, {146, 20, 200, 40});     // its text 2 px from the list
         if (c.twoRaised) SetChildZOrder(make("button", "Other", c.id + 3, {350, 130, 398, 160}), -1);
         if (c.raised) SetChildZOrder(list, -1);
         Paint();
