@@ -1,6 +1,8 @@
 // tests/harness/wait_bound.h — how long a test waits for another thread or program.
 #pragma once
 #include <chrono>
+#include <functional>
+#include <thread>
 
 // The thread sanitizer's build runs the station several times slower than the others, so every
 // bound on a wait grows by this factor there. A test waits for the event itself: a passing one
@@ -20,4 +22,14 @@ constexpr std::chrono::duration<Rep, Period> WaitBound(std::chrono::duration<Rep
 template <class Rep, class Period>
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::duration<Rep, Period> bound) {
     return std::chrono::steady_clock::now() + WaitBound(bound);
+}
+
+// Polls until the condition holds or the bound passes; the result of the last poll.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = DeadlineAfter(bound);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

@@ -15,16 +15,6 @@
 #include "temp_root.h"
 #include "wait_bound.h"
 
-// Polls until the condition holds or the bound passes; the result of the last poll.
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = DeadlineAfter(bound);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class MediaTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -123,10 +123,7 @@ protected:
         CallHistoryDeInit();
     }
     static TempRoot& root() { return controlstest::Root(); }
-    static bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(25ms);
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return ::WaitFor(done, 5s); }
     static void InsertCard() {
         std::filesystem::create_directories(root().path("sim/sdcard"));
         root().write("/dev/mmcblk0", "");

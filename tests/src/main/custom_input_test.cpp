@@ -22,10 +22,12 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "screensaver.h"
+#include "sim_sound.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "testmode.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -121,11 +123,13 @@ TEST_F(InputEngine, ATapOnADarkScreenOnlyWakesIt) {
     SetScreenSleep(1);
     ASSERT_EQ(GetLcdBackLightState(), 0);
     EXPECT_EQ(Point(2000, 2000), 0);
+    const int opened = SimSpeakerPlayed().opened;
     EXPECT_EQ(GetPlayAudioPriority(), 0) << "the tone waits for the pen to lift";
     EXPECT_EQ(Touch({{EV_ABS, ABS_PRESSURE, 0}}), 0);
     EXPECT_EQ(GetLcdBackLightState(), 1);
-    EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_TOUCH);
-    CheckIfhaveAudioPlay();
+    // The tone's own thread plays it after the lift.
+    EXPECT_TRUE(WaitFor([&] { return SimSpeakerPlayed().opened == opened + 1 && GetPlayChannel() == -1; }, 5s))
+        << "the engine played no touch tone";
     EXPECT_EQ(Point(2000, 2000), 1);  // the next tap reaches the windows
     EXPECT_EQ(Touch({{EV_ABS, ABS_PRESSURE, 0}}), 1);
     EXPECT_EQ(GetPlayAudioPriority(), 0);

@@ -43,15 +43,6 @@ TempRoot& Root() {
     return root;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = DeadlineAfter(bound);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 class UiServices : public testing::Test {
 protected:
     void SetUp() override {

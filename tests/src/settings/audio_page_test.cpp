@@ -33,17 +33,9 @@ constexpr int kUp = 1, kDown = 0;
 double ToneSeconds(int tone) {
     return ReadPlayedSound(GetRingToneFilePath(tone)).Seconds();
 }
-// Whether `done` comes to hold within the bound: the player's thread runs on the real clock.
-bool Within(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const auto until = DeadlineAfter(bound);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+// The player's thread runs on the real clock.
 bool SoundEnds(std::chrono::milliseconds bound) {
-    return Within([] { return GetPlayChannel() == -1; }, bound);
+    return WaitFor([] { return GetPlayChannel() == -1; }, bound);
 }
 
 class AudioPage : public SettingPages {
@@ -244,7 +236,7 @@ TEST_F(AudioPage, VolumeChangesPreviewTheDoorToneOnceAndClosingStopsIt) {
         playing = GetPlayChannel() != -1;
         priority = GetPlayAudioPriority();
         // The page is closed once the preview sounds.
-        sounded = Within(
+        sounded = WaitFor(
             [&] {
                 const SimSpeakerRecord r = SimSpeakerPlayed();
                 return r.streams != streamsBefore && r.frames > 0;
