@@ -191,6 +191,9 @@ class CameraListRefresh : public SettingPagesOnBus {};
 TEST_P(CameraListRefresh, TheRefreshAsksEveryStationAndTheListReopens) {
     const std::string listFile =
         keltix() ? "/usr/mnt/userdata/monitor_list.dat" : "/usr/mnt/userdata/monitor_list2.dat";
+    // No screen saver: half a minute after the refresh's tap it would close the page and end the
+    // poll, which a loaded machine's station, losing timer ticks, may not have finished by then.
+    root_.write("/usr/app/system.cfg", "[screensaver]\nscreensavertime=3\n");
     Start({{"VALLORN_LIMIT_DIVISOR", "2"}});
     OpenSettings();
     if (keltix()) {
