@@ -55,13 +55,17 @@ TEST_F(VallornMenu, TheMenuListsItsRowsAndTheDateRowSetsTheClock) {
     ASSERT_TRUE(SetFixedStationClock());
     OpenMenu();
     ExpectScreen("settings_menu_vallorn");
+    // Read before the page opens: the page keeps the second it opened at, so that the hour it
+    // adds lands no earlier than an hour after this.
+    const std::time_t before = PF_Time();
     OpenRow(3);  // "Date and Time"
     ExpectScreen("date_time_vallorn");
-    const std::time_t before = PF_Time();
     Tap(167, 192);            // the time's up button: the hour, the field chosen first
     Tap(kAdjustX, kAdjustY);  // OK
+    // Until the station has set the clock, which it may do well after the tap on a loaded machine.
+    ASSERT_TRUE(WaitUntil([&] { return PF_Time() - before > 1800; })) << app_->output();
     const long moved = static_cast<long>(PF_Time() - before);
-    EXPECT_GE(moved, 3590);  // the page keeps the second it opened at
+    EXPECT_GE(moved, 3600);
     EXPECT_LT(moved, 3660);
 }
 
