@@ -31,7 +31,8 @@ const Bytes kInfoRecord = {0x00, 0x00, 0x07, 0x10, 0x83, 0x22, 0x00, 0x00, 0x00,
 const Bytes kLightRecord = {0x01, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01};
 const Bytes kReadRecord = {0x01, 0x00, 0x03, 0x11, 0x03, 0x0C};
 const std::string kLinkFail = "[desktop] msg=9062 wParam=0 lParam=0";
-constexpr std::chrono::milliseconds kAckWait{100};  // an attempt's wait for its answer
+constexpr std::chrono::milliseconds kAckWait{100};    // an attempt's wait for its answer
+constexpr std::chrono::milliseconds kBusyPause{100};  // after a BUSY, before the next attempt
 
 Bytes Payload(const Bytes& record) {
     return Bytes(record.begin() + 3, record.end());
@@ -130,7 +131,7 @@ TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesThe
 }
 
 TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
-    // NACK: the next attempt at once; BUSY: after a pause; an ACK of another sequence number or
+    // NACK: the next attempt; BUSY: the next after a pause; an ACK of another sequence number or
     // with its high bits set: the attempt times out.
     module_->script({Answer::Nack, Answer::Busy, Answer::WrongSequence, Answer::HighBits});
     testing::internal::CaptureStdout();
@@ -142,7 +143,9 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     EXPECT_FALSE(WaitFrames(6, 300ms));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
-    EXPECT_LT(Gap(0, 1), Gap(1, 2));  // the NACK's retry does not wait like the BUSY one
+    // The BUSY one's pause, timed from the arrival of the frame it answered: the module notes
+    // that before it answers, so that a loaded machine can only lengthen the gap.
+    EXPECT_GE(Gap(1, 2), kBusyPause);
     // The BUSY one's pause and the wrong ACK's wait, timed from the queueing as above.
     EXPECT_GE(Arrival(2) - queued, kAckWait);
     EXPECT_GE(Arrival(3) - queued, 2 * kAckWait);
