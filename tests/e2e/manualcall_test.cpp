@@ -157,7 +157,7 @@ TEST_F(VallornDoorbellMonitor, TheDoorbellWatchesTheStoredAddressAndMuteCutsTheC
     PressKey(STATION_KEY_MUTE);
     // Left alone the countdown runs two minutes; cut, the window hangs up 5 s later.
     EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
-    EXPECT_EQ(Count(10), 1) << "the station selector stepped";
+    EXPECT_EQ(Sends(10), 1) << "the station selector stepped";
 }
 
 // ---- Keltix ------------------------------------------------------------------------------------
@@ -293,7 +293,7 @@ TEST_F(KeltixManualCallShortLimits, ThePreviewEndsWithItsCountdown) {
     Connect(false);
     ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
     EXPECT_TRUE(WaitOrder(2, 1, 5s)) << app_->output();
-    EXPECT_EQ(Count(1), 1) << "no talk was asked for";
+    EXPECT_EQ(Sends(1), 1) << "no talk was asked for";
 }
 
 // ---- the camera list -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,20 @@ protected:
         int n = 0;
         for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;
         return n;
+    }
+    // The station's orders of that kind, each once however often it went out: a try the bus
+    // interface acknowledged too late is written again, and the call logic repeats an order whose
+    // answer it has not taken in time, the same bytes but for the repeat mark (the length byte's
+    // top bit). A new order has a frame id of its own.
+    int Sends(int order) const {
+        std::set<Bytes> sends;
+        for (const auto& f : bus_->dataFrames()) {
+            if (OrderOf(f) != order) continue;
+            Bytes unmarked(f.bytes.begin(), f.bytes.end() - 1);  // nor the check byte
+            unmarked[2] &= 0x7F;
+            sends.insert(unmarked);
+        }
+        return static_cast<int>(sends.size());
     }
     bool WaitOrder(int order, int times = 1, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return bus_->waitFor(

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
@@ -100,6 +101,15 @@ protected:
         int n = 0;
         for (const auto& f : bus_.dataFrames()) n += Message(f).order == order ? 1 : 0;
         return n;
+    }
+    // How many different frames of that kind: a try the bus interface acknowledged too late for
+    // the station's wait is written again, the same bytes. The call logic's repeats of an order
+    // carry the repeat mark, and are the same bytes as each other.
+    int Distinct(int order) const {
+        std::set<Bytes> frames;
+        for (const auto& f : bus_.dataFrames())
+            if (Message(f).order == order) frames.insert(f.bytes);
+        return static_cast<int>(frames.size());
     }
 
     void FromBus(std::uint8_t order, Addr dst, Addr src, std::uint8_t frameid, const Bytes& data = {}) {
@@ -197,7 +207,7 @@ TEST_F(VallornCall, DoorCallFromRingToIdle) {
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
     EXPECT_TRUE(WaitSwitch("bus_video", 0));
-    EXPECT_EQ(Count(2), 1);  // acknowledged: no retry
+    EXPECT_EQ(Distinct(2), 1);  // acknowledged: no repeat
     // What the call opened (devices, the call record's files) is closed again.
     const auto until = DeadlineAfter(kAnswerTimeout);
     while (OpenFiles() > idleFiles && std::chrono::steady_clock::now() < until)
@@ -301,9 +311,11 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     RingAndTalk();
     ASSERT_TRUE(PressStationKeyAgain(root_, STATION_KEY_TALK));
     ASSERT_TRUE(NextOrder(2).has_value());
-    // Three sends in all, then the station gives up and is idle.
+    // Three sends in all, then the station gives up and is idle: the hang-up, then its repeats.
+    EXPECT_TRUE(NextOrder(2).has_value());
+    EXPECT_TRUE(NextOrder(2).has_value());
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ", 1, 6s)) << app_->output();
-    EXPECT_EQ(Count(2), 3);
+    EXPECT_EQ(Distinct(2), 2);
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
 }
 
@@ -317,7 +329,8 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     const auto giveUp = NextOrder(2, 6s);
     ASSERT_TRUE(giveUp.has_value());
     EXPECT_EQ(DataOf(*giveUp), Bytes{1});  // the final hang-up
-    EXPECT_EQ(Count(3), 3);
+    EXPECT_GE(Count(3), 3);  // the answer, then its repeats
+    EXPECT_EQ(Distinct(3), 2);
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
 }
 
