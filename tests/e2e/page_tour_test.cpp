@@ -503,6 +503,9 @@ public:
     void PinCode(const std::string& code) {
         const std::string before = tree_.Shape();
         for (int i = 0; i < 6; ++i) PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
+        // A key read is not yet a key acted on: a loaded station may still show, settled, the
+        // settings menu an earlier settings key opened. The code is typed on the dialog itself.
+        ASSERT_TRUE(PinDialogShown(ShotWhen(PinDialogShown))) << "no PIN dialog:\n" << Windows();
         ASSERT_TRUE(Settled(true, before)) << "no PIN dialog:\n" << Windows();
         constexpr int kLeft = 187, kTop = 121, kKeyW = 77, kKeyH = 67, kGap = 6;
         constexpr std::string_view kDigits = "123456789", kLetters = "ABCDEFGHI";

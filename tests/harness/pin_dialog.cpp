@@ -35,12 +35,14 @@ bool Light(const Screenshot& shot, int x, int y) {
 
 bool PinDialogShown(const Screenshot& shot) {
     constexpr int kFaceLeft = 182, kFaceRight = 618, kFaceTop = 60, kFaceBottom = 400, kGapX = 440;
+    // Within the buttons' text margin, which no caption reaches in any language.
+    constexpr int kButtonFaceX = 444;
     const int lastKeyY = kKeypadTop + 3 * (kKeyH + kKeyGap) + 9;
     return shot.width == 800 && Light(shot, kFaceLeft, kFaceTop) && Light(shot, kFaceLeft, kFaceBottom) &&
            Light(shot, kFaceRight, kFaceTop) && Light(shot, kFaceRight, kFaceBottom) &&
            Light(shot, kGapX, kPinCancelY) && Light(shot, kGapX, kPinOkY) &&
            !Light(shot, kKeypadLeft + 13, kKeypadTop + 9) && !Light(shot, kKeypadLeft + 13, lastKeyY) &&
-           !Light(shot, kPinButtonX, kPinCancelY) && !Light(shot, kPinButtonX, kPinOkY);
+           !Light(shot, kButtonFaceX, kPinCancelY) && !Light(shot, kButtonFaceX, kPinOkY);
 }
 
 bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code) {
