@@ -130,6 +130,18 @@ void SetDims(OSA_BUFFER_S* buf, int x, int y, int w, int h, int lineLength) {
     OSA_bufferSetDimensions(buf, &d);
 }
 
+// Whether the open snapshot request takes a picture taken then: one taken after it was asked
+// for, while the picture has not changed hands since. With snapLock held.
+bool SnapWantsLocked(const Video& v, Clock::time_point taken) {
+    return v.requester != nullptr && !v.delivered && taken >= v.asked && v.changedHands <= v.asked;
+}
+
+bool SnapWants(Clock::time_point taken) {
+    Video& v = video();
+    const std::lock_guard lock(v.snapLock);
+    return SnapWantsLocked(v, taken);
+}
+
 // One captured frame into the display window: scaled into the work frame, whose shown part
 // goes to the window.
 void ShowFrame(OSA_BUFFER_S* captured, OSA_BUFFER_S* work, Framecopy_Handle copier, bool& configured) {
@@ -169,6 +181,12 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
         }
         if (GetVidataFlag() == 1) {
             const Clock::time_point taken = Capture_takenAt(v.capture, captured).value_or(Clock::now());
+            // A picture older than the request goes back at once, unscaled: on a busy machine the
+            // scaling of the pictures queued before it would keep the request's own from coming.
+            if (!SnapWants(taken)) {
+                Capture_put(v.capture, captured);
+                continue;
+            }
             SetDims(work, 0, 0, kPictureWidth, kPictureHeight, kPictureWidth * 2);
             OSA_bufferSetSize(work, kPictureBytes);
             TI_MPI_RSZ_Execute(captured, work, 1);
@@ -406,11 +424,8 @@ int Video_CopySnapFrame(OSA_BUFFER_S* src, std::chrono::steady_clock::time_point
     if (src == nullptr) return -1;
     Video& v = video();
     std::lock_guard lock(v.snapLock);
-    // A frame grabbed just before a freeze is not handed to a request made after it, nor one
-    // whose picture is older than the request, nor any once the picture changed hands.
-    if (v.requester == nullptr || v.delivered || TI_MPI_VO_IsFrozen() == 1 || taken < v.asked ||
-        v.changedHands > v.asked)
-        return -1;
+    // A frame grabbed just before a freeze is not handed to a request made after it.
+    if (!SnapWantsLocked(v, taken) || TI_MPI_VO_IsFrozen() == 1) return -1;
     const int used = OSA_bufferGetNumBytesUsed(src);
     if (used < 0 || used > OSA_bufferGetSize(v.requester)) return -1;
     std::memcpy(OSA_bufferGetUserPtr(v.requester), OSA_bufferGetUserPtr(src), static_cast<std::size_t>(used));
