@@ -82,6 +82,9 @@ struct Video {
     bool delivered = false;
     Clock::time_point asked{};         // the requester takes pictures taken from then on
     Clock::time_point changedHands{};  // the live picture is another's since then
+    Clock::time_point lastFrame{};     // the capture's last frame the request saw
+    bool preparing = false;            // a frame it takes is being scaled for it
+    bool refused = false;              // a frame it took could not be handed over
 
     OSA_BUFFER_S* displayBak = nullptr;
     int displayBakValid = 0;
@@ -136,10 +139,24 @@ bool SnapWantsLocked(const Video& v, Clock::time_point taken) {
     return v.requester != nullptr && !v.delivered && taken >= v.asked && v.changedHands <= v.asked;
 }
 
-bool SnapWants(Clock::time_point taken) {
+// A frame the capture delivered while a request is open: the capture is alive. Whether the
+// request takes it; if so the frame is being prepared for it until SnapPrepared.
+bool SnapTakes(Clock::time_point taken) {
     Video& v = video();
     const std::lock_guard lock(v.snapLock);
-    return SnapWantsLocked(v, taken);
+    v.lastFrame = Clock::now();
+    v.preparing = SnapWantsLocked(v, taken);
+    return v.preparing;
+}
+
+// The frame SnapTakes took was handed over, held back by a freeze (the request waits on), or
+// refused (the request's buffer cannot take it): then the request fails.
+void SnapPrepared(bool refused) {
+    Video& v = video();
+    const std::lock_guard lock(v.snapLock);
+    v.preparing = false;
+    v.refused = refused;
+    v.snapDelivered.notify_all();
 }
 
 // One captured frame into the display window: scaled into the work frame, whose shown part
@@ -183,7 +200,7 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
             const Clock::time_point taken = Capture_takenAt(v.capture, captured).value_or(Clock::now());
             // A picture older than the request goes back at once, unscaled: on a busy machine the
             // scaling of the pictures queued before it would keep the request's own from coming.
-            if (!SnapWants(taken)) {
+            if (!SnapTakes(taken)) {
                 Capture_put(v.capture, captured);
                 continue;
             }
@@ -191,8 +208,9 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
             OSA_bufferSetSize(work, kPictureBytes);
             TI_MPI_RSZ_Execute(captured, work, 1);
             Capture_put(v.capture, captured);
-            // A freeze that came while this frame was on its way still refuses the request.
-            if (TI_MPI_VO_IsFrozen() == 0) Video_CopySnapFrame(work, taken);
+            // A freeze that came while this frame was on its way holds it back.
+            const bool frozen = TI_MPI_VO_IsFrozen() != 0;
+            SnapPrepared(!frozen && Video_CopySnapFrame(work, taken) != 0);
             continue;
         }
         ShowFrame(captured, work, copier, configured);
@@ -406,8 +424,16 @@ int Video_GetPictureTakenAfter(OSA_BUFFER_S* buf, std::chrono::steady_clock::tim
     v.requester = buf;
     v.delivered = false;
     v.asked = asked;
+    v.lastFrame = Clock::now();
+    v.preparing = v.refused = false;
     set_GetVidataFlag();
-    v.snapDelivered.wait_for(lock, kSnapshotWait, [&v, &handedOn] { return v.delivered || handedOn(); });
+    // The request fails once the capture has delivered nothing for kSnapshotWait (a camera
+    // without signal, a frozen display): a busy machine's slow frames still come to it.
+    while (!v.delivered && !v.refused && !handedOn()) {
+        const Clock::time_point until = v.lastFrame + kSnapshotWait;
+        if (!v.preparing && Clock::now() >= until) break;
+        v.snapDelivered.wait_until(lock, v.preparing ? Clock::now() + kSnapshotWait : until);
+    }
     clr_GetVidataFlag();
     v.requester = nullptr;
     return v.delivered ? 0 : -1;
