@@ -139,25 +139,6 @@ bool SnapWantsLocked(const Video& v, Clock::time_point taken) {
     return v.requester != nullptr && !v.delivered && taken >= v.asked && v.changedHands <= v.asked;
 }
 
-// A frame the capture delivered while a request is open: the capture is alive. Whether the
-// request takes it; if so the frame is being prepared for it until SnapPrepared.
-bool SnapTakes(Clock::time_point taken) {
-    Video& v = video();
-    const std::lock_guard lock(v.snapLock);
-    v.lastFrame = Clock::now();
-    v.preparing = SnapWantsLocked(v, taken);
-    return v.preparing;
-}
-
-// The frame SnapTakes took was handed over, held back by a freeze (the request waits on), or
-// refused (the request's buffer cannot take it): then the request fails.
-void SnapPrepared(bool refused) {
-    Video& v = video();
-    const std::lock_guard lock(v.snapLock);
-    v.preparing = false;
-    v.refused = refused;
-    v.snapDelivered.notify_all();
-}
 
 // One captured frame into the display window: scaled into the work frame, whose shown part
 // goes to the window.
@@ -200,7 +181,7 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
             const Clock::time_point taken = Capture_takenAt(v.capture, captured).value_or(Clock::now());
             // A picture older than the request goes back at once, unscaled: on a busy machine the
             // scaling of the pictures queued before it would keep the request's own from coming.
-            if (!SnapTakes(taken)) {
+            if (!Video_SnapFrameArrived(taken)) {
                 Capture_put(v.capture, captured);
                 continue;
             }
@@ -210,7 +191,7 @@ void video_TskViBuf2Vo(const std::atomic<int>& stop) {
             Capture_put(v.capture, captured);
             // A freeze that came while this frame was on its way holds it back.
             const bool frozen = TI_MPI_VO_IsFrozen() != 0;
-            SnapPrepared(!frozen && Video_CopySnapFrame(work, taken) != 0);
+            Video_SnapFrameDone(!frozen && Video_CopySnapFrame(work, taken) != 0);
             continue;
         }
         ShowFrame(captured, work, copier, configured);
@@ -443,6 +424,22 @@ void Video_PictureChangesHands() {
     Video& v = video();
     const std::lock_guard lock(v.snapLock);
     v.changedHands = Clock::now();
+    v.snapDelivered.notify_all();
+}
+
+bool Video_SnapFrameArrived(std::chrono::steady_clock::time_point taken) {
+    Video& v = video();
+    const std::lock_guard lock(v.snapLock);
+    v.lastFrame = Clock::now();
+    v.preparing = SnapWantsLocked(v, taken);
+    return v.preparing;
+}
+
+void Video_SnapFrameDone(bool refused) {
+    Video& v = video();
+    const std::lock_guard lock(v.snapLock);
+    v.preparing = false;
+    v.refused = refused;
     v.snapDelivered.notify_all();
 }
 

@@ -111,6 +111,13 @@ int VideoStd_getResolution(int videoStd, int* width, int* height);  // 0, or -1 
 int GetVidataFlag();
 void set_GetVidataFlag();
 void clr_GetVidataFlag();
+// A frame the capture delivered while a request is open, taken at `taken`: the capture is alive.
+// Whether the request takes it; if so the frame is being prepared for it until Video_SnapFrameDone.
+// The request waits while frames keep coming and fails once none came for a second.
+bool Video_SnapFrameArrived(std::chrono::steady_clock::time_point taken);
+// The frame it took was handed over, held back by a freeze (the request waits on), or `refused`
+// (the request's buffer cannot take it): then the request fails.
+void Video_SnapFrameDone(bool refused);
 // Hands a frame whose picture was taken at `taken` to the waiting request: 0; -1 without one, or
 // for a picture older than the request.
 int Video_CopySnapFrame(OSA_BUFFER_S* src, std::chrono::steady_clock::time_point taken);

@@ -234,6 +234,47 @@ TEST_F(VideoTest, ASnapshotTakesAPictureTakenAfterItWasAskedForAndBeforeThePictu
     EXPECT_EQ(TI_MPI_VI_Close(), 0);
 }
 
+// A busy machine's capture delivers slowly: the request waits while frames keep coming (here
+// pictures from before it, every 300 ms for 1.8 s, then its own) and fails only once none came
+// for a second, or once the frame it took could not be handed over.
+TEST_F(VideoTest, ASnapshotWaitsWhileTheCaptureDeliversAndFailsASecondAfterItsLastFrame) {
+    using Clock = std::chrono::steady_clock;
+    ASSERT_EQ(TI_MPI_VI_Open(), 0);
+    const VideoFrame snap(Video_BufferCreate(ColorSpace_UYVY, 640, 480, 0));
+    const VideoFrame frame(UyvyFrame(640, 480, 0x10801080));
+    const VideoFrame large(UyvyFrame(800, 600, 0x10801080));
+    const auto waiting = [] {
+        for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
+        return GetVidataFlag() == 1;
+    };
+
+    const Clock::time_point asked = Clock::now();
+    auto request =
+        std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), asked); });
+    ASSERT_TRUE(waiting());
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(Video_SnapFrameArrived(asked - 1ms)) << "a picture from before the request";
+    }
+    ASSERT_TRUE(Video_SnapFrameArrived(Clock::now()));
+    std::this_thread::sleep_for(1200ms);  // scaled slowly, longer than the second
+    EXPECT_EQ(Video_CopySnapFrame(frame.get(), Clock::now()), 0);
+    Video_SnapFrameDone(false);
+    EXPECT_EQ(request.get(), 0) << "the request gave up while frames came";
+
+    const auto start = Clock::now();
+    request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
+    EXPECT_EQ(request.get(), -1);
+    EXPECT_GE(Clock::now() - start, 1s) << "no frame came: it fails after a second";
+
+    request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
+    ASSERT_TRUE(waiting());
+    ASSERT_TRUE(Video_SnapFrameArrived(Clock::now()));
+    Video_SnapFrameDone(Video_CopySnapFrame(large.get(), Clock::now()) != 0);
+    EXPECT_EQ(request.get(), -1) << "its buffer cannot take the frame";
+    EXPECT_EQ(TI_MPI_VI_Close(), 0);
+}
+
 TEST_F(VideoTest, SnapshotWithoutInputFailsAtOnceAndTheBackupFrameIsBlack) {
     OSA_BUFFER_S* snap = Video_BufferCreate(ColorSpace_UYVY, 640, 480, 0);
     EXPECT_EQ(TI_MPI_VI_GetData(snap), -1);
