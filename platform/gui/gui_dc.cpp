@@ -271,6 +271,7 @@ HDC BeginPaint(HWND hWnd) {
         erase = std::exchange(w->erase, false);
         w->paintPending = false;
         ++w->painting;
+        if (w->queue && w->queue->paintHandedOut == hWnd) w->queue->paintHandedOut = 0;
         CheckSiblingsLocked(hWnd);
     }
     if (erase && !RectEmpty(invalid)) {

@@ -392,14 +392,16 @@ void Keep(const DrawnText& t) {
 }
 
 // The messages waiting and the visible windows waiting to paint: a hidden window paints when
-// shown, one painting now shows half its picture.
+// shown, one painting now shows half its picture, and one whose paint the loop handed out shows
+// what its parent's paint erased.
 std::size_t BusyLocked() {
     std::size_t busy = 0;
     std::unordered_set<const Queue*> queues;
     for (const auto& [h, w] : state().windows) {
         busy += (w->paintPending || w->painting > 0) && IsVisibleLocked(*w) ? 1 : 0;
         if (w->queue && queues.insert(w->queue.get()).second)
-            busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size();
+            busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size() +
+                    (w->queue->paintHandedOut != 0 ? 1 : 0);
     }
     return busy;
 }

@@ -86,6 +86,9 @@ struct Queue {
     std::deque<QueuedMsg> notifies;
     std::deque<QueuedMsg> posts;
     std::vector<Timer> timers;
+    // The window whose paint the loop handed out last, until it begins the paint or the loop is
+    // asked again: what its parent erased before it is on the screen meanwhile.
+    HWND paintHandedOut = 0;
     std::condition_variable cv;
 };
 

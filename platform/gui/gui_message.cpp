@@ -73,6 +73,7 @@ void KillQueueLocked(Queue& q) {
     q.notifies.clear();
     q.posts.clear();
     q.timers.clear();
+    q.paintHandedOut = 0;
 }
 
 ThreadQueue::~ThreadQueue() {
@@ -313,6 +314,8 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
     auto q = QueueForLoop(hwnd);
     if (!q) return FALSE;
     const bool remove = uRemoveMsg & PM_REMOVE;
+    // Taking its next message, the thread is done with a paint it never began.
+    if (remove) q->paintHandedOut = 0;
     for (int pass = 0;; ++pass) {
         HandleSendsLocked(lock, *q);
         if (!q->alive) return FALSE;
@@ -344,7 +347,10 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
             }
         }
         if (const HWND p = NextPaintLocked(*q)) {
-            if (remove) Find(p)->paintPending = false;
+            if (remove) {
+                Find(p)->paintPending = false;
+                q->paintHandedOut = p;
+            }
             *msg = {p, MSG_PAINT, 0, 0, NowTicks(), nullptr};
             return TRUE;
         }

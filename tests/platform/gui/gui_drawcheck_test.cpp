@@ -724,4 +724,39 @@ TEST_F(DrawCheck, AWindowIsBusyUntilItsPaintEnds) {
     EXPECT_EQ(after.busy, 0);
 }
 
+
+// A label that, handed its paint, writes the window tree before it begins: what a screenshot
+// taken between the loop handing out the paint and the paint itself sees, after its page erased
+// it. And a page that paints nothing when asked.
+WNDPROC labelBeneathProc = nullptr;
+int busyPaintHandedOut = -1;
+LRESULT TreeBeforePaintProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg == MSG_PAINT) {
+        gui::WriteWindowTree();
+        busyPaintHandedOut = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy;
+    }
+    return labelBeneathProc(h, msg, w, l);
+}
+LRESULT PaintsNothingProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    return msg == MSG_PAINT ? 0 : DefaultMainWinProc(h, msg, w, l);
+}
+
+TEST_F(DrawCheck, APaintHandedOutIsWorkLeftUntilItBeginsOrTheLoopIsAskedAgain) {
+    const HWND label = CreateWindowEx("static", "Erased by its page", WS_CHILD | WS_VISIBLE, 0, 20, 10, 200,
+                                      300, 30, page, 0);
+    Paint();
+    labelBeneathProc = SetWindowCallbackProc(label, TreeBeforePaintProc);
+    InvalidateRect(page, nullptr, TRUE);  // the page erases its label, which paints after it
+    Drain(page, [](const MSG&) { return true; });
+    EXPECT_GT(busyPaintHandedOut, 0) << "the label's paint was handed out";
+    EXPECT_TRUE(Records().missing.empty());
+
+    const HWND idle = MakeMain(PaintsNothingProc, {0, 0, 400, 300});
+    Drain(idle, [](const MSG&) { return true; });
+    gui::WriteWindowTree();
+    const int busy = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy;
+    Close(idle);
+    EXPECT_EQ(busy, 0) << "a paint never begun is over once the loop asks for the next message";
+}
+
 }  // namespace
