@@ -5,6 +5,9 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
+
 #include "pf_clock.h"
 #include "pf_dev.h"
 #include "temp_root.h"
@@ -18,8 +21,13 @@ TEST(SimDevices, RtcSetsAndReadsTheVirtualClock) {
     t.tm_mon = 4;
     t.tm_mday = 1;
     t.tm_hour = 10;
+    const auto set = std::chrono::steady_clock::now();
     ASSERT_EQ(PF_DevIoctl(fd, RTC_SET_TIME, &t), 0);
-    EXPECT_LE(std::llabs(PF_Time() - 1304244000), 1);
+    const std::time_t read = PF_Time();
+    // The clock runs on from when it was set, however long writing it down took on a busy disk.
+    const auto ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - set);
+    EXPECT_GE(read, 1304244000 - 1);
+    EXPECT_LE(read, 1304244000 + ran.count() + 1);
     rtc_time back{};
     ASSERT_EQ(PF_DevIoctl(fd, RTC_RD_TIME, &back), 0);
     EXPECT_EQ(back.tm_year, 111);
