@@ -117,6 +117,10 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
 int GetSnapResult();
 void SetSnapResult(int value);
 int GetSnapCount();  // snapshot requests accepted since start
+// Returns once no snapshot is under way. A written one is busy until its callback has returned,
+// after the callback told of its end: whoever heard that from it waits here before asking for
+// the next, which would be refused. Never from a callback.
+void WaitSnapshotOver();
 // The live picture is another caller's from now on: a snapshot asked for before that has no
 // picture yet fails rather than take one of the new caller.
 void LivePictureChangesHands();

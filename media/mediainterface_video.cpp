@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -66,6 +67,7 @@ struct VideoState {
 
     std::mutex snapLock;  // held by the snapshot thread while it grabs, encodes and writes
     std::atomic<bool> snapBusy{false};
+    std::condition_variable snapOver;  // busy cleared, under snapLock
     SnapParam snap{};
     int snapCount = 0;
     int snapResult = 0;
@@ -145,6 +147,16 @@ int TakeSnapshot(const SnapParam& p) {
     return WriteSnapshot(p, out);
 }
 
+void SnapshotNoLongerBusy() {
+    VideoState& s = state();
+    {
+        // Under the lock, so that a waiter cannot miss it between its test and its wait.
+        const std::lock_guard lock(s.snapLock);
+        s.snapBusy = false;
+    }
+    s.snapOver.notify_all();
+}
+
 void SnapshotThread() {
     VideoState& s = state();
     { const std::lock_guard pass(s.videoLock); }
@@ -157,9 +169,11 @@ void SnapshotThread() {
         s.snapResult = result;
     }
     // A failed snapshot is no longer busy when its callback runs; a written one only after.
-    if (result != SNAP_RESULT_WRITTEN) s.snapBusy = false;
+    // Once only: a snapshot accepted while the callback of a failed one runs is busy.
+    const bool written = result == SNAP_RESULT_WRITTEN;
+    if (!written) SnapshotNoLongerBusy();
     if (p.callback != nullptr) p.callback(result, p.iNoFreeze, p.path.data());
-    s.snapBusy = false;
+    if (written) SnapshotNoLongerBusy();
 }
 
 }  // namespace
@@ -320,7 +334,7 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
         std::thread(SnapshotThread).detach();
     } catch (const std::system_error&) {
         std::perror("create thread error!\n");
-        s.snapBusy = false;
+        SnapshotNoLongerBusy();
         return -1;
     }
     return 0;
@@ -328,6 +342,12 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
 
 void LivePictureChangesHands() {
     Video_PictureChangesHands();
+}
+
+void WaitSnapshotOver() {
+    VideoState& s = state();
+    std::unique_lock lock(s.snapLock);
+    s.snapOver.wait(lock, [&s] { return !s.snapBusy; });
 }
 
 void WaitSnapshotDone() {

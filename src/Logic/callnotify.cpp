@@ -171,6 +171,9 @@ int GetCallerIndex(const std::uint8_t* addr) {
 }
 
 int TakeCallSnapshot(int noFreeze) {
+    // The snapshot before may have told this thread of its end while its callback still keeps the
+    // media busy: a snapshot that falls due then would be refused and lost.
+    WaitSnapshotOver();
     std::array<char, 257> name{};
     MakeFilePath(name.data());
     {

@@ -44,8 +44,8 @@ void SendMsgToStatusBar(int msg, int value);
 // The caller number of a Vallorn address: 1..9 outdoor stations, 11..19 gate stations.
 int GetCallerIndex(const std::uint8_t* addr);
 // A snapshot of the call's picture into a new file (frozen on the screen unless noFreeze), for
-// the call's record: the record of the caller shown now. Marks the snapshot state busy until
-// its callback reports. The snappic result.
+// the call's record: the record of the caller shown now, once the media is done with the one
+// before. Marks the snapshot state busy until its callback reports. The snappic result.
 int TakeCallSnapshot(int noFreeze);
 // The snapshot callback: hands a written file to the record the snapshot was taken for (on the
 // record worker) and tells the call thread (sub-order 52 {result, iNoFreeze}); the send result.

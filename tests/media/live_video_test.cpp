@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "jpeg_uyvy.h"
 #include "live_fixture.h"
@@ -203,6 +204,36 @@ TEST_F(LiveVideo, SecondSnapshotWhileBusyIsRefused) {
     EXPECT_EQ(call->result, SNAP_RESULT_WRITTEN);
     EXPECT_EQ(TI_MPI_VO_IsFrozen(), 0);  // iNoFreeze 1
     EXPECT_FALSE(std::ifstream(root.path("/usr/mnt/userdata/two.jpg")).good());
+}
+
+// A callback that tells of the snapshot's end and is slow to return, as one whose message
+// another thread answers at once.
+int RecordSnapThenLinger(int result, int iNoFreeze, const char* path) {
+    RecordSnap(result, iNoFreeze, path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+}
+
+// Asked for once the wait on the snapshot before is over, the next is not refused because the
+// callback that told of the end of the one before had not returned yet.
+TEST_F(LiveVideo, TheNextSnapshotIsNotRefusedOnceTheOneBeforeIsOver) {
+    CameraOn();
+    ASSERT_EQ(Start_videoShow(6, 42, 480, 360, 2), 0);
+    root.write("/usr/mnt/userdata/x", "");
+    ASSERT_EQ(snappic(640, 480, 1, "/usr/mnt/userdata/one.jpg", RecordSnapThenLinger), 0);
+    const auto first = AwaitSnap();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->result, SNAP_RESULT_WRITTEN);
+    {
+        const std::lock_guard lock(snapLog().lock);
+        snapLog().calls.clear();
+    }
+    WaitSnapshotOver();
+    EXPECT_EQ(snappic(640, 480, 1, "/usr/mnt/userdata/two.jpg", RecordSnap), 0);
+    const auto second = AwaitSnap();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->result, SNAP_RESULT_WRITTEN);
+    WaitSnapshotOver();
 }
 
 TEST_F(LiveVideo, PictureLevelsOutOfRangeAreRefused) {
