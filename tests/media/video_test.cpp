@@ -26,6 +26,12 @@ std::uint32_t Blue(std::uint32_t xrgb) {
     return xrgb & 0xFF;
 }
 
+// Whether a snapshot request (on a thread of its own) has come to wait for its picture.
+bool SnapshotRequested() {
+    for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
+    return GetVidataFlag() == 1;
+}
+
 class PreviewTest : public VideoTest {
 protected:
     PreviewTest() {
@@ -211,22 +217,18 @@ TEST_F(VideoTest, ASnapshotTakesAPictureTakenAfterItWasAskedForAndBeforeThePictu
     const VideoFrame frame(UyvyFrame(640, 480, 0x10801080));
     ASSERT_NE(snap, nullptr);
     ASSERT_NE(frame, nullptr);
-    const auto waiting = [] {
-        for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
-        return GetVidataFlag() == 1;
-    };
 
     const Clock::time_point asked = Clock::now();
     auto request =
         std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), asked); });
-    ASSERT_TRUE(waiting());
+    ASSERT_TRUE(SnapshotRequested());
     EXPECT_EQ(Video_CopySnapFrame(frame.get(), asked - 1ms), -1) << "a picture from before the request";
     EXPECT_EQ(Video_CopySnapFrame(frame.get(), asked + 1ms), 0);
     EXPECT_EQ(request.get(), 0);
 
     const Clock::time_point before = Clock::now();
     request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), before); });
-    ASSERT_TRUE(waiting());
+    ASSERT_TRUE(SnapshotRequested());
     Video_PictureChangesHands();
     Video_CopySnapFrame(frame.get(), Clock::now());  // the new caller's
     EXPECT_EQ(request.get(), -1);
@@ -243,15 +245,11 @@ TEST_F(VideoTest, ASnapshotWaitsWhileTheCaptureDeliversAndFailsASecondAfterItsLa
     const VideoFrame snap(Video_BufferCreate(ColorSpace_UYVY, 640, 480, 0));
     const VideoFrame frame(UyvyFrame(640, 480, 0x10801080));
     const VideoFrame large(UyvyFrame(800, 600, 0x10801080));
-    const auto waiting = [] {
-        for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
-        return GetVidataFlag() == 1;
-    };
 
     const Clock::time_point asked = Clock::now();
     auto request =
         std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), asked); });
-    ASSERT_TRUE(waiting());
+    ASSERT_TRUE(SnapshotRequested());
     for (int i = 0; i < 6; ++i) {
         std::this_thread::sleep_for(300ms);
         EXPECT_FALSE(Video_SnapFrameArrived(asked - 1ms)) << "a picture from before the request";
@@ -268,7 +266,7 @@ TEST_F(VideoTest, ASnapshotWaitsWhileTheCaptureDeliversAndFailsASecondAfterItsLa
     EXPECT_GE(Clock::now() - start, 1s) << "no frame came: it fails after a second";
 
     request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
-    ASSERT_TRUE(waiting());
+    ASSERT_TRUE(SnapshotRequested());
     ASSERT_TRUE(Video_SnapFrameArrived(Clock::now()));
     Video_SnapFrameDone(Video_CopySnapFrame(large.get(), Clock::now()) != 0);
     EXPECT_EQ(request.get(), -1) << "its buffer cannot take the frame";
