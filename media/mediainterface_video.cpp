@@ -72,8 +72,9 @@ struct VideoState {
     int snapCount = 0;
     int snapResult = 0;
 };
+// Never destroyed: a snapshot's thread, detached, may still be ending when the program exits.
 VideoState& state() {
-    static VideoState s;
+    static VideoState& s = *new VideoState;
     return s;
 }
 
