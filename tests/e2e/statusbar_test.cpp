@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
@@ -165,12 +167,19 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     };
     ASSERT_TRUE(TapBarIcon(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
         << app_->output();
-    // The first picture of the lock: its count has not yet moved on from a minute (the next step is
-    // a second away, far more than a screenshot takes).
-    const Screenshot first = ShotWhen(locked);
+    // The first picture of the lock drawn whole, the same in two screenshots running (a busy
+    // station may be caught with the title band painted and the rest not yet): its count has not
+    // yet moved on from a minute (the next step is a second away, far more than two take).
+    const RECT box{kBoxLeft, kBoxTop, kBoxLeft + kBoxW, kBoxTop + kBoxH};
+    std::vector<std::uint32_t> previous;
+    const Screenshot first = ShotWhen([&](const Screenshot& s) {
+        if (!locked(s)) return false;
+        std::vector<std::uint32_t> now = area(s, box);
+        return std::exchange(previous, std::move(now)) == area(s, box);
+    });
     ASSERT_TRUE(locked(first)) << app_->output();
     guitest::ExpectPicture(std::string(STATUSBAR_E2E_REF_DIR) + "/cleaning_lock",
-                           area(first, {kBoxLeft, kBoxTop, kBoxLeft + kBoxW, kBoxTop + kBoxH}), kBoxW, kBoxH,
+                           area(first, box), kBoxW, kBoxH,
                            8, 60);
     const Screenshot later =
         ShotWhen([&](const Screenshot& s) { return area(s, countdown) != area(first, countdown); });
