@@ -502,9 +502,16 @@ public:
     // until the keypad has typed it (after a second). Then OK.
     void PinCode(const std::string& code) {
         const std::string before = tree_.Shape();
-        for (int i = 0; i < 6; ++i) PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
-        // A key read is not yet a key acted on: a loaded station may still show, settled, the
-        // settings menu an earlier settings key opened. The code is typed on the dialog itself.
+        // As a person keys it in: each settings key's menu (opened, then closed) is seen before
+        // the next key, so that a loaded station never takes a key for a menu still to come.
+        for (int i = 0; i < 6; ++i) {
+            const std::string shown = tree_.Shape();
+            PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
+            if (i == 1 || i == 3) {
+                ASSERT_TRUE(Settled(true, shown)) << "the settings key did nothing";
+            }
+        }
+        // A key read is not yet a key acted on: the code is typed on the dialog itself.
         ASSERT_TRUE(PinDialogShown(ShotWhen(PinDialogShown))) << "no PIN dialog:\n" << Windows();
         ASSERT_TRUE(Settled(true, before)) << "no PIN dialog:\n" << Windows();
         constexpr int kLeft = 187, kTop = 121, kKeyW = 77, kKeyH = 67, kGap = 6;
