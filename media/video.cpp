@@ -139,7 +139,6 @@ bool SnapWantsLocked(const Video& v, Clock::time_point taken) {
     return v.requester != nullptr && !v.delivered && taken >= v.asked && v.changedHands <= v.asked;
 }
 
-
 // One captured frame into the display window: scaled into the work frame, whose shown part
 // goes to the window.
 void ShowFrame(OSA_BUFFER_S* captured, OSA_BUFFER_S* work, Framecopy_Handle copier, bool& configured) {
@@ -438,8 +437,9 @@ bool Video_SnapFrameArrived(std::chrono::steady_clock::time_point taken) {
 void Video_SnapFrameDone(bool refused) {
     Video& v = video();
     const std::lock_guard lock(v.snapLock);
+    // A request that began since the frame was taken waits on: the frame was not taken for it.
+    if (v.preparing) v.refused = refused;
     v.preparing = false;
-    v.refused = refused;
     v.snapDelivered.notify_all();
 }
 
