@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "gui_picture.h"
+#include "pf_input.h"
 #include "process_runner.h"
 #include "running_station.h"
 #include "screenshot.h"
@@ -225,9 +226,10 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
     ASSERT_GE(keys, 0);
     ASSERT_GE(touches, 0);
     ASSERT_TRUE(peers.bus->type("key settings\ntap 302 136\ntap 399 136\nkey mute\ntap 496 136\n"));
-    // When each key press and each pen-down arrives, in order.
+    // When the peer made each key press and each pen-down, in order: the stamp it wrote into the
+    // record, not when this test came to read it, which a loaded machine delays.
     using Clock = std::chrono::steady_clock;
-    std::vector<std::pair<char, Clock::time_point>> presses;
+    std::vector<std::pair<char, std::chrono::microseconds>> presses;
     const auto deadline = Clock::now() + WaitBound(10s);
     while (presses.size() < 5 && Clock::now() < deadline) {
         pollfd p[2] = {{keys, POLLIN, 0}, {touches, POLLIN, 0}};
@@ -239,7 +241,10 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
                 const bool keyDown = i == 0 && e[k].type == EV_KEY && e[k].value == 1;
                 const bool penDown =
                     i == 1 && e[k].type == EV_KEY && e[k].code == BTN_TOUCH && e[k].value == 1;
-                if (keyDown || penDown) presses.push_back({keyDown ? 'k' : 't', Clock::now()});
+                const timeval made = PF_InputEventTime(e[k]);
+                if (keyDown || penDown)
+                    presses.push_back({keyDown ? 'k' : 't', std::chrono::seconds(made.tv_sec) +
+                                                                std::chrono::microseconds(made.tv_usec)});
             }
         }
     }
