@@ -86,8 +86,9 @@ const char* PatternsFault(const std::string& path) {
     if (access(path.c_str(), F_OK) != 0) return "are missing";
     std::ifstream file(path);
     std::string charset, pattern;
-    if (!file || !std::getline(file, charset)) return "cannot be read";
-    if (charset != "UTF-8" || !std::getline(file, pattern)) return "are damaged";
+    if (!file) return "cannot be read";
+    if (!std::getline(file, charset) || charset != "UTF-8" || !std::getline(file, pattern))
+        return "are damaged";
     return nullptr;
 }
 
