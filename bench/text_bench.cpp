@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_root.h"
 #include "bidi.h"
@@ -88,6 +89,31 @@ void BM_WrapHyphenatedLabel(benchmark::State& state) {
     TB_SetLanguageSource(nullptr);
 }
 BENCHMARK(BM_WrapHyphenatedLabel)->DenseRange(0, std::size(kHyphenated) - 1);
+
+// One word of n letters, far wider than its lines, broken and then judged as drawn: every line
+// ends at a hyphenation point or, where none fits, is cut. The time grows with n alone.
+void BM_BreakLongWord(benchmark::State& state) {
+    const PatternsRoot root;
+    std::string word;
+    while (word.size() < static_cast<std::size_t>(state.range(0))) word += "Hausautomation";
+    word.resize(static_cast<std::size_t>(state.range(0)));
+    const std::vector<int> advance(word.size(), 10);
+    const TB_Room room{200, 200, 10, true};
+    TB_HyphenationPoints("", "de");  // the patterns load before the timing
+    for (auto _ : state) {
+        const std::vector<TB_Line> lines = TB_BreakLines(word, advance, room, "de");
+        std::vector<std::string> drawn;
+        for (const TB_Line& l : lines)
+            drawn.push_back(word.substr(l.start, l.end - l.start) + (l.hyphen ? "-" : ""));
+        benchmark::DoNotOptimize(TB_LinesEndAtBreaks(word, drawn, "de", false));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BreakLongWord)
+    ->RangeMultiplier(4)
+    ->Range(1250, 20000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // The first text wrapped in a language loads its patterns.
 void BM_LoadHyphenationPatterns(benchmark::State& state, const std::string& tag) {

@@ -11,9 +11,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "pf_root.h"
 #include "text_utf8.h"
@@ -60,30 +63,52 @@ struct Dictionaries {
     std::mutex guard;
     // By path, loaded once and never dropped; null where there is none to use.
     std::map<std::string, std::unique_ptr<HyphenDict, DictionaryFree>> loaded;
+    std::set<std::string> said;  // the paths whose fault the console has been told
 };
 Dictionaries& dictionaries() {
     static Dictionaries d;
     return d;
 }
 
+std::string PatternsPath(std::string_view language) {
+    return PF_AppDir() + "hyphen/hyph_" + std::string(language) + ".dic";
+}
+
+// Tells the console, once for each file, that a language's patterns cannot be used.
+void SayPatternsFault(Dictionaries& d, std::string_view language, const std::string& path, const char* why) {
+    if (d.said.insert(path).second)
+        std::fprintf(stderr, "text: the hyphenation patterns of %.*s (%s) %s: its words are not hyphenated\n",
+                     static_cast<int>(language.size()), language.data(), path.c_str(), why);
+}
+
+// What is wrong with a patterns file at a glance, without loading it: null when nothing is.
+const char* PatternsFault(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) return "are missing";
+    std::ifstream file(path);
+    std::string charset, pattern;
+    if (!file) return "cannot be read";
+    if (!std::getline(file, charset) || charset != "UTF-8" || !std::getline(file, pattern))
+        return "are damaged";
+    return nullptr;
+}
+
 // The language's patterns; null for a language without any.
 const HyphenDict* DictionaryOf(std::string_view language) {
-    if (language.empty() || language.find('/') != std::string_view::npos) return nullptr;
-    const std::string path = PF_AppDir() + "hyphen/hyph_" + std::string(language) + ".dic";
+    if (!TB_Hyphenates(language) || language.find('/') != std::string_view::npos) return nullptr;
+    const std::string path = PatternsPath(language);
     auto& d = dictionaries();
     std::lock_guard lock(d.guard);
     const auto [it, fresh] = d.loaded.try_emplace(path);
-    if (fresh && access(path.c_str(), R_OK) == 0) {
-        HyphenDict* dict = hnj_hyphen_load(path.c_str());
-        if (dict == nullptr || dict->utf8 == 0) {
-            std::fprintf(stderr,
-                         "text: the hyphenation patterns %s do not load as UTF-8: words are not hyphenated\n",
-                         path.c_str());
-            if (dict != nullptr) hnj_hyphen_free(dict);
-        } else {
-            it->second.reset(dict);
-        }
+    if (!fresh) return it->second.get();
+    if (const char* fault = PatternsFault(path)) {
+        SayPatternsFault(d, language, path, fault);
+        return nullptr;
     }
+    std::unique_ptr<HyphenDict, DictionaryFree> dict(hnj_hyphen_load(path.c_str()));
+    if (dict == nullptr || dict->utf8 == 0 || dict->num_states < 2)
+        SayPatternsFault(d, language, path, "do not load as UTF-8 patterns");
+    else
+        it->second = std::move(dict);
     return it->second.get();
 }
 
@@ -123,14 +148,51 @@ bool Hangs(char c) {
     return c == ' ' || EndsLine(c);
 }
 
-// The start of the word that holds byte `i` (after the last break before it) and its end.
-std::size_t WordStart(const std::vector<TB_Break>& breaks, std::size_t i) {
-    while (i > 0 && breaks[i] == TB_Break::None) --i;
-    return i;
-}
-std::size_t WordEnd(const std::vector<TB_Break>& breaks, std::size_t i) {
-    while (i + 1 < breaks.size() && breaks[i] == TB_Break::None) ++i;
-    return i;
+// The words of a text, a word lying between two places where the rules allow a break, and
+// each word's hyphenation points, found once. Asked about places in the order of the text, it
+// reads each byte a bounded number of times, whatever the length of a word.
+class Words {
+public:
+    Words(std::string_view text, const std::vector<TB_Break>& breaks, std::string_view language)
+        : text_(text), breaks_(breaks), language_(language) {}
+
+    // The hyphenation points of the word that holds byte `i`, as offsets in the text.
+    const std::vector<std::size_t>& PointsAround(std::size_t i) {
+        if (i < from_ || i >= to_) {
+            from_ = i;
+            while (from_ > 0 && breaks_[from_] == TB_Break::None) --from_;
+            to_ = i + 1;
+            while (to_ < text_.size() && breaks_[to_] == TB_Break::None) ++to_;
+            points_ = TB_HyphenationPoints(text_.substr(from_, to_ - from_), language_);
+            for (std::size_t& p : points_) p += from_;
+        }
+        return points_;
+    }
+
+private:
+    std::string_view text_;
+    const std::vector<TB_Break>& breaks_;
+    std::string_view language_;
+    std::size_t from_ = 1, to_ = 0;  // the word whose points are known: none yet
+    std::vector<std::size_t> points_;
+};
+
+// The widths of the text's pieces, from the advances of its bytes; an advance below nothing
+// counts as nothing, so that a wider piece never holds less.
+class Widths {
+public:
+    explicit Widths(std::size_t bytes, std::span<const int> advance) : sums_(bytes + 1, 0) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            sums_[i + 1] = sums_[i] + (i < advance.size() ? std::max(advance[i], 0) : 0);
+    }
+    std::int64_t Of(std::size_t from, std::size_t to) const { return sums_[to] - sums_[from]; }
+
+private:
+    std::vector<std::int64_t> sums_;
+};
+
+int Clamped(std::int64_t width) {
+    return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
 // The text with its characters in the opposite order.
@@ -178,7 +240,28 @@ std::string TB_Language() {
     return tag != nullptr ? tag : "";
 }
 
-std::vector<TB_Break> TB_LineBreaks(std::string_view text) {
+bool TB_Hyphenates(std::string_view language) {
+    static constexpr std::string_view kWithoutHyphens[] = {"", "ar", "fa", "he", "ja", "ko", "th", "zh"};
+    return std::find(std::begin(kWithoutHyphens), std::end(kWithoutHyphens), language) ==
+           std::end(kWithoutHyphens);
+}
+
+std::vector<std::string> TB_CheckPatterns(std::span<const std::string> languages) {
+    std::vector<std::string> faulty;
+    auto& d = dictionaries();
+    std::lock_guard lock(d.guard);
+    for (const std::string& language : languages) {
+        if (!TB_Hyphenates(language) || language.find('/') != std::string::npos) continue;
+        const std::string path = PatternsPath(language);
+        if (const char* fault = PatternsFault(path)) {
+            SayPatternsFault(d, language, path, fault);
+            faulty.push_back(language);
+        }
+    }
+    return faulty;
+}
+
+std::vector<TB_Break> TB_LineBreaks(std::string_view text, std::string_view language) {
     std::vector<TB_Break> out(text.size() + 1, TB_Break::None);
     out.back() = TB_Break::Mandatory;
     if (text.empty()) return out;
@@ -186,7 +269,9 @@ std::vector<TB_Break> TB_LineBreaks(std::string_view text) {
     std::call_once(tables, init_linebreak);
     std::vector<char> after(text.size(), LINEBREAK_NOBREAK);  // what may follow each byte
     const std::string readable = ReadableByBreaker(text);
-    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(readable.data()), readable.size(), "", after.data());
+    const std::string tag(language);
+    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(readable.data()), readable.size(), tag.c_str(),
+                        after.data());
     for (std::size_t i = 0; i < text.size();) {
         Utf8Next(text, i);
         if (i == text.size()) break;
@@ -227,62 +312,59 @@ std::vector<std::size_t> TB_HyphenationPoints(std::string_view piece, std::strin
 
 std::vector<TB_Line> TB_BreakLines(std::string_view text, std::span<const int> advance, const TB_Room& room,
                                    std::string_view language) {
-    const std::vector<TB_Break> breaks = TB_LineBreaks(text);
-    const auto width = [&](std::size_t from, std::size_t to) {
-        int w = 0;
-        for (std::size_t i = from; i < to && i < advance.size(); ++i) w += advance[i];
-        return w;
-    };
+    const std::vector<TB_Break> breaks = TB_LineBreaks(text, language);
+    const Widths widths(text.size(), advance);
+    Words words(text, breaks, language);
+    std::vector<std::size_t> characters;  // where each character starts, the text's end last
+    for (std::size_t i = 0; i < text.size();) {
+        characters.push_back(i);
+        Utf8Next(text, i);
+    }
+    characters.push_back(text.size());
+    const auto own = [&](std::size_t i) { return widths.Of(i, i + 1); };
+    const std::int64_t hyphen = std::max(room.hyphen, 0);
     std::vector<TB_Line> lines;
-    std::size_t hyphenated = std::string_view::npos;  // the word whose points are known
-    std::vector<std::size_t> points;
     std::size_t start = 0;
+    // Where the line before stopped reading: the bytes from the start of this one up to there
+    // hold no break, so a line that holds them all reads on from there.
+    std::size_t readTo = 0;
     while (true) {
-        const int limit = lines.empty() ? room.first : room.rest;
+        const std::int64_t limit = lines.empty() ? room.first : room.rest;
         TB_Line line{start, text.size()};
         std::size_t next = text.size(), i = start, lastBreak = 0;
+        if (readTo > start && widths.Of(start, readTo) <= limit) i = readTo;
         bool ended = false;  // by a line feed
-        int w = 0;
         while (i < text.size()) {
-            std::size_t after = i;
-            Utf8Next(text, after);
-            const int own = i < advance.size() ? advance[i] : 0;
-            if (w + own > limit && i > start && !Hangs(text[i])) {
+            if (widths.Of(start, i) + own(i) > limit && i > start && !Hangs(text[i])) {
+                readTo = i;
                 if (lastBreak > start) {
                     line.end = next = lastBreak;
                     break;
                 }
-                const std::size_t word = WordStart(breaks, start);
-                if (word != hyphenated) {
-                    points = TB_HyphenationPoints(text.substr(word, WordEnd(breaks, i) - word), language);
-                    for (std::size_t& p : points) p += word;
-                    hyphenated = word;
-                }
-                const auto fits = std::find_if(points.rbegin(), points.rend(), [&](std::size_t p) {
-                    return p > start && width(start, p) + room.hyphen <= limit;
+                const std::vector<std::size_t>& points = words.PointsAround(start);
+                // The last point after the start where the line with its hyphen fits; the
+                // points lie in order, and a line to a later one is never narrower.
+                const auto after = std::upper_bound(points.begin(), points.end(), start);
+                const auto fitting = std::partition_point(after, points.end(), [&](std::size_t p) {
+                    return widths.Of(start, p) + hyphen <= limit;
                 });
-                if (fits != points.rend()) {
-                    line.end = next = *fits;
+                if (fitting != after) {
+                    line.end = next = *std::prev(fitting);
                     line.hyphen = true;
                     break;
                 }
                 // No point fits: as many characters as leave room for the mark, one at least.
-                const int mark = room.hyphenAtCut ? room.hyphen : 0;
-                std::size_t end = start;
-                Utf8Next(text, end);
-                for (std::size_t k = end; k < i;) {
-                    std::size_t then = k;
-                    Utf8Next(text, then);
-                    if (width(start, then) + mark > limit) break;
-                    end = k = then;
-                }
-                line.end = next = end;
+                const std::int64_t mark = room.hyphenAtCut ? hyphen : 0;
+                const auto first = std::upper_bound(characters.begin(), characters.end(), start);
+                const auto last = std::upper_bound(characters.begin(), characters.end(), i);
+                const auto fits = std::partition_point(
+                    first, last, [&](std::size_t end) { return widths.Of(start, end) + mark <= limit; });
+                line.end = next = fits == first ? *first : *std::prev(fits);
                 line.cut = true;
                 line.hyphen = room.hyphenAtCut;
                 break;
             }
-            w += own;
-            i = after;
+            Utf8Next(text, i);
             if (breaks[i] == TB_Break::Mandatory && (i < text.size() || EndsLine(text[i - 1]))) {
                 line.end = next = i;
                 ended = true;
@@ -291,7 +373,7 @@ std::vector<TB_Line> TB_BreakLines(std::string_view text, std::span<const int> a
             if (breaks[i] == TB_Break::Allowed) lastBreak = i;
         }
         while (line.end > line.start && Hangs(text[line.end - 1])) --line.end;
-        line.width = width(line.start, line.end) + (line.hyphen ? room.hyphen : 0);
+        line.width = Clamped(widths.Of(line.start, line.end) + (line.hyphen ? hyphen : 0));
         lines.push_back(line);
         if (!ended) {
             while (next < text.size() && text[next] == ' ') ++next;
@@ -305,13 +387,20 @@ bool TB_LinesEndAtBreaks(std::string_view source, std::span<const std::string> l
                          std::string_view language, bool rightToLeft) {
     const std::string readSource = rightToLeft ? Reversed(source) : std::string(source);
     const std::string_view text = readSource;
-    const std::vector<TB_Break> breaks = TB_LineBreaks(text);
+    const std::vector<TB_Break> breaks = TB_LineBreaks(text, language);
+    Words words(text, breaks, language);
     std::size_t at = 0;
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
         const std::string read = rightToLeft ? Reversed(lines[k]) : lines[k];
         std::string_view line = read;
-        if (k > 0)
-            while (at < text.size() && Hangs(text[at])) ++at;
+        if (k > 0) {
+            // What lies between two lines: the spaces the one before ends at and its line feed.
+            while (at < text.size() && text[at] == ' ') ++at;
+            if (text.substr(at).starts_with("\r\n"))
+                at += 2;
+            else if (at < text.size() && EndsLine(text[at]))
+                ++at;
+        }
         bool added = false;  // a hyphen the source does not have
         if (!text.substr(at).starts_with(line)) {
             if (!line.ends_with('-') || !text.substr(at).starts_with(line.substr(0, line.size() - 1)))
@@ -321,11 +410,14 @@ bool TB_LinesEndAtBreaks(std::string_view source, std::span<const std::string> l
         }
         at += line.size();
         if (added) {
-            const std::size_t word = WordStart(breaks, at - 1);
-            const auto points = TB_HyphenationPoints(text.substr(word, WordEnd(breaks, at) - word), language);
-            if (std::find(points.begin(), points.end(), at - word) == points.end()) return false;
+            // A hyphen ends a piece of a word: a line of nothing else marks no point.
+            if (line.empty()) return false;
+            const std::vector<std::size_t>& points = words.PointsAround(at - 1);
+            if (!std::binary_search(points.begin(), points.end(), at)) return false;
             continue;
         }
+        // The line ends where a break is allowed, or the spaces it ends at lead to one.
+        if (breaks[at] != TB_Break::None) continue;
         std::size_t end = at;
         while (end < text.size() && text[end] == ' ') ++end;
         if (end < text.size() && !Hangs(text[end]) && breaks[end] == TB_Break::None) return false;

@@ -4,8 +4,9 @@
 // Arabic line layout and the draw check all break by these rules.
 //
 // A language's patterns are the file hyphen/hyph_<tag>.dic of the application's folder (UTF-8,
-// libhyphen's format; the build makes them from Debian's hyphenation packages). A language
-// without such a file is not hyphenated (Arabic, Chinese).
+// libhyphen's format; the build makes them from Debian's hyphenation packages). Languages written
+// without hyphens (Arabic, Chinese) have none; any other whose file is missing or damaged is not
+// hyphenated, and the console is told so once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,18 @@ using TB_LanguageSource = const char* (*)();
 void TB_SetLanguageSource(TB_LanguageSource source);
 std::string TB_Language();
 
+// Whether the words of `language` are hyphenated: not in scripts written without hyphens
+// (Arabic, Hebrew, Persian, Chinese, Japanese, Korean, Thai), nor without a language ("").
+bool TB_Hyphenates(std::string_view language);
+// Looks at the patterns of each language that is hyphenated, without loading them: those whose
+// file is missing or damaged (unreadable, not UTF-8, no patterns) are said on the console, once
+// for each file in the program's life, and returned.
+std::vector<std::string> TB_CheckPatterns(std::span<const std::string> languages);
+
 // What the rules allow before each byte of the UTF-8 text and at its end (size + 1 entries):
-// None, Allowed or Mandatory.
-std::vector<TB_Break> TB_LineBreaks(std::string_view text);
+// None, Allowed or Mandatory; with the rules of `language` where it has its own (Chinese and
+// Japanese punctuation, quotation marks).
+std::vector<TB_Break> TB_LineBreaks(std::string_view text, std::string_view language);
 
 // The byte offsets in `piece` where its words may be hyphenated in `language`: each leaves at
 // least TB_MIN_LETTERS letters of its word on either line. A word is a run of letters; capitals
@@ -52,10 +62,11 @@ struct TB_Line {
     bool cut = false;                // it ends inside a word where no line may end: no line held it
 };
 // Breaks the UTF-8 text into lines, `advance[i]` being the width of the character that starts at
-// byte i: each line ends at the last break the rules allow that leaves it within its room; a word
-// that no line holds whole is hyphenated in `language` at the last point where the line with its
-// hyphen fits, and only where none fits is it cut, after as many characters as fit (one at least).
-// Line feeds end lines; a text ending with one ends with an empty line.
+// byte i (nothing for a byte beyond `advance`, and for a width below nothing): each line ends at the last
+// break the rules allow that leaves it within its room; a word that no line holds whole is hyphenated in
+// `language` at the last point where the line with its hyphen fits, and only where none fits is it cut, after
+// as many characters as fit (one at least). Line feeds end lines; a text ending with one ends with an empty
+// line. The time grows with the length of the text alone, however long its words.
 std::vector<TB_Line> TB_BreakLines(std::string_view text, std::span<const int> advance, const TB_Room& room,
                                    std::string_view language);
 

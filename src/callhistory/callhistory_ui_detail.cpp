@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bidi.h"
 #include "callhistory.h"
 #include "callhistory_decodecache.h"
 #include "callhistory_ui.h"
@@ -47,6 +48,9 @@ enum : int {
     kTextDetail = 477,
     kTextDeleteEntry = 478,
     kTextAskDeleteEntry = 481,
+    // How long the recording has played: a duration, which a language may name otherwise than the
+    // clock's time (text 230).
+    kTextPlayingTime = 583,
 };
 constexpr int TIMER_CALLHISTORY_BTNDIR = 25068;
 constexpr int TIMER_CALLHISTORY_GROUP = 25069;
@@ -252,7 +256,7 @@ void CreateControls(HWND page) {
     bar.kind = 1;
     bar.max = 1000;
     bar.step = 1;
-    bar.textid = 230;
+    bar.textid = kTextPlayingTime;
     const RECT barRc{603, 117, 794, 177};
     CreateZELProgressBarWindow(page, IDC_HISTORYDETAIL_PROGRESS, &barRc, &bar);
     const RECT play{603, 192, 794, 252}, del{603, 267, 794, 327}, back{603, 342, 794, 402};
@@ -422,12 +426,9 @@ int CallHistoryRecordText(int row, char* text, int size) {
     } else if (type != CALLHISTORY_ENTRY_GUARD) {
         party = name;
     }
-    if (party != nullptr)
-        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s %s", lines[0], lines[1],
-                      lines[2], lines[3], kind, party);
-    else
-        std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s", lines[0], lines[1],
-                      lines[2], lines[3], kind);
+    const std::string caller = party != nullptr ? JoinInReadingOrder({kind, " ", party}) : std::string(kind);
+    std::snprintf(text, static_cast<std::size_t>(size), "%s\n%s\n%s\n%s\n%s", lines[0], lines[1], lines[2],
+                  lines[3], caller.c_str());
     return 1;
 }
 

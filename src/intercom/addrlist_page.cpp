@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "addrlist_file.h"
+#include "bidi.h"
 #include "ctrlfactory.h"
 #include "editname.h"
 #include "intercom.h"
@@ -411,8 +412,12 @@ std::int32_t AddrListReadAddress(HWND dlg, int maxAddress, char* text) {
                            ADDRLIST_ADDRESS_TEXT_SIZE);
 }
 
+std::string AddrListDefaultName(int defaultNameText, int position) {
+    return TextWithNumber(defaultNameText, "%d", position + 1);
+}
+
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size) {
-    std::snprintf(out, size, "%s %d", GetText(kind.defaultNameText), position + 1);
+    std::snprintf(out, size, "%s", AddrListDefaultName(kind.defaultNameText, position).c_str());
 }
 
 int AddrListSettingPage(ADDRLIST_PAGE& page, HWND host) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "minigui.h"
 
@@ -67,5 +68,8 @@ HWND AddrListCreateAddressField(HWND dlg, const RECT& label, int labelText, cons
 // empty field says "Please input address!", a number outside 1..maxAddress "Please input right
 // address!" (ERROR boxes) and gives 0.
 std::int32_t AddrListReadAddress(HWND dlg, int maxAddress, char* text);
-// "<default name text> <position + 1>" into `out`.
+// The name of an entry without its own at `position` of a list whose entries are called
+// `defaultNameText`: "<text> <position + 1>", as the language reads it (JoinInReadingOrder).
+std::string AddrListDefaultName(int defaultNameText, int position);
+// The member's default name for `position` into `out`.
 void AddrListDefaultName(const ADDRLIST_PAGE_KIND& kind, int position, char* out, std::size_t size);

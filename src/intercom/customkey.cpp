@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "addrlist_page.h"
 #include "ctrlfactory.h"
 #include "intercom.h"
 #include "langtext.h"
@@ -65,7 +66,7 @@ void BuildCustomKeyItemText() {
         if (name[0] != '\0')
             std::snprintf(out, kSlotSize, "%s", name);
         else
-            std::snprintf(out, kSlotSize, "%s %d", GetText(defaultText), number);
+            std::snprintf(out, kSlotSize, "%s", AddrListDefaultName(defaultText, number - 1).c_str());
     };
     std::snprintf(texts[0].data(), kSlotSize, "%s", GetText(kTextSecondLock));
     std::snprintf(texts[1].data(), kSlotSize, "%s", GetText(kTextGuardUnit));

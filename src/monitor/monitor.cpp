@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "addrlist.h"
+#include "bidi.h"
 #include "langtext.h"
 #include "main.h"
 #include "newwin.h"
@@ -102,13 +103,15 @@ void MonitorDefaultName(std::uint32_t address, char* out, std::size_t size) {
     const std::uint32_t station = StationOf(address);
     const unsigned camera = address & 0xFF;
     const bool cameraStation = station >= kFirstCameraStation;
-    const char* kind = GetText(cameraStation ? kTextCamera : kTextOutdoorStation);
+    const int kind = cameraStation ? kTextCamera : kTextOutdoorStation;
+    std::string name;
     if (IsKeltixProtocol())
-        std::snprintf(out, size, "%s %02u-%u", kind, cameraStation ? station - 9 : station, camera);
+        name = TextWithNumber(kind, "%02u-%u", cameraStation ? station - 9 : station, camera);
     else if (cameraStation)
-        std::snprintf(out, size, "%s %u", kind, camera);
+        name = TextWithNumber(kind, "%u", camera);
     else
-        std::snprintf(out, size, "%s %01u-%u", kind, station, camera);
+        name = TextWithNumber(kind, "%01u-%u", station, camera);
+    std::snprintf(out, size, "%s", name.c_str());
 }
 
 int MonitorGetNameByAddr(std::uint32_t address, char* out) {

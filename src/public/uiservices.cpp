@@ -236,6 +236,12 @@ ZEL_MESSAGEBOX* BoxRecord(HWND box) {
 void InitFont() {
     // The pages' texts wrap and hyphenate in the language they are shown in.
     TB_SetLanguageSource(GetCurrentLanguageTag);
+    std::vector<std::string> languages;
+    for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot)
+        if (const std::string tag = GetLanguageTag(slot);
+            !tag.empty() && std::find(languages.begin(), languages.end(), tag) == languages.end())
+            languages.push_back(tag);
+    TB_CheckPatterns(languages);
     auto& s = services();
     for (int i = 0; i < FONT_COUNT; ++i) {
         auto& font = s.fonts[static_cast<std::size_t>(i)];

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "autounlock_ui.h"
+#include "bidi.h"
 #include "blacklist_ui.h"
 #include "callhistory.h"
 #include "callorders2.h"
@@ -304,7 +305,7 @@ void ShowFailure(HWND hWnd) {
 // A file-system package is written by erasing the file-system partition and rebooting; each
 // step only after the one before it succeeded.
 void UpdateFileSystem(HWND hWnd, const std::string& version) {
-    const std::string question = std::string(GetText(kTextUpdateTo)) + " \n" + version;
+    const std::string question = JoinInReadingOrder({GetText(kTextUpdateTo), " \n", version});
     if (PopWin_Update(hWnd, 0, 0, question.c_str()) != 1) return;
     if (OSA_ExecShellCmd({"touch", "/usr/mnt/needreboot"}, 0) != 0 ||
         OSA_ExecShellCmd({"flash_eraseall", "/dev/mtd2"}, 0) != 0 || OSA_ExecShellCmd({"reboot"}, 0) != 0)
@@ -313,7 +314,7 @@ void UpdateFileSystem(HWND hWnd, const std::string& version) {
 
 // An application package goes to the updater, started apart from the station, which then ends.
 void UpdateApplication(HWND hWnd, const std::string& package, const std::string& version) {
-    const std::string question = std::string(GetText(kTextUpdateTo)) + " " + version + "?";
+    const std::string question = JoinInReadingOrder({GetText(kTextUpdateTo), " ", version, "?"});
     if (MessageBoxEx(hWnd, GetText(kTextConfirm), question.c_str(), kBoxQuestion, kButtonsNoYes, kNoTimeOut,
                      0) != 1)
         return;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bidi.h"
 #include "desktop.h"
 #include "langtext.h"
 #include "main.h"
@@ -161,7 +162,7 @@ int RowsFontSize(HDC hdc) {
     int size = GetCurFont(hdc)->size;
     for (int i = 0; i < popMenus().rows; ++i) {
         const RowText t = TextOfRow(i);
-        const std::string whole = t.count.empty() ? t.text : t.text + ' ' + t.count;
+        const std::string whole = t.count.empty() ? t.text : JoinInReadingOrder({t.text, " ", t.count});
         size = std::min(
             size, ZEL_FittedSize(hdc, whole.c_str(), t.box.right - t.box.left, t.box.bottom - t.box.top));
     }
@@ -180,7 +181,7 @@ void DrawRowText(HDC hdc, int index, int size) {
             RECT right = box;
             DrawText(hdc, t.count.c_str(), -1, &right, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
         } else {
-            t.text += ' ' + t.count;
+            t.text = JoinInReadingOrder({t.text, " ", t.count});
         }
     }
     RECT r = box;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "bidi.h"
 #include "ctrlfactory.h"
 #include "fct.h"
 #include "langtext.h"
@@ -66,7 +67,7 @@ void OnCommand(HWND page, int id) {
     for (const AttestationMode& m : kModes) {
         if (m.id != id) continue;
         m.send();
-        modeLine() = std::string(GetText(kTextCurrentMode)) + " " + GetText(m.text);
+        modeLine() = JoinInReadingOrder({GetText(kTextCurrentMode), " ", GetText(m.text)});
     }
     if (id == IDC_ATT_BACK) SendNotifyMessage(page, MSG_CLOSE, 0, 0);
     const RECT band{kModeLineX, kModeLineY, 800, kModeLineY + kModeLineH};

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "autotest.h"
+#include "bidi.h"
 #include "bootscreen.h"
 #include "ctrlfactory.h"
 #include "driverinterface.h"
@@ -545,7 +546,7 @@ int TestMode(HWND hosting, int, int) {
 std::string FormatDoneNotice(std::uint32_t freeBytes) {
     char figure[64];
     std::snprintf(figure, sizeof figure, " user free space = %u MBytes", freeBytes / kBytesPerMByte);
-    return std::string(GetText(kTextFormatDone)) + figure;
+    return JoinInReadingOrder({GetText(kTextFormatDone), figure});
 }
 
 int __StartFormatSpace(HWND notify) {

@@ -1,10 +1,14 @@
 // src/text/bidi.cpp — drawing texts that hold Arabic: lines in reading order, drawn as stored.
 #include <algorithm>
+#include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "bidi_internal.h"
 #include "charset.h"
+#include "langtext.h"
 #include "text_breaks.h"
 
 namespace {
@@ -99,7 +103,7 @@ ArabicLayout LayoutArabicText(std::string_view stored, const RECT& rc, UINT form
     }
     characterAt.push_back(reading.size());
     const int room = rc.right - rc.left;
-    std::vector<TB_Line> breaks = TB_BreakLines(text, advance, {room, room, 0, false}, "");
+    std::vector<TB_Line> breaks = TB_BreakLines(text, advance, {room, room, 0, false}, "ar");
     // A line feed at the end opens no line of its own.
     if (!breaks.empty() && breaks.back().start == text.size()) breaks.pop_back();
     if (breaks.size() > ARABIC_MAX_LINES) breaks.resize(ARABIC_MAX_LINES);
@@ -175,4 +179,31 @@ int DrawTextBidi(HDC hdc, const char* text, int length, RECT* rc, UINT format) {
             break;
     }
     return DrawTextEx2(hdc, text, length, rc, 0, format, nullptr);
+}
+
+std::string JoinInReadingOrder(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    if (pieces.size() == 0 || ArabicIn(*pieces.begin()) == ArabicKind::None) {
+        for (const std::string_view p : pieces) out += p;
+        return out;
+    }
+    // A piece of spaces, line feeds and marks alone takes the direction of the text around it
+    // and is laid out from the right as well; any other keeps its own order.
+    const auto between = [](std::string_view p) {
+        return std::none_of(p.begin(), p.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c));
+        });
+    };
+    for (auto p = std::rbegin(pieces); p != std::rend(pieces); ++p)
+        out += between(*p) ? std::string(p->rbegin(), p->rend()) : std::string(*p);
+    return out;
+}
+
+std::string TextWithNumber(int textId, const char* numberFormat, ...) {
+    char figure[64];
+    std::va_list numbers;
+    va_start(numbers, numberFormat);
+    std::vsnprintf(figure, sizeof figure, numberFormat, numbers);
+    va_end(numbers);
+    return JoinInReadingOrder({GetText(textId), " ", figure});
 }

@@ -4,6 +4,10 @@
 // they are broken into lines in reading order and drawn as stored. Arabic typed or loaded in
 // logical order (names from the home-automation file) is shaped into that form first.
 #pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include "arabic.h"
 #include "minigui.h"
 
@@ -28,3 +32,16 @@ int DrawTextArabic(HDC hdc, const char* text, int count, RECT* rc, UINT format);
 // 1 when the UTF-8 text holds a code point in U+0600..U+06FF, U+FB50..U+FDFF or U+FE70..U+FEFF;
 // 0 otherwise and for NULL or empty text.
 int IsArabicIn(const char* text);
+
+// Pieces of one text joined as a reader of the first piece's language reads them: a translation
+// and a figure ("Camera" and "2"), with the spaces, line feeds and marks between and after them
+// as pieces of their own ({text, " ", version, "?"}). Joined in their order, unless the first
+// piece is stored Arabic (visual order): then they are laid out from the right, the first piece
+// rightmost and each later one to the left of it, so that a figure (a number, a version, a Latin
+// phrase) stands where the sentence goes on, whole and read left to right, and a line feed
+// between two pieces sets the later one on the line below.
+std::string JoinInReadingOrder(std::initializer_list<std::string_view> pieces);
+
+// The text `textId` of the current language and a number after it, as `numberFormat` prints the
+// numbers that follow ("Camera" and "%02d-%d": "Camera 01-2"), joined by a space in reading order.
+std::string TextWithNumber(int textId, const char* numberFormat, ...) __attribute__((format(printf, 2, 3)));

@@ -1546,6 +1546,10 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
         if (keys.insert(f.key).second) list << run << f.key << "\n    " << f.detail << "\n";
     for (const std::string& fault : Faults(found, KnownFindings(keltix(), code), partial, run))
         ADD_FAILURE() << fault;
+    // A language whose hyphenation patterns are missing or damaged breaks its words elsewhere.
+    const std::string& said = app_->output();
+    if (const std::size_t at = said.find("text: the hyphenation patterns"); at != std::string::npos)
+        ADD_FAILURE() << said.substr(at, said.find('\n', at) - at);
 }
 
 TEST(PageTourJudgement, APartialWalkMissesNoKnownFindingOfThePagesItSkipped) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bidi.h"
 #include "callhistory.h"
 #include "calllimits.h"
 #include "callnotify.h"
@@ -90,10 +91,9 @@ std::uint32_t RecordLimitMs() {
 }
 
 void DrawAbsenceTitle(HWND hwnd, int text) {
-    char title[256];
-    FormatCallerCameraText(title, sizeof title);
-    std::snprintf(title + std::strlen(title), sizeof title - std::strlen(title), " %s", GetText(text));
-    DrawCallTitle(hwnd, title);
+    char caller[256];
+    FormatCallerCameraText(caller, sizeof caller);
+    DrawCallTitle(hwnd, JoinInReadingOrder({caller, " ", GetText(text)}).c_str());
 }
 
 void DrawCameraTitle(HWND hwnd) {

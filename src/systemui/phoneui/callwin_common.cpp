@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "bidi.h"
 #include "calllimits.h"
 #include "callorders2.h"
 #include "callstate.h"
@@ -151,38 +152,36 @@ void FormatCallerText(int peer) {
     const int index = GetCallVideoIdx();
     const bool keltix = IsKeltixProtocol() != 0;
     const bool oneCamera = keltix ? cameras < 2 : GetMonitorCameraIdx() == 0 && cameras < 2;
-    char text[256] = "";
+    std::string text;
     switch (kind) {
         case PEER_INDOOR:
             if (const char* name = CallOutGetNameByAddr(number, GetIntercomCallType()))
-                std::snprintf(text, sizeof text, "%s", name);
+                text = name;
             else
-                std::snprintf(text, sizeof text, "%s %03d", GetText(kTextIndoorStation), number);
+                text = TextWithNumber(kTextIndoorStation, "%03d", number);
             break;
         case PEER_OUTDOOR:
             if (oneCamera)
-                std::snprintf(text, sizeof text, keltix ? "%s %02d" : "%s %01d", GetText(kTextOutdoorStation),
-                              number);
+                text = TextWithNumber(kTextOutdoorStation, keltix ? "%02d" : "%01d", number);
             else
-                std::snprintf(text, sizeof text, keltix ? "%s %02d-%d" : "%s %01d-%d",
-                              GetText(kTextOutdoorStation), number, index);
+                text = TextWithNumber(kTextOutdoorStation, keltix ? "%02d-%d" : "%01d-%d", number, index);
             break;
         case PEER_GUARD:
-            std::snprintf(text, sizeof text, "%s", GetText(kTextGuardUnit));
+            text = GetText(kTextGuardUnit);
             break;
         case PEER_CAMERA:
             if (keltix)
-                std::snprintf(text, sizeof text, oneCamera ? "%s %02d" : "%s %02d-%d", GetText(kTextCamera),
-                              number, index);
+                text = oneCamera ? TextWithNumber(kTextCamera, "%02d", number)
+                                 : TextWithNumber(kTextCamera, "%02d-%d", number, index);
             else if (oneCamera)
-                std::snprintf(text, sizeof text, "%s", GetText(kTextCamera));
+                text = GetText(kTextCamera);
             else
-                std::snprintf(text, sizeof text, "%s %d", GetText(kTextCamera), index);
+                text = TextWithNumber(kTextCamera, "%d", index);
             break;
         default:
             break;
     }
-    SetTitle(text);
+    SetTitle(text.c_str());
 }
 
 int FormatMonitorCallerText(int address) {
@@ -193,8 +192,9 @@ int FormatMonitorCallerText(int address) {
 }
 
 void FormatCallerCameraText(char* out, std::size_t size) {
-    std::snprintf(out, size, IsKeltixProtocol() ? "%s %02d-%d" : "%s %01d-%d", GetText(kTextOutdoorStation),
-                  GetCallerAddrNum(), GetCallVideoIdx());
+    const std::string text = TextWithNumber(kTextOutdoorStation, IsKeltixProtocol() ? "%02d-%d" : "%01d-%d",
+                                            GetCallerAddrNum(), GetCallVideoIdx());
+    std::snprintf(out, size, "%s", text.c_str());
 }
 
 void DrawCallTitle(HWND hwnd, const char* title) {

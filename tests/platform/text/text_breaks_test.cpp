@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,6 +101,53 @@ TEST(TextBreaks, TheStationsWordsHyphenateAtTheirLanguagesPointsOnly) {
     EXPECT_EQ(Hyphenated(std::string(300, 'a'), "de"), std::string(300, 'a')) << "a run no pattern splits";
 }
 
+TEST(TextBreaks, TheRussianPatternsKeepTheirExceptions) {
+    EXPECT_EQ(Hyphenated("\u0431\u0438\u0437\u043D\u0435\u0441\u043C\u0435\u043D", "ru"),
+              "\u0431\u0438\u0437-\u043D\u0435\u0441-\u043C\u0435\u043D");  // биз-нес-мен
+    EXPECT_EQ(Hyphenated("\u0432\u0437\u0431\u0430\u043B\u0430\u043C\u0443\u0442\u044C\u0441\u044F", "ru"),
+              "\u0432\u0437\u0431\u0430-\u043B\u0430-\u043C\u0443\u0442\u044C\u0441\u044F")
+        << "взба-ла-муть-ся, three letters at the end";
+}
+
+// A language's patterns missing or damaged: the console is told once for each, at the check made
+// at start or at the first word hyphenated, whichever comes first; the words are not hyphenated.
+TEST(TextBreaks, MissingOrDamagedPatternsAreSaidOnceAndTheWordsStayWhole) {
+    const TempRoot root;
+    const std::string folder = root.path("/usr/app/hyphen");
+    const std::string built = std::filesystem::read_symlink(folder);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(built + "/hyph_en.dic", folder + "/hyph_en.dic");
+    root.write("/usr/app/hyphen/hyph_fi.dic", "ISO8859-1\nauto1maat\n");
+    root.write("/usr/app/hyphen/hyph_el.dic", "");
+    const auto said = [](const std::function<void()>& act) {
+        testing::internal::CaptureStderr();
+        act();
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto line = [&](const std::string& tag, const std::string& why) {
+        return "text: the hyphenation patterns of " + tag + " (" + folder + "/hyph_" + tag + ".dic) " + why +
+               ": its words are not hyphenated\n";
+    };
+    std::vector<std::string> faulty;
+    const std::string first = said([&] {
+        faulty = TB_CheckPatterns(std::vector<std::string>{"en", "de", "fi", "el", "ar", "zh", ""});
+    });
+    EXPECT_EQ(faulty, (std::vector<std::string>{"de", "fi", "el"}));
+    EXPECT_EQ(first, line("de", "are missing") + line("fi", "are damaged") + line("el", "are damaged"));
+    EXPECT_EQ(said([] {
+                  EXPECT_EQ(Hyphenated("Hausautomation", "de"), "Hausautomation");
+                  EXPECT_EQ(Hyphenated("Automaattikuvat", "fi"), "Automaattikuvat");
+                  TB_CheckPatterns(std::vector<std::string>{"de", "fi"});
+              }),
+              "")
+        << "each said once";
+    EXPECT_EQ(said([] { EXPECT_EQ(Hyphenated("Hausautomation", "sv"), "Hausautomation"); }),
+              line("sv", "are missing"))
+        << "a language first met when a word is hyphenated";
+    EXPECT_EQ(Hyphenated("automation", "en"), "auto-ma-tion") << "the patterns that are there serve";
+}
+
 TEST(TextBreaks, AWordNoLineHoldsEndsItsLineAtAHyphenationPointWithThreeLettersEachSide) {
     for (const Word& w : kWords) {
         const auto lines = Lines(w.text, w.room, w.language);
@@ -113,6 +162,7 @@ TEST(TextBreaks, LinesEndWhereUnicodesRulesAllow) {
         const char* text;
         int room;
         std::vector<std::string> lines;
+        const char* language = "";
     };
     const Case cases[] = {
         {"after the spaces, which neither line keeps", "Taste 1   lauter", 9, {"Taste 1", "lauter"}},
@@ -124,12 +174,17 @@ TEST(TextBreaks, LinesEndWhereUnicodesRulesAllow) {
          "\u8BBE\u7F6E\u94C3\u58F0\u97F3\u91CF\u3002",
          3,
          {"\u8BBE\u7F6E\u94C3", "\u58F0\u97F3", "\u91CF\u3002"}},
+        {"Chinese quotation marks open and close as the language reads them",
+         "\u8BBE\u7F6E\u201C\u94C3\u58F0\u201D\u97F3\u91CF",
+         3,
+         {"\u8BBE\u7F6E", "\u201C\u94C3", "\u58F0\u201D\u97F3", "\u91CF"},
+         "zh"},
         {"never inside a bracketed number", "Audio (12)", 8, {"Audio", "(12)"}},
         {"at each line feed, a last one ending in an empty line", "a\n\nb c\n", 9, {"a", "", "b c", ""}},
         {"a text without room for a line still shows a character a line", "abc", 0, {"a-|", "b-|", "c"}},
         {"no text is one empty line", "", 5, {""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.room, ""), c.lines) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.room, c.language), c.lines) << c.what;
 }
 
 TEST(TextBreaks, AWordWithoutAFittingPointIsCutAndSaysSo) {
@@ -170,6 +225,27 @@ TEST(TextBreaks, TheJudgeFindsEveryLineEndingInsideAWordOtherThanAtAHyphenationP
         {"Russian at a point", "ru", "Аудиосообщение (1)", {"Аудио-", "сообщение (1)"}, false, true},
         {"Russian two letters on", "ru", "Аудиосообщение (1)", {"Аудиосообщен-", "ие (1)"}, false, false},
         {"ideographs", "zh", "\u8BBE\u7F6E\u94C3\u58F0", {"\u8BBE\u7F6E", "\u94C3\u58F0"}, false, true},
+        {"before an opening quotation mark in Chinese",
+         "zh",
+         "\u8BBE\u7F6E\u201C\u94C3\u58F0\u201D",
+         {"\u8BBE\u7F6E", "\u201C\u94C3\u58F0\u201D"},
+         false,
+         true},
+        {"after an opening quotation mark in Chinese",
+         "zh",
+         "\u8BBE\u7F6E\u201C\u94C3\u58F0\u201D",
+         {"\u8BBE\u7F6E\u201C", "\u94C3\u58F0\u201D"},
+         false,
+         false},
+        {"an empty line, then one that begins with a space", "en", "a\n\n !", {"a", "", " !"}, false, true},
+        {"after a form feed, whatever follows", "", "\f /", {"\f", " /"}, false, true},
+        {"a line of only a hyphen the text does not have", "en", "ab", {"-", "ab"}, false, false},
+        {"a line of only a hyphen after a hyphenated line",
+         "de",
+         "Hausautomation",
+         {"Hausau-", "-", "tomation"},
+         false,
+         false},
         {"Arabic at a space",
          "",
          arabic,

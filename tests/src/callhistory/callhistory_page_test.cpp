@@ -22,6 +22,7 @@
 #include "image.h"
 #include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
+#include "langtable.h"
 #include "langtext.h"
 #include "list_page_view.h"
 #include "main.h"
@@ -265,6 +266,37 @@ TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     ZEL_MessageBox_UIDeInit();
     EXPECT_EQ(box, "ERROR / Recording not found!");
     EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
+}
+
+// The recording's progress bar names how long it has played, which the languages that tell a
+// duration from the clock's time name otherwise than the time page's clock (text 230).
+TEST_F(HistoryPageRecords, TheRecordingsPlayingTimeIsNamedAsADurationNotAsTheClock) {
+    constexpr int kTextClockTime = 230;
+    AddRecords(1);
+    const auto caption = [&](int slot) {
+        for (int pos = 0; pos < GetLanguageCount(); ++pos)
+            if (GetLanguageIndex(static_cast<unsigned int>(pos)) == slot) SetLanguageStatusNoSave(pos);
+        std::string shown;
+        script_->Then([&] {
+            script_->Then([&] {
+                const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
+                const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
+                shown = bar->textid != 0 ? GetText(bar->textid) : bar->text;
+                SendMessage(detail, MSG_CLOSE, 0, 0);
+            });
+            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
+            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+        EXPECT_EQ(GetLanguageSlot(), slot);
+        return shown;
+    };
+    constexpr int kPolish = 26, kGerman = 12, kFrench = 11, kItalian = 17, kSpanish = 32, kTurkish = 35;
+    EXPECT_EQ(caption(kPolish), "Czas:");
+    for (const int slot : {kPolish, kGerman, kFrench, kItalian, kSpanish, kTurkish})
+        EXPECT_NE(caption(slot), GetText(kTextClockTime)) << "language slot " << slot;
+    EXPECT_EQ(caption(LANG_SLOT_ENGLISH), "Time:") << "English names both alike";
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 // Each column heading ends clear of the next one in every language: one too wide for its column

@@ -8,9 +8,16 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "addrlist_page.h"
+#include "langtext.h"
+#include "main.h"
+#include "onCfgFile.h"
 #include "setting_pages_fixture.h"
+#include "sysCfgLimits.h"
+#include "systemConfig.h"
 #include "zel_scrollbar_basic.h"
 
 using settingstest::SettingPages;
@@ -109,6 +116,37 @@ TEST_F(NameEditor, TheCameraListTakesLongerNames) {
         });
         EXPECT_EQ(typed.size(), static_cast<std::size_t>(limit)) << "kind " << kind;
     }
+}
+
+// The name an entry without its own is shown under, and offered in the editor, is held whole
+// there in every language of either protocol: the longest of each list (its last position, the
+// widest station and camera numbers).
+TEST_F(NameEditor, EveryLanguagesDefaultNamesStartWholeInTheEditor) {
+    constexpr int kTextIntercom = 309, kTextActuator = 328;
+    for (const int protocol : {0, 1}) {
+        SetSystemProtocol(protocol);
+        CfgInit();
+        for (int position = 0; position < GetLanguageCount(); ++position) {
+            ASSERT_EQ(SetLanguageStatusNoSave(position), 1);
+            char camera[256], cameraStation[256];
+            MonitorDefaultName(0x090F, camera, sizeof camera);
+            MonitorDefaultName(0x120F, cameraStation, sizeof cameraStation);
+            const std::pair<std::string, int> names[] = {
+                {AddrListDefaultName(kTextIntercom, 31), 0},
+                {AddrListDefaultName(kTextActuator, 9), 0},
+                {camera, EDITNAME_KIND_CAMERA},
+                {cameraStation, EDITNAME_KIND_CAMERA},
+            };
+            for (const auto& [name, kind] : names) {
+                std::string shown;
+                Edit(name.c_str(), kind, [&](HWND, HWND field) { shown = TextOf(field); });
+                EXPECT_EQ(shown, name) << "protocol " << protocol << ", language slot " << GetLanguageSlot();
+            }
+        }
+    }
+    SetSystemProtocol(0);
+    CfgInit();
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 TEST_F(NameEditor, LineDownOnTheTopRowMovesOneLineWhenTheTextIsShort) {

@@ -7,10 +7,14 @@
 #include "callstate.h"
 #include "callwin_common.h"
 #include "intercom.h"
+#include "langtable.h"
+#include "langtext.h"
 #include "main.h"
 #include "monitor.h"
 #include "onCfgFile.h"
 #include "phone.h"
+#include "sysCfgLimits.h"
+#include "systemConfig.h"
 #include "temp_root.h"
 
 namespace {
@@ -53,6 +57,27 @@ TEST_F(CallWindowTexts, TitleByPeerCamerasAndProtocol) {
         FormatCallerText(c.kind << 16 | c.number);
         EXPECT_STREQ(GetCallerText(), c.title);
     }
+}
+
+// In Arabic, read from the right, the number stands left of the station's kind, where the title
+// goes on; so does it in the monitor list's default names.
+TEST_F(CallWindowTexts, AnArabicTitleHasItsNumberWhereTheTitleGoesOn) {
+    for (int pos = 0; pos < GetLanguageCount(); ++pos)
+        if (GetLanguageIndex(static_cast<unsigned int>(pos)) == LANG_SLOT_ARABIC)
+            SetLanguageStatusNoSave(pos);
+    ASSERT_EQ(GetLanguageSlot(), LANG_SLOT_ARABIC);
+    const std::string outdoor = GetText(465), camera = GetText(335);
+    SetCallVideoNum(3);
+    SetCallVideoIdx(2);
+    FormatCallerText(PEER_OUTDOOR << 16 | 3);
+    EXPECT_EQ(std::string(GetCallerText()), "3-2 " + outdoor);
+    FormatCallerText(PEER_CAMERA << 16 | 1);
+    EXPECT_EQ(std::string(GetCallerText()), "2 " + camera);
+    ASSERT_EQ(MonitorInit(), 1);
+    ASSERT_EQ(Monitor_AddRecord(0x0203, 1, nullptr), 1);
+    EXPECT_EQ(FormatMonitorCallerText(0x0203), 1);
+    EXPECT_EQ(std::string(GetCallerText()), "2-3 " + outdoor);
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 TEST_F(CallWindowTexts, AVallornCameraChosenForMonitoringShowsItsNumber) {

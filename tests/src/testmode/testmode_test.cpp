@@ -8,13 +8,19 @@
 #include <filesystem>
 #include <string>
 
+#include "bidi_internal.h"
 #include "bootscreen.h"
+#include "langtable.h"
 #include "langtext.h"
 #include "newwin.h"
+#include "onCfgFile.h"
 #include "phone.h"
 #include "setting_pages_fixture.h"
 #include "settings.h"
 #include "staged_logos.h"
+#include "sysCfgLimits.h"
+#include "systemConfig.h"
+#include "temp_root.h"
 #include "testpages.h"
 
 using settingstest::SettingPages;
@@ -45,6 +51,27 @@ TEST(FreeSpaceNotice, ShowsWholeUnitsOf1024000Bytes) {
         EXPECT_EQ(FormatDoneNotice(c.bytes),
                   std::string(GetText(84)) + " user free space = " + c.figure + " MBytes")
             << c.bytes;
+}
+
+// The free space is the notice's last line, below the sentence, in Arabic as in English: read in
+// reading order, the stored Arabic text's lines end with it.
+TEST(FreeSpaceNotice, TheFigureIsTheLastLineInArabicToo) {
+    const TempRoot root;
+    CfgInit();
+    for (int pos = 0; pos < GetLanguageCount(); ++pos)
+        if (GetLanguageIndex(static_cast<unsigned int>(pos)) == LANG_SLOT_ARABIC)
+            SetLanguageStatusNoSave(pos);
+    ASSERT_EQ(GetLanguageSlot(), LANG_SLOT_ARABIC);
+    const std::string notice = FormatDoneNotice(2048000);
+    const ArabicLayout layout =
+        LayoutArabicText(notice, {0, 0, 2000, 400}, DT_LEFT, 20, [](std::string_view) { return 10; });
+    ASSERT_GE(layout.lines.size(), 2u);
+    const ArabicLine& last = layout.lines.back();
+    EXPECT_EQ(notice.substr(last.first, last.count), "user free space = 2 MBytes");
+    const ArabicLine& first = layout.lines.front();
+    EXPECT_TRUE(std::string(GetText(84)).ends_with(notice.substr(first.first, first.count)))
+        << "the sentence is read first";
+    SetLanguageStatusNoSave(GetLanguageDefaultIndex());
 }
 
 // The four images and both drivers' folders staged as a logo update leaves them.

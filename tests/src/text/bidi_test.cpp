@@ -207,6 +207,36 @@ TEST(ArabicLines, BreakInReadingOrderAndPlaceTheBlock) {
 
 // Arabic is not hyphenated: a line that must end inside a word says so, and the text's measure
 // does too, so that its control steps its font down.
+// A translation joined with a figure reads, line by line in reading order, as the sentence goes
+// on: in Arabic the figure stands left of the text it follows, and a line feed between them sets
+// it below.
+TEST(ArabicLines, AJoinedFigureIsReadWhereTheSentenceGoesOn) {
+    const std::string& text = kRingToneVolume;
+    struct Case {
+        const char* what;
+        std::string joined;
+        std::vector<std::string> lines;  // in reading order, as drawn
+    };
+    const Case cases[] = {
+        {"a question", JoinInReadingOrder({text, " ", "V1.56", "?"}), {"?V1.56 " + text}},
+        {"on the line below", JoinInReadingOrder({text, " \n", "V1.56"}), {text, "V1.56"}},
+        {"after a text that ends with its line feed (stored at its start)",
+         JoinInReadingOrder({"\n" + text, " user free space = 2 MBytes"}),
+         {text, "user free space = 2 MBytes"}},
+        {"a number after a number",
+         JoinInReadingOrder({JoinInReadingOrder({text, " ", "01-2"}), " ", "x"}),
+         {"x 01-2 " + text}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (const Placed& p : Layout(c.joined, {0, 0, 1000, 200}, DT_LEFT)) lines.push_back(p.text);
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+    EXPECT_EQ(JoinInReadingOrder({"Update to", " ", "V1.56", "?"}), "Update to V1.56?") << "left to right";
+    EXPECT_EQ(JoinInReadingOrder({"Camera", " \n", "2"}), "Camera \n2");
+    EXPECT_EQ(JoinInReadingOrder({}), "");
+}
+
 TEST(ArabicLines, ALineEndingInsideAWordSaysSo) {
     const auto cuts = [](const std::string& stored, int room) {
         std::vector<bool> out;

@@ -18,6 +18,7 @@
 #include "pf_root.h"
 #include "systemConfig.h"
 #include "temp_root.h"
+#include "text_breaks.h"
 
 namespace {
 
@@ -265,8 +266,9 @@ TEST_F(LangText, EveryTranslatedLanguageHasItsTagAndItsHyphenationPatterns) {
         EXPECT_EQ(tag.empty(), !IsTranslated(slot)) << slot;
         if (tag.empty()) continue;
         tags.push_back(tag);
-        const bool hyphenated = slot != LANG_SLOT_ARABIC && slot != LANG_SLOT_CHINESE;
-        EXPECT_EQ(std::filesystem::exists(PF_AppDir() + "hyphen/hyph_" + tag + ".dic"), hyphenated) << tag;
+        EXPECT_EQ(TB_Hyphenates(tag), slot != LANG_SLOT_ARABIC && slot != LANG_SLOT_CHINESE) << tag;
+        EXPECT_EQ(std::filesystem::exists(PF_AppDir() + "hyphen/hyph_" + tag + ".dic"), TB_Hyphenates(tag))
+            << tag;
     }
     EXPECT_EQ(GetLanguageTag(kRussian), std::string("ru"));
     std::sort(tags.begin(), tags.end());
