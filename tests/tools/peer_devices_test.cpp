@@ -426,6 +426,20 @@ TEST(PeerDevices, TheFixtureUnlocksWithTheLimitsSeedAndSendsItsCommands) {
             EXPECT_TRUE(a.frames.empty()) << wrong;
             EXPECT_FALSE(a.text.empty()) << wrong;
         }
+        // A frame holds 63 data bytes: the command's own and 62 more.
+        const auto command = [](std::size_t dataBytes) {
+            std::string line = "fixture 42";
+            for (std::size_t i = 0; i < dataBytes; ++i) line += " 5a";
+            return line;
+        };
+        const PeerAction longest = peer.Command(command(BUS_MAX_DATA - 1));
+        ASSERT_EQ(longest.frames.size(), 1u);
+        EXPECT_EQ(Read(longest.frames[0], keltix).data.size(), BUS_MAX_DATA);
+        for (const std::size_t over : {BUS_MAX_DATA, std::size_t{70}, std::size_t{300}}) {
+            const PeerAction a = peer.Command(command(over));
+            EXPECT_TRUE(a.frames.empty()) << over;
+            EXPECT_NE(a.text.find("more than a frame holds: 63 at most"), std::string::npos) << a.text;
+        }
     }
 }
 

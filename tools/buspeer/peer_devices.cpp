@@ -235,6 +235,10 @@ PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
             return Say("fixture: \"" + PeerEcho(words[i]) + "\" is no hex byte\n");
         data.push_back(static_cast<std::uint8_t>(byte));
     }
+    if (data.size() > BUS_MAX_DATA)
+        return Say("fixture: " + std::to_string(data.size()) +
+                   " bytes are more than a frame holds: " + std::to_string(BUS_MAX_DATA) +
+                   " at most, the command's own byte included; nothing sent\n");
     a.frames.push_back(FixtureRequest(keltix_, frameid, data));
     return a;
 }
