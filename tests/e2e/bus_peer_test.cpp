@@ -209,6 +209,34 @@ TEST_P(DrivenStation, TheCameraNamesTheDoorThatRings) {
     guitest::ExpectPicture(ref, label(shot), kWidth, kHeight, 8, 60);
 }
 
+// A second door rings while the station talks with the first: the busy station does not take
+// it, and the camera goes on naming the door whose call the station shows (and records).
+TEST_P(DrivenStation, ASecondDoorRingingDuringATalkLeavesTheCameraOnTheDoorInTheCall) {
+    const auto label = [&] {
+        const std::string camera = root_.read("sim/camera");
+        const auto at = camera.find("label ");
+        return at == std::string::npos ? std::string() : camera.substr(at, camera.find('\n', at) - at);
+    };
+    const auto labelled = [&](const std::string& want) {
+        const auto until = DeadlineAfter(kAnswerTimeout);
+        while (label() != want && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+        return label() == want;
+    };
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    ASSERT_TRUE(StationSays(kTalkKeyTakenTrace)) << station_->output();
+    ASSERT_TRUE(labelled("label DOOR STATION 1 CAMERA 1")) << label();
+    ASSERT_TRUE(peer_->type("key talk\n"));
+    ASSERT_TRUE(PeerSays(keltix() ? "peer: sent answer acknowledged (129) door station 1"
+                                  : "peer: sent answer acknowledged (131) door station 1"))
+        << peer_->output();
+
+    ASSERT_TRUE(peer_->type("ring 2\n"));
+    ASSERT_TRUE(StationSays(") door station 2 -> indoor station 1")) << station_->output();
+    EXPECT_FALSE(peer_->waitForOutput("-> door station 2", 2s)) << "the talking station took door 2's call\n"
+                                                                << peer_->output();
+    EXPECT_EQ(label(), "label DOOR STATION 1 CAMERA 1");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 

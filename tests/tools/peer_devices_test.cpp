@@ -212,12 +212,17 @@ TEST(PeerDevices, ARingNeverAcknowledgedIsNoCallToHangUp) {
     }
 }
 
-// The camera's picture names the door that rings, and the door the station watches.
-TEST(PeerDevices, TheCameraNamesTheDoorThatRingsOrIsWatched) {
+// The camera's picture names the door whose call the station took, and the door it watches: a
+// ring the station does not take (busy with another door) leaves the picture as it was.
+TEST(PeerDevices, TheCameraNamesTheDoorWhoseCallTheStationTookOrWatches) {
     for (const bool keltix : {false, true}) {
         PeerDevices peer(keltix);
-        EXPECT_EQ(peer.Command("ring 3").cameraLabel, "DOOR STATION 3 CAMERA 1");
-        EXPECT_EQ(peer.Command("ring 1").cameraLabel, "DOOR STATION 1 CAMERA 1");
+        EXPECT_TRUE(peer.Command("ring 3").cameraLabel.empty()) << "not taken yet";
+        EXPECT_EQ(peer.OnStationFrame(CallAcknowledged(keltix, 3)).cameraLabel, "DOOR STATION 3 CAMERA 1");
+        EXPECT_TRUE(peer.Command("ring 1").cameraLabel.empty()) << "the station is busy with door 3";
+        EXPECT_TRUE(peer.Command("hangup").cameraLabel.empty());
+        EXPECT_TRUE(peer.Command("ring 1").cameraLabel.empty());
+        EXPECT_EQ(peer.OnStationFrame(CallAcknowledged(keltix, 1)).cameraLabel, "DOOR STATION 1 CAMERA 1");
         EXPECT_TRUE(peer.Command("doorbell").cameraLabel.empty());
         const PeerBytes watch = keltix ? SimBus::KeltixFrame(1, {0, 2, 4}, {0, 1, 1}, 8, {0, 3, 2, 15, 1})
                                        : SimBus::VallornFrame(10, {0x30, 0}, {0x10, 1}, 5, {4, 0x20, 4});
