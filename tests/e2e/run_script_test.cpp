@@ -1,0 +1,222 @@
+// scripts/run as a person runs it, end to end: on a checkout of its own whose programs are this
+// build's (its package set-up and its build stood in for by commands that do nothing), driven by
+// typed lines. An update from the card and a reboot the station asks for go on as on the unit:
+// the station starts again on the same root. Ctrl-C ends the run with status 0 and leaves
+// nothing of it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "newwin.h"
+#include "pf_shell.h"
+#include "process_runner.h"
+#include "running_station.h"
+#include "screenshot.h"
+#include "udp_listener.h"
+#include "wait_bound.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The settings menu, its last row (the update) and its Adjust; a box's right-hand button and the
+// OK of a box with one button.
+constexpr const char* kUpdateRowTaps = "tap 567 392\ntap 300 370\ntap 698 372\n";
+constexpr const char* kBoxYes = "tap 424 251\n";
+constexpr const char* kBoxOk = "tap 399 232\n";
+constexpr std::uint32_t kBoxBandColour = 0x99FF00;
+constexpr const char* kRunPrograms[] = {"DM365_VallornIndoor_debug", "VallornIndoor_update", "bus_peer",
+                                        "ha_peer"};
+// What the settings key makes the desktop trace once it runs the menu.
+const std::string kMenuRuns = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
+// From the update's start to the station's second start: the updater waits for the card, runs
+// the update script, shows its outcome and reboots the unit.
+constexpr auto kUpdateTimeout = 60s;
+
+bool ShowsBox(const Screenshot& s) {
+    return s.width == 800 && s.at(400, 35) == kBoxBandColour;
+}
+
+void WriteExecutable(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+    chmod(path.c_str(), 0755);
+}
+
+class RunScript : public testing::Test {
+protected:
+    void SetUp() override {
+        UsePrivatePorts();
+        dir_ = "/tmp/vallorn-run-XXXXXX";
+        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        // The scripts as they are; the programs, pictures and tones of this build in place of the
+        // run preset's; the package set-up and the build itself do nothing.
+        const fs::path source = VALLORN_SOURCE_DIR, build = fs::path(VALLORN_BIN_DIR).parent_path();
+        fs::create_directories(dir_ + "/scripts");
+        fs::create_directories(dir_ + "/stub");
+        fs::create_directories(dir_ + "/build-run");
+        for (const char* script : {"run", "mkroot"})
+            fs::create_symlink(source / "scripts" / script, dir_ + "/scripts/" + script);
+        for (const char* folder : {"config", "tools"})
+            fs::create_symlink(source / folder, dir_ + "/" + folder);
+        for (const char* folder : {"bin", "devtools", "res", "ring", "hyphen", "test_sounds"})
+            fs::create_symlink(build / folder, dir_ + "/build-run/" + folder);
+        WriteExecutable(dir_ + "/scripts/setup", "#!/bin/sh\nexit 0\n");
+        WriteExecutable(dir_ + "/stub/cmake", "#!/bin/sh\nexit 0\n");
+        // The checks of the root's programs below go by it; scripts/run leaves it out of its own
+        // environment.
+        setenv("VALLORN_ROOT", Root().c_str(), 1);
+    }
+    void TearDown() override {
+        run_.reset();
+        // What a failed run left running.
+        std::vector<std::string> killall = {"killall", "-KILL"};
+        killall.insert(killall.end(), std::begin(kRunPrograms), std::end(kRunPrograms));
+        PF_Child child;
+        if (PF_ShellStart(killall, &child)) PF_ShellWait(&child);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Root() const { return dir_ + "/build-run/root"; }
+    // A root made before the run, as a first run makes it, with a card in the slot holding `package`,
+    // and an update script that records the package and takes `scriptSeconds` to install it.
+    void RootWithCardPackage(const std::string& package, int scriptSeconds = 0) {
+        const ProgramResult made =
+            RunProgram({dir_ + "/scripts/mkroot", "--sdcard", "--bin", dir_ + "/build-run/bin", Root()});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        std::ofstream(Root() + "/sim/sdcard/" + package) << "package";
+        std::ofstream(Root() + "/etc/init.d/runtimeUpdate.sh")
+            << "sleep " << scriptSeconds << "\nprintf '%s\\n' \"$2\" >>\"$VALLORN_ROOT/sim/update.log\"\n";
+    }
+    void StartRun(const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {dir_ + "/scripts/run"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        run_ = std::make_unique<RunningProgram>(
+            argv,
+            std::map<std::string, std::string>{{"PATH", dir_ + "/stub:" + std::getenv("PATH")},
+                                               {"VALLORN_GUI", "headless"},
+                                               {"VALLORN_VERBOSE", "1"}},
+            "", true);
+        ASSERT_TRUE(run_->waitForOutput("==========\n", kStartStopTimeout)) << run_->output();
+    }
+    bool Says(const std::string& text, std::chrono::milliseconds within = kAnswerTimeout) {
+        return run_->waitForOutput(text, within, mark_);
+    }
+    // What the run says from now on.
+    void Mark() { mark_ = run_->output().size(); }
+    void Type(const std::string& lines) { ASSERT_TRUE(run_->type(lines)); }
+    // The screen of the program that takes the keys and touches (the station, or the updater).
+    bool BoxShown(std::chrono::milliseconds within) {
+        std::ifstream taken(Root() + "/sim/input-taken");
+        pid_t program = 0;
+        return taken >> program &&
+               ShowsBox(TakeScreenshotWhen(program, Root() + "/sim/screen.png", ShowsBox, within));
+    }
+    // The update row's question answered Yes, the menu opened from a station that is ready.
+    void StartUpdateFromTheMenu() {
+        Mark();
+        Type("key settings\n");
+        ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
+        Type(kUpdateRowTaps);
+        ASSERT_TRUE(BoxShown(WaitBound(10s))) << run_->output();
+        Mark();
+        Type(kBoxYes);
+    }
+    // Ctrl-C: the run ends with status 0, and nothing of it runs on.
+    void StopWithCtrlC() {
+        Mark();
+        run_->signal(SIGINT);
+        EXPECT_EQ(run_->wait(kStartStopTimeout), 0) << run_->output();
+        for (const char* program : kRunPrograms) EXPECT_FALSE(PF_ShellProgramRunning(program)) << program;
+        const std::string out = run_->output();
+        for (const char* fault : {"killed by signal", "failed with exit status", "ended by itself"})
+            EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;
+    }
+
+    std::string dir_;
+    std::unique_ptr<RunningProgram> run_;
+    std::size_t mark_ = 0;
+};
+
+// A package on the card, the update started by taps: the station ends for the updater, which
+// installs the package and reboots the unit; the station starts again on the same root, afresh
+// on its language page. A second run on that root finds it unharmed.
+TEST_F(RunScript, AnUpdateFromTheCardRunsTheUpdaterAndStartsTheUpdatedStationAgain) {
+    const std::string package = "RDW52_indoor_V1.57_TIDM365_update.img";
+    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage(package));
+    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+    EXPECT_TRUE(
+        Says(" Ctrl-C       stops the station, both peers and an updater that runs; scripts/run\n"
+             "              then ends with exit status 0\n"))
+        << run_->output();
+    Type("tap 698 372\n");  // the first start's language page, typed before the station is up
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    EXPECT_TRUE(Says(") install " + package + ", as the unit does")) << run_->output();
+    EXPECT_TRUE(Says(Root() + "/sim/update.log")) << run_->output();
+    ASSERT_TRUE(BoxShown(WaitBound(30s))) << "the updater's outcome\n" << run_->output();
+    Type(kBoxOk);
+    ASSERT_TRUE(Says("scripts/run: the updater asked the unit to reboot", kUpdateTimeout)) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    std::ifstream log(Root() + "/sim/update.log");
+    std::string installed;
+    EXPECT_TRUE(std::getline(log, installed) && installed == package) << installed;
+    // The updated station starts afresh: its settings went with the update.
+    Type("tap 698 372\n");
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    StopWithCtrlC();
+
+    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+    Mark();
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    Type("ring 1\n");
+    EXPECT_TRUE(Says("peer: recv call acknowledged (129)")) << run_->output();
+    Type("hangup\n");
+    EXPECT_TRUE(Says("peer: recv hang-up acknowledged (130)")) << run_->output();
+    StopWithCtrlC();
+}
+
+// The station asks for a reboot itself (a file-system package: the flash is erased and the unit
+// rebooted): the run says so and starts it again on the same root, with its settings.
+TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
+    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_filesystem.img"));
+    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+    Type("tap 698 372\n");
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+
+    ASSERT_TRUE(
+        Says("scripts/run: the station asked the unit to reboot (recorded in " + Root() + "/sim/reboot)",
+             kUpdateTimeout))
+        << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << "no language page: the settings stay\n"
+                                                          << run_->output();
+    StopWithCtrlC();
+}
+
+// Ctrl-C while the updater installs: it stops with the run, which ends with status 0.
+TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
+    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_V1.57_TIDM365_update.img", 5));
+    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+    Type("tap 698 372\n");
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    ASSERT_TRUE(PF_ShellProgramRunning("VallornIndoor_update"));
+    StopWithCtrlC();
+    EXPECT_TRUE(Says("scripts/run: stopping the updater (process ")) << run_->output();
+    EXPECT_EQ(run_->output().find("asked the unit to reboot"), std::string::npos) << run_->output();
+}
+
+}  // namespace
