@@ -241,6 +241,56 @@ TEST_P(DrivenStation, ASecondDoorRingingDuringATalkLeavesTheCameraOnTheDoorInThe
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
+// The README's pictures are the screen scripts/run shows (its peers, the clock fixed): the page of
+// tiles ha_peer's configuration makes, and a door call. Where the picture moves (the door's video,
+// the ring's countdown), the README's own pixels stand in the comparison.
+class ReadmePictures : public DrivenStation {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SetFixedStationClock());
+        DrivenStation::SetUp();
+    }
+    struct Still {
+        int left, top, right, bottom;
+    };
+    void ExpectPicture(const std::string& name, std::vector<Still> moving) {
+        const std::string ref = std::string(VALLORN_SOURCE_DIR) + "/docs/pictures/" + name;
+        const Screenshot kept = ReadScreenshot(ref + ".png");
+        const auto still = [&](const Screenshot& s) {
+            std::vector<std::uint32_t> px = s.pixels;
+            if (guitest::UpdatingReferences() || kept.width != s.width || kept.height != s.height) return px;
+            for (const Still& m : moving)
+                for (int y = m.top; y < m.bottom; ++y)
+                    for (int x = m.left; x < m.right; ++x) px[y * s.width + x] = kept.at(x, y);
+            return px;
+        };
+        constexpr int kTolerance = 8, kMaxOff = 600;
+        if (guitest::UpdatingReferences()) std::this_thread::sleep_for(2s);  // drawn
+        const Screenshot shot =
+            TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+                return s.width == 800 && s.height == 480 &&
+                       guitest::LooksLike(ref, still(s), 800, 480, kTolerance, kMaxOff);
+            });
+        ASSERT_EQ(shot.width, 800) << station_->output();
+        guitest::ExpectPicture(ref, still(shot), 800, 480, kTolerance, kMaxOff);
+    }
+};
+
+TEST_P(ReadmePictures, ThePageOfTilesAndADoorCallLookAsTheReadmeShowsThem) {
+    // The module has answered the station's reads of its statuses and tables (the status bar's
+    // window icon then shows); a touch on the title keeps the screen saver away, or ends it.
+    ASSERT_TRUE(home_->waitForOutput("f7 00 00 01 06 01 00 07", WaitBound(40s))) << home_->output();
+    ASSERT_TRUE(peer_->type("tap 400 12\n"));
+    ASSERT_TRUE(PeerSays("peer: tap 400 12 done")) << peer_->output();
+    ExpectPicture("tiles", {});
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    ASSERT_TRUE(StationSays("[callwin 7] msg=4049 wParam=7")) << station_->output();
+    ExpectPicture("door-call", {{6, 42, 486, 402}, {486, 42, 600, 70}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Vallorn, ReadmePictures, testing::Values(false),
+                         [](const auto&) { return "Vallorn"; });
+
 // The peer alone, the root's key and touch devices read here: keys and touches typed in one go
 // reach the station one after another, far enough apart for a keypad (one press in 300 ms) and
 // for the page a key or a tap opens.

@@ -1,8 +1,8 @@
 // scripts/run as a person runs it, end to end: on a checkout of its own whose programs are this
 // build's (its package set-up and its build stood in for by commands that do nothing), driven by
-// typed lines. An update from the card and a reboot the station asks for go on as on the unit:
-// the station starts again on the same root. Ctrl-C ends the run with status 0 and leaves
-// nothing of it running.
+// typed lines, the README's first walk among them. An update from the card and a reboot the
+// station asks for go on as on the unit: the station starts again on the same root. Ctrl-C ends
+// the run with status 0 and leaves nothing of it running.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,13 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gui_picture.h"
 #include "newwin.h"
 #include "pf_shell.h"
 #include "process_runner.h"
+#include "readme_text.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "udp_listener.h"
@@ -27,11 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The settings menu, its last row (the update) and its Adjust; a box's right-hand button and the
-// OK of a box with one button.
-constexpr const char* kUpdateRowTaps = "tap 567 392\ntap 300 370\ntap 698 372\n";
-constexpr const char* kBoxYes = "tap 424 251\n";
-constexpr const char* kBoxOk = "tap 399 232\n";
 constexpr std::uint32_t kBoxBandColour = 0x99FF00;
 constexpr const char* kRunPrograms[] = {"DM365_VallornIndoor_debug", "VallornIndoor_update", "bus_peer",
                                         "ha_peer"};
@@ -41,8 +41,14 @@ const std::string kMenuRuns = "[desktop] msg=4059 wParam=" + std::to_string(WINF
 // the update script, shows its outcome and reboots the unit.
 constexpr auto kUpdateTimeout = 60s;
 
+// A message box over the page: its title band.
 bool ShowsBox(const Screenshot& s) {
     return s.width == 800 && s.at(400, 35) == kBoxBandColour;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void WriteExecutable(const std::string& path, const std::string& text) {
@@ -88,7 +94,7 @@ protected:
     std::string Root() const { return dir_ + "/build-run/root"; }
     // A root made before the run, as a first run makes it, with a card in the slot holding `package`,
     // and an update script that records the package and takes `scriptSeconds` to install it.
-    void RootWithCardPackage(const std::string& package, int scriptSeconds = 0) {
+    void RootWithCardPackage(const std::string& package, int scriptSeconds) {
         const ProgramResult made =
             RunProgram({dir_ + "/scripts/mkroot", "--sdcard", "--bin", dir_ + "/build-run/bin", Root()});
         ASSERT_EQ(made.exitCode, 0) << made.output;
@@ -105,30 +111,65 @@ protected:
                                                {"VALLORN_GUI", "headless"},
                                                {"VALLORN_VERBOSE", "1"}},
             "", true);
+        mark_ = 0;
         ASSERT_TRUE(run_->waitForOutput("==========\n", kStartStopTimeout)) << run_->output();
     }
+    // What the run says from the mark on.
     bool Says(const std::string& text, std::chrono::milliseconds within = kAnswerTimeout) {
         return run_->waitForOutput(text, within, mark_);
     }
-    // What the run says from now on.
     void Mark() { mark_ = run_->output().size(); }
     void Type(const std::string& lines) { ASSERT_TRUE(run_->type(lines)); }
-    // The screen of the program that takes the keys and touches (the station, or the updater).
-    bool BoxShown(std::chrono::milliseconds within) {
-        std::ifstream taken(Root() + "/sim/input-taken");
-        pid_t program = 0;
-        return taken >> program &&
-               ShowsBox(TakeScreenshotWhen(program, Root() + "/sim/screen.png", ShowsBox, within));
+    // The lines of a walk block, typed together; what the run says from then on.
+    void TypeWalk(const std::string& name) {
+        const std::vector<std::string> lines = readme_.Walk(name);
+        ASSERT_FALSE(lines.empty()) << name;
+        std::string typed;
+        for (const std::string& line : lines) typed += line + "\n";
+        Mark();
+        Type(typed);
     }
-    // The update row's question answered Yes, the menu opened from a station that is ready.
+    // The screen of the program that takes the keys and touches (the station, or the updater),
+    // once `want` holds or `within` has passed.
+    Screenshot InputTakerScreenWhen(const std::function<bool(const Screenshot&)>& want,
+                                    std::chrono::milliseconds within) {
+        const auto until = DeadlineAfter(within);
+        Screenshot shot;
+        do {
+            std::ifstream taken(Root() + "/sim/input-taken");
+            pid_t program = 0;
+            if (taken >> program) shot = TakeScreenshotWhen(program, Root() + "/sim/screen.png", want, 1s);
+            if (shot.width != 0 && want(shot)) break;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return shot;
+    }
+    bool BoxShown(std::chrono::milliseconds within) {
+        return ShowsBox(InputTakerScreenWhen(ShowsBox, within));
+    }
+    // The title bar once it looks like its reference picture, compared with it.
+    void TitleLike(const std::string& ref) {
+        const std::string base = std::string(E2E_REF_DIR) + "/" + ref;
+        constexpr int kWidth = 800, kHeight = 30, kMaxOff = kWidth * kHeight / 100;
+        const auto title = [](const Screenshot& s) {
+            return std::vector<std::uint32_t>(s.pixels.begin(), s.pixels.begin() + kWidth * kHeight);
+        };
+        if (guitest::UpdatingReferences()) std::this_thread::sleep_for(2s);  // drawn
+        const Screenshot shot = InputTakerScreenWhen(
+            [&](const Screenshot& s) {
+                return s.width == kWidth && guitest::LooksLike(base, title(s), kWidth, kHeight, 8, kMaxOff);
+            },
+            WaitBound(10s));
+        ASSERT_EQ(shot.width, kWidth) << ref << "\n" << run_->output();
+        guitest::ExpectPicture(base, title(shot), kWidth, kHeight, 8, kMaxOff);
+    }
+    // The README's update started: the settings menu, its update row, and Yes to the question.
     void StartUpdateFromTheMenu() {
-        Mark();
-        Type("key settings\n");
+        ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
         ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
-        Type(kUpdateRowTaps);
-        ASSERT_TRUE(BoxShown(WaitBound(10s))) << run_->output();
-        Mark();
-        Type(kBoxYes);
+        ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
+        ASSERT_TRUE(BoxShown(WaitBound(10s))) << "the update's question\n" << run_->output();
+        ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
     }
     // Ctrl-C: the run ends with status 0, and nothing of it runs on.
     void StopWithCtrlC() {
@@ -141,44 +182,80 @@ protected:
             EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;
     }
 
+    const Readme readme_;
     std::string dir_;
     std::unique_ptr<RunningProgram> run_;
     std::size_t mark_ = 0;
 };
 
-// A package on the card, the update started by taps: the station ends for the updater, which
-// installs the package and reboots the unit; the station starts again on the same root, afresh
-// on its language page. A second run on that root finds it unharmed.
-TEST_F(RunScript, AnUpdateFromTheCardRunsTheUpdaterAndStartsTheUpdatedStationAgain) {
-    const std::string package = "RDW52_indoor_V1.57_TIDM365_update.img";
-    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage(package));
-    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+// The README's first walk, block by block, typed into scripts/run as a newcomer types it: a fresh
+// root with a card, a door call, the settings in German, then a package put on the card and the
+// update started by taps. The station ends for the updater, which installs the package and
+// reboots the unit; the station starts again on the same root, afresh on its language page. A
+// second run on that root finds it unharmed.
+TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationStartedAgain) {
+    const std::vector<std::string> start = readme_.Walk("start");
+    ASSERT_EQ(start.size(), 1u);
+    std::istringstream words(start[0]);
+    std::string word;
+    words >> word;
+    ASSERT_EQ(word, "scripts/run");
+    std::vector<std::string> options;
+    while (words >> word) options.push_back(word);
+    ASSERT_NO_FATAL_FAILURE(StartRun(options));
     EXPECT_TRUE(
         Says(" Ctrl-C       stops the station, both peers and an updater that runs; scripts/run\n"
              "              then ends with exit status 0\n"))
         << run_->output();
-    Type("tap 698 372\n");  // the first start's language page, typed before the station is up
+
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));  // typed before the station takes touches
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
-    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("ring"));
+    ASSERT_TRUE(Says("peer: recv call acknowledged (129)")) << run_->output();
+    ASSERT_TRUE(Says("[callwin 7] msg=4049 wParam=7")) << "the door's picture\n" << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("hangup"));
+    ASSERT_TRUE(Says("peer: recv hang-up acknowledged (130)")) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TitleLike("walk_tiles_title"));
+
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
+    ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language-row"));
+    ASSERT_NO_FATAL_FAILURE(TitleLike("first_walk_language_title"));
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("german"));
+    ASSERT_NO_FATAL_FAILURE(TitleLike("first_walk_tiles_title_german"));
+
+    const std::vector<std::string> package = readme_.Walk("package");
+    ASSERT_EQ(package.size(), 1u);
+    const ProgramResult made = RunProgram({"/bin/sh", "-c", package[0]}, {}, 10000, dir_);
+    ASSERT_EQ(made.exitCode, 0) << package[0] << "\n" << made.output;
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
+    ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TitleLike("first_walk_menu_title_german"));
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
+    ASSERT_TRUE(BoxShown(WaitBound(10s))) << "the update's question\n" << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
 
     ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
-    EXPECT_TRUE(Says(") install " + package + ", as the unit does")) << run_->output();
+    EXPECT_TRUE(Says(") install RDW52_indoor_V1.57_TIDM365_update.img, as the unit does")) << run_->output();
     EXPECT_TRUE(Says(Root() + "/sim/update.log")) << run_->output();
     ASSERT_TRUE(BoxShown(WaitBound(30s))) << "the updater's outcome\n" << run_->output();
-    Type(kBoxOk);
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("update-ok"));
     ASSERT_TRUE(Says("scripts/run: the updater asked the unit to reboot", kUpdateTimeout)) << run_->output();
     ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
-    std::ifstream log(Root() + "/sim/update.log");
-    std::string installed;
-    EXPECT_TRUE(std::getline(log, installed) && installed == package) << installed;
-    // The updated station starts afresh: its settings went with the update.
-    Type("tap 698 372\n");
+    EXPECT_NE(ReadText(Root() + "/sim/update.log").find("RDW52_indoor_V1.57_TIDM365_update.img"),
+              std::string::npos);
+    // The updated station starts afresh, its settings gone with the update: on its language page,
+    // in English.
+    EXPECT_TRUE(ShowsLanguagePage(InputTakerScreenWhen(ShowsLanguagePage, WaitBound(30s)))) << run_->output();
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    EXPECT_NE(ReadText(Root() + "/usr/app/system.cfg").find("[LanguageSetting]\nswitch=1\n"),
+              std::string::npos);
     StopWithCtrlC();
 
     ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
-    Mark();
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    Mark();
     Type("ring 1\n");
     EXPECT_TRUE(Says("peer: recv call acknowledged (129)")) << run_->output();
     Type("hangup\n");
@@ -189,9 +266,9 @@ TEST_F(RunScript, AnUpdateFromTheCardRunsTheUpdaterAndStartsTheUpdatedStationAga
 // The station asks for a reboot itself (a file-system package: the flash is erased and the unit
 // rebooted): the run says so and starts it again on the same root, with its settings.
 TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
-    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_filesystem.img"));
+    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_filesystem.img", 0));
     ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
-    Type("tap 698 372\n");
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
     ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
 
@@ -209,7 +286,7 @@ TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
 TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
     ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_V1.57_TIDM365_update.img", 5));
     ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
-    Type("tap 698 372\n");
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
     ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
     ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
