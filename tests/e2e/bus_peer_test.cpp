@@ -279,7 +279,7 @@ protected:
 TEST_P(ReadmePictures, ThePageOfTilesAndADoorCallLookAsTheReadmeShowsThem) {
     // The module has answered the station's reads of its statuses and tables (the status bar's
     // window icon then shows); a touch on the title keeps the screen saver away, or ends it.
-    ASSERT_TRUE(home_->waitForOutput("f7 00 00 01 06 01 00 07", WaitBound(40s))) << home_->output();
+    ASSERT_TRUE(home_->waitForOutput("f7 00 00 01 06 01 00 07", 40s)) << home_->output();
     ASSERT_TRUE(peer_->type("tap 400 12\n"));
     ASSERT_TRUE(PeerSays("peer: tap 400 12 done")) << peer_->output();
     ExpectPicture("tiles", {});

@@ -159,16 +159,21 @@ protected:
             [&](const Screenshot& s) {
                 return s.width == kWidth && guitest::LooksLike(base, title(s), kWidth, kHeight, 8, kMaxOff);
             },
-            WaitBound(10s));
+            10s);
         ASSERT_EQ(shot.width, kWidth) << ref << "\n" << run_->output();
         guitest::ExpectPicture(base, title(shot), kWidth, kHeight, 8, kMaxOff);
     }
-    // The README's update started: the settings menu, its update row, and Yes to the question.
-    void StartUpdateFromTheMenu() {
+    // A run with `package` on the card, its station past the language page, and the update
+    // started as the README starts it: the settings menu, its update row, and Yes to the question.
+    void StartUpdateFromTheMenu(const std::string& package, int scriptSeconds) {
+        ASSERT_NO_FATAL_FAILURE(RootWithCardPackage(package, scriptSeconds));
+        ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+        ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
+        ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
         ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
-        ASSERT_TRUE(BoxShown(WaitBound(10s))) << "the update's question\n" << run_->output();
+        ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
     }
     // Ctrl-C: the run ends with status 0, and nothing of it runs on.
@@ -232,13 +237,13 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
     ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
     ASSERT_NO_FATAL_FAILURE(TitleLike("first_walk_menu_title_german"));
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
-    ASSERT_TRUE(BoxShown(WaitBound(10s))) << "the update's question\n" << run_->output();
+    ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
 
     ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
     EXPECT_TRUE(Says(") install RDW52_indoor_V1.57_TIDM365_update.img, as the unit does")) << run_->output();
     EXPECT_TRUE(Says(Root() + "/sim/update.log")) << run_->output();
-    ASSERT_TRUE(BoxShown(WaitBound(30s))) << "the updater's outcome\n" << run_->output();
+    ASSERT_TRUE(BoxShown(30s)) << "the updater's outcome\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-ok"));
     ASSERT_TRUE(Says("scripts/run: the updater asked the unit to reboot", kUpdateTimeout)) << run_->output();
     ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
@@ -246,7 +251,7 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
               std::string::npos);
     // The updated station starts afresh, its settings gone with the update: on its language page,
     // in English.
-    EXPECT_TRUE(ShowsLanguagePage(InputTakerScreenWhen(ShowsLanguagePage, WaitBound(30s)))) << run_->output();
+    EXPECT_TRUE(ShowsLanguagePage(InputTakerScreenWhen(ShowsLanguagePage, 30s))) << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
     EXPECT_NE(ReadText(Root() + "/usr/app/system.cfg").find("[LanguageSetting]\nswitch=1\n"),
@@ -266,11 +271,7 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
 // The station asks for a reboot itself (a file-system package: the flash is erased and the unit
 // rebooted): the run says so and starts it again on the same root, with its settings.
 TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
-    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_filesystem.img", 0));
-    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
-    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
-    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
-    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu("RDW52_indoor_filesystem.img", 0));
 
     ASSERT_TRUE(
         Says("scripts/run: the station asked the unit to reboot (recorded in " + Root() + "/sim/reboot)",
@@ -284,11 +285,7 @@ TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
 
 // Ctrl-C while the updater installs: it stops with the run, which ends with status 0.
 TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
-    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_V1.57_TIDM365_update.img", 5));
-    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
-    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
-    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
-    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu("RDW52_indoor_V1.57_TIDM365_update.img", 5));
     ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
     ASSERT_TRUE(PF_ShellProgramRunning("VallornIndoor_update"));
     StopWithCtrlC();
