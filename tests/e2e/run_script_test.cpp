@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,14 +82,23 @@ protected:
         setenv("VALLORN_ROOT", Root().c_str(), 1);
     }
     void TearDown() override {
-        run_.reset();
-        // What a failed run left running.
-        std::vector<std::string> killall = {"killall", "-KILL"};
+        // What a failed run left running on its root: scripts/run first, so that it starts nothing
+        // more, then its programs (the update script's shell among them), which hold its output
+        // open.
+        if (run_) run_->signal(SIGKILL);
+        std::vector<std::string> killall = {"killall", "-KILL", "sh", "sleep"};
         killall.insert(killall.end(), std::begin(kRunPrograms), std::end(kRunPrograms));
         PF_Child child;
         if (PF_ShellStart(killall, &child)) PF_ShellWait(&child);
+        EXPECT_TRUE(WaitFor(
+            [] {
+                return std::none_of(std::begin(kRunPrograms), std::end(kRunPrograms), PF_ShellProgramRunning);
+            },
+            kStartStopTimeout));
+        run_.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        EXPECT_FALSE(ec) << dir_ << ": " << ec.message();
     }
 
     std::string Root() const { return dir_ + "/build-run/root"; }
