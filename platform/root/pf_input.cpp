@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 
+#include "pf_atomic_file.h"
 #include "pf_root.h"
 
 namespace {
@@ -15,6 +18,32 @@ namespace {
 constexpr PF_StationKey kKeys[] = {
     {"talk", 3}, {"unlock", 2}, {"mute", 1}, {"light", 7}, {"snapshot", 11}, {"settings", 6},
 };
+
+// The root's input FIFO is there and nothing reads it: what is written into it now is lost.
+bool FifoUnread(const char* unitPath) {
+    // A writer that would not wait is refused while no reader holds the FIFO open.
+    const int fd = open(PF_Path(unitPath).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return fd < 0 && errno == ENXIO;
+}
+
+constexpr const char* kTakenMark = "input-taken";
+
+// The process the mark names; 0 without one.
+pid_t MarkingProcess() {
+    std::ifstream mark(PF_SimPath(kTakenMark));
+    long pid = 0;
+    return mark >> pid && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Runs, and has not ended: a process ended but not yet reaped keeps its entry, in state Z.
+bool Runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z';
+}
 
 }  // namespace
 
@@ -32,11 +61,18 @@ int PF_OpenInputFifo(const char* unitPath) {
     return fd;
 }
 
-bool PF_InputFifoUnread(const char* unitPath) {
-    // A writer that would not wait is refused while no reader holds the FIFO open.
-    const int fd = open(PF_Path(unitPath).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) close(fd);
-    return fd < 0 && errno == ENXIO;
+void PF_MarkInputTaken(bool taken) {
+    const std::string mark = PF_SimPath(kTakenMark);
+    if (mark.empty()) return;
+    if (taken)
+        PF_ReplaceFileUnsynced(mark, std::to_string(getpid()) + "\n", 0644);
+    else if (MarkingProcess() == getpid())
+        unlink(mark.c_str());
+}
+
+bool PF_InputTaken() {
+    const pid_t marking = MarkingProcess();
+    return marking > 0 && Runs(marking) && !FifoUnread(PF_KEY_DEVICE) && !FifoUnread(PF_TOUCH_DEVICE);
 }
 
 timeval PF_InputClockNow() {

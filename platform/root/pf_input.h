@@ -27,9 +27,13 @@ std::span<const PF_StationKey> PF_StationKeys();
 // for the reader; -1 when the path is missing or no FIFO, so that nothing is ever written into
 // a real input device.
 int PF_OpenInputFifo(const char* unitPath);
-// The root's input FIFO is there and nothing reads it (the station is not up): what is written
-// into it now is lost.
-bool PF_InputFifoUnread(const char* unitPath);
+// The program that reads the root's input FIFOs marks when its windows take keys and touches
+// (true) and when they no longer do (false): before the mark a key or touch written into the
+// FIFOs is read and lost. The mark (sim/input-taken) names the process; only that process takes
+// it back.
+void PF_MarkInputTaken(bool taken);
+// Keys and touches written now are taken: the marking process runs and reads the FIFOs.
+bool PF_InputTaken();
 // {type, code, value} of input_event records, in the order the device reports them.
 using PF_InputRecords = std::vector<std::array<int, 3>>;
 

@@ -23,6 +23,7 @@
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "osa_thr.h"
+#include "pf_input.h"
 #include "pf_root.h"
 #include "popwin.h"
 #include "uiservices.h"
@@ -307,10 +308,12 @@ void RunUpdateWindow() {
         std::puts("HWND_INVALID ");
         return;
     }
+    PF_MarkInputTaken(true);  // the window holds the pointer: its boxes take the touches
     MSG msg{};
     while (GetMessage(&msg, hwnd)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    PF_MarkInputTaken(false);
     MainWindowThreadCleanup(hwnd);
 }

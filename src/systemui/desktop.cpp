@@ -25,6 +25,7 @@
 #include "osa.h"
 #include "osa_file.h"
 #include "pf_console.h"
+#include "pf_input.h"
 #include "phone.h"
 #include "phonewin.h"
 #include "popwin.h"
@@ -344,6 +345,7 @@ void OnInitDialog(HWND hwnd) {
 }
 
 void OnDestroy(HWND hwnd) {
+    PF_MarkInputTaken(false);
     Desktop& d = desktop();
     d.scanStation = 1;
     d.scanCamera = 0;
@@ -717,6 +719,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             OnDestroy(hwnd);
             return 0;
         case MSG_BOOTSCREEN_CLOSED:
+            // Taps and keys reach the pages from here on (a fresh root's language page included),
+            // which a program writing into the input devices waits for.
+            PF_MarkInputTaken(true);
             SendOnOffCommand(FindVORNChannelByType(kBootScreenChannelType), 1);
             return 0;
         case MSG_SDCARD_STATUS:

@@ -163,12 +163,12 @@ TEST_F(AutoUnlockKeltix, SwitchingOnEndsLeaveHomeAndOpensTheDoorForARing) {
     EXPECT_TRUE(Stored("AbsenceSetting", "switch=0"));
     EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 2u + 44u);
     // While it runs, the status bar's unlock icon and its menu's row open the page again, at the
-    // points the README gives; the settings menu closed first.
+    // points the table of pages gives; the settings menu closed first.
     Tap(698, 296);
-    const Readme readme;
+    const Readme pages("docs/pages.md");
     const std::string icon = "or the unlock icon (";
     for (const auto& [nth, window] : {std::pair{0, WINFUNC_STPOPMENU}, {1, WINFUNC_AUTOUNLOCK}}) {
-        const auto [x, y] = readme.Tap(icon, nth);
+        const auto [x, y] = pages.Tap(icon, nth);
         Tap(x, y);
         EXPECT_TRUE(Said("[desktop] msg=4059 wParam=" + std::to_string(window) + " ")) << app_->output();
     }

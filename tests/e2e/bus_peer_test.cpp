@@ -210,8 +210,86 @@ TEST_P(DrivenStation, TheCameraNamesTheDoorThatRings) {
     guitest::ExpectPicture(ref, label(shot), kWidth, kHeight, 8, 60);
 }
 
+// A second door rings while the station talks with the first: the busy station does not take
+// it, and the camera goes on naming the door whose call the station shows (and records).
+TEST_P(DrivenStation, ASecondDoorRingingDuringATalkLeavesTheCameraOnTheDoorInTheCall) {
+    const auto label = [&] {
+        const std::string camera = root_.read("sim/camera");
+        const auto at = camera.find("label ");
+        return at == std::string::npos ? std::string() : camera.substr(at, camera.find('\n', at) - at);
+    };
+    const auto labelled = [&](const std::string& want) {
+        const auto until = DeadlineAfter(kAnswerTimeout);
+        while (label() != want && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+        return label() == want;
+    };
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    ASSERT_TRUE(StationSays(kTalkKeyTakenTrace)) << station_->output();
+    ASSERT_TRUE(labelled("label DOOR STATION 1 CAMERA 1")) << label();
+    ASSERT_TRUE(peer_->type("key talk\n"));
+    ASSERT_TRUE(PeerSays(keltix() ? "peer: sent answer acknowledged (129) door station 1"
+                                  : "peer: sent answer acknowledged (131) door station 1"))
+        << peer_->output();
+
+    ASSERT_TRUE(peer_->type("ring 2\n"));
+    ASSERT_TRUE(StationSays(") door station 2 -> indoor station 1")) << station_->output();
+    EXPECT_FALSE(peer_->waitForOutput("-> door station 2", 2s)) << "the talking station took door 2's call\n"
+                                                                << peer_->output();
+    EXPECT_EQ(label(), "label DOOR STATION 1 CAMERA 1");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStation, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// The README's pictures are the screen scripts/run shows (its peers, the clock fixed): the page of
+// tiles ha_peer's configuration makes, and a door call. Where the picture moves (the door's video,
+// the ring's countdown), the README's own pixels stand in the comparison.
+class ReadmePictures : public DrivenStation {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SetFixedStationClock());
+        DrivenStation::SetUp();
+    }
+    struct Still {
+        int left, top, right, bottom;
+    };
+    void ExpectPicture(const std::string& name, std::vector<Still> moving) {
+        const std::string ref = std::string(VALLORN_SOURCE_DIR) + "/docs/pictures/" + name;
+        const Screenshot kept = ReadScreenshot(ref + ".png");
+        const auto still = [&](const Screenshot& s) {
+            std::vector<std::uint32_t> px = s.pixels;
+            if (guitest::UpdatingReferences() || kept.width != s.width || kept.height != s.height) return px;
+            for (const Still& m : moving)
+                for (int y = m.top; y < m.bottom; ++y)
+                    for (int x = m.left; x < m.right; ++x) px[y * s.width + x] = kept.at(x, y);
+            return px;
+        };
+        constexpr int kTolerance = 8, kMaxOff = 600;
+        if (guitest::UpdatingReferences()) std::this_thread::sleep_for(2s);  // drawn
+        const Screenshot shot =
+            TakeScreenshotWhen(*station_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+                return s.width == 800 && s.height == 480 &&
+                       guitest::LooksLike(ref, still(s), 800, 480, kTolerance, kMaxOff);
+            });
+        ASSERT_EQ(shot.width, 800) << station_->output();
+        guitest::ExpectPicture(ref, still(shot), 800, 480, kTolerance, kMaxOff);
+    }
+};
+
+TEST_P(ReadmePictures, ThePageOfTilesAndADoorCallLookAsTheReadmeShowsThem) {
+    // The module has answered the station's reads of its statuses and tables (the status bar's
+    // window icon then shows); a touch on the title keeps the screen saver away, or ends it.
+    ASSERT_TRUE(home_->waitForOutput("f7 00 00 01 06 01 00 07", 40s)) << home_->output();
+    ASSERT_TRUE(peer_->type("tap 400 12\n"));
+    ASSERT_TRUE(PeerSays("peer: tap 400 12 done")) << peer_->output();
+    ExpectPicture("tiles", {});
+    ASSERT_TRUE(peer_->type("ring 1\n"));
+    ASSERT_TRUE(StationSays("[callwin 7] msg=4049 wParam=7")) << station_->output();
+    ExpectPicture("door-call", {{6, 42, 486, 402}, {486, 42, 600, 70}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Vallorn, ReadmePictures, testing::Values(false),
+                         [](const auto&) { return "Vallorn"; });
 
 // The peer alone, the root's key and touch devices read here: keys and touches typed in one go
 // reach the station one after another, far enough apart for a keypad (one press in 300 ms) and
@@ -225,6 +303,7 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
     const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(keys, 0);
     ASSERT_GE(touches, 0);
+    PF_MarkInputTaken(true);  // this test reads them as the station does once it takes them
     ASSERT_TRUE(peers.bus->type("key settings\ntap 302 136\ntap 399 136\nkey mute\ntap 496 136\n"));
     // When the peer made each key press and each pen-down, in order: the stamp it wrote into the
     // record, not when this test came to read it, which a loaded machine delays.
@@ -248,6 +327,7 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
             }
         }
     }
+    PF_MarkInputTaken(false);
     close(keys);
     close(touches);
     StopRun(nullptr, peers.bus.get(), peers.home.get());
@@ -259,34 +339,47 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
             << "press " << i << " came too soon after the one before";
 }
 
-// The peer alone, while nothing reads the root's key and touch devices (the station not up, its
-// build still running): a typed tap or key is not made, and the peer says so rather than report it
-// done. Once the devices are read, the same lines are made.
-TEST(BusPeerBeforeTheStation, ATapOrKeyTypedBeforeTheStationIsUpIsRefusedWithTheReason) {
+// The peer alone, the station not taking keys and touches yet (its build or start still under
+// way, or the devices read by a program that has not said it takes them): typed taps and keys
+// wait, and the peer says so rather than report them done. Once the devices are read and taken,
+// they are made, in the order typed and as far apart.
+TEST(BusPeerBeforeTheStation, TapsAndKeysTypedBeforeTheStationTakesThemWaitAndAreMadeOnceItDoes) {
     TempRoot root;
     UsePrivatePorts();
     RunPeers peers = StartRunPeers(false);
     ASSERT_FALSE(testing::Test::HasFailure());
     ASSERT_TRUE(peers.bus->type("tap 698 372\nkey talk\n"));
-    for (const char* refused : {"peer: tap 698 372 not made: the station is not up yet",
-                                "peer: key talk not made: the station is not up yet"})
-        EXPECT_TRUE(peers.bus->waitForOutput(refused, kAnswerTimeout)) << peers.bus->output();
-    EXPECT_EQ(peers.bus->output().find(" done"), std::string::npos) << peers.bus->output();
-    EXPECT_EQ(peers.bus->output().find("pressed and released"), std::string::npos) << peers.bus->output();
+    for (const char* waits : {"peer: tap 698 372 waits: the station takes no keys or touches now",
+                              "peer: key talk waits: the station takes no keys or touches now"})
+        EXPECT_TRUE(peers.bus->waitForOutput(waits, kAnswerTimeout)) << peers.bus->output();
 
+    // Read, as a starting station reads them before its boot screen lets go of the pointer.
     const int keys = open(root.path("/dev/input/event1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(keys, 0);
     ASSERT_GE(touches, 0);
-    ASSERT_TRUE(peers.bus->type("tap 698 372\nkey talk\n"));
+    pollfd readable[2] = {{keys, POLLIN, 0}, {touches, POLLIN, 0}};
+    EXPECT_EQ(poll(readable, 2, 500), 0) << "written before the station takes them";
+    EXPECT_EQ(peers.bus->output().find(" done"), std::string::npos) << peers.bus->output();
+    EXPECT_EQ(peers.bus->output().find("pressed and released"), std::string::npos) << peers.bus->output();
+
+    PF_MarkInputTaken(true);
     for (const char* made : {"peer: tap 698 372 done", "peer: key talk pressed and released"})
         EXPECT_TRUE(peers.bus->waitForOutput(made, kAnswerTimeout)) << peers.bus->output();
+    const std::string out = peers.bus->output();
+    EXPECT_LT(out.find("peer: tap 698 372 done"), out.find("peer: key talk pressed and released")) << out;
     for (const int fd : {keys, touches}) {
         input_event e{};
         EXPECT_EQ(read(fd, &e, sizeof e), static_cast<ssize_t>(sizeof e)) << "written into the device";
-        close(fd);
     }
+    // Taken back, as by a station that ends: what is typed then waits again.
+    PF_MarkInputTaken(false);
+    ASSERT_TRUE(peers.bus->type("key mute\n"));
+    EXPECT_TRUE(peers.bus->waitForOutput("peer: key mute waits", kAnswerTimeout)) << peers.bus->output();
+    close(keys);
+    close(touches);
     StopRun(nullptr, peers.bus.get(), peers.home.get());
+    EXPECT_EQ(peers.bus->output().find("key mute pressed"), std::string::npos) << peers.bus->output();
 }
 
 // A fresh root: the station waits on its language page, over the whole screen, for OK.
@@ -311,8 +404,36 @@ TEST_P(DrivenFreshStation, ATypedTapOnOkPassesTheLanguagePage) {
     EXPECT_TRUE(PeerSays("peer: recv call acknowledged (129)")) << peer_->output() << station_->output();
 }
 
-// The page is the same in both protocols; one is enough.
-INSTANTIATE_TEST_SUITE_P(Vallorn, DrivenFreshStation, testing::Values(false),
-                         [](const auto&) { return "Vallorn"; });
+// Typed as soon as the station asks the bus for its address, while its boot screen still holds
+// the pointer: the tap waits for the language page, and passes it.
+TEST_P(DrivenFreshStation, ATapTypedWhileTheStationStartsPassesTheLanguagePage) {
+    ASSERT_TRUE(PeerSays("peer: sent own address")) << peer_->output();
+    ASSERT_TRUE(peer_->type("tap 698 372\n"));
+    EXPECT_TRUE(station_->waitForOutput("station ready", kStartStopTimeout))
+        << station_->output() << peer_->output();
+    EXPECT_TRUE(PeerSays("peer: tap 698 372 done")) << peer_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenFreshStation, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+// A station started with its settings: a key typed before it is ready waits, and is pressed once
+// the start page takes it.
+class DrivenStartingStation : public DrivenStation {
+protected:
+    void SetUp() override { StartPrograms(); }
+};
+
+TEST_P(DrivenStartingStation, AKeyTypedBeforeTheStationIsReadyIsPressedOnTheStartPage) {
+    ASSERT_TRUE(peer_->type("key settings\n"));
+    EXPECT_TRUE(station_->waitForOutput("[desktop] msg=18 wParam=135 ", kStartStopTimeout))
+        << station_->output() << peer_->output();
+    EXPECT_TRUE(PeerSays("peer: key settings pressed and released")) << peer_->output();
+    EXPECT_LT(station_->output().find("station ready"),
+              station_->output().find("[desktop] msg=18 wParam=135 "));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DrivenStartingStation, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 }  // namespace

@@ -89,24 +89,25 @@ protected:
     }
     Module& home() { return app_->home(); }
 
-    // A tile's centre by the README's formula, and the point right of it by the README's offset
+    // A tile's centre by the table of pages' formula, and the point right of it by its offset
     // that opens a tile's dialog.
     Point TileCentre(int channel) const {
-        const auto f = readme_.Numbers("the tile of channel C (0-15) has its centre at x = ", 6);
+        const auto f = pages_.Numbers("the tile of channel C (0-15) has its centre at x = ", 6);
         if (f.size() < 6 || f[2] == 0 || f[5] == 0) return {-1, -1};
         return {f[0] + f[1] * (channel % f[2]), f[3] + f[4] * (channel / f[5])};
     }
     Point DialogArea(int channel) const {
         const auto offset =
-            readme_.Numbers("the colour light, media zone and split unit open their dialogs ", 1);
+            pages_.Numbers("the colour light, media zone and split unit open their dialogs ", 1);
         const Point centre = TileCentre(channel);
         return {centre.x + (offset.empty() ? 0 : offset[0]), centre.y};
     }
 
-    // The OK of the colour-light, media-zone and split-unit dialog (0, 1, 2) where the README gives it.
+    // The OK of the colour-light, media-zone and split-unit dialog (0, 1, 2) where the table of pages
+    // gives it.
     Point DialogOk(int dialog) const {
         const auto [x, y] =
-            readme_.Tap("split unit open their dialogs 75 pixels right of that, whose OK is", dialog);
+            pages_.Tap("split unit open their dialogs 75 pixels right of that, whose OK is", dialog);
         return {x, y};
     }
 
@@ -177,7 +178,7 @@ protected:
         ShotLike(std::string(E2E_REF_DIR) + "/home_whole_page", Page, kPageHeight, 600);
     }
 
-    const Readme readme_;
+    const Readme pages_{"docs/pages.md"};
     Sample sample_;
     int seq_ = 0;
     // A test waits for the panel's tables without a touch, longer than the screen saver's
@@ -356,7 +357,7 @@ protected:
 
     struct Button {
         const char* name;
-        std::pair<int, int> point;  // as the README gives it
+        std::pair<int, int> point;  // as the table of pages gives it
         std::uint32_t function;
     };
     static constexpr int kButtonX = 698, kBackY = 297;
@@ -403,16 +404,16 @@ protected:
 }  // namespace
 
 TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
-    const Readme readme;
+    const Readme pages("docs/pages.md");
     const std::string startButtons = "under Keltix with five at x 698: SOS (";
     const Button buttons[] = {
-        {"Surveillance", readme.Tap(startButtons, 0), WINFUNC_MONITORVIEW},
-        {"Intercom", readme.Tap(startButtons, 1), WINFUNC_INTERCOM},
-        {"Call Guard Unit", readme.Tap(startButtons, 2), WINFUNC_CALLOUT},
-        {"Switch Actuator", readme.Tap(startButtons, 3), WINFUNC_RELAYUI},
+        {"Surveillance", pages.Tap(startButtons, 0), WINFUNC_MONITORVIEW},
+        {"Intercom", pages.Tap(startButtons, 1), WINFUNC_INTERCOM},
+        {"Call Guard Unit", pages.Tap(startButtons, 2), WINFUNC_CALLOUT},
+        {"Switch Actuator", pages.Tap(startButtons, 3), WINFUNC_RELAYUI},
     };
     const auto [infoX, infoY] =
-        readme.Tap("| START page under Keltix with tiles | the status bar's information icon (");
+        pages.Tap("| START page under Keltix with tiles | the status bar's information icon (");
     Tap(infoX, infoY);  // the START page
     const Screenshot start = ShotWhen(Start);
     ASSERT_TRUE(Start(start)) << app_->output();
@@ -442,8 +443,8 @@ TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
             ASSERT_TRUE(Start(ShotWhen(Start))) << "back on the START page\n" << app_->output();
         }
     }
-    // SOS, held as long as the README says: the station calls for help on the bus.
-    const auto sos = readme.Numbers("SOS (held 3 s: `hold ", 3);
+    // SOS, held as long as the table of pages says: the station calls for help on the bus.
+    const auto sos = pages.Numbers("SOS (held 3 s: `hold ", 3);
     ASSERT_EQ(sos.size(), 3u);
     ASSERT_TRUE(TouchDown(root_, sos[0], sos[1]));
     std::this_thread::sleep_for(std::chrono::milliseconds(sos[2]));

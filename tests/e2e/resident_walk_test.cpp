@@ -1,9 +1,9 @@
-// A new resident's walk through the station, by typed commands only, as the README tells it: a
-// fresh root, and scripts/run's own peers wired as scripts/run wires them (bus_peer reading the
-// terminal, its "ha" lines passed to ha_peer through a FIFO). The lines and points typed are read
-// from the README itself (its walk blocks and its table of pages), so that what it tells a
-// newcomer is what works. At each step the test waits for what the screen shows, and compares the
-// parts of it that stay the same from run to run with their reference pictures.
+// A new resident's walk through the station, by typed commands only, as the README and
+// docs/pages.md tell it: a fresh root, and scripts/run's own peers wired as scripts/run wires them
+// (bus_peer reading the terminal, its "ha" lines passed to ha_peer through a FIFO). The lines and
+// points typed are read from those pages themselves (their walk blocks and the table of pages),
+// so that what they tell a newcomer is what works. At each step the test waits for what the screen shows, and
+// compares the parts of it that stay the same from run to run with their reference pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,7 +80,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TypeLine("tap " + std::to_string(x) + " " + std::to_string(y)));
     }
     void Tap(std::pair<int, int> point) { ASSERT_NO_FATAL_FAILURE(Tap(point.first, point.second)); }
-    // A line of the README's walk, once the peer has done it (and the station read a touch).
+    // A line of a walk, once the peer has done it (and the station read a touch).
     void TypeLine(const std::string& line) {
         const std::string verb = line.substr(0, line.find(' '));
         if (verb == "tap") {
@@ -96,9 +96,10 @@ protected:
             FAIL() << "the walk types no such line: " << line;
         }
     }
-    // The README's walk block NAME, line by line; after line i, `after[i]` when there is one.
-    void Walk(const std::string& name, const std::map<std::size_t, std::function<void()>>& after = {}) {
-        const auto lines = readme_.Walk(name);
+    // The page's walk block NAME, line by line; after line i, `after[i]` when there is one.
+    void Walk(const Readme& page, const std::string& name,
+              const std::map<std::size_t, std::function<void()>>& after = {}) {
+        const auto lines = page.Walk(name);
         ASSERT_FALSE(lines.empty()) << name;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             ASSERT_NO_FATAL_FAILURE(TypeLine(lines[i])) << name;
@@ -176,7 +177,7 @@ protected:
         ASSERT_TRUE(station_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << station_->output();
         ShotLike(keltix_ ? "walk_language_keltix" : "walk_language_vallorn", kWholeScreen);
         EXPECT_FALSE(station_->waitForOutput("station ready", 300ms)) << "ready before OK";
-        ASSERT_NO_FATAL_FAILURE(Walk("language"));
+        ASSERT_NO_FATAL_FAILURE(Walk(readme_, "language"));
         ASSERT_TRUE(WaitStationReady(*station_)) << station_->output();
     }
 
@@ -200,6 +201,7 @@ protected:
     }
 
     const Readme readme_;
+    const Readme pages_{"docs/pages.md"};
     const bool keltix_;
     TempRoot root_{{}, TempRoot::Start::First};
     std::unique_ptr<RunningProgram> peer_;
@@ -230,13 +232,13 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ASSERT_TRUE(StationSays("s_stSnapState.auto_times =0", mark)) << station_->output();
     ASSERT_NO_FATAL_FAILURE(Type("hangup", "peer: recv hang-up acknowledged (130)"));
     ShotLike("walk_tiles_title", kTitle);
-    ASSERT_NO_FATAL_FAILURE(OpenHistoryAndDetail(readme_.Tap("the status bar's message icon ("),
-                                                 readme_.Tap("\"Door Entry History\" is"),
-                                                 readme_.Tap("On the history page Details... is")));
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("on the detail page Back is")));  // Back to the history
+    ASSERT_NO_FATAL_FAILURE(OpenHistoryAndDetail(pages_.Tap("the status bar's message icon ("),
+                                                 pages_.Tap("\"Door Entry History\" is"),
+                                                 pages_.Tap("On the history page Details... is")));
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("on the detail page Back is")));  // Back to the history
     ShotLike("walk_history", kButtons);
     ASSERT_NO_FATAL_FAILURE(
-        Tap(readme_.Tap("On the history page Details... is", 1)));  // and to the start page
+        Tap(pages_.Tap("On the history page Details... is", 1)));  // and to the start page
     ShotLike("walk_tiles_title", kTitle);
 
     // The page of tiles, every tile switched: each channel answers with its status.
@@ -258,7 +260,7 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     ASSERT_NO_FATAL_FAILURE(Ha("intrusion"));
     constexpr Rect kAlarm{150, 120, 650, 385};  // below its title, which shows the time
     ShotLike("walk_alarm", kAlarm);
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("the alarm dialog opens; its OK")));
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("| alarm dialog | `ha intrusion` or `ha fault battery`; OK (")));
     ShotGone("walk_alarm", kAlarm);
 
     // Weather and energy values show the status bar's icons, which open their pages.
@@ -268,49 +270,49 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
           "energy battery 80", "energy health 1.5"})
         ASSERT_NO_FATAL_FAILURE(Ha(value));
     const std::string icons = "| weather, window-state and energy pages | their icons (";
-    const auto ok = readme_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is");
-    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons), WINFUNC_WEATHER));
+    const auto ok = pages_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is");
+    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(icons), WINFUNC_WEATHER));
     constexpr Rect kInfoPage{195, 115, 605, 365};
     ShotLike("walk_weather", kInfoPage);
     ASSERT_NO_FATAL_FAILURE(Tap(ok));
     ShotGone("walk_weather", kInfoPage);
-    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons, 2), WINFUNC_ENERGY));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(icons, 2), WINFUNC_ENERGY));
     ShotLike("walk_energy", kInfoPage);
     ASSERT_NO_FATAL_FAILURE(Tap(ok));
     ShotGone("walk_energy", kInfoPage);
 
-    // The status bar's other points the README gives, each opening its page or menu.
+    // The status bar's other points the table of pages gives, each opening its page or menu.
     const std::string dateRow = "| date and time page | the status bar's date or time (";
     for (int i = 0; i < 2; ++i) {  // the date, then the time
-        ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(dateRow, i), WINFUNC_STPOPMENU));
-        ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(dateRow, 2 + i), WINFUNC_TIMESETTING));
-        ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+        ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(dateRow, i), WINFUNC_STPOPMENU));
+        ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(dateRow, 2 + i), WINFUNC_TIMESETTING));
+        ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
         ShotLike("walk_tiles_title", kTitle);
     }
     ASSERT_NO_FATAL_FAILURE(
-        TapOpens(readme_.Tap("| SYSTEM INFORMATION | the information icon ("), WINFUNC_SYSINFO));
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+        TapOpens(pages_.Tap("| SYSTEM INFORMATION | the information icon ("), WINFUNC_SYSINFO));
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap("the mute icon ("), WINFUNC_STPOPMENU));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap("the mute icon ("), WINFUNC_STPOPMENU));
     ASSERT_NO_FATAL_FAILURE(
-        TapOpens(readme_.Tap("the mute icon (", 2), WINFUNC_VOLUMESETTING));  // Set Mute Timer
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("and Adjust... (`tap 698 371`); Back is")));
+        TapOpens(pages_.Tap("the mute icon (", 2), WINFUNC_VOLUMESETTING));  // Set Mute Timer
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));  // unmuted
     ASSERT_NO_FATAL_FAILURE(
-        TapOpens(readme_.Tap("| cleaning lock | the status bar's last icon ("), WINFUNC_CLEANSCREEN));
+        TapOpens(pages_.Tap("| cleaning lock | the status bar's last icon ("), WINFUNC_CLEANSCREEN));
     ASSERT_NO_FATAL_FAILURE(TypeLine("key unlock"));
     ASSERT_NO_FATAL_FAILURE(Ha("window 1 open"));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap(icons, 1), WINFUNC_WINDOWSTATUS));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(icons, 1), WINFUNC_WINDOWSTATUS));
     ASSERT_NO_FATAL_FAILURE(
-        Tap(readme_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is", 1)));
+        Tap(pages_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is", 1)));
     ShotLike("walk_tiles_title", kTitle);
 
     // The arming tile asks for the PIN, sends the ciphered request, and shows the mode the panel
-    // then reports. The README's lines pasted at once: the peer paces them so that the keypad
+    // then reports. The walk's lines pasted at once: the peer paces them so that the keypad
     // takes every digit.
-    const auto arm = readme_.Walk("arm");
+    const auto arm = pages_.Walk("arm");
     ASSERT_EQ(arm.size(), 8u) << "the tile, six digits and OK";
     ASSERT_NO_FATAL_FAILURE(TypeLine(arm.front()));
     ShotLike("walk_pin", Rect{255, 8, 544, 414});
@@ -333,9 +335,9 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
 
     // The settings menu's rows the walks below do not choose, and its scroll arrows.
     const std::string menu = "a category is chosen by its row (x ";
-    const auto rows = readme_.Numbers(menu, 6);  // x, then each row's y
+    const auto rows = pages_.Numbers(menu, 6);  // x, then each row's y
     ASSERT_EQ(rows.size(), 6u);
-    const auto adjust = readme_.Tap(menu, 4), back = readme_.Tap(menu, 5);
+    const auto adjust = pages_.Tap(menu, 4), back = pages_.Tap(menu, 5);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key settings"));
     ShotLike("walk_settings", kButtons);
     for (const auto& [row, page] : {std::pair{2, "walk_actuator_setting"}, {3, "walk_program_button"}}) {
@@ -350,7 +352,7 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
                                       {1, "walk_settings_list"},
                                       {3, "walk_settings_page_down"},
                                       {0, "walk_settings_page_up"}}) {
-        ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap(menu, arrow)));
+        ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap(menu, arrow)));
         ShotLike(list, kList);
     }
     ASSERT_NO_FATAL_FAILURE(Tap(back));
@@ -362,57 +364,59 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
         ASSERT_TRUE(StationSays("[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ", mark));
         ShotLike("walk_settings", kButtons);
     };
-    ASSERT_NO_FATAL_FAILURE(Walk("record", {{0, settingsOpen},
-                                            {2, [&] { ShotLike("walk_voice_empty", kPage); }},
-                                            {3, [&] { ShotLike("walk_record_page", kPage); }}}));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "record",
+                                 {{0, settingsOpen},
+                                  {2, [&] { ShotLike("walk_voice_empty", kPage); }},
+                                  {3, [&] { ShotLike("walk_record_page", kPage); }}}));
     std::this_thread::sleep_for(2s);  // a message of two seconds
-    ASSERT_NO_FATAL_FAILURE(Walk("save", {{0, [&] { ShotLike("walk_record_page", kPage); }},
-                                          {1, [&] { ShotLike("walk_voice", kButtons); }}}));
+    ASSERT_NO_FATAL_FAILURE(Walk(
+        pages_, "save",
+        {{0, [&] { ShotLike("walk_record_page", kPage); }}, {1, [&] { ShotLike("walk_voice", kButtons); }}}));
     // It offers to switch message leaving on at once; Yes does, and the leave-home page shows it.
     ShotLike("walk_leaving_question", Rect{177, 27, 623, 271});
-    ASSERT_NO_FATAL_FAILURE(Walk("leave", {{0,
-                                            [&] {
-                                                ShotLike("walk_absence_message", Rect{6, 84, 330, 146});
-                                            }},
-                                           {1, [&] { ShotLike("walk_settings", kButtons); }}}));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "leave",
+                                 {{0,
+                                   [&] {
+                                       ShotLike("walk_absence_message", Rect{6, 84, 330, 146});
+                                   }},
+                                  {1, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_leave_home", kPage);
     // Its box turns message leaving off, and on again.
-    const auto box = readme_.Tap("a tap on its box there (");
+    const auto box = pages_.Tap("a tap on its box there (");
     constexpr Rect kBox{6, 160, 198, 222};
     ASSERT_NO_FATAL_FAILURE(Tap(box));
     ShotLike("walk_leaving_off", kBox);
     ASSERT_NO_FATAL_FAILURE(Tap(box));
     ShotLike("walk_leaving_on", kBox);
-    ASSERT_NO_FATAL_FAILURE(Walk("back", {{0, [&] { ShotLike("walk_settings", kButtons); }}}));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "back", {{0, [&] { ShotLike("walk_settings", kButtons); }}}));
     ShotLike("walk_tiles_title", kTitle);
 
     // The door call: answered by the station after 10 s, the absence message played to the door,
     // then the visitor's message recorded.
-    ASSERT_NO_FATAL_FAILURE(Walk("ring"));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "ring"));
     ASSERT_TRUE(peer_->waitForOutput("peer: sent forced talk acknowledged (136)", 20s)) << peer_->output();
     ASSERT_TRUE(peer_->waitForOutput("peer: sent recording acknowledged (132)", 20s)) << peer_->output();
     ShotLike("walk_recording_title", kTitle);
     std::this_thread::sleep_for(2s);  // the visitor speaks
-    ASSERT_NO_FATAL_FAILURE(Walk("hangup"));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "hangup"));
     ShotLike("walk_tiles_title", kTitle);
 
     // The call's record holds the message: its detail page offers it, and plays it.
     EXPECT_EQ(root_.list("/usr/mnt/userdata/audio/voicerecord").size(), 1u);
-    const auto history = readme_.Walk("history"), detail = readme_.Walk("detail"),
-               play = readme_.Walk("play");
+    const auto history = pages_.Walk("history"), detail = pages_.Walk("detail"), play = pages_.Walk("play");
     ASSERT_EQ(history.size(), 2u) << "the icon and the menu's row";
     ASSERT_EQ(detail.size(), 1u) << "Details...";
     ASSERT_EQ(play.size(), 1u) << "the recording";
     ASSERT_NO_FATAL_FAILURE(
         OpenHistoryAndDetail(PointOf(history[0]), PointOf(history[1]), PointOf(detail[0])));
-    EXPECT_EQ(PointOf(history[1]), readme_.Tap("under Vallorn and")) << "the walk and the table agree";
+    EXPECT_EQ(PointOf(history[1]), pages_.Tap("under Vallorn and")) << "the walk and the table agree";
     const auto played = [&] {
         std::error_code ec;
         return std::filesystem::file_size(root_.path("sim/speaker.wav"), ec);
     };
     const auto before = played();
-    ASSERT_NO_FATAL_FAILURE(Walk("play"));
-    EXPECT_EQ(PointOf(play[0]), readme_.Tap("the recording plays at"));
+    ASSERT_NO_FATAL_FAILURE(Walk(pages_, "play"));
+    EXPECT_EQ(PointOf(play[0]), pages_.Tap("the recording plays at"));
     bool grew = false;
     for (int i = 0; i < 60 && !grew; ++i) {
         std::this_thread::sleep_for(100ms);
@@ -422,12 +426,12 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
 
     // Back to the start page; the message icon's menu also offers the voice messages, whose Back
     // closes their page.
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("on the detail page Back is")));
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("on the detail page Back is")));
     ShotLike("walk_history", kButtons);
-    ASSERT_NO_FATAL_FAILURE(Tap(readme_.Tap("On the history page Details... is", 1)));
+    ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("On the history page Details... is", 1)));
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TapOpens(PointOf(history[0]), WINFUNC_STPOPMENU));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(readme_.Tap("(\"Voice Message\", "), WINFUNC_VOICEMESSAGE));
+    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap("(\"Voice Message\", "), WINFUNC_VOICEMESSAGE));
     ShotLike("walk_voice", kButtons);
     ASSERT_NO_FATAL_FAILURE(Tap(back));
     ShotLike("walk_tiles_title", kTitle);

@@ -10,26 +10,27 @@
 #include "harness_paths.h"
 
 namespace {
-constexpr std::string_view kFence = "```text\n";
+constexpr std::string_view kFence = "```";
 }  // namespace
 
-Readme::Readme() {
-    const std::string path = std::string(VALLORN_SOURCE_DIR) + "/README.md";
+Readme::Readme(const std::string& page) : page_(page) {
+    const std::string path = std::string(VALLORN_SOURCE_DIR) + "/" + page;
     std::ifstream in(path);
     text_.assign(std::istreambuf_iterator<char>(in), {});
-    EXPECT_FALSE(text_.empty()) << "no README at " << path;
+    EXPECT_FALSE(text_.empty()) << "no " << page << " at " << path;
 }
 
 std::vector<std::string> Readme::Walk(const std::string& name) const {
     const auto marker = text_.find("<!-- walk: " + name + " -->");
-    const auto start = text_.find(kFence, marker);
-    const auto end = text_.find("```", start + kFence.size());
-    if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
-        ADD_FAILURE() << "the README has no walk block " << name;
+    const auto fence = marker == std::string::npos ? marker : text_.find(kFence, marker);
+    const auto start = fence == std::string::npos ? fence : text_.find('\n', fence);  // after its language
+    const auto end = start == std::string::npos ? start : text_.find(kFence, start);
+    if (end == std::string::npos) {
+        ADD_FAILURE() << page_ << " has no walk block " << name;
         return {};
     }
     std::vector<std::string> lines;
-    std::istringstream block(text_.substr(start + kFence.size(), end - start - kFence.size()));
+    std::istringstream block(text_.substr(start + 1, end - start - 1));
     for (std::string line; std::getline(block, line);) lines.push_back(line);
     return lines;
 }
@@ -37,7 +38,7 @@ std::vector<std::string> Readme::Walk(const std::string& name) const {
 std::size_t Readme::Once(const std::string& phrase) const {
     const auto at = text_.find(phrase);
     if (at == std::string::npos || text_.find(phrase, at + 1) != std::string::npos) {
-        ADD_FAILURE() << "the README holds \"" << phrase << "\" not once";
+        ADD_FAILURE() << page_ << " holds \"" << phrase << "\" not once";
         return std::string::npos;
     }
     return at;

@@ -31,9 +31,11 @@ Screenshot ReadScreenshot(const std::string& path) {
     return shot;
 }
 
-Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
+namespace {
+
+Screenshot TakeScreenshotOf(pid_t program, const std::string& pngPath) {
     std::filesystem::remove(pngPath);
-    app.signal(SIGUSR1);
+    kill(program, SIGUSR1);
     const auto end = DeadlineAfter(std::chrono::seconds(4));
     Screenshot shot;
     while ((shot = ReadScreenshot(pngPath)).width == 0 && std::chrono::steady_clock::now() < end)
@@ -41,13 +43,25 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
     return shot;
 }
 
+}  // namespace
+
+Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
+    return TakeScreenshotOf(app.pid(), pngPath);
+}
+
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
+                              const std::function<bool(const Screenshot&)>& want,
+                              std::chrono::milliseconds within) {
+    return TakeScreenshotWhen(app.pid(), pngPath, want, within);
+}
+
+Screenshot TakeScreenshotWhen(pid_t program, const std::string& pngPath,
                               const std::function<bool(const Screenshot&)>& want,
                               std::chrono::milliseconds within) {
     const auto end = DeadlineAfter(within);
     Screenshot shot;
     do {
-        shot = TakeScreenshot(app, pngPath);
+        shot = TakeScreenshotOf(program, pngPath);
         if (shot.width != 0 && want(shot)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);

@@ -1,5 +1,7 @@
 // tests/harness/screenshot.h — reading back the screen the station showed (sim/screen.png).
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,5 +36,9 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath);
 // Takes screenshots until `want` holds for one (the station draws in its own time after the
 // trace or frame that announced it) or `within` has passed; the last one taken.
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
+                              const std::function<bool(const Screenshot&)>& want,
+                              std::chrono::milliseconds within = std::chrono::seconds(10));
+// The same of a program another one started (the station scripts/run started), by its process id.
+Screenshot TakeScreenshotWhen(pid_t program, const std::string& pngPath,
                               const std::function<bool(const Screenshot&)>& want,
                               std::chrono::milliseconds within = std::chrono::seconds(10));

@@ -1,4 +1,5 @@
 // Device root: path mapping and the virtual clock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "pf_capacity.h"
 #include "pf_clock.h"
 #include "pf_console.h"
+#include "pf_input.h"
 #include "pf_root.h"
 #include "pf_shell.h"
 #include "process_runner.h"
@@ -340,4 +342,48 @@ TEST(Console, TracesArePrintedOnlyWhenVerbose) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed ? "trace 7\n" : "")
             << (c.verbose ? c.verbose : "unset");
     }
+}
+
+// Keys and touches written into the input FIFOs are taken while the process that marked them
+// taken runs and reads them: not before its mark, not after it took the mark back, and not once
+// it has ended (killed, its mark left behind), however long before it is reaped.
+TEST(InputDevices, AreTakenOnlyWhileTheMarkingProcessRunsAndReadsThem) {
+    TempRoot root;
+    const int keys = open(root.path("/dev/input/event1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keys, 0);
+    ASSERT_GE(touches, 0);
+    EXPECT_FALSE(PF_InputTaken()) << "read, but not taken yet";
+    PF_MarkInputTaken(true);
+    EXPECT_TRUE(PF_InputTaken());
+
+    // Another process takes back no mark it did not make.
+    pid_t other = fork();
+    if (other == 0) {
+        PF_MarkInputTaken(false);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(other, nullptr, 0), other);
+    EXPECT_TRUE(PF_InputTaken());
+    PF_MarkInputTaken(false);
+    EXPECT_FALSE(PF_InputTaken());
+
+    // A process that marked them and ended, reaped or not.
+    other = fork();
+    if (other == 0) {
+        PF_MarkInputTaken(true);
+        _exit(0);
+    }
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(other), &ended, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(PF_InputTaken()) << "ended, not yet reaped";
+    ASSERT_EQ(waitpid(other, nullptr, 0), other);
+    EXPECT_FALSE(PF_InputTaken()) << "ended";
+
+    // Marked, but nothing reads them any more.
+    PF_MarkInputTaken(true);
+    close(keys);
+    close(touches);
+    EXPECT_FALSE(PF_InputTaken());
+    PF_MarkInputTaken(false);
 }

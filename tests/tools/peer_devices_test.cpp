@@ -212,12 +212,17 @@ TEST(PeerDevices, ARingNeverAcknowledgedIsNoCallToHangUp) {
     }
 }
 
-// The camera's picture names the door that rings, and the door the station watches.
-TEST(PeerDevices, TheCameraNamesTheDoorThatRingsOrIsWatched) {
+// The camera's picture names the door whose call the station took, and the door it watches: a
+// ring the station does not take (busy with another door) leaves the picture as it was.
+TEST(PeerDevices, TheCameraNamesTheDoorWhoseCallTheStationTookOrWatches) {
     for (const bool keltix : {false, true}) {
         PeerDevices peer(keltix);
-        EXPECT_EQ(peer.Command("ring 3").cameraLabel, "DOOR STATION 3 CAMERA 1");
-        EXPECT_EQ(peer.Command("ring 1").cameraLabel, "DOOR STATION 1 CAMERA 1");
+        EXPECT_TRUE(peer.Command("ring 3").cameraLabel.empty()) << "not taken yet";
+        EXPECT_EQ(peer.OnStationFrame(CallAcknowledged(keltix, 3)).cameraLabel, "DOOR STATION 3 CAMERA 1");
+        EXPECT_TRUE(peer.Command("ring 1").cameraLabel.empty()) << "the station is busy with door 3";
+        EXPECT_TRUE(peer.Command("hangup").cameraLabel.empty());
+        EXPECT_TRUE(peer.Command("ring 1").cameraLabel.empty());
+        EXPECT_EQ(peer.OnStationFrame(CallAcknowledged(keltix, 1)).cameraLabel, "DOOR STATION 1 CAMERA 1");
         EXPECT_TRUE(peer.Command("doorbell").cameraLabel.empty());
         const PeerBytes watch = keltix ? SimBus::KeltixFrame(1, {0, 2, 4}, {0, 1, 1}, 8, {0, 3, 2, 15, 1})
                                        : SimBus::VallornFrame(10, {0x30, 0}, {0x10, 1}, 5, {4, 0x20, 4});
@@ -425,6 +430,20 @@ TEST(PeerDevices, TheFixtureUnlocksWithTheLimitsSeedAndSendsItsCommands) {
             const PeerAction a = peer.Command(wrong);
             EXPECT_TRUE(a.frames.empty()) << wrong;
             EXPECT_FALSE(a.text.empty()) << wrong;
+        }
+        // A frame holds 63 data bytes: the command's own and 62 more.
+        const auto command = [](std::size_t dataBytes) {
+            std::string line = "fixture 42";
+            for (std::size_t i = 0; i < dataBytes; ++i) line += " 5a";
+            return line;
+        };
+        const PeerAction longest = peer.Command(command(BUS_MAX_DATA - 1));
+        ASSERT_EQ(longest.frames.size(), 1u);
+        EXPECT_EQ(Read(longest.frames[0], keltix).data.size(), BUS_MAX_DATA);
+        for (const std::size_t over : {BUS_MAX_DATA, std::size_t{70}, std::size_t{300}}) {
+            const PeerAction a = peer.Command(command(over));
+            EXPECT_TRUE(a.frames.empty()) << over;
+            EXPECT_NE(a.text.find("more than a frame holds: 63 at most"), std::string::npos) << a.text;
         }
     }
 }

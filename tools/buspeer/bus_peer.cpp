@@ -7,7 +7,9 @@
 // frame sent and received is shown as one readable line; with VALLORN_VERBOSE=1 the
 // acknowledgements too. "key NAME" presses one of the station's keys through the root's key
 // device; "tap", "hold" and "drag" touch its screen through the root's touch device, as the panel
-// reports the pen under the calibration the root holds. With --announce it first sends a few
+// reports the pen under the calibration the root holds. Keys and touches wait, and say so, while
+// no program on the root takes them (the station starting or ending), and are made once one
+// does. With --announce it first sends a few
 // frames of its protocol, so that protocol_probe can decide. With --ha FIFO the lines that begin
 // with "ha" go to the home-automation module that reads that FIFO (ha_peer), so that one terminal
 // drives both.
@@ -49,6 +51,7 @@ namespace {
 
 constexpr int kAnnounceMs = 300;
 constexpr int kAnnounceFrames = 10;
+constexpr int kHeldPollMs = 100;  // how often held keys and touches ask whether the station takes them
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -100,15 +103,21 @@ public:
 
     void Announce() { Send(devices_.ProbeFrame()); }
 
-    // Milliseconds until the next key or step of a gesture is due (0: now), or `longest`.
+    // Milliseconds until the next key or step of a gesture is due (0: now), or `longest`; while
+    // they are held, until the station is asked again whether it takes them.
     int MsToNextInput(int longest) const {
         if (inputs_.empty()) return longest;
+        if (held_) return std::min(longest, kHeldPollMs);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(inputs_.front().due - Clock::now());
         return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, longest));
     }
 
-    // Presses the keys and writes the touches' steps that are due.
+    // Presses the keys and writes the touches' steps that are due, once the station takes them:
+    // what it would read before then is lost.
     void InputDue() {
+        if (inputs_.empty()) return;
+        if (!PF_InputTaken()) return Hold();
+        if (held_) Release();
         while (!inputs_.empty() && inputs_.front().due <= Clock::now()) {
             const auto input = inputs_.front().input;
             inputs_.pop_front();
@@ -147,20 +156,39 @@ public:
     }
 
 private:
-    // What the station is not up to read is not written: it would be lost, not made.
-    static bool StationUp(const char* device, const std::string& what) {
-        if (!PF_InputFifoUnread(device)) return true;
-        std::printf(
-            "peer: %s not made: the station is not up yet (nothing reads %s); type it again once it "
-            "says \"station ready\"\n",
-            what.c_str(), device);
+    // The keys and gestures wait, each said once; a gesture under way is cut off, since the
+    // station that saw its pen go down is gone.
+    void Hold() {
+        held_ = true;
+        if (panel_) {
+            std::printf("peer: the rest of a gesture is dropped: the station stopped taking touches\n");
+            DropGesture();
+        }
+        for (DueInput& waiting : inputs_) {
+            const auto* key = std::get_if<PF_StationKey>(&waiting.input);
+            const std::string what =
+                key != nullptr ? std::string("key ") + key->name : std::get<PeerTouch>(waiting.input).gesture;
+            if (waiting.told || what.empty()) continue;
+            waiting.told = true;
+            std::printf(
+                "peer: %s waits: the station takes no keys or touches now (it is starting or ending); "
+                "it is made once the station takes them\n",
+                what.c_str());
+        }
         std::fflush(stdout);
-        return false;
+    }
+
+    // What waited comes from now on, as far apart as it was typed.
+    void Release() {
+        held_ = false;
+        const auto late = Clock::now() - inputs_.front().due;
+        if (late <= Clock::duration::zero()) return;
+        for (DueInput& waiting : inputs_) waiting.due += late;
+        nextGesture_ += late;
     }
 
     // Pressed and released as the key device reports them, on the root's key FIFO.
     static void PressKey(const PF_StationKey& key) {
-        if (!StationUp(PF_KEY_DEVICE, std::string("key ") + key.name)) return;
         const int fd = PF_OpenInputFifo(PF_KEY_DEVICE);
         const bool pressed = PF_WriteInputReport(fd, {{EV_KEY, key.code, 1}}) &&
                              PF_WriteInputReport(fd, {{EV_KEY, key.code, 0}});
@@ -176,10 +204,7 @@ private:
     void WriteTouch(const PeerTouch& t) {
         using Pen = PeerTouch::Pen;
         // The calibration the root holds when the pen goes down is the one it is moved with.
-        if (t.pen == Pen::Down) {
-            if (!StationUp(PF_TOUCH_DEVICE, t.gesture)) return DropGesture();
-            panel_.emplace(PF_Path("/usr/app/ts_param"));
-        }
+        if (t.pen == Pen::Down) panel_.emplace(PF_Path("/usr/app/ts_param"));
         if (!panel_) return;  // the rest of a gesture that could not start
         const int fd = PF_OpenInputFifo(PF_TOUCH_DEVICE);
         const PF_InputRecords records = t.pen == Pen::Down   ? panel_->Down({t.x, t.y})
@@ -227,6 +252,7 @@ private:
     struct DueInput {
         Clock::time_point due;
         std::variant<PF_StationKey, PeerTouch> input;
+        bool told = false;  // that it waits for the station
     };
 
     const int master_;
@@ -237,6 +263,7 @@ private:
     std::deque<DueInput> inputs_;           // keys and gestures' steps, in order
     Clock::time_point nextGesture_{};       // the earliest the next key or gesture starts
     std::optional<gui::TouchPanel> panel_;  // the pen's, while it is down
+    bool held_ = false;                     // the inputs wait for the station to take them
 };
 
 }  // namespace

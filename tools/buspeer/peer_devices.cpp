@@ -132,7 +132,6 @@ PeerAction PeerDevices::Ring(int door) {
     // Vallorn: no camera data means a picture; Keltix: a door call with a picture from one camera.
     a.frames.push_back(keltix_ ? Order(1, caller, {kHasPicture, 0x15, kOperCall, 30, kPictureOneCamera})
                                : Order(1, caller, {}));
-    a.cameraLabel = CameraLabel(caller);
     return a;
 }
 
@@ -235,6 +234,10 @@ PeerAction PeerDevices::Fixture(const std::vector<std::string_view>& words) {
             return Say("fixture: \"" + PeerEcho(words[i]) + "\" is no hex byte\n");
         data.push_back(static_cast<std::uint8_t>(byte));
     }
+    if (data.size() > BUS_MAX_DATA)
+        return Say("fixture: " + std::to_string(data.size()) +
+                   " bytes are more than a frame holds: " + std::to_string(BUS_MAX_DATA) +
+                   " at most, the command's own byte included; nothing sent\n");
     a.frames.push_back(FixtureRequest(keltix_, frameid, data));
     return a;
 }
@@ -334,10 +337,12 @@ PeerAction PeerDevices::OnStationFrame(std::span<const std::uint8_t> frame) {
         if (data[0] == 0) reply(answerOrder, dst, bytes);  // 1: the station's last word, unanswered
     };
 
-    // The station acknowledges a call (129): only now is the caller in a call with it.
+    // The station acknowledges a call (129): only now is the caller in a call with it, and only
+    // now does the camera show that door. A station talking with another door takes no call.
     if (order == 129 && calling_ == dst) {
         party_ = calling_;
         calling_.reset();
+        if (IsDoor(*party_)) a.cameraLabel = CameraLabel(*party_);
         return a;
     }
     if (!keltix_) {
