@@ -74,6 +74,7 @@ int AddrListStore::Init(const std::string& fileName) {
     path_ = folder + fileName;
     count_ = 0;
     items_.fill(ADDRLIST_ITEM{});
+    RecordStoreRegister(this, [this] { Forget(); });
     const std::size_t most = AddrListFileMost(traits_.capacity);
     const RecordFileContent file = RecordFileLoad(path_, most);
     if (file.state == RecordFileState::Unusable) return 0;
@@ -98,8 +99,20 @@ int AddrListStore::Init(const std::string& fileName) {
 
 void AddrListStore::DeInit() {
     const std::lock_guard lock(guard_);
+    RecordStoreUnregister(this);
     initialised_ = false;
     count_ = 0;
+}
+
+void AddrListStore::Forget() {
+    {
+        const std::lock_guard lock(guard_);
+        RecordFileRemove(path_);
+        count_ = 0;
+        items_.fill(ADDRLIST_ITEM{});
+        initialised_ = true;
+    }
+    Notify();
 }
 
 int AddrListStore::Add(std::int32_t address, std::int32_t type, const char* name) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "pf_root.h"
 #include "pf_shell.h"
 #include "process_runner.h"
+#include "refused_reads.h"
 #include "temp_root.h"
 #include "traces_on.h"
 #include "without_file_rights.h"
@@ -249,6 +251,58 @@ TEST(StoredFile, AReadTellsAMissingFileFromOneThatCannotBeRead) {
         return testing::Test::HasFailure() ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The kernel refuses an open or a read for a while when the process or the system is short of
+// file handles or memory: such a refusal is tried again, a few times at most, and one that stays
+// is told apart from a file that cannot be read, with one line. Any other error is not retried.
+TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
+    TempRoot root;
+    const std::string file = root.path("/usr/mnt/userdata/list.dat");
+    root.write("/usr/mnt/userdata/list.dat", "0123456789");
+    using At = RefusedReads::At;
+    struct Case {
+        const char* what;
+        At at;
+        int error;
+        int times;
+        PF_StoredRead want;
+        int opens;
+    };
+    constexpr int kForGood = RefusedReads::kForGood;
+    const Case cases[] = {
+        {"out of file handles, once", At::Open, EMFILE, 1, PF_StoredRead::Read, 2},
+        {"the system out of file handles, twice", At::Open, ENFILE, 2, PF_StoredRead::Read, 3},
+        {"out of memory at the read, four times", At::Read, ENOMEM, 4, PF_StoredRead::Read, 5},
+        {"out of file handles for good", At::Open, EMFILE, kForGood, PF_StoredRead::Unavailable, 5},
+        {"the system out of file handles for good", At::Open, ENFILE, kForGood, PF_StoredRead::Unavailable,
+         5},
+        {"out of memory for good", At::Open, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
+        {"out of memory at every read", At::Read, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
+        {"no right to open it", At::Open, EACCES, kForGood, PF_StoredRead::Unreadable, 1},
+        {"an I/O error", At::Read, EIO, kForGood, PF_StoredRead::Unreadable, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = "stale";
+        testing::internal::CaptureStdout();
+        int opens = 0;
+        {
+            const RefusedReads refused(c.at, c.error, c.times);
+            EXPECT_EQ(PF_ReadStoredFile(file, 4, bytes), c.want);
+            opens = refused.opens();
+        }
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(bytes, c.want == PF_StoredRead::Read ? "0123" : "");
+        if (c.want == PF_StoredRead::Unavailable) {
+            EXPECT_EQ(said,
+                      file + " could not be read for now (" + std::strerror(c.error) + "): left as it is\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_EQ(root.read("/usr/mnt/userdata/list.dat"), "0123456789");
 }
 
 // A save killed while it writes leaves its temporary file beside the file; a start removes such
