@@ -42,9 +42,7 @@ int AddrListStore::SaveLocked() {
     const auto records = std::span(items_).first(count_);
     const std::string bytes = AddrListFormatFile(records, traits_.capacity);
     // The flash keeps its margin for the records that must never fail.
-    std::uint32_t total = 0, used = 0, free = 0;
-    if (OSA_GetDiskInfo(OSA_GetUserDir(), &total, &used, &free) == 1 &&
-        !OSA_DiskHasRoom(free, bytes.size())) {
+    if (!OSA_VolumeHasRoom(OSA_GetUserDir(), bytes.size())) {
         std::printf("%s: no room to save the list\n", traits_.tag);
         return 0;
     }
