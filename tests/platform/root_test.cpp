@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "installable_package.h"
 #include "pf_atomic_file.h"
 #include "pf_capacity.h"
 #include "pf_clock.h"
@@ -112,6 +113,55 @@ TEST(DeviceRoot, MkrootAgainKeepsTheStateAndSwitchesBoardAndCard) {
     EXPECT_EQ(root.read("/usr/app/system.cfg"), "[A]\nx=1\n");
     EXPECT_EQ(root.read("sim/clock"), "5000000\n");
     EXPECT_TRUE(exists("/usr/app/DM365_VallornIndoor_debug"));
+}
+
+// The root's stand-in for the unit's update script installs what a real one could: a package
+// that unpacks whole. An empty, cut or damaged image is refused, so that the updater's failure is
+// what a user sees. A stand-in an older mkroot made is replaced; a test's own script stays.
+TEST(DeviceRoot, TheUpdateScriptStandInRefusesAnImageItCouldNotInstall) {
+    TempRoot root;
+    const std::string script = root.path("/etc/init.d/runtimeUpdate.sh");
+    const std::string whole = UpdatePackageBytes();
+    std::string damaged = whole;
+    damaged[whole.size() - 6] ^= 0x40;  // its check sum
+    struct Case {
+        const char* what;
+        std::string image;
+        int status;
+    };
+    const Case cases[] = {
+        {"a whole package", whole, 0},
+        {"an empty image", "", 1},
+        {"a cut gzip", whole.substr(0, whole.size() / 2), 1},
+        {"a gzip whose check sum is wrong", damaged, 1},
+        {"no gzip at all", "package", 1},
+    };
+    const auto install = [&](const std::string& image) {
+        root.write("sim/sdcard/RDW52_a_V1.0_TIDM365_update.img", image);
+        return RunProgram(
+            {"/bin/sh", "-c", ". \"$0\"", script, root.path("sim/sdcard"), "RDW52_a_V1.0_TIDM365_update.img"},
+            {{"VALLORN_ROOT", root.dir()}});
+    };
+    for (const Case& c : cases) {
+        const ProgramResult run = install(c.image);
+        EXPECT_EQ(run.exitCode, c.status) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.empty(), c.status == 0) << c.what << ": a refusal says why";
+    }
+
+    const auto mkroot = [&] {
+        return RunProgram({std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin", VALLORN_BIN_DIR,
+                           root.dir()})
+            .exitCode;
+    };
+    const std::string older =
+        "# Stand-in for the update script (scripts/mkroot): its argument count and each argument on\n"
+        "[ -f \"$1/$2\" ]\n";
+    root.write("/etc/init.d/runtimeUpdate.sh", older);
+    ASSERT_EQ(mkroot(), 0);
+    EXPECT_EQ(install("").exitCode, 1) << "the older stand-in took an empty image";
+    root.write("/etc/init.d/runtimeUpdate.sh", "exit 3\n");
+    ASSERT_EQ(mkroot(), 0);
+    EXPECT_EQ(root.read("/etc/init.d/runtimeUpdate.sh"), "exit 3\n");
 }
 
 TEST(VirtualClock, SettingTheClockMovesOnlyTheRootsClock) {
