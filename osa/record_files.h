@@ -1,6 +1,8 @@
 // osa/record_files.h — the record stores' files on the flash: read whole and replaced whole. A
 // damaged one is kept aside (PF_KeepFileAside) before it is written over; one that cannot be
-// read is moved aside before its store starts anew, and never written over.
+// read is moved aside before its store starts anew, and never written over; one that cannot be
+// read for now is left as it is. And the stores held in memory, which forget what Clear all data
+// erased.
 #pragma once
 #include <cstddef>
 #include <cstdint>

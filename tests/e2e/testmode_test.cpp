@@ -276,8 +276,8 @@ HistoryFile ReadHistory(const std::string& bytes) {
     return file;
 }
 
-// Keltix, as an installer finds it: a station with three door calls in its history, a black list
-// and a voice message, all with their files.
+// Keltix, as an installer finds it: a station with three missed door calls in its history, each
+// with its picture.
 class ClearingKeltix : public TestModeOnBus {
 protected:
     ClearingKeltix() : TestModeOnBus(true) {}
@@ -285,7 +285,7 @@ protected:
         std::string history("HC\x01\xB0\x03\x00\x08\x00", 8);
         for (int i = 0; i < 3; ++i) {
             std::string record(142, '\0');
-            record[4] = 1;  // a missed door call
+            record[4] = 5;  // a missed door call
             record[16] = '1';
             record[45] = 1;
             const std::string name = "2026121" + std::to_string(i) + "_old.jpg";
@@ -299,7 +299,7 @@ protected:
     HistoryFile History() const { return ReadHistory(root_.read(kHistory)); }
     // Clear all data, and Cancel on the restart question; back on the menu.
     void ClearAndCancel() {
-        OpenMenu();
+        ASSERT_NO_FATAL_FAILURE(OpenMenu());
         Press(2, 4);
         ASSERT_TRUE(Said("after pclose(sync)")) << app_->output();
         ShotWhen([](const Screenshot& shot) { return WhiteIn(shot, 262, 140, 440, 160); });
@@ -309,7 +309,7 @@ protected:
     }
     // Door station 1 rings until the station has taken a picture of it, then hangs up.
     void MissedDoorCall() {
-        Ring();
+        ASSERT_NO_FATAL_FAILURE(Ring());
         ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
         ASSERT_TRUE(WaitUntil([&] { return !root_.list(kSnapshots).empty(); })) << app_->output();
         bus_->send(SimBus::KeltixFrame(2, {0x00, 0x01, 0x12}, kDoorKeltix, 6, {0}));
@@ -322,13 +322,15 @@ protected:
 // After Clear all data and Cancel, a door call is the history's only record, with the pictures it
 // names on the flash: the cleared calls never come back to the file a restart reads.
 TEST_F(ClearingKeltix, ACallAfterClearingAndCancellingIsTheOnlyRecordAndHasItsPicture) {
-    ClearAndCancel();
+    ASSERT_NO_FATAL_FAILURE(ClearAndCancel());
     Press(3, 5);  // Back
-    MissedDoorCall();
-    ASSERT_TRUE(WaitUntil([&] { return History().count == 1 && !History().snapshots[0].empty(); }))
-        << root_.read(kHistory).size() << app_->output();
+    ASSERT_NO_FATAL_FAILURE(MissedDoorCall());
+    ASSERT_TRUE(WaitUntil([&] {
+        const HistoryFile file = History();
+        return file.count == 1 && file.snapshots.size() == 1 && !file.snapshots[0].empty();
+    })) << root_.read(kHistory).size()
+        << app_->output();
     const HistoryFile after = History();
-    EXPECT_EQ(after.snapshots.size(), 1u);
     for (const std::string& name : after.snapshots[0]) {
         EXPECT_EQ(name.find("_old"), std::string::npos) << name;
         EXPECT_NE(root_.read(kSnapshots + name), "") << name << " is on the flash";
