@@ -19,7 +19,7 @@ struct Loader {
     // The table of the file being loaded.
     std::unique_ptr<CONFIG_TABLE> g_stConfigTable;
     bool bModified = false;
-    bool bWritable = true;  // false for a file that could neither be read nor be moved aside
+    bool bWritable = true;  // false for a file that could not be read, nor be moved aside, or not for now
     std::string gFilename;
     std::atomic<std::uint64_t> writes{0};  // files written by this process
 };
@@ -229,6 +229,8 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
             return 0;
         case PF_StoredRead::Unreadable:
             return -1;
+        case PF_StoredRead::Unavailable:
+            return INI_READ_LATER;
         case PF_StoredRead::Read:
             break;
     }
@@ -240,6 +242,7 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole) {
 }
 
 bool IniKeepWhatWasNotRead(const std::string& path, int read, bool whole) {
+    if (read == INI_READ_LATER) return false;
     if (read < 0) return PF_KeepFileAside(path, INI_KEPT_MAX);
     if (read == 1 && !whole) PF_KeepFileAside(path, INI_KEPT_MAX);
     return true;

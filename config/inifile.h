@@ -27,6 +27,8 @@ constexpr std::size_t INI_FILE_MAX = 1 << 20;  // of a bigger file, only this mu
 // A damaged file's copy aside keeps this much of it: twice the largest file the station has
 // (the controls' skins, 130 KiB).
 constexpr std::size_t INI_KEPT_MAX = 256 * 1024;
+// IniReadFile's answer for a file the kernel would not let it read for now.
+constexpr int INI_READ_LATER = -2;
 
 struct RECORD {
     std::string key;
@@ -74,7 +76,8 @@ std::string IniFormat(const CONFIG_TABLE& table);  // "[s]\n" and "k=v\n" lines
 // Adds the bytes of a stored file, as IniParse does, but for a last line without its newline
 // (a fragment), which is left out. True when all of the text was read.
 bool IniParseStored(CONFIG_TABLE& table, std::string_view text);
-// Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable. A
+// Reads a file (host path) into the table: 1 parsed, 0 missing, -1 present but unreadable,
+// INI_READ_LATER present but not readable for now (PF_StoredRead::Unavailable). A
 // file over INI_FILE_MAX is read key by key from its first INI_FILE_MAX bytes; a last line
 // without its newline (cut there, or by a power cut) is left out. `whole`, when given, tells
 // whether all of the file was read: a caller that replaces a file that was not keeps it aside
@@ -83,7 +86,8 @@ int IniReadFile(const std::string& path, CONFIG_TABLE& table, bool* whole = null
 // Before a file that IniReadFile answered `read` and `whole` for is written anew from what was
 // read: what could not be read is not lost with it. A file not read whole is kept aside, and one
 // that cannot be read at all is moved aside (PF_KeepFileAside, one log line). False when it could
-// neither be read nor be moved aside: it must then not be written over.
+// neither be read nor be moved aside, or could not be read for now (it is likely intact): it must
+// then not be written over.
 bool IniKeepWhatWasNotRead(const std::string& path, int read, bool whole);
 bool IniWriteFile(const std::string& path, const CONFIG_TABLE& table, mode_t mode);  // atomic
 // How many writes this process has made; a parse kept from before a write may be stale.

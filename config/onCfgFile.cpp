@@ -42,14 +42,16 @@ bool ReadNumber(const char* section, const char* key, std::size_t width, int& nu
     return true;
 }
 
-// One file through the INI store: load, let `read` take every key, write back what was put.
+// One file through the INI store: load, let `read` take every key, write back what was put
+// (nothing over a file that could not be read). True when the file was there and read.
 template <typename Read>
-void LoadFile(const std::string& path, Read read) {
-    if (!CreateCfgTable()) return;
-    LoadCfgFile(path.c_str());
+bool LoadFile(const std::string& path, Read read) {
+    if (!CreateCfgTable()) return false;
+    const bool loaded = LoadCfgFile(path.c_str()) == 1;
     read();
     SaveCfgFile();
     FreeCfgTable();
+    return loaded;
 }
 
 }  // namespace
@@ -69,9 +71,9 @@ void LoadSysCfgLimits() {
 
 void LoadSystemCfg() {
     const std::string path = CfgFilePath(kSystemCfg);
-    LoadFile(path, InitSystemConfigInfo);
-    // A file left readable to others by an older build holds the door-open code.
-    chmod(PF_Path(path).c_str(), PF_STORED_FILE_MODE);
+    // A file left readable to others by an older build holds the door-open code. One the station
+    // could not read stays as it is, with its mode: the station runs on the defaults in memory.
+    if (LoadFile(path, InitSystemConfigInfo)) chmod(PF_Path(path).c_str(), PF_STORED_FILE_MODE);
 }
 
 int GetCfgIntValue(const char* section, const char* key, int min, int max, int def) {

@@ -61,7 +61,7 @@ int Audio_record_start(const char* path) {
     Recorder& r = recorder();
     std::lock_guard lock(r.recordMutex);
     if (r.uiFlags & 1U) return -1;
-    File file(OpenPrivateFile(PF_Path(path)));
+    File file(OpenPrivateFile(path));
     if (!file) return -1;
     r.uiFlags |= 1U;
     r.iRunning = 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -113,20 +114,25 @@ int WriteSnapshot(const SnapParam& p, const OSA_BUFFER_S& jpeg) {
     if (p.path[0] == '\0') return SNAP_RESULT_FAILED;
     const std::string target = PF_Path(p.path.data());
     const std::string part = target + ".part";
+    // Said once, with why: the record it was for then says it has no picture.
+    const auto notSaved = [&p] {
+        std::printf("snapshot %s not saved: %s\n", p.path.data(), std::strerror(errno));
+        return SNAP_RESULT_FAILED;
+    };
     File file(OpenPrivateFile(part));
-    if (file == nullptr) return SNAP_RESULT_FAILED;
+    if (file == nullptr) return notSaved();
     const bool freeze = p.iNoFreeze == 0;
     if (freeze) TI_MPI_VO_Freeze();
     OSA_SleepMs(10);
     const auto length = static_cast<std::size_t>(OSA_bufferGetNumBytesUsed(const_cast<OSA_BUFFER_S*>(&jpeg)));
     const bool written = length > 0 && std::fwrite(jpeg.userAddr, 1, length, file.get()) == length &&
                          std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    if (!written) std::perror("pic write to file error:");
     const bool closed = std::fclose(file.release()) == 0;
     if (written && closed && std::rename(part.c_str(), target.c_str()) == 0) return SNAP_RESULT_WRITTEN;
+    const int result = notSaved();
     std::remove(part.c_str());
     if (freeze) TI_MPI_VO_Unfreeze();
-    return SNAP_RESULT_FAILED;
+    return result;
 }
 
 // Grabs one frame of the running preview, encodes it and writes the file.

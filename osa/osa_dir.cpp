@@ -228,6 +228,16 @@ int CreateDirEx(const char* path) {
     return EnsureDir(p) ? 1 : 0;
 }
 
+int OSA_MakeFolderOf(const char* path) {
+    if (path == nullptr) return 0;
+    const std::string_view file(path);
+    const auto slash = file.rfind('/');
+    // A name without a folder lies in the working directory; "/name" in the root.
+    if (slash == std::string_view::npos || slash == 0) return 1;
+    const std::string folder(file.substr(0, slash));
+    return OSA_DirIsExist(folder.c_str()) || CreateDirEx(folder.c_str()) ? 1 : 0;
+}
+
 const char* OSA_GetUserDir() {
     return EnsuredDir(kUserDir);
 }

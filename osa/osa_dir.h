@@ -6,6 +6,9 @@ const char* OSA_GetWorkDir();                        // executable's folder with
 int CreateDir(const char* path);                     // 1, or 0
 int OSA_DirIsExist(const char* path);                // 1, or 0
 int CreateDirEx(const char* path);                   // every missing folder of the path; 1, or 0
+// The folder a file of that path goes into, made with every missing folder above it: a store
+// makes its folder when it writes, as Clear all data may have erased it. 1 when it is there.
+int OSA_MakeFolderOf(const char* path);
 const char* OSA_GetUserDir();                        // "/usr/mnt/userdata/", or "" when it cannot be made
 const char* OSA_GetVFAT();                           // "/vfat", or ""
 int OSA_MountUserVolum(int mount);                   // the command's or the unmount's result

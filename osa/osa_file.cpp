@@ -199,6 +199,11 @@ bool OSA_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len) {
     return PF_DiskHasRoom(freeBytes, len);
 }
 
+bool OSA_VolumeHasRoom(const char* path, std::uint64_t len) {
+    const auto d = IsNonEmpty(path) ? QueryPath(PF_Path(path)) : std::nullopt;
+    return !d || OSA_DiskHasRoom(d->free, len);
+}
+
 int OSA_FileOpen(const char* path, int mode, int access) {
     if (!IsNonEmpty(path)) return -1;
     const std::string host = PF_Path(path);

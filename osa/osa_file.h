@@ -15,6 +15,9 @@ constexpr std::uint32_t OSA_DISK_MARGIN = PF_DISK_MARGIN;
 // The margin rule: true when a volume with `freeBytes` free may take `len` more bytes, that is
 // when more than len + OSA_DISK_MARGIN is free (len 0: whether an existing file may be opened).
 bool OSA_DiskHasRoom(std::uint64_t freeBytes, std::uint64_t len);
+// The margin rule for the volume holding the path; true when its free space cannot be read, as
+// for every other write.
+bool OSA_VolumeHasRoom(const char* path, std::uint64_t len);
 
 // Open modes and access codes of OSA_FileOpen.
 constexpr int OSA_FILE_OPEN_EXISTING = 0, OSA_FILE_CREATE_NEW = 1, OSA_FILE_OPEN_ALWAYS = 2;

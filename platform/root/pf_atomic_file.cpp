@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "pf_capacity.h"
 
@@ -103,6 +107,51 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, b
     return true;
 }
 
+// The kernel refuses these while the process or the system is short of something that comes
+// back: a file that gets them may well be intact.
+bool IsPassingRefusal(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == ENOBUFS ||
+           error == EINTR;
+}
+
+constexpr int kReadTries = 5;
+constexpr std::chrono::milliseconds kFirstRetryWait{20};  // doubled after each try: 300 ms in all
+
+int SystemOpen(const char* path, int flags) {
+    return open(path, flags);
+}
+ssize_t SystemRead(int fd, void* buffer, std::size_t count) {
+    return read(fd, buffer, count);
+}
+constexpr PF_StoredFileCalls kSystemCalls{SystemOpen, SystemRead};
+std::atomic<const PF_StoredFileCalls*>& storedFileCalls() {
+    static std::atomic<const PF_StoredFileCalls*> calls{&kSystemCalls};
+    return calls;
+}
+
+// One try at reading the file: what it found, or nothing for a passing refusal (kept in `error`).
+std::optional<PF_StoredRead> ReadOnce(const PF_StoredFileCalls& calls, const std::string& path,
+                                      std::size_t most, std::string& bytes, int& error) {
+    bytes.clear();
+    const Fd in{calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const auto refused = [&]() -> std::optional<PF_StoredRead> {
+        error = errno;
+        bytes.clear();
+        if (IsPassingRefusal(error)) return std::nullopt;
+        return in.fd < 0 && error == ENOENT ? PF_StoredRead::Missing : PF_StoredRead::Unreadable;
+    };
+    if (in.fd < 0) return refused();
+    std::array<char, 64 * 1024> buf;
+    while (bytes.size() < most) {
+        const ssize_t n = calls.read(in.fd, buf.data(), std::min(buf.size(), most - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused();
+        if (n == 0) break;
+        bytes.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    return PF_StoredRead::Read;
+}
+
 }  // namespace
 
 bool PF_WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -161,22 +210,22 @@ bool PF_KeepFileAside(const std::string& path, std::uint64_t most) {
     return true;
 }
 
+void PF_SetStoredFileCalls(const PF_StoredFileCalls* calls) {
+    storedFileCalls().store(calls != nullptr ? calls : &kSystemCalls);
+}
+
 PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::string& bytes) {
-    bytes.clear();
-    const Fd in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (in.fd < 0) return errno == ENOENT ? PF_StoredRead::Missing : PF_StoredRead::Unreadable;
-    std::array<char, 64 * 1024> buf;
-    while (bytes.size() < most) {
-        const ssize_t n = read(in.fd, buf.data(), std::min(buf.size(), most - bytes.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            bytes.clear();
-            return PF_StoredRead::Unreadable;
-        }
-        if (n == 0) break;
-        bytes.append(buf.data(), static_cast<std::size_t>(n));
+    int error = 0;
+    auto wait = kFirstRetryWait;
+    for (int tries = 1;; ++tries) {
+        if (const auto found = ReadOnce(*storedFileCalls().load(), path, most, bytes, error)) return *found;
+        if (tries == kReadTries) break;
+        std::this_thread::sleep_for(wait);
+        wait *= 2;
     }
-    return PF_StoredRead::Read;
+    std::printf("%s could not be read for now (%s): left as it is\n", path.c_str(),
+                std::generic_category().message(error).c_str());
+    return PF_StoredRead::Unavailable;
 }
 
 std::size_t PF_RemoveLeftOverTemporaries(const std::string& folder, bool subfolders) {

@@ -16,14 +16,27 @@ constexpr mode_t PF_STORED_FILE_MODE = 0600;
 
 // What reading a stored file found.
 enum class PF_StoredRead {
-    Read,        // the bytes are the file's start
-    Missing,     // nothing is there by that name
-    Unreadable,  // something is there that cannot be read: no right to, not a file, an I/O error
+    Read,         // the bytes are the file's start
+    Missing,      // nothing is there by that name
+    Unreadable,   // something is there that cannot be read: no right to, not a file, an I/O error
+    Unavailable,  // something is there that could not be read for now: the process or the system
+                  // was out of file handles or memory through every try (one log line said so)
 };
 // Reads at most `most` bytes of a stored file (a host path) into `bytes` (emptied unless Read).
 // A store must never take an unreadable file for a missing one: it would write its defaults
-// over what the file holds.
+// over what the file holds. Nor may it take an unavailable one for a damaged one: the file is
+// likely intact, so it is neither moved aside nor written over. A passing refusal (EMFILE,
+// ENFILE, ENOMEM ...) is tried again a few times, some tenths of a second in all.
 PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::string& bytes);
+
+// The open and read calls PF_ReadStoredFile makes: the system's, or a test's that makes the
+// kernel's passing refusals happen at will. Null puts the system's back; set it while no other
+// thread reads a stored file.
+struct PF_StoredFileCalls {
+    int (*open)(const char* path, int flags);
+    ssize_t (*read)(int fd, void* buffer, std::size_t count);
+};
+void PF_SetStoredFileCalls(const PF_StoredFileCalls* calls);
 
 // Writes the bytes to a temporary file in the same folder, syncs it, renames it over `path`
 // and syncs the folder. `path` is a host path (already mapped). True when all of it worked;

@@ -79,6 +79,20 @@ int AutoUnlockChannel() {
     return FindVORNChannelByType(AUTOUNLOCK_DEVICE_TYPE);
 }
 
+// Clear all data takes the schedule with the household's records: it starts as a first start
+// finds it, with the default schedule and no switch points, and the files are written anew at
+// its next change. Runs on the GUI thread, like every other use of the schedule.
+void ForgetSchedule() {
+    RecordFileRemove(AUTOUNLOCK_LIST_FILE);
+    RecordFileRemove(AUTOUNLOCK_CFG_FILE);
+    AlarmDelAll();
+    TCDelAllAutoUnlock();
+    TCStartAlermRTC();
+    store().image = AutoUnlockDefaultCfg();
+    store().working = store().image;
+    AutoUnlockSetActive(0);
+}
+
 // The next occurrence of the period's start (or end) on that weekday.
 DATE_TIME_S NextOf(int weekday, const AUTOUNLOCK_PERIOD& p, bool start) {
     DATE_TIME_S at{};
@@ -147,6 +161,7 @@ void MoveOnByWeeks(DATE_TIME_S* dt, const DATE_TIME_S& now) {
 void AutoUnlockTCRegister() {
     const TC_CLIENT client{TC_TYPE_AUTOUNLOCK, 1, AutoUnlockInit, DealRTC_AutoUnlock, UpdateAutoUnlockRecord};
     TCRegisterClient(&client);
+    RecordStoreRegister(&store(), ForgetSchedule);
 }
 
 int AutoUnlockInit() {

@@ -108,7 +108,7 @@ void DeleteSelected(HWND page) {
     if (BWList_DelOne(TYPE_BLACKLIST, static_cast<std::uint16_t>(k)) == 0) {
         ShowRows(page);
         ChooseRow(page, k);
-        PopWin_DiskFullErrorBox(page, 0, 0);
+        PopWin_ListNotSavedBox(page);
         return;
     }
     SendMessage(list, LVM_DELITEM, 0, static_cast<LPARAM>(s.rows[static_cast<std::size_t>(k)]));
@@ -195,7 +195,7 @@ void OnAddOk(HWND dlg) {
     if (BWList_AddOne(TYPE_BLACKLIST, typed) != 0)
         SendNotifyMessage(GetHosting(dlg), MSG_BLACKLIST_ADD, reinterpret_cast<WPARAM>(typed), 0);
     else
-        PopWin_DiskFullErrorBox(dlg, 0, 0);
+        PopWin_ListNotSavedBox(dlg);
     SendNotifyMessage(dlg, MSG_CLOSE, 0, 0);
 }
 

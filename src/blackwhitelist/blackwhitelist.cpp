@@ -96,6 +96,16 @@ int ChangeList(int kind, Change&& change) {
     return 1;
 }
 
+// Clear all data erased both lists: they start empty, as on an erased flash, and stay in use;
+// the next change of a list writes its file anew.
+void Forget() {
+    Store& s = store();
+    std::lock_guard lock(s.guard);
+    for (const std::string& path : s.paths) RecordFileRemove(path);
+    s.lists = {};
+    s.initialised = true;
+}
+
 }  // namespace
 
 int BWListInit() {
@@ -109,6 +119,7 @@ int BWListInit() {
         s.paths[Slot(kind)] = folder + kFileNames[Slot(kind)];
         loaded = loaded && LoadList(s.paths[Slot(kind)], s.lists[Slot(kind)]);
     }
+    if (!userDir.empty()) RecordStoreRegister(&s, Forget);
     if (!loaded) {
         std::printf("bwlist: lists not loaded from %s, every room may call in\n", folder.c_str());
         s.lists = {};
@@ -121,6 +132,7 @@ int BWListInit() {
 void BWListDeInit() {
     Store& s = store();
     std::lock_guard lock(s.guard);
+    RecordStoreUnregister(&s);
     s.initialised = false;
     s.lists = {};
 }

@@ -262,6 +262,9 @@ int QueryLogoType() {
                         kLogoTypeFile);
             b.logoType = 0;
             return 0;
+        case PF_StoredRead::Unavailable:
+            // Said by the read; the file is likely intact and is read again at the next query.
+            return 0;
         case PF_StoredRead::Read:
             if (!word.empty()) {
                 const auto lower = [&](std::size_t i) {

@@ -191,6 +191,26 @@ void MakeFolder(const std::string& path) {
         std::printf("callhistory: folder %s cannot be made\n", path.c_str());
 }
 
+void Empty(Store& s) {
+    s.table = {};
+    s.tags = {};
+    s.count = 0;
+    ClearRows(s);
+}
+
+// Clear all data erased the records and their pictures and voices: the store starts empty, as
+// on an erased flash, and stays in use; its next change writes a new file.
+void Forget() {
+    Store& s = store();
+    {
+        const std::lock_guard lock(s.guard);
+        RecordFileRemove(s.path);
+        Empty(s);
+        s.initialised = true;
+    }
+    CallHistoryNotifySTBUi();
+}
+
 // Runs `change` on the initialised store under its lock and saves the file; then tells the
 // status bar. Nothing when the store is not initialised or `change` refuses; else the save's
 // result. The change stays in memory when the save fails and reaches the file with the next.
@@ -229,13 +249,10 @@ int CallHistoryInit() {
         return 0;
     }
     s.path = userDir + kFileName;
-    s.table = {};
-    s.tags = {};
-    s.count = 0;
-    ClearRows(s);
+    Empty(s);
+    RecordStoreRegister(&s, Forget);
     if (!LoadFile(s)) {
-        s.table = {};
-        s.count = 0;
+        Empty(s);
         return 0;
     }
     MakeFolder(userDir + kSnapshotFolder);
@@ -247,11 +264,9 @@ int CallHistoryInit() {
 void CallHistoryDeInit() {
     Store& s = store();
     const std::lock_guard lock(s.guard);
+    RecordStoreUnregister(&s);
     s.initialised = false;
-    s.table = {};
-    s.tags = {};
-    s.count = 0;
-    ClearRows(s);
+    Empty(s);
 }
 
 int CallHistory_AddRecord(std::uint32_t action, std::uint32_t direction, std::uint32_t entryType,

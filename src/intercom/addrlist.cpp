@@ -42,9 +42,7 @@ int AddrListStore::SaveLocked() {
     const auto records = std::span(items_).first(count_);
     const std::string bytes = AddrListFormatFile(records, traits_.capacity);
     // The flash keeps its margin for the records that must never fail.
-    std::uint32_t total = 0, used = 0, free = 0;
-    if (OSA_GetDiskInfo(OSA_GetUserDir(), &total, &used, &free) == 1 &&
-        !OSA_DiskHasRoom(free, bytes.size())) {
+    if (!OSA_VolumeHasRoom(OSA_GetUserDir(), bytes.size())) {
         std::printf("%s: no room to save the list\n", traits_.tag);
         return 0;
     }
@@ -74,6 +72,7 @@ int AddrListStore::Init(const std::string& fileName) {
     path_ = folder + fileName;
     count_ = 0;
     items_.fill(ADDRLIST_ITEM{});
+    RecordStoreRegister(this, [this] { Forget(); });
     const std::size_t most = AddrListFileMost(traits_.capacity);
     const RecordFileContent file = RecordFileLoad(path_, most);
     if (file.state == RecordFileState::Unusable) return 0;
@@ -98,8 +97,20 @@ int AddrListStore::Init(const std::string& fileName) {
 
 void AddrListStore::DeInit() {
     const std::lock_guard lock(guard_);
+    RecordStoreUnregister(this);
     initialised_ = false;
     count_ = 0;
+}
+
+void AddrListStore::Forget() {
+    {
+        const std::lock_guard lock(guard_);
+        RecordFileRemove(path_);
+        count_ = 0;
+        items_.fill(ADDRLIST_ITEM{});
+        initialised_ = true;
+    }
+    Notify();
 }
 
 int AddrListStore::Add(std::int32_t address, std::int32_t type, const char* name) {

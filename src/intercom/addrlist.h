@@ -66,6 +66,9 @@ private:
     template <typename Change>
     int ChangeAndSave(Change&& change);
     int SaveLocked();
+    // Clear all data erased the list: it starts empty, as on an erased flash, and stays in use;
+    // its next change writes the file anew.
+    void Forget();
 
     const AddrListTraits& traits_;
     std::mutex guard_;

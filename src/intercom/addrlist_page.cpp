@@ -141,7 +141,7 @@ void DeleteSelected(ADDRLIST_PAGE& p, HWND page) {
     const int stored = p.kind.store.del(static_cast<std::int16_t>(k));
     SyncRows(p, list);
     ChooseRow(page, k);
-    if (stored == 0) PopWin_DiskFullErrorBox(page, 0, 0);
+    if (stored == 0) PopWin_ListNotSavedBox(page);
 }
 
 void DealPageCmd(ADDRLIST_PAGE& p, HWND page, WPARAM id) {
@@ -332,7 +332,7 @@ void DealEntryOk(ADDRLIST_PAGE& p, HWND dlg) {
     const int stored = param->iMode != 0 ? p.kind.store.modify(static_cast<std::int16_t>(param->iIndex),
                                                                changed, address, type)
                                          : p.kind.store.add(address, type, changed);
-    if (stored == 0) PopWin_DiskFullErrorBox(dlg, 0, 0);
+    if (stored == 0) PopWin_ListNotSavedBox(dlg);
     SendNotifyMessage(GetHosting(dlg), p.kind.savedMessage, static_cast<WPARAM>(param->iMode), param->iIndex);
     SendMessage(dlg, MSG_CLOSE, 0, 0);
 }

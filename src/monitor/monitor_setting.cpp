@@ -242,7 +242,7 @@ void DeleteSelected(HWND page) {
     else
         EnableWindow(GetDlgItem(page, IDC_CAMERA_DOORBELL), TRUE);
     ListViewChooseRow(list, GetDlgItem(page, IDC_CAMERA_SCROLL), m);
-    if (deleted == 0) PopWin_DiskFullErrorBox(page, 0, 0);
+    if (deleted == 0) PopWin_ListNotSavedBox(page);
 }
 
 void AdjustSelected(HWND page) {
@@ -267,7 +267,7 @@ void Renamed(HWND page, const char* name) {
     CopyEntryName(buffer.data(), buffer.size(), name);
     const int stored = Monitor_ModifyRecordEx(static_cast<std::int16_t>(k), buffer.data(), e.address, e.type);
     SyncRows(page);
-    if (stored == 0) PopWin_DiskFullErrorBox(page, 0, 0);
+    if (stored == 0) PopWin_ListNotSavedBox(page);
 }
 
 void StartRefresh(HWND page) {

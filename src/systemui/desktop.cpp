@@ -29,6 +29,7 @@
 #include "phone.h"
 #include "phonewin.h"
 #include "popwin.h"
+#include "record_files.h"
 #include "rtc_common.h"
 #include "screensaver.h"
 #include "settings.h"
@@ -733,6 +734,9 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_SWRTC_ALARM:
             TCDealRTCAlarm();
             break;
+        case MSG_FORGET_STORES:
+            RecordStoresForget();
+            return 0;
         case MSG_SOS_POPUP:
             RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, static_cast<int>(wParam & 0xFF));
             EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);

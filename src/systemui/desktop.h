@@ -48,6 +48,8 @@ constexpr int MSG_FCT2_TEST = 4073;
 constexpr int MSG_TSCAL_START = 4075;
 constexpr int MSG_DESKTOP_SHOWMODE = 4076;
 constexpr int MSG_DESKTOP_RELAYOUT = 4077;
+// The user flash was erased: every store held in memory forgets what it held (RecordStoresForget).
+constexpr int MSG_FORGET_STORES = 4098;
 
 // The desktop's timers.
 constexpr int TIMER_CAMERA_SCAN = 25038;

@@ -13,6 +13,8 @@
 #include "langtext.h"
 #include "newwin.h"
 #include "osa_Time.h"
+#include "osa_dir.h"
+#include "osa_file.h"
 #include "screensaver.h"
 #include "settings.h"
 #include "statusbar.h"
@@ -62,6 +64,7 @@ enum TextId : int {
     kTxtCopyCompleted = 540,
     kTxtCopyNoMemory = 541,
     kTxtInsufficientMemory = 543,
+    kTxtListNotSaved = 584,
     kTxtVersionMismatch = 554,
     kTxtSecondFirmwareOld = 555,
     kTxtFirstFirmwareOld = 556,
@@ -324,6 +327,12 @@ int PopWin_PhoneErrorNotice(HWND hosting, int wparam, int) {
 
 int PopWin_DiskFullErrorBox(HWND hosting, int, int) {
     return ShowPopup(hosting, OkNotice(IDW_POPWIN_PUBLIC, kTxtNotice, kTxtInsufficientMemory, kKindNormal));
+}
+
+int PopWin_ListNotSavedBox(HWND hosting) {
+    // A full flash is the one reason a list's save meets on a sound unit; else its file is unusable.
+    if (!OSA_VolumeHasRoom(OSA_GetUserDir(), 0)) return PopWin_DiskFullErrorBox(hosting, 0, 0);
+    return ShowPopup(hosting, OkNotice(IDW_POPWIN_PUBLIC, kTxtNotice, kTxtListNotSaved, kKindNormal));
 }
 
 int SnapCopyWindow(HWND hosting, int wparam, int) {

@@ -27,6 +27,9 @@ int MessageBoxEx(HWND hParentWnd, const char* title, const char* text, int kind,
                  int seconds);
 // "Insufficient memory!" under window 246.
 int PopWin_DiskFullErrorBox(HWND hosting, int wparam, int pos);
+// Why a list page's change was not kept, under window 246: "Insufficient memory!" while the
+// user-data volume is within its margin, else that the list could not be read or saved.
+int PopWin_ListNotSavedBox(HWND hosting);
 // Asks whether to update, with the caller's text; 1 "Yes", 0 "No" or no answer within 30 s.
 int PopWin_Update(HWND hosting, int wparam, int pos, const char* text);
 

@@ -17,6 +17,7 @@
 #include "bidi.h"
 #include "bootscreen.h"
 #include "ctrlfactory.h"
+#include "desktop.h"
 #include "driverinterface.h"
 #include "fct.h"
 #include "langtext.h"
@@ -33,6 +34,7 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "popwin.h"
+#include "record_files.h"
 #include "screensaver.h"
 #include "settings.h"
 #include "testpages.h"
@@ -269,6 +271,17 @@ bool LogoImagesPresent() {
     return true;
 }
 
+// Erases the user flash, and has every store held in memory forget what it held there, so that
+// nothing erased is written back, whether the unit restarts now or later. They forget on the
+// GUI thread, where their pages run; the erase runs on a worker or the bus thread.
+void EraseUserFlash() {
+    FormatUserFlash();
+    if (const HWND desktop = GetDesktopWnd(); desktop != 0)
+        SendNotifyMessage(desktop, MSG_FORGET_STORES, 0, 0);
+    else
+        RecordStoresForget();
+}
+
 // Every step of the flash in order; false at the first one that failed, and nothing after it.
 bool WriteBrandLogos() {
     if (!BrandFilesStaged(QueryLogoType())) return false;
@@ -284,7 +297,7 @@ bool WriteBrandLogos() {
     Sync();
     DeleteSystemCfgFile();
     DeleteAppBootCount();
-    FormatUserFlash();
+    EraseUserFlash();
     return true;
 }
 
@@ -550,7 +563,7 @@ std::string FormatDoneNotice(std::uint32_t freeBytes) {
 }
 
 int __StartFormatSpace(HWND notify) {
-    FormatUserFlash();
+    EraseUserFlash();
     DeleteSystemCfgFile();
     DeleteAppBootCount();
     ResetFirstBoot();

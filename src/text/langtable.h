@@ -50,7 +50,7 @@ struct LangTableFault {
     std::string reason;
 };
 // Checks the texts of a translated slot (line feeds as themselves) against the English table:
-// 584 texts, each BMP UTF-8 without control characters but the line feed; the fixed empty texts
+// 585 texts, each BMP UTF-8 without control characters but the line feed; the fixed empty texts
 // and only those; the language names of English; English's printf conversions in English's
 // order; the keyboard layer letters; the product names English has; and in the Arabic slot,
 // every letter in its stored (presentation) form outside the keyboard layer.

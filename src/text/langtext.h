@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-constexpr int LANG_TEXT_COUNT = 584;     // text ids 0..583
+constexpr int LANG_TEXT_COUNT = 585;     // text ids 0..584
 constexpr int LANG_SLOT_COUNT = 37;      // language slots 0..36
 constexpr int LANG_NAME_FIRST_ID = 237;  // the name of slot k is text 237 + k in every table
 
@@ -15,7 +15,7 @@ using LANG_TEXT_TABLE = std::array<const char*, LANG_TEXT_COUNT>;
 int GetLanguageSlot();
 
 // The text of `id` in the current language; never NULL, valid for the life of the program.
-// Empty for an id outside 0..583 and for a slot outside 0..36.
+// Empty for an id outside 0..584 and for a slot outside 0..36.
 const char* GetText(int id);
 
 // The text of `id` in the table of `slot`, as GetText answers it with that slot current.

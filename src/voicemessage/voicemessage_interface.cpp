@@ -184,6 +184,15 @@ bool IsAbsenceMessage(const VOICEMESSAGE_ITEM& rec) {
     return rec.bForOutdoor != 0;
 }
 
+// Clear all data erased the messages and their recordings: the store starts empty, as on an
+// erased flash; its next change writes a new list file.
+void Forget() {
+    Store& s = store();
+    const std::lock_guard lock(s.guard);
+    RecordFileRemove(s.listPath);
+    Clear(s);
+}
+
 }  // namespace
 
 int VMInit() {
@@ -196,6 +205,7 @@ int VMInit() {
         std::printf("voicemessage: folder %s cannot be made\n", Folder().c_str());
         return 0;
     }
+    RecordStoreRegister(&s, Forget);
     const RecordFileContent file = RecordFileLoad(path, VOICEMESSAGE_FILE_MAX);
     if (file.state == RecordFileState::Unusable) return 0;
     if (file.state == RecordFileState::New) return RecordFileWrite(path, VoiceMessageFormatFile({})) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "cfg_fixture.h"
 #include "inifile.h"
 #include "onCfgFile.h"
+#include "refused_reads.h"
 #include "without_file_rights.h"
 
 namespace {
@@ -431,7 +432,8 @@ TEST_F(CfgTest, DamagedSettingsFilesAreKeptAsideAndWhatTheyHoldStays) {
 
 // Run as on the unit, without the right to read past a file's mode: settings that cannot be read
 // are moved aside whole, said once, and the defaults start beside them; where they cannot be
-// moved either (no right to change the folder), the file is left as it is and never written over.
+// moved either (no right to change the folder), the file is left as it is, mode and bytes, and a
+// setting changed later is not written over it.
 TEST_F(CfgTest, SettingsThatCannotBeReadAreMovedAsideOrLeftAsTheyAreNeverWrittenOver) {
     const std::string settings = "[Volume]\nRingVol=5\n[OutdoorStations]\nOutdoorUnlockPwd=4321\n";
     CfgInit();  // the limits file, read before the settings
@@ -445,7 +447,9 @@ TEST_F(CfgTest, SettingsThatCannotBeReadAreMovedAsideOrLeftAsTheyAreNeverWritten
         }
         const ProgramResult run = RunWithoutFileRights([] {
             LoadSystemCfg();
-            return GetRingVolume();
+            const int volume = GetRingVolume();
+            SetRingVolume(2);
+            return volume;
         });
         ASSERT_EQ(chmod(App("").c_str(), 0755), 0);
         EXPECT_EQ(run.exitCode, 3) << "the default volume\n" << run.output;
@@ -456,14 +460,45 @@ TEST_F(CfgTest, SettingsThatCannotBeReadAreMovedAsideOrLeftAsTheyAreNeverWritten
                      line.find("/system.cfg ") != std::string::npos;
         EXPECT_EQ(lines, 1u) << run.output;
         const std::string unreadable = movable ? "system.cfg.bad" : "system.cfg";
+        if (!movable) {
+            EXPECT_EQ(Mode(unreadable), 0u);
+        }
         ASSERT_EQ(chmod(App(unreadable).c_str(), 0600), 0);
         EXPECT_EQ(Read(unreadable), settings);
         if (movable) {
-            EXPECT_EQ(ValueIn(Read("system.cfg"), "Volume", "RingVol"), "3");
+            EXPECT_EQ(ValueIn(Read("system.cfg"), "Volume", "RingVol"), "2");
             EXPECT_EQ(Mode("system.cfg"), 0600u);
         }
     }
     std::filesystem::remove(App("system.cfg.bad"));
+}
+
+// Settings the kernel would not let the station read for now (out of file handles or memory) are
+// most likely intact: the station runs on the defaults in memory and neither moves the file
+// aside nor writes them over it; once the file can be read again, a setting changes it alone.
+TEST_F(CfgTest, SettingsThatCannotBeReadForNowStayAsTheyAre) {
+    const std::string settings = "[Volume]\nRingVol=5\n[OutdoorStations]\nOutdoorUnlockPwd=4321\n";
+    CfgInit();
+    for (const int error : {EMFILE, ENFILE, ENOMEM}) {
+        SCOPED_TRACE(error);
+        Write("system.cfg", settings);
+        ASSERT_EQ(chmod(App("system.cfg").c_str(), 0644), 0);
+        {
+            const RefusedReads refused(RefusedReads::At::Open, error);
+            testing::internal::CaptureStdout();
+            LoadSystemCfg();
+            EXPECT_EQ(GetRingVolume(), 3) << "the default, in memory";
+            EXPECT_EQ(SetRingVolume(2), 0);
+            const std::string said = testing::internal::GetCapturedStdout();
+            EXPECT_NE(said.find("system.cfg could not be read for now"), std::string::npos) << said;
+        }
+        EXPECT_EQ(Read("system.cfg"), settings);
+        EXPECT_EQ(Mode("system.cfg"), 0644u);
+        EXPECT_FALSE(std::filesystem::exists(App("system.cfg.bad")));
+        EXPECT_EQ(SetRingVolume(2), 1);
+        EXPECT_EQ(ValueIn(Read("system.cfg"), "OutdoorStations", "OutdoorUnlockPwd"), "4321");
+        EXPECT_EQ(ValueIn(Read("system.cfg"), "Volume", "RingVol"), "2");
+    }
 }
 
 TEST_F(CfgTest, ASettingWrittenIntoAnOversizedFileKeepsTheFileAside) {

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "../src/callhistory/callhistory_bytes.h"
 #include "blackwhitelist_file.h"
@@ -266,6 +268,30 @@ TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(StatusIcon(Shot(), 313), hidden) << i;
     }
+}
+
+// Where the snapshots' folder cannot be made (a file stands where it belongs), each picture of a
+// missed door call that could not be saved is said once on the console, and the record says it
+// has none.
+TEST_F(CallHistoryPages, ASnapshotThatCannotBeSavedIsSaidOnceAndTheRecordHasNoPicture) {
+    std::filesystem::remove_all(root_.path(kUserDir + "photo"));
+    root_.write(kUserDir + "photo", "a file where the folder belongs");
+    const std::size_t before = app_->output().size();
+    Ring();
+    Key(STATION_KEY_MUTE);  // the ring ends 5 s later, after three snapshots
+    ASSERT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    Acknowledge(2, 130, {});
+    ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + kRecord; })) << app_->output();
+    EXPECT_EQ(History()[kHead + 45], 0) << "no snapshot";
+
+    std::map<std::string, int> said;
+    std::istringstream out(app_->output().substr(before));
+    const std::string notSaved = "snapshot " + kSnapshotDir;
+    for (std::string line; std::getline(out, line);)
+        if (line.starts_with(notSaved) && line.find(" not saved: ") != std::string::npos)
+            ++said[line.substr(0, line.find(' ', notSaved.size()))];
+    EXPECT_FALSE(said.empty()) << app_->output();
+    for (const auto& [snapshot, times] : said) EXPECT_EQ(times, 1) << snapshot;
 }
 
 // The prepared records and an SD card put in the slot while the page is open.

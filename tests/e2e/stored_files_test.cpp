@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "inifile.h"
+#include "input_events.h"
 #include "process_runner.h"
 #include "record_bytes.h"
 #include "running_station.h"
+#include "screenshot.h"
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -59,12 +61,17 @@ std::string Garbage(std::size_t n) {
     return bytes;
 }
 
-// Starts the station (Keltix) on the current root, waits until it is ready and ends it; its exit
-// code, and its output after it.
-int RunStationOnce(const TempRoot& root, std::string& output) {
+// Starts the station (Keltix) on the current root, waits until it is ready (a first start once its
+// language page has its OK) and ends it; its exit code, and its output after it.
+int RunStationOnce(const TempRoot& root, std::string& output, bool firstStart = false) {
     UsePrivatePorts();
     SimBus bus(true);
     RunningStation app({"1"}, {}, root.path("/usr/app"));
+    if (firstStart && app.waitForOutput(kBootScreenClosed, kStartStopTimeout) &&
+        ShowsLanguagePage(TakeScreenshotWhen(app, root.path("sim/screen.png"), ShowsLanguagePage))) {
+        TouchDown(root, 698, 372);
+        TouchUp(root);
+    }
     const bool ready = WaitStationReady(app);
     // The call thread, which loads the call history first, is joined before the station ends.
     app.signal(SIGTERM);
@@ -78,12 +85,13 @@ mode_t ModeOf(const std::string& hostPath) {
     return stat(hostPath.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
-// The lines of the text that name the file.
-std::size_t LinesNaming(const std::string& text, const std::string& path) {
+// The lines of the text that name the file (and hold `saying`).
+std::size_t LinesNaming(const std::string& text, const std::string& path, const std::string& saying = "") {
     const std::string name = path.substr(path.rfind('/'));
     std::size_t lines = 0;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines += line.find(name) != std::string::npos ? 1 : 0;
+    for (std::string line; std::getline(in, line);)
+        lines += line.find(name) != std::string::npos && line.find(saying) != std::string::npos ? 1 : 0;
     return lines;
 }
 
@@ -214,6 +222,31 @@ TEST(StoredFiles, FilesThatCannotBeReadAreMovedAsideAndNeverWrittenOver) {
         std::filesystem::permissions(host + ".bad", std::filesystem::perms::owner_read);
         EXPECT_TRUE(root.read(f.path + ".bad") == f.bytes) << "the file as it was";
     }
+}
+
+// Run as on the unit: settings that cannot be read, and whose copies' places are taken by folders
+// so that they cannot be moved aside either. The station says so once, runs on the defaults in
+// memory (a first start, whose language page's OK saves the language) and leaves the file as it
+// was: its mode, its bytes.
+TEST(StoredFiles, SettingsThatCannotBeReadNorMovedAsideAreLeftAsTheyAre) {
+    TempRoot root;
+    const std::string settings = kApp + "system.cfg";
+    const std::string bytes = "[OutdoorStations]\nOutdoorUnlockPwd=4321\n[Volume]\nRingVol=5\n";
+    root.write(settings, bytes);
+    for (const char* kept : {".bad", ".bad.1", ".bad.2"}) root.write(settings + kept + "/older", "x");
+    std::filesystem::permissions(root.path(settings), std::filesystem::perms::none);
+
+    std::string output;
+    const ProgramResult run = RunWithoutFileRights([&root, &output] {
+        const int code = RunStationOnce(root, output, true);
+        std::fputs(output.c_str(), stdout);
+        return code;
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    EXPECT_EQ(LinesNaming(run.output, settings, " read"), 1u) << run.output;
+    EXPECT_EQ(ModeOf(root.path(settings)), 0u);
+    EXPECT_EQ(root.read(settings), bytes);
 }
 
 // Each save writes a temporary file beside its file and renames it over the file: a save cut

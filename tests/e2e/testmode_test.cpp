@@ -3,6 +3,7 @@
 // user data with its reboot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -250,6 +251,91 @@ TEST_F(TestModeOnBus, ClearingTheDataEmptiesTheUserFlashAndOkReboots) {
         },
         kAnswerTimeout));
     EXPECT_TRUE(WaitUntil([&] { return !root_.read("sim/reboot").empty(); }));
+}
+
+// The call history's file: its count, and the snapshot names of each record.
+struct HistoryFile {
+    int count = -1;
+    std::vector<std::vector<std::string>> snapshots;
+};
+HistoryFile ReadHistory(const std::string& bytes) {
+    constexpr std::size_t kHead = 8, kRecord = 142, kSnapshotCount = 45, kSnapshotNames = 49, kName = 23;
+    HistoryFile file;
+    if (bytes.size() < kHead) return file;
+    const auto le = [&](std::size_t at, int n) {
+        unsigned v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+        return v;
+    };
+    file.count = static_cast<int>(le(4, 2));
+    for (std::size_t at = kHead; at + kRecord <= bytes.size(); at += kRecord) {
+        std::vector<std::string>& names = file.snapshots.emplace_back();
+        for (unsigned i = 0; i < std::min(le(at + kSnapshotCount, 4), 3u); ++i)
+            names.emplace_back(bytes.c_str() + at + kSnapshotNames + kName * i);
+    }
+    return file;
+}
+
+// Keltix, as an installer finds it: a station with three missed door calls in its history, each
+// with its picture.
+class ClearingKeltix : public TestModeOnBus {
+protected:
+    ClearingKeltix() : TestModeOnBus(true) {}
+    void SetUp() override {
+        std::string history("HC\x01\xB0\x03\x00\x08\x00", 8);
+        for (int i = 0; i < 3; ++i) {
+            std::string record(142, '\0');
+            record[4] = 5;  // a missed door call
+            record[16] = '1';
+            record[45] = 1;
+            const std::string name = "2026121" + std::to_string(i) + "_old.jpg";
+            record.replace(49, name.size(), name);
+            history += record;
+            root_.write(kSnapshots + name, "jpeg");
+        }
+        root_.write(kHistory, history);
+        TestModeOnBus::SetUp();
+    }
+    HistoryFile History() const { return ReadHistory(root_.read(kHistory)); }
+    // Clear all data, and Cancel on the restart question; back on the menu.
+    void ClearAndCancel() {
+        ASSERT_NO_FATAL_FAILURE(OpenMenu());
+        Press(2, 4);
+        ASSERT_TRUE(Said("after pclose(sync)")) << app_->output();
+        ShotWhen([](const Screenshot& shot) { return WhiteIn(shot, 262, 140, 440, 160); });
+        Tap(299, 232);  // Cancel
+        ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
+        EXPECT_EQ(root_.read("sim/reboot"), "");
+    }
+    // Door station 1 rings until the station has taken a picture of it, then hangs up.
+    void MissedDoorCall() {
+        ASSERT_NO_FATAL_FAILURE(Ring());
+        ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7 lParam=0")) << app_->output();
+        ASSERT_TRUE(WaitUntil([&] { return !root_.list(kSnapshots).empty(); })) << app_->output();
+        bus_->send(SimBus::KeltixFrame(2, {0x00, 0x01, 0x12}, kDoorKeltix, 6, {0}));
+        ASSERT_TRUE(WaitOrder(130)) << app_->output();
+    }
+    static constexpr const char* kHistory = "/usr/mnt/userdata/call_history_list.dat";
+    static constexpr const char* kSnapshots = "/usr/mnt/userdata/photo/snapshot/";
+};
+
+// After Clear all data and Cancel, a door call is the history's only record, with the pictures it
+// names on the flash: the cleared calls never come back to the file a restart reads.
+TEST_F(ClearingKeltix, ACallAfterClearingAndCancellingIsTheOnlyRecordAndHasItsPicture) {
+    ASSERT_NO_FATAL_FAILURE(ClearAndCancel());
+    Press(3, 5);  // Back
+    ASSERT_NO_FATAL_FAILURE(MissedDoorCall());
+    ASSERT_TRUE(WaitUntil([&] {
+        const HistoryFile file = History();
+        return file.count == 1 && file.snapshots.size() == 1 && !file.snapshots[0].empty();
+    })) << root_.read(kHistory).size()
+        << app_->output();
+    const HistoryFile after = History();
+    for (const std::string& name : after.snapshots[0]) {
+        EXPECT_EQ(name.find("_old"), std::string::npos) << name;
+        EXPECT_NE(root_.read(kSnapshots + name), "") << name << " is on the flash";
+    }
+    for (const std::string& name : root_.list(kSnapshots)) EXPECT_EQ(name.find("_old"), std::string::npos);
 }
 
 // An SD card in the slot from the start.

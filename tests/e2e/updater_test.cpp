@@ -15,6 +15,7 @@
 
 #include "gui_fixture.h"
 #include "gui_picture.h"
+#include "installable_package.h"
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
@@ -57,7 +58,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class Updater : public testing::Test {
 protected:
     void SetUp() override {
-        root_.write(std::string("sim/sdcard/") + kPackage, "package");
+        root_.write(std::string("sim/sdcard/") + kPackage, UpdatePackageBytes());
         root_.write(kSettings, kSettingsBytes);
     }
     void TearDown() override {
@@ -220,6 +221,17 @@ TEST_F(Updater, ANameFromTheCardReachesTheScriptAsOneWord) {
 
 TEST_F(Updater, AFailingScriptIsReportedAndTheSettingsStay) {
     UseScript(std::string(kRecordArguments) + "exit 1\n");
+    StartWithPackage();
+    ExpectBox("updater_box_failed");
+    EXPECT_EQ(ScriptCalls().size(), 3u);
+    EXPECT_EQ(root_.read(kSettings), settingsAtStart_);
+    ExpectRebootAfterOk();
+}
+
+// The root's update script refuses an image it could not install, as the unit's does: the
+// updater then tells the failure and keeps the settings.
+TEST_F(Updater, AnEmptyImageIsReportedAsAFailureAndTheSettingsStay) {
+    root_.write(std::string("sim/sdcard/") + kPackage, "");
     StartWithPackage();
     ExpectBox("updater_box_failed");
     EXPECT_EQ(ScriptCalls().size(), 3u);

@@ -122,9 +122,9 @@ TEST_F(LiveVideo, SnapshotDuringLiveVideoWritesADecodableJpeg) {
     CameraOn();
     ASSERT_EQ(Start_videoShow(6, 42, 480, 360, 2), 0);
     ASSERT_TRUE(WaitFor([] { return VideoAt(200, 200) != 0; }, std::chrono::seconds(3)));
+    // Its folder is missing, as after Clear all data: the snapshot makes it.
     const std::string path = "/usr/mnt/userdata/snap/door.jpg";
-    root.write(path, "");
-    std::remove(root.path(path).c_str());
+    std::filesystem::remove_all(root.path("/usr/mnt/userdata/snap"));
     const int before = GetSnapCount();
 
     ASSERT_EQ(snappic(640, 480, 0, path.c_str(), RecordSnap), 0);
@@ -161,7 +161,7 @@ TEST_F(LiveVideo, SnapshotFailuresCallBackWithThreeAndLeaveNoFile) {
     };
     const Case cases[] = {
         {"no live video", false, "/usr/mnt/userdata/a.jpg"},
-        {"folder missing", true, "/usr/mnt/userdata/missing/b.jpg"},
+        {"a file where its folder belongs", true, "/usr/mnt/userdata/.keep/b.jpg"},
         {"no path", true, ""},
         // Made and frozen, then refused where the picture should go.
         {"a folder in the picture's place", true, "/usr/mnt/userdata/taken.jpg"},

@@ -56,12 +56,15 @@ TEST_F(Recording, SilenceWithoutAMicrophoneFile) {
 }
 
 TEST_F(Recording, AFileThatCannotBeCreatedOpensNothing) {
-    EXPECT_EQ(Audio_record_start("/tmp/no/such/dir/x.g711"), -1);
+    root.write("/tmp/taken", "a file where the folder belongs");
+    EXPECT_EQ(Audio_record_start("/tmp/taken/x.g711"), -1);
     EXPECT_EQ(IsAudioRecording(), 0);
     EXPECT_EQ(Audio_record_start(nullptr), -1);
-    // Nothing was left open: a recording still starts.
-    ASSERT_EQ(Audio_record_start("/tmp/ok.g711"), 0);
+    // Nothing was left open: a recording still starts, and makes its missing folder (as after
+    // Clear all data).
+    ASSERT_EQ(Audio_record_start("/tmp/no/such/dir/ok.g711"), 0);
     EXPECT_EQ(Audio_record_stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.path("/tmp/no/such/dir/ok.g711")));
 }
 
 TEST_F(Recording, TheLoopbackPlaysTheMicrophone) {

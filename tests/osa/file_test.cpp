@@ -1,4 +1,5 @@
 // Files, volumes and shell commands on a device root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "osa.h"
 #include "osa_file.h"
 #include "record_files.h"
+#include "refused_reads.h"
 #include "temp_root.h"
 #include "without_file_rights.h"
 
@@ -503,6 +505,58 @@ TEST(RecordFiles, AFileThatCannotBeReadIsMovedAsideOrLeftAloneNeverTakenForMissi
     EXPECT_FALSE(Exists(root.path(folder + "locked/stays.dat.bad")));
     EXPECT_EQ(LinesNaming(run.output, "/moved.dat"), 1u) << run.output;
     EXPECT_EQ(LinesNaming(run.output, "/stays.dat"), 1u) << run.output;
+}
+
+// A file the kernel would not let a store read for now (the process at its open-file limit, the
+// system out of file handles or memory) is most likely intact: it is neither moved aside nor
+// written over, not even by the store's empty list, and a read that works again finds it whole.
+TEST(RecordFiles, AFileThatCannotBeReadForNowIsLeftAsItIsAndNeverWrittenOver) {
+    TempRoot root;
+    const std::string path = "/usr/mnt/userdata/history.dat";
+    for (const int error : {EMFILE, ENFILE, ENOMEM}) {
+        SCOPED_TRACE(error);
+        root.write(path, "intact records");
+        {
+            const RefusedReads refused(RefusedReads::At::Open, error);
+            const RecordFileContent file = RecordFileLoad(path, 64);
+            EXPECT_EQ(file.state, RecordFileState::Unusable);
+            EXPECT_TRUE(file.unreadable);
+        }
+        EXPECT_FALSE(RecordFileWrite(path, "an empty list")) << "the store must not write over it";
+        EXPECT_EQ(root.read(path), "intact records");
+        EXPECT_FALSE(Exists(root.path(path + ".bad")));
+        const RecordFileContent again = RecordFileLoad(path, 64);
+        EXPECT_EQ(again.state, RecordFileState::Read);
+        EXPECT_EQ(std::string(again.bytes.begin(), again.bytes.end()), "intact records");
+        EXPECT_TRUE(RecordFileWrite(path, "new records"));
+    }
+}
+
+// The same with the process really at its open-file limit, in a process of its own.
+TEST(RecordFiles, AtTheOpenFileLimitAStoreLeavesItsFileAsItIs) {
+    TempRoot root;
+    const std::string path = "/usr/mnt/userdata/history.dat";
+    root.write(path, "intact records");
+    const ProgramResult run = RunWithoutFileRights([&path] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+        if (errno != EMFILE) return 3;
+        const RecordFileContent file = RecordFileLoad(path, 64);
+        EXPECT_EQ(file.state, RecordFileState::Unusable);
+        EXPECT_FALSE(RecordFileWrite(path, "an empty list"));
+        for (const int fd : held) close(fd);
+        return testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("history.dat could not be read for now (Too many open files): left as it is"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(root.read(path), "intact records");
+    EXPECT_FALSE(Exists(root.path(path + ".bad")));
 }
 
 // A file longer than its store's largest intact form is read one byte further and no more, so

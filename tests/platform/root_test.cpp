@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "installable_package.h"
 #include "pf_atomic_file.h"
 #include "pf_capacity.h"
 #include "pf_clock.h"
@@ -19,6 +21,7 @@
 #include "pf_root.h"
 #include "pf_shell.h"
 #include "process_runner.h"
+#include "refused_reads.h"
 #include "temp_root.h"
 #include "traces_on.h"
 #include "without_file_rights.h"
@@ -112,6 +115,55 @@ TEST(DeviceRoot, MkrootAgainKeepsTheStateAndSwitchesBoardAndCard) {
     EXPECT_EQ(root.read("/usr/app/system.cfg"), "[A]\nx=1\n");
     EXPECT_EQ(root.read("sim/clock"), "5000000\n");
     EXPECT_TRUE(exists("/usr/app/DM365_VallornIndoor_debug"));
+}
+
+// The root's stand-in for the unit's update script installs what a real one could: a package
+// that unpacks whole. An empty, cut or damaged image is refused, so that the updater's failure is
+// what a user sees. A stand-in an older mkroot made is replaced; a test's own script stays.
+TEST(DeviceRoot, TheUpdateScriptStandInRefusesAnImageItCouldNotInstall) {
+    TempRoot root;
+    const std::string script = root.path("/etc/init.d/runtimeUpdate.sh");
+    const std::string whole = UpdatePackageBytes();
+    std::string damaged = whole;
+    damaged[whole.size() - 6] ^= 0x40;  // its check sum
+    struct Case {
+        const char* what;
+        std::string image;
+        int status;
+    };
+    const Case cases[] = {
+        {"a whole package", whole, 0},
+        {"an empty image", "", 1},
+        {"a cut gzip", whole.substr(0, whole.size() / 2), 1},
+        {"a gzip whose check sum is wrong", damaged, 1},
+        {"no gzip at all", "package", 1},
+    };
+    const auto install = [&](const std::string& image) {
+        root.write("sim/sdcard/RDW52_a_V1.0_TIDM365_update.img", image);
+        return RunProgram(
+            {"/bin/sh", "-c", ". \"$0\"", script, root.path("sim/sdcard"), "RDW52_a_V1.0_TIDM365_update.img"},
+            {{"VALLORN_ROOT", root.dir()}});
+    };
+    for (const Case& c : cases) {
+        const ProgramResult run = install(c.image);
+        EXPECT_EQ(run.exitCode, c.status) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.empty(), c.status == 0) << c.what << ": a refusal says why";
+    }
+
+    const auto mkroot = [&] {
+        return RunProgram({std::string(VALLORN_SOURCE_DIR) + "/scripts/mkroot", "--bin", VALLORN_BIN_DIR,
+                           root.dir()})
+            .exitCode;
+    };
+    const std::string older =
+        "# Stand-in for the update script (scripts/mkroot): its argument count and each argument on\n"
+        "[ -f \"$1/$2\" ]\n";
+    root.write("/etc/init.d/runtimeUpdate.sh", older);
+    ASSERT_EQ(mkroot(), 0);
+    EXPECT_EQ(install("").exitCode, 1) << "the older stand-in took an empty image";
+    root.write("/etc/init.d/runtimeUpdate.sh", "exit 3\n");
+    ASSERT_EQ(mkroot(), 0);
+    EXPECT_EQ(root.read("/etc/init.d/runtimeUpdate.sh"), "exit 3\n");
 }
 
 TEST(VirtualClock, SettingTheClockMovesOnlyTheRootsClock) {
@@ -251,6 +303,58 @@ TEST(StoredFile, AReadTellsAMissingFileFromOneThatCannotBeRead) {
         return testing::Test::HasFailure() ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The kernel refuses an open or a read for a while when the process or the system is short of
+// file handles or memory: such a refusal is tried again, a few times at most, and one that stays
+// is told apart from a file that cannot be read, with one line. Any other error is not retried.
+TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
+    TempRoot root;
+    const std::string file = root.path("/usr/mnt/userdata/list.dat");
+    root.write("/usr/mnt/userdata/list.dat", "0123456789");
+    using At = RefusedReads::At;
+    struct Case {
+        const char* what;
+        At at;
+        int error;
+        int times;
+        PF_StoredRead want;
+        int opens;
+    };
+    constexpr int kForGood = RefusedReads::kForGood;
+    const Case cases[] = {
+        {"out of file handles, once", At::Open, EMFILE, 1, PF_StoredRead::Read, 2},
+        {"the system out of file handles, twice", At::Open, ENFILE, 2, PF_StoredRead::Read, 3},
+        {"out of memory at the read, four times", At::Read, ENOMEM, 4, PF_StoredRead::Read, 5},
+        {"out of file handles for good", At::Open, EMFILE, kForGood, PF_StoredRead::Unavailable, 5},
+        {"the system out of file handles for good", At::Open, ENFILE, kForGood, PF_StoredRead::Unavailable,
+         5},
+        {"out of memory for good", At::Open, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
+        {"out of memory at every read", At::Read, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
+        {"no right to open it", At::Open, EACCES, kForGood, PF_StoredRead::Unreadable, 1},
+        {"an I/O error", At::Read, EIO, kForGood, PF_StoredRead::Unreadable, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = "stale";
+        testing::internal::CaptureStdout();
+        int opens = 0;
+        {
+            const RefusedReads refused(c.at, c.error, c.times);
+            EXPECT_EQ(PF_ReadStoredFile(file, 4, bytes), c.want);
+            opens = refused.opens();
+        }
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(bytes, c.want == PF_StoredRead::Read ? "0123" : "");
+        if (c.want == PF_StoredRead::Unavailable) {
+            EXPECT_EQ(said,
+                      file + " could not be read for now (" + std::strerror(c.error) + "): left as it is\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_EQ(root.read("/usr/mnt/userdata/list.dat"), "0123456789");
 }
 
 // A save killed while it writes leaves its temporary file beside the file; a start removes such

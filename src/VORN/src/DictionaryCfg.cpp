@@ -282,6 +282,21 @@ ARM_DICTIONARY_FILE ParseArmDictionary(std::span<const std::uint8_t> bytes) {
     return file;
 }
 
+namespace {
+
+// Clear all data erased the dictionary's file: it starts empty, as on an erased flash, and its
+// next change writes the file anew.
+void Forget() {
+    auto& s = store();
+    std::lock_guard lock(s.lock);
+    RecordFileRemove(s.path);
+    s.count = 0;
+    s.dict = {};
+    s.ready = true;
+}
+
+}  // namespace
+
 int DictionaryCfgInit() {
     auto& s = store();
     std::lock_guard lock(s.lock);
@@ -291,6 +306,7 @@ int DictionaryCfgInit() {
     const std::string dir = OSA_GetUserDir();
     if (dir.empty()) return 0;
     s.path = dir + DICT_FILE_NAME;
+    RecordStoreRegister(&s, Forget);
     const RecordFileContent file = RecordFileLoad(s.path, DICT_FILE_MOST);
     if (file.state == RecordFileState::Unusable) return 0;
     const ARM_DICTIONARY_FILE dictionary =
@@ -312,6 +328,7 @@ int DictionaryCfgInit() {
 void DictionaryCfgDeInit() {
     auto& s = store();
     std::lock_guard lock(s.lock);
+    RecordStoreUnregister(&s);
     s.ready = false;
     for (int i = 0; i < s.count; ++i) ForgetRequest(s.dict[static_cast<std::size_t>(i)]);
 }

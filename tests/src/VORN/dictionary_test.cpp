@@ -9,6 +9,7 @@
 
 #include "DictionaryCfg.h"
 #include "home_model.h"
+#include "record_files.h"
 #include "temp_root.h"
 #include "without_file_rights.h"
 
@@ -58,6 +59,23 @@ TEST_F(Dictionary, FirstKeyWritesTheHeaderAndOneEntryWithoutThePin) {
     std::uint8_t got[6] = {};
     EXPECT_EQ(DictionaryCfgGetArmPin(7, 0x01020304, got), 1);
     EXPECT_EQ(std::memcmp(got, pin, 6), 0);
+}
+
+// Clear all data erases the flash with the file: the dictionary forgets its keys, and the next
+// key is the only entry of a new file.
+TEST_F(Dictionary, AfterTheFlashIsErasedTheNextKeyIsTheFilesOnlyEntry) {
+    ASSERT_EQ(DictionaryCfgInit(), 1);
+    ASSERT_NE(DictionaryCfgSetKey(7, 0x01020304, Key(0).data()), nullptr);
+    std::filesystem::remove_all(root_.path("/usr/mnt/userdata"));  // the erase
+    RecordStoresForget();
+    std::uint8_t cipher[16] = {};
+    EXPECT_EQ(DictionaryCfgGetKey(7, 0x01020304, cipher), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_.path(kFile)));
+    ASSERT_NE(DictionaryCfgSetKey(8, 5, Key(1).data()), nullptr);
+    const std::string file = root_.read(kFile);
+    ASSERT_EQ(file.size(), 72u);
+    EXPECT_EQ(file.substr(0, 9), Header(1) + "\x08");
+    DictionaryCfgDeInit();
 }
 
 TEST_F(Dictionary, EntriesAreFoundByTheirPairAndTheTableStopsAt255) {

@@ -9,6 +9,7 @@
 
 #include "autounlock_interface.h"
 #include "onCfgFile.h"
+#include "record_files.h"
 #include "schedule_clock.h"
 #include "systemConfig.h"
 #include "timelist_interface.h"
@@ -401,6 +402,24 @@ TEST_F(AutoUnlockStore, ResetAndClearLeaveNothingScheduled) {
     TCResetAutoUnlock();
     EXPECT_EQ(TCGetTotal(), 0);
     EXPECT_FALSE(std::filesystem::exists(AUTOUNLOCK_LIST_FILE));
+}
+
+// Clear all data takes the schedule with the household's records: no switch point stays, the
+// files go, and the schedule in memory is the default a first start finds.
+TEST_F(AutoUnlockStore, AfterTheUserDataIsClearedTheScheduleIsAFirstStarts) {
+    const std::time_t tenOClock = kMonday0000 + 10 * kHour;
+    BuildAt(tenOClock, Schedule(Repeating({8, 0, 20, 0, 0}, AUTOUNLOCK_EVERYDAY), {}, 1));
+    ASSERT_GT(AutoUnlockGetTotal(), 0);
+    RecordStoresForget();
+    EXPECT_EQ(AutoUnlockGetTotal(), 0);
+    EXPECT_EQ(TCGetTotal(), 0);
+    EXPECT_EQ(AutoUnlockGetActive(), 0);
+    EXPECT_FALSE(std::filesystem::exists(AUTOUNLOCK_LIST_FILE));
+    EXPECT_FALSE(std::filesystem::exists(AUTOUNLOCK_CFG_FILE));
+    AutoUnlockRebuild(1, true);
+    const std::vector<std::string> rebuilt = Records();
+    BuildAt(tenOClock, AutoUnlockDefaultCfg());
+    EXPECT_EQ(rebuilt, Records());
 }
 
 }  // namespace autounlockstoretest

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bwlist_bytes.h"
+#include "record_files.h"
+#include "refused_reads.h"
 #include "temp_root.h"
 
 namespace {
@@ -271,6 +273,46 @@ TEST_F(BWStore, UnwrittenChangeReportsFailureAndKeepsTheOldList) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"blacklist.dat", "whitelist.dat"}));  // no temporary files
+}
+
+// Clear all data erases the flash with the lists' folder: both lists forget their rooms and stay
+// in use, and the next change writes its list's file (and folder) anew.
+TEST_F(BWStore, AfterTheFlashIsErasedBothListsHoldOnlyWhatIsAddedAfter) {
+    ASSERT_EQ(BWListInit(), 1);
+    Add(TYPE_BLACKLIST, {"7", "8"});
+    Add(TYPE_WHITELIST, {"5"});
+    std::filesystem::remove_all(root_.path("/usr/mnt/userdata"));  // the erase
+    RecordStoresForget();
+    EXPECT_EQ(Rooms(TYPE_BLACKLIST), std::vector<std::string>{});
+    EXPECT_EQ(Rooms(TYPE_WHITELIST), std::vector<std::string>{});
+    EXPECT_EQ(BWListAllowCallIn("7"), 1);
+    Add(TYPE_BLACKLIST, {"9"});
+    EXPECT_EQ(File(TYPE_BLACKLIST), Head(1) + Entry(0, "9"));
+    EXPECT_FALSE(std::filesystem::exists(root_.path(FileOf(TYPE_WHITELIST))));
+}
+
+// Lists the kernel would not let the store read for now (out of file handles or memory) are most
+// likely intact: the store does not start with empty lists over them, and no change writes over
+// them until a start reads them.
+TEST_F(BWStore, ListsThatCannotBeReadForNowAreNeverWrittenOver) {
+    const std::string black = Head(1) + Entry(0, "7");
+    Place(TYPE_BLACKLIST, black);
+    Place(TYPE_WHITELIST, kEmptyFile);
+    for (const int error : {EMFILE, ENFILE, ENOMEM}) {
+        SCOPED_TRACE(error);
+        {
+            const RefusedReads refused(RefusedReads::At::Open, error);
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(BWListInit(), 0);
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(BWList_AddOne(TYPE_BLACKLIST, "8"), 0);
+        EXPECT_EQ(BWList_ClearBoth(), 0);
+        EXPECT_EQ(File(TYPE_BLACKLIST), black);
+        EXPECT_FALSE(std::filesystem::exists(root_.path(FileOf(TYPE_BLACKLIST) + ".bad")));
+    }
+    ASSERT_EQ(BWListInit(), 1);
+    EXPECT_EQ(Rooms(TYPE_BLACKLIST), std::vector<std::string>{"7"});
 }
 
 TEST_F(BWStore, WithoutItsFolderInitFailsAndEveryRoomMayCall) {

@@ -14,6 +14,9 @@
 
 #include "callhistory_bytes.h"
 #include "gui_fixture.h"
+#include "osa_dir.h"
+#include "record_files.h"
+#include "refused_reads.h"
 #include "statusbar.h"
 #include "temp_root.h"
 
@@ -350,6 +353,51 @@ TEST_F(CallHistoryStore, OnlyUnseenMissedIncomingCallsWithASnapshotCountAsMissed
     ASSERT_EQ(CallHistorySetAllRead(), 1);
     EXPECT_EQ(CallHistoryMissCallTotal(), 0);
     EXPECT_EQ(NewMessageFlag(), 0);
+}
+
+// Clear all data erases the flash with the file, the pictures and the folders: the store forgets
+// every record (the status bar's missed calls with them) and stays in use, and its next record
+// is the only one of a new file, whose pictures' folder is made again.
+TEST_F(CallHistoryStore, AfterTheFlashIsErasedTheNextRecordIsTheFilesOnlyOne) {
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "1"), 1);
+    Snapshot("old.jpg");
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "2"), 1);
+    Snapshot("older.jpg");
+    EXPECT_EQ(NewMessageFlag(), 1);
+    std::filesystem::remove_all(root_.path(kUserDir));  // the erase
+    RecordStoresForget();
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+    EXPECT_EQ(CallHistoryMissCallTotal(), 0);
+    EXPECT_EQ(NewMessageFlag(), 0);
+    EXPECT_FALSE(Exists(kFile)) << "nothing is written before the next record";
+
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "3"), 1);
+    EXPECT_EQ(File().substr(0, 8), chtest::Head(1));
+    EXPECT_EQ(Names(), std::vector<std::string>{"3"});
+    char path[256] = {};
+    ASSERT_EQ(MakeFilePath(path), 1);
+    EXPECT_EQ(OSA_MakeFolderOf(path), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(root_.path(kSnapshots)));
+}
+
+// A history the kernel would not let the store read for now (out of file handles) is most likely
+// intact: the store does not start empty over it, and no later call writes over it.
+TEST_F(CallHistoryStore, AHistoryThatCannotBeReadForNowIsNeverWrittenOver) {
+    ASSERT_EQ(CallHistory_AddRecord(5, 0, 0, "1"), 1);
+    const std::string intact = File();
+    CallHistoryDeInit();
+    {
+        const RefusedReads refused(RefusedReads::At::Open, EMFILE);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CallHistoryInit(), 0);
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(CallHistory_AddRecord(5, 0, 0, "2"), 0);
+    EXPECT_EQ(CallHistorySave2File(), 0);
+    EXPECT_EQ(File(), intact);
+    EXPECT_FALSE(Exists(kFile + ".bad"));
+    Reload();
+    EXPECT_EQ(Names(), std::vector<std::string>{"1"});
 }
 
 // The page marks its records seen each time it opens: only news is written, so that opening it

@@ -235,42 +235,58 @@ TEST_F(AddressListPages, DeleteSelectsByPositionAndRenamesDefaultNames) {
     }
 }
 
-TEST_F(AddressListPages, AFailedSaveShowsInsufficientMemoryAndRowsFollowTheStore) {
-    ASSERT_EQ(CallOut_AddRecord(5, 0, nullptr), 1);
-    // The list's file cannot be replaced while a folder stands in its place.
+// A change the list could not save says why: the flash is full, or the list's file could not be
+// written (a folder stands in its place).
+TEST_F(AddressListPages, AFailedSaveSaysWhyAndRowsFollowTheStore) {
+    struct Case {
+        const char* what;
+        const char* capacity;  // sim/capacity, "" for the volume's own figures
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"the file cannot be written", "", "The list could not be read or saved!"},
+        {"the flash is full", "/usr/mnt 134217728 1000000\n", "Insufficient memory!"},
+    };
     const std::string file = controlstest::Root().path("/usr/mnt/userdata/call_out_list.dat");
-    std::filesystem::remove(file);
-    std::filesystem::create_directories(file + "/blocked");
-    std::string notice;
-    std::vector<std::string> cells;
-    int selected = -1;
-    Then([&] {
-        const HWND page = WLFindWindowByID(IDW_INTERCOM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(CallOut_DelAll(), 1);
+        ASSERT_EQ(CallOut_AddRecord(5, 0, nullptr), 1);
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file + "/blocked");
+        if (c.capacity[0] != '\0') controlstest::Root().write("sim/capacity", c.capacity);
+        std::string notice;
+        std::vector<std::string> cells;
+        int selected = -1;
         Then([&] {
-            const HWND dlg = WLFindWindowByID(IDW_CALLOUTENTRY);
-            TypeAddress(dlg, "9");
+            const HWND page = WLFindWindowByID(IDW_INTERCOM);
             Then([&] {
-                const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
-                const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(box);
-                if (record != nullptr && record->text != nullptr) notice = record->text;
-                SendNotifyMessage(box, MSG_CLOSE, 1, 0);
+                const HWND dlg = WLFindWindowByID(IDW_CALLOUTENTRY);
+                TypeAddress(dlg, "9");
+                Then([&] {
+                    const HWND box = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+                    const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(box);
+                    if (record != nullptr && record->text != nullptr) notice = record->text;
+                    SendNotifyMessage(box, MSG_CLOSE, 1, 0);
+                });
+                SendMessage(dlg, MSG_COMMAND, kOk, 0);
             });
-            SendMessage(dlg, MSG_COMMAND, kOk, 0);
+            SendMessage(page, MSG_COMMAND, kAdd, 0);
+            Settle();
+            const HWND list = GetDlgItem(page, kList);
+            for (int r = 0; r < Rows(list); ++r) cells.push_back(Cell(list, r, 1));
+            selected = SelectedRow(list);
+            SendMessage(page, MSG_CLOSE, 0, 0);
         });
-        SendMessage(page, MSG_COMMAND, kAdd, 0);
+        IntercomSetting(page, 0, 0);
         Settle();
-        const HWND list = GetDlgItem(page, kList);
-        for (int r = 0; r < Rows(list); ++r) cells.push_back(Cell(list, r, 1));
-        selected = SelectedRow(list);
-        SendMessage(page, MSG_CLOSE, 0, 0);
-    });
-    IntercomSetting(page, 0, 0);
-    Settle();
-    std::filesystem::remove_all(file);
-    EXPECT_EQ(notice, "Insufficient memory!");
-    EXPECT_EQ(CallOutGetTotal(), 2) << "the store keeps the change in memory";
-    EXPECT_EQ(cells, (std::vector<std::string>{"005", "009"}));
-    EXPECT_EQ(selected, 1);
+        std::filesystem::remove_all(file);
+        std::filesystem::remove(controlstest::Root().path("sim/capacity"));
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(CallOutGetTotal(), 2) << "the store keeps the change in memory";
+        EXPECT_EQ(cells, (std::vector<std::string>{"005", "009"}));
+        EXPECT_EQ(selected, 1);
+    }
 }
 
 TEST_F(AddressListPages, TheNameComesFromTheEditorAndBackKeepsTheOldOne) {

@@ -11,6 +11,7 @@
 #include "main.h"
 #include "monitor.h"
 #include "onCfgFile.h"
+#include "record_files.h"
 #include "relay.h"
 #include "temp_root.h"
 
@@ -118,6 +119,25 @@ TEST_F(AddrListStores, AListLoadsBackAsItWasSaved) {
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(CallOutGetName(0), "A");
     EXPECT_FALSE(Exists(kCallOutFile + ".bad"));
+}
+
+// Clear all data erases the flash: each list forgets its entries and stays in use, and its next
+// change is the only entry of a new file.
+TEST_F(AddrListStores, AfterTheFlashIsErasedEachListHoldsOnlyWhatIsAddedAfter) {
+    for (const auto& list : Lists()) {
+        ASSERT_EQ(list.init(), 1) << list.name;
+        ASSERT_EQ(list.add(12, 0, "old"), 1) << list.name;
+    }
+    std::filesystem::remove_all(root_.path(kUserDir));  // the erase
+    RecordStoresForget();
+    for (const auto& list : Lists()) {
+        SCOPED_TRACE(list.name);
+        EXPECT_EQ(list.total(), 0);
+        EXPECT_FALSE(Exists(list.file));
+        ASSERT_EQ(list.add(5, 0, "new"), 1);
+        EXPECT_EQ(root_.read(list.file).substr(0, 8), Head(1));
+        EXPECT_EQ(root_.read(list.file).find("old"), std::string::npos);
+    }
 }
 
 TEST_F(AddrListStores, ABadHeaderStartsEmptyAndKeepsTheFileAside) {

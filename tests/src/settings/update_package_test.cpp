@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "installable_package.h"
 #include "main.h"
 #include "osa_file.h"
 #include "temp_root.h"
@@ -30,7 +31,7 @@ protected:
         SetUpdatePackageVer(version);
     }
     void MountCard() const { ASSERT_EQ(OSA_MountVFat("/dev/mmcblk0p1", 1), 1); }
-    void OnCard(const std::string& name) const { root_.write("sim/sdcard/" + name, "package"); }
+    void OnCard(const std::string& name) const { root_.write("sim/sdcard/" + name, UpdatePackageBytes()); }
 
     TempRoot root_{{"--sdcard"}};
 };

@@ -202,6 +202,8 @@ TEST_F(PopWin, EachNamedPopUpShowsItsRecipe) {
           "instructions of the Installation Guide.",
           4, 2, 0, 0, "Yes", ""},
          2},
+        {[](HWND host) { return PopWin_ListNotSavedBox(host); },
+         {IDW_POPWIN_PUBLIC, notice, "The list could not be read or saved!", 4, 2, 1, 30, "OK", ""}},
     };
     for (const Case& c : cases) {
         SetVerMismatch(c.mismatch);

@@ -74,7 +74,7 @@ TEST(LangTableRules, ABrokenTableIsCaughtWithItsTextAndWhy) {
     };
     const Case cases[] = {
         {"a missing entry", kGerman, [](Table& t) { t.erase(t.begin() + 300); }, -1,
-         "holds 583 texts, not 584"},
+         "holds 584 texts, not 585"},
         {"a %d for a %s", kGerman, [](Table& t) { t[558] = "Alarm in Zone %d."; }, 558,
          "holds the conversions %d, not %s as in English"},
         {"an extra %s", kGerman, [](Table& t) { t[560] += " (%s)"; }, 560,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "record_files.h"
 #include "temp_root.h"
 #include "voicemessage_bytes.h"
 
@@ -72,6 +73,21 @@ TEST_F(VoiceMessages, TheFirstStartMakesAnEmptyListFile) {
     EXPECT_EQ(VMGetNewTotal(), 0);
     EXPECT_EQ(VMGetFreeSlot(), 0);
     EXPECT_STREQ(__InitRecrodVoiceDir(), kList.c_str());
+}
+
+// Clear all data erases the flash with the messages' folder: the store forgets every message
+// and stays in use, and the next message is the only one of a new list file.
+TEST_F(VoiceMessages, AfterTheFlashIsErasedTheNextMessageIsTheListsOnlyOne) {
+    Add("older");
+    Add("newer");
+    std::filesystem::remove_all(root_.path(kUserDir));  // the erase
+    RecordStoresForget();
+    EXPECT_EQ(VMGetTotal(), 0);
+    EXPECT_EQ(VMGetNewTotal(), 0);
+    EXPECT_FALSE(Exists(kList));
+    Add("new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"new"});
+    EXPECT_EQ(root_.read(kList), FileOf({0}));
 }
 
 TEST_F(VoiceMessages, TheFileHoldsTheMessagesNewestFirstByteForByte) {
