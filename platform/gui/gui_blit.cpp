@@ -31,7 +31,7 @@ std::uint32_t Canonical(const Source& s, std::uint32_t p, unsigned* a) {
 }
 }  // namespace
 
-std::unique_lock<std::mutex> LockTarget(const Dc& dc) {
+std::unique_lock<PF_PlanesMutex> LockTarget(const Dc& dc) {
     if (dc.pixels.data() == PF_GuiPlane().data()) return std::unique_lock(PF_DisplayMutex());
     return {};
 }

@@ -146,7 +146,7 @@ Dc* FindDc(HDC hdc) {
 
 void FillTargetRect(Dc& dc, const RECT& r, gal_pixel color) {
     const bool gui = dc.pixels.data() == PF_GuiPlane().data();
-    std::unique_lock<std::mutex> plane;
+    std::unique_lock<PF_PlanesMutex> plane;
     if (gui) plane = std::unique_lock(PF_DisplayMutex());
     for (const RECT& c : dc.clip.Rects()) {
         const RECT f = RectIntersect(RectIntersect(c, r), {0, 0, dc.width, dc.height});

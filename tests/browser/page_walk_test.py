@@ -1,0 +1,148 @@
+"""The station in a real browser: a person's first minutes with the page scripts/run serves, on a
+fresh device root. The steps run in order on one station, as the person takes them: each leaves
+the station where the next begins.
+
+Usage: page_walk_test.py --build DIR --source DIR
+"""
+
+import argparse
+import sys
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+from screens import (ABOVE_STATUS_BAR, click_screen, difference, page_console, page_screen, page_state,
+                     station_screen, wait_page, wait_same_screen)
+from station_run import START_TIMEOUT, StationRun, start_chromium, stop_chromium
+
+ARGS = None
+# The boot screen's word to the desktop once it has closed: the language page shows from then on.
+BOOT_SCREEN_CLOSED = "[desktop] msg=3448 wParam=0 lParam=0"
+# The call logic takes the talk key once the first second of a ring is over.
+TALK_KEY_TAKEN = "callmsg TimeOut_KeyTalk funtion"
+# The call window's parts that do not move (its title and its settings beside the video).
+CALL_TITLE = (0, 0, 800, 36)
+CALL_SETTINGS = (600, 40, 800, 400)
+
+
+class ThePageDrivesTheStation(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.station = StationRun(ARGS.build, ARGS.source, fresh=True)
+        cls.browser = None
+        try:
+            cls.station.start()
+            cls.browser = start_chromium()
+            cls.browser.get(cls.station.url)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.browser:
+            stop_chromium(cls.browser)
+        ended = cls.station.stop()
+        for name, status in ended.items():
+            if status != 0:
+                print("%s ended with %s" % (name, status), file=sys.stderr)
+
+    def key_button(self, name):
+        return self.browser.find_element(By.CSS_SELECTOR, '#keys button[data-key="%s"]' % name)
+
+    def press(self, name):
+        ActionChains(self.browser).click(self.key_button(name)).perform()
+
+    def test_1_the_page_shows_the_screen_the_station_shows(self):
+        wait_page(self.browser, lambda p: p["connected"] and p["frames"] > 0, "a first frame", START_TIMEOUT)
+        self.station.wait_console(BOOT_SCREEN_CLOSED, timeout=START_TIMEOUT)
+        type(self).language = wait_same_screen(self.browser, self.station, timeout=START_TIMEOUT)
+        self.assertEqual(page_state(self.browser)["state"], "starting", "not up before the language page's OK")
+
+    def test_2_a_click_on_ok_passes_the_language_page(self):
+        mark = len(self.station.console())
+        click_screen(self.browser, 698, 372)
+        self.station.wait_console("web: page 1 touched 698 372 (", since=mark)
+        self.station.wait_console("station ready", since=mark, timeout=START_TIMEOUT)
+        wait_page(self.browser, lambda p: p["state"] == "up", "the station up")
+        home = wait_same_screen(self.browser, self.station, settle=self.language)
+        self.assertIsNotNone(difference(home, self.language), "the language page still shows")
+
+    def test_3_a_ring_typed_in_the_field_shows_the_call_and_its_keys_answer_it(self):
+        mark = len(self.station.console())
+        field = self.browser.find_element(By.ID, "line")
+        field.send_keys("ring 1", Keys.ENTER)
+        self.station.wait_console("web: page 1 typed: ring 1", since=mark)
+        self.station.wait_console("peer: recv call acknowledged (129)", since=mark)
+        self.station.wait_console("[desktop] msg=4049 wParam=1 lParam=1", since=mark)
+        for part in (CALL_TITLE, CALL_SETTINGS):
+            wait_same_screen(self.browser, self.station, box=part)
+        self.station.wait_console(TALK_KEY_TAKEN, since=mark)
+        self.press("talk")
+        self.station.wait_console("peer: recv answer (3) indoor station 1 -> door station 1", since=mark)
+        self.press("unlock")
+        self.station.wait_console("peer: recv unlock (13) indoor station 1 -> lock 1", since=mark)
+        # The page's console shows the run's lines as they come.
+        wait_page(self.browser, lambda p: "peer: recv unlock (13)" in page_console(self.browser),
+                  "the unlock order in the page's console")
+        # The door opened while talking ends the call 5 s later.
+        self.station.wait_console("[callwin 7] msg=4049 wParam=3", since=mark)
+
+    def test_4_a_key_button_works_as_the_typed_key(self):
+        home = wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR)
+        opened = {}
+        for how in ("button", "F6", "typed"):
+            mark = len(self.station.console())
+            if how == "button":
+                self.press("settings")
+                self.station.wait_console("web: page 1 key settings pressed and released", since=mark)
+            elif how == "F6":
+                ActionChains(self.browser).send_keys(Keys.F6).perform()
+                self.station.wait_console("web: page 1 key settings pressed and released", since=mark)
+            else:
+                self.station.type("key settings")
+                self.station.wait_console("peer: key settings pressed and released", since=mark)
+            # Outside a call the desktop hears the settings key (scan code 135) pressed and released.
+            self.station.wait_console("[desktop] msg=16 wParam=135 ", since=mark)
+            self.station.wait_console("[desktop] msg=18 wParam=135 ", since=mark)
+            opened[how] = wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=home)
+            click_screen(self.browser, 698, 296)  # Back
+            wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=opened[how])
+        for how in ("button", "F6"):
+            self.assertIsNone(difference(opened[how], opened["typed"], ABOVE_STATUS_BAR), how)
+
+    def test_5_a_second_page_sees_the_same_screen_and_closing_it_loses_nothing(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window("window")
+        self.browser.get(self.station.url)
+        self.station.wait_console("web: page 2 opened")
+        second = wait_same_screen(self.browser, self.station)
+        self.browser.switch_to.window(first)
+        self.assertIsNone(difference(page_screen(self.browser), second), "the two pages differ")
+        # Closed while it holds the settings key: the key is let go, the other page goes on.
+        self.browser.switch_to.window(self.browser.window_handles[1])
+        ActionChains(self.browser).key_down(Keys.F6).perform()
+        mark = len(self.station.console())
+        self.station.wait_console("[desktop] msg=16 wParam=135 ")
+        self.browser.close()
+        self.browser.switch_to.window(first)
+        self.station.wait_console("web: page 2 closed", since=mark)
+        self.station.wait_console("[desktop] msg=18 wParam=135 ", since=mark)
+        menu = wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=second)
+        click_screen(self.browser, 698, 296)  # Back
+        wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=menu)
+
+    def test_6_the_page_says_when_the_station_has_ended(self):
+        self.station.processes["station"].terminate()
+        self.assertEqual(self.station.processes["station"].wait(timeout=30), 0)
+        wait_page(self.browser, lambda p: p["state"] == "ended", "the station ended")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
