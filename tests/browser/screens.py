@@ -55,14 +55,15 @@ def wait_same_screen(driver, run, box=None, timeout=30, settle=None):
         time.sleep(0.2)
 
 
-def click_screen(driver, x, y):
-    """A mouse click on the page's screen at the station's pixel x, y: at the window's pixel
-    nearest that pixel's middle, which lies inside it while the screen is shown larger than 800 x 480."""
+def click_screen(driver, x, y, hold=0.1):
+    """A person's click on the page's screen at the station's pixel x, y, the button held a tenth
+    of a second as a finger's tap is: at the window's pixel nearest that pixel's middle, which lies
+    inside it while the screen is shown larger than 800 x 480."""
     r = driver.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
     actions = ActionBuilder(driver)
     actions.pointer_action.move_to_location(round(r["left"] + (x + 0.5) * r["width"] / WIDTH),
                                             round(r["top"] + (y + 0.5) * r["height"] / HEIGHT))
-    actions.pointer_action.click()
+    actions.pointer_action.pointer_down().pause(hold).pointer_up()
     actions.perform()
 
 

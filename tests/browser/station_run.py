@@ -152,6 +152,9 @@ class StationRun:
             p = self.processes.get(name)
             if p is None:
                 continue
+            if p.returncode is not None:
+                ended[name] = p.returncode
+                continue
             if p.poll() is None:
                 p.terminate()
             try:
@@ -166,8 +169,10 @@ class StationRun:
             if hasattr(self, held):
                 what = getattr(self, held)
                 os.close(what) if isinstance(what, int) else what.close()
+                delattr(self, held)
         if self.root:
             shutil.rmtree(self.root, ignore_errors=True)
+            self.root = None
         return ended
 
 
