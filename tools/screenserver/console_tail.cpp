@@ -33,9 +33,13 @@ std::string ConsoleText(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t start = i;
         char32_t cp = Utf8Next(raw, i);
-        // What a browser takes for no character: surrogates, code points past Unicode's last.
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        // What a browser takes for no character: a longer sequence than the code point needs,
+        // surrogates, code points past Unicode's last.
+        const std::size_t length = i - start;
+        const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        if (cp < shortest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
         if ((cp < 0x20 && cp != '\t') || cp == 0x7F) cp = '?';
         AppendUtf8(out, cp);
     }
