@@ -62,8 +62,9 @@ def wait_until(condition, timeout, what):
 class StationRun:
     """bus_peer, ha_peer, the screen server and the station on a new device root."""
 
-    def __init__(self, build, source, fresh=True, network=False):
+    def __init__(self, build, source, fresh=True, network=False, verbose=True):
         self.build = build
+        self.verbose = verbose
         self.source = source
         self.fresh = fresh
         self.network = network
@@ -81,7 +82,7 @@ class StationRun:
             for done in ("usr/app/system.cfg", "usr/app/.__firstboot"):
                 open(self.path(done), "a").close()
         offset, self._port_claim = claim_port_offset()
-        self.env = dict(os.environ, VALLORN_ROOT=self.root, VALLORN_GUI="headless", VALLORN_VERBOSE="1",
+        self.env = dict(os.environ, VALLORN_ROOT=self.root, VALLORN_GUI="headless", VALLORN_VERBOSE="1" if self.verbose else "0",
                         VALLORN_PORT_OFFSET=str(offset))
         self.console_path = self.path("console.log")
         self.console_file = open(self.console_path, "ab", buffering=0)
