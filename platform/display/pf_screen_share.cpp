@@ -65,7 +65,8 @@ void FutexWake(std::uint32_t& word) {
 
 std::uint64_t NowNs() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(
+        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // The share at `path` mapped read-write; nullptr when it is missing (and not to be made), of
@@ -302,6 +303,7 @@ void PF_ScreenWatch::Interrupt() {
 pid_t PF_ScreenWatch::Owner(std::string* program) const {
     Header& h = HeaderOf(mapping_->share);
     const pid_t owner = std::atomic_ref<std::int32_t>(h.owner).load(std::memory_order_acquire);
-    if (program != nullptr) *program = owner == 0 ? std::string() : std::string(h.program, strnlen(h.program, sizeof h.program));
+    if (program != nullptr)
+        *program = owner == 0 ? std::string() : std::string(h.program, strnlen(h.program, sizeof h.program));
     return owner;
 }

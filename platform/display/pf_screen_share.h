@@ -58,7 +58,8 @@ public:
     void AskForFrame();
     // Waits for a frame newer than `after` (a seq) and copies it whole into `pixels` (800 x 480
     // XRGB); false once Interrupt() was called, or when `timeout` (if given) ran out first.
-    bool WaitFrame(std::uint32_t after, PF_SharedFrame& frame, std::span<std::uint32_t, PF_SCREEN_PIXELS> pixels,
+    bool WaitFrame(std::uint32_t after, PF_SharedFrame& frame,
+                   std::span<std::uint32_t, PF_SCREEN_PIXELS> pixels,
                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     // Ends the waits of WaitFrame, now and later.
     void Interrupt();

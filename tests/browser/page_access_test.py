@@ -7,20 +7,16 @@ get a 4xx answer and a log line, and the server goes on.
 Usage: page_access_test.py --build DIR --source DIR
 """
 
-import argparse
 import base64
 import http.server
 import os
 import socket
-import sys
 import threading
 import unittest
 import urllib.parse
 
 from screens import page_state, wait_page
-from station_run import StationRun, start_chromium, stop_chromium
-
-ARGS = None
+from station_run import PageTestCase, parse_test_arguments
 
 
 def exchange(port, request, timeout=10):
@@ -59,27 +55,17 @@ def masked_frame(opcode, payload):
     return head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
 
 
-class OnlyTheRunsOwnPageWithItsTokenIsServed(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.station = StationRun(ARGS.build, ARGS.source, network=True)
-        cls.browser = None
-        try:
-            cls.station.start(station=False)
-            url = urllib.parse.urlsplit(cls.station.url)
-            cls.port = url.port
-            cls.token = urllib.parse.parse_qs(url.query)["token"][0]
-            cls.host = "127.0.0.1:%d" % cls.port
-            cls.browser = start_chromium()
-        except BaseException:
-            cls.tearDownClass()
-            raise
+class OnlyTheRunsOwnPageWithItsTokenIsServed(PageTestCase):
+    NETWORK = True
+    STATION = False
 
     @classmethod
-    def tearDownClass(cls):
-        if cls.browser:
-            stop_chromium(cls.browser)
-        cls.station.stop()
+    def setUpClass(cls):
+        super().setUpClass()
+        url = urllib.parse.urlsplit(cls.station.url)
+        cls.port = url.port
+        cls.token = urllib.parse.parse_qs(url.query)["token"][0]
+        cls.host = "127.0.0.1:%d" % cls.port
 
     def refused(self, request, status, reason):
         mark = len(self.station.console())
@@ -181,8 +167,5 @@ class OnlyTheRunsOwnPageWithItsTokenIsServed(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--source", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    OnlyTheRunsOwnPageWithItsTokenIsServed.ARGS, argv = parse_test_arguments()
+    unittest.main(argv=argv, verbosity=2)

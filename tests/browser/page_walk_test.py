@@ -5,9 +5,7 @@ the station where the next begins.
 Usage: page_walk_test.py --build DIR --source DIR
 """
 
-import argparse
 import os
-import sys
 import time
 import unittest
 
@@ -16,11 +14,10 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from screens import (ABOVE_STATUS_BAR, click_screen, difference, page_console, page_screen, page_state,
-                     station_screen, wait_page, wait_same_screen)
+                     wait_page, wait_same_screen)
 from readme_walk import Readme
-from station_run import START_TIMEOUT, StationRun, start_chromium, stop_chromium
+from station_run import START_TIMEOUT, PageTestCase, parse_test_arguments
 
-ARGS = None
 # The boot screen's word to the desktop once it has closed: the language page shows from then on.
 BOOT_SCREEN_CLOSED = "[desktop] msg=3448 wParam=0 lParam=0"
 # The call logic takes the talk key once the first second of a ring is over.
@@ -41,28 +38,12 @@ CALL_TITLE = (0, 0, 800, 36)
 CALL_SETTINGS = (600, 40, 800, 400)
 
 
-class ThePageDrivesTheStation(unittest.TestCase):
+class ThePageDrivesTheStation(PageTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.readme = Readme(ARGS.source)
-        cls.station = StationRun(ARGS.build, ARGS.source, fresh=True)
-        cls.browser = None
-        try:
-            cls.station.start()
-            cls.browser = start_chromium()
-            cls.browser.get(cls.station.url)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.browser:
-            stop_chromium(cls.browser)
-        ended = cls.station.stop()
-        for name, status in ended.items():
-            if status != 0:
-                print("%s ended with %s" % (name, status), file=sys.stderr)
+        cls.readme = Readme(cls.ARGS.source)
+        super().setUpClass()
+        cls.browser.get(cls.station.url)
 
     def key_button(self, name):
         return self.browser.find_element(By.CSS_SELECTOR, '#keys button[data-key="%s"]' % name)
@@ -195,13 +176,10 @@ class ThePageDrivesTheStation(unittest.TestCase):
         # The peers and the server end cleanly after it, the server telling the page.
         for name, status in self.station.stop().items():
             self.assertEqual(status, 0, name)
-        state = wait_page(self.browser, lambda p: p["state"] == "gone", "the server gone")
+        wait_page(self.browser, lambda p: p["state"] == "gone", "the server gone")
         self.assertIn("the run has ended", self.browser.find_element(By.ID, "state").text)
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--source", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    ThePageDrivesTheStation.ARGS, argv = parse_test_arguments()
+    unittest.main(argv=argv, verbosity=2)

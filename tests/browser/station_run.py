@@ -11,8 +11,9 @@ import signal
 import socket
 import subprocess
 import tempfile
-import time
 import shutil
+import time
+import unittest
 
 # The station's local UDP ports, which VALLORN_PORT_OFFSET moves (as the C++ tests' UsePrivatePorts).
 UNIT_PORTS = (5160, 5161, 5165, 5166, 5168)
@@ -199,3 +200,42 @@ def stop_chromium(driver):
         driver.quit()
     finally:
         shutil.rmtree(driver.vallorn_profile, ignore_errors=True)
+
+
+class PageTestCase(unittest.TestCase):
+    """Tests of one run and one browser, both started before the first test and stopped after
+    the last: the class sets ARGS (--build, --source) and may set NETWORK, FRESH and STATION."""
+
+    ARGS = None
+    NETWORK = False
+    FRESH = True
+    STATION = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.station = StationRun(cls.ARGS.build, cls.ARGS.source, fresh=cls.FRESH, network=cls.NETWORK)
+        cls.browser = None
+        try:
+            cls.station.start(station=cls.STATION)
+            cls.browser = start_chromium()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.browser:
+            stop_chromium(cls.browser)
+        cls.station.stop()
+
+
+def parse_test_arguments():
+    """--build DIR --source DIR, and the rest for unittest."""
+    import argparse
+    import sys
+
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    args, rest = parser.parse_known_args()
+    return args, [sys.argv[0]] + rest

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto third = text.size() / 3;
     const WebVerdict v = JudgeRequest(access, {"GET", text.substr(0, third), text.substr(third, third),
                                                text.substr(2 * third), text.size() % 2 == 0});
-    if (v.route != WebRoute::Refused && text.substr(0, third).find("token=00112233445566778899aabbccddeeff") ==
-                                            std::string_view::npos)
+    if (v.route != WebRoute::Refused &&
+        text.substr(0, third).find("token=00112233445566778899aabbccddeeff") == std::string_view::npos)
         std::abort();  // served without the token
     return 0;
 }

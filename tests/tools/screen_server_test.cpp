@@ -1,6 +1,7 @@
 // The screen server's rules and parts: who may use the page, what a page may send, what it is sent
 // of a new screen, what it says of the run, and the console it shows.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console_tail.h"
 #include "page_input.h"
@@ -22,7 +21,8 @@
 namespace {
 
 const WebAccess kLocal{{"localhost", "127.0.0.1", "[::1]"}, ""};
-const WebAccess kNetwork{{"localhost", "127.0.0.1", "[::1]", "station-host", "192.0.2.7"}, "00112233445566778899aabbccddeeff"};
+const WebAccess kNetwork{{"localhost", "127.0.0.1", "[::1]", "station-host", "192.0.2.7"},
+                         "00112233445566778899aabbccddeeff"};
 
 struct AccessCase {
     const char* what;
@@ -38,41 +38,109 @@ TEST(WebAccess, OnlyTheServersOwnPageAtItsOwnNamesWithTheTokenIsServed) {
     const AccessCase cases[] = {
         {"the page", &kLocal, {"GET", "/", host, std::nullopt, false}, WebRoute::Page, 200},
         {"its socket, from its page", &kLocal, {"GET", "/socket", host, own, true}, WebRoute::Socket, 101},
-        {"its socket, from no page", &kLocal, {"GET", "/socket", host, std::nullopt, true}, WebRoute::Socket, 101},
-        {"a name in another case", &kLocal, {"GET", "/", "LocalHost:8480", "http://LOCALHOST:8480", false}, WebRoute::Page, 200},
+        {"its socket, from no page",
+         &kLocal,
+         {"GET", "/socket", host, std::nullopt, true},
+         WebRoute::Socket,
+         101},
+        {"a name in another case",
+         &kLocal,
+         {"GET", "/", "LocalHost:8480", "http://LOCALHOST:8480", false},
+         WebRoute::Page,
+         200},
         {"a v6 loopback", &kLocal, {"GET", "/", "[::1]:8480", std::nullopt, false}, WebRoute::Page, 200},
-        {"a port the tunnel chose", &kLocal, {"GET", "/", "localhost:9000", "http://localhost:9000", false}, WebRoute::Page, 200},
+        {"a port the tunnel chose",
+         &kLocal,
+         {"GET", "/", "localhost:9000", "http://localhost:9000", false},
+         WebRoute::Page,
+         200},
         {"another method", &kLocal, {"POST", "/", host, std::nullopt, false}, WebRoute::Refused, 405},
-        {"a target that is no path", &kLocal, {"GET", "http://127.0.0.1:8480/", host, std::nullopt, false}, WebRoute::Refused, 400},
+        {"a target that is no path",
+         &kLocal,
+         {"GET", "http://127.0.0.1:8480/", host, std::nullopt, false},
+         WebRoute::Refused,
+         400},
         {"no Host", &kLocal, {"GET", "/", std::nullopt, std::nullopt, false}, WebRoute::Refused, 400},
         {"an empty Host", &kLocal, {"GET", "/", "", std::nullopt, false}, WebRoute::Refused, 400},
-        {"a Host with a bad port", &kLocal, {"GET", "/", "127.0.0.1:80a", std::nullopt, false}, WebRoute::Refused, 400},
-        {"a name pointed here by another site", &kLocal, {"GET", "/", "rebind.example:8480", std::nullopt, false}, WebRoute::Refused, 421},
-        {"the machine's name, served locally", &kLocal, {"GET", "/", "station-host:8480", std::nullopt, false}, WebRoute::Refused, 421},
-        {"another site's page", &kLocal, {"GET", "/socket", host, "http://evil.example", true}, WebRoute::Refused, 403},
-        {"another port's page", &kLocal, {"GET", "/socket", host, "http://127.0.0.1:9999", true}, WebRoute::Refused, 403},
+        {"a Host with a bad port",
+         &kLocal,
+         {"GET", "/", "127.0.0.1:80a", std::nullopt, false},
+         WebRoute::Refused,
+         400},
+        {"a name pointed here by another site",
+         &kLocal,
+         {"GET", "/", "rebind.example:8480", std::nullopt, false},
+         WebRoute::Refused,
+         421},
+        {"the machine's name, served locally",
+         &kLocal,
+         {"GET", "/", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         421},
+        {"another site's page",
+         &kLocal,
+         {"GET", "/socket", host, "http://evil.example", true},
+         WebRoute::Refused,
+         403},
+        {"another port's page",
+         &kLocal,
+         {"GET", "/socket", host, "http://127.0.0.1:9999", true},
+         WebRoute::Refused,
+         403},
         {"a sandboxed page", &kLocal, {"GET", "/socket", host, "null", true}, WebRoute::Refused, 403},
-        {"the socket without an upgrade", &kLocal, {"GET", "/socket", host, std::nullopt, false}, WebRoute::Refused, 426},
+        {"the socket without an upgrade",
+         &kLocal,
+         {"GET", "/socket", host, std::nullopt, false},
+         WebRoute::Refused,
+         426},
         {"another path", &kLocal, {"GET", "/index.html", host, std::nullopt, false}, WebRoute::Refused, 404},
-        {"the network: the page with the token", &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeeff", "station-host:8480", std::nullopt, false}, WebRoute::Page, 200},
-        {"the network: its socket with the token", &kNetwork,
-         {"GET", "/socket?a=1&token=00112233445566778899aabbccddeeff", "192.0.2.7:8480", "http://192.0.2.7:8480", true},
-         WebRoute::Socket, 101},
-        {"the network: no token", &kNetwork, {"GET", "/", "station-host:8480", std::nullopt, false}, WebRoute::Refused, 403},
-        {"the network: no token on the socket", &kNetwork, {"GET", "/socket", "station-host:8480", std::nullopt, true},
-         WebRoute::Refused, 403},
-        {"the network: a token one digit off", &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeef0", "station-host:8480", std::nullopt, false}, WebRoute::Refused, 403},
-        {"the network: the token's start", &kNetwork, {"GET", "/?token=0011", "station-host:8480", std::nullopt, false},
-         WebRoute::Refused, 403},
-        {"the network: the token and more", &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeeff00", "station-host:8480", std::nullopt, false}, WebRoute::Refused, 403},
-        {"the network: an empty token", &kNetwork, {"GET", "/?token=", "station-host:8480", std::nullopt, false},
-         WebRoute::Refused, 403},
-        {"the network: another site's page with the token", &kNetwork,
-         {"GET", "/socket?token=00112233445566778899aabbccddeeff", "station-host:8480", "http://evil.example", true},
-         WebRoute::Refused, 403},
+        {"the network: the page with the token",
+         &kNetwork,
+         {"GET", "/?token=00112233445566778899aabbccddeeff", "station-host:8480", std::nullopt, false},
+         WebRoute::Page,
+         200},
+        {"the network: its socket with the token",
+         &kNetwork,
+         {"GET", "/socket?a=1&token=00112233445566778899aabbccddeeff", "192.0.2.7:8480",
+          "http://192.0.2.7:8480", true},
+         WebRoute::Socket,
+         101},
+        {"the network: no token",
+         &kNetwork,
+         {"GET", "/", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         403},
+        {"the network: no token on the socket",
+         &kNetwork,
+         {"GET", "/socket", "station-host:8480", std::nullopt, true},
+         WebRoute::Refused,
+         403},
+        {"the network: a token one digit off",
+         &kNetwork,
+         {"GET", "/?token=00112233445566778899aabbccddeef0", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         403},
+        {"the network: the token's start",
+         &kNetwork,
+         {"GET", "/?token=0011", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         403},
+        {"the network: the token and more",
+         &kNetwork,
+         {"GET", "/?token=00112233445566778899aabbccddeeff00", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         403},
+        {"the network: an empty token",
+         &kNetwork,
+         {"GET", "/?token=", "station-host:8480", std::nullopt, false},
+         WebRoute::Refused,
+         403},
+        {"the network: another site's page with the token",
+         &kNetwork,
+         {"GET", "/socket?token=00112233445566778899aabbccddeeff", "station-host:8480", "http://evil.example",
+          true},
+         WebRoute::Refused,
+         403},
     };
     for (const auto& c : cases) {
         const WebVerdict v = JudgeRequest(*c.access, c.request);
@@ -88,7 +156,8 @@ TEST(WebAccess, TokensAreNewEachTimeAndHexadecimal) {
     const std::string a = NewWebToken(), b = NewWebToken();
     EXPECT_EQ(a.size(), 32u);
     EXPECT_NE(a, b);
-    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }));
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(),
+                            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }));
     const auto local = WebHostNames(false);
     EXPECT_EQ(local, (std::vector<std::string>{"localhost", "127.0.0.1", "[::1]"}));
     const auto network = WebHostNames(true);
@@ -132,7 +201,8 @@ TEST(PageInput, WhatAPageSendsIsReadOrRefusedWithTheReason) {
         const PageInput input = ParsePageInput(c.message);
         std::string got;
         if (const auto* p = std::get_if<PagePen>(&input))
-            got = "pen " + std::to_string(static_cast<int>(p->pen)) + " " + std::to_string(p->x) + " " + std::to_string(p->y);
+            got = "pen " + std::to_string(static_cast<int>(p->pen)) + " " + std::to_string(p->x) + " " +
+                  std::to_string(p->y);
         else if (const auto* k = std::get_if<PageKey>(&input))
             got = "key " + std::to_string(k->key.code) + " " + (k->pressed ? "1" : "0");
         else if (const auto* t = std::get_if<PageTyped>(&input))
@@ -143,7 +213,8 @@ TEST(PageInput, WhatAPageSendsIsReadOrRefusedWithTheReason) {
             got = std::get<PageRefused>(input).reason.empty() ? "refused without a reason" : "refused";
         EXPECT_EQ(got, c.want) << c.message;
     }
-    EXPECT_TRUE(std::holds_alternative<PageRefused>(ParsePageInput("type " + std::string(PAGE_MESSAGE_MAX, 'x'))));
+    EXPECT_TRUE(
+        std::holds_alternative<PageRefused>(ParsePageInput("type " + std::string(PAGE_MESSAGE_MAX, 'x'))));
 }
 
 ScreenPixels Screen(const std::vector<std::uint32_t>& pixels) {
@@ -165,11 +236,15 @@ TEST(ScreenDelta, TheChangedRectangleIsTheBoundsOfTheChangedPixels) {
         int left = PF_SCREEN_WIDTH, top = PF_SCREEN_HEIGHT, right = 0, bottom = 0;
         const int changes = 1 + static_cast<int>(random() % 5);
         for (int k = 0; k < changes; ++k) {
-            const int x = static_cast<int>(random() % PF_SCREEN_WIDTH), y = static_cast<int>(random() % PF_SCREEN_HEIGHT);
+            const int x = static_cast<int>(random() % PF_SCREEN_WIDTH),
+                      y = static_cast<int>(random() % PF_SCREEN_HEIGHT);
             after[static_cast<std::size_t>(y) * PF_SCREEN_WIDTH + x] ^= 1u << (random() % 24);
-            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1),
+            bottom = std::max(bottom, y + 1);
         }
-        EXPECT_EQ(ChangedRect(Screen(before), Screen(after)), (ScreenRect{left, top, right - left, bottom - top})) << round;
+        EXPECT_EQ(ChangedRect(Screen(before), Screen(after)),
+                  (ScreenRect{left, top, right - left, bottom - top}))
+            << round;
     }
     EXPECT_EQ(UnionRect({}, {5, 6, 7, 8}), (ScreenRect{5, 6, 7, 8}));
     EXPECT_EQ(UnionRect({0, 0, 10, 10}, {790, 470, 10, 10}), kWholeScreen);
@@ -191,8 +266,10 @@ std::vector<std::uint32_t> DecodePng(const std::string& png, int* width, int* he
 
 TEST(ScreenDelta, AFrameMessageCarriesTheRectanglesPixels) {
     std::vector<std::uint32_t> screen(PF_SCREEN_PIXELS);
-    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    for (const ScreenRect rect : {kWholeScreen, ScreenRect{0, 0, 1, 1}, ScreenRect{799, 479, 1, 1}, ScreenRect{123, 45, 67, 89}}) {
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    for (const ScreenRect rect :
+         {kWholeScreen, ScreenRect{0, 0, 1, 1}, ScreenRect{799, 479, 1, 1}, ScreenRect{123, 45, 67, 89}}) {
         const std::string m = EncodeScreenDelta(Screen(screen), rect, 0x01020304);
         ASSERT_GT(m.size(), SCREEN_DELTA_HEADER);
         const auto le = [&](std::size_t at, int bytes) {
@@ -242,7 +319,7 @@ TEST(RunState, ThePageSaysWhatTheRunDoes) {
     RunState state;
     for (const auto& s : steps) {
         const std::string event = s.event;
-        const bool changed = event == "draws" ? state.Drawing(s.owner, s.text)
+        const bool changed = event == "draws"  ? state.Drawing(s.owner, s.text)
                              : event == "ends" ? state.Ended(s.owner)
                                                : state.ConsoleLine(s.text);
         EXPECT_EQ(state.phase(), s.want) << s.event << " " << s.owner << " " << s.text;

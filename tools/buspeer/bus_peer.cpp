@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
     // Read and written here too, so that it never reaches its end while its writers come and go.
     const int commandFd = commands.empty() ? -1 : open(commands.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (!commands.empty() && commandFd < 0) {
-        std::fprintf(stderr, "bus_peer: cannot read commands from %s: %s\n", commands.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "bus_peer: cannot read commands from %s: %s\n", commands.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     int master = -1, slave = -1;

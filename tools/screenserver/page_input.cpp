@@ -14,7 +14,8 @@ namespace {
 std::optional<long long> Number(std::string_view word, long long low, long long high) {
     long long value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || value < low || value > high) return std::nullopt;
+    if (error != std::errc() || end != word.data() + word.size() || value < low || value > high)
+        return std::nullopt;
     return value;
 }
 
@@ -29,7 +30,8 @@ PageInput Key(const std::vector<std::string_view>& words) {
     if (words.size() != 3 || (words[2] != "1" && words[2] != "0"))
         return PageRefused{"a key message is \"key NAME 1\" or \"key NAME 0\""};
     const auto keys = PF_StationKeys();
-    const auto key = std::find_if(keys.begin(), keys.end(), [&](const PF_StationKey& k) { return k.name == words[1]; });
+    const auto key =
+        std::find_if(keys.begin(), keys.end(), [&](const PF_StationKey& k) { return k.name == words[1]; });
     if (key == keys.end()) return PageRefused{"no key " + PeerEcho(words[1])};
     return PageKey{*key, words[2] == "1"};
 }
@@ -38,7 +40,8 @@ PageInput Key(const std::vector<std::string_view>& words) {
 
 PageInput ParsePageInput(std::string_view message) {
     if (message.size() > PAGE_MESSAGE_MAX) return PageRefused{"a message longer than a typed line"};
-    if (message.find_first_of("\r\n") != std::string_view::npos) return PageRefused{"a message of more than one line"};
+    if (message.find_first_of("\r\n") != std::string_view::npos)
+        return PageRefused{"a message of more than one line"};
     const std::vector<std::string_view> words = PeerWords(message);
     if (words.empty()) return PageRefused{"an empty message"};
     const std::string_view verb = words[0];
@@ -53,6 +56,7 @@ PageInput ParsePageInput(std::string_view message) {
         return PageTyped{std::string(line)};
     }
     if (verb == "shown" && words.size() == 2)
-        if (const auto seq = Number(words[1], 0, UINT32_MAX)) return PageShown{static_cast<std::uint32_t>(*seq)};
+        if (const auto seq = Number(words[1], 0, UINT32_MAX))
+            return PageShown{static_cast<std::uint32_t>(*seq)};
     return PageRefused{"an unknown message " + PeerEcho(message)};
 }

@@ -21,7 +21,9 @@ void PutLe(std::string& out, std::uint32_t value, int bytes) {
 }  // namespace
 
 ScreenRect ChangedRect(ScreenPixels before, ScreenPixels after) {
-    const auto row = [&](ScreenPixels s, int y) { return s.data() + static_cast<std::size_t>(y) * PF_SCREEN_WIDTH; };
+    const auto row = [&](ScreenPixels s, int y) {
+        return s.data() + static_cast<std::size_t>(y) * PF_SCREEN_WIDTH;
+    };
     int top = 0;
     while (top < PF_SCREEN_HEIGHT && !RowDiffers(row(before, top), row(after, top))) ++top;
     if (top == PF_SCREEN_HEIGHT) return {};

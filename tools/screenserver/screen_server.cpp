@@ -9,8 +9,7 @@
 // them; typed lines go to the bus peer's command FIFO, whose answers, like every line of the run,
 // come back through the console file the run copies its terminal into.
 //
-// Usage: screen_server [--port N] [--network] [--console FILE] [--commands FIFO]
-//                      [--address-file FILE] [--origin-page FILE]
+// Usage: screen_server [--port N] [--network] [--console FILE] [--commands FIFO] [--address-file FILE]
 //   --port N          the port (default 8480; 0: one the system picks)
 //   --network         serve other machines too: every request must then carry the printed token
 //   --console FILE    the file the run's terminal output is copied into (tee -a)
@@ -21,7 +20,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// clang-format off
 #include <utility>  // before Boost: its headers of this version use std::exchange unincluded
+// clang-format on
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -62,8 +63,8 @@ namespace {
 
 constexpr int kDefaultPort = 8480;
 constexpr std::size_t kMaxPages = 8;
-constexpr std::size_t kConsoleBacklog = 2000;   // lines a page opened later is sent
-constexpr std::size_t kRememberedFrames = 64;    // per page, for the latency of frames shown
+constexpr std::size_t kConsoleBacklog = 2000;  // lines a page opened later is sent
+constexpr std::size_t kRememberedFrames = 64;  // per page, for the latency of frames shown
 constexpr auto kRequestTime = std::chrono::seconds(10);
 constexpr auto kClosingTime = std::chrono::seconds(2);
 constexpr std::size_t kHeaderLimit = 8192;
@@ -74,9 +75,9 @@ void Say(const std::string& line) {
 }
 
 std::uint64_t SteadyNs() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 struct Options {
@@ -130,7 +131,8 @@ private:
 
 class ScreenServer {
 public:
-    ScreenServer(net::io_context& io, Options options, WebAccess access, std::unique_ptr<PF_ScreenWatch> watch)
+    ScreenServer(net::io_context& io, Options options, WebAccess access,
+                 std::unique_ptr<PF_ScreenWatch> watch)
         : io_(io),
           options_(std::move(options)),
           access_(std::move(access)),
@@ -203,7 +205,8 @@ public:
             it = heldKeys_.erase(it);
         }
         if (pages_.empty()) watch_->SetLooking(false);
-        Say("page " + std::to_string(id) + " closed (" + why + "; " + std::to_string(pages_.size()) + " open)");
+        Say("page " + std::to_string(id) + " closed (" + why + "; " + std::to_string(pages_.size()) +
+            " open)");
         if (stopping_ && pages_.empty()) io_.stop();
     }
 
@@ -215,7 +218,8 @@ public:
     std::shared_ptr<const std::string> Encoded(const ScreenRect& rect, std::uint32_t* seq) {
         *seq = screenSeq_;
         if (!encoded_ || encodedSeq_ != screenSeq_ || !(encodedRect_ == rect)) {
-            encoded_ = std::make_shared<const std::string>(EncodeScreenDelta(ScreenPixels(*screen_), rect, screenSeq_));
+            encoded_ = std::make_shared<const std::string>(
+                EncodeScreenDelta(ScreenPixels(*screen_), rect, screenSeq_));
             encodedSeq_ = screenSeq_;
             encodedRect_ = rect;
         }
@@ -230,9 +234,11 @@ private:
     void Do(Page& page, const PagePen& p) {
         const POINT at{p.x, p.y};
         if (p.pen == PagePen::Pen::Down) {
-            if (penPage_ != 0 && penPage_ != page.id()) return page.QueueNote("another page is touching the screen");
+            if (penPage_ != 0 && penPage_ != page.id())
+                return page.QueueNote("another page is touching the screen");
             if (PF_InputFifoUnread(PF_TOUCH_DEVICE))
-                return page.QueueNote("touch not made: the station is not up yet (nothing reads its touch panel)");
+                return page.QueueNote(
+                    "touch not made: the station is not up yet (nothing reads its touch panel)");
             penPage_ = page.id();
             panel_.emplace(PF_Path("/usr/app/ts_param"));  // the calibration the root holds now
             penDown_ = at;
@@ -244,10 +250,13 @@ private:
         if (p.pen == PagePen::Pen::Move) return WriteTouch(panel_->Move(at));
         WriteTouch(gui::TouchPanel::Up());
         penPage_ = 0;
-        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - penSince_);
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - penSince_);
         const std::string where = std::to_string(penDown_.x) + " " + std::to_string(penDown_.y);
         Say("page " + std::to_string(page.id()) + " touched " + where +
-            (at.x == penDown_.x && at.y == penDown_.y ? "" : ", lifted at " + std::to_string(at.x) + " " + std::to_string(at.y)) +
+            (at.x == penDown_.x && at.y == penDown_.y
+                 ? ""
+                 : ", lifted at " + std::to_string(at.x) + " " + std::to_string(at.y)) +
             " (" + std::to_string(held.count()) + " ms)");
     }
 
@@ -256,7 +265,8 @@ private:
         if (k.pressed) {
             if (held != heldKeys_.end()) return;  // held already, here or on another page
             if (PF_InputFifoUnread(PF_KEY_DEVICE))
-                return page.QueueNote(std::string("key ") + k.key.name + " not made: the station is not up yet");
+                return page.QueueNote(std::string("key ") + k.key.name +
+                                      " not made: the station is not up yet");
             heldKeys_[k.key.code] = page.id();
             WriteKey(k.key.code, true);
             return;
@@ -287,12 +297,14 @@ private:
 
     void WriteTouch(const PF_InputRecords& records) {
         const int fd = PF_OpenInputFifo(PF_TOUCH_DEVICE);
-        if (!PF_WriteInputRecords(fd, records)) Say("a touch was not written: no touch device, or it is full");
+        if (!PF_WriteInputRecords(fd, records))
+            Say("a touch was not written: no touch device, or it is full");
         if (fd >= 0) close(fd);
     }
     void WriteKey(std::uint16_t code, bool pressed) {
         const int fd = PF_OpenInputFifo(PF_KEY_DEVICE);
-        if (!PF_WriteInputReport(fd, {{EV_KEY, code, pressed ? 1 : 0}})) Say("a key was not written: no key device");
+        if (!PF_WriteInputReport(fd, {{EV_KEY, code, pressed ? 1 : 0}}))
+            Say("a key was not written: no key device");
         if (fd >= 0) close(fd);
     }
 
@@ -342,10 +354,12 @@ private:
             return;
         }
         ownerEnd_.assign(fd);
-        ownerEnd_.async_wait(net::posix::stream_descriptor::wait_read, [this, owner](const beast::error_code& error) {
-            if (error) return;
-            if (state_.Ended(owner)) Broadcast([&](Page& p) { p.QueueState(state_.Message()); });
-        });
+        ownerEnd_.async_wait(net::posix::stream_descriptor::wait_read,
+                             [this, owner](const beast::error_code& error) {
+                                 if (error) return;
+                                 if (state_.Ended(owner))
+                                     Broadcast([&](Page& p) { p.QueueState(state_.Message()); });
+                             });
     }
 
     void WatchConsole() {
@@ -451,8 +465,9 @@ public:
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(0);
         stream_.expires_after(kRequestTime);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](const beast::error_code& e, std::size_t) { self->Read(e); });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](const beast::error_code& e, std::size_t) { self->Read(e); });
     }
 
 private:
@@ -461,7 +476,9 @@ private:
         // A browser opens connections ahead and may leave them unused: only a request begun is late.
         if (error == beast::error::timeout && buffer_.size() == 0) return;
         if (error == beast::error::timeout) return Refuse(408, "no whole request in time");
-        if (error) return Refuse(error == http::error::header_limit ? 431 : 400, "a bad request: " + error.message());
+        if (error)
+            return Refuse(error == http::error::header_limit ? 431 : 400,
+                          "a bad request: " + error.message());
         auto& request = parser_->get();
         const auto header = [&](http::field f) -> std::optional<std::string_view> {
             const auto it = request.find(f);
@@ -470,9 +487,9 @@ private:
         };
         const std::string method(request.method_string());
         const std::string target(request.target());
-        const WebVerdict verdict = JudgeRequest(
-            server_.access_, {method, target, header(http::field::host), header(http::field::origin),
-                              websocket::is_upgrade(request)});
+        const WebVerdict verdict =
+            JudgeRequest(server_.access_, {method, target, header(http::field::host),
+                                           header(http::field::origin), websocket::is_upgrade(request)});
         // The log names the path, not the query: a token is not to be printed.
         what_ = method.substr(0, 16) + " " + target.substr(0, target.find('?')).substr(0, 64);
         switch (verdict.route) {
@@ -495,10 +512,12 @@ private:
     }
 
     void Refuse(int status, const std::string& reason) {
-        server_.Log("refused " + (what_.empty() ? std::string("a request") : what_) + " from " + from_ + ": " +
-                    std::to_string(status) + " " + reason);
+        server_.Log("refused " + (what_.empty() ? std::string("a request") : what_) + " from " + from_ +
+                    ": " + std::to_string(status) + " " + reason);
         Answer(static_cast<http::status>(status), "text/plain; charset=utf-8",
-               std::to_string(status) + " " + std::string(http::obsolete_reason(static_cast<http::status>(status))) + ": " + reason + "\n");
+               std::to_string(status) + " " +
+                   std::string(http::obsolete_reason(static_cast<http::status>(status))) + ": " + reason +
+                   "\n");
     }
 
     void Answer(http::status status, const char* type, std::string body) {
@@ -510,7 +529,8 @@ private:
         // site's frame, and names no address (its token) to the sites it links to.
         response->set("Content-Security-Policy",
                       "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                      "img-src data: blob:; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+                      "img-src data: blob:; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
+                      "form-action 'none'");
         response->set(http::field::x_frame_options, "DENY");
         response->set("X-Content-Type-Options", "nosniff");
         response->set("Referrer-Policy", "no-referrer");
@@ -557,7 +577,8 @@ void Page::Start(http::request<http::string_body> request) {
 
 void Page::Read() {
     ws_.async_read(in_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
-        if (error) return self->Gone(error == websocket::error::closed ? "the page closed it" : error.message());
+        if (error)
+            return self->Gone(error == websocket::error::closed ? "the page closed it" : error.message());
         if (!self->ws_.got_text()) {
             self->server_.Log("page " + std::to_string(self->id_) + " sent a binary message: closed");
             return self->Close("a page sends text only");
@@ -614,7 +635,8 @@ void Page::Close(const std::string& why) {
 void Page::Shown(std::uint32_t seq) {
     for (const auto& [sentSeq, paintNs] : sent_)
         if (sentSeq == seq && paintNs != 0)
-            return QueueText("frame " + std::to_string(seq) + " " + std::to_string((SteadyNs() - paintNs) / 1000));
+            return QueueText("frame " + std::to_string(seq) + " " +
+                             std::to_string((SteadyNs() - paintNs) / 1000));
 }
 
 void Page::Pump() {
@@ -627,7 +649,8 @@ void Page::Pump() {
     } else if (!console_.empty() || consoleLeftOut_ != 0) {
         message = "console";
         if (consoleLeftOut_ != 0)
-            message += "\n(" + std::to_string(consoleLeftOut_) + " lines left out: this page read them too slowly)";
+            message +=
+                "\n(" + std::to_string(consoleLeftOut_) + " lines left out: this page read them too slowly)";
         consoleLeftOut_ = 0;
         for (const std::string& line : console_) message += "\n" + line;
         console_.clear();
@@ -656,9 +679,8 @@ void Page::Pump() {
     if (!binary) out_ = std::make_shared<const std::string>(std::move(message));
     writing_ = true;
     ws_.binary(binary);
-    ws_.async_write(net::buffer(*out_), [self = shared_from_this()](const beast::error_code& error, std::size_t) {
-        self->Written(error);
-    });
+    ws_.async_write(net::buffer(*out_), [self = shared_from_this()](const beast::error_code& error,
+                                                                    std::size_t) { self->Written(error); });
 }
 
 void Page::Written(const beast::error_code& error) {
@@ -678,7 +700,8 @@ int main(int argc, char** argv) {
         if (a == "--port" && value) {
             const std::string_view port = argv[++i];
             const auto [end, bad] = std::from_chars(port.data(), port.data() + port.size(), options.port);
-            if (bad != std::errc() || end != port.data() + port.size() || options.port < 0 || options.port > 65535) {
+            if (bad != std::errc() || end != port.data() + port.size() || options.port < 0 ||
+                options.port > 65535) {
                 std::fprintf(stderr, "screen_server: --port takes 0 to 65535, not %s\n", argv[i]);
                 return 2;
             }
@@ -719,7 +742,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "screen_server: %s\n", refused->c_str());
         return 1;
     }
-    const std::string host = options.network ? access.names.size() > 3 ? access.names[3] : "localhost" : "127.0.0.1";
+    const std::string host =
+        options.network ? access.names.size() > 3 ? access.names[3] : "localhost" : "127.0.0.1";
     const std::string url = "http://" + host + ":" + std::to_string(server.port()) + "/" +
                             (access.token.empty() ? "" : "?token=" + access.token);
     if (!options.addressFile.empty() && !PF_WriteFileAtomic(options.addressFile, url + "\n", 0600)) {

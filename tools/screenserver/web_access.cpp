@@ -35,7 +35,8 @@ std::optional<std::string> HostName(std::string_view host) {
     }
     if (!port.empty()) {
         port.remove_prefix(1);
-        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit)) return std::nullopt;
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit))
+            return std::nullopt;
     }
     if (name.empty()) return std::nullopt;
     return Lower(name);
@@ -58,7 +59,8 @@ std::optional<std::string_view> QueryValue(std::string_view query, std::string_v
 bool SameToken(std::string_view given, std::string_view token) {
     unsigned differ = given.size() == token.size() ? 0 : 1;
     for (std::size_t i = 0; i < token.size(); ++i)
-        differ |= static_cast<unsigned char>(token[i]) ^ static_cast<unsigned char>(i < given.size() ? given[i] : 0);
+        differ |= static_cast<unsigned char>(token[i]) ^
+                  static_cast<unsigned char>(i < given.size() ? given[i] : 0);
     return differ == 0;
 }
 
@@ -69,7 +71,8 @@ WebVerdict Refuse(int status, std::string reason) {
 }  // namespace
 
 WebVerdict JudgeRequest(const WebAccess& access, const WebRequest& r) {
-    if (r.method != "GET") return Refuse(405, "method " + std::string(r.method).substr(0, 16) + " is not served");
+    if (r.method != "GET")
+        return Refuse(405, "method " + std::string(r.method).substr(0, 16) + " is not served");
     if (!r.target.starts_with('/')) return Refuse(400, "the target is no path");
     const auto question = r.target.find('?');
     const std::string_view path = r.target.substr(0, question);
@@ -81,7 +84,8 @@ WebVerdict JudgeRequest(const WebAccess& access, const WebRequest& r) {
         return Refuse(421, "Host " + name->substr(0, 64) + " is not one of this server's names");
     // The page's own requests come from http://<the Host it was loaded from>.
     if (r.origin && Lower(*r.origin) != "http://" + Lower(*r.host))
-        return Refuse(403, "a request from another site's page (Origin " + std::string(r.origin->substr(0, 64)) + ")");
+        return Refuse(
+            403, "a request from another site's page (Origin " + std::string(r.origin->substr(0, 64)) + ")");
     if (!access.token.empty()) {
         const auto token = QueryValue(query, "token");
         if (!token) return Refuse(403, "no token");
@@ -111,7 +115,8 @@ std::vector<std::string> WebHostNames(bool network) {
     std::vector<std::string> names{"localhost", "127.0.0.1", "[::1]"};
     if (!network) return names;
     const auto add = [&names](const std::string& name) {
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     };
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) add(Lower(host));
@@ -121,10 +126,12 @@ std::vector<std::string> WebHostNames(bool network) {
             if (a->ifa_addr == nullptr) continue;
             char text[INET6_ADDRSTRLEN] = {};
             if (a->ifa_addr->sa_family == AF_INET &&
-                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text))
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text,
+                          sizeof text))
                 add(text);
             if (a->ifa_addr->sa_family == AF_INET6 &&
-                inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr, text, sizeof text))
+                inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr, text,
+                          sizeof text))
                 add("[" + Lower(text) + "]");
         }
         freeifaddrs(list);

@@ -1,5 +1,6 @@
 // The composed screen handed to a watcher beside the drawing program: every change of the planes,
 // and only changes, once someone looks.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <functional>
 #include <mutex>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pf_display.h"
 #include "pf_screen_share.h"
@@ -54,9 +53,9 @@ protected:
 };
 
 std::uint64_t SteadyNs() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 // Every way the planes change, each by its own writer: each one reaches the watcher as the
@@ -85,7 +84,8 @@ TEST_F(ScreenShare, EveryWriterOfThePlanesReachesTheWatcherAsTheComposedScreen) 
              std::fill_n(PF_AttrPlane().begin(), PF_ATTR_LINE_BYTES * 200, std::uint8_t{0});
              PF_AttrPlaneChanged();
          }},
-        {"the video alone", [] {
+        {"the video alone",
+         [] {
              const std::lock_guard lock(PF_DisplayMutex());
              std::fill(PF_VideoPlane().begin(), PF_VideoPlane().end(), 0x0000C0u);
          }},
@@ -119,9 +119,7 @@ TEST_F(ScreenShare, NothingIsPublishedWithoutAChangeOrSomeoneLooking) {
     ASSERT_TRUE(NextFrame(0));
     const std::uint32_t shown = frame_.seq;
     EXPECT_FALSE(NextFrame(shown, 300ms)) << "published while the screen stood still";
-    {
-        const std::lock_guard reading(PF_DisplayMutex().ForReading());
-    }
+    { const std::lock_guard reading(PF_DisplayMutex().ForReading()); }
     EXPECT_FALSE(NextFrame(shown, 300ms)) << "a reader of the planes published";
 
     watch_->AskForFrame();
