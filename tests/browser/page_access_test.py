@@ -10,7 +10,10 @@ Usage: page_access_test.py --build DIR --source DIR
 import base64
 import http.server
 import os
+import shutil
 import socket
+import subprocess
+import tempfile
 import threading
 import unittest
 import urllib.parse
@@ -164,6 +167,24 @@ class OnlyTheRunsOwnPageWithItsTokenIsServed(PageTestCase):
                     self.station.wait_console("closed", since=mark)
         self.assertEqual(status_of(exchange(self.port, ("GET /?token=%s HTTP/1.1\r\nHost: %s\r\n\r\n"
                                                         % (self.token, self.host)).encode())), 200)
+
+
+class APortTakenIsSaid(unittest.TestCase):
+    def test_the_server_ends_at_once_naming_the_port(self):
+        root = tempfile.mkdtemp(prefix="vallorn-port-")
+        try:
+            os.mkdir(os.path.join(root, "sim"))
+            with socket.socket() as holder:
+                holder.bind(("127.0.0.1", 0))
+                holder.listen()
+                port = holder.getsockname()[1]
+                server = os.path.join(OnlyTheRunsOwnPageWithItsTokenIsServed.ARGS.build, "devtools", "screen_server")
+                ended = subprocess.run([server, "--port", str(port)], env=dict(os.environ, VALLORN_ROOT=root),
+                                       capture_output=True, text=True, timeout=30)
+            self.assertEqual(ended.returncode, 1, ended.stderr)
+            self.assertIn("screen_server: port %d is taken by another program" % port, ended.stderr)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
