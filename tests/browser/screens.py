@@ -9,6 +9,8 @@ from PIL import Image, ImageChops
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 
+from station_run import scaled
+
 WIDTH, HEIGHT = 800, 480
 # Above the status bar, whose clock may turn a minute between two pictures.
 ABOVE_STATUS_BAR = (0, 0, WIDTH, 420)
@@ -42,7 +44,7 @@ def wait_same_screen(driver, run, box=None, timeout=30, settle=None):
     """Waits until the page shows what the station's screenshot shows (within `box`) and, when
     `settle` is given, that screen is not the one `settle` holds; returns it. Raises with the
     last difference when it never does."""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         station = station_screen(run)
         shown = page_screen(driver)
@@ -73,7 +75,7 @@ def page_state(driver):
 
 def wait_page(driver, condition, what, timeout=30, read="return window.stationPage"):
     """Waits until what the script `read` returns of the page meets `condition`; returns it."""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         state = driver.execute_script(read)
         if state and condition(state):

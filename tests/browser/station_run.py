@@ -49,8 +49,26 @@ def _udp_free(port):
             return False
 
 
+# The sanitizers' builds run the station several times slower: every bound on a wait grows by
+# this factor there (as the C++ tests' WaitBound), set from the build's cache by StationRun.
+wait_scale = 1
+
+
+def scaled(timeout):
+    return timeout * wait_scale
+
+
+def build_wait_scale(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            cache = f.read()
+    except OSError:
+        return 1
+    return 3 if "VALLORN_TSAN:BOOL=ON" in cache else 2 if "VALLORN_SANITIZE:BOOL=ON" in cache else 1
+
+
 def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         value = condition()
         if value:
@@ -71,6 +89,8 @@ class StationRun:
         self.network = network
         self.processes = {}
         self.root = None
+        global wait_scale
+        wait_scale = build_wait_scale(build)
 
     def path(self, relative):
         return os.path.join(self.root, relative.lstrip("/"))

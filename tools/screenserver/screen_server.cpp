@@ -69,8 +69,10 @@ constexpr auto kRequestTime = std::chrono::seconds(10);
 constexpr auto kClosingTime = std::chrono::seconds(2);
 constexpr std::size_t kHeaderLimit = 8192;
 
+// A line of the run's console. What it quotes of a request or a page is shown as text, never as
+// the terminal's control sequences.
 void Say(const std::string& line) {
-    std::printf("web: %s\n", line.c_str());
+    std::printf("web: %s\n", ConsoleText(line).c_str());
     std::fflush(stdout);
 }
 
