@@ -178,8 +178,9 @@ PF_PlanesMutex& PF_DisplayMutex() {
 }
 
 void PF_PlanesMutex::unlock() {
+    const bool changed = changed_;
     mutex_.unlock();
-    PF_NoteScreenChange();
+    if (changed) PF_NoteScreenChange();
 }
 
 int PF_AttrLevel(int x, int y) {

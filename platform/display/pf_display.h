@@ -31,14 +31,21 @@ std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane();
 // inside its own locks: never call into the GUI while holding it.
 class PF_PlanesMutex {
 public:
-    void lock() { mutex_.lock(); }
-    bool try_lock() { return mutex_.try_lock(); }
+    void lock() {
+        mutex_.lock();
+        changed_ = true;
+    }
+    bool try_lock() { return mutex_.try_lock() && (changed_ = true); }
     void unlock();
+    // Called by a writer that took the lock itself and found every pixel it wrote as it was (a
+    // page drawn again the same): this release tells no one.
+    void NothingChanged() { changed_ = false; }
     // The same lock for a reader, which changes nothing: its release tells no one.
     std::mutex& ForReading() { return mutex_; }
 
 private:
     std::mutex mutex_;
+    bool changed_ = true;  // while held
 };
 PF_PlanesMutex& PF_DisplayMutex();
 
