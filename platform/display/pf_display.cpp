@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pf_atomic_file.h"
+#include "pf_screen_share.h"
 
 namespace {
 // Levels above 7 count as opaque.
@@ -47,7 +48,7 @@ struct Run {
 // One object of static storage, whose planes start zeroed without being written: the pages of a
 // plane nothing has drawn into yet (the video plane, until a call) take no memory and no time.
 struct Planes {
-    std::mutex guard;
+    PF_PlanesMutex guard;
     std::array<std::uint32_t, PF_SCREEN_PIXELS> video;
     std::array<std::uint32_t, PF_SCREEN_PIXELS> gui;
     std::array<std::uint8_t, PF_ATTR_BYTES> attr;
@@ -172,8 +173,14 @@ std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_GuiPlane() {
 std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane() {
     return planes().attr;
 }
-std::mutex& PF_DisplayMutex() {
+PF_PlanesMutex& PF_DisplayMutex() {
     return planes().guard;
+}
+
+void PF_PlanesMutex::unlock() {
+    const bool changed = changed_;
+    mutex_.unlock();
+    if (changed) PF_NoteScreenChange();
 }
 
 int PF_AttrLevel(int x, int y) {
@@ -216,7 +223,7 @@ void DrawPointer(const Planes& p, std::span<std::uint32_t, PF_SCREEN_PIXELS> out
 
 void PF_ComposeScreen(std::span<std::uint32_t, PF_SCREEN_PIXELS> out) {
     auto& p = planes();
-    std::lock_guard lock(p.guard);
+    std::lock_guard lock(p.guard.ForReading());
     if (!p.lit) {
         std::fill(out.begin(), out.end(), 0u);
         return;

@@ -25,10 +25,29 @@ std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_VideoPlane();
 std::span<std::uint32_t, PF_SCREEN_PIXELS> PF_GuiPlane();
 std::span<std::uint8_t, PF_ATTR_BYTES> PF_AttrPlane();
 
-// Taken by every writer around a change, those that write a plane through its device's
-// mapping too, and by the composition, so that a picture never shows a change half made. The
-// GUI layer takes it inside its own locks: never call into the GUI while holding it.
-std::mutex& PF_DisplayMutex();
+// The planes' lock. Taken by every writer around a change, those that write a plane through its
+// device's mapping too, so that a picture never shows a change half made; its release tells the
+// screen's watchers (pf_screen_share.h) that the screen may have changed. The GUI layer takes it
+// inside its own locks: never call into the GUI while holding it.
+class PF_PlanesMutex {
+public:
+    void lock() {
+        mutex_.lock();
+        changed_ = true;
+    }
+    bool try_lock() { return mutex_.try_lock() && (changed_ = true); }
+    void unlock();
+    // Called by a writer that took the lock itself and found every pixel it wrote as it was (a
+    // page drawn again the same): this release tells no one.
+    void NothingChanged() { changed_ = false; }
+    // The same lock for a reader, which changes nothing: its release tells no one.
+    std::mutex& ForReading() { return mutex_; }
+
+private:
+    std::mutex mutex_;
+    bool changed_ = true;  // while held
+};
+PF_PlanesMutex& PF_DisplayMutex();
 
 // Every writer of the attribute plane calls this after its change, the display's lock still
 // held: the composition keeps the plane's runs of opaque, transparent and blended pixels until

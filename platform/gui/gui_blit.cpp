@@ -31,7 +31,7 @@ std::uint32_t Canonical(const Source& s, std::uint32_t p, unsigned* a) {
 }
 }  // namespace
 
-std::unique_lock<std::mutex> LockTarget(const Dc& dc) {
+std::unique_lock<PF_PlanesMutex> LockTarget(const Dc& dc) {
     if (dc.pixels.data() == PF_GuiPlane().data()) return std::unique_lock(PF_DisplayMutex());
     return {};
 }
@@ -46,6 +46,7 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
     if (iw <= 0 || ih <= 0 || fw <= 0 || fh <= 0 || src.pixels == nullptr) return;
     const bool plain = src.masks == kXrgbMasks && !src.keyed && !src.pixelAlpha && src.alpha >= 255;
     auto lock = LockTarget(dc);
+    std::uint32_t changed = 0;  // the bits any written pixel changed
     const RECT area = RectIntersect(RectIntersect(box, image), {0, 0, dc.width, dc.height});
     std::vector<int> columns;  // the source column of each target column of a clip piece
     for (const RECT& c : dc.clip.Rects()) {
@@ -63,10 +64,17 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
             std::uint32_t* drow = dc.pixels.data() + static_cast<std::size_t>(y) * dc.width;
             if (plain && inside) {
                 if (fw == iw) {
-                    std::memcpy(drow + f.left, srow + columns.front(), columns.size() * 4);
+                    const std::uint32_t* from = srow + columns.front();
+                    for (int x = f.left; x < f.right; ++x)
+                        changed |= drow[x] ^ (from[x - f.left] | 0xFF000000u);
+                    std::memcpy(drow + f.left, from, columns.size() * 4);
                     for (int x = f.left; x < f.right; ++x) drow[x] |= 0xFF000000u;
                 } else {
-                    for (int x = f.left; x < f.right; ++x) drow[x] = srow[columns[x - f.left]] | 0xFF000000u;
+                    for (int x = f.left; x < f.right; ++x) {
+                        const std::uint32_t p = srow[columns[x - f.left]] | 0xFF000000u;
+                        changed |= drow[x] ^ p;
+                        drow[x] = p;
+                    }
                 }
                 continue;
             }
@@ -78,10 +86,14 @@ void DrawScaled(Dc& dc, const Source& src, const RECT& from, const RECT& image, 
                 unsigned a = 255;
                 const std::uint32_t p = Canonical(src, raw, &a);
                 a = a * src.alpha / 255;
-                if (a != 0) drow[x] = Blend(drow[x], p, a);
+                if (a == 0) continue;
+                const std::uint32_t blended = Blend(drow[x], p, a);
+                changed |= drow[x] ^ blended;
+                drow[x] = blended;
             }
         }
     }
+    if (lock && changed == 0) lock.mutex()->NothingChanged();
 }
 
 void DrawCoverage(Dc& dc, int x, int y, const std::uint8_t* cover, int w, int h, int pitch,

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "gui_dc.h"
+#include "pf_display.h"
 
 namespace gui {
 
@@ -20,7 +21,7 @@ R WithDc(HDC hdc, R fallback, F f) {
 }
 
 // Holds the display lock while a DC's target is the GUI plane.
-std::unique_lock<std::mutex> LockTarget(const Dc& dc);
+std::unique_lock<PF_PlanesMutex> LockTarget(const Dc& dc);
 
 // `dst` with `src` laid over it at alpha a (0..255); the result is opaque.
 inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {

@@ -146,15 +146,19 @@ Dc* FindDc(HDC hdc) {
 
 void FillTargetRect(Dc& dc, const RECT& r, gal_pixel color) {
     const bool gui = dc.pixels.data() == PF_GuiPlane().data();
-    std::unique_lock<std::mutex> plane;
+    std::unique_lock<PF_PlanesMutex> plane;
     if (gui) plane = std::unique_lock(PF_DisplayMutex());
+    bool changed = false;
     for (const RECT& c : dc.clip.Rects()) {
         const RECT f = RectIntersect(RectIntersect(c, r), {0, 0, dc.width, dc.height});
         for (int y = f.top; y < f.bottom; ++y) {
             auto row = dc.pixels.subspan(static_cast<std::size_t>(y) * dc.width);
+            changed = changed || std::any_of(row.begin() + f.left, row.begin() + f.right,
+                                             [color](std::uint32_t p) { return p != color; });
             std::fill(row.begin() + f.left, row.begin() + f.right, color);
         }
     }
+    if (gui && !changed) plane.mutex()->NothingChanged();
 }
 
 void ClipToScreenRect(HDC hdc, const RECT& screen) {

@@ -288,7 +288,7 @@ void NoteShown(const DrawnText& t, bool onFace) {
     Shown s{std::string(t.text), t.ink,   t.hasBox ? t.box : t.ink, t.size,
             t.baseline,          !onFace, t.colour | 0xFF000000u,   {}};
     {
-        std::lock_guard plane(PF_DisplayMutex());
+        std::lock_guard plane(PF_DisplayMutex().ForReading());
         const auto pixels = PF_GuiPlane();
         for (const RECT& c : t.clip.Rects()) {
             const RECT r = RectIntersect(RectIntersect(c, t.ink), {0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT});
@@ -495,7 +495,7 @@ std::vector<std::string> JudgeScreen() {
     if (BusyLocked() != 0) return lines;
     auto& r = record();
     std::lock_guard guard(r.guard);
-    std::lock_guard plane(PF_DisplayMutex());
+    std::lock_guard plane(PF_DisplayMutex().ForReading());
     const auto pixels = PF_GuiPlane();
     std::vector<Showing> showing;
     std::unordered_set<HWND> drawn;

@@ -13,6 +13,7 @@
 #include "gui_sdl.h"
 #include "pf_display.h"
 #include "pf_root.h"
+#include "pf_screen_share.h"
 
 namespace {
 struct Backend {
@@ -54,6 +55,7 @@ int InitGUI(int, const char*[]) {
         if (b.sdl) gui::SdlStop();
         return -1;
     }
+    PF_ShareScreenStart();  // a browser's screen server may watch this root
     b.started = true;
     return 0;
 }
@@ -62,6 +64,7 @@ void TerminateGUI(int) {
     auto& b = backend();
     if (!b.started) return;
     gui::StopInput();
+    PF_ShareScreenStop();
     if (b.sdl) gui::SdlStop();
     b.started = false;
 }

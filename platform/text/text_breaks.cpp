@@ -38,24 +38,6 @@ char32_t SmallLetter(char32_t c) {
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 
-void PutUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 struct DictionaryFree {
     void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
 };
@@ -292,7 +274,7 @@ std::vector<std::size_t> TB_HyphenationPoints(std::string_view piece, std::strin
         const char32_t c = i < piece.size() ? Utf8Next(piece, i) : 0;
         if (i > first && IsLetter(c)) {
             at.push_back(first);
-            PutUtf8(SmallLetter(c), small);
+            Utf8Put(SmallLetter(c), small);
             continue;
         }
         if (!at.empty()) {

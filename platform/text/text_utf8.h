@@ -1,6 +1,7 @@
 // platform/text/text_utf8.h — stepping through UTF-8 text that may be damaged.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The code point at `i`, moving `i` past it; a bad sequence gives U+FFFD and moves one byte.
@@ -36,4 +37,23 @@ inline std::size_t Utf8Count(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++n) Utf8Next(s, i);
     return n;
+}
+
+// Appends code point `c` as UTF-8.
+inline void Utf8Put(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }

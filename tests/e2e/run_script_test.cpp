@@ -102,6 +102,17 @@ protected:
     }
 
     std::string Root() const { return dir_ + "/build-run/root"; }
+    // The run's screen server, which is given the root by its command line, not its environment.
+    bool ScreenServerRunning() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line{std::istreambuf_iterator<char>(in), {}};
+            if (line.find("screen_server") != std::string::npos && line.find(Root()) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     // A root made before the run, as a first run makes it, with a card in the slot holding `package`,
     // and an update script that records the package and takes `scriptSeconds` to install it.
     void RootWithCardPackage(const std::string& package, int scriptSeconds) {
@@ -113,7 +124,8 @@ protected:
             << "sleep " << scriptSeconds << "\nprintf '%s\\n' \"$2\" >>\"$VALLORN_ROOT/sim/update.log\"\n";
     }
     void StartRun(const std::vector<std::string>& options) {
-        std::vector<std::string> argv = {dir_ + "/scripts/run"};
+        // The station's page on a port of its own: runs of other tests serve theirs meanwhile.
+        std::vector<std::string> argv = {dir_ + "/scripts/run", "--web-port=0"};
         argv.insert(argv.end(), options.begin(), options.end());
         run_ = std::make_unique<RunningProgram>(
             argv,
@@ -192,6 +204,7 @@ protected:
         run_->signal(SIGINT);
         EXPECT_EQ(run_->wait(kStartStopTimeout), 0) << run_->output();
         for (const char* program : kRunPrograms) EXPECT_FALSE(PF_ShellProgramRunning(program)) << program;
+        EXPECT_FALSE(ScreenServerRunning());
         const std::string out = run_->output();
         for (const char* fault : {"killed by signal", "failed with exit status", "ended by itself"})
             EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;

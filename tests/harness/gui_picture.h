@@ -36,7 +36,7 @@ inline std::vector<std::uint32_t> Pixels(HDC hdc, int w, int h) {
 // The GUI plane's w x h area at (x, y): what the windows drew there.
 inline std::vector<std::uint32_t> GuiPlanePixels(int x, int y, int w, int h) {
     std::vector<std::uint32_t> px;
-    const std::lock_guard lock(PF_DisplayMutex());  // the windows may be drawing meanwhile
+    const std::lock_guard lock(PF_DisplayMutex().ForReading());  // the windows may be drawing meanwhile
     const auto gui = PF_GuiPlane();
     for (int r = y; r < y + h; ++r)
         for (int c = x; c < x + w; ++c) px.push_back(gui[r * PF_SCREEN_WIDTH + c] & 0xFFFFFF);

@@ -53,11 +53,11 @@ std::string LiveVideoTest::PutJpeg(const std::string& unitPath, int w, int h) {
 }
 
 int AttrAt(int x, int y) {
-    const std::lock_guard lock(PF_DisplayMutex());
+    const std::lock_guard lock(PF_DisplayMutex().ForReading());
     return PF_AttrLevel(x, y);
 }
 
 std::uint32_t VideoAt(int x, int y) {
-    const std::lock_guard lock(PF_DisplayMutex());
+    const std::lock_guard lock(PF_DisplayMutex().ForReading());
     return PF_VideoPlane()[static_cast<std::size_t>(y) * PF_SCREEN_WIDTH + x];
 }

@@ -12,10 +12,11 @@
 // does. With --announce it first sends a few
 // frames of its protocol, so that protocol_probe can decide. With --ha FIFO the lines that begin
 // with "ha" go to the home-automation module that reads that FIFO (ha_peer), so that one terminal
-// drives both.
+// drives both. With --commands FIFO it also takes lines written into that FIFO (the browser's
+// screen server), as if typed.
 //
-// Usage: bus_peer [--keltix] [--announce] [--ha FIFO]   (VALLORN_ROOT names the device root;
-// SIGTERM ends it, and SIGINT unless it started ignored)
+// Usage: bus_peer [--keltix] [--announce] [--ha FIFO] [--commands FIFO]   (VALLORN_ROOT names the
+// device root; SIGTERM ends it, and SIGINT unless it started ignored)
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -272,11 +274,19 @@ int main(int argc, char** argv) {
     PF_RequireRoot();
     bool keltix = false;
     bool announce = false;
-    std::string homeCommands;
+    std::string homeCommands, commands;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keltix") == 0) keltix = true;
         if (std::strcmp(argv[i], "--announce") == 0) announce = true;
         if (std::strcmp(argv[i], "--ha") == 0 && i + 1 < argc) homeCommands = argv[++i];
+        if (std::strcmp(argv[i], "--commands") == 0 && i + 1 < argc) commands = argv[++i];
+    }
+    // Read and written here too, so that it never reaches its end while its writers come and go.
+    const int commandFd = commands.empty() ? -1 : open(commands.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (!commands.empty() && commandFd < 0) {
+        std::fprintf(stderr, "bus_peer: cannot read commands from %s: %s\n", commands.c_str(),
+                     std::strerror(errno));
+        return 1;
     }
     int master = -1, slave = -1;
     char name[256] = {};
@@ -304,10 +314,11 @@ int main(int argc, char** argv) {
     int announced = announce ? 0 : kAnnounceFrames;
     auto nextAnnounce = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnnounceMs);
     bool input = true;  // standard input may end (a script, /dev/null): the bus goes on
-    std::string line;
+    std::string line, written;
+    const auto command = [&peer](const std::string& l) { peer.OnCommand(l); };
     while (!g_stop) {
-        pollfd p[2] = {{master, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int ready = poll(p, 2, peer.MsToNextInput(kAnnounceMs));
+        pollfd p[3] = {{master, POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}, {commandFd, POLLIN, 0}};
+        const int ready = poll(p, 3, peer.MsToNextInput(kAnnounceMs));
         peer.InputDue();
         if (announced < kAnnounceFrames && std::chrono::steady_clock::now() >= nextAnnounce) {
             peer.Announce();
@@ -320,9 +331,10 @@ int main(int argc, char** argv) {
             const ssize_t n = read(master, buf, sizeof buf);
             if (n > 0) peer.OnBytes(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
         }
-        if ((p[1].revents & (POLLIN | POLLHUP)) != 0)
-            input = ReadPeerLines(STDIN_FILENO, line, [&peer](const std::string& l) { peer.OnCommand(l); });
+        if ((p[1].revents & (POLLIN | POLLHUP)) != 0) input = ReadPeerLines(STDIN_FILENO, line, command);
+        if ((p[2].revents & POLLIN) != 0) ReadPeerLines(commandFd, written, command);
     }
+    if (commandFd >= 0) close(commandFd);
     std::filesystem::remove(link, ec);
     close(slave);
     close(master);
