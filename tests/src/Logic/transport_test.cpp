@@ -19,6 +19,7 @@
 #include "bus_threads.h"
 #include "callhistory.h"
 #include "callnotify.h"
+#include "callorders.h"
 #include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
@@ -468,6 +469,59 @@ TEST(TransportStart, APortAnotherProgramHoldsIsTakenOnceFree) {
         EXPECT_EQ(socket_send(port, &byte, 1), 0);
         link.stop();
     }
+}
+
+// What the station asks and tells the bus interface over a port another program holds is lost:
+// once the port is free, the own address is asked again and the screen state told again.
+TEST(TransportStart, WhatAHeldPortLostIsAskedAndToldOnceItIsFree) {
+    UsePrivatePorts();
+    TempRoot root;
+    SetSystemProtocol(0);
+    SimBus bus(false);
+    bus.setOwnAddressReport({0x10, 0x12, 0x01});
+    // The screen states told so far, in order.
+    const auto screenStates = [](const std::vector<SimBus::Frame>& frames) {
+        Bytes states;
+        for (const auto& f : frames) {
+            CALL_MSG_S m{};
+            if (!f.isAck() && AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == CMD_PRIVATE &&
+                m.data[0] == INTRA_CMD_SCREEN_STATE)
+                states.push_back(m.data[1]);
+        }
+        return states;
+    };
+    {  // The bus interface knows the screen is on.
+        BusThreads link;
+        link.start({StartUartRxMain, StartRoomStateMain, StartUartSndMain});
+        NotifyBusScreenState(0);
+        NotifyBusScreenState(1);
+        ASSERT_TRUE(bus.waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                const Bytes states = screenStates(frames);
+                return !states.empty() && states.back() == 1;
+            },
+            3s));
+    }
+    const std::size_t told = screenStates(bus.dataFrames()).size();
+
+    auto holder = std::make_unique<UdpListener>(UDP_PORT_UARTSND);
+    BusThreads link;
+    link.start({StartUartRxMain, StartRoomStateMain, StartUartSndMain});
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+    EXPECT_EQ(QueryIndoorStationNum(), 0);
+    NotifyBusScreenState(0);
+    EXPECT_FALSE(holder->receive(300ms).has_value()) << "checking that nothing comes";
+
+    holder.reset();
+    EXPECT_TRUE(bus.waitFor(
+        [&](const std::vector<SimBus::Frame>& frames) { return screenStates(frames).size() > told; }, 5s));
+    EXPECT_EQ(screenStates(bus.dataFrames()).back(), 0);
+    const auto deadline = DeadlineAfter(5s);
+    while (GetLocalIndoorNum() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(GetLocalIndoorNum(), 12);
+    link.stop();
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 }  // namespace
