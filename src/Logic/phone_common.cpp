@@ -1,7 +1,6 @@
 // src/Logic/phone_common.cpp
 #include "phone_common.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,6 +18,7 @@
 
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_log.h"
 #include "callhistory.h"
 #include "callmsg2.h"
 #include "callnotify.h"
@@ -93,14 +93,10 @@ int LocalPortOf(int sock) {
 }
 
 // A datagram from one of the station's own sockets; anything else, keys, window requests and
-// call commands of other local processes included, is dropped with one line.
+// call commands of other local processes included, is dropped and counted in the log.
 bool Accepted(const sockaddr_in& from, int sock) {
     if (FromStation(from)) return true;
-    char host[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
-    std::printf("port %d: datagram from %s:%u dropped, not from the station\n", LocalPortOf(sock), host,
-                ntohs(from.sin_port));
-    std::fflush(stdout);
+    LogForeignDatagram(LocalPortOf(sock), from);
     return false;
 }
 

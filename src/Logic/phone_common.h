@@ -5,8 +5,8 @@
 // 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h). Every
 // message leaves from the process's one sending socket, and the receive loops take only what
 // comes from it: a datagram of another local process (a bus frame, an order, a key, a window
-// request or a call command alike) is dropped with one line. Keys reach the station through
-// its input devices.
+// request or a call command alike) is dropped and counted, the count said at most once a
+// second (LogForeignDatagram). Keys reach the station through its input devices.
 #pragma once
 #include <netinet/in.h>
 
