@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "VallornProtocolAnalyse.h"
 #include "buildstamp.h"
 #include "bus_msg.h"
 #include "input_events.h"
@@ -135,14 +134,6 @@ class HeldAtStart : public testing::TestWithParam<std::tuple<bool, int>> {
 protected:
     bool keltix() const { return std::get<0>(GetParam()); }
     int port() const { return std::get<1>(GetParam()); }
-    int OrderOf(const SimBus::Frame& f) const {
-        if (keltix()) {
-            CALL_MSG_EX_S m{};
-            return AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr ? m.order : -1;
-        }
-        CALL_MSG_S m{};
-        return AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1;
-    }
 };
 
 TEST_P(HeldAtStart, ADoorCallIsTakenOnceThePortIsFree) {
@@ -170,8 +161,9 @@ TEST_P(HeldAtStart, ADoorCallIsTakenOnceThePortIsFree) {
         bus.send(SimBus::VallornFrame(1, {0x10, 0x01}, {0x20, 0x01}, 0x21, {}));
     EXPECT_TRUE(bus.waitFor(
         [&](const std::vector<SimBus::Frame>& frames) {
-            return std::any_of(frames.begin(), frames.end(),
-                               [&](const SimBus::Frame& f) { return !f.isAck() && OrderOf(f) == 129; });
+            return std::any_of(frames.begin(), frames.end(), [&](const SimBus::Frame& f) {
+                return !f.isAck() && f.order(keltix()) == 129;
+            });
         },
         kAnswerTimeout))
         << "the call not acknowledged\n"

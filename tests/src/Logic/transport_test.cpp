@@ -358,13 +358,8 @@ std::vector<std::uint8_t> CallThreadMessage(std::uint8_t order, const Bytes& dat
 // The orders of that kind on the bus, each counted once however often the link repeated it.
 std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix, int order) {
     std::set<Bytes> seen;
-    for (const auto& f : frames) {
-        CALL_MSG_S m{};
-        CALL_MSG_EX_S mx{};
-        const int got = keltix ? (AnalyseBusFrameEx(f.bytes.data(), &mx) != nullptr ? mx.order : -1)
-                               : (AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1);
-        if (!f.isAck() && got == order) seen.insert(f.bytes);
-    }
+    for (const auto& f : frames)
+        if (!f.isAck() && f.order(keltix) == order) seen.insert(f.bytes);
     return seen.size();
 }
 
