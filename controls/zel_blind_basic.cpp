@@ -174,8 +174,9 @@ LRESULT Message(HWND hwnd, ZEL_BLIND* b, int msg, WPARAM wParam, LPARAM lParam) 
         case MSG_BL_SETDIRECTION:
             if (!ZEL_TileTakeStatus(&t, lParam)) return 0;
             b->direction = value;
-            // A stop is drawn by the position the dispatcher sends after it.
-            if (value != ZEL_BLIND_STOPPED) Refresh(hwnd, b);
+            // A stop shows the position as it stands once every status before it is applied, as a
+            // position while stopped does.
+            if (value != ZEL_BLIND_STOPPED || t.forced == 0) Refresh(hwnd, b);
             return 0;
         case MSG_BL_SETANGLE:
             return 0;

@@ -64,7 +64,8 @@ void ZEL_Blind_UIDeInit();
 int ZEL_BlindIconSet(int funcId);
 
 // Tile-handle setters: 1 for a handle of 0 or HWND_INVALID, else 0. The position, direction and
-// angle are posted, in the order given; the error and forced state are applied at once.
+// angle are posted, in the order given; the error and forced state are applied at once. A stop
+// draws the position the tile holds once the statuses posted before it are applied.
 int SetBLDirection(HWND hTile, int value, int feedback = 0);
 int SetBLValue(HWND hTile, int value, int feedback = 0);
 int SetBLAngle(HWND hTile, int value, int feedback = 0);

@@ -201,8 +201,7 @@ LRESULT Message(HWND hwnd, ZEL_FORCE* f, int msg, WPARAM wParam, LPARAM lParam) 
         case MSG_FO_SETDIRECTION:
             if (!blind) return 0;
             f->direction = value;
-            // A stop is drawn by the position the dispatcher sends after it.
-            if (value != ZEL_BLIND_STOPPED) Refresh(hwnd, f);
+            Refresh(hwnd, f);  // a stop shows the position, as a position while stopped does
             return 0;
         case MSG_FO_SETONOFFPROC:
             if (wParam != 0) f->commandproc = reinterpret_cast<ZEL_FORCEPROC>(wParam);

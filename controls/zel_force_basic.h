@@ -72,7 +72,8 @@ void ZEL_Force_UIDeInit();
 int ZEL_ForceKind(int funcId);
 
 // Tile-handle setters: 1 for a handle of 0 or HWND_INVALID, else 0. The output, position and
-// direction have no feedback of their own: they always apply.
+// direction have no feedback of their own: they always apply. A stop draws the position the tile
+// holds.
 int SetFOOnOff(HWND hTile, int value, int feedback = 0);
 int SetFODirection(HWND hTile, int value, int feedback = 0);
 int SetFOValue(HWND hTile, int value, int feedback = 0);

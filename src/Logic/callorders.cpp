@@ -598,13 +598,30 @@ void DealBusIntraCmd(const CALL_MSG_S* msg) {
     }
 }
 
+namespace {
+
+// Under the screen lock: tells the bus interface the wanted state unless it has it already.
+int TellScreenState() {
+    auto& v = orders().vars;
+    if (v.wantedScreenState == v.lastScreenState) return -1;
+    const std::array<std::uint8_t, 2> cmd{INTRA_CMD_SCREEN_STATE,
+                                          static_cast<std::uint8_t>(v.wantedScreenState)};
+    const int sent = SendIntraCmd(cmd.data(), static_cast<std::uint16_t>(cmd.size()));
+    if (sent == 0) v.lastScreenState = v.wantedScreenState;
+    return sent;
+}
+
+}  // namespace
+
 int NotifyBusScreenState(int on) {
     const std::lock_guard lock(orders().screenLock);
-    auto& last = orders().vars.lastScreenState;
-    if (on == last) return -1;
-    last = on;
-    const std::array<std::uint8_t, 2> cmd{INTRA_CMD_SCREEN_STATE, static_cast<std::uint8_t>(on)};
-    return SendIntraCmd(cmd.data(), static_cast<std::uint16_t>(cmd.size()));
+    orders().vars.wantedScreenState = on;
+    return TellScreenState();
+}
+
+void RepeatBusScreenState() {
+    const std::lock_guard lock(orders().screenLock);
+    if (orders().vars.wantedScreenState != -1) TellScreenState();
 }
 
 void RestartTalkVolumeTimer() {

@@ -38,7 +38,8 @@ struct CALL_ORDER_VARS {
     std::int32_t cx20707Timer = -1;               // talk-volume delay
     std::int32_t cx20707Time = 5;                 // its duration in ticks
     std::atomic<std::int32_t> recvHookOnFlag{0};  // set by the UART receive thread
-    std::int32_t lastScreenState = -1;
+    std::int32_t lastScreenState = -1;            // what the bus interface was told
+    std::int32_t wantedScreenState = -1;          // what it is to be told, once the message can go out
 };
 CALL_ORDER_VARS* CallOrderVars();
 #define sg_iKeyTalkFlag (CallOrderVars()->keyTalkFlag)
@@ -97,6 +98,9 @@ void DealWithDataReSndFun(int order);
 // PRIV_CALL_BUS_CMD from the bus interface.
 void DealBusIntraCmd(const CALL_MSG_S* msg);
 // Tells the bus interface whether the screen is on; -1 when unchanged, else the send result.
+// A state whose message could not go out is told by the next call or RepeatBusScreenState.
 int NotifyBusScreenState(int on);
+// Tells the bus interface the screen state it was to be told and has not been.
+void RepeatBusScreenState();
 // Restarts the talk-volume delay timer.
 void RestartTalkVolumeTimer();

@@ -160,8 +160,7 @@ int QueryIndoorStationNum() {
     const bool unknown = keltix ? li.LocalAddr2[1] == 0 && li.LocalAddr2[2] == 0 : li.LocalAddr[1] == 0;
     if (phone().queryDue.exchange(0) != 0 || unknown) {
         OSA_WaitCondEvent(&s_hCondEventForIndoorNum, 0);  // forget a report no query waited for
-        const std::uint8_t cmd = INTRA_CMD_QUERY_INDOOR_NUM;
-        SendIntraCmd(&cmd, 1);
+        AskIndoorStationNum();
         if (OSA_WaitCondEvent(&s_hCondEventForIndoorNum, kQueryWaitMs) != OSA_SOK) {
             UpdateLocalInfo([keltix](LOCAL_INFO_S& cleared) {
                 if (keltix)
@@ -173,6 +172,11 @@ int QueryIndoorStationNum() {
         }
     }
     return GetLocalIndoorNum();
+}
+
+int AskIndoorStationNum() {
+    const std::uint8_t cmd = INTRA_CMD_QUERY_INDOOR_NUM;
+    return SendIntraCmd(&cmd, 1);
 }
 
 int CallOrdersOpen() {

@@ -62,6 +62,9 @@ void SetLocalAddr2Num(int number);
 // The own indoor number, asking the bus interface (up to 600 ms) when a query is due; 0 and
 // the address cleared when it does not answer.
 int QueryIndoorStationNum();
+// Asks the bus interface for the own address without waiting: the phone thread takes the
+// report whenever it comes. The SendIntraCmd result.
+int AskIndoorStationNum();
 
 // Dispatches one datagram of the phone port (a bus frame in the Vallorn wire layout); 0.
 int DealSystemMsgFun(const std::uint8_t* frame);

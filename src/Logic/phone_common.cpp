@@ -1,7 +1,6 @@
 // src/Logic/phone_common.cpp
 #include "phone_common.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,6 +18,7 @@
 
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_log.h"
 #include "callhistory.h"
 #include "callmsg2.h"
 #include "callnotify.h"
@@ -41,6 +41,7 @@ struct Transport {
     LocalReceiver phone{UDP_PORT_PHONE, "phone thread", false};
     LocalReceiver call{UDP_PORT_CALL, "call thread", false};
     LocalReceiver uart{UDP_PORT_UARTSND, "UART send thread", false};
+    const std::array<LocalReceiver*, 3> receivers{&phone, &call, &uart};
     std::atomic<bool> stop{false};
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
 };
@@ -92,14 +93,10 @@ int LocalPortOf(int sock) {
 }
 
 // A datagram from one of the station's own sockets; anything else, keys, window requests and
-// call commands of other local processes included, is dropped with one line.
+// call commands of other local processes included, is dropped and counted in the log.
 bool Accepted(const sockaddr_in& from, int sock) {
     if (FromStation(from)) return true;
-    char host[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
-    std::printf("port %d: datagram from %s:%u dropped, not from the station\n", LocalPortOf(sock), host,
-                ntohs(from.sin_port));
-    std::fflush(stdout);
+    LogForeignDatagram(LocalPortOf(sock), from);
     return false;
 }
 
@@ -120,18 +117,31 @@ Wait WaitReadable(int sock, int seconds) {
     return FD_ISSET(t.wakeFd, &rd) ? Wait::Stop : Wait::Datagram;
 }
 
-// Until the receiver's port is bound (true) or the stop (false).
-bool AwaitPort(LocalReceiver& r, int watchdogBit) {
-    auto& t = transport();
-    return r.Await(t.wakeFd, watchdogBit) && !t.stop;
-}
-
 // A port the station waits for is another program's: nothing of the station's goes to it.
 bool HeldByAnother(int unitPort) {
     const auto& t = transport();
-    for (const LocalReceiver* r : {&t.phone, &t.call, &t.uart})
+    for (const LocalReceiver* r : t.receivers)
         if (r->unitPort() == unitPort) return r->held();
     return false;
+}
+
+// What went to a held port, or would have come back over one, is lost. The exchanges whose
+// outcome the station keeps (its own address, the screen state the bus interface knows) are
+// made again once the last held port is free; orders and keys of that moment are not.
+void RepeatLostExchanges() {
+    AskIndoorStationNum();
+    RepeatBusScreenState();
+}
+
+// Until the receiver's port is bound (true) or the stop (false).
+bool AwaitPort(LocalReceiver& r, int watchdogBit) {
+    auto& t = transport();
+    const bool waited = r.held();
+    if (!r.Await(t.wakeFd, watchdogBit) || t.stop) return false;
+    const auto& all = t.receivers;
+    if (waited && std::none_of(all.begin(), all.end(), [](const LocalReceiver* p) { return p->held(); }))
+        RepeatLostExchanges();
+    return true;
 }
 
 // One pass of a receive loop: reports the loop's watchdog bit (0: none), waits up to `seconds`
@@ -248,7 +258,7 @@ void socket_init() {
     }
     t.stop = false;
     PhoneThreadInit();  // the own-address query may run before the phone thread does
-    for (LocalReceiver* r : {&t.phone, &t.call, &t.uart}) r->Open();
+    for (LocalReceiver* r : t.receivers) r->Open();
     PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
     ReadUnlockSafetyKey();
@@ -263,7 +273,7 @@ void socket_stop() {
 
 void socket_deinit() {
     auto& t = transport();
-    for (LocalReceiver* r : {&t.phone, &t.call, &t.uart}) r->Close();
+    for (LocalReceiver* r : t.receivers) r->Close();
     PhoneThreadDeInit();
 }
 

@@ -5,8 +5,8 @@
 // 5165 (UART send thread) carry internal messages of the running protocol (bus_msg.h). Every
 // message leaves from the process's one sending socket, and the receive loops take only what
 // comes from it: a datagram of another local process (a bus frame, an order, a key, a window
-// request or a call command alike) is dropped with one line. Keys reach the station through
-// its input devices.
+// request or a call command alike) is dropped and counted, the count said at most once a
+// second (LogForeignDatagram). Keys reach the station through its input devices.
 #pragma once
 #include <netinet/in.h>
 
@@ -62,7 +62,8 @@ private:
 // Makes what the phone thread shares (PhoneThreadInit), creates and binds the three receive
 // sockets (127.0.0.1 only) and seeds the frame-id generator; before any of the threads starts.
 // A port another program holds is named, and its thread binds it once it is free (trying once a
-// second); until then nothing is sent to it.
+// second); until then nothing is sent to it. Once no port is held any more, the exchanges with
+// the bus interface lost meanwhile are made again (the own address, the screen state).
 void socket_init();
 // Asks the three receive loops to end; their threads may then be joined.
 void socket_stop();

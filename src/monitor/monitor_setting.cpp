@@ -285,8 +285,7 @@ void MonitorSelected(HWND page) {
     if (k < 0) return;
     const std::uint32_t address = Read(k).address;
     SetMonitorCameraIdx(static_cast<int>(address & 0xFF));
-    RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, Station(address), TYPE_FUNCWIN,
-                     IDW_MANUALCALL, kManualCallFromList);
+    RequestManualCallWindow(Station(address), kManualCallFromList);
 }
 
 void DealMonitorSettingCmd(HWND page, WPARAM id, LPARAM value) {

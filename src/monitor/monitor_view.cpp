@@ -78,8 +78,7 @@ void DealMonitorViewCmd(HWND page, WPARAM id) {
     if (sg_iCameraIndex < 0) return;
     const std::uint32_t address = MonitorViewGetCurAddr();
     SetMonitorCameraIdx(static_cast<int>(address & 0xFF));
-    RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, static_cast<int>((address >> 8) & 0xFF),
-                     TYPE_FUNCWIN, IDW_MANUALCALL, kManualCallType);
+    RequestManualCallWindow(static_cast<int>((address >> 8) & 0xFF), kManualCallType);
 }
 
 const LISTPAGE& MonitorViewPage() {

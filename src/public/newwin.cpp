@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desktop_link.h"
+#include "main.h"
 #include "phone_common.h"
 #include "systemConfig.h"
 #include "winlist.h"
@@ -122,6 +123,11 @@ int RequestNewWindow(NEWWIN_FUNC function, int pos, int wintype, int winid, int 
     if (id == WINFUNC_NONE) return 0;
     const NEWWIN_SENDDATA req{LowByte(pos), LowByte(wintype), LowByte(winid), LowByte(wparam), id};
     return Desktop2PhoneThread(&req);
+}
+
+int RequestManualCallWindow(int station, int type) {
+    return RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, station, TYPE_FUNCWIN,
+                            IDW_MANUALCALL, type);
 }
 
 int Desktop2PhoneThread(const NEWWIN_SENDDATA* req) {

@@ -86,6 +86,9 @@ std::uint32_t PackNewWinRequest(const NEWWIN_SENDDATA& req);
 // travel as their low bytes. 1 when the request was sent; 0 for an unregistered function, a
 // manual call while the engineer switch "surveillance" is off, or a failed send. Any thread.
 int RequestNewWindow(NEWWIN_FUNC function, int pos, int wintype, int winid, int wparam);
+// Asks for the manual-call window of the running protocol (ManualCall, or ManualCall2 under
+// Keltix) of that type on the station; the RequestNewWindow result.
+int RequestManualCallWindow(int station, int type);
 // Sends the request to the phone thread; 1 when it went out whole, 0 for null or a failed send.
 int Desktop2PhoneThread(const NEWWIN_SENDDATA* req);
 // The phone thread's answer: MSG_PHONE2DSK_NEWWIN to the desktop, wParam the function id (0:

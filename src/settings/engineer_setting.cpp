@@ -91,12 +91,12 @@ void SaveSwitches(HWND page) {
     }
 }
 
-// The manual-call window in its camera-mode form on the default outdoor station; the desktop
-// closes this page for it, unsaved. Refused while surveillance is stored off.
+// The protocol's manual-call window in its camera-mode form on the default outdoor station, which
+// it monitors as that window does; the desktop closes this page for it, unsaved. Refused while
+// surveillance is stored off.
 void OpenCameraView() {
-    const int station = GetDefaultOSAddr() & 0xFF;
     SetMonitorCameraIdx(0);
-    RequestNewWindow(ManualCall, station, TYPE_FUNCWIN, IDW_MANUALCALL, kManualCallCameraMode);
+    RequestManualCallWindow(GetDefaultOSAddr() & 0xFF, kManualCallCameraMode);
 }
 
 void PaintTitle(HWND page) {

@@ -517,8 +517,7 @@ void OnCallEvent(HWND hwnd, int code, LPARAM lParam) {
         if (addr == 0 || g_strLocalInfo.IsSlaveFlag != 0) return;
         if (GetPhoneWindow() == 0 && GetPhoneUiState() == 0) {
             SetMonitorCameraIdx(addr & 0xFF);
-            RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, (addr >> 8) & 0xFF, TYPE_FUNCWIN,
-                             IDW_MANUALCALL, 4);
+            RequestManualCallWindow((addr >> 8) & 0xFF, 4);
         } else if (IsKeltixProtocol()) {
             SendNotifyMessage(static_cast<HWND>(GetPhoneWindow()), MSG_CALLWIN_EXTEND_TALK,
                               kMonitorStoredAddress, 1);

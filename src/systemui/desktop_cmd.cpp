@@ -119,8 +119,7 @@ void RequestBusyPopup() {
 
 void RequestManualCall(int wparam) {
     SetMonitorCameraIdx(0);
-    RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, GetDefaultOSAddr() & 0xFF, TYPE_FUNCWIN,
-                     IDW_MANUALCALL, wparam);
+    RequestManualCallWindow(GetDefaultOSAddr() & 0xFF, wparam);
 }
 
 // A key the open call window takes; true when there was one.

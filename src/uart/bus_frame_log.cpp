@@ -1,10 +1,14 @@
 // src/uart/bus_frame_log.cpp
 #include "bus_frame_log.h"
 
+#include <arpa/inet.h>
+
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -50,6 +54,26 @@ Taken Take(Event event) {
 std::string DroppedLine(std::uint64_t dropped) {
     return "[bus] " + std::to_string(dropped) + " frames not logged: the console is slow\n";
 }
+
+// The datagrams of other programs a local port dropped since its last line.
+struct Foreign {
+    std::uint64_t count = 0;
+    sockaddr_in last{};
+};
+
+std::string ForeignLine(int port, const Foreign& f) {
+    char from[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &f.last.sin_addr, from, sizeof from);
+    const std::string sender = std::string(from) + ":" + std::to_string(ntohs(f.last.sin_port));
+    const std::string head = "port " + std::to_string(port) + ": ";
+    if (f.count == 1) return head + "datagram from " + sender + " dropped, not from the station\n";
+    return head + std::to_string(f.count) + " datagrams dropped, not from the station (the last from " +
+           sender + ")\n";
+}
+
+using Clock = std::chrono::steady_clock;
+// A flood of foreign datagrams is said once a second, in one line per port.
+constexpr auto kForeignLineEvery = std::chrono::seconds(1);
 
 std::string Format(const Taken& e, std::span<const std::uint8_t> bytes) {
     const std::string frame = DescribeBusFrame(bytes, e.keltix);
@@ -115,23 +139,66 @@ public:
         queued_.notify_one();
     }
 
+    // Counts a foreign datagram; never waits for the console.
+    void CountForeign(int port, const sockaddr_in& from) {
+        std::unique_lock lock(guard_);
+        Foreign& f = foreign_[port];
+        ++f.count;
+        f.last = from;
+        if (!ForeignDue(Clock::now())) return;
+        if (!logger_.joinable()) {
+            const std::string text = TakeForeignLines(Clock::now());
+            lock.unlock();
+            Write(text);
+            return;
+        }
+        lock.unlock();
+        queued_.notify_one();
+    }
+
+    // Counts of foreign datagrams not yet said are said at once.
     void AwaitWritten() {
         std::unique_lock lock(guard_);
         const std::uint64_t target = pushed_;
-        written_.wait(lock,
-                      [&] { return (done_ >= target && dropped_ == 0 && !writing_) || !logger_.joinable(); });
+        const std::uint64_t flush = ++flushAsked_;
+        queued_.notify_one();
+        written_.wait(lock, [&] {
+            return (done_ >= target && dropped_ == 0 && flushDone_ >= flush && !writing_) ||
+                   !logger_.joinable();
+        });
     }
 
 private:
+    // Under the guard: whether the counts of foreign datagrams are to be said by `now`.
+    bool ForeignDue(Clock::time_point now) const {
+        return flushAsked_ > flushDone_ || (!foreign_.empty() && (now >= nextForeign_ || stop_));
+    }
+    // Under the guard: the lines of every port's count, which start afresh.
+    std::string TakeForeignLines(Clock::time_point now) {
+        std::string text;
+        for (const auto& [port, f] : foreign_) text += ForeignLine(port, f);
+        if (!foreign_.empty()) nextForeign_ = now + kForeignLineEvery;
+        foreign_.clear();
+        flushDone_ = flushAsked_;
+        return text;
+    }
+
     void Run() {
         std::unique_lock lock(guard_);
         for (;;) {
-            queued_.wait(lock, [&] { return stop_ || count_ > 0 || dropped_ > 0; });
-            if (count_ == 0 && dropped_ == 0) return;  // stopped, all written
+            const auto due = [&] { return count_ > 0 || dropped_ > 0 || ForeignDue(Clock::now()); };
+            if (foreign_.empty())
+                queued_.wait(lock, [&] { return stop_ || due(); });
+            else
+                queued_.wait_until(lock, nextForeign_, [&] { return stop_ || due(); });
+            if (!due()) {
+                if (stop_) return;  // all written
+                continue;
+            }
             writing_ = true;
             std::string text;
-            const bool line = count_ > 0;
-            if (line) {
+            const bool frame = !ForeignDue(Clock::now()) && count_ > 0;
+            if (frame) {
                 // The slot stays counted while it is read, so that no line is queued into it.
                 const Entry& e = ring_[head_];
                 lock.unlock();
@@ -140,13 +207,15 @@ private:
                 lock.lock();
                 head_ = (head_ + 1) % ring_.size();
                 --count_;
+            } else if (ForeignDue(Clock::now())) {
+                text = TakeForeignLines(Clock::now());
             } else {
                 text = DroppedLine(std::exchange(dropped_, 0));
             }
             lock.unlock();
-            Write(text);
+            if (!text.empty()) Write(text);
             lock.lock();
-            if (line) ++done_;
+            if (frame) ++done_;
             writing_ = false;
             written_.notify_all();
         }
@@ -157,8 +226,11 @@ private:
     std::array<Entry, kBusFrameLogLines> ring_{};
     std::size_t head_ = 0, count_ = 0;
     std::uint64_t pushed_ = 0, done_ = 0;
-    std::uint64_t dropped_ = 0;  // since the last line queued
-    bool writing_ = false;       // a text is taken and not yet written
+    std::uint64_t dropped_ = 0;       // since the last line queued
+    std::map<int, Foreign> foreign_;  // by local port, since its last line
+    Clock::time_point nextForeign_{};
+    std::uint64_t flushAsked_ = 0, flushDone_ = 0;  // AwaitWritten's calls, and those served
+    bool writing_ = false;                          // a text is taken and not yet written
     bool stop_ = false;
     std::thread logger_;  // last: it starts once the rest is made
 };
@@ -180,6 +252,10 @@ void LogBusSendFailure(std::span<const std::uint8_t> frame, ssize_t written, int
     taken.written = written;
     taken.error = error;
     frameLog().Push(taken, frame);
+}
+
+void LogForeignDatagram(int port, const sockaddr_in& from) {
+    frameLog().CountForeign(port, from);
 }
 
 void AwaitBusFrameLogWritten() {

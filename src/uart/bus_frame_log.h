@@ -1,11 +1,14 @@
-// src/uart/bus_frame_log.h — the bus link's frame log on the console.
+// src/uart/bus_frame_log.h — the bus link's frame log on the console, and the count of the
+// datagrams its local ports drop.
 //
 // Lines are written by a logger thread of their own, in the order they were logged, so that a
 // slow console (a serial line, a full pipe) never holds up the thread that logs: the receive
 // thread acknowledges the next frame whatever the console does. The queue is bounded: a frame
 // logged while it is full is not logged, and the logger says how many were left out where they
-// would have been ("[bus] N frames not logged: the console is slow").
+// would have been ("[bus] N frames not logged: the console is slow"). Datagrams of other
+// programs are counted in the same way, and said at most once a second.
 #pragma once
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -21,7 +24,14 @@ void LogBusFrame(const char* direction, std::span<const std::uint8_t> bytes);
 // `error` the errno of a write that wrote nothing.
 void LogBusSendFailure(std::span<const std::uint8_t> frame, ssize_t written, int error);
 
-// Waits until every line queued before the call is written and flushed.
+// Counts a datagram that the receive loop of local port `port` dropped because it came from
+// `from`, another program: the first after a quiet second is said at once ("port P: datagram
+// from A:N dropped, not from the station"), those that follow within the second in one line per
+// port once it is over ("port P: K datagrams dropped, not from the station (the last from A:N)").
+void LogForeignDatagram(int port, const sockaddr_in& from);
+
+// Waits until every line queued before the call is written and flushed, the counts of foreign
+// datagrams said at once.
 void AwaitBusFrameLogWritten();
 
 // How many frames the queue holds at most.

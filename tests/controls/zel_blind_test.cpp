@@ -78,19 +78,17 @@ TEST_F(BlindTile, PositionLevelsAndIconSets) {
     EXPECT_EQ(B(h)->up, blindDefault.up[3].bmp);
 }
 
-TEST_F(BlindTile, AStopIsDrawnByThePositionThatFollowsIt) {
+TEST_F(BlindTile, AStopIsDrawnAtThePositionPostedBeforeIt) {
     const HWND h = Blind();
     SetBLDirection(h, 0);
     Settle();
     Smear(h);
+    SetBLValue(h, 80);
     SetBLDirection(h, 1);
-    Settle();
-    EXPECT_TRUE(Smeared()) << "a stop alone draws nothing";
-    SetBLDirection(h, 1);
-    SetBLValue(h, GetBLValue(h));
     EXPECT_TRUE(Smeared()) << "posted: nothing yet";
     Settle();
     EXPECT_FALSE(Smeared());
+    EXPECT_EQ(GetBLValue(h), 80);
     // Positions while the blind moves or is forced are stored, not drawn.
     SetBLDirection(h, 2);
     Settle();

@@ -46,14 +46,7 @@ protected:
         SetSystemProtocol(0);
     }
     Screenshot Shot() { return TakeScreenshot(*app_, root_.path("sim/screen.png")); }
-    int OrderOf(const SimBus::Frame& f) const {
-        if (keltix()) {
-            CALL_MSG_EX_S m{};
-            return AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr ? m.order : -1;
-        }
-        CALL_MSG_S m{};
-        return AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1;
-    }
+    int OrderOf(const SimBus::Frame& f) const { return f.order(keltix()); }
     bool Sends(int order) const {
         return bus_->waitFor(
             [&](const std::vector<SimBus::Frame>& frames) {

@@ -1193,16 +1193,8 @@ const std::vector<TourPage> kPages = {
     // The hidden menus.
     {"PIN entry and engineer page", kBoth, {Do([](PageTour& t) { t.PinCode("583914"); })}, {kBackText}},
     // The engineer page gives way to its camera view, which ends with its call on the start page.
-    // Under Keltix it opens the other protocol's window, which asks the bus for no picture and
-    // leaves only by the settings key, to the settings menu.
     {"customized camera view",
-     kKeltix,
-     {Press(10859)},
-     {Key(STATION_KEY_SETTINGS), kBackText},
-     "PIN entry and engineer page",
-     true},
-    {"customized camera view",
-     kVallorn,
+     kBoth,
      {Monitored(Press(10859)), Picture(kVideoX, kVideoY)},
      {Do([](PageTour& t) { t.HangUp(); })},
      "PIN entry and engineer page",

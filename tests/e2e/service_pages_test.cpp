@@ -3,6 +3,8 @@
 // board's version answered on the bus pty, the home-automation module's texts sent on its pty.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -227,7 +229,7 @@ TEST_F(SystemInfoKeltix, WithoutTheLicenceFileTheViewerHasOnlyItsTitleAndBack) {
 
 class EngineerPage : public ServicePages {
 protected:
-    EngineerPage() : ServicePages(false) {}
+    explicit EngineerPage(bool keltix = false) : ServicePages(keltix) {}
 
     // Through the PIN dialog; returns once the page shows (its camera-view button drawn where
     // the start page has its background).
@@ -323,6 +325,52 @@ TEST_F(EngineerPage, WithSurveillanceStoredOffTheCameraViewOpensNothing) {
     Tap(kBackX, 101);
     EXPECT_FALSE(WaitOrder(10, 1, 1500ms)) << app_->output();
     EXPECT_FALSE(Said(Granted(WINFUNC_MANUALCALL), 100ms)) << app_->output();
+}
+
+// Under Keltix the camera view monitors the default outdoor station as the Keltix monitoring
+// does: the monitor request, the monitoring once it is granted, and the station's picture.
+class KeltixEngineerPage : public EngineerPage {
+protected:
+    KeltixEngineerPage() : EngineerPage(true) {}
+    CALL_MSG_EX_S LastOrder(int order) const {
+        CALL_MSG_EX_S m{};
+        for (const auto& f : bus_->dataFrames())
+            if (!f.isAck() && OrderOf(f) == order) AnalyseBusFrameEx(f.bytes.data(), &m);
+        return m;
+    }
+    static constexpr std::array<std::uint8_t, 3> kOwnKeltix{0x00, 0x01, 0x12};
+};
+
+TEST_F(KeltixEngineerPage, TheCustomCameraViewMonitorsTheDefaultStationAndShowsItsPicture) {
+    Open();
+    Tap(kBackX, 101);  // Customized camera view
+    ASSERT_TRUE(WaitOrder(10)) << app_->output();
+    const CALL_MSG_EX_S request = LastOrder(10);
+    EXPECT_EQ(request.dstaddr, (std::array<std::uint8_t, 3>{0, 2, 1})) << "the default outdoor station";
+    EXPECT_EQ(Bytes(request.data.begin(), request.data.begin() + request.len), (Bytes{1, 3}));
+
+    // Granted: the station monitors the door station, which answers with its picture.
+    const int starts = Count(1);
+    bus_->send(SimBus::KeltixFrame(138, kOwnKeltix, request.dstaddr, request.frameid, {1, 3}));
+    ASSERT_TRUE(WaitOrder(1, starts + 1)) << app_->output();
+    const std::size_t mark = app_->output().size();
+    bus_->send(
+        SimBus::KeltixFrame(129, kOwnKeltix, request.dstaddr, LastOrder(1).frameid, {0x21, 2, 15, 0x21}));
+    ASSERT_TRUE(app_->waitForOutput("[callwin 4] msg=4049 wParam=5 lParam=0", kAnswerTimeout, mark))
+        << app_->output();
+    const auto doorPicture = [](const Screenshot& shot) {
+        if (shot.width != 800) return false;
+        const std::uint32_t p = shot.at(246, 222);  // the middle of the picture: a plain grey
+        const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        return r > 0x60 && r < 0xA0 && std::abs(r - g) < 0x10 && std::abs(r - b) < 0x10;
+    };
+    EXPECT_TRUE(doorPicture(ShotWhen(doorPicture))) << "the door's grey picture";
+
+    // The talk key ends the monitoring.
+    const int hangUps = Count(2);
+    Key(STATION_KEY_TALK);
+    EXPECT_TRUE(WaitOrder(2, hangUps + 1)) << app_->output();
 }
 
 }  // namespace

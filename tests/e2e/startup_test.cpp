@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "buildstamp.h"
@@ -124,6 +126,62 @@ TEST(StartUp, APortAnotherProgramHoldsIsTakenOnceFree) {
     app.signal(SIGTERM);
     EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
 }
+
+// One of the station's bus ports held by another local program until the station is ready,
+// then let go: what the start-up could not ask over it (the own address) is asked once the port
+// is free, and the next door call is acknowledged and shown.
+class HeldAtStart : public testing::TestWithParam<std::tuple<bool, int>> {
+protected:
+    bool keltix() const { return std::get<0>(GetParam()); }
+    int port() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(HeldAtStart, ADoorCallIsTakenOnceThePortIsFree) {
+    TempRoot root;
+    UsePrivatePorts();
+    auto holder = std::make_unique<UdpListener>(port());
+    SimBus bus(keltix());
+    bus.setOwnAddressReport(keltix() ? Bytes{0x10, 0x12, 0x01} : Bytes{0x10, 0x01, 0x01});
+    RunningStation app({keltix() ? "1" : "0"}, {}, root.path("/usr/app"));
+    const std::string named = "port " + std::to_string(LocalUdpPort(port())) + " of the ";
+    ASSERT_TRUE(app.waitForOutput(named, kStartStopTimeout)) << app.output();
+    // The start-up has asked for the own address before the start page is drawn.
+    ASSERT_TRUE(WaitStationReady(app)) << app.output();
+    holder.reset();
+    ASSERT_TRUE(app.waitForOutput(" is bound now", kAnswerTimeout)) << app.output();
+    ASSERT_TRUE(app.waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout))
+        << "the own address not known once the port is free\n"
+        << app.output();
+
+    const std::size_t mark = app.output().size();
+    if (keltix())
+        bus.send(
+            SimBus::KeltixFrame(1, {0x00, 0x01, 0x12}, {0x00, 0x02, 0x01}, 5, {0x20, 0x15, 1, 30, 0x11}));
+    else
+        bus.send(SimBus::VallornFrame(1, {0x10, 0x01}, {0x20, 0x01}, 0x21, {}));
+    EXPECT_TRUE(bus.waitFor(
+        [&](const std::vector<SimBus::Frame>& frames) {
+            return std::any_of(frames.begin(), frames.end(), [&](const SimBus::Frame& f) {
+                return !f.isAck() && f.order(keltix()) == 129;
+            });
+        },
+        kAnswerTimeout))
+        << "the call not acknowledged\n"
+        << app.output();
+    // The call window shows the door's picture.
+    EXPECT_TRUE(app.waitForOutput("[callwin 7] msg=4049 wParam=7 lParam=0", kAnswerTimeout, mark))
+        << app.output();
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBusPort, HeldAtStart,
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(UDP_PORT_PHONE, UDP_PORT_CALL, UDP_PORT_UARTSND)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Keltix" : "Vallorn") + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(StartUp, AClockBefore2011IsSetTo2011) {
     TempRoot root;

@@ -93,14 +93,7 @@ protected:
         ASSERT_TRUE(WaitOrder(129)) << app_->output();
     }
     // The station's orders of that kind on the bus.
-    int OrderOf(const SimBus::Frame& f) const {
-        if (keltix()) {
-            CALL_MSG_EX_S m{};
-            return AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr ? m.order : -1;
-        }
-        CALL_MSG_S m{};
-        return AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1;
-    }
+    int OrderOf(const SimBus::Frame& f) const { return f.order(keltix()); }
     int Count(int order) const {
         int n = 0;
         for (const auto& f : bus_->dataFrames()) n += !f.isAck() && OrderOf(f) == order ? 1 : 0;

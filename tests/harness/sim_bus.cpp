@@ -12,6 +12,15 @@ SimBus::SimBus(bool keltix)
 
 SimBus::~SimBus() = default;
 
+int SimBus::Frame::order(bool keltix) const {
+    if (keltix) {
+        CALL_MSG_EX_S m{};
+        return AnalyseBusFrameEx(bytes.data(), &m) != nullptr ? m.order : -1;
+    }
+    CALL_MSG_S m{};
+    return AnalyseBusFrame(bytes.data(), &m) != nullptr ? m.order : -1;
+}
+
 void SimBus::setOwnAddressReport(const Bytes& report) {
     std::lock_guard lock(guard_);
     ownAddress_ = report;

@@ -27,6 +27,8 @@ public:
         Bytes bytes;
         std::chrono::steady_clock::time_point at;
         bool isAck() const { return bytes.size() == 5 && bytes[1] == 0xAA; }
+        // The order of an intact frame of the protocol, else -1.
+        int order(bool keltix) const;
     };
 
     explicit SimBus(bool keltix);

@@ -308,18 +308,15 @@ HWND CreateOther(HWND parent, int id, const RECT& rc, int channel, int type, con
 
 // ---- statuses -----------------------------------------------------------------------------------
 
-// The blind movement of datapoints 2 and 42: stopped redraws at the current position.
+// The blind movement of datapoints 2 and 42. A stopped tile shows its position itself: read back
+// here, the position would miss one posted to the tile and not yet applied.
 void BlindMovement(HWND tile, int value, int feedback, bool forcedBlind) {
     const auto direction = forcedBlind ? SetFODirection : SetBLDirection;
-    if (value == 0 || value == 1) {
-        direction(tile, 1, feedback);
-        if (forcedBlind)
-            SetFOValue(tile, GetFOValue(tile), feedback);
-        else
-            SetBLValue(tile, GetBLValue(tile), feedback);
-        return;
-    }
-    direction(tile, value == 2 ? 2 : value == 3 ? 0 : value, feedback);
+    const int shown = value == 0 || value == 1 ? ZEL_BLIND_STOPPED
+                      : value == 2             ? ZEL_BLIND_UP
+                      : value == 3             ? ZEL_BLIND_DOWN
+                                               : value;
+    direction(tile, shown, feedback);
 }
 
 // A time of day (16) or date (17) from the module, applied only when it names a real one.

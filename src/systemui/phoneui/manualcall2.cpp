@@ -260,7 +260,7 @@ constexpr MANUALCALL_WINDOW kSecondWindow{
 int ManualCall2(HWND hosting, int type, int station) {
     if (WLFindWindowByID(IDW_MANUALCALL) != 0) return 0;
     type = OpenManualCallType(type);
-    if (type != 1 && type != 2 && type != 4) return 0;
+    if (type != 1 && type != 2 && type != 4 && type != 5) return 0;
     SetPhoneUiState(PHONE_UI_MANUALCALL_CONNECTING);
     MANUALCALL_STATE& s = ManualCallState();
     s.type = type;

@@ -6,19 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
+#include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "VallornProtocolAnalyse.h"
+#include "bus_frame_log.h"
 #include "bus_threads.h"
 #include "callhistory.h"
 #include "callnotify.h"
+#include "callorders.h"
 #include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
@@ -161,23 +163,33 @@ protected:
     BusThreads link_;
 };
 
-// The local addresses ("0100007F:13A8") of this host's UDP sockets on the local ports of these
-// unit ports.
+// Whether a UDP socket could bind the address and local port now (it lets go at once).
+bool Bindable(in_addr_t address, int localPort) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(localPort));
+    a.sin_addr.s_addr = htonl(address);
+    const bool free = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+// The local addresses ("0100007F:13A8", "00000000:13A8" for all of them) that UDP sockets of
+// this host are bound to on the local ports of these unit ports. Found by binding, since
+// /proc/net/udp, read in pieces, skips a line that moves while other processes' sockets come
+// and go.
 std::set<std::string> BoundAddresses(std::initializer_list<int> unitPorts) {
-    std::set<std::string> ports;
-    for (const int port : unitPorts) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, ":%04X", LocalUdpPort(port));
-        ports.insert(hex);
-    }
-    std::ifstream udp("/proc/net/udp");
-    std::string line;
     std::set<std::string> bound;
-    while (std::getline(udp, line)) {
-        std::istringstream words(line);
-        std::string slot, local;
-        words >> slot >> local;
-        if (local.size() > 5 && ports.contains(local.substr(local.size() - 5))) bound.insert(local);
+    for (const int unitPort : unitPorts) {
+        const int port = LocalUdpPort(unitPort);
+        if (Bindable(INADDR_ANY, port)) continue;
+        const char* host = !Bindable(INADDR_LOOPBACK + 1, port) ? "00000000"
+                           : !Bindable(INADDR_LOOPBACK, port)   ? "0100007F"
+                                                                : "another address";
+        char text[32];
+        std::snprintf(text, sizeof text, "%s:%04X", host, port);
+        bound.insert(text);
     }
     return bound;
 }
@@ -279,6 +291,23 @@ std::size_t Occurrences(const std::string& said, const std::string& text) {
     return n;
 }
 
+// The foreign datagrams the station's lines in `said` count: "port P: datagram from ..." is one,
+// "port P: K datagrams dropped ..." K. A line may follow another thread's unfinished one.
+std::size_t DroppedDatagrams(const std::string& said) {
+    static const std::regex kCount(
+        R"(port \d+: (?:datagram from \S+|(\d+) datagrams) dropped, not from the station)");
+    std::size_t n = 0;
+    for (auto it = std::sregex_iterator(said.begin(), said.end(), kCount); it != std::sregex_iterator(); ++it)
+        n += (*it)[1].matched ? std::stoul((*it)[1].str()) : 1;
+    return n;
+}
+
+// What the station has said since the capture began, every count of foreign datagrams in it.
+std::string CapturedWithCounts() {
+    AwaitBusFrameLogWritten();
+    return testing::internal::GetCapturedStdout();
+}
+
 // Another local process can neither put an order on the bus, nor pose as the bus interface,
 // nor press a key or ask for a window through the phone thread.
 TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
@@ -293,6 +322,7 @@ TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
     for (const auto b : SerializeNewWinRequest({2, 2, 120, 1, WINFUNC_SETTINGS})) window.push_back(b);
     const std::vector<Bytes> toPhone = {report, privateFrame({PRIV_PHONE_KEY, 1, KEY_HARDMUTE}),
                                         privateFrame(window)};
+    AwaitBusFrameLogWritten();
     testing::internal::CaptureStdout();
     SendFromOutside(UDP_PORT_UARTSND, order);
     for (const auto& frame : toPhone) SendFromOutside(UDP_PORT_PHONE, frame);
@@ -302,9 +332,9 @@ TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
     // taken, every foreign one before it was judged.
     ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
     for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
-    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string said = CapturedWithCounts();
     EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
-    EXPECT_EQ(Occurrences(said, "dropped, not from the station"), 1 + toPhone.size()) << said;
+    EXPECT_EQ(DroppedDatagrams(said), 1 + toPhone.size()) << said;
     EXPECT_EQ(Occurrences(said, "[desktop] msg=" + std::to_string(MSG_KEYDOWN) + " "), 0u) << said;
     EXPECT_EQ(Occurrences(said, "[desktop] msg=" + std::to_string(MSG_PHONE2DSK_NEWWIN) + " "), 0u) << said;
 
@@ -328,13 +358,8 @@ std::vector<std::uint8_t> CallThreadMessage(std::uint8_t order, const Bytes& dat
 // The orders of that kind on the bus, each counted once however often the link repeated it.
 std::size_t DistinctOrders(const std::vector<SimBus::Frame>& frames, bool keltix, int order) {
     std::set<Bytes> seen;
-    for (const auto& f : frames) {
-        CALL_MSG_S m{};
-        CALL_MSG_EX_S mx{};
-        const int got = keltix ? (AnalyseBusFrameEx(f.bytes.data(), &mx) != nullptr ? mx.order : -1)
-                               : (AnalyseBusFrame(f.bytes.data(), &m) != nullptr ? m.order : -1);
-        if (!f.isAck() && got == order) seen.insert(f.bytes);
-    }
+    for (const auto& f : frames)
+        if (!f.isAck() && f.order(keltix) == order) seen.insert(f.bytes);
     return seen.size();
 }
 
@@ -366,6 +391,7 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
         toCall(CALL_CMD_MONITOR_EX, {1}),
         toCall(CALL_CMD_CAMERA, {6, 1}),  // the next camera
     };
+    AwaitBusFrameLogWritten();
     testing::internal::CaptureStdout();
     for (const auto& bytes : foreign) SendFromOutside(UDP_PORT_CALL, bytes);
     // The port takes its datagrams in order: once the station's own command has acted, every
@@ -373,12 +399,54 @@ TEST_P(Transport, ForeignKeysAndCommandsToTheCallThreadAreDropped) {
     ASSERT_EQ(phone_call(0, shown, 0), 0);
     EXPECT_TRUE(
         bus_->waitFor([&](const auto& f) { return DistinctOrders(f, keltix(), shownOrder) >= 1; }, 3s));
-    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string said = CapturedWithCounts();
     EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), shownOrder), 1u);
     // Door-open, doorbell, call and monitor requests and call for help of either protocol.
     for (const int order : {13, 14, 17, 32, 10, 38})
         EXPECT_EQ(DistinctOrders(bus_->dataFrames(), keltix(), order), 0u) << "order " << order;
-    EXPECT_EQ(Occurrences(said, "dropped, not from the station"), foreign.size()) << said;
+    EXPECT_EQ(DroppedDatagrams(said), foreign.size()) << said;
+}
+
+// Another program flooding the station's ports fills no console: the port counts what it
+// dropped and says so at most once a second, every datagram counted.
+TEST_P(Transport, StrayDatagramsAreCountedAndSaidAtMostOnceASecond) {
+    // Bursts small enough for the loopback's queue, each taken whole before the next: the
+    // station's own address report after it comes through once every datagram before it was judged.
+    constexpr int kBursts = 10, kBurst = 100;
+    const auto report = [&](int number) {
+        const std::uint8_t n = keltix() ? static_cast<std::uint8_t>(number)
+                                        : static_cast<std::uint8_t>(number / 10 << 4 | number % 10);
+        const Bytes data = {PRIV_PHONE_LOCALADDR, 0x10, n, 0x01};
+        return keltix() ? SimBus::KeltixFrame(CMD_PRIVATE, {}, {}, 0, data)
+                        : SimBus::VallornFrame(CMD_PRIVATE, {}, {}, 0, data);
+    };
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const sockaddr_in to = LocalUdpAddress(UDP_PORT_PHONE);
+    const Bytes stray = report(99);
+    AwaitBusFrameLogWritten();
+    testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    for (int burst = 1; burst <= kBursts; ++burst) {
+        for (int i = 0; i < kBurst; ++i)
+            sendto(fd, stray.data(), stray.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const Bytes own = report(burst);
+        ASSERT_EQ(socket_send_phone(own.data(), static_cast<int>(own.size())), 0);
+        const auto deadline = DeadlineAfter(5s);
+        while (GetLocalIndoorNum() != burst && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(GetLocalIndoorNum(), burst);
+    }
+    close(fd);
+    const std::string said = CapturedWithCounts();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(DroppedDatagrams(said), static_cast<std::size_t>(kBursts * kBurst));
+    // The first at once, one a second after it, and the last count when asked for.
+    EXPECT_LE(Occurrences(said, "dropped, not from the station"),
+              static_cast<std::size_t>(seconds.count() + 2))
+        << said.substr(0, 4000);
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 // The threads of this process, by id.
@@ -399,6 +467,7 @@ TEST_P(Transport, NoWorkerOfTheCallLogicOutlivesTheCallThread) {
         if (written == 0) std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(written, 1);
+    AwaitBusFrameLogWritten();  // the log's writer, made at its first use, lives as long as the process
     const auto before = ThreadIds();
     constexpr int kQueued = 60;
     for (int i = 0; i < kQueued; ++i) AddCallRecordAsync(5, 0, 0, "01");
@@ -468,6 +537,59 @@ TEST(TransportStart, APortAnotherProgramHoldsIsTakenOnceFree) {
         EXPECT_EQ(socket_send(port, &byte, 1), 0);
         link.stop();
     }
+}
+
+// What the station asks and tells the bus interface over a port another program holds is lost:
+// once the port is free, the own address is asked again and the screen state told again.
+TEST(TransportStart, WhatAHeldPortLostIsAskedAndToldOnceItIsFree) {
+    UsePrivatePorts();
+    TempRoot root;
+    SetSystemProtocol(0);
+    SimBus bus(false);
+    bus.setOwnAddressReport({0x10, 0x12, 0x01});
+    // The screen states told so far, in order.
+    const auto screenStates = [](const std::vector<SimBus::Frame>& frames) {
+        Bytes states;
+        for (const auto& f : frames) {
+            CALL_MSG_S m{};
+            if (!f.isAck() && AnalyseBusFrame(f.bytes.data(), &m) != nullptr && m.order == CMD_PRIVATE &&
+                m.data[0] == INTRA_CMD_SCREEN_STATE)
+                states.push_back(m.data[1]);
+        }
+        return states;
+    };
+    {  // The bus interface knows the screen is on.
+        BusThreads link;
+        link.start({StartUartRxMain, StartRoomStateMain, StartUartSndMain});
+        NotifyBusScreenState(0);
+        NotifyBusScreenState(1);
+        ASSERT_TRUE(bus.waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                const Bytes states = screenStates(frames);
+                return !states.empty() && states.back() == 1;
+            },
+            3s));
+    }
+    const std::size_t told = screenStates(bus.dataFrames()).size();
+
+    auto holder = std::make_unique<UdpListener>(UDP_PORT_UARTSND);
+    BusThreads link;
+    link.start({StartUartRxMain, StartRoomStateMain, StartUartSndMain});
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
+    EXPECT_EQ(QueryIndoorStationNum(), 0);
+    NotifyBusScreenState(0);
+    EXPECT_FALSE(holder->receive(300ms).has_value()) << "checking that nothing comes";
+
+    holder.reset();
+    EXPECT_TRUE(bus.waitFor(
+        [&](const std::vector<SimBus::Frame>& frames) { return screenStates(frames).size() > told; }, 5s));
+    EXPECT_EQ(screenStates(bus.dataFrames()).back(), 0);
+    const auto deadline = DeadlineAfter(5s);
+    while (GetLocalIndoorNum() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(GetLocalIndoorNum(), 12);
+    link.stop();
+    UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
 }
 
 }  // namespace

@@ -371,6 +371,39 @@ TEST_F(TilePage, StatusesReachTheSteppingKinds) {
     ExpectStatuses(cases);
 }
 
+// A movement status that comes right after a position, before the tile has taken the position,
+// leaves the tile at that position: the module's last report is what the tile shows, whatever
+// order its statuses are applied in.
+TEST_F(TilePage, ABlindStoppedRightAfterItsPositionShowsThatPosition) {
+    Build({Named(2, 51), Named(9, 54)});
+    const auto position = [](int channel, int type) {
+        const HWND tile = GetVORN_Control(channel);
+        return type == 51 ? ZEL_Record<ZEL_BLIND>(tile)->pos : ZEL_Record<ZEL_FORCE>(tile)->pos;
+    };
+    struct Case {
+        int channel, type;
+        int positionDatapoint, movementDatapoint;
+    };
+    for (const Case& c : {Case{2, 51, 3, 2}, {2, 51, 43, 42}, {9, 54, 3, 2}}) {
+        for (const int stop : {0, 1}) {
+            SCOPED_TRACE(testing::Message()
+                         << "channel " << c.channel << " dp " << c.positionDatapoint << " stop " << stop);
+            Status(c.channel, c.positionDatapoint, 0);
+            Status(c.channel, c.movementDatapoint, 2);  // moving
+            // The new position and the stop, in both orders, before the page takes either.
+            UpdateVORN_ControlStatus(c.channel, c.positionDatapoint, 255);
+            UpdateVORN_ControlStatus(c.channel, c.movementDatapoint, stop);
+            Settle();
+            EXPECT_EQ(position(c.channel, c.type), 100) << "position, then the stop";
+            UpdateVORN_ControlStatus(c.channel, c.movementDatapoint, 2);
+            UpdateVORN_ControlStatus(c.channel, c.movementDatapoint, stop);
+            UpdateVORN_ControlStatus(c.channel, c.positionDatapoint, 127);
+            Settle();
+            EXPECT_EQ(position(c.channel, c.type), 50) << "the stop, then the position";
+        }
+    }
+}
+
 TEST_F(TilePage, StatusesReachTheDialogKindsTheArmingAndTheApplianceTiles) {
     Channel media = Named(11, 96, "Kitchen");  // zone 1
     Channel arming = Named(10, 132, "Alarm");
