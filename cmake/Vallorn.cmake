@@ -9,21 +9,24 @@ function(vallorn_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# vallorn_test(NAME LABEL label [COST seconds] SOURCES ... [DEPS ...])
-# A GoogleTest program whose cases become CTest tests carrying the label. COST is about how long
-# its longest case takes: CTest starts the costliest tests first, and in a build folder without
-# the times of an earlier run (a fresh clone's) it has only this to go by. The target
-# tests_<label> builds a label's programs and the programs they start, for a build too slow to
-# build everything (scripts/test's thread-sanitizer stage). Every case runs in a
-# process of its own, on a device root and local ports of its own (TempRoot,
-# UsePrivatePorts), so that CTest runs them all side by side.
+# vallorn_test(NAME LABEL label [THREADS] [COST seconds] SOURCES ... [DEPS ...])
+# A GoogleTest program whose cases become CTest tests carrying the label. THREADS marks a
+# program of a part whose threads meet (the bus link and call logic, the media, the OSA layer,
+# the home link, the record stores, the windowing layer, the desktop's news): its tests carry the
+# label `threads` too. COST is about how long its longest case takes: CTest starts the costliest
+# tests first, and in a build folder without the times of an earlier run (a fresh clone's) it has
+# only this to go by. The target tests_<label> builds a label's programs and the programs they
+# start, for a build too slow to build everything (scripts/test's thread-sanitizer stage builds
+# tests_threads and the end-to-end and call-window labels'). Every case runs in a process of its
+# own, on a device root and local ports of its own (TempRoot, UsePrivatePorts), so that CTest
+# runs them all side by side.
 #
 # Its sources are compiled as one file that includes them all: reading the GoogleTest headers
 # takes most of a test file's compile time. That file names them by paths relative to itself,
 # so that the compiler cache finds its object again from another clone of the checkout. Names
 # at file scope (unnamed namespaces included) must therefore differ between a program's files.
 function(vallorn_test name)
-    cmake_parse_arguments(ARG "" "LABEL;COST" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "LABEL;COST" "SOURCES;DEPS" ${ARGN})
     set(includes "")
     foreach(source ${ARG_SOURCES})
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -47,10 +50,22 @@ function(vallorn_test name)
         list(APPEND properties COST ${ARG_COST})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-    if(NOT TARGET tests_${ARG_LABEL})
-        add_custom_target(tests_${ARG_LABEL})
+    set(labels ${ARG_LABEL})
+    if(ARG_THREADS)
+        # The discovery takes one label only: the second is set on the tests it found, by a file
+        # CTest reads after the discovery's.
+        list(APPEND labels threads)
+        set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+        set(content "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+        file(CONFIGURE OUTPUT ${labels_file} CONTENT "${content}" @ONLY)
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
     endif()
-    add_dependencies(tests_${ARG_LABEL} ${name})
+    foreach(label ${labels})
+        if(NOT TARGET tests_${label})
+            add_custom_target(tests_${label})
+        endif()
+        add_dependencies(tests_${label} ${name})
+    endforeach()
 endfunction()
 
 # vallorn_fuzzer(NAME SOURCES ... [DEPS ...] SEEDS dir [RUNS n])

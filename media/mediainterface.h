@@ -117,10 +117,13 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
 int GetSnapResult();
 void SetSnapResult(int value);
 int GetSnapCount();  // snapshot requests accepted since start
-// Returns once no snapshot is under way. A written one is busy until its callback has returned,
-// after the callback told of its end: whoever heard that from it waits here before asking for
-// the next, which would be refused. Never from a callback.
-void WaitSnapshotOver();
+// Waits until no snapshot is under way: 1. A written one is busy until its callback has
+// returned, after the callback told of its end: whoever heard that from it waits here before
+// asking for the next, which would be refused. A snapshot that has not ended within limitMs
+// (longer than a working one takes, its file's write on a busy card included) is said on the
+// console, and 0 returned. Never from a callback.
+constexpr int SNAP_OVER_WAIT_MS = 10000;
+int WaitSnapshotOver(int limitMs = SNAP_OVER_WAIT_MS);
 // The live picture is another caller's from now on: a snapshot asked for before that has no
 // picture yet fails rather than take one of the new caller.
 void LivePictureChangesHands();

@@ -68,7 +68,8 @@ struct VideoState {
 
     std::mutex snapLock;  // held by the snapshot thread while it grabs, encodes and writes
     std::atomic<bool> snapBusy{false};
-    std::condition_variable snapOver;  // busy cleared, under snapLock
+    std::mutex overLock;               // apart from snapLock: a waiter is never held up by the work
+    std::condition_variable snapOver;  // busy cleared, under overLock
     SnapParam snap{};
     int snapCount = 0;
     int snapResult = 0;
@@ -158,7 +159,7 @@ void SnapshotNoLongerBusy() {
     VideoState& s = state();
     {
         // Under the lock, so that a waiter cannot miss it between its test and its wait.
-        const std::lock_guard lock(s.snapLock);
+        const std::lock_guard lock(s.overLock);
         s.snapBusy = false;
     }
     s.snapOver.notify_all();
@@ -351,10 +352,13 @@ void LivePictureChangesHands() {
     Video_PictureChangesHands();
 }
 
-void WaitSnapshotOver() {
+int WaitSnapshotOver(int limitMs) {
     VideoState& s = state();
-    std::unique_lock lock(s.snapLock);
-    s.snapOver.wait(lock, [&s] { return !s.snapBusy; });
+    std::unique_lock lock(s.overLock);
+    if (s.snapOver.wait_for(lock, std::chrono::milliseconds(limitMs), [&s] { return !s.snapBusy; })) return 1;
+    std::fprintf(stderr, "snapshot: the one under way has not ended after %d ms; not waited for any longer\n",
+                 limitMs);
+    return 0;
 }
 
 void WaitSnapshotDone() {

@@ -42,7 +42,8 @@ constexpr std::array<int, kMaxLevel> kPwmDuty = {90, 180, 270, 405, 540, 720, 90
 constexpr int kBacklightTestDuty = 750;
 constexpr unsigned kFadeStepMs = 50;
 
-// No lock is held across a wait: a chip's settling time holds up no other request.
+// No lock is held across a wait: a chip's settling time holds up no request to another device
+// (the audio chips' own requests wait their turn, AudioTurns).
 struct Board {
     std::mutex fm2010;
     std::mutex cx20707;      // taken before miscAudio when both are needed
@@ -102,6 +103,51 @@ private:
     int fd_;
 };
 
+// The audio chips take their requests in the order they were asked for: a mode change and a
+// single command alike wait for every one asked before them, whether their caller waits for its
+// own (Audio_Control, the commands) or not (Audio_ControlLater). A mode lets its chips settle
+// with no lock held, so that a command asked after it must not reach the codec between its steps.
+struct AudioTurns {
+    std::mutex guard;
+    std::condition_variable turn;
+    std::uint64_t asked = 0, done = 0;
+    // A change still under way on a thread of its own ends before the process does.
+    ~AudioTurns() {
+        std::unique_lock lock(guard);
+        turn.wait(lock, [&] { return done == asked; });
+    }
+};
+AudioTurns& turns() {
+    board();  // made first, so that it outlives the wait at the end
+    static AudioTurns t;
+    return t;
+}
+
+std::uint64_t TakeTicket() {
+    AudioTurns& t = turns();
+    std::lock_guard lock(t.guard);
+    return t.asked++;
+}
+
+// Runs the request once every one asked before its ticket is done; its result.
+template <class Request>
+int InTurn(std::uint64_t ticket, Request request) {
+    AudioTurns& t = turns();
+    {
+        std::unique_lock lock(t.guard);
+        t.turn.wait(lock, [&] { return t.done == ticket; });
+    }
+    const int result = request();
+    std::lock_guard lock(t.guard);
+    ++t.done;
+    t.turn.notify_all();
+    return result;
+}
+template <class Request>
+int InTurn(Request request) {
+    return InTurn(TakeTicket(), request);
+}
+
 // One request under the device's lock; 0 when the device opened (the ioctl's result is not
 // the caller's concern), else -1.
 int SendLocked(std::mutex& guard, const Node& node, unsigned long request,
@@ -111,6 +157,19 @@ int SendLocked(std::mutex& guard, const Node& node, unsigned long request,
     if (!d.OpenedOrReport()) return -1;
     d.Send(request, value);
     return 0;
+}
+
+// A request of a mode's step, sent at once: its mode holds the turn.
+int CxSend(unsigned long request, std::optional<int> value = std::nullopt) {
+    return SendLocked(board().cx20707, kCx20707, request, value);
+}
+
+// A command of its own, sent in its turn.
+int CxCommand(unsigned long request, std::optional<int> value = std::nullopt) {
+    return InTurn([=] { return CxSend(request, value); });
+}
+int FmCommand(unsigned long request, std::optional<int> value = std::nullopt) {
+    return InTurn([=] { return SendLocked(board().fm2010, kFm2010, request, value); });
 }
 
 // ---- audio path modes ----
@@ -235,8 +294,8 @@ void SendSteps(std::span<const Step> steps, const Device* cx, const Device& misc
 }
 
 // Issues the steps in order, those between two waits under the devices' locks; the chips
-// settle with no lock held. Mode changes never overlap (ApplyInTurn), so another mode's steps
-// never come between.
+// settle with no lock held. Requests to the audio chips take turns (InTurn), so another mode's
+// steps or a codec command never come between.
 void Run(std::span<const Step> steps, const Device* cx, const Device& misc) {
     for (auto from = steps.begin(); from != steps.end();) {
         const auto wait = std::find_if(from, steps.end(), IsWait);
@@ -255,8 +314,15 @@ int Fm2010AudioControl(const Mode& mode) {
     return 0;
 }
 
+int CodecState() {
+    std::lock_guard lock(board().cx20707);
+    const Device cx(kCx20707);
+    if (!cx.OpenedOrReport()) return -1;
+    return cx.Ask(CX20707_IOC_STATE);
+}
+
 int Cx20707AudioControl(const Mode& mode) {
-    if (GetCx20707State() != 1) ResetCx20707();
+    if (CodecState() != 1) CxSend(CX20707_IOC_RESET);
     Board& b = board();
     if (mode.mode == b.lastMode) return 0;
     const Device misc(kMiscControl);
@@ -279,12 +345,14 @@ int Cx20707AudioControl(const Mode& mode) {
     return 0;
 }
 
-int CxSend(unsigned long request, std::optional<int> value = std::nullopt) {
-    return SendLocked(board().cx20707, kCx20707, request, value);
-}
-
-int FmSend(unsigned long request, std::optional<int> value = std::nullopt) {
-    return SendLocked(board().fm2010, kFm2010, request, value);
+// The mode's steps on this board; -1 for a mode the board lacks.
+int ApplyMode(int mode) {
+    if (OnCx20707Board()) {
+        const Mode* m = FindMode(kCxModes, mode);
+        return m != nullptr ? Cx20707AudioControl(*m) : -1;
+    }
+    const Mode* m = FindMode(kFmModes, mode);
+    return m != nullptr ? Fm2010AudioControl(*m) : -1;
 }
 
 // ---- misc-control switches ----
@@ -370,86 +438,41 @@ int GetAudioDeviceFlag() {
     return board().deviceFlag.load();
 }
 
-namespace {
-
-// Mode changes are applied one after the other in the order they were asked for, whether the
-// caller waits for its own (Audio_Control) or not (Audio_ControlLater).
-struct ModeOrder {
-    std::mutex guard;
-    std::condition_variable turn;
-    std::uint64_t asked = 0, done = 0;
-    // A change still under way on a thread of its own ends before the process does.
-    ~ModeOrder() {
-        std::unique_lock lock(guard);
-        turn.wait(lock, [&] { return done == asked; });
-    }
-};
-ModeOrder& order() {
-    board();  // made first, so that it outlives the wait at the end
-    static ModeOrder o;
-    return o;
-}
-
-int ApplyInTurn(std::uint64_t ticket, int mode) {
-    ModeOrder& o = order();
-    {
-        std::unique_lock lock(o.guard);
-        o.turn.wait(lock, [&] { return o.done == ticket; });
-    }
-    int result = -1;
-    if (OnCx20707Board()) {
-        const Mode* m = FindMode(kCxModes, mode);
-        result = m != nullptr ? Cx20707AudioControl(*m) : -1;
-    } else {
-        const Mode* m = FindMode(kFmModes, mode);
-        result = m != nullptr ? Fm2010AudioControl(*m) : -1;
-    }
-    std::lock_guard lock(o.guard);
-    ++o.done;
-    o.turn.notify_all();
-    return result;
-}
-
-}  // namespace
-
 int Audio_Control(int mode) {
-    std::uint64_t ticket = 0;
-    {
-        std::lock_guard lock(order().guard);
-        ticket = order().asked++;
-    }
-    return ApplyInTurn(ticket, mode);
+    return InTurn([mode] { return ApplyMode(mode); });
 }
 
 void Audio_ControlLater(int mode) {
-    ModeOrder& o = order();
-    std::unique_lock lock(o.guard);
-    const std::uint64_t ticket = o.asked++;
+    AudioTurns& t = turns();
+    std::unique_lock lock(t.guard);
+    const std::uint64_t ticket = t.asked++;
     // Only a change of the codec's mode waits; the same mode is asked for at once, as ever.
-    const bool waits = OnCx20707Board() && !(ticket == o.done && board().lastMode.load() == mode);
+    const bool waits = OnCx20707Board() && !(ticket == t.done && board().lastMode.load() == mode);
     lock.unlock();
+    const auto apply = [mode] { return ApplyMode(mode); };
     if (waits) {
         try {
-            std::thread([ticket, mode] { ApplyInTurn(ticket, mode); }).detach();
+            std::thread([ticket, apply] { InTurn(ticket, apply); }).detach();
             return;
         } catch (const std::system_error&) {
             // No thread to be had: the caller waits for the change.
         }
     }
-    ApplyInTurn(ticket, mode);
+    InTurn(ticket, apply);
 }
 
 int Audio_ModesSettled() {
-    std::lock_guard lock(order().guard);
-    return order().done == order().asked ? 1 : 0;
+    AudioTurns& t = turns();
+    std::lock_guard lock(t.guard);
+    return t.done == t.asked ? 1 : 0;
 }
 
 int MicCtrlOn() {
-    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 1) : FmSend(FM2010_IOC_MIC_ON);
+    return OnCx20707Board() ? CxCommand(CX20707_IOC_MIC, 1) : FmCommand(FM2010_IOC_MIC_ON);
 }
 
 int MicCtrlOff() {
-    return OnCx20707Board() ? CxSend(CX20707_IOC_MIC, 0) : FmSend(FM2010_IOC_MIC_OFF);
+    return OnCx20707Board() ? CxCommand(CX20707_IOC_MIC, 0) : FmCommand(FM2010_IOC_MIC_OFF);
 }
 
 int SetCodecTalkVolume(int level) {
@@ -457,25 +480,27 @@ int SetCodecTalkVolume(int level) {
         static constexpr std::array<int, 10> kBytes = {0xF1, 0xF1, 0xF6, 0xFB, 0x00,
                                                        0x04, 0x04, 0x04, 0x04, 0x04};
         if (level < 0 || level > 9) return -1;
-        return CxSend(CX20707_IOC_PLAY, kBytes[static_cast<std::size_t>(level)]);
+        return CxCommand(CX20707_IOC_PLAY, kBytes[static_cast<std::size_t>(level)]);
     }
-    return SendLocked(board().miscAudio, kMiscControl, MISC_IOC_AUDIO_LEVEL, std::clamp(level, 0, 9));
+    return InTurn([level] {
+        return SendLocked(board().miscAudio, kMiscControl, MISC_IOC_AUDIO_LEVEL, std::clamp(level, 0, 9));
+    });
 }
 
 int SetCodecTalkVolumeFixed() {
-    return OnCx20707Board() ? CxSend(CX20707_IOC_PLAY, 0xF9) : 0;
+    return OnCx20707Board() ? CxCommand(CX20707_IOC_PLAY, 0xF9) : 0;
 }
 
 int SetCodecPlayOn() {
-    return CxSend(CX20707_IOC_PLAY, 0x81);
+    return CxCommand(CX20707_IOC_PLAY, 0x81);
 }
 
 int SetCodecPlayOff() {
-    return CxSend(CX20707_IOC_PLAY, 0x80);
+    return CxCommand(CX20707_IOC_PLAY, 0x80);
 }
 
 int SetCx20707Protocol(int code) {
-    return OnCx20707Board() ? CxSend(CX20707_IOC_PROTOCOL, code) : 0;
+    return OnCx20707Board() ? CxCommand(CX20707_IOC_PROTOCOL, code) : 0;
 }
 
 void SetIdleCodecGain(int gain) {
@@ -483,41 +508,40 @@ void SetIdleCodecGain(int gain) {
 }
 
 int GetCx20707Version() {
-    Board& b = board();
-    std::lock_guard lock(b.cx20707);
-    const Device cx(kCx20707);
-    if (!cx.OpenedOrReport()) return -1;
-    b.codecVersion = cx.Ask(CX20707_IOC_VERSION);
-    return b.codecVersion.load();
+    return InTurn([] {
+        Board& b = board();
+        std::lock_guard lock(b.cx20707);
+        const Device cx(kCx20707);
+        if (!cx.OpenedOrReport()) return -1;
+        b.codecVersion = cx.Ask(CX20707_IOC_VERSION);
+        return b.codecVersion.load();
+    });
 }
 
 int GetCx20707State() {
-    std::lock_guard lock(board().cx20707);
-    const Device cx(kCx20707);
-    if (!cx.OpenedOrReport()) return -1;
-    return cx.Ask(CX20707_IOC_STATE);
+    return InTurn(CodecState);
 }
 
 int ResetCx20707() {
-    return CxSend(CX20707_IOC_RESET);
+    return CxCommand(CX20707_IOC_RESET);
 }
 
 int Cx20707TestReset() {
-    return CxSend(CX20707_IOC_TEST_RESET);
+    return CxCommand(CX20707_IOC_TEST_RESET);
 }
 
 int FM2010BypassOn() {
-    return FmSend(FM2010_IOC_BYPASS, 1);
+    return FmCommand(FM2010_IOC_BYPASS, 1);
 }
 
 int FM2010BypassOff() {
-    return FmSend(FM2010_IOC_BYPASS, 0);
+    return FmCommand(FM2010_IOC_BYPASS, 0);
 }
 
 int SetFM2010Gain(int index) {
     static constexpr std::array<int, 4> kGain = {256, 512, 640, 1024};
     const bool known = index >= 0 && index < static_cast<int>(kGain.size());
-    return FmSend(FM2010_IOC_GAIN, known ? kGain[static_cast<std::size_t>(index)] : 1024);
+    return FmCommand(FM2010_IOC_GAIN, known ? kGain[static_cast<std::size_t>(index)] : 1024);
 }
 
 // ---- bus lines and video input ----

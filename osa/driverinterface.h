@@ -7,7 +7,8 @@
 #pragma once
 #include <cstdint>
 
-// Audio chips.
+// Audio chips. Their requests (the modes and the commands below) reach them in the order they were
+// asked for: each waits for those asked before it, a mode change whose codec still settles too.
 int InitAudioDevice();              // detects the board (a /dev/fm2010 that opens) and sets mode 0; 0
 int GetAudioDeviceFlag();           // 0 FM2010 board, 1 CX20707 board
 int Audio_Control(int mode);        // 0; -1 for a device that does not open or a mode the board lacks

@@ -90,6 +90,7 @@ void StopRingTone() {
 void EndFreeze() {
     if (s_stSnapState.busy == 0) return;
     s_stSnapState.busy = 0;
+    s_stSnapState.keyDue = 0;  // the call ends: a snapshot the key asked for is not taken
     TI_MPI_VO_Unfreeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
 }
@@ -523,11 +524,6 @@ bool SnapshotKeyAllowed() {
            GetEnableSnapshot() != 0 && GetCallVideoShown() != 0;
 }
 
-void ManualSnapshot() {
-    CallTimerKill(&cs().AutoSnapTimer);
-    if (s_stSnapState.busy == 0) TakeCallSnapshot(0);
-}
-
 void OnKey(const CALL_MSG_S& m) {
     const bool pressed = m.data[1] == 1;
     const int key = m.data[2];
@@ -541,9 +537,7 @@ void OnKey(const CALL_MSG_S& m) {
         return;
     }
     ForwardKeyToCallWnd(pressed, key);
-    const bool snapState = state == CALL_PREHOOKON || state == CALL_MONITORING ||
-                           state == CALL_HOOKOFF_SENT || state == CALL_RINGING;
-    if (key == kSnapshotKey && !pressed && snapState) ManualSnapshot();
+    if (key == kSnapshotKey && !pressed) KeySnapshot();
 }
 
 void OnSnapshotDone(const CALL_MSG_S& m) {

@@ -343,11 +343,7 @@ void OnKey(const CALL_MSG_EX_S& m) {
         return;
     }
     ForwardKeyToCallWnd(pressed, key);
-    if (key != kSnapshotKey || pressed ||
-        !CallStateIn({CALL_PREHOOKON, CALL_MONITOR_VIEW, CALL_MONITORING, CALL_HOOKOFF_SENT, CALL_RINGING}))
-        return;
-    CallTimerKill(&cs().AutoSnapTimer);
-    if (s_stSnapState.busy == 0) TakeCallSnapshot(0);
+    if (key == kSnapshotKey && !pressed) KeySnapshot();
 }
 
 // clang-format off

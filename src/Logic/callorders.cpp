@@ -431,8 +431,30 @@ void ArmAutoSnapshots() {
     SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
 }
 
+// The call states in which the snapshot key takes a snapshot (the Keltix monitor view's among
+// them).
+bool KeySnapshotState() {
+    const int state = CallState();
+    return state == CALL_PREHOOKON || state == CALL_MONITOR_VIEW || state == CALL_MONITORING ||
+           state == CALL_HOOKOFF_SENT || state == CALL_RINGING;
+}
+
+void KeySnapshot() {
+    if (!KeySnapshotState()) return;
+    CallTimerKill(&sg_stCallState.AutoSnapTimer);
+    if (s_stSnapState.busy != 0)
+        s_stSnapState.keyDue = 1;
+    else
+        TakeCallSnapshot(0);
+}
+
 void SnapshotOver() {
     s_stSnapState.busy = 0;
+    if (s_stSnapState.keyDue != 0) {
+        s_stSnapState.keyDue = 0;
+        // An automatic one that fell due meanwhile follows it.
+        if (KeySnapshotState() && TakeCallSnapshot(0) == 0) return;
+    }
     if (s_stSnapState.autoDue == 0) return;
     s_stSnapState.autoDue = 0;
     AutoSnapshot();

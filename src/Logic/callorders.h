@@ -72,7 +72,12 @@ void ClearCallRecord(bool snapshotState);
 // Three automatic snapshots, 1 s, 3 s and 5 s after now. One that falls due while another
 // snapshot is under way is taken once that is over.
 void ArmAutoSnapshots();
-// The snapshot under way is over (its picture written or failed, or held still long enough).
+// The snapshot key released in a call (ringing, answered or monitoring): the automatic snapshots
+// end, and the resident's is taken now, or once the snapshot under way is over (it is never lost
+// to an automatic one).
+void KeySnapshot();
+// The snapshot under way is over (its picture written or failed, or held still long enough): a
+// snapshot the key asked for meanwhile is taken, then an automatic one that fell due.
 void SnapshotOver();
 // A new caller takes over the ringing call: a picture of the caller before held still ends, and
 // the new caller's automatic snapshots start afresh (when `automatic`) or stop.

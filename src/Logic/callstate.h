@@ -85,6 +85,7 @@ struct SNAP_STATE {
     std::int32_t busy;
     std::int32_t freezeTimer;
     std::int32_t autoDue;  // an automatic snapshot fell due while another was under way
+    std::int32_t keyDue;   // the snapshot key was released while another snapshot was under way
 };
 
 // The call's state beside the record; the record is cleared at call start, these are not

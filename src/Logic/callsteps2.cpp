@@ -91,6 +91,7 @@ void StopRingToneEx() {
 void UnfreezeEx() {
     if (s_stSnapState.busy == 0) return;
     s_stSnapState.busy = 0;
+    s_stSnapState.keyDue = 0;  // the call ends: a snapshot the key asked for is not taken
     TI_MPI_VO_Unfreeze();
     CallTimerKill(&s_stSnapState.freezeTimer);
 }

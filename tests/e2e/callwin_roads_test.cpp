@@ -443,11 +443,13 @@ TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {
 }
 
 TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
+    // Taken before the call: a screenshot between the request and its answer can take longer, on
+    // a busy machine, than the request's tries, after which the station takes it as unanswered.
+    const auto free = StatusIcon(Shot(), kBusyIconX);
     CallGuardUnit();
     const auto request = Request();
     ASSERT_TRUE(request) << app_->output();
     EXPECT_EQ(request->dstaddr[1], 0x11) << "the guard unit";
-    const auto free = StatusIcon(Shot(), kBusyIconX);
     bus_->send(SimBus::KeltixFrame(138, kOwn, request->dstaddr, request->frameid, {0, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
     // The busy notice over the window titled "Guard Unit".

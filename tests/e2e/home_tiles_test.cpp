@@ -47,20 +47,28 @@ int Unlike(const Screenshot& a, const Screenshot& b, int left, int top, int righ
     return n;
 }
 
-// Whether the colour light shows its red arcs: the sample's page is painted (its reports are
-// drawn last, after a short wait).
-// Whether the page has just been built: the hall light's tile is there, still dark.
+// Whether the page has just been built: the hall light's tile is there, its bulb drawn dark. A
+// screen caught while the page before it repaints, the closed dialog's place erased and not yet
+// drawn again, shows the tile's line but no bulb at all, and a busy station may be caught so.
 bool FreshPage(const Screenshot& shot) {
+    constexpr std::uint32_t kLit = 0xFFD95A, kDarkBulb = 0x8A9DB8;
+    constexpr int kDarkBulbPixels = 100;  // of the 139 its outline has
     if (shot.width != 800) return false;
     const std::uint32_t line = shot.at(100, 35);
     if (((line >> 16) & 0xFF) < 0xC0 || ((line >> 8) & 0xFF) < 0xC0 || (line & 0xFF) > 0x80) return false;
     const Point icon = InCell(HomeSample::kLight, 75, 36);
+    int dark = 0;
     for (int y = icon.y; y < icon.y + 40; ++y)
-        for (int x = icon.x; x < icon.x + 40; ++x)
-            if ((shot.at(x, y) & 0xFFFFFF) == 0xFFD95A) return false;  // lit
-    return true;
+        for (int x = icon.x; x < icon.x + 40; ++x) {
+            const std::uint32_t p = shot.at(x, y) & 0xFFFFFF;
+            if (p == kLit) return false;
+            dark += p == kDarkBulb ? 1 : 0;
+        }
+    return dark >= kDarkBulbPixels;
 }
 
+// Whether the colour light shows its red arcs: the sample's page is painted (its reports are
+// drawn last, after a short wait).
 bool PageInItsState(const Screenshot& shot) {
     if (shot.width != 800) return false;
     const Point icon = InCell(HomeSample::kColourLight, 40, 20);
@@ -345,6 +353,17 @@ TEST_F(HomeTiles, ANewDownloadClosesTheOpenColourDialogAndRebuildsThePage) {
     WholePage();
     // The rebuilt page works: its colour light opens its dialog again.
     OpenAndCompare(DialogArea(Sample::kColourLight), "home_colour_dialog", 50, 40, 750, 420);
+}
+
+// The page in its state is no fresh page, nor is it once the colour dialog's place has been
+// erased as it closes and not yet painted again.
+TEST(HomeTilesPicture, ThePageBeforeTheRebuildCaughtRepaintingIsNoFreshPage) {
+    Screenshot page = ReadScreenshot(std::string(E2E_REF_DIR) + "/home_whole_page.png");
+    ASSERT_EQ(page.width, 800);
+    EXPECT_FALSE(FreshPage(page)) << "its hall light lit";
+    for (int y = kColourTop; y < page.height; ++y)
+        for (int x = 50; x < 750; ++x) page.pixels[static_cast<std::size_t>(y) * 800 + x] = 0x0E1632;
+    EXPECT_FALSE(FreshPage(page)) << "the dialog's place erased";
 }
 
 namespace {

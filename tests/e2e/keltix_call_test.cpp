@@ -221,7 +221,7 @@ TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
     // the picture and sounds the shutter once the file is on the card.
     ASSERT_GT(shots.size(), before) << app_->output();
     const PlayedSound shutter = SpeakerWhen([](const PlayedSound& s) { return s.valid && s.Rms() > 0.01; });
-    EXPECT_TRUE(shutter.valid);
+    EXPECT_TRUE(shutter.valid) << app_->output();
     EXPECT_GT(shutter.Rms(), 0.01);
 }
 

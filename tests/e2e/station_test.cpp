@@ -19,6 +19,7 @@
 #include "running_station.h"
 #include "screenshot.h"
 #include "sim_bus.h"
+#include "station_log.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 #include "wait_bound.h"
@@ -77,12 +78,9 @@ protected:
     static bool DataFrame(const SimBus::Frame& f) { return !f.isAck(); }
     // The times (ms of uptime) the station logged for its writes of data frames, in order.
     std::vector<long> DataWriteTimesMs() const {
-        static const std::regex kWrite(R"(\[time =(\d+)\],uartsend data\((\d+)\))");
-        const std::string out = app_->output();
         std::vector<long> times;
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), kWrite); it != std::sregex_iterator();
-             ++it)
-            if (std::stoul((*it)[2]) != BUS_ACK_LEN) times.push_back(std::stol((*it)[1]));
+        for (const LoggedBusFrame& f : LoggedBusFrames(app_->output()))
+            if (f.sent && f.bytes.size() != BUS_ACK_LEN) times.push_back(f.ms);
         return times;
     }
 
@@ -216,8 +214,11 @@ TEST_P(Station, OwnOrdersAreResentThreeTimesWhenNotAcknowledged) {
     while ((written = DataWriteTimesMs()).size() < 3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(20ms);
     ASSERT_GE(written.size(), 3u) << app_->output();
-    EXPECT_GE(written[1] - written[0], 300) << app_->output();
-    EXPECT_GE(written[2] - written[1], 300) << app_->output();
+    // Each try waits 300 ms for its acknowledgement, then the next goes out.
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(written[i] - written[i - 1], 300) << app_->output();
+        EXPECT_LE(written[i] - written[i - 1], 700) << app_->output();
+    }
 }
 
 TEST_P(Station, RoutesBusOrdersAndStationKeys) {

@@ -13,6 +13,7 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
+#include "callorders.h"
 #include "callwin_common.h"
 #include "input_events.h"
 #include "mediainterface.h"
@@ -21,7 +22,9 @@
 #include "running_station.h"
 #include "sim_bus.h"
 #include "sound_files.h"
+#include "station_log.h"
 #include "temp_root.h"
+#include "timerList.h"
 #include "udp_listener.h"
 #include "wait_bound.h"
 
@@ -69,6 +72,17 @@ protected:
     // A countdown of the call window, whose seconds are divided with the limits; it ends the
     // call before the call logic's own limit.
     static std::chrono::milliseconds WindowLimit(int seconds) { return seconds * 1000ms / kLimitDivisor; }
+    // The call logic's timers count ticks of its timer list.
+    static std::chrono::milliseconds TimerTicks(int ticks) {
+        return ticks * std::chrono::milliseconds(TIMER_TICK_MS);
+    }
+    // A call logic's limit, divided.
+    static std::chrono::milliseconds CallLimit(int unitTicks) {
+        return TimerTicks(ScaleCallLimit(unitTicks, kLimitDivisor));
+    }
+    // What the station takes from a call timer's tick to what it does about it (a frame written,
+    // a call window told): the hand-overs between its timer, call, window and bus threads.
+    static constexpr auto kTimerToDeed = 1s;
 
     void TearDown() override {
         if (app_) {
@@ -96,6 +110,31 @@ protected:
             timeout);
         return found;
     }
+    // The uptime (ms) the station logged its first frame of that order at, as read or written.
+    std::optional<std::chrono::milliseconds> LoggedOrderAt(int order, bool sent) const {
+        std::optional<std::chrono::milliseconds> at;
+        // The bus log has a thread of its own: a frame seen on the bus may not be logged yet.
+        WaitFor(
+            [&] {
+                for (const LoggedBusFrame& f : LoggedBusFrames(app_->output())) {
+                    CALL_MSG_S m{};
+                    if (f.sent != sent || f.bytes.size() == BUS_ACK_LEN ||
+                        AnalyseBusFrame(f.bytes.data(), &m) == nullptr || m.order != order)
+                        continue;
+                    at = std::chrono::milliseconds(f.ms);
+                    return true;
+                }
+                return false;
+            },
+            kAnswerTimeout);
+        return at;
+    }
+    std::optional<std::chrono::milliseconds> WindowToldAt(const std::string& text) const {
+        const auto at = CallWindowLoggedAt(app_->output(), text);
+        if (!at) return std::nullopt;
+        return std::chrono::milliseconds(*at);
+    }
+
     // How many orders of that kind the station has sent in all.
     int Count(int order) const {
         int n = 0;
@@ -278,13 +317,16 @@ TEST_F(VallornCall, DoorCallRingsAndShowsTheDoorUntilAnswered) {
 
 TEST_F(VallornCall, UnansweredCallEndsAtTheRingLimit) {
     StartWithShortLimits();
-    const auto rang = std::chrono::steady_clock::now();
     FromBus(1, kOwn, kDoor1, 0x21);
     ASSERT_TRUE(NextOrder(129).has_value());
-    const auto limit = WindowLimit(CALL_RING_SECONDS);
-    const auto hangUp = NextOrder(2, limit + 10s);
+    const auto hangUp = NextOrder(2, WindowLimit(CALL_RING_SECONDS) + 10s);
     ASSERT_TRUE(hangUp.has_value());
-    EXPECT_GE(std::chrono::steady_clock::now() - rang, limit);
+    // From the ring's arrival, on the station's clock: the window's countdown, which starts after
+    // it, ends the call; the call logic's own limit, armed as the ring begins, at the latest.
+    const auto rang = LoggedOrderAt(1, false), hungUp = LoggedOrderAt(2, true);
+    ASSERT_TRUE(rang && hungUp) << app_->output();
+    EXPECT_GE(*hungUp - *rang, WindowLimit(CALL_RING_SECONDS)) << app_->output();
+    EXPECT_LE(*hungUp - *rang, CallLimit(RING_LIMIT_UNIT_TICKS) + kTimerToDeed) << app_->output();
     EXPECT_EQ(DataOf(*hangUp), Bytes{0});
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
@@ -294,12 +336,15 @@ TEST_F(VallornCall, UnansweredCallEndsAtTheRingLimit) {
 TEST_F(VallornCall, TalkEndsAtItsLimit) {
     StartWithShortLimits();
     RingAndTalk();
-    const auto talking = std::chrono::steady_clock::now();
-    const auto limit = WindowLimit(CALL_TALK_SECONDS);
-    const auto hangUp = NextOrder(2, limit + 10s);
+    const auto hangUp = NextOrder(2, WindowLimit(CALL_TALK_SECONDS) + 10s);
     ASSERT_TRUE(hangUp.has_value()) << app_->output();
-    // The limit starts with the talk; the margin covers how late the talk switch is seen.
-    EXPECT_GE(std::chrono::steady_clock::now() - talking, limit - 1s);
+    // On the station's clock: the window's countdown runs from the talk key it answered with and
+    // ends the call; the call logic's own limit from the answer's acknowledgement, at the latest.
+    const auto answered = WindowToldAt("[callwin 7] msg=18 wParam=130 ");
+    const auto talking = LoggedOrderAt(131, false), hungUp = LoggedOrderAt(2, true);
+    ASSERT_TRUE(answered && talking && hungUp) << app_->output();
+    EXPECT_GE(*hungUp - *answered, WindowLimit(CALL_TALK_SECONDS)) << app_->output();
+    EXPECT_LE(*hungUp - *talking, CallLimit(TALK_LIMIT_UNIT_TICKS) + kTimerToDeed) << app_->output();
     EXPECT_EQ(hangUp->dstaddr, kDoor1);
     FromBus(130, kOwn, kDoor1, hangUp->frameid);
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
@@ -329,7 +374,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheAnswer) {
     const auto giveUp = NextOrder(2, 6s);
     ASSERT_TRUE(giveUp.has_value());
     EXPECT_EQ(DataOf(*giveUp), Bytes{1});  // the final hang-up
-    EXPECT_GE(Count(3), 3);  // the answer, then its repeats
+    EXPECT_GE(Count(3), 3);                // the answer, then its repeats
     EXPECT_EQ(Distinct(3), 2);
     EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ")) << app_->output();
 }
@@ -387,8 +432,13 @@ TEST_F(VallornCall, MonitoringAndStationStepping) {
     FromBus(132, kOwn, kDoor1, camera->frameid);
     EXPECT_TRUE(WaitSwitch("bus_audio", 1));
     EXPECT_TRUE(WaitSwitch("bus_video", 1));
-    // No picture report within 3 s: the monitor counts as connected anyway.
-    EXPECT_TRUE(WaitTold("[callwin 4] msg=4049 wParam=6 lParam=0", 1, kAnswerTimeout)) << app_->output();
+    // Connected once the picture shows, or without a picture report 3 s after the camera's
+    // answer at the latest, on the station's clock.
+    const std::string connected = "[callwin 4] msg=4049 wParam=6 lParam=0";
+    ASSERT_TRUE(WaitTold(connected)) << app_->output();
+    const auto answered = LoggedOrderAt(132, false), told = WindowToldAt(connected);
+    ASSERT_TRUE(answered && told) << app_->output();
+    EXPECT_LE(*told - *answered, TimerTicks(VIDEO_CHECK_TICKS) + kTimerToDeed) << app_->output();
 
     // The station selector's right arrow: the next station.
     ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kAnswerTimeout))

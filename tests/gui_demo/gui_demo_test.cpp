@@ -2,7 +2,6 @@
 // written into the touch device reaching its button.
 #include <gtest/gtest.h>
 #include <linux/input.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <regex>
@@ -24,17 +23,21 @@ TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     for (int i = 0; i < 3000 && !std::regex_search(out = xvfb.output(), m, number); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(m.empty()) << out;
-    RunningProgram demo({GUI_DEMO_PATH}, {{"DISPLAY", ":" + m[2].str()}, {"VALLORN_GUI", "sdl"}});
+    // SDL shows the window through the X server's own framebuffer, not through a GL context: the
+    // software GL's worker threads race among themselves at its teardown, inside the library.
+    RunningProgram demo(
+        {GUI_DEMO_PATH},
+        {{"DISPLAY", ":" + m[2].str()}, {"VALLORN_GUI", "sdl"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
     ASSERT_TRUE(demo.waitForOutput("demo ready", std::chrono::seconds(30))) << demo.output();
 
-    const std::string png = root.path("sim/screen.png");
-    demo.signal(SIGUSR1);
-    for (int i = 0; i < 3000 && !std::filesystem::exists(png); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const Screenshot shot = ReadScreenshot(png);
+    // The demo is ready once its window has painted; its button paints after it.
+    constexpr std::uint32_t kButton = 0x4E1A09;
+    const Screenshot shot = TakeScreenshotWhen(demo, root.path("sim/screen.png"), [](const Screenshot& s) {
+        return s.width == 800 && s.at(100, 340) == kButton;
+    });
     ASSERT_EQ(shot.width, 800) << demo.output();
     EXPECT_EQ(shot.at(300, 200), 0x0E1632u) << "window background";
-    EXPECT_EQ(shot.at(100, 340), 0x4E1A09u) << "the button";
+    EXPECT_EQ(shot.at(100, 340), kButton) << "the button";
     EXPECT_EQ(shot.at(600, 150) & 0x00FF00, 0x00A000u) << "video under the transparent area";
 
     // (3290, 1857) is what the panel reports for the screen point (140, 340), on the button,

@@ -1,7 +1,9 @@
 // tests/harness/wait_bound.h — how long a test waits for another thread or program.
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // The thread sanitizer's build runs the station several times slower than the others, so every
@@ -32,4 +34,29 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// Whether `request`, run on the calling thread while the test holds something another thread
+// waits on (a pause, the loudspeaker's write), returns within the bound: a request that waits
+// for the held thing does not. `release` lets the held thing go once the request has returned or
+// the bound has passed, whichever comes first, so that a request that waits returns too.
+inline bool ReturnsWhileHeld(const std::function<void()>& request, const std::function<void()>& release,
+                             std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    std::mutex guard;
+    std::condition_variable returned;
+    bool done = false, late = false;
+    std::thread watch([&] {
+        std::unique_lock lock(guard);
+        late = !returned.wait_for(lock, WaitBound(bound), [&] { return done; });
+        lock.unlock();
+        release();
+    });
+    request();
+    {
+        const std::lock_guard lock(guard);
+        done = true;
+    }
+    returned.notify_all();
+    watch.join();
+    return !late;
 }

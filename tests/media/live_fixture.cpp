@@ -4,12 +4,10 @@
 #include <fcntl.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "board_ioctl.h"
 #include "jpeg_uyvy.h"
 #include "pf_dev.h"
-#include "pf_display.h"
 #include "video_pixels.h"
 
 void LiveVideoTest::SetUp() {
@@ -50,14 +48,4 @@ std::string LiveVideoTest::PutJpeg(const std::string& unitPath, int w, int h) {
     const std::vector<std::uint8_t> jpeg = MakeJpeg(w, h);
     root.write(unitPath, std::string(jpeg.begin(), jpeg.end()));
     return unitPath;
-}
-
-int AttrAt(int x, int y) {
-    const std::lock_guard lock(PF_DisplayMutex().ForReading());
-    return PF_AttrLevel(x, y);
-}
-
-std::uint32_t VideoAt(int x, int y) {
-    const std::lock_guard lock(PF_DisplayMutex().ForReading());
-    return PF_VideoPlane()[static_cast<std::size_t>(y) * PF_SCREEN_WIDTH + x];
 }

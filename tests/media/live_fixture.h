@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mediainterface.h"
+#include "plane_pixels.h"
 #include "temp_root.h"
 
 class LiveVideoTest : public testing::Test {
@@ -23,8 +24,3 @@ protected:
 
     TempRoot root;
 };
-
-// The attribute level at a panel pixel (0 video .. 7 GUI).
-int AttrAt(int x, int y);
-// The video plane's pixel at x, y (XRGB).
-std::uint32_t VideoAt(int x, int y);

@@ -236,6 +236,47 @@ TEST_F(LiveVideo, TheNextSnapshotIsNotRefusedOnceTheOneBeforeIsOver) {
     WaitSnapshotOver();
 }
 
+// A callback that tells of the snapshot's end and returns only once the test lets it go, as one
+// stuck on its way: the snapshot stays busy meanwhile.
+struct HeldCallback {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+};
+HeldCallback& heldCallback() {
+    static HeldCallback h;
+    return h;
+}
+int RecordSnapThenHold(int result, int iNoFreeze, const char* path) {
+    RecordSnap(result, iNoFreeze, path);
+    HeldCallback& h = heldCallback();
+    std::unique_lock lock(h.lock);
+    h.changed.wait(lock, [&h] { return h.released; });
+    return 0;
+}
+
+// The wait on a snapshot that does not end runs out and says so, and the snapshot after it is
+// refused as the one under way still is; once that one ends, the wait is over at once.
+TEST_F(LiveVideo, AWaitOnASnapshotThatDoesNotEndRunsOutAndSaysSo) {
+    CameraOn();
+    ASSERT_EQ(Start_videoShow(6, 42, 480, 360, 2), 0);
+    root.write("/usr/mnt/userdata/x", "");
+    ASSERT_EQ(snappic(640, 480, 1, "/usr/mnt/userdata/one.jpg", RecordSnapThenHold), 0);
+    ASSERT_TRUE(AwaitSnap().has_value());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WaitSnapshotOver(100), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("snapshot: the one under way has not ended after 100 ms"), std::string::npos) << said;
+    EXPECT_EQ(snappic(640, 480, 1, "/usr/mnt/userdata/two.jpg", RecordSnap), -1);
+    {
+        HeldCallback& h = heldCallback();
+        const std::lock_guard lock(h.lock);
+        h.released = true;
+        h.changed.notify_all();
+    }
+    EXPECT_EQ(WaitSnapshotOver(), 1);
+}
+
 TEST_F(LiveVideo, PictureLevelsOutOfRangeAreRefused) {
     const int refused[][2] = {{1, 10}, {0, 5}, {5, 0}, {2, -1}};
     for (const auto& r : refused) EXPECT_EQ(SetVideoPictureLevel(r[0], r[1]), -1) << r[0] << "," << r[1];

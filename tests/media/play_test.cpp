@@ -139,32 +139,38 @@ TEST_F(Playback, TheCutSoundStopsAndTheNewOneIsHeard) {
     EXPECT_NEAR(played.Seconds(), 0.3, 0.05);
 }
 
-// While a start or a stop waits (for the sound's thread to end, for its pause), the player's
-// lock is free: another thread's requests go through, and keep the priorities (a louder sound
-// that cuts in refuses the lower ones). Each case holds the player in its wait until the other
-// thread's requests have returned, or until a bound has passed when they do not return.
-TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
+// While a start or a stop waits (for the sound's thread to end, for its pause), or the sound's
+// write waits for the device to take it, the player's lock and the output are free: another
+// thread's requests go through, and keep the priorities (a louder sound that cuts in refuses the
+// lower ones). Each case holds the player in its wait until the other thread's requests have
+// returned, or until a bound has passed when they do not return.
+TEST_F(Playback, OtherRequestsGoThroughWhileAStartAStopOrAWriteWaits) {
     const std::string ring = Put("/tmp/ring.wav", WavBytes({16000, 1, 3.0, 440, 0.5}));
     const std::string alarm = Put("/tmp/alarm.wav", WavBytes({16000, 1, 0.3, 800, 0.5}));
     const std::string click = Put("/tmp/click.wav", WavBytes({16000, 1, 0.05, 2000, 0.5}));
+    const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 1.0, 440, 0.5}));
     // A recording whose thread waits for it to be opened (a pipe nobody writes yet): the sound's
     // thread cannot end until the test lets it.
     const std::string stuck = "/tmp/stuck.g711";
     ASSERT_EQ(mkfifo(root.path(stuck).c_str(), 0600), 0);
     // Opened for writing (and reading, which never waits), it lets the sound's thread open it.
     const auto unstick = [&] { return open(root.path(stuck).c_str(), O_RDWR); };
+    // What keeps the player waiting: a pause, the join of a sound's thread, or the loudspeaker
+    // taking no write.
+    enum class Held { Pause, Join, Write };
     struct Case {
         const char* name;
         std::function<void()> before;
         std::function<int()> act;  // on a thread of its own
         int actResult;
-        std::chrono::milliseconds held;  // the pause held, 0: the join is held instead
-        std::function<void()> others;    // another thread's requests, checked there
+        Held held;
+        std::chrono::milliseconds pause;  // the pause held
+        std::function<void()> others;     // another thread's requests, checked there
     };
     const std::vector<Case> cases = {
         {"a louder sound cuts in: its pause",
          [&] { ASSERT_EQ(play_audio_loop(ring.c_str(), PLAY_PRIO_RING, 3), 0); },
-         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, 50ms,
+         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, Held::Pause, 50ms,
          [&] {
              EXPECT_EQ(GetPlayAudioPriority(), PLAY_PRIO_ALARM);
              EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), -3);
@@ -172,36 +178,47 @@ TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
          }},
         {"a louder sound cuts in: the join of the sound's thread",
          [&] { ASSERT_EQ(play_audio_once(stuck.c_str(), PLAY_PRIO_PREVIEW, 3), 0); },
-         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, 0ms,
+         [&] { return play_audio_once(alarm.c_str(), PLAY_PRIO_ALARM, 3); }, 0, Held::Join, 0ms,
          [&] {
              EXPECT_EQ(GetPlayChannel(), 0);
              EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), -3);
          }},
         {"a stop: its pause", [&] { ASSERT_EQ(play_audio_loop(ring.c_str(), PLAY_PRIO_RING, 3), 0); },
-         [&] { return play_audio_stop(0, PLAY_PRIO_RING); }, 0, 40ms,
+         [&] { return play_audio_stop(0, PLAY_PRIO_RING); }, 0, Held::Pause, 40ms,
          [&] {
              EXPECT_EQ(GetPlayChannel(), -1);
              EXPECT_EQ(play_audio_once(click.c_str(), PLAY_PRIO_TOUCH, 3), 0);
              EXPECT_EQ(play_audio_stop(0, PLAY_PRIO_TOUCH), 0);
          }},
+        {"a sound's write the device does not take: the query of what is left to play", [] {},
+         [&] { return play_audio_once(tone.c_str(), PLAY_PRIO_PREVIEW, 3); }, 0, Held::Write, 0ms,
+         [] { TI_MPI_AO_QueryDrained(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.before();
         const int notified = neighbours().stopNotified;
         std::promise<int> acted;
-        heldpause::Arm(c.held);
+        if (c.held == Held::Pause) heldpause::Arm(c.pause);
+        if (c.held == Held::Write) heldspeaker::Hold();
         std::thread actor([&] { acted.set_value(c.act()); });
-        // The cut's start shows: the page that plays the preview is told before its thread is
-        // joined.
-        const bool waiting = c.held.count() > 0
-                                 ? heldpause::AwaitHeld()
-                                 : WaitFor([&] { return neighbours().stopNotified > notified; }, 10000ms);
-        auto others = std::async(std::launch::async, c.others);
-        const bool through = waiting && others.wait_for(10s) == std::future_status::ready;
-        heldpause::Release();
-        const int writer = unstick();
-        others.get();
+        // The player waits: in the pause held, or with the page that plays the preview told of
+        // the cut (before its sound's thread is joined), or in the write held.
+        const bool waiting = c.held == Held::Pause ? heldpause::AwaitHeld()
+                             : c.held == Held::Join
+                                 ? WaitFor([&] { return neighbours().stopNotified > notified; }, 10000ms)
+                                 : heldspeaker::AwaitWriting();
+        int writer = -1;
+        const auto release = [&] {
+            heldpause::Release();
+            heldspeaker::Release();
+            writer = unstick();
+        };
+        bool through = false;
+        if (waiting)
+            through = ReturnsWhileHeld(c.others, release);
+        else
+            release();
         actor.join();
         if (writer >= 0) close(writer);
         ASSERT_TRUE(waiting);
@@ -210,21 +227,6 @@ TEST_F(Playback, OtherRequestsGoThroughWhileAStartOrAStopWaits) {
         CheckIfhaveAudioPlay();
         ASSERT_TRUE(WaitIdle());
     }
-}
-
-// A write that waits for room in the sound device holds up no other use of the output: the
-// playing sound's query of what is left to play goes on.
-TEST_F(Playback, TheOutputIsQueriedWhileAWriteWaitsForTheDevice) {
-    heldspeaker::Hold();
-    const std::string tone = Put("/tmp/tone.wav", WavBytes({16000, 1, 1.0, 440, 0.5}));
-    ASSERT_EQ(play_audio_once(tone.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
-    ASSERT_TRUE(heldspeaker::AwaitWriting());
-    auto query = std::async(std::launch::async, [] { return TI_MPI_AO_QueryDrained(); });
-    const bool through = query.wait_for(10s) == std::future_status::ready;
-    heldspeaker::Release();
-    EXPECT_TRUE(through) << "the query waited for the write";
-    query.get();
-    ASSERT_EQ(play_audio_stop(0, PLAY_PRIO_PREVIEW), 0);
 }
 
 TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {

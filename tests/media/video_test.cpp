@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pf_display.h"
+#include "plane_pixels.h"
 #include "video_fixture.h"
 #include "video_pixels.h"
 
@@ -58,7 +59,7 @@ protected:
     template <typename Pred>
     static bool WaitPixel(int x, int y, Pred pred) {
         for (int i = 0; i < 250; ++i) {
-            if (pred(PF_VideoPlane()[static_cast<std::size_t>(y * PF_SCREEN_WIDTH + x)])) return true;
+            if (pred(VideoAt(x, y))) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
@@ -139,8 +140,8 @@ TEST_F(PreviewTest, TheCameraShowsInTheWindowAndNowhereElse) {
     EXPECT_TRUE(WaitPixel(246, 222, [](std::uint32_t p) { return Blue(p) > 200 && Red(p) < 40; }));
     EXPECT_TRUE(WaitPixel(6, 42, [](std::uint32_t p) { return Blue(p) > 200; }));
     EXPECT_TRUE(WaitPixel(485, 401, [](std::uint32_t p) { return Blue(p) > 200; }));
-    EXPECT_EQ(PF_VideoPlane()[41 * 800 + 246], 0u) << "black above the window";
-    EXPECT_EQ(PF_VideoPlane()[222 * 800 + 5], 0u) << "black left of the window";
+    EXPECT_EQ(VideoAt(246, 41), 0u) << "black above the window";
+    EXPECT_EQ(VideoAt(5, 222), 0u) << "black left of the window";
     for (int i = 0; i < 100 && ShowVideoReports().empty(); ++i) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(ShowVideoReports(), std::vector<int>{1});
 }
@@ -202,7 +203,7 @@ TEST_F(PreviewTest, FrozenPreviewKeepsItsLastPicture) {
     std::this_thread::sleep_for(100ms);
     RawCamera(480);  // the camera turns red
     std::this_thread::sleep_for(300ms);
-    EXPECT_GT(Blue(PF_VideoPlane()[222 * 800 + 246]), 200u);
+    EXPECT_GT(Blue(VideoAt(246, 222)), 200u);
     TI_MPI_VO_Unfreeze();
     EXPECT_TRUE(WaitPixel(246, 222, [](std::uint32_t p) { return Red(p) > 200; }));
 }
@@ -261,11 +262,13 @@ TEST_F(VideoTest, ASnapshotWaitsWhileTheCaptureDeliversAndFailsASecondAfterItsLa
     EXPECT_EQ(request.get(), 0) << "the request gave up while frames came";
 
     const auto start = Clock::now();
-    request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
+    request =
+        std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
     EXPECT_EQ(request.get(), -1);
     EXPECT_GE(Clock::now() - start, 1s) << "no frame came: it fails after a second";
 
-    request = std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
+    request =
+        std::async(std::launch::async, [&] { return Video_GetPictureTakenAfter(snap.get(), Clock::now()); });
     ASSERT_TRUE(SnapshotRequested());
     ASSERT_TRUE(Video_SnapFrameArrived(Clock::now()));
     Video_SnapFrameDone(Video_CopySnapFrame(large.get(), Clock::now()) != 0);

@@ -23,6 +23,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Trace = std::vector<BoardRequest>;
 
 BoardRequest Cx(unsigned long request, std::optional<std::int64_t> arg = std::nullopt) {
@@ -305,49 +306,53 @@ TEST(AudioControl, IdleWritesTheGainLastSet) {
     SetIdleCodecGain(27);
 }
 
-// A mode change lets the codec settle with no lock held: a request of another thread made while
-// it settles (the key lights the GUI sets, the codec's play mark) reaches its chip before
-// the change's last step, instead of waiting for the change to end. The newer codec settles
-// 200 ms after its switch to local sound; a test thread held up longer than that on a loaded
-// machine tries again.
-TEST(AudioControl, OtherRequestsGoOnWhileTheCodecSettles) {
+// A mode change lets the codec settle with no lock held (the newer codec 200 ms after its switch
+// to local sound; that pause is held here until the test lets it go). A request of another
+// thread to another device made meanwhile (the key lights the GUI sets) goes through at once; a
+// request to the audio chips waits until the change asked before it has ended, so that the
+// codec takes its commands in the order they were given.
+TEST(AudioControl, ARequestMadeWhileTheCodecSettlesCrossesTheChangeOnlyOnAnotherDevice) {
     struct Case {
         const char* what;
         int (*request)();
         BoardRequest sent;
+        bool waits;
     };
     const Case cases[] = {
-        {"key lights", [] { return SetLedOn(4); }, M(MISC_IOC_KEY_LIGHTS, 0x77)},
-        {"play mark", [] { return SetCodecPlayOff(); }, Cx(CX20707_IOC_PLAY, 0x80)},
+        {"key lights", [] { return SetLedOn(4); }, M(MISC_IOC_KEY_LIGHTS, 0x77), false},
+        {"play mark", [] { return SetCodecPlayOff(); }, Cx(CX20707_IOC_PLAY, 0x80), true},
+        {"talk volume", [] { return SetCodecTalkVolume(9); }, Cx(CX20707_IOC_PLAY, 0x04), true},
+        {"microphone", [] { return MicCtrlOn(); }, Cx(CX20707_IOC_MIC, 1), true},
+        {"talk mode", [] { return Audio_Control(2); }, Cx(CX20707_IOC_MODE, 0x404), true},
     };
-    const BoardRequest switched = Cx(CX20707_IOC_OUTPUT, 2), last = Cx(CX20707_IOC_MODE, 0x400);
+    const BoardRequest last = Cx(CX20707_IOC_MODE, 0x400);
     Board board(kCxBoard);
     ASSERT_EQ(GetCx20707Version(), 1);
     for (const Case& c : cases) {
-        bool between = false;
-        for (int attempt = 0; attempt < 3 && !between; ++attempt) {
-            Audio_Control(0);
-            BoardTrace trace(board.root);
-            Audio_ControlLater(1);
-            Trace seen;
-            const auto until = DeadlineAfter(std::chrono::seconds(5));
-            while (std::find(seen.begin(), seen.end(), switched) == seen.end() &&
-                   std::chrono::steady_clock::now() < until) {
+        Audio_Control(0);
+        BoardTrace trace(board.root);
+        heldpause::Arm(200ms);
+        Audio_ControlLater(1);
+        ASSERT_TRUE(heldpause::AwaitHeld()) << c.what;
+        std::thread requester([&c] { EXPECT_EQ(c.request(), 0) << c.what; });
+        // One that goes through comes at once; one that waits is given the time to cross.
+        Trace seen;
+        WaitFor(
+            [&] {
                 const Trace more = trace.Take();
                 seen.insert(seen.end(), more.begin(), more.end());
-            }
-            EXPECT_EQ(c.request(), 0) << c.what;
-            while (Audio_ModesSettled() == 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const Trace rest = trace.Take();
-            seen.insert(seen.end(), rest.begin(), rest.end());
-            const auto sent = std::find(seen.begin(), seen.end(), c.sent);
-            ASSERT_NE(sent, seen.end()) << c.what << ": " << testing::PrintToString(seen);
-            ASSERT_NE(std::find(seen.begin(), seen.end(), last), seen.end()) << testing::PrintToString(seen);
-            between = std::find(seen.begin(), sent, switched) != sent &&
-                      std::find(seen.begin(), sent, last) == sent;
-        }
-        EXPECT_TRUE(between) << c.what << " was held up until the mode change ended";
+                return std::find(seen.begin(), seen.end(), c.sent) != seen.end();
+            },
+            c.waits ? 300ms : 5s);
+        heldpause::Release();
+        requester.join();
+        ASSERT_TRUE(WaitFor([] { return Audio_ModesSettled() != 0; }, 5s));
+        const Trace rest = trace.Take();
+        seen.insert(seen.end(), rest.begin(), rest.end());
+        const auto changed = std::find(seen.begin(), seen.end(), last);
+        ASSERT_NE(changed, seen.end()) << testing::PrintToString(seen);
+        const auto sent = std::find(changed, seen.end(), c.sent);
+        EXPECT_EQ(sent != seen.end(), c.waits) << c.what << ": " << testing::PrintToString(seen);
     }
 }
 
@@ -607,7 +612,6 @@ TEST(Backlight, SwitchingRunsThePowerSequenceAroundTheRamp) {
 // A fade waits a step between two levels and never after its last: a level set to the one it
 // is takes no time, and the switching waits a step more only inside its power sequence.
 TEST(Backlight, AFadeWaitsBetweenItsLevelsAndNotAfterTheLast) {
-    using namespace std::chrono_literals;
     TempRoot root;
     EnableLcdBcakLightVallorn(0);
     ASSERT_EQ(SetLcdBrightness(5), 1);

@@ -102,9 +102,15 @@ Link& link() {
     return l;
 }
 
-void LogFrame(const char* direction, std::span<const std::uint8_t> bytes) {
+// A frame's line carries the time the thread that read or wrote it took on the steady clock, so
+// that the pace of the link can be told from the station's own record of it.
+void LogFrame(const char* direction, std::span<const std::uint8_t> bytes, Clock::time_point at) {
     if (!PF_Verbose()) return;  // the module's frames are bytes only those who follow them read
-    std::string line = std::string("[home] ") + direction;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    char head[48];
+    std::snprintf(head, sizeof head, "[home] %lld.%03lld ms %s", static_cast<long long>(us / 1000),
+                  static_cast<long long>(us % 1000), direction);
+    std::string line = head;
     char hex[4];
     for (const std::uint8_t b : bytes) {
         std::snprintf(hex, sizeof hex, " %02x", b);
@@ -233,14 +239,14 @@ void Uart0OnAck(std::uint8_t byte, int kind) {
     l.ackCv.notify_all();
 }
 
-void OnReceived(const VornFrameAssembler::Event& e, int fd) {
+void OnReceived(const VornFrameAssembler::Event& e, int fd, Clock::time_point read) {
     using Event = VornFrameAssembler::Event;
     if (e.kind == Event::Ack) {
-        LogFrame("recv", e.bytes);
+        LogFrame("recv", e.bytes, read);
         Uart0OnAck(e.bytes[0], e.ackKind);
         return;
     }
-    LogFrame(e.kind == Event::Frame ? "recv" : "recv (bad CRC)", e.bytes);
+    LogFrame(e.kind == Event::Frame ? "recv" : "recv (bad CRC)", e.bytes, read);
     if (e.kind == Event::BadFrame) {
         Uart0SendAck(e.bytes[0], VORN_ACK_NACK);
         tcflush(fd, TCIFLUSH);
@@ -298,8 +304,9 @@ void* Uart0RecvThread(void*) {
             continue;
         }
         failing = false;
-        assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), Clock::now(),
-                       [fd](const VornFrameAssembler::Event& e) { OnReceived(e, fd); });
+        const auto read = Clock::now();
+        assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), read,
+                       [fd, read](const VornFrameAssembler::Event& e) { OnReceived(e, fd, read); });
     }
     return nullptr;
 }
@@ -357,10 +364,11 @@ bool Uart0SendFrame(int retry, int seq, const Command& c, Queue& queue) {
         l.gSeqNum = seq;
         l.gAckType = -1;
     }
-    const auto deadline = Clock::now() + kAckWait;
+    const auto sent = Clock::now();
+    const auto deadline = sent + kAckWait;
     int kind = -1;
     if (SendDataByUart0(frame.data(), static_cast<std::uint16_t>(frame.size())) == 1) {
-        LogFrame("sent", frame);
+        LogFrame("sent", frame, sent);
         std::unique_lock lock(l.ackLock);
         l.ackCv.wait_until(lock, deadline, [&] { return l.gAckType != -1 || !l.txRun; });
         kind = l.gAckType;

@@ -18,6 +18,7 @@
 #include "mediainterface.h"
 #include "monitor.h"
 #include "osa.h"
+#include "osa_Time.h"
 #include "pf_console.h"
 #include "phonecall.h"
 #include "phonewin.h"
@@ -500,8 +501,11 @@ bool ToggleRingerMute() {
     return false;
 }
 
+// With the uptime the window took the message at, as the bus log gives its frames': the call's
+// pace can be told from the station's own record of it.
 void LogCallWindowMessage(int windowId, int msg, WPARAM wParam, LPARAM lParam) {
-    PF_Trace("[callwin %d] msg=%d wParam=%u lParam=%d\n", windowId, msg, static_cast<unsigned>(wParam),
-             static_cast<int>(lParam));
+    PF_Trace("[callwin %d] msg=%d wParam=%u lParam=%d at %llu ms\n", windowId, msg,
+             static_cast<unsigned>(wParam), static_cast<int>(lParam),
+             static_cast<unsigned long long>(GetTimeValEx()));
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 
 #include "call_fixture2.h"
 #include "call_records.h"
+#include "call_snapshots.h"
 #include "calltimers2.h"
 
 using namespace std::chrono_literals;
@@ -682,40 +683,41 @@ TEST_F(KeltixTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
     ABS_Media_DeInit();
 }
 
-// The resident's snapshot of door 1 (which ends door 1's automatic ones) is under way when door 2
-// rings in, held on the screen or still being written: door 2's automatic snapshots are armed all
-// the same, and the first is taken when it falls due, or as soon as the one under way is over.
-TEST_F(KeltixTable, ASecondCallerGetsItsAutomaticSnapshotsWhateverSnapshotWasUnderWay) {
-    const SnapshotsSwitchedOn switched;
-    ASSERT_EQ(ABS_Media_Init(), 0);
-    const CALL_MSG_EX_S written =
-        PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});  // then held for a second
-    for (const bool held : {true, false}) {
-        SCOPED_TRACE(held ? "held on the screen" : "being written");
-        SetUp();
-        FreshCallHistory(root);
-        Do(DoorCall(kDoor1));
-        Run(PrivEx({PRIV_CALL_VIDEO_SHOWN}));
-        const int before = GetSnapCount();
-        Run(PrivEx({PRIV_PHONE_KEY, 0, 134}));  // the snapshot key released
-        ASSERT_EQ(GetSnapCount(), before + 1);
-        ASSERT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
-        if (held) Run(written);
-
-        Do(DoorCall(kDoor2));
-        EXPECT_GT(sg_stCallState.AutoSnapTimer, 0) << "door 2's automatic snapshots";
-        Run(TimeoutMsgEx(CALL_TIMEOUT_AUTOSNAP));
-        if (!held) {
-            EXPECT_EQ(GetSnapCount(), before + 1) << "one snapshot at a time";
-            Run(written);
-            Run(TimeoutMsgEx(CALL_TIMEOUT_SNAPLOCK));
+// A snapshot asked for while another is under way (the resident's key, a second caller's
+// automatic one) is taken once that one is over.
+TEST_F(KeltixTable, ASnapshotAskedForWhileAnotherIsUnderWayIsTakenOnceThatIsOver) {
+    const auto message = [](SnapEvent e) {
+        switch (e) {
+            case SnapEvent::Door1Rings:
+                return DoorCall(kDoor1).bus();
+            case SnapEvent::Door2Rings:
+                return DoorCall(kDoor2).bus();
+            case SnapEvent::PictureShown:
+                return PrivEx({PRIV_CALL_VIDEO_SHOWN});
+            case SnapEvent::KeyReleased:
+                return PrivEx({PRIV_PHONE_KEY, 0, 134});
+            case SnapEvent::AutoDue:
+                return TimeoutMsgEx(CALL_TIMEOUT_AUTOSNAP);
+            case SnapEvent::AutoWritten:
+                return PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 1});
+            case SnapEvent::KeyWritten:
+                return PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});
+            case SnapEvent::HoldOver:
+                break;
         }
-        EXPECT_EQ(GetSnapCount(), before + 2) << "door 2's first";
-        EXPECT_TRUE(SnapshotReported<CALL_MSG_EX_S>(call));
-        TearDown();
-        CallHistoryDeInit();
-    }
-    ABS_Media_DeInit();
+        return TimeoutMsgEx(CALL_TIMEOUT_SNAPLOCK);
+    };
+    RunSnapCases<CALL_MSG_EX_S>(
+        call,
+        [&] {
+            SetUp();
+            FreshCallHistory(root);
+        },
+        [&](SnapEvent e) { Run(message(e)); },
+        [&] {
+            TearDown();
+            CallHistoryDeInit();
+        });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,25 @@ constexpr std::chrono::milliseconds kBusyPause{100};  // after a BUSY, before th
 
 Bytes Payload(const Bytes& record) {
     return Bytes(record.begin() + 3, record.end());
+}
+
+// A frame or answer as the station logged it: when its thread read or wrote it, on the
+// station's steady clock.
+struct Logged {
+    std::chrono::microseconds at;
+    bool sent;
+    std::size_t size;
+};
+std::vector<Logged> HomeLog(const std::string& out) {
+    static const std::regex kLine(R"(\[home\] (\d+)\.(\d{3}) ms (sent|recv)((?: [0-9a-f]{2})+)\n)");
+    std::vector<Logged> log;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), kLine); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        log.push_back(
+            {std::chrono::milliseconds(std::stoll(m[1])) + std::chrono::microseconds(std::stoll(m[2])),
+             m[3] == "sent", static_cast<std::size_t>(m[4].length() / 3)});
+    }
+    return log;
 }
 
 class HomeLink : public testing::Test {
@@ -143,6 +163,16 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     EXPECT_FALSE(WaitFrames(6, 300ms));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
+    // The NACK's retry goes out at once, timed from the NACK's arrival to the retry's write as the
+    // station's two threads noted them: no pause such as a BUSY's, nor the rest of the attempt's
+    // wait for its answer.
+    const auto log = HomeLog(out);
+    const auto nack =
+        std::find_if(log.begin(), log.end(), [](const Logged& l) { return !l.sent && l.size == 1; });
+    ASSERT_NE(nack, log.end()) << out;
+    const auto retry = std::find_if(nack, log.end(), [](const Logged& l) { return l.sent; });
+    ASSERT_NE(retry, log.end()) << out;
+    EXPECT_LT(retry->at - nack->at, kAckWait / 2) << out;
     // The BUSY one's pause, timed from the arrival of the frame it answered: the module notes
     // that before it answers, so that a loaded machine can only lengthen the gap.
     EXPECT_GE(Gap(1, 2), kBusyPause);

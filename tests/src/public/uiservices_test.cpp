@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -331,11 +330,10 @@ TEST_F(Sounds, ATapGoesOnWhileTheLastToneCannotEnd) {
     const int opened = SimSpeakerPlayed().opened;
     ASSERT_GE(PlayTouchScreenTone(), 0);
     ASSERT_TRUE(heldspeaker::AwaitWriting());
-    auto tap = std::async(std::launch::async, [] { return PlayTouchScreenTone(); });
-    const bool through = tap.wait_for(10s) == std::future_status::ready;
-    heldspeaker::Release();
-    EXPECT_TRUE(through) << "the tap waited for the last tone to end";
-    EXPECT_GE(tap.get(), 0);
+    int tapped = -1;
+    EXPECT_TRUE(ReturnsWhileHeld([&] { tapped = PlayTouchScreenTone(); }, heldspeaker::Release))
+        << "the tap waited for the last tone to end";
+    EXPECT_GE(tapped, 0);
     EXPECT_TRUE(
         WaitFor([&] { return SimSpeakerPlayed().opened == opened + 2 && GetPlayChannel() == -1; }, 5s));
     ASSERT_EQ(SetTouchToneStatus(0), 1);

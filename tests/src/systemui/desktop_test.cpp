@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -395,23 +393,8 @@ TEST_P(DesktopTick, TheResetWhileDarkGoesOnWhileTheCodecSettles) {
     heldpause::Arm(15ms);  // the local sound's first settling
     Audio_ControlLater(1);
     ASSERT_TRUE(heldpause::AwaitHeld());
-    std::mutex guard;
-    std::condition_variable returned;
-    bool ticked = false;
-    bool bound = false;
-    std::thread watch([&] {
-        std::unique_lock lock(guard);
-        bound = !returned.wait_for(lock, 10s, [&] { return ticked; });
-        heldpause::Release();
-    });
-    SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0);
-    {
-        const std::lock_guard lock(guard);
-        ticked = true;
-        returned.notify_all();
-    }
-    watch.join();
-    EXPECT_FALSE(bound) << "the tick waited for the codec to settle";
+    EXPECT_TRUE(ReturnsWhileHeld([&] { SendMessage(desktop_, MSG_SWRTC_TICK, 0, 0); }, heldpause::Release))
+        << "the tick waited for the codec to settle";
     const auto until = DeadlineAfter(10s);
     while (Audio_ModesSettled() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
