@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -52,6 +53,32 @@ inline const SnapCase kSnapCases[] = {
       {SnapEvent::KeyWritten, 1}, {SnapEvent::KeyReleased, 1}, {SnapEvent::HoldOver, 2}}},
 };
 // clang-format on
+
+// The message that makes an event happen on a call machine: the two doors' calls as its bus
+// brings them, and its private and timeout messages as the fixture builds them.
+template <typename Msg>
+Msg SnapMessage(SnapEvent e, const Msg& door1Rings, const Msg& door2Rings,
+                Msg (*priv)(std::vector<std::uint8_t>), Msg (*timeout)(int)) {
+    switch (e) {
+        case SnapEvent::Door1Rings:
+            return door1Rings;
+        case SnapEvent::Door2Rings:
+            return door2Rings;
+        case SnapEvent::PictureShown:
+            return priv({PRIV_CALL_VIDEO_SHOWN});
+        case SnapEvent::KeyReleased:
+            return priv({PRIV_PHONE_KEY, 0, 134});
+        case SnapEvent::AutoDue:
+            return timeout(CALL_TIMEOUT_AUTOSNAP);
+        case SnapEvent::AutoWritten:
+            return priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 1});
+        case SnapEvent::KeyWritten:
+            return priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});
+        case SnapEvent::HoldOver:
+            break;
+    }
+    return timeout(CALL_TIMEOUT_SNAPLOCK);
+}
 
 // Runs every case on a call machine: `fresh` starts it idle with an empty call history, `happen`
 // runs an event's message on it, `end` stops it. After each event the snapshots asked for are

@@ -686,34 +686,15 @@ TEST_F(KeltixTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
 // A snapshot asked for while another is under way (the resident's key, a second caller's
 // automatic one) is taken once that one is over.
 TEST_F(KeltixTable, ASnapshotAskedForWhileAnotherIsUnderWayIsTakenOnceThatIsOver) {
-    const auto message = [](SnapEvent e) {
-        switch (e) {
-            case SnapEvent::Door1Rings:
-                return DoorCall(kDoor1).bus();
-            case SnapEvent::Door2Rings:
-                return DoorCall(kDoor2).bus();
-            case SnapEvent::PictureShown:
-                return PrivEx({PRIV_CALL_VIDEO_SHOWN});
-            case SnapEvent::KeyReleased:
-                return PrivEx({PRIV_PHONE_KEY, 0, 134});
-            case SnapEvent::AutoDue:
-                return TimeoutMsgEx(CALL_TIMEOUT_AUTOSNAP);
-            case SnapEvent::AutoWritten:
-                return PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 1});
-            case SnapEvent::KeyWritten:
-                return PrivEx({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});
-            case SnapEvent::HoldOver:
-                break;
-        }
-        return TimeoutMsgEx(CALL_TIMEOUT_SNAPLOCK);
-    };
+    const CALL_MSG_EX_S door1 = DoorCall(kDoor1).bus();
+    const CALL_MSG_EX_S door2 = DoorCall(kDoor2).bus();
     RunSnapCases<CALL_MSG_EX_S>(
         call,
         [&] {
             SetUp();
             FreshCallHistory(root);
         },
-        [&](SnapEvent e) { Run(message(e)); },
+        [&](SnapEvent e) { Run(SnapMessage(e, door1, door2, PrivEx, TimeoutMsgEx)); },
         [&] {
             TearDown();
             CallHistoryDeInit();

@@ -229,34 +229,15 @@ TEST_F(CallTable, ASnapshotGoesToTheRecordOfTheCallerShownWhenItWasTaken) {
 // A snapshot asked for while another is under way (the resident's key, a second caller's
 // automatic one) is taken once that one is over.
 TEST_F(CallTable, ASnapshotAskedForWhileAnotherIsUnderWayIsTakenOnceThatIsOver) {
-    const auto message = [](SnapEvent e) {
-        switch (e) {
-            case SnapEvent::Door1Rings:
-                return Bus(1, kOwn, kDoor1);
-            case SnapEvent::Door2Rings:
-                return Bus(1, kOwn, kDoor2);
-            case SnapEvent::PictureShown:
-                return Priv({PRIV_CALL_VIDEO_SHOWN});
-            case SnapEvent::KeyReleased:
-                return Priv({PRIV_PHONE_KEY, 0, 134});
-            case SnapEvent::AutoDue:
-                return TimeoutMsg(CALL_TIMEOUT_AUTOSNAP);
-            case SnapEvent::AutoWritten:
-                return Priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 1});
-            case SnapEvent::KeyWritten:
-                return Priv({PRIV_CALL_SNAPSHOT_DONE, SNAP_RESULT_WRITTEN, 0});
-            case SnapEvent::HoldOver:
-                break;
-        }
-        return TimeoutMsg(CALL_TIMEOUT_SNAPLOCK);
-    };
+    const CALL_MSG_S door1 = Bus(1, kOwn, kDoor1);
+    const CALL_MSG_S door2 = Bus(1, kOwn, kDoor2);
     RunSnapCases<CALL_MSG_S>(
         call,
         [&] {
             SetUp();
             FreshCallHistory(root);
         },
-        [&](SnapEvent e) { Run(message(e)); },
+        [&](SnapEvent e) { Run(SnapMessage(e, door1, door2, Priv, TimeoutMsg)); },
         [&] {
             TearDown();
             CallHistoryDeInit();
