@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -224,7 +225,7 @@ PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::
         wait *= 2;
     }
     std::printf("%s could not be read for now (%s): left as it is\n", path.c_str(),
-                std::generic_category().message(error).c_str());
+                std::strerror(error));
     return PF_StoredRead::Unavailable;
 }
 
