@@ -218,8 +218,8 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     // The BUSY one's pause, timed from the BUSY's taking to the next write as the station noted
     // them: a loaded machine can only lengthen the gap. From the log, since a BUSY that came late
     // decides the attempt after the one it answered.
-    const auto busy = std::find_if(log.begin(), log.end(),
-                                   [](const Logged& l) { return !l.sent && l.size == 1 && (l.first & 7) == 5; });
+    const auto busy = std::find_if(
+        log.begin(), log.end(), [](const Logged& l) { return !l.sent && l.size == 1 && (l.first & 7) == 5; });
     ASSERT_NE(busy, log.end()) << out;
     const auto afterBusy = std::find_if(busy, log.end(), [](const Logged& l) { return l.sent; });
     ASSERT_NE(afterBusy, log.end()) << out;
