@@ -2,6 +2,7 @@
 #include "gui_drawcheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -394,14 +395,25 @@ void Keep(const DrawnText& t) {
 // The messages waiting and the visible windows waiting to paint: a hidden window paints when
 // shown, one painting now shows half its picture, and one whose paint the loop handed out shows
 // what its parent's paint erased.
+std::atomic<int>& handOffs() {
+    static std::atomic<int> n{0};
+    return n;
+}
+
 std::size_t BusyLocked() {
-    std::size_t busy = 0;
+    std::size_t busy = static_cast<std::size_t>(std::max(handOffs().load(), 0));
     std::unordered_set<const Queue*> queues;
+    const std::uint64_t now = NowMs();
     for (const auto& [h, w] : state().windows) {
         busy += (w->paintPending || w->painting > 0) && IsVisibleLocked(*w) ? 1 : 0;
-        if (w->queue && queues.insert(w->queue.get()).second)
-            busy += w->queue->sends.size() + w->queue->notifies.size() + w->queue->posts.size() +
-                    (w->queue->paintHandedOut != 0 ? 1 : 0);
+        if (!w->queue || !queues.insert(w->queue.get()).second) continue;
+        const Queue& q = *w->queue;
+        busy += q.sends.size() + q.notifies.size() + q.posts.size() + (q.paintHandedOut != 0 ? 1 : 0) +
+                (q.messageHandedOut ? 1 : 0) + static_cast<std::size_t>(q.handling);
+        // A timer that is due acts as soon as its thread gets to it (a guard that ends, a page
+        // that shows its result).
+        busy += static_cast<std::size_t>(std::count_if(q.timers.begin(), q.timers.end(),
+                                                       [now](const Timer& t) { return t.dueMs <= now; }));
     }
     return busy;
 }
@@ -699,6 +711,14 @@ void WriteWindowTree() {
     if (busy == 0)
         for (auto& line : JudgeScreen()) Write(std::move(line));
     PF_WriteFileAtomic(PF_SimPath("windows.tsv"), out, 0644);
+}
+
+void HandOffBegun() {
+    ++handOffs();
+}
+
+void HandOffDone() {
+    --handOffs();
 }
 
 }  // namespace gui

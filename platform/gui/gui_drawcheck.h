@@ -14,7 +14,9 @@
 //   missing  main  window  rect  text               (a text that shows no pixel on the screen)
 //   sizes    main  what  ink  size  what  ink  size (labels of a row or column in two sizes)
 //   busy     count                                  (windows.tsv, first line: messages waiting
-//                                                     and visible windows waiting to paint)
+//                                                     or in hand, timers due, requests handed to
+//                                                     other threads, visible windows waiting to
+//                                                     paint)
 //   pointer  count                                  (pen events taken from the input device)
 //   main     handle  rect  visible
 //   control  handle  parent  class#id  rect  visible  enabled  caption
@@ -102,5 +104,10 @@ void CheckSiblingsLocked(HWND hwnd);
 
 // Writes sim/windows.tsv (before a screenshot, so that it belongs to the picture).
 void WriteWindowTree();
+
+// A request handed to a thread outside the layer (a window asked for, a key passed on), whose
+// answer comes back as messages: work left from the hand-off until that thread is done with it.
+void HandOffBegun();
+void HandOffDone();
 
 }  // namespace gui

@@ -89,6 +89,11 @@ struct Queue {
     // The window whose paint the loop handed out last, until it begins the paint or the loop is
     // asked again: what its parent erased before it is on the screen meanwhile.
     HWND paintHandedOut = 0;
+    // A message the loop handed out, until the thread asks for the next: its handler may still
+    // be at work, and what it does (a window closed, another asked for) not yet queued. With
+    // the sent messages and timer callbacks the loop itself is handling.
+    bool messageHandedOut = false;
+    int handling = 0;
     std::condition_variable cv;
 };
 

@@ -74,6 +74,7 @@ void KillQueueLocked(Queue& q) {
     q.posts.clear();
     q.timers.clear();
     q.paintHandedOut = 0;
+    q.messageHandedOut = false;
 }
 
 ThreadQueue::~ThreadQueue() {
@@ -92,9 +93,11 @@ void HandleSendsLocked(Lock& lock, Queue& q) {
     while (!q.sends.empty()) {
         auto p = q.sends.front();
         q.sends.pop_front();
+        ++q.handling;
         lock.unlock();
         const LRESULT r = CallProc(p->msg.hwnd, p->msg.message, p->msg.wParam, p->msg.lParam);
         lock.lock();
+        --q.handling;
         p->result = r;
         p->done = true;
         p->replyCv->notify_all();
@@ -314,8 +317,12 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
     auto q = QueueForLoop(hwnd);
     if (!q) return FALSE;
     const bool remove = uRemoveMsg & PM_REMOVE;
-    // Taking its next message, the thread is done with a paint it never began.
-    if (remove) q->paintHandedOut = 0;
+    // Taking its next message, the thread is done with a paint it never began, and with the
+    // message before.
+    if (remove) {
+        q->paintHandedOut = 0;
+        q->messageHandedOut = false;
+    }
     for (int pass = 0;; ++pass) {
         HandleSendsLocked(lock, *q);
         if (!q->alive) return FALSE;
@@ -334,6 +341,7 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
                 list->pop_front();
                 if (qm.pointer && ResolvePointerLocked(*q, qm) == 0) continue;
                 *msg = qm.msg;
+                q->messageHandedOut = true;
                 if (qm.pointer) tlPenMs = qm.penMs;
                 if (qm.pointer && msg->message == MSG_LBUTTONDOWN && Find(state().capture) == nullptr) {
                     // A pressed control takes the focus of its window first.
@@ -369,12 +377,15 @@ BOOL PeekMessageEx(PMSG msg, HWND hwnd, int, int, BOOL bWait, UINT uRemoveMsg) {
             if (fired.proc == nullptr) {
                 *msg = {fired.hwnd, MSG_TIMER, static_cast<WPARAM>(fired.id), static_cast<LPARAM>(now / 10),
                         0,          nullptr};
+                q->messageHandedOut = true;
                 return TRUE;
             }
+            ++q->handling;
             lock.unlock();
             const BOOL keep = fired.proc(fired.hwnd, fired.id, static_cast<DWORD>(now / 10));
             if (!keep) KillTimer(fired.hwnd, fired.id);
             lock.lock();
+            --q->handling;
             continue;
         }
         if (!bWait || pass > 0) return FALSE;

@@ -25,6 +25,7 @@
 #include "callorders.h"
 #include "callorders2.h"
 #include "cameranum.h"
+#include "gui_drawcheck.h"
 #include "main.h"
 #include "osa.h"
 #include "pf_console.h"
@@ -148,7 +149,7 @@ bool AwaitPort(LocalReceiver& r, int watchdogBit) {
 // and, for an accepted datagram of at least minLen bytes, calls handle(buffer) with the buffer
 // cleared beyond it. False on stop.
 template <typename Handle>
-bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle) {
+bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Handle&& handle, bool handOff) {
     if (watchdogBit != 0) FeedWatchDogEx(watchdogBit);
     const Wait w = WaitReadable(sock, seconds);
     if (w == Wait::Stop || transport().stop) return false;
@@ -159,6 +160,7 @@ bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Han
     const ssize_t n = recvfrom(sock, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n <= 0 || !Accepted(from, sock)) return true;
     if (static_cast<std::size_t>(n) >= minLen) handle(buf);
+    if (handOff) gui::HandOffDone();
     return true;
 }
 
@@ -280,9 +282,14 @@ void socket_deinit() {
 int socket_send(int port, const void* bytes, int length) {
     const int fd = sender().fd;
     if (bytes == nullptr || length < 0 || fd < 0 || HeldByAnother(port)) return -1;
+    // What the phone and call threads are asked, the windows wait for: the station is not at
+    // rest until they are done with it (the window tree's busy count).
+    const bool handOff = port == UDP_PORT_PHONE || port == UDP_PORT_CALL;
+    if (handOff) gui::HandOffBegun();
     const sockaddr_in to = LocalUdpAddress(port);
     const ssize_t n = sendto(fd, bytes, static_cast<std::size_t>(length), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (handOff && n < 0) gui::HandOffDone();
     return n == length ? 0 : -1;
 }
 
@@ -307,7 +314,7 @@ void* StartRoomStateMain(void*) {
             DealSystemMsgFun(frame.data());
     };
     if (AwaitPort(t.phone, 1)) {
-        while (ReceiveOnce(t.phone.fd(), 1, 5, head, handle)) {
+        while (ReceiveOnce(t.phone.fd(), 1, 5, head, handle, true)) {
         }
     }
     if (t.phone.fd() < 0) std::printf("<<< phone rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd());
@@ -332,7 +339,7 @@ void MessageLoop(LocalReceiver& r, int watchdogBit, int seconds, Handle&& handle
     };
     const std::size_t head = keltix ? CALL_MSG_EX_HEAD : CALL_MSG_HEAD;
     if (!AwaitPort(r, watchdogBit)) return;
-    while (ReceiveOnce(r.fd(), watchdogBit, seconds, head, dispatch)) {
+    while (ReceiveOnce(r.fd(), watchdogBit, seconds, head, dispatch, &r == &transport().call)) {
         if (afterPass != nullptr) afterPass();
     }
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -150,16 +151,22 @@ TEST_P(DrivenStation, TheModulesSecurityTablesArePagedToTheClosingRequests) {
         EXPECT_TRUE(home_->waitForOutput(std::string("f7 00 00 01 06 01 00 ") + type, kPaging))
             << type << "\n"
             << home_->output();
-    // Each request was answered at once: none was asked again.
+    // Each request was answered at once: none was asked again. A request is its first attempt on
+    // the line (retry count 3 in the control byte's top bits): on a loaded machine the module's
+    // ACK may come after the station's wait, and the station makes the attempt again.
     const std::string out = home_->output();
-    const auto count = [&](const std::string& text) {
+    const auto count = [&](const std::string& line, const std::string& text) {
         int n = 0;
-        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        std::istringstream lines(out);
+        for (std::string l; std::getline(lines, l);)
+            if (l.starts_with(line) && l.find(text) != std::string::npos)
+                n += std::stoi(l.substr(line.size(), 2), nullptr, 16) >> 6 == 3 ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(count("f8 00 00 01 06 00 01 "), 7) << out;
-    EXPECT_EQ(count(" f9 00 00 00 00 80 "), 3) << out;
-    EXPECT_EQ(count("f8 00 00 01 06 00 02 06"), 1) << out;
+    const std::string request = "ha_peer: recv ", answer = "ha_peer: send ";
+    EXPECT_EQ(count(request, "f8 00 00 01 06 00 01 "), 7) << out;
+    EXPECT_EQ(count(answer, " f9 00 00 00 00 80 "), 3) << out;
+    EXPECT_EQ(count(request, "f8 00 00 01 06 00 02 06"), 1) << out;
 }
 
 // One terminal drives both peers: the "ha" lines reach the home-automation module, which reports

@@ -502,14 +502,13 @@ public:
     // until the keypad has typed it (after a second). Then OK.
     void PinCode(const std::string& code) {
         const std::string before = tree_.Shape();
-        // As a person keys it in: each settings key's menu (opened, then closed) is seen before
-        // the next key, so that a loaded station never takes a key for a menu still to come.
+        // As a person keys it in: each key handled before the next, and each settings key's menu
+        // (opened, then closed) seen, so that a loaded station never takes a key for a menu still
+        // to come.
         for (int i = 0; i < 6; ++i) {
             const std::string shown = tree_.Shape();
             PressKey(i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS);
-            if (i == 1 || i == 3) {
-                ASSERT_TRUE(Settled(true, shown)) << "the settings key did nothing";
-            }
+            ASSERT_TRUE(Settled(i == 1 || i == 3, shown)) << "the key did nothing";
         }
         // A key read is not yet a key acted on: the code is typed on the dialog itself.
         ASSERT_TRUE(PinDialogShown(ShotWhen(PinDialogShown))) << "no PIN dialog:\n" << Windows();
@@ -523,12 +522,14 @@ public:
             const int x = kLeft + static_cast<int>(key % 3) * (kKeyW + kGap) + kKeyW / 2;
             const int y = kTop + static_cast<int>(key / 3) * (kKeyH + kGap) + kKeyH / 2;
             penEvents_ = tree_.pointerEvents + 2;  // down and up
-            ASSERT_TRUE(TouchDown(root_, x, y));
-            if (letter)
+            if (letter) {
+                ASSERT_TRUE(TouchDown(root_, x, y));
                 ASSERT_TRUE(Typed(code.substr(0, i + 1))) << "the held key typed nothing";
-            else
-                std::this_thread::sleep_for(50ms);
-            ASSERT_TRUE(TouchUp(root_));
+                ASSERT_TRUE(TouchUp(root_));
+            } else {
+                ASSERT_TRUE(TapScreenPoint(root_, x, y));  // never a hold, however late the up would come
+                ASSERT_TRUE(Typed(code.substr(0, i + 1))) << "the key typed nothing";
+            }
             ASSERT_TRUE(Settled(false));
         }
         TapAt(kPinButtonX, kPinOkY);
@@ -564,10 +565,12 @@ public:
         penEvents_ = tree_.pointerEvents + 2;  // down and up
         tappedAt_[target] = std::chrono::steady_clock::now();
     }
-    // The status bar refuses taps for 600 ms after a page was asked for, which is before the step
-    // that opened a window was taken.
+    // The status bar refuses taps after a page was asked for, which is before the step that
+    // opened a window was taken, until the desktop's guard timer next fires (within 600 ms): by
+    // then it is due, and the station is at rest once its thread has taken it.
     void TapBar(int x, int y) {
         std::this_thread::sleep_until(windowOpenedAt_ + 620ms);
+        ASSERT_TRUE(Settled(false)) << "the station never came to rest:\n" << Windows();
         TapAt(x, y);
     }
     // The window a tap at the point reaches (a main window or a control).

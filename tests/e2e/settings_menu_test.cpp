@@ -140,12 +140,19 @@ TEST_F(KeltixMenu, TheLanguagePagePreviewsAndKeepsOnlyWhatOkChose) {
     Tap(300, 82 + 64 + 32);  // "Nederlands"
     ExpectScreen("language_preview_keltix");
     Tap(kAdjustX, kBackY);  // Back
+    // Each tap once the station shows the page it is meant for: a loaded station may still be
+    // on the one before when the finger comes.
+    ExpectScreen("settings_menu_language_row_keltix");  // the menu again, its row still chosen
     EXPECT_EQ(root_.read("/usr/app/system.cfg"), settings);
     OpenRow(2);
+    ExpectScreen("language_keltix");
     Tap(300, 82 + 64 + 32);
+    ExpectScreen("language_preview_keltix");
     Tap(kAdjustX, kAdjustY);  // OK
-    EXPECT_NE(root_.read("/usr/app/system.cfg").find("[LanguageSetting]\nswitch=1"), std::string::npos)
-        << root_.read("/usr/app/system.cfg") << app_->output();
+    EXPECT_TRUE(WaitUntil([&] {
+        return root_.read("/usr/app/system.cfg").find("[LanguageSetting]\nswitch=1") != std::string::npos;
+    })) << root_.read("/usr/app/system.cfg")
+        << app_->output();
 }
 
 TEST_F(KeltixMenu, TheFactoryResetRestoresTheSettingsButTheEngineerSwitches) {

@@ -239,6 +239,13 @@ HomeSample::HomeSample() : page_(Channels()) {
 std::vector<Bytes> HomeSample::Answer(const Bytes& frame) {
     if (frame.size() < 6) return {};
     std::lock_guard guard(lock_);
+    // The same sequence number, type and payload; a lower retry count (bits 7-6), and so another CRC.
+    constexpr std::uint8_t kRetryBits = 0xC0;
+    const bool again = (frame[0] & kRetryBits) != kRetryBits && answered_.size() == frame.size() &&
+                       (frame[0] & ~kRetryBits) == (answered_[0] & ~kRetryBits) &&
+                       std::equal(frame.begin() + 1, frame.end() - 2, answered_.begin() + 1);
+    answered_ = frame;
+    if (again) return {};
     const std::uint8_t type = frame[0] & 7;
     const Bytes payload(frame.begin() + 3, frame.end() - 2);
     if (type == 0 && payload[0] == 0x10) return SystemInfo();

@@ -49,7 +49,9 @@ public:
 
     HomeSample();
 
-    // The frames that answer one frame of the station (CRC checked by the caller).
+    // The frames that answer one frame of the station (CRC checked by the caller). An attempt the
+    // station makes again of the frame answered last gets none: the module took the first one,
+    // only its ACK came after the station's wait, and it acts on a frame once.
     std::vector<Bytes> Answer(const Bytes& frame);
     // A status the module reports by itself; the value is kept for later reads.
     Bytes Status(std::uint8_t channel, std::uint8_t datapoint, const Bytes& data);
@@ -90,5 +92,6 @@ private:
     std::vector<Channel> page_;
     int seq_ = 0;
     bool reportOnRead_ = false;   // a download went out: report all with the next read's answer
+    Bytes answered_;              // the last frame answered
     std::vector<Bytes> pending_;  // the module's thread only
 };

@@ -67,7 +67,7 @@ bool TouchUp(const TempRoot& root) {
 }
 
 bool TapScreenPoint(const TempRoot& root, int x, int y) {
-    return TouchDown(root, x, y) && TouchUp(root);
+    return TapScreenPointsAtOnce(root, {{x, y}});
 }
 
 namespace {

@@ -39,6 +39,8 @@ bool PressStationKeyAgain(const TempRoot& root, int code);
 bool TouchDown(const TempRoot& root, int x, int y);
 bool TouchMove(const TempRoot& root, int x, int y);
 bool TouchUp(const TempRoot& root);
+// A tap: down and up in one write, so that a test held up between the two never makes it a
+// long press.
 bool TapScreenPoint(const TempRoot& root, int x, int y);
 // Whether the station has read everything written to the root's touch FIFO within `within`:
 // what it reads is handled before any message another thread posts to its windows later.

@@ -23,6 +23,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string>
@@ -230,20 +231,27 @@ void Uart0SendAck(std::uint8_t control, int kind) {
 }
 
 // An acknowledgement byte counts for the attempt on the line when its high bits are clear and
-// its sequence number is the awaited one; the first such byte decides the attempt.
-void Uart0OnAck(std::uint8_t byte, int kind) {
+// its sequence number is the awaited one; the first such byte decides the attempt. When this
+// one did, the time it did.
+std::optional<Clock::time_point> Uart0OnAck(std::uint8_t byte, int kind) {
     auto& l = link();
     std::lock_guard lock(l.ackLock);
-    if ((byte & 0xC0) != 0 || ((byte >> 3) & 7) != l.gSeqNum || l.gAckType != -1) return;
+    if ((byte & 0xC0) != 0 || ((byte >> 3) & 7) != l.gSeqNum || l.gAckType != -1) return std::nullopt;
     l.gAckType = kind;
     l.ackCv.notify_all();
+    return Clock::now();
 }
 
 void OnReceived(const VornFrameAssembler::Event& e, int fd, Clock::time_point read) {
     using Event = VornFrameAssembler::Event;
     if (e.kind == Event::Ack) {
-        LogFrame("recv", e.bytes, read);
-        Uart0OnAck(e.bytes[0], e.ackKind);
+        // An answer is logged at the time it decided the attempt on the line, which lies between
+        // that attempt's write and the next; one that decided none (it came after its attempt's
+        // wait, or answers none) is marked.
+        if (const auto decided = Uart0OnAck(e.bytes[0], e.ackKind))
+            LogFrame("recv", e.bytes, *decided);
+        else
+            LogFrame("recv (ignored)", e.bytes, read);
         return;
     }
     LogFrame(e.kind == Event::Frame ? "recv" : "recv (bad CRC)", e.bytes, read);
@@ -359,12 +367,12 @@ Command TakeNext(Queue& queue) {
 bool Uart0SendFrame(int retry, int seq, const Command& c, Queue& queue) {
     auto& l = link();
     const auto frame = BuildVORNFrame(VORNControlByte(retry, seq, c.type), c.bytes());
+    const auto sent = Clock::now();  // before any answer can decide the attempt
     {
         std::lock_guard lock(l.ackLock);
         l.gSeqNum = seq;
         l.gAckType = -1;
     }
-    const auto sent = Clock::now();
     const auto deadline = sent + kAckWait;
     int kind = -1;
     if (SendDataByUart0(frame.data(), static_cast<std::uint16_t>(frame.size())) == 1) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "draw_check.h"
@@ -724,6 +726,44 @@ TEST_F(DrawCheck, AWindowIsBusyUntilItsPaintEnds) {
     EXPECT_EQ(after.busy, 0);
 }
 
+// A page whose handler of a posted message writes the window tree before it acts on it: what a
+// screenshot taken while a tap's handler is at work sees, before the window it closes or asks
+// for is queued.
+int busyMessageInHand = -1;
+LRESULT TreeInHandlerProc(HWND h, int msg, WPARAM w, LPARAM l) {
+    if (msg != MSG_USER) return DefaultMainWinProc(h, msg, w, l);
+    gui::WriteWindowTree();
+    busyMessageInHand = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy;
+    return 0;
+}
+
+TEST_F(DrawCheck, AMessageHandedOutIsWorkLeftUntilTheLoopIsAskedAgain) {
+    const HWND handler = MakeMain(TreeInHandlerProc, {0, 0, 400, 300});
+    Drain(page, [](const MSG&) { return true; });
+    Drain(handler, [](const MSG&) { return true; });
+    PostMessage(handler, MSG_USER, 0, 0);
+    Drain(handler, [](const MSG&) { return true; });
+    gui::WriteWindowTree();
+    const int after = ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy;
+    Close(handler);
+    EXPECT_GT(busyMessageInHand, 0) << "a message in its handler is work left";
+    EXPECT_EQ(after, 0) << "its handler is over once the loop asks for the next message";
+}
+
+BOOL OnceOnly(HWND, LRESULT, DWORD) {
+    return FALSE;
+}
+
+TEST_F(DrawCheck, ATimerThatIsDueIsWorkLeftUntilItsThreadTakesIt) {
+    Drain(page, [](const MSG&) { return true; });
+    ASSERT_TRUE(SetTimerEx(page, 7, 10, OnceOnly));  // 100 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gui::WriteWindowTree();
+    EXPECT_GT(ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy, 0) << "due, not yet taken";
+    Drain(page, [](const MSG&) { return true; });  // its procedure runs, and ends it
+    gui::WriteWindowTree();
+    EXPECT_EQ(ReadWindowTree(DrawCheckRoot::root->path("sim/windows.tsv")).busy, 0) << "taken";
+}
 
 // A label that, handed its paint, writes the window tree before it begins: what a screenshot
 // taken between the loop handing out the paint and the paint itself sees, after its page erased

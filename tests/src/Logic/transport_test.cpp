@@ -21,6 +21,8 @@
 #include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"
+#include "draw_check.h"
+#include "gui_drawcheck.h"
 #include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
@@ -504,6 +506,28 @@ TEST(TransportStart, OwnAddressQueryBeforeThePhoneThreadRuns) {
         UpdateLocalInfo([](LOCAL_INFO_S& li) { li = {}; });
     }
     SetSystemProtocol(0);
+}
+
+// What the phone thread is asked on the windows' behalf (a key passed on, a window asked for)
+// keeps the station busy in its window tree until the thread is done with it: whoever waits for
+// the station to be at rest does not act before the answer has come back to the windows.
+TEST(TransportStart, ARequestToThePhoneThreadIsWorkLeftUntilItIsHandled) {
+    setenv("VALLORN_DRAW_CHECK", "1", 1);
+    UsePrivatePorts();
+    TempRoot root;
+    SimBus bus(false);
+    BusThreads link;
+    link.start({StartUartRxMain, StartUartSndMain});
+    const auto busy = [&] {
+        gui::WriteWindowTree();
+        return ReadWindowTree(root.path("sim/windows.tsv")).busy;
+    };
+    ASSERT_EQ(busy(), 0);
+    ASSERT_EQ(SendKeyMsgToPhoneThr(0, 130), 0);
+    EXPECT_GT(busy(), 0) << "asked, and not yet handled";
+    link.threads().emplace_back(StartRoomStateMain, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return busy() == 0; }, 5s));
+    link.stop();
 }
 
 // A receive port another local program holds when the station starts is named and waited for:

@@ -34,17 +34,23 @@ const Bytes kReadRecord = {0x01, 0x00, 0x03, 0x11, 0x03, 0x0C};
 const std::string kLinkFail = "[desktop] msg=9062 wParam=0 lParam=0";
 constexpr std::chrono::milliseconds kAckWait{100};    // an attempt's wait for its answer
 constexpr std::chrono::milliseconds kBusyPause{100};  // after a BUSY, before the next attempt
+// The longest a queued command may wait for the line: a read before it, made again while its
+// answers come late, holds the line for up to four attempts 1.5 s apart.
+constexpr std::chrono::milliseconds kLineHeld{10000};
 
 Bytes Payload(const Bytes& record) {
     return Bytes(record.begin() + 3, record.end());
 }
 
-// A frame or answer as the station logged it: when its thread read or wrote it, on the
-// station's steady clock.
+// A frame or answer as the station logged it: a frame when its thread wrote or read it, an answer
+// when it decided the attempt on the line (between that attempt's write and the next), on the
+// station's steady clock. An answer that decided no attempt is left out. In the order of those
+// times: the two threads' lines may come out in another.
 struct Logged {
     std::chrono::microseconds at;
     bool sent;
     std::size_t size;
+    std::uint8_t first;  // a frame's control byte, or the answer
 };
 std::vector<Logged> HomeLog(const std::string& out) {
     static const std::regex kLine(R"(\[home\] (\d+)\.(\d{3}) ms (sent|recv)((?: [0-9a-f]{2})+)\n)");
@@ -53,9 +59,27 @@ std::vector<Logged> HomeLog(const std::string& out) {
         const auto& m = *it;
         log.push_back(
             {std::chrono::milliseconds(std::stoll(m[1])) + std::chrono::microseconds(std::stoll(m[2])),
-             m[3] == "sent", static_cast<std::size_t>(m[4].length() / 3)});
+             m[3] == "sent", static_cast<std::size_t>(m[4].length() / 3),
+             static_cast<std::uint8_t>(std::stoi(m[4].str().substr(1, 2), nullptr, 16))});
     }
+    std::stable_sort(log.begin(), log.end(), [](const Logged& a, const Logged& b) { return a.at < b.at; });
     return log;
+}
+
+// Each command in the station's log ended at the ACK it took, or with its fourth attempt, and
+// not before: an attempt is made again only when no ACK was taken for the one before (on a
+// loaded machine one may come after the attempt's wait), never after one was.
+void ExpectCommandsEndAtTheirAck(const std::string& out) {
+    constexpr std::uint8_t kAckBits = 7;
+    bool ended = true;
+    for (const Logged& l : HomeLog(out)) {
+        if (l.sent) {
+            EXPECT_EQ(l.first >> 6 == 3, ended) << out;  // a first attempt, or one made again
+            ended = l.first >> 6 == 0;
+        } else if (l.size == 1 && (l.first & 7) == kAckBits) {
+            ended = true;
+        }
+    }
 }
 
 class HomeLink : public testing::Test {
@@ -80,6 +104,23 @@ protected:
     bool WaitFrames(std::size_t n, std::chrono::milliseconds timeout = 3s) const {
         return module_->waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
     }
+    // The commands as the module got them, each by its first attempt: on a loaded machine an
+    // answer may reach the station after the attempt's wait, and the attempt is made again.
+    static bool FirstAttempt(const SimHomeModule::Record& frame) { return frame.bytes[0] >> 6 == 3; }
+    Records Commands() const {
+        Records firsts;
+        for (const auto& f : module_->frames())
+            if (FirstAttempt(f)) firsts.push_back(f);
+        return firsts;
+    }
+    bool WaitCommands(std::size_t n, std::chrono::milliseconds timeout = kLineHeld) const {
+        return module_->waitFor(
+            [n](const Records& f, const Records&) {
+                return static_cast<std::size_t>(std::count_if(f.begin(), f.end(), FirstAttempt)) >= n;
+            },
+            timeout);
+    }
+    Bytes Command(std::size_t i) const { return Commands().at(i).bytes; }
     bool WaitAcks(std::size_t n, std::chrono::milliseconds timeout = 2s) const {
         return module_->waitFor([n](const Records&, const Records& a) { return a.size() >= n; }, timeout);
     }
@@ -159,11 +200,12 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     ASSERT_EQ(Queue(kLightRecord), 0);
     ASSERT_TRUE(WaitFrames(4));
     ASSERT_EQ(Queue(kLightRecord), 0);  // acknowledged at its first attempt
-    ASSERT_TRUE(WaitFrames(5));
-    EXPECT_FALSE(WaitFrames(6, 300ms));
+    ASSERT_EQ(Queue(kLightRecord), 0);  // begun once the one before is over
+    ASSERT_TRUE(WaitCommands(3));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(kLinkFail), std::string::npos) << out;
-    // The NACK's retry goes out at once, timed from the NACK's arrival to the retry's write as the
+    ExpectCommandsEndAtTheirAck(out);
+    // The NACK's retry goes out at once, timed from the NACK's taking to the retry's write as the
     // station's two threads noted them: no pause such as a BUSY's, nor the rest of the attempt's
     // wait for its answer.
     const auto log = HomeLog(out);
@@ -173,51 +215,64 @@ TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
     const auto retry = std::find_if(nack, log.end(), [](const Logged& l) { return l.sent; });
     ASSERT_NE(retry, log.end()) << out;
     EXPECT_LT(retry->at - nack->at, kAckWait / 2) << out;
-    // The BUSY one's pause, timed from the arrival of the frame it answered: the module notes
-    // that before it answers, so that a loaded machine can only lengthen the gap.
-    EXPECT_GE(Gap(1, 2), kBusyPause);
+    // The BUSY one's pause, timed from the BUSY's taking to the next write as the station noted
+    // them: a loaded machine can only lengthen the gap. From the log, since a BUSY that came late
+    // decides the attempt after the one it answered.
+    const auto busy = std::find_if(
+        log.begin(), log.end(), [](const Logged& l) { return !l.sent && l.size == 1 && (l.first & 7) == 5; });
+    ASSERT_NE(busy, log.end()) << out;
+    const auto afterBusy = std::find_if(busy, log.end(), [](const Logged& l) { return l.sent; });
+    ASSERT_NE(afterBusy, log.end()) << out;
+    EXPECT_GE(afterBusy->at - busy->at, kBusyPause) << out;
     // The BUSY one's pause and the wrong ACK's wait, timed from the queueing as above.
     EXPECT_GE(Arrival(2) - queued, kAckWait);
     EXPECT_GE(Arrival(3) - queued, 2 * kAckWait);
     EXPECT_EQ(Frame(3)[0], 0x01);
     EXPECT_EQ(Frame(4)[0], 0xC9);
 
-    module_->clear();
+    // On a fresh line, where no answer of the commands above can come late: an attempt NACKed,
+    // made again and acknowledged.
+    Start(Answer::Ack);
     module_->script({Answer::Nack});
+    testing::internal::CaptureStdout();
     ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(2));
-    EXPECT_FALSE(WaitFrames(3, 300ms));
-    EXPECT_EQ(Frame(0)[0], 0xD1);
-    EXPECT_EQ(Frame(1)[0], 0x91);
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitCommands(2));
+    ExpectCommandsEndAtTheirAck(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(Frame(0)[0], 0xC1);
+    EXPECT_EQ(Frame(1)[0], 0x81);
 }
 
 TEST_F(HomeLink, SequenceNumbersRunZeroToSevenAndAgain) {
+    testing::internal::CaptureStdout();
     ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(Frame(0), (Bytes{0xC1, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01, 0x97, 0xDF}));
-    for (int i = 1; i < 9; ++i) ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(9));
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ((Frame(i)[0] >> 3) & 7, static_cast<int>(i % 8)) << i;
-    EXPECT_FALSE(WaitFrames(10, 200ms));  // each acknowledged once, sent once
+    for (int i = 1; i < 10; ++i) ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitCommands(10));  // the tenth has begun: the nine before it are over
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ((Command(i)[0] >> 3) & 7, static_cast<int>(i % 8)) << i;
+    ExpectCommandsEndAtTheirAck(out);  // each acknowledged once, sent once
 }
 
 TEST_F(HomeLink, ReadRequestsArePacedAndGiveWayToCommands) {
     ASSERT_EQ(Queue(kReadRecord), 0);
-    ASSERT_TRUE(WaitFrames(1));
-    EXPECT_EQ(Frame(0), (Bytes{0xC1, 0x00, 0x03, 0x11, 0x03, 0x0C, 0xB1, 0xFE}));
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(Command(0), (Bytes{0xC1, 0x00, 0x03, 0x11, 0x03, 0x0C, 0xB1, 0xFE}));
     ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(2));
-    EXPECT_GE(Gap(0, 1), 1450ms);  // acknowledged at once, yet the line stays quiet
+    ASSERT_TRUE(WaitCommands(2));
+    const auto commands = Commands();
+    EXPECT_GE(commands[1].at - commands[0].at, 1450ms);  // acknowledged at once, yet the line stays quiet
 
     // A light queued while the first of five reads is on the line goes out next.
     module_->clear();
     for (int i = 0; i < 5; ++i) ASSERT_EQ(Queue(kReadRecord), 0);
-    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(WaitCommands(1));
     ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(2));
-    EXPECT_EQ(Frame(1)[3], 0x10);
-    ASSERT_TRUE(WaitFrames(3));
-    EXPECT_EQ(Frame(2)[3], 0x11);
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(Command(1)[3], 0x10);
+    ASSERT_TRUE(WaitCommands(3));
+    EXPECT_EQ(Command(2)[3], 0x11);
 }
 
 TEST_F(HomeLink, FailedReadHoldsTheLineForItsFourPacedAttempts) {
@@ -225,7 +280,7 @@ TEST_F(HomeLink, FailedReadHoldsTheLineForItsFourPacedAttempts) {
     ASSERT_EQ(Queue(kReadRecord), 0);
     ASSERT_TRUE(WaitFrames(1));
     ASSERT_EQ(Queue(kLightRecord), 0);
-    ASSERT_TRUE(WaitFrames(5, 10s));
+    ASSERT_TRUE(WaitFrames(5, kLineHeld));
     EXPECT_GE(Gap(0, 4), 6300ms);
     EXPECT_EQ(Frame(3)[0], 0x01);
     EXPECT_EQ(Frame(4)[3], 0x10);
@@ -254,10 +309,10 @@ TEST_F(HomeLink, QueueTakesOnlyWholeCommandsOfItsOwnSender) {
                   static_cast<ssize_t>(size));
         close(fd);
     }
-    EXPECT_FALSE(WaitFrames(2, 300ms));
+    EXPECT_FALSE(WaitCommands(2, 300ms));
     ASSERT_EQ(Queue(kReadRecord), 0);
-    ASSERT_TRUE(WaitFrames(2));
-    EXPECT_EQ(Frame(1), BuildVORNFrame(0xC9, Payload(kReadRecord)));  // sequence 1: nothing else was sent
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(Command(1), BuildVORNFrame(0xC9, Payload(kReadRecord)));  // sequence 1: nothing else was sent
 }
 
 TEST_F(HomeLink, ModuleFramesAreAnsweredAndForwarded) {
@@ -355,9 +410,9 @@ TEST_F(HomeLink, TheSameLineIsTakenAgainAfterARestart) {
         DeInitUart0();
         ASSERT_EQ(InitUart0(), 0) << restart;
         ASSERT_EQ(Queue(kLightRecord), 0);
-        ASSERT_TRUE(WaitFrames(static_cast<std::size_t>(restart) + 1)) << restart;
+        ASSERT_TRUE(WaitCommands(static_cast<std::size_t>(restart) + 1)) << restart;
     }
-    EXPECT_EQ(Frame(1), Frame(0)) << "each start counts from sequence 0";
+    EXPECT_EQ(Command(1), Command(0)) << "each start counts from sequence 0";
 }
 
 // A line that cannot be opened is said once and waited for: once it is there, the module is
