@@ -728,6 +728,7 @@ public:
     }
 
     void Walk(const TourPage& page, const std::vector<Step>& steps, const char* road) {
+        SCOPED_TRACE(std::string(page.name) + ", its " + road);  // where a step's own check failed
         for (std::size_t k = 0; k < steps.size(); ++k) {
             const std::string before = tree_.Shape();
             steps[k].act(*this);
