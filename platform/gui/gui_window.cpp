@@ -466,27 +466,44 @@ int SetChildZOrder(HWND hChild, int position) {
 
 // ---- visibility and geometry -----------------------------------------------------------------------
 
-BOOL ShowWindow(HWND hWnd, int iCmdShow) {
-    Lock lock(state().guard);
+namespace {
+// Shows or hides the window; whether its visibility changed.
+bool ShowLocked(HWND hWnd, Window& w, int iCmdShow) {
     auto& s = state();
-    Window* w = Find(hWnd);
-    if (w == nullptr) return FALSE;
-    const bool was = w->style & WS_VISIBLE;
+    const bool was = w.style & WS_VISIBLE;
     if (iCmdShow == SW_HIDE) {
-        if (!was) return TRUE;
-        UncoverLocked(*w);
-        w->style &= ~WS_VISIBLE;
-        if (s.active == hWnd) s.active = NextActiveLocked(*w);
-        return TRUE;
+        if (!was) return false;
+        UncoverLocked(w);
+        w.style &= ~WS_VISIBLE;
+        if (s.active == hWnd) s.active = NextActiveLocked(w);
+        return true;
     }
-    w->style |= WS_VISIBLE;
-    if (w->isMain && iCmdShow == SW_SHOWNORMAL) {
+    w.style |= WS_VISIBLE;
+    if (w.isMain && iCmdShow == SW_SHOWNORMAL) {
         s.zorder.erase(std::remove(s.zorder.begin(), s.zorder.end(), hWnd), s.zorder.end());
         s.zorder.push_back(hWnd);
         s.active = hWnd;
     }
-    if (!was || (w->isMain && iCmdShow == SW_SHOWNORMAL))
-        InvalidateLocked(*w, {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, true);
+    if (!was || (w.isMain && iCmdShow == SW_SHOWNORMAL))
+        InvalidateLocked(w, {0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}, true);
+    return !was;
+}
+}  // namespace
+
+BOOL ShowWindow(HWND hWnd, int iCmdShow) {
+    bool changed = false;
+    HWND parent = 0;
+    {
+        Lock lock(state().guard);
+        Window* w = Find(hWnd);
+        if (w == nullptr) return FALSE;
+        changed = ShowLocked(hWnd, *w, iCmdShow);
+        if (!w->isMain) parent = w->parent;
+    }
+    // Its window hears of it before it next paints: what lies beside the control may be laid out
+    // anew.
+    if (changed && parent != 0)
+        SendNotifyMessage(parent, MSG_CHILDSHOWN, static_cast<WPARAM>(iCmdShow), static_cast<LPARAM>(hWnd));
     return TRUE;
 }
 

@@ -90,6 +90,7 @@ constexpr int MSG_DESTROY = 100;
 constexpr int MSG_CLOSE = 102;
 constexpr int MSG_QUIT = 104;
 constexpr int MSG_SHOWWINDOW = 160;
+constexpr int MSG_CHILDSHOWN = 161;  // this layer's own: ShowWindow
 constexpr int MSG_ERASEBKGND = 176;
 constexpr int MSG_PAINT = 177;
 constexpr int MSG_COMMAND = 288;
@@ -285,6 +286,8 @@ HWND GetNextChild(HWND hWnd, HWND hChild);  // first child for hChild 0
 // window or a bad handle.
 int SetChildZOrder(HWND hChild, int position);
 
+// When a control's visibility changes, its parent is sent MSG_CHILDSHOWN (wParam the command,
+// lParam the control) through its queue, before it next paints.
 BOOL ShowWindow(HWND hWnd, int iCmdShow);
 BOOL IsWindowVisible(HWND hWnd);  // visible itself and all its parents
 // Whether some of the window is on the screen: visible, and not wholly covered by its parents'

@@ -519,7 +519,11 @@ bool PF_ShellStartBackground(const std::vector<std::string>& argv) {
 }
 
 bool PF_ShellProgramRunning(const std::string& name) {
-    return !name.empty() && !SystemProcesses(name).empty();
+    return !PF_ShellPrograms(name).empty();
+}
+
+std::vector<pid_t> PF_ShellPrograms(const std::string& name) {
+    return name.empty() ? std::vector<pid_t>{} : SystemProcesses(name);
 }
 
 int PF_Mount(const std::string& device, const std::string& target, const std::string& fsType,

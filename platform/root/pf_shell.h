@@ -44,6 +44,8 @@ bool PF_ShellStartBackground(const std::vector<std::string>& argv);
 // Whether a program of that name (as killall names it) runs: under a root, one of this system's
 // processes on this root; on the unit, any. A process that ended and is not yet reaped does not.
 bool PF_ShellProgramRunning(const std::string& name);
+// The processes of that program that run, as PF_ShellProgramRunning finds them.
+std::vector<pid_t> PF_ShellPrograms(const std::string& name);
 
 // mount(2) and umount(2) of the unit: under a root, the SD card ("/vfat") and the user flash
 // ("/usr/mnt") are switched between their card or partition contents and an empty folder.

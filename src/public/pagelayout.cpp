@@ -20,8 +20,10 @@ namespace {
 constexpr int MSG_LAYOUT_LABELS = MSG_USER + 0x3A1;
 
 struct Page {
-    std::vector<RECT> painted;  // what the page paints itself
-    bool due = false;           // a label came, went or took a new caption since the last layout
+    std::vector<RECT> painted;   // what the page paints itself
+    bool due = false;            // a label came, went or took a new caption, or a control was
+                                 // shown or hidden, since the last layout
+    WNDPROC pageProc = nullptr;  // the page's own, once it has a label
 };
 
 struct Layout {
@@ -218,6 +220,15 @@ void LayOutLabels(HWND page) {
     ReleaseDC(hdc);
 }
 
+LRESULT LabelProc(HWND label, int message, WPARAM wParam, LPARAM lParam);
+
+// A label of the page other than `except`, which carries its layout; 0 when none is left.
+HWND LabelOf(HWND page, HWND except) {
+    for (HWND c = GetNextChild(page, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(page, c))
+        if (c != except && GetWindowCallbackProc(c) == LabelProc) return c;
+    return 0;
+}
+
 void LayOutSoon(HWND label) {
     const HWND page = GetParent(label);
     {
@@ -266,17 +277,27 @@ LRESULT LabelProc(HWND label, int message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             const LRESULT done = own(label, message, wParam, lParam);
-            if (carried)
-                for (HWND c = GetNextChild(page, 0); c != 0 && c != HWND_INVALID; c = GetNextChild(page, c))
-                    if (c != label && GetWindowCallbackProc(c) == LabelProc) {
-                        LayOutSoon(c);
-                        break;
-                    }
+            if (const HWND other = carried ? LabelOf(page, label) : 0) LayOutSoon(other);
             return done;
         }
         default:
             return own(label, message, wParam, lParam);
     }
+}
+
+// A page with labels: a control of it shown or hidden gives their room back or takes it.
+LRESULT PageProc(HWND page, int message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC own = nullptr;
+    {
+        std::lock_guard lock(layout().guard);
+        const auto it = layout().pages.find(page);
+        if (it != layout().pages.end()) own = it->second.pageProc;
+    }
+    if (own == nullptr) return 0;  // a page already forgotten: it is gone
+    const LRESULT done = own(page, message, wParam, lParam);
+    if (message == MSG_CHILDSHOWN)
+        if (const HWND label = LabelOf(page, 0)) LayOutSoon(label);
+    return done;
 }
 
 // Forgets the pages that are gone: page handles are never given out again.
@@ -297,12 +318,15 @@ void FitStaticCtrl(HWND label, const RECT& rc) {
     MoveWindow(label, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
     if (GetWindowFont(label) != GetFont(FONT_PAGE)) SetWindowFont(label, GetFont(FONT_PAGE));
     const WNDPROC own = SetWindowCallbackProc(label, LabelProc);
+    const HWND page = GetParent(label);
     {
         auto& l = layout();
         std::lock_guard lock(l.guard);
         ForgetClosedPagesLocked(l);
         if (own != LabelProc) l.staticProc = own;
         l.boxes[label] = rc;
+        Page& p = l.pages[page];
+        if (p.pageProc == nullptr) p.pageProc = SetWindowCallbackProc(page, PageProc);
     }
     LayOutSoon(label);
 }

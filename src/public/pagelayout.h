@@ -14,5 +14,6 @@
 void DeclarePaintedRegion(HWND page, const RECT& rc);
 
 // Places a static label made by the control factory in `rc`, its box from now on, and lays out
-// the page's labels anew before the page next paints; a new caption (SetWindowText) does too.
+// the page's labels anew before the page next paints; a new caption (SetWindowText) does too, and
+// a control of the page shown or hidden (ShowWindow).
 void FitStaticCtrl(HWND label, const RECT& rc);

@@ -6,6 +6,7 @@
 #include "ctrlfactory.h"
 #include "desktop.h"
 #include "langtext.h"
+#include "pagelayout.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_scrollbar_basic.h"
@@ -130,6 +131,8 @@ int ListViewAppendRow(HWND list) {
 }
 
 namespace {
+constexpr RECT kListHeader{6, 42, 595, 81};  // the headings between their two lines
+
 void ErasePage(HWND page, WPARAM wParam, LPARAM lParam, BITMAP* picture, int height) {
     const HDC hdc = BeginEraseDC(page, wParam, lParam);
     SetBrushColor(hdc, RGB2Pixel(HDC_SCREEN, 14, 22, 50));
@@ -156,7 +159,7 @@ void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
 
 void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {
     constexpr int kHeadingFont = 3, kSmallestHeadingFont = 1;  // 18 and 14 px
-    constexpr int kTop = 48, kRight = 595, kGap = 6;
+    constexpr int kTop = 48, kRight = kListHeader.right, kGap = 6;
     SelectFont(hdc, GetFont(kHeadingFont));
     const int height = GetFontHeight(hdc);
     SetTextColor(hdc, PIXEL_lightwhite);
@@ -182,8 +185,8 @@ void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) 
     }
     SetPenWidth(hdc, 1);
     SetPenColor(hdc, RGB2Pixel(hdc, 3, 36, 99));
-    LineEx(hdc, 6, 42, 595, 42);
-    LineEx(hdc, 6, 80, 595, 80);
+    LineEx(hdc, kListHeader.left, kListHeader.top, kRight, kListHeader.top);
+    LineEx(hdc, kListHeader.left, kListHeader.bottom - 1, kRight, kListHeader.bottom - 1);
 }
 
 void ListViewSyncRows(HWND list, int* rows, int total, const std::function<void(int row)>& setCells) {
@@ -213,6 +216,10 @@ void ListViewChooseRow(HWND list, HWND scroll, int row) {
 }
 
 void CreateListPageList(HWND page, int listId, int scrollId, int total) {
+    // What the page paints above the list (ListPageDrawHeader under its title bar): no label
+    // grows into it.
+    DeclareTitleBar(page);
+    DeclarePaintedRegion(page, kListHeader);
     ZEL_SCROLLBARINI ini;
     ini.total_item = total;
     ini.page_item = LISTVIEW_PAGE_ROWS;

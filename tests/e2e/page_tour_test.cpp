@@ -7,6 +7,7 @@
 // not hold, or holds no more. In English, Arabic and Simplified Chinese it compares each page with
 // its reference picture.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@
 #include "home_sample.h"
 #include "langtable.h"
 #include "langtext.h"
+#include "pf_shell.h"
 #include "pin_dialog.h"
 #include "record_bytes.h"
 #include "sound_files.h"
@@ -95,6 +97,7 @@ struct TourPage {
     std::vector<Step> close;
     const char* from = nullptr;
     bool takesAll = false;
+    bool factoryLanguage = false;  // it shows the language a factory reset leaves (FactorySlot)
 };
 
 // ---- the station, walked --------------------------------------------------------------------------
@@ -111,6 +114,10 @@ public:
 
     void SetUp() override {
         WriteSettings();
+        // A Vallorn unit made for the tour's language: its factory reset keeps it.
+        if (!keltix())
+            root_.write("/usr/app/sys_vorn.cfg",
+                        "[LANGUAGE]\nLanguageDefaultIndex=" + std::to_string(slot()) + "\n");
         Furnish();
         ASSERT_TRUE(SetFixedStationClock());
         env_["VALLORN_DRAW_CHECK"] = "1";
@@ -119,7 +126,11 @@ public:
         ASSERT_TRUE(Settled(false)) << "the start page";
     }
 
+    using StationOnBus::keltix;
     int slot() const { return GetParam().slot; }
+    // The language a factory reset leaves: the limits file's under Vallorn (the tour's, SetUp),
+    // under Keltix always the first of its list, English.
+    int FactorySlot() const { return keltix() ? LANG_SLOT_ENGLISH : slot(); }
 
     // The tour's language; no screen saver, which would cover the pages; the camera list in use;
     // a door-open code of the fewest digits; a mute of one minute, one step from none.
@@ -320,6 +331,8 @@ public:
     void RebootFrom(int text) {
         TapCaption(GetTextIn(slot(), text));
         if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitUntil([] { return !PF_ShellProgramRunning(kUpdater); }, kStartStopTimeout));
+        shown_ = 0;
         ASSERT_EQ(app_->wait(kStartStopTimeout), 0) << app_->output();
         ASSERT_FALSE(root_.read("sim/reboot").empty()) << app_->output();
         WriteSettings();
@@ -329,6 +342,49 @@ public:
         ASSERT_TRUE(app_->waitForOutput(kBootScreenClosed, kStartStopTimeout)) << app_->output();
         penEvents_ = 0;  // counted anew
     }
+    // The auto-unlock schedule stored without a period ticked (the page itself keeps one ticked),
+    // and the schedule as it was again.
+    static constexpr const char* kSchedule = "/usr/app/autounlock.cfg";
+    void StoreScheduleWithoutPeriod() {
+        schedule_ = root_.read(kSchedule);
+        std::string none(28, '\0');  // 09:00 to 17:00 once, the second period zero, none enabled
+        recordbytes::PutLe(none, 0, 9, 2);
+        recordbytes::PutLe(none, 4, 17, 2);
+        root_.write(kSchedule, none);
+    }
+    void RestoreSchedule() {
+        if (schedule_.empty())
+            std::filesystem::remove(root_.path(kSchedule));
+        else
+            root_.write(kSchedule, schedule_);
+    }
+    // The root's update script works until the tour lets it end, with success.
+    void StageUpdateScript() {
+        root_.write("/etc/init.d/runtimeUpdate.sh",
+                    "while [ ! -e \"$VALLORN_ROOT/tmp/update-go\" ]; do sleep 0.05; done\n");
+    }
+    void LetUpdateEnd() { root_.write("/tmp/update-go", ""); }
+    // The update question's Yes: the station ends, and the updater it started has the screen,
+    // whose windows the tour walks from now on until the unit reboots.
+    void GiveWayToUpdater(int yes) {
+        const std::size_t mark = app_->output().size();
+        TapCaption(GetTextIn(slot(), yes));
+        if (HasFatalFailure()) return;
+        // Its arguments said (on the output it shares with the station), it answers the signals
+        // that ask for its windows and screen; before, they would end it.
+        ASSERT_TRUE(app_->waitForOutput("args = ", kStartStopTimeout, mark)) << app_->output();
+        const std::vector<pid_t> updaters = PF_ShellPrograms(kUpdater);
+        ASSERT_EQ(updaters.size(), 1u) << app_->output();
+        shown_ = updaters.front();
+        penEvents_ = 0;  // counted by the updater
+        // Its window made: until then it has none to tell, which reads as settled.
+        ASSERT_TRUE(WaitUntil([&] {
+            Look();
+            return std::any_of(tree_.windows.begin(), tree_.windows.end(),
+                               [](const WindowRecord& w) { return w.main && w.visible; });
+        })) << "the updater shows no window";
+    }
+    static constexpr const char* kUpdater = "VallornIndoor_update";
     // The SOS button held until the station calls for help, and the guard unit's answer unless
     // none comes.
     void CallForHelp(bool answered = true) {
@@ -493,6 +549,9 @@ public:
         app_->home().send(SimHomeModule::ConfigFrame(package.bytes(), 1));
     }
     void TearDown() override {
+        // An updater left on the screen by a failed walk holds the station's output open.
+        LetUpdateEnd();
+        for (const pid_t updater : PF_ShellPrograms(kUpdater)) kill(updater, SIGKILL);
         StationOnBus::TearDown();
         app_->home().watch({});  // the sample goes before the module
     }
@@ -583,8 +642,11 @@ public:
         none.enabled = true;
         return none;
     }
-    // The windows on screen now.
-    void Look() { tree_ = TakeWindowTree(*app_, root_.path("sim/windows.tsv")); }
+    // The windows on screen now, and the screen, of the program that has it.
+    void Look() { tree_ = TakeWindowTree(shown_ != 0 ? shown_ : app_->pid(), root_.path("sim/windows.tsv")); }
+    Screenshot Shot() {
+        return TakeScreenshot(shown_ != 0 ? shown_ : app_->pid(), root_.path("sim/screen.png"));
+    }
     // Presses a station key (the input engine takes a key once in 500 ms, timed from when it read
     // the one before).
     void PressKey(int code) {
@@ -669,6 +731,7 @@ public:
     }
 
     void Walk(const TourPage& page, const std::vector<Step>& steps, const char* road) {
+        SCOPED_TRACE(std::string(page.name) + ", its " + road);  // where a step's own check failed
         for (std::size_t k = 0; k < steps.size(); ++k) {
             const std::string before = tree_.Shape();
             steps[k].act(*this);
@@ -731,10 +794,10 @@ public:
         }
         ASSERT_TRUE(enabled()) << id << " never took input:\n" << Windows();
     }
-    // Waits until the station has drawn this text of the tour's language, since the page was last
-    // judged.
-    void AwaitText(int id) {
-        const std::string text = GetTextIn(slot(), id);
+    // Waits until the station has drawn this text of the language (the tour's unless given), since
+    // the page was last judged.
+    void AwaitText(int id, int language = -1) {
+        const std::string text = GetTextIn(language < 0 ? slot() : language, id);
         const auto end = DeadlineAfter(kAnswerTimeout);
         const auto drawn = [&] {
             std::size_t from = drawRead_;
@@ -788,6 +851,8 @@ public:
     }
 
     HomeSample sample_;
+    std::string schedule_;  // the stored auto-unlock schedule, while one without a period is
+    pid_t shown_ = 0;       // the program whose screen is walked: 0 the station
     std::vector<SimHomeModule::Bytes> answers_;  // the module's thread only
     static constexpr int kWindowIconLeft = 557;
     std::vector<std::uint32_t> windowIcon_;  // before there were any
@@ -911,13 +976,18 @@ const std::vector<Step> kUnlockOff = {Tap(511, 388), Tick(9273), Press(10699)};
 // The settings menu's row of a category, opened. Vallorn lists 8 categories: audio, auto unlock,
 // display, date and time, camera list, language, setup, update; Keltix 7 more before them:
 // intercom, actuators, program button, leave home, voice message, door password, blacklist.
-std::vector<Step> SettingsRow(int row, bool keltix) {
-    const int rows = keltix ? 15 : 8;
-    std::vector<Step> road{kSettingsKey};
+// A list page's row of `rows` chosen: the scroll bar's page downs that show it, and its tap.
+std::vector<Step> ListRow(int row, int rows) {
+    std::vector<Step> road;
     int first = 0;
     for (; first + 5 <= row; first = std::min(first + 5, rows - 5))
         road.push_back(Touch(567, 392));  // the scroll bar's page down
     road.push_back(MenuRow(row - first));
+    return road;
+}
+std::vector<Step> SettingsRow(int row, bool keltix) {
+    std::vector<Step> road{kSettingsKey};
+    for (Step& s : ListRow(row, keltix ? 15 : 8)) road.push_back(std::move(s));
     road.push_back(kAdjust);
     return road;
 }
@@ -987,6 +1057,40 @@ std::vector<Step> UpdateRow(bool keltix) {
     return road;
 }
 
+// The update question's Yes, the update script working until the tour lets it end.
+std::vector<Step> UpdaterRoad() {
+    auto road = CardIn(UpdateRow(false));
+    road.insert(road.begin(), Do([](PageTour& t) { t.StageUpdateScript(); }, false));
+    road.push_back(Do([](PageTour& t) { t.GiveWayToUpdater(kTextYes); }));
+    return road;
+}
+
+// The schedule stored without a period, the page's switch on and OK; and the schedule as it was.
+std::vector<Step> WithoutPeriod(std::vector<Step> road) {
+    road.insert(road.begin(), Do([](PageTour& t) { t.StoreScheduleWithoutPeriod(); }, false));
+    road.push_back(Tick(9273));
+    road.push_back(Press(10699));
+    return road;
+}
+const Step kScheduleBack = Do([](PageTour& t) { t.RestoreSchedule(); }, false);
+
+// After a factory reset: "reset done" drawn in the factory language, its OK, and the language
+// page's choice of the tour's language again, kept by OK.
+constexpr int kTextResetDone = 299;
+const Step kResetDone = {[](PageTour& t) { t.AwaitText(kTextResetDone, t.FactorySlot()); }, false};
+const Step kFactoryOk = Do([](PageTour& t) { t.TapCaption(GetTextIn(t.FactorySlot(), kTextOk)); });
+// Under Vallorn the factory language is the tour's already, chosen on the page.
+const Step kTourLanguage = Do(
+    [](PageTour& t) {
+        if (!t.keltix()) return;
+        for (const Step& s : ListRow(LanguagePosition(true, t.slot()), std::size(kKeltixLanguageSlots))) {
+            s.act(t);
+            if (testing::Test::HasFatalFailure()) return;
+            ASSERT_TRUE(t.Settled(false));
+        }
+    },
+    false);
+
 // A touch calibration taken at its five crosses, from the page that `open` shows: its notice
 // that the points are accepted, whose OK lies under the last cross.
 std::vector<Step> CalibrationAccepted(Step open) {
@@ -1000,19 +1104,12 @@ constexpr const char* kTestMenu = "test menu";
 // sample's download have the page of tiles as their start page.
 //
 // Pages a user reaches that the tour does not open, and why:
-// - the updater's window after the update question's Yes: the updater is a program of its own,
-//   which the station starts and gives way to (updater_e2e walks it);
 // - the screen saver: the tour keeps it off (a saver starting on a slow machine would cover the
 //   page walked); it shows only after its start time was chosen on the display page and the unit
 //   clock run on for that time, and its clock moves across the screen as the seconds pass;
 // - the camera list's information while it asks the bus for its cameras: the list then closes and
 //   opens again only after 9 s (Keltix) or 24 s (Vallorn) of asking, a tenth of each station's
 //   walk for one box;
-// - "reset done" after the settings menu's factory reset: the reset deletes the settings with
-//   their language, so the box and every page after it show the factory language, not the
-//   station's;
-// - the time error that asks for a period: the auto-unlock page never lets the last period be
-//   unticked, so only a stored schedule without one shows it;
 // - "please wait" while the test menu formats the flash: it closes when the work is done, at a
 //   moment no input decides; its texts are judged with clear all data, whose road shows it;
 // - "call taken" and "connection interrupted": nothing in the station asks for them;
@@ -1148,6 +1245,14 @@ const std::vector<TourPage> kPages = {
      {Tick(9273), Tick(10698), Press(10699)},
      {kOkText, Tick(10698), Tick(9273)},
      "auto unlock"},
+    {"auto unlock without a period",
+     kVallorn,
+     WithoutPeriod(Vallorn(1)),
+     {kOkText, kBackText, kBackText, kScheduleBack}},
+    {"auto unlock without a period",
+     kKeltix,
+     WithoutPeriod(Keltix(8)),
+     {kOkText, kBackText, kBackText, kScheduleBack}},
     // The automatic unlock switched on: the status bar's unlock icon offers its settings, where it
     // is switched off again.
     {"unlock menu", kVallorn, Vallorn(1, kUnlockOn), kUnlockOff},
@@ -1333,6 +1438,26 @@ const std::vector<TourPage> kPages = {
      kBoth,
      {Do([](PageTour& t) { t.DownloadOfVersion(1143); })},
      {PressText(kTextYes)}},
+    // The settings menu's factory reset: the language page opens and greets in the factory
+    // language, where the tour's is chosen again; its OK closes the menu too. The reset's settings
+    // stay for the last pages.
+    {"reset done",
+     kBoth,
+     {kSettingsKey, Tap(kButtonX, 72), PressText(kTextYes), kResetDone},
+     {kFactoryOk, kTourLanguage, Tap(kButtonX, kAdjustY)},
+     nullptr,
+     false,
+     true},
+    // The update question's Yes: the station gives way to the updater, whose window shows while
+    // the update script works, then its outcome. Its OK reboots the unit. The updater reads the
+    // Vallorn language list whatever the protocol, so that under Keltix it shows the language of
+    // the Vallorn list's row the Keltix one has chosen: Vallorn walks it in every language.
+    {"updater's window", kVallorn, UpdaterRoad(), {}},
+    {"update completed",
+     kVallorn,
+     {Do([](PageTour& t) { t.LetUpdateEnd(); }, false), kAwaitOk},
+     {Do([](PageTour& t) { t.RebootFrom(kTextOk); })},
+     "updater's window"},
     // Last, since it empties the user data: the test menu's clear all data, whose OK reboots the
     // unit. The station starts again as on its first start, with its language page.
     {"clear all data",
@@ -1527,7 +1652,8 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
             ExpectPicture(page);
         KeepPicture(page);
         const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), drawRead_);
-        for (auto& f : FindingsOf(page.name, slot(), records)) found.push_back(std::move(f));
+        for (auto& f : FindingsOf(page.name, page.factoryLanguage ? FactorySlot() : slot(), records))
+            found.push_back(std::move(f));
         open.push_back(&page);
     }
     while (!open.empty() && !HasFatalFailure()) closeTop();

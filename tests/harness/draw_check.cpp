@@ -107,8 +107,12 @@ WindowTree ReadWindowTree(const std::string& path) {
 }
 
 WindowTree TakeWindowTree(RunningProgram& app, const std::string& path) {
+    return TakeWindowTree(app.pid(), path);
+}
+
+WindowTree TakeWindowTree(pid_t program, const std::string& path) {
     std::filesystem::remove(path);
-    app.signal(SIGUSR2);
+    kill(program, SIGUSR2);
     const auto end = DeadlineAfter(std::chrono::seconds(4));
     WindowTree tree;
     while (!(tree = ReadWindowTree(path)).read && std::chrono::steady_clock::now() < end)

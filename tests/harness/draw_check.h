@@ -3,6 +3,8 @@
 // one another (sim/drawcheck.tsv), and the windows on screen at the last screenshot
 // (sim/windows.tsv). The fields are those of platform/gui/gui_drawcheck.h.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -81,5 +83,7 @@ class RunningProgram;
 // Asks the running program for its windows (SIGUSR2) and reads what it writes at `path` (its
 // root's sim/windows.tsv); not `read` when nothing came within 4 s.
 WindowTree TakeWindowTree(RunningProgram& app, const std::string& path);
+// The same of a program this test did not start (one the station started).
+WindowTree TakeWindowTree(pid_t program, const std::string& path);
 
 std::string RectText(const RECT& r);  // "x,y,w,h"

@@ -49,6 +49,10 @@ Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath) {
     return TakeScreenshotOf(app.pid(), pngPath);
 }
 
+Screenshot TakeScreenshot(pid_t program, const std::string& pngPath) {
+    return TakeScreenshotOf(program, pngPath);
+}
+
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,
                               const std::function<bool(const Screenshot&)>& want,
                               std::chrono::milliseconds within) {

@@ -33,6 +33,7 @@ Screenshot ReadScreenshot(const std::string& path);
 // Asks the running program for its screen (SIGUSR1) and reads the PNG it writes at pngPath
 // (its root's sim/screen.png); width 0 when none came within 4 s.
 Screenshot TakeScreenshot(RunningProgram& app, const std::string& pngPath);
+Screenshot TakeScreenshot(pid_t program, const std::string& pngPath);
 // Takes screenshots until `want` holds for one (the station draws in its own time after the
 // trace or frame that announced it) or `within` has passed; the last one taken.
 Screenshot TakeScreenshotWhen(RunningProgram& app, const std::string& pngPath,

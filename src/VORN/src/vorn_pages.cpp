@@ -14,6 +14,7 @@
 #include "desktop.h"
 #include "langtext.h"
 #include "newwin.h"
+#include "pagelayout.h"
 #include "statusbar.h"
 #include "uiservices.h"
 #include "vorn_values.h"
@@ -161,6 +162,8 @@ int Arrived(int page, HWND open, int msg, int datapoint) {
 // ---- the frame every page shares ----
 
 void FrameCreate(HWND dlg, const PageKind& k) {
+    // Under its band the page paints its pictures and values: the title stays on the band.
+    DeclarePaintedRegion(dlg, {0, k.band, k.rc.right - k.rc.left, k.rc.bottom - k.rc.top});
     CreateStaticCtrl(dlg, &k.titleRect, k.titleId, GetText(k.titleText));
     CreateButtonCtrl(dlg, &k.okRect, k.okId, GetText(kTextOk), 0);
     SetBTBKPictureBlank(dlg, k.okId, nullptr);

@@ -123,6 +123,21 @@ TEST_F(InfoPage, TheFirstValueShowsTheIconAndTheOpenPageRedrawsWhatChanged) {
     EXPECT_EQ(WLFindWindowByID(IDW_WEATHER), 0u);
 }
 
+// A title that lacks lines stays on its band: under it the page paints its pictures and values.
+TEST_F(InfoPage, ATitleTooLongForItsBandNeverLeavesIt) {
+    RECT placed{};
+    Then([&] {
+        Settle();
+        const HWND title = GetDlgItem(WLFindWindowByID(IDW_WEATHER), 11220);
+        SetWindowText(title, "The weather station on the roof, as it reported it last");
+        Settle();
+        GetWindowRect(title, &placed);
+        Ok(115 + 227);
+    });
+    EXPECT_EQ(WeatherInfoWindow(page, 0, 0), 0);
+    EXPECT_LE(placed.bottom, 23) << "below the band";
+}
+
 TEST_F(InfoPage, TheEnergyPageShowsItsValuesAndTheBatteryWithoutTextBeforeItsFirstValue) {
     SetVORNSolarPower(EncodeFloat16(3.2f));
     SetVORNConsumedPower(EncodeFloat16(1.5f));

@@ -281,6 +281,31 @@ TEST_F(ControlFactory, ANewCaptionIsLaidOutAnew) {
     EXPECT_EQ(GetWindowFont(label)->size, 18);
 }
 
+// A control shown or hidden after the page was laid out: the label beside it keeps the gap from
+// it while it shows, and has the room back once it is hidden.
+TEST_F(ControlFactory, AControlShownOrHiddenLaterLaysTheLabelsBesideItOutAgain) {
+    const char* volume = "Ring Tone Volume:";
+    const HDC hdc = GetClientDC(page_);
+    SelectFont(hdc, GetFont(FONT_PAGE));
+    SIZE size{};
+    GetTextExtent(hdc, volume, -1, &size);
+    ReleaseDC(hdc);
+    const int tight = static_cast<int>(size.cx) + 2;
+    const RECT rc{300, 220, 300 + tight, 249}, beside{300 + tight + 1, 210, 400 + tight, 260};
+    const HWND label = CreateStaticCtrl(page_, &rc, kId, volume);
+    const HWND button = CreateButtonCtrl(page_, &beside, kId + 1, "OK", 0);
+    ShowWindow(button, SW_HIDE);
+    ShowPage(page_);
+    EXPECT_EQ(GetWindowFont(label)->size, 18) << "nothing beside it";
+    ShowWindow(button, SW_SHOW);
+    ShowPage(page_);
+    EXPECT_EQ(GetWindowFont(label)->size, 16);
+    EXPECT_LE(RectOf(label).right, beside.left - 8) << "a gap before the button shown";
+    ShowWindow(button, SW_HIDE);
+    ShowPage(page_);
+    EXPECT_EQ(GetWindowFont(label)->size, 18) << "the room back";
+}
+
 TEST_F(ControlFactory, LabelsOfARowOrAColumnShareOneSizeAndKeepAGapFromTheControlBeside) {
     const auto width = [&](const char* text, int font) {
         const HDC hdc = GetClientDC(page_);

@@ -11,6 +11,7 @@
 #include "autounlock_ui.h"
 #include "blacklist_ui.h"
 #include "blackwhitelist.h"
+#include "ctrlfactory.h"
 #include "display_setting.h"
 #include "doorpwd_setting.h"
 #include "gui_picture.h"
@@ -122,6 +123,22 @@ TEST_F(PageFrame, EveryPageBackgroundCoversTheWholePage) {
         guitest::Close(full);
         guitest::Close(under);
     }
+}
+
+// A list page paints its title bar and the list's headings itself: a label lacking lines takes
+// room below it, never those.
+TEST_F(PageFrame, AListPageLabelGrowsIntoNothingThePagePaints) {
+    const HWND page = guitest::MakeMain(DefaultMainWinProc, {0, 0, 800, PAGE_HEIGHT});
+    CreateListPageList(page, 100, 101, 3);
+    const RECT rc{603, 40, 794, 62};  // one line high; the text takes two or three
+    const HWND label = CreateStaticCtrl(page, &rc, 102, "The list keeps its rows until you delete them");
+    InvalidateRect(page, nullptr, TRUE);
+    Settle();
+    RECT placed{};
+    GetWindowRect(label, &placed);
+    EXPECT_GT(placed.bottom, rc.bottom) << "it lacked lines";
+    EXPECT_GE(placed.top, rc.top) << "over the title bar";
+    guitest::Close(page);
 }
 
 }  // namespace setting_page_frame_test
