@@ -46,6 +46,10 @@ HDC NewWindowDc(HWND hwnd, const RECT* clientArea) {
         dc.originX = origin.left;
         dc.originY = origin.top;
         dc.bounds = origin;
+        dc.edges = RectIntersect(origin, {0, 0, PF_SCREEN_WIDTH, PF_SCREEN_HEIGHT});
+        for (const Window* p = w->isMain ? nullptr : Find(w->parent); p != nullptr;
+             p = p->isMain ? nullptr : Find(p->parent))
+            dc.edges = RectIntersect(dc.edges, ScreenRect(*p));
         dc.clip = VisibleRegionLocked(*w);
         if (clientArea != nullptr) dc.clip.Intersect(RectOffset(*clientArea, origin.left, origin.top));
         dc.font = w->font;

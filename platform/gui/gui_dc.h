@@ -27,6 +27,7 @@ struct Dc {
     int width = 0;
     int height = 0;
     RECT bounds{};              // a window DC's client area in the target; empty: the whole target
+    RECT edges{};               // the part of it its parents and the screen let show
     // What the drawing layer keeps per DC.
     Region base;            // the clip the DC was made with; user clips stay inside it
     bool userClip = false;  // a clip rectangle was selected or included

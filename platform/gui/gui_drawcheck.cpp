@@ -33,6 +33,7 @@ struct Drawn {
     RECT ink{};        // a picture's part that shows
     RECT box{};        // a text's box (its ink without one); a picture's rectangle
     bool picture = false;
+    int size = 0;  // a text's font size in pixels
 };
 struct Pass {
     HWND hwnd = 0;
@@ -47,7 +48,9 @@ struct Shown {
     RECT box{};  // its box, or its ink without one
     int size = 0;
     int baseline = 0;
-    bool label = false;  // drawn by a page or a label, not on a control's face
+    // Drawn by a page or a label, or a control's caption: a reader compares it with the texts of
+    // its row or column (not with the rest of a control's face: a list's rows, a tile's value).
+    bool label = false, caption = false;
     std::uint32_t colour = 0;
     std::vector<std::size_t> pixels;  // indices into the GUI plane
 };
@@ -67,6 +70,7 @@ struct Record {
     // that draws the texts on it), until something covers them.
     std::unordered_map<HWND, std::vector<Drawn>> pictures;
     std::unordered_map<HWND, std::vector<Shown>> shown;  // what each window's texts left on the screen
+    std::unordered_set<HWND> captioned;                  // controls that showed their own caption
 };
 Record& record() {
     static Record r;
@@ -146,13 +150,11 @@ bool CoveredByRaisedLocked(const RECT& thing, const Window& lower, const Window&
 
 // Main windows lie side by side (the page, the status bar) or one over others (a dialog). One lies
 // soundly over another when the rest of it covers whole windows only: a dialog within the page, or
-// over the page and the whole status bar; a dialog over part of the bar is a finding. Pop-ups that
-// both lie within a third window cascade over it, each one's corner left to show.
+// over the page and the whole status bar; a dialog over part of the bar is a finding. A modal box
+// over part of the window that opened it cascades over it: that window waits for its answer. Two
+// boxes that did not open one another lie over one another by mistake.
 bool LiesOverLocked(const Window& a, const Window& b) {
-    for (const HWND h : state().zorder)
-        if (const Window* m = Find(h); m != nullptr && m != &a && m != &b && IsVisibleLocked(*m) &&
-                                       Inside(a.rect, m->rect) && Inside(b.rect, m->rect))
-            return true;
+    if (a.isDialog && a.parent == b.handle) return true;
     Region rest(a.rect);
     rest.Subtract(b.rect);
     for (const HWND h : state().zorder)
@@ -212,9 +214,8 @@ struct OpenCheck {
 };
 thread_local OpenCheck* t_open = nullptr;
 
-// A glyph's outermost pixels are its soft edge, faint where its advance ends: ink may pass a
-// border by one, and a margin measured on ink is one less than the layout's.
-constexpr int kSoftEdge = 1;
+// A margin measured on ink is one less than the layout's, for the glyphs' soft edge.
+constexpr int kSoftEdge = kGlyphSoftEdge;
 constexpr int kInkMargin = TEXT_MARGIN - kSoftEdge;
 
 // Whether the ink keeps the margin from the sides of the control's face it is not aligned to.
@@ -229,18 +230,17 @@ bool KeepsMargin(const DrawnText& t) {
 const char* FaultOf(const DrawnText& t, bool onFace) {
     if (RectEmpty(t.ink)) return "fits";
     // Wholly outside its window it shows nowhere: a list's row beyond the last one it shows.
-    if (RectEmpty(RectIntersect(t.ink, t.bounds))) return "unseen";
-    const auto grown = [](const RECT& r) {
-        return RECT{r.left - kSoftEdge, r.top - kSoftEdge, r.right + kSoftEdge, r.bottom + kSoftEdge};
-    };
+    if (RectEmpty(RectIntersect(t.ink, t.edges))) return "unseen";
+    // Judged on the ink drawn, not on the font's ascent: a mark above a letter (a hamza over an
+    // alef) rises over it, and a box of one line's height cuts it.
     if (t.hasBox) {
-        const RECT box = grown(t.box);
-        if (t.ink.left < box.left || t.ink.right > box.right) return "wide";
-        // Lines the box holds lie inside it: a mark above a letter may rise over the font's
-        // ascent (a hamza over an alef), and is whole where nothing lies beside it.
-        if (t.needed.cy > box.bottom - box.top) return "tall";
+        if (t.ink.left < t.box.left - kSoftEdge || t.ink.right > t.box.right + kSoftEdge) return "wide";
+        if (t.needed.cy > t.box.bottom - t.box.top + 2 * kSoftEdge || t.ink.top < t.box.top - kSoftEdge ||
+            t.ink.bottom > t.box.bottom + kSoftEdge)
+            return "tall";
     }
-    if (!Inside(t.ink, grown(t.bounds))) return "outside";
+    // Within its box, its window's edges or the box of one of its lines cut part of it off.
+    if (!RectEmpty(t.cut)) return "outside";
     if (!TB_LinesEndAtBreaks(t.text, t.lines, TB_Language(), t.rightToLeft)) return "broken";
     return onFace && t.hasBox && !KeepsMargin(t) ? "margin" : "fits";
 }
@@ -253,14 +253,18 @@ bool HasLetter(std::string_view text) {
     });
 }
 
-// Two texts with words side by side on one line with less than the margin between them: they
-// read as one (lines one under another keep the spacing of their font).
+// Two texts with words side by side on one line read as one phrase unless the gap between them
+// is plainly wider than the gap between two words of one: on ink a word gap is a space (a third
+// of the font's size) and the letters' side bearings, and 10 px between two 16 px texts still
+// reads as one. Apart they keep an em of the larger font at least, as columns keep a gutter.
+// Lines one under another keep the spacing of their font.
 bool TooClose(const Drawn& a, const Drawn& b) {
     if (a.picture || b.picture || a.what == b.what || !HasLetter(a.what.substr(5)) ||
         !HasLetter(b.what.substr(5)))
         return false;
     const bool oneLine = a.ink.top < b.ink.bottom && b.ink.top < a.ink.bottom;
-    return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < kInkMargin;
+    const int readable = std::max(kInkMargin, std::max(a.size, b.size));
+    return oneLine && RectEmpty(RectIntersect(a.ink, b.ink)) && Gap(a.ink, b.ink) < readable;
 }
 
 // `covered`: where a control raised over what was drawn earlier lies.
@@ -285,9 +289,10 @@ void PaintOverLocked(Record& r, HDC hdc, HWND hwnd, const RECT& area) {
 
 // The text a window DC drew on the screen replaces the window's texts it lies over. One whose
 // glyphs the DC's clip held off entirely changes nothing: what the window drew before stays.
-void NoteShown(const DrawnText& t, bool onFace) {
-    Shown s{std::string(t.text), t.ink,   t.hasBox ? t.box : t.ink, t.size,
-            t.baseline,          !onFace, t.colour | 0xFF000000u,   {}};
+// `label`: drawn by a page or a label; `caption`: a control's own caption on its face.
+void NoteShown(const DrawnText& t, bool label, bool caption) {
+    Shown s{std::string(t.text),    t.ink, t.hasBox ? t.box : t.ink, t.size, t.baseline, label, caption,
+            t.colour | 0xFF000000u, {}};
     {
         std::lock_guard plane(PF_DisplayMutex().ForReading());
         const auto pixels = PF_GuiPlane();
@@ -303,6 +308,7 @@ void NoteShown(const DrawnText& t, bool onFace) {
     if (s.pixels.empty()) return;
     auto& r = record();
     std::lock_guard lock(r.guard);
+    if (caption) r.captioned.insert(t.hwnd);
     auto& texts = r.shown[t.hwnd];
     std::erase_if(texts, [&](const Shown& e) { return !RectEmpty(RectIntersect(e.ink, s.ink)); });
     texts.push_back(std::move(s));
@@ -348,7 +354,7 @@ void Keep(const DrawnText& t) {
     const std::string what = "text:" + Escaped(t.text);
     std::vector<std::string> lines;     // the window's controls over the text or too close to it
     std::vector<Neighbour> neighbours;  // the windows whose texts lie beside a control's
-    bool onFace = t.memory;
+    bool onFace = t.memory, caption = false;
     if (t.hwnd != 0) {
         Lock lock(state().guard);
         const Window* w = Find(t.hwnd);
@@ -356,17 +362,22 @@ void Keep(const DrawnText& t) {
         main = MainRectLocked(*w);
         window = NameLocked(*w);
         onFace = !w->isMain && w->className != "static";
+        caption = onFace && t.text == w->caption;
         std::vector<const Window*> beside = VisibleChildrenLocked(*w);
         // What lies under a control raised over it is covered: the text under a raised sibling, or
-        // the paint of the page and the siblings beneath a raised control.
-        const auto addNeighbour = [&](const Window& n) {
+        // the paint of the page and the siblings beneath a raised control, or the page's paint
+        // beneath a raised sibling.
+        const auto addNeighbour = [&](const Window& n, const RECT& raised) {
             if (!CoveredByRaisedLocked(t.ink, *w, n))
-                neighbours.push_back({n.handle, UnderRaisedLocked(n, *w) ? ScreenRect(*w) : RECT{}});
+                neighbours.push_back({n.handle, UnderRaisedLocked(n, *w) ? ScreenRect(*w) : raised});
         };
         if (const Window* p = w->isMain ? nullptr : Find(w->parent)) {
-            addNeighbour(*p);
+            RECT raised{};
             for (const Window* s : VisibleChildrenLocked(*p))
-                if (s != w) beside.push_back(s), addNeighbour(*s);
+                if (s != w && UnderRaisedLocked(*p, *s)) raised = RectUnion(raised, ScreenRect(*s));
+            addNeighbour(*p, raised);
+            for (const Window* s : VisibleChildrenLocked(*p))
+                if (s != w) beside.push_back(s), addNeighbour(*s, RECT{});
         }
         // A label's rectangle does not show: its text is compared instead. A control raised over
         // the other (an open list) lies there for a moment, on purpose: what it covers and what
@@ -381,10 +392,10 @@ void Keep(const DrawnText& t) {
         }
     }
     if (!RectEmpty(t.ink)) {
-        const Drawn d{what, t.ink, t.hasBox ? t.box : t.ink, false};
+        const Drawn d{what, t.ink, t.hasBox ? t.box : t.ink, false, t.size};
         NoteDrawn(t.hdc, t.hwnd, main, d, lines);
         CompareWithPainted(neighbours, main, d, lines);
-        if (!t.memory && t.hwnd != 0) NoteShown(t, onFace);
+        if (!t.memory && t.hwnd != 0) NoteShown(t, !onFace, caption);
     }
     Write("text\t" + main + '\t' + window + '\t' + (t.hasBox ? Rect(t.box) : "-") + '\t' + Rect(t.ink) +
           '\t' + std::to_string(t.needed.cx) + ',' + std::to_string(t.needed.cy) + '\t' +
@@ -482,18 +493,20 @@ bool PartedLocked(const Record& r, const Window& main, const Showing& a, const S
     return false;
 }
 
-// Two texts of labels a reader takes as one row (their last baselines within kSlack, side by
-// side with nothing between them) or one column (boxes with the same sides one under the other, of
-// about one height: a wrapped row's box starts where its lines are centred, while a headline over
-// the rows has a taller box of its own).
+// Two texts of labels or controls' captions a reader takes as one row (their last baselines within
+// kSlack, side by side with nothing between them) or one column of like texts, labels or captions
+// (boxes with the same sides one under the other, of about one height: a wrapped row's box starts
+// where its lines are centred, while a headline over the rows has a taller box of its own, and a
+// prompt over a column of buttons heads it).
 bool OneRowOrColumnLocked(const Record& r, const Window& main, const Showing& a, const Showing& b) {
     constexpr int kSlack = 2;
     const RECT &ia = a.text->ink, &ib = b.text->ink, &ba = a.text->box, &bb = b.text->box;
     if (std::abs(a.text->baseline - b.text->baseline) <= kSlack)
         return (ia.right <= ib.left || ib.right <= ia.left) && !PartedLocked(r, main, a, b);
     const int ha = ba.bottom - ba.top, hb = bb.bottom - bb.top;
-    return (ia.bottom <= ib.top || ib.bottom <= ia.top) && std::abs(ba.left - bb.left) <= kSlack &&
-           std::abs(ba.right - bb.right) <= kSlack && 4 * std::abs(ha - hb) <= std::max(ha, hb);
+    return a.text->caption == b.text->caption && (ia.bottom <= ib.top || ib.bottom <= ia.top) &&
+           std::abs(ba.left - bb.left) <= kSlack && std::abs(ba.right - bb.right) <= kSlack &&
+           4 * std::abs(ha - hb) <= std::max(ha, hb);
 }
 
 // What the screen shows once nothing is being drawn or waits: the texts a page asked for that show no
@@ -536,18 +549,21 @@ std::vector<std::string> JudgeScreen() {
         ++it;
     }
     for (const auto& [h, w] : state().windows) {
-        if (drawn.contains(h) || !ShowsCaptionLocked(*w) || !IsVisibleLocked(*w)) continue;
-        Region open(ScreenRect(*w));
+        if (drawn.contains(h) || !(ShowsCaptionLocked(*w) || r.captioned.contains(h)) || !IsVisibleLocked(*w))
+            continue;
+        const RECT place = ScreenRect(*w);
+        Region open(place);
         const Region covered = CoveredOnPurposeLocked(*w);
         for (const RECT& c : covered.Rects()) open.Subtract(c);
-        if (!open.Empty()) lines.push_back(MissingLine(*w, ScreenRect(*w), w->caption));
+        // A window with no room shows its text nowhere, whatever lies over it.
+        if (RectEmpty(place) || !open.Empty()) lines.push_back(MissingLine(*w, place, w->caption));
     }
     for (std::size_t i = 0; i < showing.size(); ++i)
         for (std::size_t k = i + 1; k < showing.size(); ++k) {
             const Shown *a = showing[i].text, *b = showing[k].text;
             const Window* main = FindMain(showing[i].window->handle);
-            if (!a->label || !b->label || a->size == b->size || a->text == b->text || main == nullptr ||
-                main != FindMain(showing[k].window->handle) ||
+            if (!(a->label || a->caption) || !(b->label || b->caption) || a->size == b->size ||
+                a->text == b->text || main == nullptr || main != FindMain(showing[k].window->handle) ||
                 !OneRowOrColumnLocked(r, *main, showing[i], showing[k]))
                 continue;
             if (b->text < a->text) std::swap(a, b);
@@ -572,6 +588,7 @@ DrawnText DescribeDc(HDC hdc, const Dc& dc) {
     t.targetW = dc.width;
     t.targetH = dc.height;
     t.bounds = RectEmpty(dc.bounds) ? RECT{0, 0, dc.width, dc.height} : dc.bounds;
+    t.edges = dc.hwnd != 0 ? dc.edges : RECT{0, 0, dc.width, dc.height};
     if (DrawCheckOn()) {
         t.size = FontOr(dc.font)->size;
         t.colour = dc.textColor;
@@ -584,6 +601,7 @@ void CheckDrawnText(const DrawnText& t) {
     if (!DrawCheckOn() || t.text.empty()) return;
     if (t_open != nullptr) {
         t_open->whole.ink = RectUnion(t_open->whole.ink, t.ink);
+        t_open->whole.cut = RectUnion(t_open->whole.cut, t.cut);
         t_open->whole.lines.insert(t_open->whole.lines.end(), t.lines.begin(), t.lines.end());
         t_open->whole.size = t.size;
         t_open->whole.colour = t.colour;

@@ -64,20 +64,38 @@ std::vector<TB_Line> Layout(const LOGFONT* font, std::string_view s, int width, 
     }
 }
 
+// Grows `cut` by the glyph's pixels (at target x, y) that lie outside `shown` beyond its soft edge.
+void NoteCut(const Glyph& g, int x, int y, const RECT& shown, RECT& cut) {
+    const RECT whole{shown.left - kGlyphSoftEdge, shown.top - kGlyphSoftEdge, shown.right + kGlyphSoftEdge,
+                     shown.bottom + kGlyphSoftEdge};
+    if (x >= whole.left && y >= whole.top && x + g.width <= whole.right && y + g.height <= whole.bottom)
+        return;
+    for (int row = 0; row < g.height; ++row)
+        for (int col = 0; col < g.width; ++col)
+            if (const POINT p{x + col, y + row};
+                g.cover[static_cast<std::size_t>(row) * g.width + col] != 0 &&
+                (p.x < whole.left || p.x >= whole.right || p.y < whole.top || p.y >= whole.bottom))
+                cut = RectUnion(cut, {p.x, p.y, p.x + 1, p.y + 1});
+}
+
 // Draws one run of text with its top left at target (x, y), inside `box`; the width drawn.
-// `ink` grows by the glyphs' pixels, clipped or not.
-int DrawRun(Dc& dc, const LOGFONT* font, std::string_view s, int x, int y, const RECT& box, RECT& ink) {
+// The drawn text's ink grows by the glyphs' pixels, clipped or not, and with the check on its
+// cut by those the box or the window's edges cut off.
+int DrawRun(Dc& dc, const LOGFONT* font, std::string_view s, int x, int y, const RECT& box,
+            DrawnText& drawn) {
     const int start = x;
     const int baseline = y + font->ascent;
+    const RECT shown = RectIntersect(box, drawn.edges);
     for (std::size_t i = 0; i < s.size();) {
         const char32_t cp = Utf8Next(s, i);
         if (Skipped(cp)) continue;
         const Glyph& g = GlyphOf(font, cp);
-        DrawCoverage(dc, x + g.left, baseline - g.top, g.cover.data(), g.width, g.height, g.width,
-                     dc.textColor, box);
-        if (g.width > 0 && g.height > 0)
-            ink = RectUnion(
-                ink, {x + g.left, baseline - g.top, x + g.left + g.width, baseline - g.top + g.height});
+        const int left = x + g.left, top = baseline - g.top;
+        DrawCoverage(dc, left, top, g.cover.data(), g.width, g.height, g.width, dc.textColor, box);
+        if (g.width > 0 && g.height > 0) {
+            drawn.ink = RectUnion(drawn.ink, {left, top, left + g.width, top + g.height});
+            if (DrawCheckOn()) NoteCut(g, left, top, shown, drawn.cut);
+        }
         x += g.advance;
     }
     return x - start;
@@ -103,7 +121,7 @@ int TextOutLen(HDC hdc, int x, int y, const char* spText, int len) {
         drawn.needed = {w, font->height};
         if (DrawCheckOn()) drawn.lines.emplace_back(s);
         drawn.baseline = dc.originY + y + font->ascent;
-        const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn.ink);
+        const int width = DrawRun(dc, font, s, dc.originX + x, dc.originY + y, all, drawn);
         return width;
     });
     drawn.text = s;
@@ -171,8 +189,8 @@ int DrawTextEx2(HDC hdc, const char* pText, int nCount, RECT* pRect, int nIndent
             FillBackground(dc, TargetRect(dc, x, y, l.width, lh), box);
             auto target = LockTarget(dc);
             const int run = DrawRun(dc, font, s.substr(l.start, l.end - l.start), dc.originX + x,
-                                    dc.originY + y, box, drawn.ink);
-            if (l.hyphen) DrawRun(dc, font, kHyphen, dc.originX + x + run, dc.originY + y, box, drawn.ink);
+                                    dc.originY + y, box, drawn);
+            if (l.hyphen) DrawRun(dc, font, kHyphen, dc.originX + x + run, dc.originY + y, box, drawn);
             drawn.needed.cx = std::max(drawn.needed.cx, l.width);
             if (DrawCheckOn())
                 drawn.lines.push_back(std::string(s.substr(l.start, l.end - l.start)) +

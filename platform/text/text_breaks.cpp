@@ -365,6 +365,16 @@ std::vector<TB_Line> TB_BreakLines(std::string_view text, std::span<const int> a
     }
 }
 
+bool TB_LineFeedInWord(std::string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size() || !EndsLine(text[at])) return false;
+    std::size_t after = at + (text.substr(at).starts_with("\r\n") ? 2 : 1);
+    if (after >= text.size()) return false;
+    std::size_t before = Utf8Prev(text, at);
+    const char32_t next = Utf8Next(text, after);
+    return IsLetter(Utf8Next(text, before)) && UnicodeLocale() != nullptr &&
+           iswlower_l(static_cast<wint_t>(next), UnicodeLocale()) != 0;
+}
+
 bool TB_LinesEndAtBreaks(std::string_view source, std::span<const std::string> lines,
                          std::string_view language, bool rightToLeft) {
     const std::string readSource = rightToLeft ? Reversed(source) : std::string(source);
@@ -398,6 +408,7 @@ bool TB_LinesEndAtBreaks(std::string_view source, std::span<const std::string> l
             if (!std::binary_search(points.begin(), points.end(), at)) return false;
             continue;
         }
+        if (TB_LineFeedInWord(text, at)) return false;
         // The line ends where a break is allowed, or the spaces it ends at lead to one.
         if (breaks[at] != TB_Break::None) continue;
         std::size_t end = at;

@@ -70,11 +70,17 @@ struct TB_Line {
 std::vector<TB_Line> TB_BreakLines(std::string_view text, std::span<const int> advance, const TB_Room& room,
                                    std::string_view language);
 
+// Whether the line feed at byte `at` of the text lies between a letter and a small letter: inside
+// a word, as a translation may hold one. A text set on a line of its own begins with a capital, a
+// digit or a sign; in scripts without capitals no line feed is taken as inside a word.
+bool TB_LineFeedInWord(std::string_view text, std::size_t at);
+
 // Whether the lines drawn of `source`, one after another, each end where the rules allow in
 // `language`: at a space, a line feed, a hyphen of the word or a break between ideographs, or at a
 // hyphenation point with a hyphen added. False for a line that ends inside a word otherwise:
-// without a hyphen, or with one at no hyphenation point. A line is its text as drawn, an added
-// hyphen included; `rightToLeft`: source and lines are stored in visual order (Arabic) and read
-// back to front. Lines that are not the source's next text are not judged.
+// without a hyphen, with one at no hyphenation point, or at a line feed inside a word. A line is
+// its text as drawn, an added hyphen included; `rightToLeft`: source and lines are stored in
+// visual order (Arabic) and read back to front. Lines that are not the source's next text are
+// not judged.
 bool TB_LinesEndAtBreaks(std::string_view source, std::span<const std::string> lines,
                          std::string_view language, bool rightToLeft);

@@ -210,7 +210,8 @@ void DrawNotice(HWND page, HDC hdc) {
         std::snprintf(text, sizeof text, "%s\n%s", GetText(kTextNoLeaveHome), GetText(kTextNoAutoSnapshot));
     else
         std::snprintf(text, sizeof text, "%s", GetText(kTextNoAutoSnapshot));
-    SelectFont(hdc, GetFont(FONT_PAGE));
+    // It reads on one row with the switch's caption beside it: in the switch's font.
+    SelectFont(hdc, GetWindowFont(GetDlgItem(page, IDC_AUTOUNLOCK_SWITCH)));
     SetTextColor(hdc, PIXEL_lightwhite);
     SetBkMode(hdc, BM_TRANSPARENT);
     RECT rc = kNoticeRect;

@@ -18,6 +18,7 @@
 #include "langtext.h"
 #include "miscellan.h"
 #include "osa_file.h"
+#include "pagelayout.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
 #include "phone.h"
@@ -121,7 +122,8 @@ void CreateControls(HWND hwnd) {
         const int labelRight = std::min(kLabelRight, kLabelLeft + PageTextWidth(hwnd, label) + 1);
         rc = Rect(kLabelLeft, textTop, labelRight, textTop + kRowGap);
         CreateStaticCtrl(hwnd, &rc, kRows[i].labelId, label);
-        rc = Rect(std::max(kValueLeft, labelRight), textTop, kValueRight, textTop + kRowGap);
+        rc = Rect(std::max(kValueLeft, labelRight + LabelBesideGap()), textTop, kValueRight,
+                  textTop + kRowGap);
         CreateStaticCtrlB(hwnd, &rc, kRows[i].valueId, values[i]);
     }
     SetWindowElementAttr(hwnd, WE_BGC_WINDOW, kBackground);

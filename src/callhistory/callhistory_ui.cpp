@@ -76,11 +76,11 @@ constexpr int kDeleteAllBox = 4;  // SnapCopyWindow's "Delete All" busy box
 constexpr int MSG_CALLHISTORY_DELALL_DONE = MSG_USER + 0x346;
 
 // The columns share the list's 533 pixels: a date and time, and the longest direction and last
-// activity of every language, each on one line.
+// activity of every language, each on one line and an em clear of the next column's text.
 constexpr LISTVIEW_COLUMN kColumns[] = {
-    {105, kTextSnapshots}, {155, kTextDateTime}, {115, kTextDirection}, {158, kTextLastActivity}};
+    {105, kTextSnapshots}, {155, kTextDateTime}, {125, kTextDirection}, {148, kTextLastActivity}};
 constexpr int kHeadings[] = {kTextSnapshots, kTextDateTime, kTextDirection, kTextLastActivity};
-constexpr int kHeadingX[] = {6, 111, 266, 381};
+constexpr int kHeadingX[] = {6, 111, 266, 391};
 
 struct PageState {
     std::array<int, CALLHISTORY_MAX> rows{};  // the list's item handle of each row

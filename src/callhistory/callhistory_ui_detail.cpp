@@ -186,13 +186,14 @@ void BuildTitle() {
         std::snprintf(s.title, sizeof s.title, "%s > %s", GetText(kTextHistory), GetText(kTextDetail));
 }
 
-void PaintTabs(HDC hdc) {
+void PaintTabs(HWND page, HDC hdc) {
     const auto& s = state();
     const gal_pixel normal = RGB2Pixel(hdc, 9, 26, 78);
     SetBrushColor(hdc, normal);
     FillBox(hdc, kTabColumn.left, kTabColumn.top, kTabColumn.right - kTabColumn.left,
             kTabColumn.bottom - kTabColumn.top);
-    SelectFont(hdc, GetFont(FONT_PAGE));
+    // The tabs are buttons of a kind, read along each row with the buttons beside them: in their font.
+    SelectFont(hdc, GetWindowFont(GetDlgItem(page, IDC_HISTORYDETAIL_BACK)));
     for (int n = 0; n < CALLHISTORY_SNAPSHOT_MAX; ++n) {
         const SnapTab& tab = s.tabs[static_cast<std::size_t>(n)];
         const bool usable = n < s.snapshotCount;
@@ -209,7 +210,7 @@ void PaintPage(HWND page) {
     SetBkMode(hdc, BM_TRANSPARENT);
     DrawTitleBar(hdc, state().title);
     DrawPicture(hdc);
-    PaintTabs(hdc);
+    PaintTabs(page, hdc);
     EndPaint(page, hdc);
 }
 

@@ -80,19 +80,20 @@ DWORD AlignOf(HWND label) {
 }
 
 // The part of the label's box its text may take: on the sides its text runs towards, it keeps
-// ZEL_TEXT_GAP from the visible controls and labels beside it.
+// LabelBesideGap from the visible controls and labels beside it.
 RECT Room(HWND label, const RECT& box, const PageView& v) {
     RECT room = box;
     const DWORD align = AlignOf(label);
+    const int gap = LabelBesideGap();
     std::vector<RECT> beside = v.controls;
     for (const PageView::Label& other : v.labels)
         if (other.label != label && other.visible) beside.push_back(other.box);
     for (const RECT& o : beside) {
         if (o.top >= box.bottom || o.bottom <= box.top) continue;
-        if (align != SS_RIGHT && o.left > box.left && o.left < box.right + ZEL_TEXT_GAP)
-            room.right = std::min(room.right, o.left - ZEL_TEXT_GAP);
-        if (align != SS_LEFT && o.right < box.right && o.right > box.left - ZEL_TEXT_GAP)
-            room.left = std::max(room.left, o.right + ZEL_TEXT_GAP);
+        if (align != SS_RIGHT && o.left > box.left && o.left < box.right + gap)
+            room.right = std::min(room.right, o.left - gap);
+        if (align != SS_LEFT && o.right < box.right && o.right > box.left - gap)
+            room.left = std::max(room.left, o.right + gap);
     }
     if (align == SS_CENTER) {  // the text stays centred in its box
         const int inset = std::max(room.left - box.left, box.right - room.right);
@@ -306,6 +307,11 @@ void ForgetClosedPagesLocked(Layout& l) {
 }
 
 }  // namespace
+
+int LabelBesideGap() {
+    const PLOGFONT font = GetFont(FONT_PAGE);
+    return std::max(ZEL_TEXT_GAP, font != nullptr ? font->size + 2 : 0);
+}
 
 void DeclarePaintedRegion(HWND page, const RECT& rc) {
     auto& l = layout();

@@ -10,6 +10,11 @@
 #pragma once
 #include "minigui.h"
 
+// Two texts side by side read as one phrase unless an em of their font lies between them: a
+// label's text keeps the labels' em, and a pixel for a glyph's soft edge on either side, from the
+// controls and labels beside it (a control's text may begin at its edge).
+int LabelBesideGap();
+
 // The page paints `rc` (client coordinates) itself, as its title bar: no label grows into it.
 void DeclarePaintedRegion(HWND page, const RECT& rc);
 

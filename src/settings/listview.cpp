@@ -159,28 +159,31 @@ void PageEraseBackground(HWND page, WPARAM wParam, LPARAM lParam) {
 
 void ListPageDrawHeader(HDC hdc, const int* headings, const int* xs, int count) {
     constexpr int kHeadingFont = 3, kSmallestHeadingFont = 1;  // 18 and 14 px
-    constexpr int kTop = 48, kRight = kListHeader.right, kGap = 6;
+    constexpr int kTop = 48, kRight = kListHeader.right;
     SelectFont(hdc, GetFont(kHeadingFont));
     const int height = GetFontHeight(hdc);
     SetTextColor(hdc, PIXEL_lightwhite);
     SetBkMode(hdc, BM_TRANSPARENT);
-    // A heading keeps clear of the next one; the headings are one row, in the largest size at
-    // which each of them does.
-    const auto box = [&](int c) {
-        return RECT{xs[c], kTop, c + 1 < count ? xs[c + 1] - kGap : kRight, kTop + height};
+    // A heading keeps an em of its font (and a pixel of a glyph's soft edge on either side) from
+    // the next one, or the two read as one phrase; the headings are one row, in the largest size
+    // at which each of them does.
+    const auto box = [&](int c, int font) {
+        const int gap = GetFont(font)->size + 2;
+        return RECT{xs[c], kTop, c + 1 < count ? xs[c + 1] - gap : kRight, kTop + height};
     };
     const auto fit = [&](int font) {
         SelectFont(hdc, GetFont(font));
         for (int c = 0; c < count; ++c) {
             SIZE size{};
             GetTextExtent(hdc, GetText(headings[c]), -1, &size);
-            if (const RECT b = box(c); size.cx > b.right - b.left) return false;
+            if (const RECT b = box(c, font); size.cx > b.right - b.left) return false;
         }
         return true;
     };
-    for (int font = kHeadingFont; !fit(font) && font > kSmallestHeadingFont;) --font;
+    int font = kHeadingFont;
+    while (!fit(font) && font > kSmallestHeadingFont) --font;
     for (int c = 0; c < count; ++c) {
-        RECT b = box(c);
+        RECT b = box(c, font);
         DrawText(hdc, GetText(headings[c]), -1, &b, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
     SetPenWidth(hdc, 1);

@@ -29,10 +29,9 @@ const char* PinCodeGetPrompt(int, int) {
     return GetText(kTextInputPassword);
 }
 
-void PinCodeShowError(int text) {
-    const HWND top = WLFindTopFuncWindow();
-    MessageBoxEx(top != 0 ? top : GetDesktopWnd(), GetText(kTextFail), GetText(text), kErrorKind, kOneButton,
-                 kShortTimeout, 0);
+// Opened by the PIN dialog, which waits for it: it cascades over the dialog, not over the page.
+void PinCodeShowError(HWND dialog, int text) {
+    MessageBoxEx(dialog, GetText(kTextFail), GetText(text), kErrorKind, kOneButton, kShortTimeout, 0);
 }
 
 // An access code matches only whole; an empty one (no limits file read yet) never does.
@@ -65,7 +64,7 @@ int PinCodeVerify(HWND dialog, const char* text, int editId) {
     if (pin == nullptr) return 0;
     if (CheckEngineerCode(dialog, text, &pin->ini) != 0 || CheckTestModeCode(dialog, text, &pin->ini) != 0)
         return 1;
-    PinCodeShowError(kTextError);
+    PinCodeShowError(dialog, kTextError);
     const HWND edit = GetDlgItem(dialog, editId);
     SetWindowText(edit, "");
     SetFocusChild(edit);

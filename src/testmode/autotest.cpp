@@ -21,6 +21,7 @@
 #include "testpages.h"
 #include "testphone.h"
 #include "testresult.h"
+#include "uiservices.h"
 #include "winlist.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_softkeyboard_basic.h"
@@ -294,6 +295,8 @@ HWND CreateAutoTestEdit(HWND parent, const RECT* rc, int id, const char* text) {
     if (edit == HWND_INVALID) return edit;
     SetWindowElementAttr(edit, WE_BGC_WINDOW, MakeRGBA(3, 36, 99, 0xFF));
     SetWindowElementAttr(edit, WE_FGC_WINDOW, MakeRGBA(0xFF, 0xFF, 0xFF, 0xFF));
+    // Its value reads on one line with its label, in the labels' font.
+    SetWindowFont(edit, GetFont(FONT_PAGE));
     return edit;
 }
 

@@ -64,9 +64,16 @@ int DrawStored(HDC hdc, std::string_view stored, const RECT& rc, UINT format) {
             needed.cx = std::max(needed.cx, size.cx);
         }
     const WholeTextCheck check(hdc, stored.data(), static_cast<int>(stored.size()), rc, needed, format, true);
+    // The marks over and under the letters pass the font's ascent and descent: a line's box places
+    // it without cutting them, and a block set at its box's top goes lower by what a mark rises
+    // where there is room under it.
+    const int rise =
+        layout.lines.empty() ? 0 : std::max(0, line.cy / 8 - (layout.lines.front().rc.top - rc.top));
+    const int lower = !layout.lines.empty() && rc.bottom - layout.lines.back().rc.bottom >= rise ? rise : 0;
     for (const ArabicLine& l : layout.lines) {
-        RECT r = l.rc;
-        DrawTextEx2(hdc, stored.data() + l.first, static_cast<int>(l.count), &r, 0, format, nullptr);
+        RECT r{l.rc.left, l.rc.top + lower, l.rc.right, l.rc.bottom + lower};
+        DrawTextEx2(hdc, stored.data() + l.first, static_cast<int>(l.count), &r, 0, format | DT_NOCLIP,
+                    nullptr);
     }
     return 1;
 }

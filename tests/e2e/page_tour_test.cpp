@@ -1532,6 +1532,8 @@ std::vector<Finding> FindingsOf(const std::string& page, int slot, const DrawChe
     std::vector<Finding> out;
     for (const DrawnTextRecord& t : records.texts) {
         // A text cut by its box or window, broken within a word, or too close to its box's side.
+        // One wholly outside its window is a list's row past the last it shows; a window's own
+        // text that shows nowhere comes as "missing".
         const bool cut = t.fault == "wide" || t.fault == "tall" || t.fault == "outside";
         if (t.fault != "fits" && t.fault != "unseen")
             out.push_back({(cut ? "cut " + TextName(slot, t.text) + " " + t.fault

@@ -17,6 +17,7 @@
 
 #include "draw_check.h"
 #include "gui_fixture.h"
+#include "gui_internal.h"
 #include "temp_root.h"
 #include "text_breaks.h"
 
@@ -75,6 +76,16 @@ protected:
         draw(hdc);
         ReleaseDC(hdc);
     }
+    // The "sizes" findings of the screen judged now, "<text> <size> / <text> <size>".
+    std::set<std::string> SizesOfTheSettledScreen() {
+        Records();
+        gui::WriteWindowTree();
+        std::set<std::string> pairs;
+        for (const auto& s : Records().sizes)
+            pairs.insert(s.text[0] + " " + std::to_string(s.size[0]) + " / " + s.text[1] + " " +
+                         std::to_string(s.size[1]));
+        return pairs;
+    }
     // The records written since the last call.
     DrawCheckRecords Records() {
         return ReadDrawCheck(DrawCheckRoot::root->path("sim/drawcheck.tsv"), read_);
@@ -104,9 +115,10 @@ TEST_F(DrawCheck, EachTextComesOutWithWhetherItsBoxAndWindowHeldIt) {
         {"Three words wrapped", {10, 90, 70, 115}, DT_WORDBREAK, "tall"},
         {"Beyond the right edge", {340, 130, 700, 160}, DT_SINGLELINE, "outside"},
         {"Below the window", {10, 320, 200, 350}, DT_SINGLELINE, "unseen"},
-        // A hamza over a final alef rises above the font's ascent: the line is in its box, the
-        // mark whole, and only what lies beside it could be too near.
-        {"Top \uFE84", {10, 200, 200, 240}, DT_SINGLELINE, "fits"},
+        // A hamza over a final alef rises above the font's ascent: a box whose top is the line's
+        // cuts it, though the line needs no more height than the box has.
+        {"Top \uFE84", {10, 200, 200, 240}, DT_SINGLELINE, "tall"},
+        {"Centred \uFE84", {210, 200, 390, 240}, DT_SINGLELINE | DT_VCENTER, "fits"},
     };
     for (const Case& c : cases)
         OnPage([&](HDC hdc) {
@@ -125,6 +137,21 @@ TEST_F(DrawCheck, EachTextComesOutWithWhetherItsBoxAndWindowHeldIt) {
     ASSERT_NE(wrapped, nullptr);
     EXPECT_GT(wrapped->needed.cy, 25) << "the lines it needed, not the box";
     EXPECT_LE(wrapped->needed.cx, 60);
+}
+
+// A control's text the edge of its page cuts off, though its own box holds it.
+TEST_F(DrawCheck, ATextItsWindowsPageCutsOffIsOutside) {
+    Child(30, {330, 250, 480, 280}, "Past the page");
+    Child(31, {10, 285, 200, 315}, "Below the page");
+    Child(32, {10, 10, 200, 40}, "Within");
+    Paint();
+    const auto records = Records();
+    for (const auto& [text, fault] :
+         {std::pair{"Past the page", "outside"}, {"Below the page", "outside"}, {"Within", "fits"}}) {
+        const DrawnTextRecord* t = Find(records, text);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_EQ(t->fault, fault) << text;
+    }
 }
 
 TEST_F(DrawCheck, ATextDrawnAgainComesOutOnce) {
@@ -182,19 +209,25 @@ TEST_F(DrawCheck, ADialogOverPartOfTheStatusBarComesOutButNotOneWithinThePageOrO
         RECT dialog;
         std::size_t overlaps;  // with the page, the bar and the pop-up under it
         RECT under{};          // a pop-up open under the dialog, if any
+        bool opened = false;   // the dialog is a modal box the pop-up opened
     };
+    const RECT popUp{177, 26, 623, 417};
     const Case cases[] = {
-        {{177, 26, 623, 417}, 0},                         // within the page
-        {{0, 300, 800, 480}, 0},                          // over the page and the whole bar
-        {{0, 0, 800, 480}, 0},                            // the whole screen
-        {{50, 50, 750, 430}, 2},                          // over part of the bar
-        {{177, 26, 623, 506}, 2},                         // over part of the bar, and off the screen
-        {{217, 67, 663, 311}, 0, {177, 26, 623, 417}},    // cascaded over a pop-up, within the page
-        {{217, 67, 663, 450}, 3, {177, 26, 623, 417}},    // cascaded, and over part of the bar
+        {{177, 26, 623, 417}, 0},               // within the page
+        {{0, 300, 800, 480}, 0},                // over the page and the whole bar
+        {{0, 0, 800, 480}, 0},                  // the whole screen
+        {{50, 50, 750, 430}, 2},                // over part of the bar
+        {{177, 26, 623, 506}, 2},               // over part of the bar, and off the screen
+        {{217, 67, 663, 311}, 0, popUp, true},  // a modal box over the pop-up that opened it
+        {{217, 67, 663, 311}, 1, popUp},        // two boxes over one page, neither opened the other
+        {{217, 67, 663, 450}, 3, popUp},        // and over part of the bar
+        {{237, 87, 683, 460}, 2, popUp, true},  // opened by the pop-up, over part of the bar
     };
     for (const Case& c : cases) {
         const HWND under = c.under.right == 0 ? 0 : MakeMain(PageProc, c.under);
-        const HWND dialog = MakeMain(PageProc, c.dialog);
+        DLGTEMPLATE box = Template(c.dialog);
+        const HWND dialog =
+            c.opened ? gui::CreateModalDialog(&box, under, PageProc, 0) : MakeMain(PageProc, c.dialog);
         UpdateWindow(dialog, TRUE);
         Drain(dialog, [](const MSG&) { return true; });
         Close(dialog);
@@ -285,9 +318,11 @@ TEST_F(DrawCheck, ALineEndingInsideAWordComesOutUnlessAtASpaceAHyphenOrAHyphenat
         bool rightToLeft;
     };
     const Planted planted[] = {
-        {"Tastenbeleuchtung", {"Tastenbe", "leuchtung"}, false},  // mid-word, no hyphen
-        {"Hausautomation", {"Hausautomatio-", "n"}, false},       // a hyphen at no hyphenation point
-        {"Ankommend", {"An-", "kommend"}, false},                 // a point, but two letters before it
+        {"Tastenbeleuchtung", {"Tastenbe", "leuchtung"}, false},    // mid-word, no hyphen
+        {"Tasten\nbeleuchtung", {"Tasten", "beleuchtung"}, false},  // a translation's line feed mid-word
+        {"Rufton:\nLautstärke", {"Rufton:", "Lautstärke"}, false},  // its line feed between words
+        {"Hausautomation", {"Hausautomatio-", "n"}, false},         // a hyphen at no hyphenation point
+        {"Ankommend", {"An-", "kommend"}, false},                   // a point, but two letters before it
         {arabic, {arabic.substr(midWord), arabic.substr(0, midWord)}, true},
         {"Bildschirmtippen", {"Bildschirm-", "tippen"}, false},  // at a point: whole
     };
@@ -304,9 +339,9 @@ TEST_F(DrawCheck, ALineEndingInsideAWordComesOutUnlessAtASpaceAHyphenOrAHyphenat
         RECT cut{300, 10, 300 + cutRoom.cx, 120};  // the first line ends where no point is
         DrawText(hdc, "Hausautomation", -1, &cut, DT_WORDBREAK);
         for (std::size_t i = 0; i < std::size(planted); ++i) {
-            const int left = 10 + static_cast<int>(i % 2) * 195, top = 130 + static_cast<int>(i / 2) * 55;
+            const int left = 10 + static_cast<int>(i % 2) * 195, top = 122 + static_cast<int>(i / 2) * 44;
             const Planted& p = planted[i];
-            const WholeTextCheck check(hdc, p.text.c_str(), -1, {left, top, left + 190, top + 50}, {190, 44},
+            const WholeTextCheck check(hdc, p.text.c_str(), -1, {left, top, left + 190, top + 44}, {190, 44},
                                        DT_LEFT, p.rightToLeft);
             for (std::size_t k = 0; k < p.lines.size(); ++k)
                 TextOut(hdc, left, top + 22 * static_cast<int>(k), p.lines[k].c_str());
@@ -319,6 +354,8 @@ TEST_F(DrawCheck, ALineEndingInsideAWordComesOutUnlessAtASpaceAHyphenOrAHyphenat
         {"Three short words", "fits"},
         {"Stumm-Timer", "fits"},
         {"Tastenbeleuchtung", "broken"},
+        {"Tasten\nbeleuchtung", "broken"},
+        {"Rufton:\nLautstärke", "fits"},
         {"Hausautomation", "broken"},
         {"Ankommend", "broken"},
         {arabic, "broken"},
@@ -385,7 +422,7 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         TextOut(hdc, 10, 255, "Repeat");
         TextOut(hdc, 210, 255, "Repeat ");
         TextOut(hdc, 10, 215, "Ring Tone");
-        TextOut(hdc, 10 + size.cx + 14, 215, "Apartment");
+        TextOut(hdc, 10 + size.cx + 20, 215, "Apartment");  // farther than an em apart
         TextOut(hdc, 10, 234, "A line under");
     });
     std::set<std::string> pairs;
@@ -400,10 +437,19 @@ TEST_F(DrawCheck, ATextCloserToItsBoxsSideOrANeighbourThanTheMarginComesOut) {
         GetTextExtent(hdc, "2026", -1, &year);
         TextOut(hdc, 300, 150, "2026");  // a date set in parts
         TextOut(hdc, 300 + year.cx + 1, 150, "/");
+        // Two settings' labels 10 px apart read as one phrase: farther than the margin, nearer
+        // than an em of their font.
+        SIZE saver{};
+        GetTextExtent(hdc, "Saver after:", -1, &saver);
+        TextOut(hdc, 10, 20, "Saver after:");
+        TextOut(hdc, 10 + saver.cx + 10, 20, "Screen off after:");
+        TextOut(hdc, 10, 60, "Saver after:");
+        TextOut(hdc, 10 + saver.cx + 20, 60, "Off after:");
     });
     pairs.clear();
     for (const auto& o : Records().nears) pairs.insert(o.what[0] + " / " + o.what[1]);
-    EXPECT_EQ(pairs, (std::set<std::string>{"text:Ring Tone / text:Others"}));
+    EXPECT_EQ(pairs, (std::set<std::string>{"text:Ring Tone / text:Others",
+                                            "text:Saver after: / text:Screen off after:"}));
 }
 
 // The page paints a text where its list opens.
@@ -435,7 +481,8 @@ TEST_F(DrawCheck, WhatLiesUnderAControlRaisedOverItsSiblingsIsNoFinding) {
          false,
          {"overlap button#30 / static#31", "overlap button#30 / button#32",
           "overlap button#30 / text:Page text", "overlap text:Label under / text:Rows",
-          "near button#30 / text:Label under", "near button#30 / text:Hidden", "near button#30 / text:Beside"}},
+          "near button#30 / text:Label under", "near button#30 / text:Hidden", "near button#30 / text:Beside",
+          "near text:Beside / text:Page text"}},  // less than an em apart, with nothing over the page's
         {"raised over a raised list",
          40,
          true,
@@ -529,6 +576,19 @@ TEST_F(DrawCheck, ATextThatShowsNoPixelOnTheScreenComesOutAsMissing) {
     };
     const Case cases[] = {
         {"all shown", [] {}, {}},
+        {"a label with no width",
+         [&] {
+             label(20, {10, 200, 10, 230}, "No room");
+         },
+         {"static#20 No room"}},
+        {"a button laid out with no room",
+         [&] {
+             const HWND b = CreateWindowEx("button", "Nor here", WS_CHILD | WS_VISIBLE, 0, 21, 10, 200, 100,
+                                           30, page, 0);
+             Paint();
+             MoveWindow(b, 10, 200, 0, 30, TRUE);
+         },
+         {"button#21 Nor here"}},
         {"moved in its own paint",
          [&] {
              labelProc = SetWindowCallbackProc(label(11, {10, 200, 310, 230}, "Grows upwards"),
@@ -657,7 +717,7 @@ TEST_F(DrawCheck, LabelsOfOneRowOrColumnInTwoSizesComeOut) {
         secondRowSize = c.secondRow;
         Close(page);
         page = MakeMain(RowsPageProc, {0, 0, 400, 300});
-        // A button's caption beside the headings is no label.
+        // A text on a button's face that is not its caption (a tile's value) is no row's.
         const HWND button =
             CreateWindowEx("button", "", WS_CHILD | WS_VISIBLE, 0, 7, 260, 10, 130, 30, page, 0);
         Paint();
@@ -665,14 +725,41 @@ TEST_F(DrawCheck, LabelsOfOneRowOrColumnInTwoSizesComeOut) {
         RECT face{0, 0, 130, 30};
         DrawText(hdc, "Button", -1, &face, DT_SINGLELINE | DT_VCENTER);
         ReleaseDC(hdc);
-        Records();
-        gui::WriteWindowTree();
-        std::set<std::string> pairs;
-        for (const auto& s : Records().sizes)
-            pairs.insert(s.text[0] + " " + std::to_string(s.size[0]) + " / " + s.text[1] + " " +
-                         std::to_string(s.size[1]));
+        const std::set<std::string> pairs = SizesOfTheSettledScreen();
         EXPECT_EQ(pairs, c.pairs) << c.heading << " " << c.secondRow;
     }
+}
+
+// Buttons' captions are a row's texts as labels are, and a column's with the captions under them;
+// a label over a column of buttons heads it.
+TEST_F(DrawCheck, ButtonsOfOneRowOrColumnInTwoSizesComeOut) {
+    const PLOGFONT small = CreateLogFont("ttf", "qor14", "UTF-8", 'd', 'r', 'n', 'c', 'n', 'n', 14, 0);
+    struct Case {
+        const char* name;
+        const char* firstClass;  // the control at 10,200
+        POINT second;            // where the 14 px button goes
+        std::set<std::string> pairs;
+    };
+    const Case cases[] = {
+        {"a row", "button", {200, 200}, {"Cancel 14 / Save 18"}},
+        {"a column", "button", {10, 250}, {"Cancel 14 / Save 18"}},
+        {"a label heading a column", "static", {10, 250}, {}},
+        {"a row of one size", "button", {200, 200}, {}},
+    };
+    for (const Case& c : cases) {
+        Close(page);
+        page = MakeMain(PageProc, {0, 0, 400, 300});
+        const HWND first =
+            CreateWindowEx(c.firstClass, "Save", WS_CHILD | WS_VISIBLE, 0, 40, 10, 200, 120, 40, page, 0);
+        const HWND second = CreateWindowEx("button", "Cancel", WS_CHILD | WS_VISIBLE, 0, 41, c.second.x,
+                                           c.second.y, 120, 40, page, 0);
+        SetWindowFont(first, font);
+        SetWindowFont(second, c.pairs.empty() && std::string(c.firstClass) == "button" ? font : small);
+        Paint();
+        const std::set<std::string> pairs = SizesOfTheSettledScreen();
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+    }
+    DestroyLogFont(small);
 }
 
 TEST_F(DrawCheck, TheWindowTreeListsWhatShowsAndWhatWaitsToPaint) {

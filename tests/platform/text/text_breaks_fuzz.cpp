@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TB_Line& l : lines) {
         if (l.start < at || l.end < l.start || l.end > text.size() || !Blank(text, at, l.start))
             __builtin_trap();
-        cut = cut || l.cut;
+        cut = cut || l.cut || TB_LineFeedInWord(text, l.end);
         own.push_back(std::string(text.substr(l.start, l.end - l.start)) + (l.hyphen ? "-" : ""));
         at = l.end;
     }

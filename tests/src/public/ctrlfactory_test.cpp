@@ -351,7 +351,8 @@ TEST_F(ControlFactory, LabelsOfARowOrAColumnShareOneSizeAndKeepAGapFromTheContro
         EXPECT_LE(placed.left + width(labels[i].text, labels[i].size == 18 ? FONT_PAGE : 2),
                   std::min<int>(placed.right, labels[i].rc.right));
     }
-    EXPECT_LE(RectOf(made[4]).right, button.left - 8) << "the label's box ends a gap before the button";
+    EXPECT_LE(RectOf(made[4]).right, button.left - GetFont(FONT_PAGE)->size)
+        << "the label's box ends an em before the button: texts nearer read as one";
 }
 
 TEST_F(ControlFactory, TheBitmapStaticKeepsItsBitmapAsAdditionalData) {
