@@ -1621,6 +1621,10 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
     std::vector<const TourPage*> open;  // the pages on the way to the one shown
     const auto closeTop = [&] {
         Walk(*open.back(), open.back()->close, "road back");
+        // A page in the factory language is left through the language page, where the tour's is
+        // chosen again: what the station draws on the way (the status bar's day among it) is in
+        // either language, and is not judged; each page it shows is, where the tour opens it.
+        if (open.back()->factoryLanguage) ReadDrawCheck(root_.path("sim/drawcheck.tsv"), drawRead_);
         open.pop_back();
     };
     // VALLORN_TOUR_ONLY=<part of a name>,... walks those pages alone (and the pages on their way),
