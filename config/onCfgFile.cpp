@@ -10,7 +10,7 @@
 
 #include "etcfile.h"
 #include "inifile.h"
-#include "main.h"
+#include "protocol.h"
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "pf_atomic_file.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "inifile.h"
-#include "main.h"
+#include "protocol.h"
 #include "onCfgFile.h"
 
 namespace {

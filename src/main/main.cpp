@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "custom_minigui.h"
+#include "desktop.h"
 #include "minigui.h"
 #include "miscellan.h"
 #include "pf_root.h"
 #include "pf_screen_signal.h"
+#include "rtc_common.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     // threads left 0.7 MiB in a new arena every few calls.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     PF_RequireRoot();
+    // The software clock (osa, below the shell) tells the desktop of its seconds and alarms.
+    SWRtcSetDesktop({.isReady = IsDesktopReady, .broadcast = BroadcastMsg2MainWin});
     StartWatchingStopSignals();
     PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs
     const char** args = const_cast<const char**>(argv);

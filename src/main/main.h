@@ -2,11 +2,7 @@
 // skins of the custom control kinds.
 #pragma once
 
-// 1 when the application runs the Keltix bus protocol, 0 for Vallorn. Set once at start-up,
-// before any other thread exists; a plain read.
-int IsKeltixProtocol();
-// Stores the protocol number read from the command line (1 Keltix, anything else Vallorn).
-void SetSystemProtocol(int value);
+#include "protocol.h"  // IWYU pragma: export
 
 // The progress bar's skin, loaded before the configuration (so always in colour style 0).
 void UIPreInit();

@@ -6,6 +6,7 @@
 // comes back as a status. Switching arguments take 1 for off and 2 for on; any other value, a
 // channel out of range or an unknown action sends nothing.
 #pragma once
+#include "zel_provided.h"  // IWYU pragma: export
 #include <cstdint>
 
 // The function codes of the write commands: the link's command vocabulary, which the module
@@ -47,7 +48,6 @@ constexpr int VORN_READ_CLASS_STATE = 1;     // header 0x11
 
 // Read request of an interface datapoint; a class outside 0..3 counts as 1. The result of
 // SendDataToUart0Queue: 0 queued, -1 not.
-int SendVORNReadRequest(int cls, int channel, int datapoint);
 int SendVORNReadRequestEx(int cls, int channel, int datapoint);  // with the sub-index 1
 // Write command with 1..4 (Ex: 1..16) data bytes; -1 for no data or another length.
 int SendVORNWriteCommand(int channel, int function, const std::uint8_t* data, int length);
