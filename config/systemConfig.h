@@ -38,7 +38,7 @@ int GetShutdownTimeIndex();
 int SetShutdownTimeIndex(int index);
 // Fair mode: the display page then offers "never" one place past the saver's delay lists, and the
 // delay settings take that place. In memory only, off at start; the settings pages switch it.
-int GetFairMode();  // 1 in fair mode
+int GetFairMode();         // 1 in fair mode
 void SetFairMode(int on);  // non-zero switches fair mode on
 int GetRingtoneRepeatStatus();
 int SetRingtoneRepeatStatus(int on);

@@ -1,5 +1,5 @@
-// src/main/main.h — the application's start-up: the bus protocol it was started for, and the
-// skins of the custom control kinds.
+// src/main/main.h — the application's start-up: the bus protocol it was started for, the skins
+// of the custom control kinds, and the hooks it hands the layers below the shell.
 #pragma once
 
 #include "protocol.h"  // IWYU pragma: export
@@ -10,3 +10,8 @@ void UIPreInit();
 void UIInit();
 // Releases all of them; a second call does nothing.
 void UIDeInit();
+
+// Hands the libraries below the shell what they call above them: the software clock's desktop
+// (SWRtcSetDesktop) and the media's neighbours in the shell and the call thread
+// (ABS_Media_SetNeighbours). Once, before any thread starts.
+void SetLowerLayerHooks();

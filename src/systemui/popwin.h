@@ -5,8 +5,8 @@
 // The named pop-ups that the desktop opens on request are window functions, declared with the
 // others in newwin.h.
 #pragma once
-#include "zel_provided.h"  // IWYU pragma: export
 #include "minigui.h"
+#include "zel_provided.h"  // IWYU pragma: export
 
 constexpr int MAX_POPWINDOWS = 12;
 constexpr int MAX_ALERTS_PER_PAIR = 300;  // types 0 and 1 together, and types 2 and 3

@@ -5,11 +5,12 @@
 //
 // Every accessor takes the dictionary's lock; texts are copied into the caller's buffers.
 #pragma once
-#include "zel_provided.h"  // IWYU pragma: export
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "zel_provided.h"  // IWYU pragma: export
 
 // One dictionary entry; also the 64-byte little-endian record of the file.
 struct DICT_ENTRY {

@@ -6,8 +6,9 @@
 // comes back as a status. Switching arguments take 1 for off and 2 for on; any other value, a
 // channel out of range or an unknown action sends nothing.
 #pragma once
-#include "zel_provided.h"  // IWYU pragma: export
 #include <cstdint>
+
+#include "zel_provided.h"  // IWYU pragma: export
 
 // The function codes of the write commands: the link's command vocabulary, which the module
 // (and the simulated one) answers with statuses.

@@ -2,8 +2,9 @@
 // exponent E in bits 14-11, and with the sign a 12-bit two's-complement mantissa M;
 // value = 0.01 x M x 2^E.
 #pragma once
-#include "zel_provided.h"  // IWYU pragma: export
 #include <cstdint>
+
+#include "zel_provided.h"  // IWYU pragma: export
 
 // The code of a value; 0x7FFF for a value outside -671088.64 .. 670760.96.
 std::uint16_t EncodeFloat16(float value);

@@ -40,4 +40,4 @@ const char* GetVORNBatteryHealthText();
 // Units, set by the configuration download. A change reformats the kept reading and refreshes
 // the weather page.
 void SetVORNTempFahrenheit(int flag);  // non-zero: Fahrenheit (the initial unit)
-void SetVORNWindUnit(int unit);  // VORN_WIND_*
+void SetVORNWindUnit(int unit);        // VORN_WIND_*
