@@ -1,11 +1,20 @@
 # Helpers shared by every folder of the build.
 
-# vallorn_library(NAME SOURCES ... [DEPS ...])
-# One static library per subsystem; its folder is its public include root.
+# vallorn_library(NAME SOURCES ... [FOLDERS ...] [DEPS ...])
+# One static library per subsystem. Its own folders (FOLDERS, relative to the calling
+# CMakeLists.txt; by default that file's folder) are its public include roots and no others: a
+# file that includes a header of a library its library does not link fails to build.
 function(vallorn_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;FOLDERS;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT ARG_FOLDERS)
+        set(ARG_FOLDERS .)
+    endif()
+    foreach(folder ${ARG_FOLDERS})
+        cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        string(REGEX REPLACE "/$" "" folder ${folder})
+        target_include_directories(${name} PUBLIC ${folder})
+    endforeach()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <new>
 
-#include "charset.h"
 #include "pf_atomic_file.h"
 #include "pf_console.h"
 #include "pf_root.h"
+#include "utf8.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "etcfile.h"
 #include "inifile.h"
-#include "main.h"
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
+#include "protocol.h"
 
 namespace {
 

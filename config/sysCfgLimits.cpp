@@ -10,8 +10,8 @@
 #include <string>
 
 #include "inifile.h"
-#include "main.h"
 #include "onCfgFile.h"
+#include "protocol.h"
 
 namespace {
 

@@ -36,8 +36,10 @@ int GetScreensaverTimeIndex();
 int SetScreensaverTimeIndex(int index);
 int GetShutdownTimeIndex();
 int SetShutdownTimeIndex(int index);
-// 1 in fair mode; defined by the settings pages, which switch it.
-int GetFairMode();
+// Fair mode: the display page then offers "never" one place past the saver's delay lists, and the
+// delay settings take that place. In memory only, off at start; the settings pages switch it.
+int GetFairMode();         // 1 in fair mode
+void SetFairMode(int on);  // non-zero switches fair mode on
 int GetRingtoneRepeatStatus();
 int SetRingtoneRepeatStatus(int on);
 int GetTouchToneStatus();

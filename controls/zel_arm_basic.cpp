@@ -11,13 +11,11 @@
 #include <string>
 #include <tuple>
 
-#include "DictionaryCfg.h"
 #include "bidi.h"
 #include "langtext.h"
 #include "pf_console.h"
-#include "popwin.h"
-#include "vorn_pincode.h"
 #include "winlist.h"
+#include "zel_provided.h"
 
 ZEL_ARMDEFAULT armDefault;
 

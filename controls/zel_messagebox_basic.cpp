@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "bidi.h"
-#include "popwin.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_progressbar_basic.h"
+#include "zel_provided.h"
 
 ZEL_MESSAGEBOXDEFAULT msbDefault;
 

@@ -8,8 +8,7 @@
 
 #include "bidi.h"
 #include "osa_Time.h"
-#include "vorn_float16.h"
-#include "vorn_values.h"
+#include "zel_provided.h"
 
 ZEL_WHITEGOODSDEFAULT whitegoodsDefault;
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media_neighbours.h"
 #include "osa.h"
 #include "osa_mem.h"
 #include "pf_console.h"
@@ -421,7 +422,7 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
     ++s.selectCount;
     if (s.selectCount == kNoVideoOnCall && s.videoSeen == 0) {
         s.validStatusCount = kSeenOnFrame + 1;
-        NotifyCallThrShowVideo(0);
+        MediaTellShowVideo(0);
     } else if (s.selectCount > 1000) {
         s.selectCount = kNoVideoOnCall + 1;
     }
@@ -440,7 +441,7 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
         PF_Trace("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
                  OSA_GetTimeMs());
         s.videoSeen = 1;
-        NotifyCallThrShowVideo(1);
+        MediaTellShowVideo(1);
     }
     return 0;
 }

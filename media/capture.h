@@ -82,7 +82,7 @@ int Capture_setControl(Capture_Handle h, int kind, int value);
 
 // Waits up to 50 ms for a frame; 0 when one is ready. Keeps the capture run's presence state:
 // reports video-present on the 7th ready frame with a signal, or no-video at the 40th call
-// without one, each at most once a run (NotifyCallThrShowVideo).
+// without one, each at most once a run (MEDIA_NEIGHBOURS::showVideo).
 int CaptureFd_Select(Capture_Handle h, fd_set* set);
 
 // Requests, maps, blacks and queues n driver buffers into the table (memory of the driver).
@@ -97,6 +97,3 @@ int _Z6200_v4l2Get(int fd, v4l2_buf_type type, bool userAlloc, V4l2BufDesc* desc
 int _Z6200_v4l2Release(int fd, v4l2_buf_type type, bool started, bool mapped, OSA_BUFTAB_S* tab,
                        const V4l2BufDesc* descs, int n, int topOffset);
 int _Z6200_blackFill(OSA_BUFFER_S* buf);  // black for the buffer's colour space; 0, -1 for none
-
-// The call thread's: tells it once per capture run whether the door video is present.
-void NotifyCallThrShowVideo(int on);

@@ -76,12 +76,18 @@ int CheckFilePlayTime(const char* path);
 int GetFileLen(const char* path);
 int GetMp3FilePlayTime(const char* path, int size);
 
-// Defined by the application shell: tells the windows that a sound of theirs ended
-// (MSG_STOPAUDIO_NOTIFY), and whether an SD card is in.
-void BroadcastStopAudioNotify(int value);
-int IsSDCardInserted();
-// Defined by the call transport: tells the call thread that the loudspeaker is free.
-void NotifyCallThrSpkBeenClosed();
+// What the media tell the layers above them, which hand it over once at start-up, before the
+// media's threads run (ABS_Media_SetNeighbours). Until then nothing is told, and the SD card
+// counts as out.
+struct MEDIA_NEIGHBOURS {
+    // The shell: a sound of the windows ended (MSG_STOPAUDIO_NOTIFY).
+    void (*stopAudioNotify)(int value) = nullptr;
+    int (*isSDCardInserted)() = nullptr;  // the shell: 1 while an SD card is in
+    void (*speakerClosed)() = nullptr;    // the call thread: the loudspeaker is free
+    // The call thread: once per capture run, whether the door video is present (CaptureFd_Select).
+    void (*showVideo)(int on) = nullptr;
+};
+void ABS_Media_SetNeighbours(const MEDIA_NEIGHBOURS& neighbours);
 
 // Video module handles: each module is opened at most once (0 also when it already is); the
 // callee's error is passed up. The resizer is a counted hold: every open takes one.

@@ -17,25 +17,42 @@ constexpr int kBlinkOutput = 3;
 
 struct RtcCommon {
     std::atomic<int> blink{0};  // output 3, as SWRtcCallBack last set it
+    std::atomic<int (*)()> desktopReady{nullptr};
+    std::atomic<int (*)(int, std::uintptr_t, std::intptr_t)> broadcast{nullptr};
 };
 RtcCommon& rtcCommon() {
     static RtcCommon r;
     return r;
 }
 
+bool DesktopReady() {
+    const auto ready = rtcCommon().desktopReady.load();
+    return ready != nullptr && ready() != 0;
+}
+
+int Broadcast(int msg, int second) {
+    const auto broadcast = rtcCommon().broadcast.load();
+    return broadcast != nullptr ? broadcast(msg, static_cast<std::uintptr_t>(second), 0) : 0;
+}
+
 }  // namespace
+
+void SWRtcSetDesktop(const SWRTC_DESKTOP& desktop) {
+    rtcCommon().desktopReady = desktop.isReady;
+    rtcCommon().broadcast = desktop.broadcast;
+}
 
 int SWRtcCallBack(int second) {
     if (rtcCommon().blink.fetch_xor(1) == 1)
         SetLedOff(kBlinkOutput);
     else
         SetLedOn(kBlinkOutput);
-    if (IsDesktopReady()) return BroadcastMsg2MainWin(MSG_SWRTC_TICK, static_cast<std::uintptr_t>(second), 0);
+    if (DesktopReady()) return Broadcast(MSG_SWRTC_TICK, second);
     return FeedWatchDog();
 }
 
 int SWRtcAlarmCallBack(int second) {
-    return BroadcastMsg2MainWin(MSG_SWRTC_ALARM, static_cast<std::uintptr_t>(second), 0);
+    return Broadcast(MSG_SWRTC_ALARM, second);
 }
 
 bool NextWeekDaySec(int weekday, int hour, int minute, std::uint32_t* second) {

@@ -21,7 +21,11 @@ int SetPeriodRTC(int weekday, int hour, int minute);
 // 1 when the clock's second count falls on that weekday, hour, minute and second, else 0.
 int IsPeriodRTC(int weekday, int hour, int minute, int second);
 
-// Provided by the application shell.
-int IsDesktopReady();  // 1 once the desktop and the status bar have painted
-// Posts the message to the main window without blocking; 1 when it was posted.
-int BroadcastMsg2MainWin(int msg, std::uintptr_t wParam, std::intptr_t lParam);
+// What the callbacks need of the desktop, which sits above this layer: the shell hands it over at
+// start-up, before the clock runs. Without it the desktop counts as not ready and nothing is sent.
+struct SWRTC_DESKTOP {
+    int (*isReady)();  // 1 once the desktop and the status bar have painted
+    // Posts the message to the main window without blocking; 1 when it was posted.
+    int (*broadcast)(int msg, std::uintptr_t wParam, std::intptr_t lParam);
+};
+void SWRtcSetDesktop(const SWRTC_DESKTOP& desktop);

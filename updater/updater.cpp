@@ -53,6 +53,7 @@ int UpdaterMain(int argc, const char* argv[]) {
 
 int main(int argc, char** argv) {
     PF_RequireRoot();
+    SetLowerLayerHooks();
     // Its output may be a pipe of the application it stops: a write failing then must not end
     // the update half-way.
     signal(SIGPIPE, SIG_IGN);

@@ -3,6 +3,8 @@
 //
 // SIGINT and SIGTERM are blocked in every thread; one watcher takes them and asks the main
 // window's loop to quit, so that the shut-down runs in its order on the main thread.
+#include "main.h"
+
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     // threads left 0.7 MiB in a new arena every few calls.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     PF_RequireRoot();
+    SetLowerLayerHooks();
     StartWatchingStopSignals();
     PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs
     const char** args = const_cast<const char**>(argv);

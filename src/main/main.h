@@ -1,12 +1,8 @@
-// src/main/main.h — the application's start-up: the bus protocol it was started for, and the
-// skins of the custom control kinds.
+// src/main/main.h — the application's start-up: the bus protocol it was started for, the skins
+// of the custom control kinds, and the hooks it hands the layers below the shell.
 #pragma once
 
-// 1 when the application runs the Keltix bus protocol, 0 for Vallorn. Set once at start-up,
-// before any other thread exists; a plain read.
-int IsKeltixProtocol();
-// Stores the protocol number read from the command line (1 Keltix, anything else Vallorn).
-void SetSystemProtocol(int value);
+#include "protocol.h"  // IWYU pragma: export
 
 // The progress bar's skin, loaded before the configuration (so always in colour style 0).
 void UIPreInit();
@@ -14,3 +10,8 @@ void UIPreInit();
 void UIInit();
 // Releases all of them; a second call does nothing.
 void UIDeInit();
+
+// Hands the libraries below the shell what they call above them: the software clock's desktop
+// (SWRtcSetDesktop) and the media's neighbours in the shell and the call thread
+// (ABS_Media_SetNeighbours). Once, before any thread starts.
+void SetLowerLayerHooks();

@@ -23,9 +23,6 @@ constexpr int eEngineerMode = 115;  // the engineer page, window 196
 // The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
 // open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
 int PinCodeEntry(HWND host, int pinType, int unused);
-// Fair mode (GetFairMode, systemConfig.h): the display page then offers "never" one place past
-// the saver's delay lists, and the delay settings take that place. In memory only, off at start.
-void SetFairMode(int on);  // non-zero switches fair mode on
 // The factory reset of the settings, lists and records, keeping the engineer switches; 1 on
 // success, 0 (and nothing reset) when the settings file could not be deleted.
 int ResetFactoryDefault();

@@ -37,6 +37,7 @@
 #include "record_files.h"
 #include "screensaver.h"
 #include "settings.h"
+#include "systemConfig.h"
 #include "testpages.h"
 #include "uiservices.h"
 #include "vorn_commands.h"

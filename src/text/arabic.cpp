@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "charset.h"
+#include "utf8.h"
 
 const std::uint16_t ArbicPosition[ARABIC_FORM_ROWS][4] = {
     {0xFE80, 0xFE80, 0xFE80, 0xFE80},  // U+0621

@@ -1,4 +1,4 @@
-// src/text/charset.h — conversions between UTF-8, UCS-2 and GB2312, and the UTF-8 validator.
+// src/text/charset.h — conversions between UTF-8, UCS-2 and GB2312 (the UTF-8 stepping: utf8.h).
 //
 // UTF-8 here is sequences of 1 to 3 bytes (the Basic Multilingual Plane). UCS-2 buffers are
 // 2-byte units without a terminator; big-endian means the high byte first.
@@ -7,16 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr char16_t UCS2_REPLACEMENT = 0xFFFD;
-
-// The character at `pos` as one UCS-2 unit, moving `pos` past its bytes (at least one). A
-// malformed sequence, one cut off by the end of `text`, or a 4-byte one gives one U+FFFD.
-char16_t Utf8NextUnit(std::string_view text, std::size_t& pos);
-// Whether the text is well-formed UTF-8, 4-byte sequences included: no stray, over-long,
-// surrogate or cut-off sequence.
-bool Utf8WellFormed(std::string_view text);
-// Writes the unit as 1 to 3 UTF-8 bytes (a lone surrogate as U+FFFD); returns the bytes written.
-std::size_t Utf8PutUnit(char16_t unit, char* out);
+#include "gb2312.h"  // IWYU pragma: export
+#include "utf8.h"    // IWYU pragma: export
 
 // UTF-8 to big-endian UCS-2, one unit per character (Utf8NextUnit's rules). `dst` holds twice
 // the byte length of `src`; `count`, when not NULL, gets the number of units. 0 for NULL `src`
@@ -51,11 +43,8 @@ int UCS2ToGB2312(const unsigned char* src, unsigned int len, char* dst);
 // terminator. 0 for NULL or empty `src`, else 1.
 int UTF8ToGB2312(const char* src, char* dst);
 
-// The standard mapping of the 6763 GB2312 hanzi (first bytes 0xB0..0xF7, second 0xA1..0xFE),
-// each entry: Unicode high, Unicode low, GB2312 first, GB2312 second byte.
-constexpr int GB2312_ROWS = 72;
-constexpr int GB2312_CELLS = 94;
-constexpr int GB2312_HANZI = 6763;
+// The standard mapping of the 6763 GB2312 hanzi (gb2312.h), each entry: Unicode high, Unicode
+// low, GB2312 first, GB2312 second byte.
 // In GB2312 order; the five unassigned cells 0xD7FA..0xD7FE hold Unicode 0.
 extern const std::uint8_t GB2312ToUniTable[GB2312_ROWS * GB2312_CELLS][4];
 // Sorted by code point, U+4E00..U+9FA0.

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "arabic.h"
-#include "charset.h"
+#include "utf8.h"
 
 namespace {
 

@@ -3,13 +3,19 @@
 // The build checks each table with these rules before compiling it, and the tests check the
 // compiled tables with the same rules.
 #pragma once
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "langtext.h"
+constexpr int LANG_TEXT_COUNT = 585;     // text ids 0..584
+constexpr int LANG_SLOT_COUNT = 37;      // language slots 0..36
+constexpr int LANG_NAME_FIRST_ID = 237;  // the name of slot k is text 237 + k in every table
+
+// One language's texts, indexed by text id: constant NUL-terminated UTF-8, never freed.
+using LANG_TEXT_TABLE = std::array<const char*, LANG_TEXT_COUNT>;
 
 constexpr int LANG_SLOT_CHINESE = 0;
 constexpr int LANG_SLOT_ENGLISH = 1;

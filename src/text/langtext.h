@@ -1,14 +1,8 @@
 // src/text/langtext.h — the user-interface texts of every language slot, fetched by text id.
 #pragma once
-#include <array>
 #include <string_view>
 
-constexpr int LANG_TEXT_COUNT = 585;     // text ids 0..584
-constexpr int LANG_SLOT_COUNT = 37;      // language slots 0..36
-constexpr int LANG_NAME_FIRST_ID = 237;  // the name of slot k is text 237 + k in every table
-
-// One language's texts, indexed by text id: constant NUL-terminated UTF-8, never freed.
-using LANG_TEXT_TABLE = std::array<const char*, LANG_TEXT_COUNT>;
+#include "langtable.h"  // IWYU pragma: export (the tables' shape)
 
 // The current language slot: the language setting is a position in the limits file's language
 // list, whose entry there is the slot. Read from the configuration on every call.

@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "arabic.h"
-#include "charset.h"
+#include "gb2312.h"
 #include "langtable.h"
+#include "utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 //
 // Texts from files and from the user may be damaged: every bad byte ends in U+FFFD, and no
 // sequence is read past the end of its text.
-#include "charset.h"
+#include "utf8.h"
 
 char16_t Utf8NextUnit(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };

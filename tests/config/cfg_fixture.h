@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "main.h"
+#include "protocol.h"
 #include "temp_root.h"
 
 inline TempRoot& Root() {

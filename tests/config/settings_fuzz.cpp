@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "inifile.h"
-#include "main.h"
 #include "onCfgFile.h"
+#include "protocol.h"
 #include "temp_root.h"
 
 namespace {

@@ -21,3 +21,13 @@ void NotifyCallThrSpkBeenClosed() {
 void NotifyCallThrShowVideo(int on) {
     neighbours().videoShown = on;
 }
+
+// The stand-ins are handed to the media before any test runs, as the station's start-up hands
+// its own.
+const bool kNeighboursHandedOver = [] {
+    ABS_Media_SetNeighbours({.stopAudioNotify = BroadcastStopAudioNotify,
+                             .isSDCardInserted = IsSDCardInserted,
+                             .speakerClosed = NotifyCallThrSpkBeenClosed,
+                             .showVideo = NotifyCallThrShowVideo});
+    return true;
+}();

@@ -8,6 +8,7 @@
 
 #include "board_ioctl.h"
 #include "cmem.h"
+#include "mediainterface.h"
 #include "pf_dev.h"
 #include "video.h"
 
@@ -27,6 +28,9 @@ void NotifyCallThrShowVideo(int on) {
     std::lock_guard lock(reports().guard);
     reports().seen.push_back(on);
 }
+
+// Handed to the media before any test runs, as the station's start-up hands the call thread's.
+const bool kShowVideoHandedOver = (ABS_Media_SetNeighbours({.showVideo = NotifyCallThrShowVideo}), true);
 
 std::vector<int> ShowVideoReports() {
     std::lock_guard lock(reports().guard);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "zel_provided.h"  // IWYU pragma: export
+
 // The code of a value; 0x7FFF for a value outside -671088.64 .. 670760.96.
 std::uint16_t EncodeFloat16(float value);
-// The value of a code (0x7FFF is an ordinary code: 670760.96).
-float DecodeFloat16(std::uint16_t code);

@@ -1,5 +1,5 @@
-// src/main/protocol.cpp — the bus protocol the application was started for.
-#include "main.h"
+// config/protocol.cpp — the bus protocol the application was started for.
+#include "protocol.h"
 
 #include <atomic>
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The layer check of scripts/layers, on small trees of its own: an include that runs upward is
+named, and the includes a library may make are not."""
+import importlib.machinery
+import importlib.util
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "layers"
+loader = importlib.machinery.SourceFileLoader("layers", str(SCRIPT))
+spec = importlib.util.spec_from_loader("layers", loader)
+layers = importlib.util.module_from_spec(spec)
+loader.exec_module(layers)
+
+# CMake's --graphviz output for: program -> high -> low, low -> Threads::Threads.
+DOT = """digraph "Tree" {
+    "node0" [ label = "program", shape = egg ];
+    "node1" [ label = "high", shape = octagon ];
+    "node2" [ label = "low", shape = octagon ];
+    "node3" [ label = "Threads::Threads", shape = pentagon ];
+    "node0" -> "node1"  // program -> high
+    "node1" -> "node2"  // high -> low
+    "node2" -> "node3"  // low -> Threads::Threads
+}
+"""
+
+
+class Tree:
+    """A source tree with low/ and high/ libraries and a program, and its compile commands."""
+
+    def __init__(self, test, files):
+        folder = tempfile.TemporaryDirectory()
+        test.addCleanup(folder.cleanup)
+        self.root = Path(folder.name).resolve()
+        for rel, text in files.items():
+            (self.root / rel).parent.mkdir(parents=True, exist_ok=True)
+            (self.root / rel).write_text(text)
+        commands = []
+        for rel in files:
+            if rel.endswith(".cpp"):
+                target = "program" if rel.startswith("app/") else rel.split("/")[0]
+                command = (f"g++ -I{self.root}/low -I{self.root}/high -o {target}/CMakeFiles/{target}.dir/"
+                           f"{Path(rel).name}.o -c {self.root / rel}")
+                commands.append({"file": str(self.root / rel), "command": command})
+        self.graph, self.programs = layers.parse_graph(DOT)
+        self.sources = layers.read_sources(self.root, commands)
+        self.owners = layers.header_owners(self.root, self.sources, self.graph, self.programs)
+
+    def upward(self):
+        return [(f, line, name, t, o) for f, line, name, t, o in
+                layers.upward_includes(self.root, self.sources, self.owners, self.graph)]
+
+
+BASE = {
+    "low/low.h": "#pragma once\nint Low();\n",
+    "low/low.cpp": '#include "low.h"\nint Low() { return 1; }\n',
+    "high/high.h": "#pragma once\nint High();\n",
+    "high/high_internal.h": "#pragma once\n",
+    "high/high.cpp": '#include "high.h"\n#include "high_internal.h"\n#include "low.h"\nint High() { return Low(); }\n',
+    "app/main.cpp": '#include "high.h"\n#include "low.h"\nint main() { return High(); }\n',
+}
+
+
+class Graph(unittest.TestCase):
+    def test_the_build_graph_gives_the_links_and_the_programs_without_imported_targets(self):
+        graph, programs = layers.parse_graph(DOT)
+        self.assertEqual(graph, {"program": {"high"}, "high": {"low"}, "low": set()})
+        self.assertEqual(programs, {"program"})
+
+    def test_layers_go_bottom_up_and_a_circle_shares_one_layer(self):
+        graph = {"a": set(), "b": {"a"}, "c": {"b", "d"}, "d": {"c", "a"}, "e": {"c"}}
+        self.assertEqual(layers.layers(graph, set()), [["a"], ["b"], ["c", "d"], ["e"]])
+        self.assertEqual(layers.circles(graph, set()), [["c", "d"]])
+
+    def test_the_picture_keeps_only_the_links_no_other_path_gives(self):
+        graph = {"a": set(), "b": {"a"}, "c": {"a", "b"}}
+        picture = layers.render(graph, set())
+        self.assertIn('"c" -> "b";', picture)
+        self.assertIn('"b" -> "a";', picture)
+        self.assertNotIn('"c" -> "a";', picture)
+
+
+class Includes(unittest.TestCase):
+    def test_includes_down_and_within_a_library_pass(self):
+        self.assertEqual(Tree(self, BASE).upward(), [])
+
+    def test_an_include_from_a_lower_library_to_a_higher_one_is_named(self):
+        tree = Tree(self, {**BASE, "low/low.cpp": '#include "low.h"\n#include "high.h"\nint Low() { return 1; }\n'})
+        self.assertEqual(tree.upward(), [("low/low.cpp", 2, "high.h", "low", "high")])
+
+    def test_a_header_of_a_lower_library_that_includes_a_higher_header_is_named(self):
+        tree = Tree(self, {**BASE, "low/low.h": '#pragma once\n#include "high_internal.h"\nint Low();\n'})
+        self.assertEqual(tree.upward(), [("low/low.h", 2, "high_internal.h", "low", "high")])
+
+    def test_an_include_the_compiler_cannot_find_from_a_lower_library_is_named_too(self):
+        tree = Tree(self, {**BASE, "low/low.cpp": '#include "low.h"\n#include "high_internal.h"\n'})
+        tree.sources["low/low.cpp"] = ("low", [tree.root / "low"])
+        self.assertEqual(tree.upward(), [("low/low.cpp", 2, "high_internal.h", "low", "high")])
+
+    def test_a_header_without_a_source_of_its_name_belongs_to_the_source_its_name_begins_with(self):
+        self.assertEqual(Tree(self, BASE).owners["high/high_internal.h"], "high")
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())
