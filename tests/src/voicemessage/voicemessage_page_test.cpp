@@ -116,11 +116,10 @@ TEST_F(VoicePage, TheThirtyFirstRecordingDropsTheRowOfTheMessageTheStoreReused) 
             EXPECT_EQ(positions[static_cast<std::size_t>(r)], r) << "row " << r;
             EXPECT_EQ(dates[static_cast<std::size_t>(r)], DateOf(r)) << "row " << r;
         }
-        for (int pos = 0; pos < VMGetTotal(); ++pos) {
-            DATE_TIME_S when{};
-            VMGetDateTimeByPos(pos, &when);
-            EXPECT_NE(when.u16Minute, c.droppedMinute);
-        }
+        // Told apart by its file: the new message is stamped with the wall clock, whose minute
+        // may be the dropped one's.
+        const std::string dropped = InFolder("m" + std::to_string(c.droppedMinute) + ".g711");
+        for (int pos = 0; pos < VMGetTotal(); ++pos) EXPECT_NE(VMGetFilePathByPos(pos), dropped) << "position " << pos;
     }
 }
 
