@@ -325,6 +325,9 @@ void OnInitDialog(HWND hwnd) {
     CALL_VIDEO_STATE& video = CallVideo();
     video.shown = GetCallVideoShown() == 1 ? 1 : 0;
     if (GetCallVideoMode() == 0) video.fullScreen = GetAutoFullscreenStatus() != 0 ? 1 : 0;
+    // The door picture may have come before this window was made: its notice then went to the
+    // desktop, so the window takes it now as if it had been sent here.
+    if (GetCallVideoShown() == 1) SendNotifyMessage(hwnd, MSG_COMMOND_CMD, CALLWND_VIDEO_ON, 0);
 }
 
 void OnPaint(HWND hwnd) {

@@ -45,6 +45,7 @@ protected:
         int secondsToHangUp = -1;           // afterwards; -1: none within 130 s
         std::string title;
         std::string volumeLabel;
+        bool volumeEnabled = false;
     };
     Outcome Run(const std::vector<Act>& acts) {
         Outcome o;
@@ -57,6 +58,7 @@ protected:
                          char label[64] = {};
                          GetWindowText(GetDlgItem(window, IDC_CALL_VOLUME_LABEL), label, sizeof label - 1);
                          o.volumeLabel = label;
+                         o.volumeEnabled = IsWindowEnabled(GetDlgItem(window, IDC_CALL_VOLUME)) != 0;
                          o.secondsToHangUp = SecondsToHangUp(window, keltix, 130);
                          SendMessage(window, MSG_COMMOND_CMD, CALLWND_CLOSE, 0);
                      });
@@ -305,6 +307,31 @@ TEST_F(CallInWindowState, TheVolumeLabelFollowsThePhase) {
     EXPECT_EQ(Run({Up(KEY_TALK)}).volumeLabel, "Voice Volume:");
     EXPECT_EQ(Run({Up(KEY_TALK), Event(CALLWND_RINGING, 0)}).volumeLabel, "Voice Volume:");
     EXPECT_EQ(Run({Up(KEY_TALK), Event(CALLWND_RINGING, 1)}).volumeLabel, "Ring Tone Volume:");
+}
+
+// A full-screen door picture takes the selectors away, whether it came before the window was made
+// (its notice then went elsewhere) or after.
+TEST_F(CallInWindowState, TheDoorPictureIsTakenUpWhenItCameBeforeTheWindow) {
+    struct Case {
+        const char* name;
+        int shownBefore;
+        std::vector<Act> acts;
+        bool volumeEnabled;
+    };
+    const Case cases[] = {
+        {"no picture", 0, {}, true},
+        {"picture after the window", 0, {Event(CALLWND_VIDEO_ON, 0)}, false},
+        {"picture before the window", 1, {}, false},
+    };
+    Caller(true, PEER_OUTDOOR, 1);
+    SetAutoFullscreenStatus(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCallVideoShown(c.shownBefore);
+        EXPECT_EQ(Run(c.acts).volumeEnabled, c.volumeEnabled);
+    }
+    SetCallVideoShown(0);
+    SetAutoFullscreenStatus(0);
 }
 
 TEST_F(CallInWindowState, TheTalkKeyHeldThreeSecondsHoldsTheTalkInsteadOfHangingUp) {
