@@ -1,6 +1,8 @@
 // src/Logic/callstate.cpp
 #include "callstate.h"
 
+#include <atomic>
+
 #include "main.h"
 #include "resend_array.h"
 
@@ -41,12 +43,15 @@ std::uint32_t GetCallRecordTag() {
     return rec().RecordTag;
 }
 
+// Read by a call window as it is made, right after it registers, and set by the call thread
+// right before it looks for that window: both in one order, so that one of them always sees the
+// other and the picture is taken up once.
 int GetCallVideoShown() {
-    return CallStateVars()->videoShown;
+    return std::atomic_ref<std::int32_t>(CallStateVars()->videoShown).load();
 }
 
 void SetCallVideoShown(int flag) {
-    CallStateVars()->videoShown = flag;
+    std::atomic_ref<std::int32_t>(CallStateVars()->videoShown).store(flag);
 }
 
 int GetCallVideoMode() {
