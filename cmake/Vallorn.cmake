@@ -18,6 +18,35 @@ function(vallorn_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# The application's libraries: each calls those above it through hooks that the programs hand
+# over at start-up (SetApplicationHooks).
+set(VALLORN_APPLICATION_LIBRARIES public_services bus systemui settings bootscreen testmode callwin records vorn
+    startup)
+
+# vallorn_links_application(OUT targets)
+# Sets OUT to TRUE when one of the targets is, or links directly or through others, an
+# application library.
+function(vallorn_links_application out targets)
+    set(seen "")
+    set(pending ${targets})
+    while(pending)
+        list(POP_FRONT pending target)
+        if(NOT TARGET ${target} OR target IN_LIST seen)
+            continue()
+        endif()
+        if(target IN_LIST VALLORN_APPLICATION_LIBRARIES)
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        list(APPEND seen ${target})
+        get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            list(APPEND pending ${links})
+        endif()
+    endwhile()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # vallorn_test(NAME LABEL label [THREADS] [COST seconds] SOURCES ... [DEPS ...])
 # A GoogleTest program whose cases become CTest tests carrying the label. THREADS marks a
 # program of a part whose threads meet (the bus link and call logic, the media, the OSA layer,
@@ -53,6 +82,10 @@ function(vallorn_test name)
     # The C++ library first: otherwise a template member that GoogleTest leaves undefined is taken
     # from the first archive member that happens to instantiate it, with all that member needs.
     target_link_libraries(${name} PRIVATE stdc++ ${ARG_DEPS} test_harness GTest::gtest GTest::gmock GTest::gtest_main)
+    vallorn_links_application(application "${ARG_DEPS}")
+    if(application)
+        target_link_libraries(${name} PRIVATE application_hooks)
+    endif()
     # A sanitized program lists its tests slowly on a busy machine (the default allows 5 s).
     set(properties LABELS ${ARG_LABEL})
     if(ARG_COST)

@@ -7,10 +7,13 @@
 #include "rtc_common.h"
 #include "uiservices.h"
 
+void SetApplicationHooks() {}
+
 void SetLowerLayerHooks() {
     SWRtcSetDesktop({.isReady = IsDesktopReady, .broadcast = BroadcastMsg2MainWin});
     ABS_Media_SetNeighbours({.stopAudioNotify = BroadcastStopAudioNotify,
                              .isSDCardInserted = IsSDCardInserted,
                              .speakerClosed = NotifyCallThrSpkBeenClosed,
                              .showVideo = NotifyCallThrShowVideo});
+    SetApplicationHooks();
 }

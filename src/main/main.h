@@ -12,6 +12,10 @@ void UIInit();
 void UIDeInit();
 
 // Hands the libraries below the shell what they call above them: the software clock's desktop
-// (SWRtcSetDesktop) and the media's neighbours in the shell and the call thread
-// (ABS_Media_SetNeighbours). Once, before any thread starts.
+// (SWRtcSetDesktop), the media's neighbours in the shell and the call thread
+// (ABS_Media_SetNeighbours), and the application's hooks (SetApplicationHooks). Once, before
+// any thread starts.
 void SetLowerLayerHooks();
+// Hands each application library what it calls in the application's libraries above it. Part
+// of SetLowerLayerHooks; a test program of those libraries calls it alone.
+void SetApplicationHooks();
