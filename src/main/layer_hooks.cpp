@@ -1,15 +1,33 @@
 // src/main/layer_hooks.cpp
 #include "DictionaryCfg.h"
+#include "SnapshotCopy.h"
+#include "TimeSetting.h"
+#include "alertstore.h"
+#include "autounlock_interface.h"
+#include "autounlock_ui.h"
+#include "bootscreen.h"
+#include "callhistory.h"
 #include "desktop.h"
 #include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
+#include "monitor.h"
+#include "newwin.h"
 #include "phone_common.h"
+#include "phonewin.h"
 #include "popwin.h"
 #include "rtc_common.h"
+#include "settings.h"
+#include "systemui_neighbours.h"
+#include "testmode.h"
+#include "timelist_interface.h"
+#include "uart0.h"
 #include "uiservices.h"
+#include "voicemessage.h"
 #include "vorn_commands.h"
+#include "vorn_desktop.h"
 #include "vorn_hue_dialog.h"
+#include "vorn_pages.h"
 #include "vorn_pincode.h"
 #include "vorn_sonos_dialog.h"
 #include "vorn_values.h"
@@ -32,6 +50,64 @@ void SetApplicationHooks() {
                        .calculatePopWinRect = CalculatePopWinRect,
                        .makeRoomForPopWindow = MakeRoomForPopWindow,
                        .popWinArmAlert = PopWin_ArmAlert});
+    SystemUi_SetNeighbours({.getBootScreenWnd = GetBootScreenWnd,
+                            .getCustomKeyAction = GetCustomKeyAction,
+                            .getPhoneUiState = GetPhoneUiState,
+                            .getPhoneWindow = GetPhoneWindow,
+                            .monitorGetAddr = MonitorGetAddr,
+                            .monitorGetTotal = MonitorGetTotal,
+                            .monitorAddRecord = Monitor_AddRecord,
+                            .monitorInsertRecord = Monitor_InsertRecord,
+                            .callHistoryMissCallTotal = CallHistoryMissCallTotal,
+                            .closeSnapCopyWindow = CloseSnapCopyWindow,
+                            .vmGetNewTotal = VMGetNewTotal,
+                            .autoUnlockEnableTimeSelect = AutoUnlockEnableTimeSelect,
+                            .autoUnlockGetPeriodSelect = AutoUnlockGetPeriodSelect,
+                            .doUnmute = DoUnmute,
+                            .getSummerTimeChangeDate = GetSummerTimeChangeDate,
+                            .tcDateTimeCmp = TCDateTimeCmp,
+                            .languageSetting = LanguageSetting,
+                            .pinCodeEntry = PinCodeEntry,
+                            .resetFactoryDefault = ResetFactoryDefault,
+                            .settings = Settings,
+                            .touchCalibration = TouchCalibration,
+                            .tcDealRTCAlarm = TCDealRTCAlarm,
+                            .tcNotifyUpdate = TCNotifyUpdate,
+                            .tcUpdateList = TCUpdateList,
+                            .autoTestWatchMonkeys = AutoTestWatchMonkeys,
+                            .dealMonkeyTest = DealMonkeyTest,
+                            .fct2Test = FCT2Test,
+                            .getAutoTestState = GetAutoTestState,
+                            .getPcbaTestState = GetPcbaTestState,
+                            .getTestModeState = GetTestModeState,
+                            .autoPhoneTestTick = autoPhoneTestTick,
+                            .countPhoneTestTime = countPhoneTestTime,
+                            .isAutoPhoneTestRunning = isAutoPhoneTestRunning,
+                            .startAutoPhoneTest = startAutoPhoneTest,
+                            .stopAutoPhoneTest = stopAutoPhoneTest,
+                            .alertDelLastInfo = ALERT_DelLastInfo,
+                            .alertGetCount = ALERT_GetCount,
+                            .alertGetTotal = ALERT_GetTotal,
+                            .alertPushInfo = ALERT_PushInfo,
+                            .alertDialog = AlertDialog,
+                            .getVORNCfgState = GetVORNCfgState,
+                            .createVORNAllControls = CreateVORN_AllControls,
+                            .getVORNControlCount = GetVORN_ControlCount,
+                            .showVORNAllControls = ShowVORN_AllControls,
+                            .updateVORNControlStatus = UpdateVORN_ControlStatus,
+                            .broadcastSceneControlOFF = BroadcastSceneControlOFF,
+                            .registerVORNTileControls = RegisterVORNTileControls,
+                            .unregisterVORNTileControls = UnregisterVORNTileControls,
+                            .findVORNChannelByType = FindVORNChannelByType,
+                            .findVORNChannelByTypeNth = FindVORNChannelByTypeNth,
+                            .sendOnOffCommand = SendOnOffCommand,
+                            .sendOnOffSceneCommand = SendOnOffSceneCommand,
+                            .getVORNZoneInfo = GetVORNZoneInfo,
+                            .sendVORNSystemInfoRequest = SendVORNSystemInfoRequest,
+                            .readVORNAllChannelStatus = ReadVORNAllChannelStatus,
+                            .readVORNWindowStatus = ReadVORNWindowStatus,
+                            .requestVORNAlarmInfo = RequestVORNAlarmInfo,
+                            .loadVORNPagePictures = LoadVORNPagePictures});
 }
 
 void SetLowerLayerHooks() {

@@ -9,10 +9,10 @@
 #include "bidi.h"
 #include "desktop.h"
 #include "langtext.h"
-#include "main.h"
 #include "newwin.h"
-#include "settings.h"
+#include "protocol.h"
 #include "statusbar.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_control.h"
@@ -48,7 +48,7 @@ const std::array<MenuRows, STBAR_ICONS> kMenus = [] {
                              "DES_AS_10_WM_intercom_record_BLU.png"};
     m[ST_ICON_MESSAGE][1] = {"Open Voice messages", 350, VoiceMessage, IDW_VOICEMESSAGE,
                              "DES_AS_10_WM_voice_message_BLU.png"};
-    m[ST_ICON_MUTE][0] = {"Unmute", 200, DoUnmute, STPOPMENU_RUN_AT_ONCE, nullptr};
+    m[ST_ICON_MUTE][0] = {"Unmute", 200, nullptr, STPOPMENU_RUN_AT_ONCE, nullptr};
     m[ST_ICON_MUTE][1] = {"Set Mute Timer", 199, VolumeSetting, IDW_VOLUMESETTING,
                           "DES_EU_7_WM_mute_timer_BLU.png"};
     m[ST_ICON_UNLOCK][0] = {"Auto. Door Unlock Settings", 283, AutoUnlockSetting, IDW_AUTOUNLOCK, nullptr};
@@ -276,8 +276,8 @@ void OnPenUp(HWND hwnd, LPARAM lParam) {
         if (p.highlighted < 0) return;
         if (p.highlighted < p.rows) {
             const Row& row = menu.row[static_cast<std::size_t>(p.highlighted)];
-            if (row.function != nullptr && row.winid == STPOPMENU_RUN_AT_ONCE)
-                row.function(hwnd, 0, 0);
+            if (row.winid == STPOPMENU_RUN_AT_ONCE)
+                SystemUiNeighbours().doUnmute(hwnd, 0, 0);
             else if (row.function != nullptr && WLFindWindowByID(row.winid) == 0)
                 RequestNewWindow(row.function, p.openIcon, TYPE_FUNCWIN, row.winid, 0);
         }

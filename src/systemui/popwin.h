@@ -33,6 +33,9 @@ int PopWin_ListNotSavedBox(HWND hosting);
 // Asks whether to update, with the caller's text; 1 "Yes", 0 "No" or no answer within 30 s.
 int PopWin_Update(HWND hosting, int wparam, int pos, const char* text);
 
+constexpr int MSG_ALERT_UPDATE = 9058;  // to the open dialog: wParam the alert type, lParam the level 1 or 2
+constexpr int VORN_ZONE_TEXT_SIZE = 257;  // a zone's name or text as the pop-up reads it
+
 // Makes room in the alert history for one alert of the type: 1 when it may be stored, 0 when
 // the pair's higher type fills it and the alert is of the lower one.
 int CheckAlertInfoCount(int type);

@@ -7,24 +7,18 @@
 #include <numeric>
 #include <string>
 
-#include "TimeSetting.h"
-#include "autounlock_interface.h"
-#include "autounlock_ui.h"
-#include "callhistory.h"
 #include "desktop.h"
 #include "driverinterface.h"
 #include "langtext.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa_Time.h"
 #include "phone.h"
 #include "popmenu.h"
+#include "protocol.h"
 #include "systemConfig.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
-#include "voicemessage.h"
-#include "vorn_desktop.h"
-#include "vorn_devicemodel.h"
 #include "winlist.h"
 #include "zel_checkbutton_basic.h"
 
@@ -537,7 +531,8 @@ LRESULT OnDoorbell(HWND hwnd, LPARAM on) {
         ShowIcon(hwnd, ST_ICON_DOORBELL, ST_SHOWN);
         b.doorbellStep = 0;
         StartOrRestart(hwnd, TIMER_STDOORBELL, kBlinkTicks);
-        SendOnOffSceneCommand(FindVORNChannelByType(kDoorbellDeviceType), kSceneOn);
+        SystemUiNeighbours().sendOnOffSceneCommand(
+            SystemUiNeighbours().findVORNChannelByType(kDoorbellDeviceType), kSceneOn);
     } else if (on == 0) {
         KillTimer(hwnd, TIMER_STDOORBELL);
         ShowIcon(hwnd, ST_ICON_DOORBELL, ST_SHOWN);
@@ -587,7 +582,7 @@ void OnDoorbellStep(HWND hwnd) {
 // ---- the clock -------------------------------------------------------------------------------------
 
 void RebuildTimeList() {
-    TCNotifyUpdate(TCUpdateList());
+    SystemUiNeighbours().tcNotifyUpdate(SystemUiNeighbours().tcUpdateList());
 }
 
 bool SameMinute(const DATE_TIME_S& a, const DATE_TIME_S& b) {
@@ -602,7 +597,7 @@ bool DayBefore(const DATE_TIME_S& a, const DATE_TIME_S& b) {
     DATE_TIME_S dayA = a, dayB = b;
     dayA.u16Hour = dayB.u16Hour = 0;
     dayA.u16Minute = dayB.u16Minute = 0;
-    return TCDateTimeCmp(&dayA, &dayB) < 0;
+    return SystemUiNeighbours().tcDateTimeCmp(&dayA, &dayB) < 0;
 }
 
 void ChangeHour(DATE_TIME_S now, int hour) {
@@ -617,12 +612,12 @@ void ChangeHour(DATE_TIME_S now, int hour) {
 void SummerTime(const DATE_TIME_S& now) {
     if (GetSummerTimeStatus() == 0) return;
     DATE_TIME_S start{}, end{};
-    GetSummerTimeChangeDate(&start, kSummerStart);
-    GetSummerTimeChangeDate(&end, kSummerEnd);
+    SystemUiNeighbours().getSummerTimeChangeDate(&start, kSummerStart);
+    SystemUiNeighbours().getSummerTimeChangeDate(&end, kSummerEnd);
     if (DayBefore(now, end) && GetSummerTimeTriggerStatus() != 0) SetSummerTimeTriggerStatus(0);
-    if (TCDateTimeCmp(&now, &start) == 0) {
+    if (SystemUiNeighbours().tcDateTimeCmp(&now, &start) == 0) {
         ChangeHour(now, start.u16Hour + 1);
-    } else if (TCDateTimeCmp(&now, &end) == 0 && GetSummerTimeTriggerStatus() == 0) {
+    } else if (SystemUiNeighbours().tcDateTimeCmp(&now, &end) == 0 && GetSummerTimeTriggerStatus() == 0) {
         SetSummerTimeTriggerStatus(1);
         ChangeHour(now, end.u16Hour - 1);
     }
@@ -643,15 +638,16 @@ void MuteCountDown(HWND hwnd) {
 
 void AutoUnlockCountDown(HWND hwnd) {
     Bar& b = bar();
-    if (AutoUnlockGetPeriodSelect() != 0 || b.unlockSeconds < 1) return;
+    if (SystemUiNeighbours().autoUnlockGetPeriodSelect() != 0 || b.unlockSeconds < 1) return;
     if (--b.unlockSeconds > 0) return;
     OnUnlock(hwnd, 0, 0);
     if (const HWND page = WLFindWindowByID(kAutoUnlockPage); Open(page)) {
         SetCBCheckStatus(page, kAutoUnlockSwitch, 0);
-        AutoUnlockEnableTimeSelect(page, 0);
+        SystemUiNeighbours().autoUnlockEnableTimeSelect(page, 0);
     }
     SetAutoDoorUnlockStatus(0);
-    SendOnOffCommand(FindVORNChannelByType(kAutoUnlockDeviceType), kCommandOff);
+    SystemUiNeighbours().sendOnOffCommand(SystemUiNeighbours().findVORNChannelByType(kAutoUnlockDeviceType),
+                                          kCommandOff);
 }
 
 void OnClockTick(HWND hwnd) {
@@ -926,8 +922,8 @@ void SetSTMessage(int category, int count) {
 void LoadSTMessageCount(int* counts) {
     if (counts == nullptr) return;
     std::fill(counts, counts + ST_MESSAGE_CATEGORIES, 0);
-    counts[ST_MESSAGE_MISSED_CALLS] = CallHistoryMissCallTotal();
-    counts[ST_MESSAGE_VOICE] = IsKeltixProtocol() ? VMGetNewTotal() : 0;
+    counts[ST_MESSAGE_MISSED_CALLS] = SystemUiNeighbours().callHistoryMissCallTotal();
+    counts[ST_MESSAGE_VOICE] = IsKeltixProtocol() ? SystemUiNeighbours().vmGetNewTotal() : 0;
 }
 
 int GetSTMuteStatus() {
