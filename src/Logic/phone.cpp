@@ -131,8 +131,8 @@ int GetPhoneReadyFlag() {
 }
 
 int GetDefaultOSAddr() {
-    if (CallNeighbours().getAutoTestState() && CallNeighbours().isAutoPhoneTestRunning())
-        return CallNeighbours().getPhoneTestCallerNum();
+    const CALL_NEIGHBOURS& test = CallNeighbours();
+    if (test.getAutoTestState() && test.isAutoPhoneTestRunning()) return test.getPhoneTestCallerNum();
     return g_strLocalInfo.DefaultOSAddr;
 }
 

@@ -162,8 +162,9 @@ int RemoveFromResendArray(int order) {
             ++freed;
         }
     }
-    if (CallNeighbours().getAutoTestState() && CallNeighbours().isAutoPhoneTestRunning())
-        for (int i = 0; i < freed; ++i) CallNeighbours().countPhoneTestAck(order);
+    const CALL_NEIGHBOURS& test = CallNeighbours();
+    if (test.getAutoTestState() && test.isAutoPhoneTestRunning())
+        for (int i = 0; i < freed; ++i) test.countPhoneTestAck(order);
     return freed > 0 ? 0 : -1;
 }
 
