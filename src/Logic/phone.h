@@ -8,8 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "appver.h"
 #include "bus_msg.h"
+#include "call_neighbours.h"
 #include "osa_thr.h"
 #include "phone_common.h"
 
@@ -137,7 +137,7 @@ void DispatchPrivate(Msg& m, const PrivateHandlers<Msg>& h) {
     } else if (sub == PRIV_PHONE_LOCALADDR) {
         h.localAddr(m);
     } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+        CallNeighbours().queryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "SnapshotCopy.h"
 #include "TimeSetting.h"
 #include "alertstore.h"
+#include "appver.h"
 #include "autounlock_interface.h"
 #include "autounlock_ui.h"
+#include "blackwhitelist.h"
 #include "bootscreen.h"
+#include "call_neighbours.h"
 #include "callhistory.h"
 #include "desktop.h"
 #include "main.h"
@@ -17,7 +20,9 @@
 #include "phonewin.h"
 #include "popwin.h"
 #include "rtc_common.h"
+#include "screensaver.h"
 #include "settings.h"
+#include "statusbar.h"
 #include "systemui_neighbours.h"
 #include "testmode.h"
 #include "timelist_interface.h"
@@ -108,6 +113,34 @@ void SetApplicationHooks() {
                             .readVORNWindowStatus = ReadVORNWindowStatus,
                             .requestVORNAlarmInfo = RequestVORNAlarmInfo,
                             .loadVORNPagePictures = LoadVORNPagePictures});
+    Call_SetNeighbours({.getPhoneWindow = GetPhoneWindow,
+                        .bwListAllowCallIn = BWListAllowCallIn,
+                        .callHistoryDeInit = CallHistoryDeInit,
+                        .callHistoryInit = CallHistoryInit,
+                        .callHistoryNewTag = CallHistoryNewTag,
+                        .callHistoryNewTaggedSnapshot = CallHistoryNewTaggedSnapshot,
+                        .callHistoryAddRecord = CallHistory_AddRecord,
+                        .callHistoryAddTaggedRecord = CallHistory_AddTaggedRecord,
+                        .callHistoryModifyTaggedRecord = CallHistory_ModifyTaggedRecord,
+                        .makeFilePath = MakeFilePath,
+                        .vmGetForOutdoorPath = VMGetForOutdoorPath,
+                        .isAutoUnlockActive = IsAutoUnlockActive,
+                        .queryVerStub = QueryVerStub,
+                        .closeScreenSaver = CloseScreenSaver,
+                        .getSTBarWnd = GetSTBarWnd,
+                        .getSTMicStatus = GetSTMicStatus,
+                        .getSTMuteStatus = GetSTMuteStatus,
+                        .getSTUnlockStatus = GetSTUnlockStatus,
+                        .setSTBusy = SetSTBusy,
+                        .setScreenSleep = SetScreenSleep,
+                        .dealRdw18PcbaTest = DealRdw18PcbaTest,
+                        .dealRdw18PcbaTestEx = DealRdw18PcbaTestEx,
+                        .exitPcbaTestMode = ExitPcbaTestMode,
+                        .getAutoTestState = GetAutoTestState,
+                        .getPcbaTestState = GetPcbaTestState,
+                        .countPhoneTestAck = countPhoneTestAck,
+                        .getPhoneTestCallerNum = getPhoneTestCallerNum,
+                        .isAutoPhoneTestRunning = isAutoPhoneTestRunning});
 }
 
 void SetLowerLayerHooks() {
