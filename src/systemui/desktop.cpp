@@ -552,19 +552,19 @@ void OnSdCard(HWND hwnd, WPARAM status) {
             SystemUiNeighbours().touchCalibration(hwnd);
         }
     } else if (status == SDCARD_UNMOUNTABLE) {
-        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+        RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
         SetScreensaverMethod(0);
     } else {
         SystemUiNeighbours().closeSnapCopyWindow();
         if (!Open(WLFindWindowByID(IDW_POPWIN_SDCARD)))
-            RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
+            RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
         SetScreensaverMethod(0);
         ForwardToPages(MSG_SDCARD_STATUS, status, 0);
     }
     SetScreenSleep(0);
     CloseScreenSaver();
     if (ScreenSaver_UI_Initialize() == 2)
-        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+        RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
 }
 
 // One of the desktop's own controls: the START buttons or the tiles.
@@ -744,20 +744,22 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             RecordStoresForget();
             return 0;
         case MSG_SOS_POPUP:
-            RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, static_cast<int>(wParam & 0xFF));
+            RequestNewWindow(WINFUNC_POPWIN_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS,
+                             static_cast<int>(wParam & 0xFF));
             EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);
             break;
         case MSG_OPEN_SETTINGS:
             if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))
                 SystemUiNeighbours().settings(settings, static_cast<int>(wParam), 0);
             else
-                RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, static_cast<int>(wParam & 0xFF));
+                RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS,
+                                 static_cast<int>(wParam & 0xFF));
             break;
         case MSG_PHONE_ERROR_POPUP:
-            RequestNewWindow(PopWin_PhoneErrorNotice, 0, TYPE_POPWIN, IDW_POPWIN_PHONEERROR, 1);
+            RequestNewWindow(WINFUNC_POPWIN_PHONEERROR, 0, TYPE_POPWIN, IDW_POPWIN_PHONEERROR, 1);
             return 0;
         case MSG_SPECKEY_RESTORE:
-            RequestNewWindow(PopWin_ResetFactory, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
+            RequestNewWindow(WINFUNC_POPWIN_RESETFACTORY, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
             break;
         case MSG_ENGINEER_MODE:
             if (SystemUiNeighbours().getPhoneUiState() == 0)
@@ -818,7 +820,7 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             SetSTLight(0);
             return 0;
         case MSG_VORN_VERSION_NOTICE:
-            RequestNewWindow(PopWin_Version, 0, TYPE_POPWIN, IDW_POPWIN_VERSION, 0);
+            RequestNewWindow(WINFUNC_POPWIN_VERSION, 0, TYPE_POPWIN, IDW_POPWIN_VERSION, 0);
             break;
         case MSG_VORN_CFG_STATUS:
             if (GetHomeAutomationStatus() == 0) break;

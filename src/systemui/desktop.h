@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "desktop_link.h"  // IWYU pragma: export (GetDesktopWnd, SetDesktopWnd)
 #include "minigui.h"
 
 // Pictures the desktop loads for the pages that draw with them.
@@ -91,10 +92,6 @@ int DesktopMainLoop();
 LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam);
 
 // ---- accessors (any thread) ---------------------------------------------------------------------
-HWND GetDesktopWnd();  // 0 before the desktop exists
-// The window DesktopNotify reaches; the news held for the desktop's start is posted to it first
-// (desktop_link.h).
-void SetDesktopWnd(HWND hwnd);
 HWND GetSTBarWnd();  // HWND_INVALID before the status bar exists
 void SetSTBarWnd(HWND hwnd);
 HWND GetPopMenuWnd();

@@ -113,7 +113,7 @@ bool Busy() {
 }
 
 void RequestBusyPopup() {
-    RequestNewWindow(PopWin_SystemBusy, 0, TYPE_POPWIN, IDW_POPWIN_BUSY, 0);
+    RequestNewWindow(WINFUNC_POPWIN_SYSTEMBUSY, 0, TYPE_POPWIN, IDW_POPWIN_BUSY, 0);
 }
 
 void RequestManualCall(int wparam) {
@@ -213,10 +213,10 @@ void LightKey(HWND hwnd, int key, LPARAM lParam) {
             }
             return;
         case 1:
-            RequestNewWindow(CallOutWindow, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
+            RequestNewWindow(WINFUNC_CALLOUT, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
             return;
         case 2:  // the entry's own call type chooses the call
-            RequestNewWindow(CallOutWindow, action.address & 0xFF, TYPE_FUNCWIN, IDW_CALLOUT,
+            RequestNewWindow(WINFUNC_CALLOUT, action.address & 0xFF, TYPE_FUNCWIN, IDW_CALLOUT,
                              action.calltype);
             return;
         case 3:
@@ -234,7 +234,7 @@ void MonitorKey(int key) {
     if (Busy())
         RequestBusyPopup();
     else if (GetMonitorListStatus())
-        RequestNewWindow(MonitorViewWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+        RequestNewWindow(WINFUNC_MONITORVIEW, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
     else
         RequestManualCall(2);
 }
@@ -250,7 +250,7 @@ void SettingsKey() {
     if (FindOpen(IDW_SETTINGS))
         CloseIfOpen(IDW_SETTINGS);
     else
-        RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0);
+        RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0);
 }
 
 void MuteFromBus(LPARAM lParam) {
@@ -376,7 +376,7 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
             return;
         case IDC_DESKTOP_SURVEILLANCE:
             if (GetMonitorListStatus())
-                RequestNewWindow(MonitorViewWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+                RequestNewWindow(WINFUNC_MONITORVIEW, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
             else if (SystemUiNeighbours().getPhoneWindow() != 0)
                 SendNotifyMessage(static_cast<HWND>(SystemUiNeighbours().getPhoneWindow()), MSG_KEYUP, wParam,
                                   1);
@@ -386,16 +386,16 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
                 RequestManualCall(2);
             return;
         case IDC_DESKTOP_INTERCOM:
-            RequestNewWindow(IntercomWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+            RequestNewWindow(WINFUNC_INTERCOM, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
             return;
         case IDC_DESKTOP_GUARD:
-            RequestNewWindow(CallOutWindow, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
+            RequestNewWindow(WINFUNC_CALLOUT, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
             return;
         case IDC_DESKTOP_ACTUATOR:
-            RequestNewWindow(RelayUi, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0);
+            RequestNewWindow(WINFUNC_RELAYUI, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0);
             return;
         case 13:  // the SOS answer
-            RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, lParam > 0 ? 0 : 1);
+            RequestNewWindow(WINFUNC_POPWIN_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, lParam > 0 ? 0 : 1);
             EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);
             return;
         case 15:  // the mute state from the bus

@@ -73,7 +73,7 @@ void CountIdleTime(HWND hwnd) {
         } else if (GetIdleTick() >= static_cast<std::uint32_t>(start)) {
             // A refused request is asked again on the next tick.
             ResetAudioPath();
-            RequestNewWindow(ScreenSaver, 0, TYPE_FUNCWIN, IDW_SCREENSAVER, 0);
+            RequestNewWindow(WINFUNC_SCREENSAVER, 0, TYPE_FUNCWIN, IDW_SCREENSAVER, 0);
         }
     }
     const int off = GetScreenSaverOffSeconds();

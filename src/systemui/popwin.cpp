@@ -193,7 +193,7 @@ void ShowAlertDialog(int type, int level) {
         PostMessage(dialog, MSG_ALERT_UPDATE, static_cast<WPARAM>(type), level);
         return;
     }
-    RequestNewWindow(AlertDialog, 0, TYPE_POPWIN, IDW_ALERT, 255);
+    RequestNewWindow(WINFUNC_ALERT, 0, TYPE_POPWIN, IDW_ALERT, 255);
 }
 
 void WakeScreen() {

@@ -61,55 +61,55 @@ constexpr StyleColour kSeparator{{{{102, 102, 102, 0}, {64, 89, 133, 0}, {70, 76
 struct IconKind {
     int width;
     std::array<const char*, 3> pictures;  // by the information mode, the state or the style
-    NEWWIN_FUNC function;
+    WINDOW_FUNC_ID window;                // what its tap opens; WINFUNC_NONE nothing
     int winid;
     bool menu;  // its tap opens its pop-up menu
     int visibility;
 };
 const std::array<IconKind, STBAR_ICONS> kIcons = {{
-    {146, {}, nullptr, 0, true, ST_SHOWN},
-    {104, {}, nullptr, 0, true, ST_SHOWN},
+    {146, {}, WINFUNC_NONE, 0, true, ST_SHOWN},
+    {104, {}, WINFUNC_NONE, 0, true, ST_SHOWN},
     {60,
      {"DES_EU_7_SB_info_def_BLU.png", "vorn.png", "des.png"},
-     SystemInformation,
+     WINFUNC_SYSINFO,
      IDW_SYSINFO,
      false,
      ST_SHOWN},
     {60,
      {nullptr, "DES_EU_7_SB_message_def_BLU.png", nullptr},
-     CallHistory,
+     WINFUNC_CALLHISTORY,
      IDW_CALLHISTORY,
      true,
      ST_HIDDEN},
     {60,
      {nullptr, "DES_EU_7_SB_mute_doorbell_def_BLU.png", "DES_EU_7_SB_mute_hold_dis_BLU.png"},
-     nullptr,
+     WINFUNC_NONE,
      0,
      true,
      ST_SHOWN},
-    {60, {nullptr, "DES_EU_7_SB_unlock_def_BLU.png", nullptr}, nullptr, 0, true, ST_HIDDEN},
+    {60, {nullptr, "DES_EU_7_SB_unlock_def_BLU.png", nullptr}, WINFUNC_NONE, 0, true, ST_HIDDEN},
     {60,
      {"15_006_weatherstation_def.png", "DES_EU_7_SB_doorbell_dis_BLU.png", nullptr},
-     WeatherInfoWindow,
+     WINFUNC_WEATHER,
      IDW_WEATHER,
      false,
      ST_SHOWN},
     {60,
      {"15_004_windowstatus_def.png", "DES_EU_7_SB_line_busy_dis_BLU.png", nullptr},
-     WindowInfoWindow,
+     WINFUNC_WINDOWSTATUS,
      IDW_WINDOWSTATUS,
      false,
      ST_SHOWN},
-    {60, {nullptr, "DES_EU_7_SB_sd_card_dis_BLU.png", nullptr}, nullptr, 0, false, ST_HIDDEN},
+    {60, {nullptr, "DES_EU_7_SB_sd_card_dis_BLU.png", nullptr}, WINFUNC_NONE, 0, false, ST_HIDDEN},
     {60,
      {"15_120_solar.png", "DES_EU_7_SB_switch_light_dis_BLU.png", nullptr},
-     KestroInfoWindow,
+     WINFUNC_ENERGY,
      IDW_ENERGY,
      false,
      ST_SHOWN},
     {60,
      {nullptr, "DES_EU_7_SB_cleaning_lock_def_BLU.png", nullptr},
-     PopWin_CleanScreen,
+     WINFUNC_CLEANSCREEN,
      IDW_POPWIN_CLEANSCREEN,
      false,
      ST_SHOWN},
@@ -348,17 +348,17 @@ bool TapsRefused() {
 // The icon's page: closed when it is open, else requested.
 void ExeProc(int icon) {
     const IconKind& k = kIcons[static_cast<std::size_t>(icon)];
-    if (k.function == nullptr) return;
+    if (k.window == WINFUNC_NONE) return;
     if (const HWND open = WLFindWindowByID(k.winid); open != 0) {
         CloseWithHosted(open);
         return;
     }
-    RequestNewWindow(k.function, icon, TYPE_FUNCWIN, k.winid, 0);
+    RequestNewWindow(k.window, icon, TYPE_FUNCWIN, k.winid, 0);
 }
 
 void PopProc(int icon) {
     if (kIcons[static_cast<std::size_t>(icon)].menu)
-        RequestNewWindow(STPopMenu, icon, TYPE_POPMENU, IDW_STPOPMENU, 0);
+        RequestNewWindow(WINFUNC_STPOPMENU, icon, TYPE_POPMENU, IDW_STPOPMENU, 0);
     else
         ExeProc(icon);
 }
