@@ -427,6 +427,11 @@ int SendIntraCmd(const std::uint8_t* bytes, std::uint16_t length) {
     return SendMsgToUartThr(&m);
 }
 
+int SendRebootIntraCmd() {
+    const std::uint8_t reboot = INTRA_CMD_REBOOT;
+    return SendIntraCmd(&reboot, 1);
+}
+
 namespace {
 
 // A private frame for the phone thread: 55 FF, length byte, zero order, addresses and frame

@@ -105,6 +105,8 @@ int SendMsgToUartThr(const CALL_MSG_EX_S* m);
 // Posts a CMD_PRIVATE command for the bus interface (the first byte is the intra command);
 // -1 for null or a length outside 1..63 (a bus frame carries at most 63 data bytes).
 int SendIntraCmd(const std::uint8_t* bytes, std::uint16_t length);
+// Asks the bus interface to restart the station (INTRA_CMD_REBOOT); SendIntraCmd's result.
+int SendRebootIntraCmd();
 
 // Private frames to the phone thread: a window-open request {48, bytes...} and a key
 // {49, type (1 pressed, 0 released), code}. The socket_send result; -1 for null or a request

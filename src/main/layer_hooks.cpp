@@ -145,7 +145,6 @@ void SetApplicationHooks() {
                         .isAutoPhoneTestRunning = isAutoPhoneTestRunning});
     Public_SetNeighbours({.getSystemState = GetSystemState,
                           .sendDesktopMsgToPhoneThr = SendDesktopMsgToPhoneThr,
-                          .sendIntraCmd = SendIntraCmd,
                           .messageBoxEx = MessageBoxEx});
     SetWindowFunctions({.manualCall = ManualCall,
                         .manualCall2 = ManualCall2,

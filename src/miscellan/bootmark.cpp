@@ -13,7 +13,6 @@
 #include "osa_file.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
-#include "public_neighbours.h"
 #include "record_codec.h"
 #include "record_files.h"
 
@@ -24,8 +23,6 @@ constexpr const char* kFirstBootFile = ".__firstboot";
 constexpr std::size_t kBootCountPathMax = 128;  // with the terminator
 constexpr std::size_t kFirstBootPathMax = 256;
 constexpr std::size_t kBootCountBytes = 4;
-// The bus interface's restart order ('E', INTRA_CMD_REBOOT of the bus messages).
-constexpr std::uint8_t kIntraCmdReboot = 69;
 
 struct BootMarks {
     std::mutex guard;
@@ -105,9 +102,4 @@ void SetLanguageReset(int flag) {
 
 int GetLanguageReset() {
     return marks().resetLanguage;
-}
-
-int SendRebootIntraCmd() {
-    const std::uint8_t reboot = kIntraCmdReboot;
-    return PublicNeighbours().sendIntraCmd(&reboot, 1);
 }

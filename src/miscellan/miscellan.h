@@ -68,9 +68,6 @@ int ResetFirstBoot();  // deletes it; 1 when deleted
 void SetLanguageReset(int flag);
 int GetLanguageReset();
 
-// Asks the bus interface to restart the station; SendIntraCmd's result.
-int SendRebootIntraCmd();
-
 // The main window the services post to (the desktop; the updater's window in the updater).
 // 0 and HWND_INVALID are ignored.
 void SetBroadcastMainWin(HWND hwnd);

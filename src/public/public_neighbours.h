@@ -14,9 +14,6 @@ struct PUBLIC_NEIGHBOURS {
     int (*sendDesktopMsgToPhoneThr)(int length, const std::uint8_t* bytes) = [](int, const std::uint8_t*) {
         return -1;
     };
-    // The bus: a command for the bus interface; none: nothing sent (-1).
-    int (*sendIntraCmd)(const std::uint8_t* bytes, std::uint16_t length) = [](const std::uint8_t*,
-                                                                              std::uint16_t) { return -1; };
     // The system UI: the pages' message box; none: nothing shown (0, as for a refused box).
     int (*messageBoxEx)(HWND hParentWnd, const char* title, const char* text, int kind, int buttons,
                         int timeout,
