@@ -50,6 +50,8 @@ constexpr int MSG_DESKTOP_SHOWMODE = 4076;
 constexpr int MSG_DESKTOP_RELAYOUT = 4077;
 // The user flash was erased: every store held in memory forgets what it held (RecordStoresForget).
 constexpr int MSG_FORGET_STORES = 4098;
+// The version-mismatch pop-up, when the home automation reported one.
+constexpr int MSG_VORN_VERSION_NOTICE = 4103;
 
 // The desktop's timers.
 constexpr int TIMER_CAMERA_SCAN = 25038;

@@ -11,8 +11,7 @@ constexpr int MSG_VORN_LINK_FAIL = 9062;
 constexpr int MSG_VORN_CFG_STATUS = 9063;  // wParam 1 started, 2 done, 3 failed
 constexpr int MSG_VORN_BUS_STATUS = 9064;
 constexpr int MSG_VORN_CHANNEL_STATUS = 9065;  // wParam channel << 16 | datapoint, lParam value
-constexpr int MSG_VORN_VERSION_NOTICE = 4103;
-constexpr int VORN_TILE_ID_FIRST = 10800;  // + channel 0..15
+constexpr int VORN_TILE_ID_FIRST = 10800;      // + channel 0..15
 constexpr int VORN_TILE_CHANNELS = 16;
 
 // The classes of the twelve tile kinds, registered when the desktop is made.
