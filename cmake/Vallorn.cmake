@@ -115,7 +115,8 @@ endfunction()
 # (the sanitizer preset compiles everything with -fsanitize=fuzzer-no-link). Its seeds (a
 # folder, relative to its sources) are copied into the build folder, where libFuzzer adds what
 # it finds. CTest runs it briefly over that corpus: 20000 inputs, or RUNS for a target whose
-# inputs are slow (files written, threads woken).
+# inputs are slow (files written, threads woken). Like a test program, one that links an
+# application library hands over the application's hooks before its first input.
 function(vallorn_fuzzer name)
     cmake_parse_arguments(ARG "" "SEEDS;RUNS" "SOURCES;DEPS" ${ARGN})
     if(NOT VALLORN_FUZZ)
@@ -128,6 +129,10 @@ function(vallorn_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} -fsanitize=fuzzer)
+    vallorn_links_application(application "${ARG_DEPS}")
+    if(application)
+        target_link_libraries(${name} PRIVATE application_hooks)
+    endif()
     cmake_path(ABSOLUTE_PATH ARG_SEEDS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE seeds)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     file(COPY ${seeds}/ DESTINATION ${corpus})
@@ -160,6 +165,11 @@ function(vallorn_bench name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_outcome)
+    # Measured as the station runs them: with the application's hooks handed over.
+    vallorn_links_application(application "${ARG_DEPS}")
+    if(application)
+        target_link_libraries(${name} PRIVATE application_hooks)
+    endif()
     if(VALLORN_BUILD_TESTS)
         add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
         set_tests_properties(bench.${name} PROPERTIES LABELS bench SKIP_RETURN_CODE ${VALLORN_BENCH_SKIPPED_STATUS})

@@ -237,7 +237,7 @@ struct Secrets {
 
 bool HasKey(const ZEL_ARM* a) {
     Secrets s{};
-    return DictionaryCfgGetKey(a->dictId, a->dictKey, s.key) == 1;
+    return ZEL_Neighbours().dictionaryCfgGetKey(a->dictId, a->dictKey, s.key) == 1;
 }
 
 bool HoldRunning(const ZEL_ARM* a) {
@@ -249,15 +249,15 @@ bool HoldRunning(const ZEL_ARM* a) {
 bool QuickRequest(ZEL_ARM* a, int mode) {
     if (!HoldRunning(a)) return false;
     int last = 0;
-    if (DictionaryCfgGetArmMode(a->dictId, a->dictKey, &last) != 1) return false;
+    if (ZEL_Neighbours().dictionaryCfgGetArmMode(a->dictId, a->dictKey, &last) != 1) return false;
     // A change between disarm and an arm mode always asks for the PIN.
     if ((last == ZEL_ARM_DISARM) != (mode == ZEL_ARM_DISARM) || a->armproc == nullptr) return false;
     std::uint32_t value = 0;
-    if (DictionaryCfgGetValue(a->dictId, a->dictKey, &value) != 1) return false;
+    if (ZEL_Neighbours().dictionaryCfgGetValue(a->dictId, a->dictKey, &value) != 1) return false;
     Secrets s{};
-    if (DictionaryCfgGetArmPin(a->dictId, a->dictKey, s.pin) != 1) return false;
-    if (DictionaryCfgGetKey(a->dictId, a->dictKey, s.key) != 1) return false;
-    DictionaryCfgSetArmRequest(a->dictId, a->dictKey, s.pin, mode, a->channel);
+    if (ZEL_Neighbours().dictionaryCfgGetArmPin(a->dictId, a->dictKey, s.pin) != 1) return false;
+    if (ZEL_Neighbours().dictionaryCfgGetKey(a->dictId, a->dictKey, s.key) != 1) return false;
+    ZEL_Neighbours().dictionaryCfgSetArmRequest(a->dictId, a->dictKey, s.pin, mode, a->channel);
     a->armproc(a->channel, reinterpret_cast<const char*>(s.pin), value, ZEL_ArmModeIndex(mode), s.key);
     return true;
 }
@@ -265,10 +265,10 @@ bool QuickRequest(ZEL_ARM* a, int mode) {
 void PinRequest(HWND hwnd, ZEL_ARM* a, int mode) {
     if (mode == ZEL_ARM_MIXED) return;
     if (HasKey(a)) {
-        NPinCodeDialog(hwnd, a, mode);
+        ZEL_Neighbours().nPinCodeDialog(hwnd, a, mode);
         return;
     }
-    PopWin_ArmAlert(hwnd, 4, 0, "");
+    ZEL_Neighbours().popWinArmAlert(hwnd, 4, 0, "");
     Invalidate(hwnd);
 }
 
@@ -392,7 +392,7 @@ void UpdateModeList(ZEL_ARM* a) {
 }
 
 void RaiseAlert(HWND hwnd, const ZEL_ARM* a) {
-    PopWin_ArmAlert(hwnd, a->alarm, a->fault, GetWindowCaption(hwnd));
+    ZEL_Neighbours().popWinArmAlert(hwnd, a->alarm, a->fault, GetWindowCaption(hwnd));
 }
 
 void SetState(HWND hwnd, ZEL_ARM* a, WPARAM bits) {
@@ -424,7 +424,7 @@ void SetCountdown(HWND hwnd, ZEL_ARM* a, int seconds) {
 void SetError(HWND hwnd, ZEL_ARM* a, WPARAM bits) {
     a->fault = (bits & kBattery) != 0 ? kBattery : (bits & kPowerMissing) != 0 ? kPowerMissing : 0;
     // The fault's own alert: the stored alarm was raised with its own report.
-    if (a->fault != 0) PopWin_ArmAlert(hwnd, 0, a->fault, GetWindowCaption(hwnd));
+    if (a->fault != 0) ZEL_Neighbours().popWinArmAlert(hwnd, 0, a->fault, GetWindowCaption(hwnd));
 }
 
 void SetPanelCountdown(HWND hwnd, ZEL_ARM* a, int seconds, int code) {
@@ -579,7 +579,7 @@ void Tick(HWND hwnd, ZEL_ARM* a) {
     TickCountdown(hwnd, a, &a->refusal);
     if (a->hold.running != 0 && !HoldRunning(a)) {
         Stop(&a->hold);
-        DictionaryCfgSetArmStatus(a->dictId, a->dictKey, 0);
+        ZEL_Neighbours().dictionaryCfgSetArmStatus(a->dictId, a->dictKey, 0);
     }
     KeepTicking(hwnd, a);
 }

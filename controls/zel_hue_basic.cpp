@@ -8,6 +8,7 @@
 #include "winlist.h"
 #include "zel_light_basic.h"
 #include "zel_partbmp.h"
+#include "zel_provided.h"
 #include "zel_tile_areas.h"
 
 ZEL_HUEDEFAULT hueDefault;
@@ -233,7 +234,7 @@ void Lift(HWND hwnd, ZEL_HUE* h, LPARAM pos) {
     bool inside = false;
     const int area = ZEL_TileAreaLift(hwnd, &h->tile, &h->zone, pos, &inside);
     if (area == ZEL_AREA_DIALOG) {
-        HueControlDialog(hwnd, h, GetWindowCaption(hwnd));
+        ZEL_Neighbours().hueControlDialog(hwnd, h, GetWindowCaption(hwnd));
         return;
     }
     if (area != ZEL_AREA_COMMAND) return;
@@ -299,6 +300,41 @@ int ZEL_HueGlowLevel(int b) {
 
 int ZEL_HueWhite(int colourtemp) {
     return kWhites[std::clamp(colourtemp, 0, 255) / 16];
+}
+
+int HSVToRGBValue(std::uint32_t hsv) {
+    const float h0 = static_cast<float>(hsv >> 16) / 65535.0F;
+    const float s = static_cast<float>((hsv >> 8) & 0xFF) / 255.0F;
+    const float v = static_cast<float>(hsv & 0xFF) / 255.0F;
+    float r = v, g = v, b = v;
+    if (((hsv >> 8) & 0xFF) != 0) {
+        const float h = (h0 == 1.0F ? 0.0F : h0) * 6.0F;
+        const int i = static_cast<int>(h);
+        const float f = h - static_cast<float>(i);
+        const float p = (1.0F - s) * v, q = (1.0F - s * f) * v, t = (1.0F - (1.0F - f) * s) * v;
+        switch (i) {
+            case 0:
+                r = v, g = t, b = p;
+                break;
+            case 1:
+                r = q, g = v, b = p;
+                break;
+            case 2:
+                r = p, g = v, b = t;
+                break;
+            case 3:
+                r = p, g = q, b = v;
+                break;
+            case 4:
+                r = t, g = p, b = v;
+                break;
+            default:
+                r = v, g = p, b = q;
+                break;
+        }
+    }
+    const auto byte = [](float c) { return static_cast<int>(c * 255.0F); };
+    return byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
 BOOL RegisterZELHueControl() {

@@ -93,8 +93,5 @@ int SetHUEColorTemp(HWND hTile, int value, int feedback = 0);
 int SetHUEOnOffProc(HWND hDlg, int id, ZEL_HUEPROC proc);
 int GetHUEValue(HWND hDlg, int id);  // 0 for a bad handle or a missing tile
 
-// Defined by the home-automation link's dialogs. The colour-light dialog (window 250) for the
-// tile, modal; 0 at once while one is open.
-int HueControlDialog(HWND hTile, ZEL_HUE* hue, const char* caption);
 // 0xRRGGBB of a packed HSV: hue in bits 31..16, saturation 15..8, value 7..0.
 int HSVToRGBValue(std::uint32_t hsv);

@@ -396,8 +396,8 @@ LRESULT ZELMessageBoxProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
 int ZELMessageBox(HWND hParentWnd, ZEL_MESSAGEBOXINI* pAddData) {
     if (!ZEL_ValidDialog(hParentWnd) || pAddData == nullptr) return 0;
     DLGTEMPLATE t = ZEL_DialogTemplate(pAddData->rect, pAddData);
-    MakeRoomForPopWindow();
-    CalculatePopWinRect(&t);
+    ZEL_Neighbours().makeRoomForPopWindow();
+    ZEL_Neighbours().calculatePopWinRect(&t);
     return DialogBoxIndirectParamEx(&t, hParentWnd, ZELMessageBoxProc, 0, nullptr, nullptr, nullptr, nullptr);
 }
 

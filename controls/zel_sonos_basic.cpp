@@ -8,6 +8,7 @@
 #include "bidi.h"
 #include "winlist.h"
 #include "zel_partbmp.h"
+#include "zel_provided.h"
 #include "zel_tile_areas.h"
 
 ZEL_SONOSDEFAULT sonosDefault;
@@ -224,7 +225,7 @@ void Lift(HWND hwnd, ZEL_SONOS* s, LPARAM pos) {
     bool inside = false;
     const int area = ZEL_TileAreaLift(hwnd, &s->tile, &s->buttonindex, pos, &inside);
     if (area == ZEL_AREA_DIALOG) {
-        SonosControlDialog(hwnd, s, GetWindowCaption(hwnd));
+        ZEL_Neighbours().sonosControlDialog(hwnd, s, GetWindowCaption(hwnd));
         return;
     }
     if (area != ZEL_AREA_COMMAND) return;

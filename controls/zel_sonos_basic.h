@@ -106,7 +106,3 @@ int SetSONOSGroup(HWND hTile, int value, int feedback = 0);
 int SetSONOSFavorite(HWND hTile, int value, int feedback = 0);
 int SetSONOSTitle(HWND hTile, const char* text, int feedback = 0);
 int SetSONOSArtist(HWND hTile, const char* text, int feedback = 0);
-
-// Defined by the home-automation link's dialogs: the media dialog (window 251) for the zone,
-// modal; 0 at once while one is open.
-int SonosControlDialog(HWND hTile, ZEL_SONOS* sonos, const char* caption);

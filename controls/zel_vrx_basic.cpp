@@ -1,8 +1,10 @@
 // controls/zel_vrx_basic.cpp
 #include "zel_vrx_basic.h"
 
+#include "vorn_float16.h"
 #include "winlist.h"
 #include "zel_partbmp.h"
+#include "zel_provided.h"
 #include "zel_tile_areas.h"
 
 ZEL_VRXDEFAULT vrxDefault;
@@ -131,7 +133,7 @@ void SetStatus(HWND hwnd, ZEL_VRX* v, WPARAM bits) {
 void SetFunctions(ZEL_VRX* v, WPARAM mask) {
     v->functions = static_cast<int>(mask);
     // The unit's status word again, so that the dialog marks its mode on the new buttons.
-    SendVORNReadRequest(kReadState, v->tile.channel, ZEL_VRX_STATUSPOINT);
+    ZEL_Neighbours().sendVORNReadRequest(kReadState, v->tile.channel, ZEL_VRX_STATUSPOINT);
     if (ZEL_TileDialog(IDW_VRX) == 0) return;
     v->prevstatus = ZEL_VRX_NOSTATUS;
     ZEL_TileTellDialog(IDW_VRX, MSG_VRX_FUNCTIONSCHANGED, 0, v->tile.channel);
@@ -141,7 +143,7 @@ void Lift(HWND hwnd, ZEL_VRX* v, LPARAM pos) {
     bool inside = false;
     const int area = ZEL_TileAreaLift(hwnd, &v->tile, &v->zone, pos, &inside);
     if (area == ZEL_AREA_DIALOG) {
-        VRXControlDialog(hwnd, v, GetWindowCaption(hwnd));
+        ZEL_Neighbours().vrxControlDialog(hwnd, v, GetWindowCaption(hwnd));
         return;
     }
     if (area != ZEL_AREA_COMMAND) return;

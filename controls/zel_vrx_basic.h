@@ -2,7 +2,6 @@
 // off on the left, its dialog opened by the key on the right. Its record keeps what the unit
 // reports (status word, functions, temperatures), which the split-unit dialog works on.
 #pragma once
-#include <cstdint>
 
 #include "zel_tile.h"
 
@@ -93,9 +92,3 @@ int SetVRXFunctions(HWND hTile, int mask, int unused = 0);
 int SetVRXStatus(HWND hTile, int bits, int unused = 0);
 int SetVRXOnOff(HWND hTile, int w, int mark);
 int SetVRXOnOffProc(HWND hDlg, int id, ZEL_VRXPROC proc);
-
-// Defined by the home-automation link: the split-unit dialog (window 253) for the tile, modal; 0
-// at once while one is open; the two-byte float's value; a read request of an interface datapoint.
-int VRXControlDialog(HWND hTile, ZEL_VRX* vrx, const char* caption);
-float DecodeFloat16(std::uint16_t code);
-int SendVORNReadRequest(int cls, int channel, int datapoint);

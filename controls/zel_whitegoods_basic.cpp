@@ -8,6 +8,7 @@
 
 #include "bidi.h"
 #include "osa_Time.h"
+#include "vorn_float16.h"
 #include "zel_provided.h"
 
 ZEL_WHITEGOODSDEFAULT whitegoodsDefault;
@@ -176,7 +177,7 @@ int Shown(float celsius, bool fahrenheit) {
 }
 
 void FormatTemperatures(char* line, const ZEL_WHITEGOODS* wg) {
-    const bool fahrenheit = IsVORNTempFahrenheit() != 0;
+    const bool fahrenheit = ZEL_Neighbours().isVORNTempFahrenheit() != 0;
     const char* unit = fahrenheit ? "°F" : "°C";
     char first[ZEL_WG_LINE] = {}, second[ZEL_WG_LINE] = {};
     if (wg->hasTemp1 != 0) std::snprintf(first, sizeof first, "%d%s", Shown(wg->temp1, fahrenheit), unit);

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "autounlock_interface.h"
-#include "callhistory.h"
+#include "call_neighbours.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callstate.h"
@@ -23,12 +22,8 @@
 #include "pf_console.h"
 #include "phone.h"
 #include "phonecall.h"
-#include "phonewin.h"
 #include "resend_array.h"
-#include "screensaver.h"
-#include "statusbar.h"
 #include "systemConfig.h"
-#include "testmode.h"
 #include "video.h"
 
 namespace {
@@ -179,7 +174,7 @@ void PlayRingTone() {
 // The automatic door opening of a ringing call, which the master station runs in place of the
 // automatic snapshots.
 bool AutoUnlocks() {
-    return IsAutoUnlockActive() != 0 && IsMaster();
+    return CallNeighbours().isAutoUnlockActive() != 0 && IsMaster();
 }
 bool AutoSnapshots(bool picture) {
     return picture && !AutoUnlocks() && GetAutosnapStatus() != 0;
@@ -189,7 +184,7 @@ void AddMissedCallRecord(int caller) {
     constexpr int kGateOffset = 10;
     const bool gate = caller > kGateOffset;
     const std::string name = std::to_string(gate ? caller - kGateOffset : caller);
-    CallHistory_AddTaggedRecord(NewCallRecordTag(), 5, 0, gate ? 1 : 0, name.c_str());
+    CallNeighbours().callHistoryAddTaggedRecord(NewCallRecordTag(), 5, 0, gate ? 1 : 0, name.c_str());
 }
 
 }  // namespace
@@ -218,7 +213,7 @@ void StartCallRinging() {
         AddMissedCallRecord(caller);  // the caller before keeps the record of its own call
         NewCallerSnapshots(AutoSnapshots(HasPicture()));
     }
-    SetSTBusy(0);
+    CallNeighbours().setSTBusy(0);
     PlayRingTone();
 }
 
@@ -301,7 +296,7 @@ void OnHangUp(const CALL_MSG_S& m) {
     OSA_SleepMs(120);
     StopCallMedia();
     VallornSwitchAudio(0);
-    if (final) SetSTBusy(1);
+    if (final) CallNeighbours().setSTBusy(1);
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     EndFreeze();
     EnterIdle();
@@ -311,7 +306,7 @@ void OnAnsweredElsewhere(const CALL_MSG_S& m) {
     if (!FromUs(m) || State() != CALL_RINGING) return;
     KillCallTimers();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    SetSTBusy(1);
+    CallNeighbours().setSTBusy(1);
     StopCallMedia();
     EnterIdle();
 }
@@ -388,7 +383,7 @@ void StartTalk() {
     SetCodecPlayOn();
     SetCallState(CALL_PREHOOKON);
     RestartTalkVolumeTimer();
-    if (GetPcbaTestState() != 0) {
+    if (CallNeighbours().getPcbaTestState() != 0) {
         if (GetCmdOpenCmdType() == 7) Audio_Control(20);
         if (GetCmdOpenCmdType() == 8) Audio_Control(21);
     }
@@ -430,13 +425,13 @@ void OnCameraAck(const CALL_MSG_S& m) {
         ArmCallTimer(MONITOR_LIMIT_TICKS);
         OSA_SleepMs(250);
     }
-    CallHistory_AddTaggedRecord(NewCallRecordTag(), 7, 1, talk ? 0 : 6,
-                                std::to_string(cs().PeerAddr[1]).c_str());
+    CallNeighbours().callHistoryAddTaggedRecord(NewCallRecordTag(), 7, 1, talk ? 0 : 6,
+                                                std::to_string(cs().PeerAddr[1]).c_str());
     if (talk) {
         Audio_Control(2);
         SetCodecPlayOn();
     }
-    if (GetSTMicStatus() == 1) MicCtrlOn();
+    if (CallNeighbours().getSTMicStatus() == 1) MicCtrlOn();
     RestartTalkVolumeTimer();
 }
 
@@ -482,7 +477,7 @@ void RingDoorbell() {
     if (state == CALL_RINGING) StopRingTone();
     const bool talking = state == CALL_PREHOOKON || state == CALL_MONITORING;
     if (!talking || (state == CALL_MONITORING && s >= kFlatStation)) Audio_Control(1);
-    if (GetSTMuteStatus() == 0) {
+    if (CallNeighbours().getSTMuteStatus() == 0) {
         int volume = GetRingVolume();
         if (state == CALL_PREHOOKON || (state == CALL_MONITORING && s < kFlatStation)) volume = -1;
         if (!talking) Audio_Control(14);
@@ -490,7 +485,7 @@ void RingDoorbell() {
     }
     SendMsgToStatusBar(MSG_STDOORBELL_SET, 1);
     WakeScreenAsync();
-    CloseScreenSaver();
+    CallNeighbours().closeScreenSaver();
     if (state == CALL_IDLE || state == CALL_MONITOR_VIEW || state == CALL_MONITORING) {
         OSA_SleepMs(500);
         SendCmdToDesktop(DESKTOP_CMD_OPEN_MONITOR, 0);
@@ -643,7 +638,7 @@ void OnUnlock(const CALL_MSG_S& m) {
     } else {
         const int lock = releaseLock ? GetReleaseLockNum() : defaultLock;
         uart_send_msg(13, lock * 256);
-        if (!inCall) CallHistory_AddRecord(3, 1, 0, std::to_string(lock).c_str());
+        if (!inCall) CallNeighbours().callHistoryAddRecord(3, 1, 0, std::to_string(lock).c_str());
     }
     if (inCall) ModifyCallRecord(3);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "call_neighbours.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
@@ -18,9 +19,7 @@
 #include "osa.h"
 #include "phone.h"
 #include "phonecall.h"
-#include "phonewin.h"
 #include "resend_array.h"
-#include "statusbar.h"
 #include "systemConfig.h"
 #include "video.h"
 
@@ -319,7 +318,7 @@ void OnAnswerFailed(const CALL_MSG_EX_S&) {
     RemoveFromResendArrayEx(1, CALL_OPER_ANSWER);
     KillCallTimersEx();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    SetSTBusy(1);
+    CallNeighbours().setSTBusy(1);
     StopCallMedia();
     VallornSwitchAudio(0);
     EnterIdleEx();

@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "call_neighbours.h"
 #include "callcmd2.h"
 #include "callnotify.h"
 #include "calloper2.h"
@@ -23,8 +24,6 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
-#include "screensaver.h"
-#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -235,7 +234,7 @@ void OnUnlockAck(const CALL_MSG_EX_S& m, int order) {
 
 void SecondCall(const CALL_MSG_EX_S& m) {
     WakeScreenAsync();
-    CloseScreenSaver();
+    CallNeighbours().closeScreenSaver();
     const int state = GetCallState();
     if (state == CALL_MONITOR_START_SENT || state == CALL_MONITOR_VIEW) ArmCallLimitEx(MONITOR_VIEW_TICKS);
     const bool overTalk = CallStateIn({CALL_PREHOOKON, CALL_MONITORING, CALL_MONITOR_VIEW});
@@ -248,7 +247,7 @@ void SecondCall(const CALL_MSG_EX_S& m) {
     GetCallRingToneFilePath(RING_KIND_SECONDCALL, path.data());
     cs().SecondCallValue = m.data[2];
     CallTimerArm(&cs().SecondCallTimer, m.data[3] * 10, SecondCall_TimeOutEx);
-    if (GetSTMuteStatus() == 0) {
+    if (CallNeighbours().getSTMuteStatus() == 0) {
         if (overTalk) {
             cs().SecondChannel = play_audio_once(path.data(), kDoorbellPriority, -1);
         } else {

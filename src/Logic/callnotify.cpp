@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "callhistory.h"
+#include "call_neighbours.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cfgResource.h"
@@ -26,9 +26,6 @@
 #include "osa.h"
 #include "osa_file.h"
 #include "phone_common.h"
-#include "phonewin.h"
-#include "screensaver.h"
-#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -105,13 +102,14 @@ void WriteRecords() {
         }
         switch (job.job) {
             case CALL_RECORD_JOB::ADD:
-                CallHistory_AddTaggedRecord(job.tag, job.action, job.direction, job.kind, job.name.data());
+                CallNeighbours().callHistoryAddTaggedRecord(job.tag, job.action, job.direction, job.kind,
+                                                            job.name.data());
                 break;
             case CALL_RECORD_JOB::MODIFY:
-                CallHistory_ModifyTaggedRecord(job.tag, job.action, "");
+                CallNeighbours().callHistoryModifyTaggedRecord(job.tag, job.action, "");
                 break;
             case CALL_RECORD_JOB::SNAPSHOT:
-                CallHistoryNewTaggedSnapshot(job.tag, job.snapshot.c_str());
+                CallNeighbours().callHistoryNewTaggedSnapshot(job.tag, job.snapshot.c_str());
                 break;
         }
     }
@@ -148,7 +146,7 @@ CALLHISTORY_TAG TakePendingSnapshot(const char* path) {
 int SendMsgToCallWnd(int code, std::intptr_t lParam) {
     const auto wParam = static_cast<std::uintptr_t>(code);
     const bool desktopCode = code >= CALLWND_SOS_RESULT && code <= CALLWND_MUTE_STATE;
-    const std::uintptr_t window = desktopCode ? 0 : GetPhoneWindow();
+    const std::uintptr_t window = desktopCode ? 0 : CallNeighbours().getPhoneWindow();
     if (window != 0) return SendNotifyMessage(window, MSG_COMMOND_CMD, wParam, lParam);
     return DesktopNotify(MSG_DESKTOP_COMMAND, wParam, lParam);
 }
@@ -158,7 +156,7 @@ int SendCmdToDesktop(int code, std::intptr_t lParam) {
 }
 
 void SendMsgToStatusBar(int msg, int value) {
-    const std::uintptr_t bar = GetSTBarWnd();
+    const std::uintptr_t bar = CallNeighbours().getSTBarWnd();
     if (bar != 0) SendNotifyMessage(bar, msg, std::uintptr_t{0}, std::intptr_t{value & 0xFF});
 }
 
@@ -175,7 +173,7 @@ int TakeCallSnapshot(int noFreeze) {
     // media busy: a snapshot that falls due then would be refused and lost.
     WaitSnapshotOver();
     std::array<char, 257> name{};
-    MakeFilePath(name.data());
+    CallNeighbours().makeFilePath(name.data());
     {
         // Known before the snapshot starts: its callback may come before snappic returns.
         auto& w = workers();
@@ -211,7 +209,7 @@ int WakeScreenAsync() {
     const std::lock_guard guard(w.lock);
     if (w.waking) return 0;  // the screen is being woken already
     return StartWorker(w.wake, w.waking, [] {
-        SetScreenSleep(0);
+        CallNeighbours().setScreenSleep(0);
         const std::lock_guard done(workers().lock);
         workers().waking = false;
     });
@@ -237,12 +235,12 @@ void AnnounceIncomingCall(bool picture, int caller) {
     }
     NotifyBusScreenState(1);
     WakeScreenAsync();
-    CloseScreenSaver();
+    CallNeighbours().closeScreenSaver();
     SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, caller);
 }
 
 void ForwardKeyToCallWnd(bool pressed, int key) {
-    const std::uintptr_t window = GetPhoneWindow();
+    const std::uintptr_t window = CallNeighbours().getPhoneWindow();
     if (window != 0)
         SendNotifyMessage(window, pressed ? MSG_DESKTOP_KEYDOWN : MSG_DESKTOP_KEYUP,
                           static_cast<std::uintptr_t>(key), std::intptr_t{0});
@@ -282,7 +280,7 @@ void StopCallMedia() {
 }
 
 CALLHISTORY_TAG NewCallRecordTag() {
-    const CALLHISTORY_TAG tag = CallHistoryNewTag();
+    const CALLHISTORY_TAG tag = CallNeighbours().callHistoryNewTag();
     LivePictureChangesHands();
     sg_stCallState.RecordTag = tag;
     return tag;
@@ -304,7 +302,8 @@ int AddTaggedCallRecordAsync(CALLHISTORY_TAG tag, int action, int direction, int
 }
 
 int ModifyCallRecord(int action) {
-    return CallHistory_ModifyTaggedRecord(sg_stCallState.RecordTag, static_cast<std::uint32_t>(action), "");
+    return CallNeighbours().callHistoryModifyTaggedRecord(sg_stCallState.RecordTag,
+                                                          static_cast<std::uint32_t>(action), "");
 }
 
 int ModifyCallRecordAsync(int action) {
@@ -317,7 +316,7 @@ void PlayCallRingTone(unsigned kind) {
     std::array<char, 257> path{};
     GetCallRingToneFilePath(kind, path.data());
     const int volume = GetRingVolume();
-    if (GetSTMuteStatus() != 0 || volume <= 0) return;
+    if (CallNeighbours().getSTMuteStatus() != 0 || volume <= 0) return;
     Audio_Control(14);
     const int channel = GetRingtoneRepeatStatus() != 0
                             ? play_audio_loop(path.data(), kCallRingPriority, volume)

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "callhistory.h"
+#include "call_neighbours.h"
 
 // Call-window codes: wParam of MSG_COMMOND_CMD to the open call window.
 enum CALLWND_CODE_E : int {

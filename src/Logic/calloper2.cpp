@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "autounlock_interface.h"
+#include "call_neighbours.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
@@ -24,10 +24,7 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
-#include "screensaver.h"
-#include "statusbar.h"
 #include "systemConfig.h"
-#include "voicemessage.h"
 
 namespace {
 
@@ -175,7 +172,7 @@ void TakenInFlat() {
     if (GetCallState() == CALL_AUTOHOOKOFF_SENT) FreeOperation(CALL_OPER_ANSWER);
     KillCallTimersEx();
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
-    SetSTBusy(1);
+    CallNeighbours().setSTBusy(1);
     StopCallMedia();
     EnterIdleEx();
 }
@@ -359,7 +356,7 @@ void OnAnswerAck(const CALL_MSG_EX_S& m) {
             }
             StartTalkAudioEx();
             SendMsgToCallWnd(CALLWND_MONITOR_RESULT, HasCallPicture() ? 0 : 3);
-            if (GetSTMicStatus() == 1)
+            if (CallNeighbours().getSTMicStatus() == 1)
                 MicCtrlOn();
             else
                 MicCtrlOff();
@@ -394,7 +391,7 @@ void PlayLeaveMessage(const CALL_MSG_EX_S& m) {
     std::array<char, kMsgPathMax + 1> path{};
     std::strcpy(path.data(), "./ring/Echo.wav");
     OSA_SleepMs(500);
-    if (const char* chosen = VMGetForOutdoorPath(); chosen != nullptr) {
+    if (const char* chosen = CallNeighbours().vmGetForOutdoorPath(); chosen != nullptr) {
         path = {};
         std::strncpy(path.data(), chosen, kMsgPathMax);
     }
@@ -492,7 +489,7 @@ std::uint32_t UsableUserSpace() {
 // chosen): without it the visitor would hear nothing while the station records them, so the
 // call rings as it would without absence mode.
 bool AbsenceMessageIsThere() {
-    const char* chosen = VMGetForOutdoorPath();
+    const char* chosen = CallNeighbours().vmGetForOutdoorPath();
     if (chosen == nullptr || OSA_FileIsExist(chosen) != 0) return true;
     std::printf("absence message %s is gone: the call rings without the absence answer\n", chosen);
     return false;
@@ -505,14 +502,14 @@ bool AsksForSnapshots() {
 }
 bool AutoSnapshots() {
     if (GetCallerAddrType() != KELTIX_OUTDOOR || !HasCallPicture()) return false;
-    return AsksForSnapshots() || (IsAutoUnlockActive() == 0 && GetAutosnapStatus() != 0);
+    return AsksForSnapshots() || (CallNeighbours().isAutoUnlockActive() == 0 && GetAutosnapStatus() != 0);
 }
 
 void ArmAutomaticFunctions() {
     if (GetCallerAddrType() != KELTIX_OUTDOOR) return;
     if (AutoSnapshots()) ArmAutoSnapshots();
     if (AsksForSnapshots()) return;
-    if (IsAutoUnlockActive() != 0 && IsMasterStation())
+    if (CallNeighbours().isAutoUnlockActive() != 0 && IsMasterStation())
         CallTimerArm(&cs().AutoUnlockTimer, AUTO_UNLOCK_TICKS, AutoUnlock_TimeOut);
     if (!IsMasterStation()) return;
     if (GetAbsenceStatus() == 0 || UsableUserSpace() <= kAbsenceSpace || !AbsenceMessageIsThere()) {
@@ -566,6 +563,6 @@ void DoCallInFunEx() {
         AddIncomingRecord();  // the caller before keeps the record of its own call
         NewCallerSnapshots(AutoSnapshots());
     }
-    SetSTBusy(0);
+    CallNeighbours().setSTBusy(0);
     PlayRingTone();
 }

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "blackwhitelist.h"
+#include "call_neighbours.h"
 #include "callorders.h"
 #include "callstate.h"
 #include "cameranum.h"
@@ -21,7 +21,6 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "resend_array.h"
-#include "statusbar.h"
 #include "systemConfig.h"
 
 namespace {
@@ -332,7 +331,7 @@ int IsCallerAllowedEx(std::uint32_t srcaddr) {
     if (g_strLocalInfo.IsSlaveFlag != 0 || a[1] != kTypeIndoor) return 1;
     std::array<char, 10> room{};
     std::snprintf(room.data(), room.size(), "%d", a[2]);
-    return BWListAllowCallIn(room.data()) != 0 ? 1 : 0;
+    return CallNeighbours().bwListAllowCallIn(room.data()) != 0 ? 1 : 0;
 }
 
 int IsCallVideoSwitchable(int next) {
@@ -403,7 +402,7 @@ void StopDoorLedBlink() {
     auto& d = door();
     if (d.blink.exchange(0) != 1) return;
     d.blinkThread.join();
-    if (GetSTUnlockStatus() == kTimedUnlock) SetLedOn(kBlinkLed);
+    if (CallNeighbours().getSTUnlockStatus() == kTimedUnlock) SetLedOn(kBlinkLed);
 }
 
 void ClearDoorStatus() {

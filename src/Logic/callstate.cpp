@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "main.h"
+#include "protocol.h"
 #include "resend_array.h"
 
 CALL_STATE_VARS* CallStateVars() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "call_neighbours.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
@@ -14,9 +15,7 @@
 #include "osa.h"
 #include "phone.h"
 #include "phone_common.h"
-#include "statusbar.h"
 #include "systemConfig.h"
-#include "testmode.h"
 #include "video.h"
 
 namespace {
@@ -107,7 +106,7 @@ void TeardownEx(bool busy) {
     OSA_SleepMs(120);
     StopCallMedia();
     VallornSwitchAudio(0);
-    if (busy) SetSTBusy(1);
+    if (busy) CallNeighbours().setSTBusy(1);
     SendMsgToCallWnd(CALLWND_CLOSE, 0);
     UnfreezeEx();
     EnterIdleEx();
@@ -146,7 +145,7 @@ void StartTalkEx() {
     StartTalkAudioEx();
     SetCallState(CALL_PREHOOKON);
     RestartTalkVolumeTimer();
-    if (GetPcbaTestState() != 0) {
+    if (CallNeighbours().getPcbaTestState() != 0) {
         if (GetCmdOpenCmdType() == 7) Audio_Control(20);
         if (GetCmdOpenCmdType() == 8) Audio_Control(21);
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "callhistory.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"

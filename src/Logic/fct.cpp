@@ -9,9 +9,9 @@
 #include <mutex>
 #include <random>
 
+#include "call_neighbours.h"
 #include "phone_common.h"
 #include "sysCfgLimits.h"
-#include "testmode.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void DealCommand(const Msg* msg) {
         const auto m = Reply(*msg, {kAudio, d[1]});
         SendMsgToUartThr(&m);
         hs().cmdOpenCmdType = d[1];
-        if (d[1] == kLeaveTestMode) ExitPcbaTestMode();
+        if (d[1] == kLeaveTestMode) CallNeighbours().exitPcbaTestMode();
     }
 }
 

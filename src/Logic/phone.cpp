@@ -7,19 +7,18 @@
 #include <mutex>
 
 #include "VallornProtocolAnalyse.h"
+#include "call_neighbours.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "desktop_link.h"
 #include "driverinterface.h"
 #include "fct.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa.h"
 #include "pf_console.h"
 #include "phone_common.h"
-#include "screensaver.h"
-#include "testmode.h"
+#include "protocol.h"
 
 namespace {
 
@@ -81,9 +80,9 @@ void DealFactoryOrder(const CALL_MSG_S& m) {
         if (ownStation) AnswerFctChallenge(&m);
         return;
     }
-    if (ownStation && GetPcbaTestState()) DealFctCommand(&m);
+    if (ownStation && CallNeighbours().getPcbaTestState()) DealFctCommand(&m);
     if ((m.dstaddr[0] & 0xF0) == 0x10 && (m.dstaddr[1] == own[1] || m.dstaddr[1] == 0xFF))
-        DealRdw18PcbaTest(&m);
+        CallNeighbours().dealRdw18PcbaTest(&m);
 }
 
 struct KeyRule {
@@ -132,7 +131,8 @@ int GetPhoneReadyFlag() {
 }
 
 int GetDefaultOSAddr() {
-    if (GetAutoTestState() && isAutoPhoneTestRunning()) return getPhoneTestCallerNum();
+    const CALL_NEIGHBOURS& test = CallNeighbours();
+    if (test.getAutoTestState() && test.isAutoPhoneTestRunning()) return test.getPhoneTestCallerNum();
     return g_strLocalInfo.DefaultOSAddr;
 }
 
@@ -185,8 +185,8 @@ int CallOrdersOpen() {
 
 void NoteKeyActivity(int type, int code) {
     StarKeyLongPress(code, type);
-    if (type == 1 && GetLcdBackLightState() == 0) SetScreenSleep(0);
-    CloseScreenSaver();  // user activity; also closes a running screen saver
+    if (type == 1 && GetLcdBackLightState() == 0) CallNeighbours().setScreenSleep(0);
+    CallNeighbours().closeScreenSaver();  // user activity; also closes a running screen saver
 }
 
 KeyRoute RouteStationKey(bool keltix, int state, int code) {

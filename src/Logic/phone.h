@@ -8,10 +8,11 @@
 #include <functional>
 #include <span>
 
-#include "appver.h"
 #include "bus_msg.h"
+#include "call_neighbours.h"
 #include "osa_thr.h"
 #include "phone_common.h"
+#include "system_state.h"  // IWYU pragma: export
 
 // The station's own bus address, written by the phone thread (and SetLocalAddr2Num) and read
 // by every thread.
@@ -32,17 +33,6 @@ void UpdateLocalInfo(const std::function<void(LOCAL_INFO_S&)>& change);
 // Signalled whenever the bus interface reports the own address.
 OSA_COND_EVENT_S* IndoorNumEvent();
 #define s_hCondEventForIndoorNum (*IndoorNumEvent())
-
-// System states.
-enum SYSTEM_STATE_E : int {
-    SYSTEM_BLOCKED = 0,
-    SYSTEM_IDLE = 1,
-    SYSTEM_IN_CALL = 2,
-    SYSTEM_MONITOR = 3,
-    SYSTEM_MONITOR_TALK = 4,
-    SYSTEM_STATE_5 = 5,
-    SYSTEM_PRE_CALL = 6,
-};
 
 // The coarse mode of the station, under its own lock; state 1 also clears s_bRecvNewCall.
 void SetSystemState(int state);
@@ -137,7 +127,7 @@ void DispatchPrivate(Msg& m, const PrivateHandlers<Msg>& h) {
     } else if (sub == PRIV_PHONE_LOCALADDR) {
         h.localAddr(m);
     } else if (sub == PRIV_PHONE_VERSION && m.len >= 1) {
-        QueryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
+        CallNeighbours().queryVerStub(reinterpret_cast<const char*>(&m.data[1]), m.len - 1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "VallornProtocolAnalyse.h"
+#include "call_neighbours.h"
 #include "desktop_link.h"
 #include "fct.h"
 #include "miscellan.h"
@@ -16,7 +17,6 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "systemConfig.h"
-#include "testmode.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ void DealFactoryOrder(const CALL_MSG_EX_S& m) {
         AnswerFctChallengeEx(&m);
         return;
     }
-    if (GetPcbaTestState()) DealFctCommandEx(&m);
-    DealRdw18PcbaTestEx(&m);
+    if (CallNeighbours().getPcbaTestState()) DealFctCommandEx(&m);
+    CallNeighbours().dealRdw18PcbaTestEx(&m);
 }
 
 }  // namespace

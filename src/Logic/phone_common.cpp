@@ -19,19 +19,19 @@
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_log.h"
-#include "callhistory.h"
+#include "call_neighbours.h"
 #include "callmsg2.h"
 #include "callnotify.h"
 #include "callorders.h"
 #include "callorders2.h"
 #include "cameranum.h"
 #include "gui_drawcheck.h"
-#include "main.h"
 #include "osa.h"
 #include "pf_console.h"
 #include "phone.h"
 #include "phone2.h"
 #include "phonecall.h"
+#include "protocol.h"
 #include "resend_array.h"
 #include "uart.h"
 #include "watchdog.h"
@@ -359,7 +359,7 @@ struct FrameWriter {
 void* StartRoomCallMain(void*) {
     auto& t = transport();
     PF_Trace("recv_thread_call begin ");
-    CallHistoryInit();
+    CallNeighbours().callHistoryInit();
     // After every pass under Keltix: an open door stops blinking after 10 h.
     MessageLoop(t.call, 2, 5, CallMachine{}, IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.call.fd() < 0) std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd());
@@ -369,7 +369,7 @@ void* StartRoomCallMain(void*) {
     ClearResendArrays();
     StopDoorLedBlink();
     StopCallWorkers();
-    CallHistoryDeInit();
+    CallNeighbours().callHistoryDeInit();
     return nullptr;
 }
 

@@ -8,10 +8,10 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "callorders.h"
-#include "main.h"
 #include "pf_console.h"
 #include "phone.h"
 #include "phone_common.h"
+#include "protocol.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "call_neighbours.h"
 #include "pf_console.h"
 #include "phone_common.h"
-#include "testmode.h"
 #include "timerList.h"
 
 namespace {
@@ -162,8 +162,9 @@ int RemoveFromResendArray(int order) {
             ++freed;
         }
     }
-    if (GetAutoTestState() && isAutoPhoneTestRunning())
-        for (int i = 0; i < freed; ++i) countPhoneTestAck(order);
+    const CALL_NEIGHBOURS& test = CallNeighbours();
+    if (test.getAutoTestState() && test.isAutoPhoneTestRunning())
+        for (int i = 0; i < freed; ++i) test.countPhoneTestAck(order);
     return freed > 0 ? 0 : -1;
 }
 

@@ -259,7 +259,8 @@ void AutoUnlockOnOk(HWND page) {
     AutoUnlockSetPeriodSelect(cfg.enabled);
     const bool valid = AutoUnlockCheckTimes(cfg, cfg.enabled);
     if (on != 0 && !valid) {
-        RequestNewWindow(PopWin_TimeError, 0, TYPE_POPWIN, IDW_POPWIN_TIMEERROR, cfg.enabled == 0 ? 1 : 0);
+        RequestNewWindow(WINFUNC_POPWIN_TIMEERROR, 0, TYPE_POPWIN, IDW_POPWIN_TIMEERROR,
+                         cfg.enabled == 0 ? 1 : 0);
         return;
     }
     AutoUnlockSwitch(on, true);

@@ -33,7 +33,7 @@ std::atomic<int>& copying() {
 }
 
 void ShowOutcome(int outcome) {
-    RequestNewWindow(SnapCopyWindow, 0, TYPE_POPWIN, IDW_SNAPCOPY, outcome);
+    RequestNewWindow(WINFUNC_SNAPCOPY, 0, TYPE_POPWIN, IDW_SNAPCOPY, outcome);
 }
 
 struct PathListFree {

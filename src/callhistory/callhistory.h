@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "addrlist_file.h"
+#include "call_neighbours.h"  // IWYU pragma: export (CALLHISTORY_TAG)
 #include "osa_Time.h"
 
 constexpr int CALLHISTORY_MAX = 100;
@@ -62,11 +63,9 @@ struct CALLHISTORY_ITEM {
 };
 constexpr std::size_t CALLHISTORY_ITEM_SIZE = 142;
 
-// A record that a call keeps changing while it runs is named by a tag, given when it is added
-// and kept in memory beside it (never in the file), so that the call changes its own record
-// whatever was added, deleted or dropped since. 0 names no record.
-using CALLHISTORY_TAG = std::uint32_t;
-constexpr CALLHISTORY_TAG CALLHISTORY_NO_TAG = 0;
+// A record that a call keeps changing while it runs is named by a tag (CALLHISTORY_TAG, shared
+// with the call logic), so that the call changes its own record whatever was added, deleted or
+// dropped since.
 
 // Life cycle (the call thread at its start and end). Init: 1 when loaded; 0 when already
 // initialised or the file cannot be opened or made.

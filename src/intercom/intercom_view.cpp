@@ -44,7 +44,8 @@ void DealIntercomViewCmd(HWND view, WPARAM id) {
         ListViewSelectedRow(GetDlgItem(view, IDC_LISTPAGE_LIST), rowHandles().data(), kCallOutCapacity);
     if (index < 0) return;
     const auto entry = static_cast<std::int16_t>(index);
-    RequestNewWindow(CallOutWindow, CallOutGetAddr(entry), TYPE_FUNCWIN, IDW_CALLOUT, CallOutGetType(entry));
+    RequestNewWindow(WINFUNC_CALLOUT, CallOutGetAddr(entry), TYPE_FUNCWIN, IDW_CALLOUT,
+                     CallOutGetType(entry));
 }
 
 const LISTPAGE& IntercomViewPage() {

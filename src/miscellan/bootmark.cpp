@@ -13,7 +13,7 @@
 #include "osa_file.h"
 #include "pf_atomic_file.h"
 #include "pf_root.h"
-#include "phone_common.h"
+#include "public_neighbours.h"
 #include "record_codec.h"
 #include "record_files.h"
 
@@ -24,6 +24,8 @@ constexpr const char* kFirstBootFile = ".__firstboot";
 constexpr std::size_t kBootCountPathMax = 128;  // with the terminator
 constexpr std::size_t kFirstBootPathMax = 256;
 constexpr std::size_t kBootCountBytes = 4;
+// The bus interface's restart order ('E', INTRA_CMD_REBOOT of the bus messages).
+constexpr std::uint8_t kIntraCmdReboot = 69;
 
 struct BootMarks {
     std::mutex guard;
@@ -106,6 +108,6 @@ int GetLanguageReset() {
 }
 
 int SendRebootIntraCmd() {
-    const std::uint8_t reboot = INTRA_CMD_REBOOT;
-    return SendIntraCmd(&reboot, 1);
+    const std::uint8_t reboot = kIntraCmdReboot;
+    return PublicNeighbours().sendIntraCmd(&reboot, 1);
 }

@@ -156,7 +156,8 @@ void MonitorListViewNotifyProc(HWND list, LRESULT, int code, DWORD) {
     const int ticked = s.checks[static_cast<std::size_t>(k)] != 0 ? 0 : 1;
     if (ticked == 1 &&
         std::count_if(s.checks.begin(), s.checks.end(), [](int c) { return c != 0; }) > kMostTicked) {
-        RequestNewWindow(PopWin_Camera_Info, 0, TYPE_POPWIN, IDW_POPWIN_CAMERAINFO, kCameraInfoListFull);
+        RequestNewWindow(WINFUNC_POPWIN_CAMERAINFO, 0, TYPE_POPWIN, IDW_POPWIN_CAMERAINFO,
+                         kCameraInfoListFull);
         return;
     }
     s.checks[static_cast<std::size_t>(k)] = ticked;

@@ -2,12 +2,16 @@
 #pragma once
 #include <cstdint>
 
-#include "desktop.h"
+#include "minigui.h"
 
 constexpr int MSG_DESKTOP_KEYDOWN = 16;  // hardware key pressed, wParam = key code
 constexpr int MSG_DESKTOP_KEYUP = 18;    // hardware key released
 constexpr int MSG_DESKTOP_COMMAND = 288;
 constexpr int MSG_COMMOND_CMD = 4049;  // call events
+
+HWND GetDesktopWnd();  // 0 before the desktop exists
+// The window DesktopNotify reaches; the news held for the desktop's start is posted to it first.
+void SetDesktopWnd(HWND hwnd);
 
 // Posts a message to the desktop without waiting (SendNotifyMessage); 1 when posted or when
 // there is no desktop yet, else 0. Each message is printed ("[desktop] msg=... wParam=...

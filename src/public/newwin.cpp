@@ -1,11 +1,11 @@
 // src/public/newwin.cpp
 #include "newwin.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include "desktop_link.h"
-#include "main.h"
-#include "phone_common.h"
+#include "protocol.h"
+#include "public_neighbours.h"
 #include "systemConfig.h"
 #include "winlist.h"
 
@@ -18,49 +18,50 @@ constexpr int kFunc = KindBit(TYPE_FUNCWIN);
 constexpr int kPop = KindBit(TYPE_POPWIN);
 constexpr int kMenu = KindBit(TYPE_POPMENU);
 
-// One entry per id, in id order: the function and the window id and kinds it opens under.
+// One entry per id, in id order: the handed-over function and the window id and kinds it opens
+// under.
 struct WindowFunction {
     WINDOW_FUNC_ID id;
-    NEWWIN_FUNC function;
+    NEWWIN_FUNC WINDOW_FUNCTIONS::*function;
     int winid;
     int kinds;
 };
 
 constexpr WindowFunction kRegistry[] = {
     {WINFUNC_NONE, nullptr, 0, 0},
-    {WINFUNC_MANUALCALL, ManualCall, IDW_MANUALCALL, kFunc},
-    {WINFUNC_MANUALCALL2, ManualCall2, IDW_MANUALCALL, kFunc},
-    {WINFUNC_CALLOUT, CallOutWindow, IDW_CALLOUT, kFunc},
-    {WINFUNC_MONITORVIEW, MonitorViewWindow, IDW_INTERCOM, kFunc},
-    {WINFUNC_INTERCOM, IntercomWindow, IDW_INTERCOM, kFunc},
-    {WINFUNC_RELAYUI, RelayUi, IDW_RELAYUI, kFunc},
-    {WINFUNC_SCREENSAVER, ScreenSaver, IDW_SCREENSAVER, kFunc},
-    {WINFUNC_SETTINGS, Settings, IDW_SETTINGS, kFunc},
-    {WINFUNC_VOICEMESSAGE, VoiceMessage, IDW_VOICEMESSAGE, kFunc},
-    {WINFUNC_TESTMODE, TestMode, IDW_TESTMODE, kFunc},
-    {WINFUNC_ENGINEERSETTING, EngineerSetting, IDW_ENGINEERSETTING, kFunc},
-    {WINFUNC_SYSINFO, SystemInformation, IDW_SYSINFO, kFunc},
-    {WINFUNC_CALLHISTORY, CallHistory, IDW_CALLHISTORY, kFunc},
-    {WINFUNC_WEATHER, WeatherInfoWindow, IDW_WEATHER, kFunc},
-    {WINFUNC_WINDOWSTATUS, WindowInfoWindow, IDW_WINDOWSTATUS, kFunc},
-    {WINFUNC_ENERGY, KestroInfoWindow, IDW_ENERGY, kFunc},
-    {WINFUNC_CLEANSCREEN, PopWin_CleanScreen, IDW_POPWIN_CLEANSCREEN, kFunc},
-    {WINFUNC_STPOPMENU, STPopMenu, IDW_STPOPMENU, kMenu},
-    {WINFUNC_TIMESETTING, TimeSetting, IDW_TIMESETTING, kFunc},
-    {WINFUNC_VOLUMESETTING, VolumeSetting, IDW_VOLUMESETTING, kFunc},
-    {WINFUNC_AUTOUNLOCK, AutoUnlockSetting, IDW_AUTOUNLOCK, kFunc},
-    {WINFUNC_POPWIN_SOS, PopWin_SOS, IDW_POPWIN_SOS, kPop},
-    {WINFUNC_POPWIN_SDCARDOUT, PopWin_SdcardOut, IDW_POPWIN_SDCARD, kPop},
-    {WINFUNC_POPWIN_SYSTEMBUSY, PopWin_SystemBusy, IDW_POPWIN_BUSY, kPop},
-    {WINFUNC_POPWIN_PLEASEWAIT, PopWin_Please_Wait, IDW_POPWIN_WAIT, kPop},
-    {WINFUNC_POPWIN_PHONEERROR, PopWin_PhoneErrorNotice, IDW_POPWIN_PHONEERROR, kPop},
-    {WINFUNC_SNAPCOPY, SnapCopyWindow, IDW_SNAPCOPY, kPop},
-    {WINFUNC_POPWIN_RESETFACTORY, PopWin_ResetFactory, IDW_POPWIN_RESET, kPop},
-    {WINFUNC_POPWIN_TIMEERROR, PopWin_TimeError, IDW_POPWIN_TIMEERROR, kPop},
-    {WINFUNC_POPWIN_CAMERAINFO, PopWin_Camera_Info, IDW_POPWIN_CAMERAINFO, kPop},
-    {WINFUNC_ALERT, AlertDialog, IDW_ALERT, kPop},
-    {WINFUNC_POPWIN_VERSION, PopWin_Version, IDW_POPWIN_VERSION, kPop},
-    {WINFUNC_CALLIN, CallInWindow, IDW_CALLIN, kFunc},
+    {WINFUNC_MANUALCALL, &WINDOW_FUNCTIONS::manualCall, IDW_MANUALCALL, kFunc},
+    {WINFUNC_MANUALCALL2, &WINDOW_FUNCTIONS::manualCall2, IDW_MANUALCALL, kFunc},
+    {WINFUNC_CALLOUT, &WINDOW_FUNCTIONS::callOutWindow, IDW_CALLOUT, kFunc},
+    {WINFUNC_MONITORVIEW, &WINDOW_FUNCTIONS::monitorViewWindow, IDW_INTERCOM, kFunc},
+    {WINFUNC_INTERCOM, &WINDOW_FUNCTIONS::intercomWindow, IDW_INTERCOM, kFunc},
+    {WINFUNC_RELAYUI, &WINDOW_FUNCTIONS::relayUi, IDW_RELAYUI, kFunc},
+    {WINFUNC_SCREENSAVER, &WINDOW_FUNCTIONS::screenSaver, IDW_SCREENSAVER, kFunc},
+    {WINFUNC_SETTINGS, &WINDOW_FUNCTIONS::settings, IDW_SETTINGS, kFunc},
+    {WINFUNC_VOICEMESSAGE, &WINDOW_FUNCTIONS::voiceMessage, IDW_VOICEMESSAGE, kFunc},
+    {WINFUNC_TESTMODE, &WINDOW_FUNCTIONS::testMode, IDW_TESTMODE, kFunc},
+    {WINFUNC_ENGINEERSETTING, &WINDOW_FUNCTIONS::engineerSetting, IDW_ENGINEERSETTING, kFunc},
+    {WINFUNC_SYSINFO, &WINDOW_FUNCTIONS::systemInformation, IDW_SYSINFO, kFunc},
+    {WINFUNC_CALLHISTORY, &WINDOW_FUNCTIONS::callHistory, IDW_CALLHISTORY, kFunc},
+    {WINFUNC_WEATHER, &WINDOW_FUNCTIONS::weatherInfoWindow, IDW_WEATHER, kFunc},
+    {WINFUNC_WINDOWSTATUS, &WINDOW_FUNCTIONS::windowInfoWindow, IDW_WINDOWSTATUS, kFunc},
+    {WINFUNC_ENERGY, &WINDOW_FUNCTIONS::kestroInfoWindow, IDW_ENERGY, kFunc},
+    {WINFUNC_CLEANSCREEN, &WINDOW_FUNCTIONS::popWinCleanScreen, IDW_POPWIN_CLEANSCREEN, kFunc},
+    {WINFUNC_STPOPMENU, &WINDOW_FUNCTIONS::stPopMenu, IDW_STPOPMENU, kMenu},
+    {WINFUNC_TIMESETTING, &WINDOW_FUNCTIONS::timeSetting, IDW_TIMESETTING, kFunc},
+    {WINFUNC_VOLUMESETTING, &WINDOW_FUNCTIONS::volumeSetting, IDW_VOLUMESETTING, kFunc},
+    {WINFUNC_AUTOUNLOCK, &WINDOW_FUNCTIONS::autoUnlockSetting, IDW_AUTOUNLOCK, kFunc},
+    {WINFUNC_POPWIN_SOS, &WINDOW_FUNCTIONS::popWinSos, IDW_POPWIN_SOS, kPop},
+    {WINFUNC_POPWIN_SDCARDOUT, &WINDOW_FUNCTIONS::popWinSdcardOut, IDW_POPWIN_SDCARD, kPop},
+    {WINFUNC_POPWIN_SYSTEMBUSY, &WINDOW_FUNCTIONS::popWinSystemBusy, IDW_POPWIN_BUSY, kPop},
+    {WINFUNC_POPWIN_PLEASEWAIT, &WINDOW_FUNCTIONS::popWinPleaseWait, IDW_POPWIN_WAIT, kPop},
+    {WINFUNC_POPWIN_PHONEERROR, &WINDOW_FUNCTIONS::popWinPhoneErrorNotice, IDW_POPWIN_PHONEERROR, kPop},
+    {WINFUNC_SNAPCOPY, &WINDOW_FUNCTIONS::snapCopyWindow, IDW_SNAPCOPY, kPop},
+    {WINFUNC_POPWIN_RESETFACTORY, &WINDOW_FUNCTIONS::popWinResetFactory, IDW_POPWIN_RESET, kPop},
+    {WINFUNC_POPWIN_TIMEERROR, &WINDOW_FUNCTIONS::popWinTimeError, IDW_POPWIN_TIMEERROR, kPop},
+    {WINFUNC_POPWIN_CAMERAINFO, &WINDOW_FUNCTIONS::popWinCameraInfo, IDW_POPWIN_CAMERAINFO, kPop},
+    {WINFUNC_ALERT, &WINDOW_FUNCTIONS::alertDialog, IDW_ALERT, kPop},
+    {WINFUNC_POPWIN_VERSION, &WINDOW_FUNCTIONS::popWinVersion, IDW_POPWIN_VERSION, kPop},
+    {WINFUNC_CALLIN, &WINDOW_FUNCTIONS::callInWindow, IDW_CALLIN, kFunc},
 };
 static_assert(std::size(kRegistry) == WINFUNC_COUNT);
 static_assert([] {
@@ -69,27 +70,35 @@ static_assert([] {
     return true;
 }());
 
+WINDOW_FUNCTIONS& windowFunctions() {
+    static WINDOW_FUNCTIONS functions;
+    return functions;
+}
+
+// The handed-over function of a known id; null for any other id or one not handed over.
+NEWWIN_FUNC HandedOver(std::uint32_t id) {
+    return id > WINFUNC_NONE && id < WINFUNC_COUNT ? windowFunctions().*kRegistry[id].function : nullptr;
+}
+
 std::uint8_t LowByte(int v) {
     return static_cast<std::uint8_t>(v & 0xFF);
 }
 
 }  // namespace
 
-int IsWindowFunctionId(std::uint32_t id) {
-    return id > WINFUNC_NONE && id < WINFUNC_COUNT ? 1 : 0;
+void SetWindowFunctions(const WINDOW_FUNCTIONS& functions) {
+    windowFunctions() = functions;
 }
 
-std::uint32_t WindowFunctionId(NEWWIN_FUNC function) {
-    if (function == nullptr) return WINFUNC_NONE;
-    const auto it = std::find_if(std::begin(kRegistry), std::end(kRegistry),
-                                 [function](const WindowFunction& f) { return f.function == function; });
-    return it == std::end(kRegistry) ? WINFUNC_NONE : it->id;
+int IsWindowFunctionId(std::uint32_t id) {
+    return HandedOver(id) != nullptr ? 1 : 0;
 }
 
 NEWWIN_FUNC WindowFunctionFor(std::uint32_t id, int winid, int wintype) {
-    if (!IsWindowFunctionId(id) || wintype < TYPE_POPMENU || wintype > TYPE_FUNCWIN) return nullptr;
+    const NEWWIN_FUNC function = HandedOver(id);
+    if (function == nullptr || wintype < TYPE_POPMENU || wintype > TYPE_FUNCWIN) return nullptr;
     const WindowFunction& f = kRegistry[id];
-    return f.winid == winid && (f.kinds & KindBit(wintype)) != 0 ? f.function : nullptr;
+    return f.winid == winid && (f.kinds & KindBit(wintype)) != 0 ? function : nullptr;
 }
 
 std::array<std::uint8_t, NEWWIN_SENDDATA_LEN> SerializeNewWinRequest(const NEWWIN_SENDDATA& req) {
@@ -116,24 +125,27 @@ std::uint32_t PackNewWinRequest(const NEWWIN_SENDDATA& req) {
            static_cast<std::uint32_t>(req.winid) << 8 | req.wparam;
 }
 
-int RequestNewWindow(NEWWIN_FUNC function, int pos, int wintype, int winid, int wparam) {
+int RequestNewWindow(WINDOW_FUNC_ID function, int pos, int wintype, int winid, int wparam) {
     // No manual call or camera watching while the installer has switched surveillance off.
-    if (GetEngineerSurveillanceStatus() == 0 && (function == ManualCall || function == ManualCall2)) return 0;
-    const std::uint32_t id = WindowFunctionId(function);
-    if (id == WINFUNC_NONE) return 0;
-    const NEWWIN_SENDDATA req{LowByte(pos), LowByte(wintype), LowByte(winid), LowByte(wparam), id};
+    if (GetEngineerSurveillanceStatus() == 0 &&
+        (function == WINFUNC_MANUALCALL || function == WINFUNC_MANUALCALL2))
+        return 0;
+    if (IsWindowFunctionId(function) == 0) return 0;
+    const NEWWIN_SENDDATA req{LowByte(pos), LowByte(wintype), LowByte(winid), LowByte(wparam), function};
     return Desktop2PhoneThread(&req);
 }
 
 int RequestManualCallWindow(int station, int type) {
-    return RequestNewWindow(IsKeltixProtocol() ? ManualCall2 : ManualCall, station, TYPE_FUNCWIN,
-                            IDW_MANUALCALL, type);
+    return RequestNewWindow(IsKeltixProtocol() ? WINFUNC_MANUALCALL2 : WINFUNC_MANUALCALL, station,
+                            TYPE_FUNCWIN, IDW_MANUALCALL, type);
 }
 
 int Desktop2PhoneThread(const NEWWIN_SENDDATA* req) {
     if (req == nullptr) return 0;
     const auto bytes = SerializeNewWinRequest(*req);
-    return SendDesktopMsgToPhoneThr(static_cast<int>(bytes.size()), bytes.data()) == 0 ? 1 : 0;
+    const int sent =
+        PublicNeighbours().sendDesktopMsgToPhoneThr(static_cast<int>(bytes.size()), bytes.data());
+    return sent == 0 ? 1 : 0;
 }
 
 int PhoneThread2Desktop(std::uint32_t function, std::uint32_t packed) {

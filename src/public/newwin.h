@@ -58,10 +58,48 @@ enum WINDOW_FUNC_ID : std::uint32_t {
     WINFUNC_COUNT
 };
 
-// 1 for the id of a registered window function, else 0 (WINFUNC_NONE included).
+// The window functions, one per id in id order, handed over once at start-up before any thread
+// runs (SetApplicationHooks): the subsystems that define them lie above this library. An id
+// whose function was not handed over opens nothing: it is refused as an unknown one.
+struct WINDOW_FUNCTIONS {
+    NEWWIN_FUNC manualCall = nullptr;
+    NEWWIN_FUNC manualCall2 = nullptr;
+    NEWWIN_FUNC callOutWindow = nullptr;
+    NEWWIN_FUNC monitorViewWindow = nullptr;
+    NEWWIN_FUNC intercomWindow = nullptr;
+    NEWWIN_FUNC relayUi = nullptr;
+    NEWWIN_FUNC screenSaver = nullptr;
+    NEWWIN_FUNC settings = nullptr;
+    NEWWIN_FUNC voiceMessage = nullptr;
+    NEWWIN_FUNC testMode = nullptr;
+    NEWWIN_FUNC engineerSetting = nullptr;
+    NEWWIN_FUNC systemInformation = nullptr;
+    NEWWIN_FUNC callHistory = nullptr;
+    NEWWIN_FUNC weatherInfoWindow = nullptr;
+    NEWWIN_FUNC windowInfoWindow = nullptr;
+    NEWWIN_FUNC kestroInfoWindow = nullptr;
+    NEWWIN_FUNC popWinCleanScreen = nullptr;
+    NEWWIN_FUNC stPopMenu = nullptr;
+    NEWWIN_FUNC timeSetting = nullptr;
+    NEWWIN_FUNC volumeSetting = nullptr;
+    NEWWIN_FUNC autoUnlockSetting = nullptr;
+    NEWWIN_FUNC popWinSos = nullptr;
+    NEWWIN_FUNC popWinSdcardOut = nullptr;
+    NEWWIN_FUNC popWinSystemBusy = nullptr;
+    NEWWIN_FUNC popWinPleaseWait = nullptr;
+    NEWWIN_FUNC popWinPhoneErrorNotice = nullptr;
+    NEWWIN_FUNC snapCopyWindow = nullptr;
+    NEWWIN_FUNC popWinResetFactory = nullptr;
+    NEWWIN_FUNC popWinTimeError = nullptr;
+    NEWWIN_FUNC popWinCameraInfo = nullptr;
+    NEWWIN_FUNC alertDialog = nullptr;
+    NEWWIN_FUNC popWinVersion = nullptr;
+    NEWWIN_FUNC callInWindow = nullptr;
+};
+void SetWindowFunctions(const WINDOW_FUNCTIONS& functions);
+
+// 1 for the id of a handed-over window function, else 0 (WINFUNC_NONE included).
 int IsWindowFunctionId(std::uint32_t id);
-// The id of a registered function; WINFUNC_NONE for any other.
-std::uint32_t WindowFunctionId(NEWWIN_FUNC function);
 // The function of a granted request when it may open under that window id and kind; null for
 // an unknown id or a window id or kind the function is not registered for.
 NEWWIN_FUNC WindowFunctionFor(std::uint32_t id, int winid, int wintype);
@@ -83,9 +121,10 @@ std::optional<NEWWIN_SENDDATA> ParseNewWinRequest(std::span<const std::uint8_t> 
 std::uint32_t PackNewWinRequest(const NEWWIN_SENDDATA& req);
 
 // Asks the phone thread to let the desktop open the window; pos, wintype, winid and wparam
-// travel as their low bytes. 1 when the request was sent; 0 for an unregistered function, a
-// manual call while the engineer switch "surveillance" is off, or a failed send. Any thread.
-int RequestNewWindow(NEWWIN_FUNC function, int pos, int wintype, int winid, int wparam);
+// travel as their low bytes. 1 when the request was sent; 0 for an unknown or not handed-over
+// function, a manual call while the engineer switch "surveillance" is off, or a failed send.
+// Any thread.
+int RequestNewWindow(WINDOW_FUNC_ID function, int pos, int wintype, int winid, int wparam);
 // Asks for the manual-call window of the running protocol (ManualCall, or ManualCall2 under
 // Keltix) of that type on the station; the RequestNewWindow result.
 int RequestManualCallWindow(int station, int type);
@@ -95,7 +134,8 @@ int Desktop2PhoneThread(const NEWWIN_SENDDATA* req);
 // refused), lParam the packed request. 1 when posted or while there is no desktop, else 0.
 int PhoneThread2Desktop(std::uint32_t function, std::uint32_t packed);
 
-// The window functions that may be requested; each subsystem defines its own.
+// The window functions that may be requested; each subsystem defines its own, and the start-up
+// hands them over (SetWindowFunctions).
 int ManualCall(HWND hosting, int wparam, int pos);
 int ManualCall2(HWND hosting, int wparam, int pos);
 int CallOutWindow(HWND hosting, int wparam, int pos);

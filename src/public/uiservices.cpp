@@ -23,8 +23,7 @@
 #include "osa_file.h"
 #include "pagelayout.h"
 #include "pf_console.h"
-#include "phone.h"
-#include "popwin.h"
+#include "public_neighbours.h"
 #include "systemConfig.h"
 #include "text_breaks.h"
 #include "zel_messagebox.h"
@@ -135,7 +134,7 @@ bool IsCallState(int state) {
 int RouteLocalSound(const char* file, int priority) {
     // The player would take a missing file and play nothing for as long as the page waits.
     if (OSA_FileIsExist(file) == 0) return PLAY_NO_FILE;
-    if (IsCallState(GetSystemState())) {
+    if (IsCallState(PublicNeighbours().getSystemState())) {
         // The talk path stays as the call set it: only snapshot clicks and the ring may sound.
         if (priority == PLAY_PRIO_SNAPSHOT || priority == kPrioCallNotice) {
             PF_Trace("don't set audio channel\n");
@@ -354,13 +353,13 @@ int RefuseGoneRecording(HWND page, const char* file) {
     // The box says what is missing; the console names the file.
     std::printf("the recording %s is missing\n", file != nullptr ? file : "");
     std::fflush(stdout);
-    MessageBoxEx(page, GetText(kTextError), GetText(kTextRecordingNotFound), 1, 2, 1, 0);
+    PublicNeighbours().messageBoxEx(page, GetText(kTextError), GetText(kTextRecordingNotFound), 1, 2, 1, 0);
     return 1;
 }
 
 int PlayTouchScreenTone() {
     if (GetTouchToneStatus() == 0 || services().toneHeldBy > 0) return 0;
-    const int state = GetSystemState();
+    const int state = PublicNeighbours().getSystemState();
     if (state != SYSTEM_IDLE && state != SYSTEM_STATE_5) return -1;
     if (const int refused = RouteLocalSound(TOUCH_TONE_FILE, PLAY_PRIO_TOUCH); refused != 0) return refused;
     touchTones().Post();
@@ -450,6 +449,7 @@ int ReadAddressEdit(HWND owner, HWND edit, int maxAddress, char* text, int size)
     const long address = text[0] == '\0' ? 0 : std::strtol(text, nullptr, 10);
     if (address >= 1 && address <= maxAddress) return static_cast<int>(address);
     const int message = text[0] == '\0' ? kTextInputAddress : kTextRightAddress;
-    MessageBoxEx(owner, GetText(kTextError), GetText(message), kErrorKind, kOneButton, kShortTimeout, 0);
+    PublicNeighbours().messageBoxEx(owner, GetText(kTextError), GetText(message), kErrorKind, kOneButton,
+                                    kShortTimeout, 0);
     return 0;
 }

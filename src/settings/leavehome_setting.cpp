@@ -192,7 +192,7 @@ void OnMessages(HWND page, bool on) {
         RedrawNote(page);
         if (MessageBoxEx(page, GetText(kTextWarning), GetText(kTextNoAbsenceMessage), kWarningKind,
                          kTwoButtons, kShortTimeout, 0) == kOpenVoiceMessages)
-            RequestNewWindow(VoiceMessage, kVoiceMessagePosition, TYPE_FUNCWIN, IDW_VOICEMESSAGE, 0);
+            RequestNewWindow(WINFUNC_VOICEMESSAGE, kVoiceMessagePosition, TYPE_FUNCWIN, IDW_VOICEMESSAGE, 0);
         return;
     }
     RedrawNote(page);

@@ -120,8 +120,8 @@ int PinCodeEntry(HWND host, int pinType, int) {
     ZEL_PINCODEINI ini = PinDialogRecord(pinType);
     const int end = ZELPinCodeBox(host, &ini);
     if (end == eTestMode)
-        RequestNewWindow(TestMode, 0, TYPE_FUNCWIN, IDW_TESTMODE, 0);
+        RequestNewWindow(WINFUNC_TESTMODE, 0, TYPE_FUNCWIN, IDW_TESTMODE, 0);
     else if (end == eEngineerMode)
-        RequestNewWindow(EngineerSetting, 0, TYPE_FUNCWIN, IDW_ENGINEERSETTING, 0);
+        RequestNewWindow(WINFUNC_ENGINEERSETTING, 0, TYPE_FUNCWIN, IDW_ENGINEERSETTING, 0);
     return end;
 }

@@ -1,6 +1,7 @@
 // src/settings/settings.h — the settings pages, as the start-up sees them.
 #pragma once
 #include "minigui.h"
+#include "systemui_neighbours.h"  // the language page's types, the PIN types
 #include "touchcalibration.h"
 #include "volume_setting.h"
 
@@ -8,18 +9,8 @@ void LoadLanguageSettingBmp();  // the language icon, at start-up
 void UnloadLanguageSettingBmp();
 const BITMAP* GetLanguageSettingBmp();  // null while not loaded
 
-// Types of the language page: from the settings menu; after a factory reset (greets with
-// "Reset Default success!"); at the first start (the whole screen, the saver off); asked for
-// again through the settings menu. The last three have no Back.
-constexpr int LANGUAGE_FROM_MENU = 0;
-constexpr int LANGUAGE_AFTER_RESET = 2;
-constexpr int LANGUAGE_FIRST_START = 3;
-constexpr int LANGUAGE_ASKED = 4;
-// The language page over host, unless one is open; returns when it closes.
+// The language page (its types LANGUAGE_*) over host, unless one is open; returns when it closes.
 void LanguageSetting(HWND host, int type, int pos);
-// PIN types of the hidden menus' dialog (ePinType): the menu an accepted code opens.
-constexpr int eTestMode = 114;      // the test mode, window 193
-constexpr int eEngineerMode = 115;  // the engineer page, window 196
 // The PIN dialog of the hidden menus over host; blocks until it ends. -1 at once while it is
 // open, else its end code: 0 Cancel, eTestMode or eEngineerMode (that menu then requested).
 int PinCodeEntry(HWND host, int pinType, int unused);

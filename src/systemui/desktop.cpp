@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SnapshotCopy.h"
-#include "bootscreen.h"
 #include "callstate.h"
 #include "cameranum.h"
 #include "desktop_link.h"
@@ -17,30 +15,23 @@
 #include "gui_bitmap.h"
 #include "gui_draw.h"
 #include "langtext.h"
-#include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
-#include "monitor.h"
 #include "newwin.h"
 #include "osa.h"
 #include "osa_file.h"
 #include "pf_console.h"
 #include "pf_input.h"
 #include "phone.h"
-#include "phonewin.h"
 #include "popwin.h"
+#include "protocol.h"
 #include "record_files.h"
 #include "rtc_common.h"
 #include "screensaver.h"
-#include "settings.h"
 #include "statusbar.h"
 #include "systemConfig.h"
-#include "testmode.h"
-#include "timelist_interface.h"
-#include "uart0.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
-#include "vorn_desktop.h"
-#include "vorn_pages.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_checkbutton_basic.h"
@@ -200,6 +191,11 @@ Desktop& desktop() {
     return d;
 }
 
+SYSTEMUI_NEIGHBOURS& neighbours() {
+    static SYSTEMUI_NEIGHBOURS n;
+    return n;
+}
+
 struct NewWinRequest {
     int pos, wintype, winid, wparam;
 };
@@ -254,6 +250,14 @@ void UpdateEnvMode() {
 
 }  // namespace
 
+void SystemUi_SetNeighbours(const SYSTEMUI_NEIGHBOURS& n) {
+    neighbours() = n;
+}
+
+const SYSTEMUI_NEIGHBOURS& SystemUiNeighbours() {
+    return neighbours();
+}
+
 void LoadDesktopBitmaps() {
     std::vector<PBITMAP> bitmaps;
     std::vector<const char*> files;
@@ -288,11 +292,11 @@ namespace {
 // The tiles need the home-automation configuration; the controls wait for it once, on a timer
 // so that the GUI keeps running meanwhile.
 void InitDesktopControls(HWND hwnd) {
-    if (GetVORNCfgState() != 2) {
+    if (SystemUiNeighbours().getVORNCfgState() != 2) {
         SetTimer(hwnd, TIMER_CONTROLS_RETRY, kControlsRetryTicks);
         return;
     }
-    CreateVORN_AllControls(hwnd);
+    SystemUiNeighbours().createVORNAllControls(hwnd);
     CreateDesktopControl(hwnd);
 }
 
@@ -316,7 +320,7 @@ void OnCreate(HWND hwnd) {
     RegisterZELListviewControl();
     RegisterZELSliderControl();      // the tiles' dialogs
     RegisterZELEXListviewControl();  // the tiles' dialogs and the list pages
-    RegisterVORNTileControls();
+    SystemUiNeighbours().registerVORNTileControls();
     InitDesktopControls(hwnd);
     ApplyLayout(hwnd);
     PF_Trace("[start] desktop's pictures and controls made\n");
@@ -331,13 +335,13 @@ void OnInitDialog(HWND hwnd) {
     PF_Trace("[start] backlight on\n");
     if (GetLanguageReset() != 0) {
         // The language page needs the screen: the boot screen goes before the desktop is ready.
-        CloseWindow(GetBootScreenWnd());
+        CloseWindow(SystemUiNeighbours().getBootScreenWnd());
         OSA_SleepMs(kBootScreenCloseMs);
-        LanguageSetting(hwnd, LANGUAGE_FIRST_START, 0);
+        SystemUiNeighbours().languageSetting(hwnd, LANGUAGE_FIRST_START, 0);
     }
     SetFirstBoot();
     SetPhoneReadyFlag(1);
-    SendVORNSystemInfoRequest();
+    SystemUiNeighbours().sendVORNSystemInfoRequest();
     ScreenSaver_UI_Initialize();
     KeepInfoModeTick(hwnd);
     if (!IsKeltixProtocol())
@@ -367,7 +371,7 @@ void OnDestroy(HWND hwnd) {
     UnregisterZELNoteControl();
     UnregisterZELSliderControl();
     UnregisterZELEXListviewControl();
-    UnregisterVORNTileControls();
+    SystemUiNeighbours().unregisterVORNTileControls();
     WLDeleteWindow(hwnd, IDW_DESKTOP, TYPE_FUNCWIN);
 }
 
@@ -494,14 +498,14 @@ void ListStationCameras(int station) {
     const int cameras = std::min(GetCallVideoNum(), kListedCamerasMax);
     for (int camera = 1; camera <= cameras; ++camera) {
         const auto address = static_cast<std::uint32_t>(station << 8 | camera);
-        const auto total = static_cast<std::int16_t>(MonitorGetTotal());
+        const auto total = static_cast<std::int16_t>(SystemUiNeighbours().monitorGetTotal());
         for (std::int16_t i = 0; i < total; ++i) {
-            if (static_cast<std::uint32_t>(MonitorGetAddr(i)) > address) {
-                Monitor_InsertRecord(i, address, 1, "");
+            if (static_cast<std::uint32_t>(SystemUiNeighbours().monitorGetAddr(i)) > address) {
+                SystemUiNeighbours().monitorInsertRecord(i, address, 1, "");
                 break;
             }
         }
-        Monitor_AddRecord(address, 1, "");  // refused when it is listed already
+        SystemUiNeighbours().monitorAddRecord(address, 1, "");  // refused when it is listed already
     }
 }
 
@@ -509,18 +513,20 @@ void OnCallEvent(HWND hwnd, int code, LPARAM lParam) {
     if (code == kIncomingCall) {
         const auto packed = (static_cast<std::uint32_t>(lParam) << 24) + 0x20701;
         SendMessage(hwnd, MSG_PHONE2DSK_NEWWIN, WINFUNC_CALLIN, static_cast<LPARAM>(packed));
-        SendOnOffSceneCommand(FindVORNChannelByTypeNth(kCallerSceneChannelType, static_cast<int>(lParam)), 2);
+        SystemUiNeighbours().sendOnOffSceneCommand(
+            SystemUiNeighbours().findVORNChannelByTypeNth(kCallerSceneChannelType, static_cast<int>(lParam)),
+            2);
         return;
     }
     if (code == kMonitorStoredAddress) {
         const int addr = GetMonitorListAddr();
         if (addr == 0 || g_strLocalInfo.IsSlaveFlag != 0) return;
-        if (GetPhoneWindow() == 0 && GetPhoneUiState() == 0) {
+        if (SystemUiNeighbours().getPhoneWindow() == 0 && SystemUiNeighbours().getPhoneUiState() == 0) {
             SetMonitorCameraIdx(addr & 0xFF);
             RequestManualCallWindow((addr >> 8) & 0xFF, 4);
         } else if (IsKeltixProtocol()) {
-            SendNotifyMessage(static_cast<HWND>(GetPhoneWindow()), MSG_CALLWIN_EXTEND_TALK,
-                              kMonitorStoredAddress, 1);
+            SendNotifyMessage(static_cast<HWND>(SystemUiNeighbours().getPhoneWindow()),
+                              MSG_CALLWIN_EXTEND_TALK, kMonitorStoredAddress, 1);
         }
         return;
     }
@@ -533,9 +539,9 @@ void ForwardToPages(int msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void OnSdCard(HWND hwnd, WPARAM status) {
-    if (GetAutoTestState() && !IsSDCardInserted()) {
-        stopAutoPhoneTest();
-        DealMonkeyTest(0);
+    if (SystemUiNeighbours().getAutoTestState() && !IsSDCardInserted()) {
+        SystemUiNeighbours().stopAutoPhoneTest();
+        SystemUiNeighbours().dealMonkeyTest(0);
     }
     NotifyStatusBar(MSG_SDCARD_STATUS, status, 0);
     if (status == SDCARD_MOUNTED) {
@@ -543,22 +549,22 @@ void OnSdCard(HWND hwnd, WPARAM status) {
         ForwardToPages(MSG_SDCARD_STATUS, status, 0);
         if (OSA_FileIsExist("/vfat/ForceToDoTouchScreenAdjust") && GetSystemState() == SYSTEM_IDLE) {
             CloseScreenSaver();
-            TouchCalibration(hwnd);
+            SystemUiNeighbours().touchCalibration(hwnd);
         }
     } else if (status == SDCARD_UNMOUNTABLE) {
-        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+        RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
         SetScreensaverMethod(0);
     } else {
-        CloseSnapCopyWindow();
+        SystemUiNeighbours().closeSnapCopyWindow();
         if (!Open(WLFindWindowByID(IDW_POPWIN_SDCARD)))
-            RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
+            RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 0);
         SetScreensaverMethod(0);
         ForwardToPages(MSG_SDCARD_STATUS, status, 0);
     }
     SetScreenSleep(0);
     CloseScreenSaver();
     if (ScreenSaver_UI_Initialize() == 2)
-        RequestNewWindow(PopWin_SdcardOut, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
+        RequestNewWindow(WINFUNC_POPWIN_SDCARDOUT, 0, TYPE_POPWIN, IDW_POPWIN_SDCARD, 2);
 }
 
 // One of the desktop's own controls: the START buttons or the tiles.
@@ -644,25 +650,25 @@ bool OnTimer(HWND hwnd, LRESULT id) {
             break;
         case TIMER_VORN_READ_STATUS:
             if (homeAutomation) {
-                ReadVORNAllChannelStatus();
+                SystemUiNeighbours().readVORNAllChannelStatus();
                 SetTimer(hwnd, TIMER_VORN_READ_ALARM, kReadAlarmTicks);
             }
             break;
         case TIMER_VORN_READ_ALARM:
             if (homeAutomation) {
-                RequestVORNAlarmInfo(0);
+                SystemUiNeighbours().requestVORNAlarmInfo(0);
                 SetTimer(hwnd, TIMER_VORN_READ_WINDOW, kReadWindowTicks);
             }
             break;
         case TIMER_VORN_READ_WINDOW:
-            if (homeAutomation) ReadVORNWindowStatus();
+            if (homeAutomation) SystemUiNeighbours().readVORNWindowStatus();
             break;
         case TIMER_DELAY_UPDATE:
             RetextDesktopControls(hwnd);
             break;
         case TIMER_CONTROLS_RETRY:
-            if (GetVORNCfgState() == 2) {
-                CreateVORN_AllControls(hwnd);
+            if (SystemUiNeighbours().getVORNCfgState() == 2) {
+                SystemUiNeighbours().createVORNAllControls(hwnd);
                 CreateDesktopControl(hwnd);
                 ApplyLayout(hwnd);
             }
@@ -722,7 +728,8 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             // Taps and keys reach the pages from here on (a fresh root's language page included),
             // which a program writing into the input devices waits for.
             PF_MarkInputTaken(true);
-            SendOnOffCommand(FindVORNChannelByType(kBootScreenChannelType), 1);
+            SystemUiNeighbours().sendOnOffCommand(
+                SystemUiNeighbours().findVORNChannelByType(kBootScreenChannelType), 1);
             return 0;
         case MSG_SDCARD_STATUS:
             OnSdCard(hwnd, wParam);
@@ -731,29 +738,32 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             if (DesktopIdleTick(hwnd) == 0) return 0;
             break;
         case MSG_SWRTC_ALARM:
-            TCDealRTCAlarm();
+            SystemUiNeighbours().tcDealRTCAlarm();
             break;
         case MSG_FORGET_STORES:
             RecordStoresForget();
             return 0;
         case MSG_SOS_POPUP:
-            RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, static_cast<int>(wParam & 0xFF));
+            RequestNewWindow(WINFUNC_POPWIN_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS,
+                             static_cast<int>(wParam & 0xFF));
             EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);
             break;
         case MSG_OPEN_SETTINGS:
             if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))
-                Settings(settings, static_cast<int>(wParam), 0);
+                SystemUiNeighbours().settings(settings, static_cast<int>(wParam), 0);
             else
-                RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, static_cast<int>(wParam & 0xFF));
+                RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS,
+                                 static_cast<int>(wParam & 0xFF));
             break;
         case MSG_PHONE_ERROR_POPUP:
-            RequestNewWindow(PopWin_PhoneErrorNotice, 0, TYPE_POPWIN, IDW_POPWIN_PHONEERROR, 1);
+            RequestNewWindow(WINFUNC_POPWIN_PHONEERROR, 0, TYPE_POPWIN, IDW_POPWIN_PHONEERROR, 1);
             return 0;
         case MSG_SPECKEY_RESTORE:
-            RequestNewWindow(PopWin_ResetFactory, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
+            RequestNewWindow(WINFUNC_POPWIN_RESETFACTORY, 0, TYPE_POPWIN, IDW_POPWIN_RESET, 0);
             break;
         case MSG_ENGINEER_MODE:
-            if (GetPhoneUiState() == 0) PinCodeEntry(hwnd, eTestMode, 0);
+            if (SystemUiNeighbours().getPhoneUiState() == 0)
+                SystemUiNeighbours().pinCodeEntry(hwnd, eTestMode, 0);
             break;
         case MSG_UPDATE_AVAILABLE:
             if (const HWND settings = WLFindWindowByID(IDW_SETTINGS); Open(settings))
@@ -776,11 +786,12 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             FollowTopWindow(hwnd);
             return 0;
         case MSG_AUTOTEST_START:
-            if (GetAutoTestState() == 1)
-                startAutoPhoneTest(reinterpret_cast<const PHONE_TEST_INIT_PARAM*>(wParam));
+            if (SystemUiNeighbours().getAutoTestState() == 1)
+                SystemUiNeighbours().startAutoPhoneTest(
+                    reinterpret_cast<const PHONE_TEST_INIT_PARAM*>(wParam));
             break;
         case MSG_AUTOTEST_STOP:
-            if (GetAutoTestState() == 1) stopAutoPhoneTest();
+            if (SystemUiNeighbours().getAutoTestState() == 1) SystemUiNeighbours().stopAutoPhoneTest();
             break;
         case MSG_CLOSE_WINDOW_ID:
             desktop().closeRetryId = static_cast<int>(wParam);
@@ -792,10 +803,10 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case MSG_FCT2_TEST:
-            FCT2Test(hwnd, wParam == 2 ? 0 : 1);
+            SystemUiNeighbours().fct2Test(hwnd, wParam == 2 ? 0 : 1);
             break;
         case MSG_TSCAL_START:
-            TouchCalibration(hwnd);
+            SystemUiNeighbours().touchCalibration(hwnd);
             break;
         case MSG_DESKTOP_SHOWMODE:
             desktop().startPageInUse = GetTickCount();  // the switch is a use of the page
@@ -809,19 +820,19 @@ LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             SetSTLight(0);
             return 0;
         case MSG_VORN_VERSION_NOTICE:
-            RequestNewWindow(PopWin_Version, 0, TYPE_POPWIN, IDW_POPWIN_VERSION, 0);
+            RequestNewWindow(WINFUNC_POPWIN_VERSION, 0, TYPE_POPWIN, IDW_POPWIN_VERSION, 0);
             break;
         case MSG_VORN_CFG_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
             if (wParam == 2) StartOrRestart(hwnd, TIMER_VORN_REBUILD, kRebuildTicks);
             return 0;
         case MSG_VORN_LOAD_PICTURES:
-            LoadVORNPagePictures(static_cast<int>(wParam));
+            SystemUiNeighbours().loadVORNPagePictures(static_cast<int>(wParam));
             return 0;
         case MSG_VORN_CHANNEL_STATUS:
             if (GetHomeAutomationStatus() == 0) break;
-            UpdateVORN_ControlStatus(static_cast<int>(wParam >> 16), static_cast<int>(wParam & 0xFFFF),
-                                     lParam);
+            SystemUiNeighbours().updateVORNControlStatus(static_cast<int>(wParam >> 16),
+                                                         static_cast<int>(wParam & 0xFFFF), lParam);
             return 0;
         default:
             break;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "desktop_link.h"  // IWYU pragma: export (GetDesktopWnd, SetDesktopWnd)
 #include "minigui.h"
 
 // Pictures the desktop loads for the pages that draw with them.
@@ -48,10 +49,15 @@ constexpr int MSG_FCT2_TEST = 4073;
 constexpr int MSG_TSCAL_START = 4075;
 constexpr int MSG_DESKTOP_SHOWMODE = 4076;
 constexpr int MSG_DESKTOP_RELAYOUT = 4077;
+// From the home-automation link: the configuration download (wParam 1 started, 2 done, 3
+// failed), a channel's status (wParam channel << 16 | datapoint, lParam value), the module's
+// version notice, and a page's pictures to load (wParam the page's VORN_PAGE_*).
+constexpr int MSG_VORN_CFG_STATUS = 9063;
+constexpr int MSG_VORN_CHANNEL_STATUS = 9065;
+constexpr int MSG_VORN_VERSION_NOTICE = 4103;
+constexpr int MSG_VORN_LOAD_PICTURES = 9070;
 // The user flash was erased: every store held in memory forgets what it held (RecordStoresForget).
 constexpr int MSG_FORGET_STORES = 4098;
-// The version-mismatch pop-up, when the home automation reported one.
-constexpr int MSG_VORN_VERSION_NOTICE = 4103;
 
 // The desktop's timers.
 constexpr int TIMER_CAMERA_SCAN = 25038;
@@ -72,6 +78,10 @@ constexpr int IDC_DESKTOP_INTERCOM = 9006;
 constexpr int IDC_DESKTOP_GUARD = 9007;
 constexpr int IDC_DESKTOP_ACTUATOR = 9008;
 
+// The home-automation tiles: channel 0..15's tile has the id VORN_TILE_ID_FIRST + channel.
+constexpr int VORN_TILE_ID_FIRST = 10800;
+constexpr int VORN_TILE_CHANNELS = 16;
+
 // Readiness bits: the desktop's and the status bar's first paints.
 constexpr std::uint32_t DESKTOP_STATUS_PAINTED = 0x001;
 constexpr std::uint32_t DESKTOP_STATUS_STBAR_PAINTED = 0x100;
@@ -82,10 +92,6 @@ int DesktopMainLoop();
 LRESULT DesktopProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam);
 
 // ---- accessors (any thread) ---------------------------------------------------------------------
-HWND GetDesktopWnd();  // 0 before the desktop exists
-// The window DesktopNotify reaches; the news held for the desktop's start is posted to it first
-// (desktop_link.h).
-void SetDesktopWnd(HWND hwnd);
 HWND GetSTBarWnd();  // HWND_INVALID before the status bar exists
 void SetSTBarWnd(HWND hwnd);
 HWND GetPopMenuWnd();

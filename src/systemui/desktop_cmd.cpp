@@ -12,19 +12,18 @@
 #include "desktop.h"
 #include "driverinterface.h"
 #include "langtext.h"
-#include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "phone.h"
 #include "phonecall.h"
-#include "phonewin.h"
 #include "popmenu.h"
+#include "protocol.h"
 #include "screensaver.h"
 #include "statusbar.h"
 #include "sysCfgLimits.h"
 #include "systemConfig.h"
-#include "vorn_desktop.h"
+#include "systemui_neighbours.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 
@@ -114,7 +113,7 @@ bool Busy() {
 }
 
 void RequestBusyPopup() {
-    RequestNewWindow(PopWin_SystemBusy, 0, TYPE_POPWIN, IDW_POPWIN_BUSY, 0);
+    RequestNewWindow(WINFUNC_POPWIN_SYSTEMBUSY, 0, TYPE_POPWIN, IDW_POPWIN_BUSY, 0);
 }
 
 void RequestManualCall(int wparam) {
@@ -124,7 +123,7 @@ void RequestManualCall(int wparam) {
 
 // A key the open call window takes; true when there was one.
 bool ToCallWindow(int key) {
-    const auto call = static_cast<HWND>(GetPhoneWindow());
+    const auto call = static_cast<HWND>(SystemUiNeighbours().getPhoneWindow());
     if (call == 0) return false;
     SendNotifyMessage(call, MSG_KEYUP, static_cast<WPARAM>(key), 1);
     return true;
@@ -205,7 +204,7 @@ void LightKey(HWND hwnd, int key, LPARAM lParam) {
         return;
     }
     CUSTOM_KEY_ACTION action{};
-    if (lParam == kKeyFromCallLogic || GetCustomKeyAction(&action) == 0) return;
+    if (lParam == kKeyFromCallLogic || SystemUiNeighbours().getCustomKeyAction(&action) == 0) return;
     switch (action.kind) {
         case 0:
             if (!ToCallWindow(key)) {
@@ -214,10 +213,10 @@ void LightKey(HWND hwnd, int key, LPARAM lParam) {
             }
             return;
         case 1:
-            RequestNewWindow(CallOutWindow, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
+            RequestNewWindow(WINFUNC_CALLOUT, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
             return;
         case 2:  // the entry's own call type chooses the call
-            RequestNewWindow(CallOutWindow, action.address & 0xFF, TYPE_FUNCWIN, IDW_CALLOUT,
+            RequestNewWindow(WINFUNC_CALLOUT, action.address & 0xFF, TYPE_FUNCWIN, IDW_CALLOUT,
                              action.calltype);
             return;
         case 3:
@@ -235,7 +234,7 @@ void MonitorKey(int key) {
     if (Busy())
         RequestBusyPopup();
     else if (GetMonitorListStatus())
-        RequestNewWindow(MonitorViewWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+        RequestNewWindow(WINFUNC_MONITORVIEW, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
     else
         RequestManualCall(2);
 }
@@ -251,7 +250,7 @@ void SettingsKey() {
     if (FindOpen(IDW_SETTINGS))
         CloseIfOpen(IDW_SETTINGS);
     else
-        RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0);
+        RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0);
 }
 
 void MuteFromBus(LPARAM lParam) {
@@ -366,7 +365,7 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     const int code = static_cast<int>((wParam >> 16) & 0xFFFF);
     if (id >= VORN_TILE_ID_FIRST && id <= kSceneTileLast) {
         // Only a scene tile notifies with its own channel; a light's click (code 0) is no scene.
-        if (code == id - VORN_TILE_ID_FIRST) BroadcastSceneControlOFF(code);
+        if (code == id - VORN_TILE_ID_FIRST) SystemUiNeighbours().broadcastSceneControlOFF(code);
         return;
     }
     switch (id) {
@@ -377,25 +376,26 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
             return;
         case IDC_DESKTOP_SURVEILLANCE:
             if (GetMonitorListStatus())
-                RequestNewWindow(MonitorViewWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
-            else if (GetPhoneWindow() != 0)
-                SendNotifyMessage(static_cast<HWND>(GetPhoneWindow()), MSG_KEYUP, wParam, 1);
+                RequestNewWindow(WINFUNC_MONITORVIEW, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+            else if (SystemUiNeighbours().getPhoneWindow() != 0)
+                SendNotifyMessage(static_cast<HWND>(SystemUiNeighbours().getPhoneWindow()), MSG_KEYUP, wParam,
+                                  1);
             else if (Busy())
                 RequestBusyPopup();
             else
                 RequestManualCall(2);
             return;
         case IDC_DESKTOP_INTERCOM:
-            RequestNewWindow(IntercomWindow, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
+            RequestNewWindow(WINFUNC_INTERCOM, kMonitorViewPos, TYPE_FUNCWIN, IDW_INTERCOM, 0);
             return;
         case IDC_DESKTOP_GUARD:
-            RequestNewWindow(CallOutWindow, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
+            RequestNewWindow(WINFUNC_CALLOUT, 0, TYPE_FUNCWIN, IDW_CALLOUT, kCallGuardUnit);
             return;
         case IDC_DESKTOP_ACTUATOR:
-            RequestNewWindow(RelayUi, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0);
+            RequestNewWindow(WINFUNC_RELAYUI, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0);
             return;
         case 13:  // the SOS answer
-            RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, lParam > 0 ? 0 : 1);
+            RequestNewWindow(WINFUNC_POPWIN_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, lParam > 0 ? 0 : 1);
             EnableWindow(GetDlgItem(hwnd, IDC_DESKTOP_SOS), TRUE);
             return;
         case 15:  // the mute state from the bus
@@ -419,14 +419,14 @@ void DealDesktopCmd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 void DecideDesktopMode() {
-    if (GetHomeAutomationStatus() == 1 && GetVORN_ControlCount() >= 1)
+    if (GetHomeAutomationStatus() == 1 && SystemUiNeighbours().getVORNControlCount() >= 1)
         state().showMode = 2;
     else
         state().showMode = IsKeltixProtocol() ? 1 : 0;
 }
 
 void ShowDesktopMode(HWND hwnd, int mode) {
-    ShowVORN_AllControls(mode == 2 ? SW_SHOW : SW_HIDE);
+    SystemUiNeighbours().showVORNAllControls(mode == 2 ? SW_SHOW : SW_HIDE);
     for (const auto& b : kButtons) ShowWindow(GetDlgItem(hwnd, b.id), mode == 1 ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd, TRUE);
 }

@@ -2,20 +2,17 @@
 // while the screen is dark, the watchdog, the key combinations, the automatic phone test and the
 // monkeys' watch, the PCBA auto-answer, the idle count that starts the screen saver and darkens
 // the screen, and the pending alerts.
-#include "alertstore.h"
 #include "desktop.h"
 #include "driverinterface.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa.h"
 #include "osa_Time.h"
 #include "phone_common.h"
-#include "phonewin.h"
+#include "protocol.h"
 #include "screensaver.h"
 #include "systemConfig.h"
-#include "testmode.h"
-#include "vorn_desktop.h"
+#include "systemui_neighbours.h"
 #include "watchdog.h"
 #include "winlist.h"
 
@@ -76,7 +73,7 @@ void CountIdleTime(HWND hwnd) {
         } else if (GetIdleTick() >= static_cast<std::uint32_t>(start)) {
             // A refused request is asked again on the next tick.
             ResetAudioPath();
-            RequestNewWindow(ScreenSaver, 0, TYPE_FUNCWIN, IDW_SCREENSAVER, 0);
+            RequestNewWindow(WINFUNC_SCREENSAVER, 0, TYPE_FUNCWIN, IDW_SCREENSAVER, 0);
         }
     }
     const int off = GetScreenSaverOffSeconds();
@@ -95,7 +92,7 @@ void CountIdleTime(HWND hwnd) {
 }
 
 void ShowPendingAlerts(HWND hwnd) {
-    if (ALERT_GetTotal() <= 0) return;
+    if (SystemUiNeighbours().alertGetTotal() <= 0) return;
     const HWND dialog = WLFindWindowByID(IDW_ALERT);
     const bool open = dialog != 0 && dialog != HWND_INVALID;
     if (!open) {
@@ -108,7 +105,7 @@ void ShowPendingAlerts(HWND hwnd) {
         SendMessage(dialog, MSG_CLOSE, 0, 0);
     }
     SetDesktopFunctionId(0);
-    AlertDialog(hwnd, 0, 0);
+    SystemUiNeighbours().alertDialog(hwnd, 0, 0);
 }
 
 }  // namespace
@@ -127,12 +124,13 @@ int DesktopIdleTick(HWND hwnd) {
     FeedWatchDogEx(kWatchdogBitDesktop);
     if (DoSpecKeyRestore() != 0) return 1;
     DoEngineerMode();
-    if (GetAutoTestState() == 1) AutoTestWatchMonkeys();
-    if (GetAutoTestState() == 1 && isAutoPhoneTestRunning() == 1) {
-        countPhoneTestTime(GetPhoneUiState());
-        autoPhoneTestTick();
+    if (SystemUiNeighbours().getAutoTestState() == 1) SystemUiNeighbours().autoTestWatchMonkeys();
+    if (SystemUiNeighbours().getAutoTestState() == 1 && SystemUiNeighbours().isAutoPhoneTestRunning() == 1) {
+        SystemUiNeighbours().countPhoneTestTime(SystemUiNeighbours().getPhoneUiState());
+        SystemUiNeighbours().autoPhoneTestTick();
     }
-    if (GetPcbaTestState() == 1 && GetPhoneUiState() == kRinging) SendKeyMsgToPhoneThr(0, KEY_TALK);
+    if (SystemUiNeighbours().getPcbaTestState() == 1 && SystemUiNeighbours().getPhoneUiState() == kRinging)
+        SendKeyMsgToPhoneThr(0, KEY_TALK);
     CountIdleTime(hwnd);
     ShowPendingAlerts(hwnd);
     return 0;

@@ -9,10 +9,10 @@
 #include "bidi.h"
 #include "desktop.h"
 #include "langtext.h"
-#include "main.h"
 #include "newwin.h"
-#include "settings.h"
+#include "protocol.h"
 #include "statusbar.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_control.h"
@@ -32,7 +32,7 @@ constexpr const char* kWatermarkDir = "./res/uiscreen/watermark/";
 struct STPOPMENU_ITEM {
     const char* text;  // used when the text id is 0
     int textId;
-    NEWWIN_FUNC function;
+    WINDOW_FUNC_ID window;  // what a tap asks to open under winid
     int winid;
     const char* watermark;
 };
@@ -40,24 +40,24 @@ using MenuRows = std::array<STPOPMENU_ITEM, STPOPMENU_ROWS>;
 
 const std::array<MenuRows, STBAR_ICONS> kMenus = [] {
     std::array<MenuRows, STBAR_ICONS> m{};
-    m[ST_ICON_DATE][0] = {"Open Date Settings", 469, TimeSetting, IDW_TIMESETTING,
+    m[ST_ICON_DATE][0] = {"Open Date Settings", 469, WINFUNC_TIMESETTING, IDW_TIMESETTING,
                           "DES_EU_7_WM_date_BLU.png"};
-    m[ST_ICON_TIME][0] = {"Open Time Settings", 470, TimeSetting, IDW_TIMESETTING,
+    m[ST_ICON_TIME][0] = {"Open Time Settings", 470, WINFUNC_TIMESETTING, IDW_TIMESETTING,
                           "DES_EU_7_WM_time_BLU.png"};
-    m[ST_ICON_MESSAGE][0] = {"Open Call History", 471, CallHistory, IDW_CALLHISTORY,
+    m[ST_ICON_MESSAGE][0] = {"Open Call History", 471, WINFUNC_CALLHISTORY, IDW_CALLHISTORY,
                              "DES_AS_10_WM_intercom_record_BLU.png"};
-    m[ST_ICON_MESSAGE][1] = {"Open Voice messages", 350, VoiceMessage, IDW_VOICEMESSAGE,
+    m[ST_ICON_MESSAGE][1] = {"Open Voice messages", 350, WINFUNC_VOICEMESSAGE, IDW_VOICEMESSAGE,
                              "DES_AS_10_WM_voice_message_BLU.png"};
-    m[ST_ICON_MUTE][0] = {"Unmute", 200, DoUnmute, STPOPMENU_RUN_AT_ONCE, nullptr};
-    m[ST_ICON_MUTE][1] = {"Set Mute Timer", 199, VolumeSetting, IDW_VOLUMESETTING,
+    m[ST_ICON_MUTE][0] = {"Unmute", 200, WINFUNC_NONE, STPOPMENU_RUN_AT_ONCE, nullptr};
+    m[ST_ICON_MUTE][1] = {"Set Mute Timer", 199, WINFUNC_VOLUMESETTING, IDW_VOLUMESETTING,
                           "DES_EU_7_WM_mute_timer_BLU.png"};
-    m[ST_ICON_UNLOCK][0] = {"Auto. Door Unlock Settings", 283, AutoUnlockSetting, IDW_AUTOUNLOCK, nullptr};
+    m[ST_ICON_UNLOCK][0] = {"Auto. Door Unlock Settings", 283, WINFUNC_AUTOUNLOCK, IDW_AUTOUNLOCK, nullptr};
     return m;
 }();
 
 struct Row {
     std::array<char, kTextSize> text{};
-    NEWWIN_FUNC function = nullptr;
+    WINDOW_FUNC_ID window = WINFUNC_NONE;
     int winid = 0;
     BITMAP watermark{};
 };
@@ -276,10 +276,10 @@ void OnPenUp(HWND hwnd, LPARAM lParam) {
         if (p.highlighted < 0) return;
         if (p.highlighted < p.rows) {
             const Row& row = menu.row[static_cast<std::size_t>(p.highlighted)];
-            if (row.function != nullptr && row.winid == STPOPMENU_RUN_AT_ONCE)
-                row.function(hwnd, 0, 0);
-            else if (row.function != nullptr && WLFindWindowByID(row.winid) == 0)
-                RequestNewWindow(row.function, p.openIcon, TYPE_FUNCWIN, row.winid, 0);
+            if (row.winid == STPOPMENU_RUN_AT_ONCE)
+                SystemUiNeighbours().doUnmute(hwnd, 0, 0);
+            else if (row.window != WINFUNC_NONE && WLFindWindowByID(row.winid) == 0)
+                RequestNewWindow(row.window, p.openIcon, TYPE_FUNCWIN, row.winid, 0);
         }
     }
     CloseMenu(hwnd);
@@ -320,7 +320,7 @@ void InitSTPopMenu() {
             const STPOPMENU_ITEM& item = kMenus[static_cast<std::size_t>(icon)][static_cast<std::size_t>(i)];
             Row& row = menu.row[static_cast<std::size_t>(i)];
             ReadText(row, item);
-            row.function = item.function;
+            row.window = item.window;
             row.winid = item.winid;
             UnloadBitmap(&row.watermark);
             row.watermark = BITMAP{};

@@ -9,7 +9,7 @@ constexpr int STPOPMENU_ROWS = 6;
 constexpr int STPOPMENU_ROW_HEIGHT = 60;
 constexpr int STPOPMENU_WIDTH = 254;
 constexpr int STPOPMENU_BOTTOM = 418;
-constexpr int STPOPMENU_RUN_AT_ONCE = 133;  // a row's window id whose function runs at once
+constexpr int STPOPMENU_RUN_AT_ONCE = 133;  // the window id of the Unmute row, which unmutes at once
 constexpr int STPOPMENU_MSG_SLOTS = 6;
 
 // Builds every icon's menu (texts, functions, watermarks, geometry).

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include "alertInfo.h"
-#include "alertstore.h"
 #include "desktop.h"
 #include "langtext.h"
 #include "newwin.h"
@@ -16,9 +14,8 @@
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "screensaver.h"
-#include "settings.h"
 #include "statusbar.h"
-#include "testmode.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_messagebox_basic.h"
@@ -109,7 +106,7 @@ const char* Text(int id) {
 }
 
 int AutoSeconds() {
-    return GetAutoTestState() == 1 ? 1 : 30;
+    return SystemUiNeighbours().getAutoTestState() == 1 ? 1 : 30;
 }
 
 void PressTone() {
@@ -196,7 +193,7 @@ void ShowAlertDialog(int type, int level) {
         PostMessage(dialog, MSG_ALERT_UPDATE, static_cast<WPARAM>(type), level);
         return;
     }
-    RequestNewWindow(AlertDialog, 0, TYPE_POPWIN, IDW_ALERT, 255);
+    RequestNewWindow(WINFUNC_ALERT, 0, TYPE_POPWIN, IDW_ALERT, 255);
 }
 
 void WakeScreen() {
@@ -205,7 +202,7 @@ void WakeScreen() {
 }
 
 int WarningLevel() {
-    return ALERT_GetCount(3) > 0 ? 2 : 1;
+    return SystemUiNeighbours().alertGetCount(3) > 0 ? 2 : 1;
 }
 
 }  // namespace
@@ -302,7 +299,7 @@ int PopWin_CleanScreen(HWND hosting, int, int) {
                                     kTxtOk};
     SetSTClean(1);
     SetScreenSaverEnable(0);
-    const int result = GetAutoTestState() == 1 ? 0 : ShowPopup(hosting, kLock);
+    const int result = SystemUiNeighbours().getAutoTestState() == 1 ? 0 : ShowPopup(hosting, kLock);
     SetScreenSaverEnable(1);
     SetSTClean(0);
     return result;
@@ -344,7 +341,7 @@ int PopWin_ResetFactory(HWND hosting, int, int) {
     if (const HWND open = OpenWindow(IDW_POPWIN_RESET)) SendMessage(open, MSG_CLOSE, 0, 0);
     const int result = ShowPopup(hosting, {IDW_POPWIN_RESET, kTxtConfirmation, kTxtRestore, kKindConfirm,
                                            kSetNoYes, kSilent, kAutoSeconds, kTxtNo, kTxtYes});
-    if (result == 1) ResetFactoryDefault();
+    if (result == 1) SystemUiNeighbours().resetFactoryDefault();
     return result;
 }
 
@@ -379,13 +376,15 @@ int CheckAlertInfoCount(int type) {
     const bool firstPair = type == 0 || type == 1;
     const int lower = firstPair ? 1 : 2;
     const int higher = firstPair ? 0 : 3;
-    if (ALERT_GetCount(lower) + ALERT_GetCount(higher) < MAX_ALERTS_PER_PAIR) return 1;
-    if (ALERT_GetCount(lower) > 0) {
-        ALERT_DelLastInfo(lower);
+    if (SystemUiNeighbours().alertGetCount(lower) + SystemUiNeighbours().alertGetCount(higher) <
+        MAX_ALERTS_PER_PAIR)
+        return 1;
+    if (SystemUiNeighbours().alertGetCount(lower) > 0) {
+        SystemUiNeighbours().alertDelLastInfo(lower);
         return 1;
     }
     if (type == lower) return 0;
-    ALERT_DelLastInfo(higher);
+    SystemUiNeighbours().alertDelLastInfo(higher);
     return 1;
 }
 
@@ -393,16 +392,18 @@ void PopWin_AlertInfo(int, int zone, int) {
     int type = 0;
     char name[VORN_ZONE_TEXT_SIZE] = {};
     char text[VORN_ZONE_TEXT_SIZE] = {};
-    if (GetVORNZoneInfo(zone & 0xFF, &type, name, text) != 1) return;
+    if (SystemUiNeighbours().getVORNZoneInfo(zone & 0xFF, &type, name, text) != 1) return;
     PopWin_ZoneAlert(type, name, text);
 }
 
 void PopWin_ZoneAlert(int type, const char* name, const char* text) {
     WakeScreen();
     if (name == nullptr || text == nullptr || name[0] == '\0' || text[0] == '\0') return;
-    if (CheckAlertInfoCount(type) == 1) ALERT_PushInfo(type, name, text, GetCurTimeValSec(), 0);
-    const bool urgent =
-        ALERT_GetCount(3) > 0 || ALERT_GetCount(2) > 0 || (ALERT_GetCount(0) > 0 && type == 1);
+    if (CheckAlertInfoCount(type) == 1)
+        SystemUiNeighbours().alertPushInfo(type, name, text, GetCurTimeValSec(), 0);
+    const bool urgent = SystemUiNeighbours().alertGetCount(3) > 0 ||
+                        SystemUiNeighbours().alertGetCount(2) > 0 ||
+                        (SystemUiNeighbours().alertGetCount(0) > 0 && type == 1);
     ShowAlertDialog(type, urgent ? 2 : 1);
 }
 
@@ -436,7 +437,7 @@ void PopWin_ArmAlert(HWND, int alarmKind, int faultBits, const char* name) {
             break;
     }
     if (CheckAlertInfoCount(alert.type) == 1)
-        ALERT_PushInfo(alert.type, alert.name, alert.text, GetCurTimeValSec(), 1);
+        SystemUiNeighbours().alertPushInfo(alert.type, alert.name, alert.text, GetCurTimeValSec(), 1);
     WakeScreen();
     ShowAlertDialog(alert.type, alert.type == 2 ? WarningLevel() : 1);
 }

@@ -6,13 +6,18 @@
 // others in newwin.h.
 #pragma once
 #include "minigui.h"
-#include "zel_provided.h"  // IWYU pragma: export
 
 constexpr int MAX_POPWINDOWS = 12;
 constexpr int MAX_ALERTS_PER_PAIR = 300;  // types 0 and 1 together, and types 2 and 3
 
 // 1 while fewer than MAX_POPWINDOWS pop windows are open, else 0.
 int CheckPopwinCount();
+// Moves the template of a new pop window right and down by (open pop windows mod 5) x 40
+// pixels; 1.
+int CalculatePopWinRect(DLGTEMPLATE* pDlgTemplate);
+// Makes room for one more pop window: when none is left, the oldest is asked to close
+// (MSG_CLOSE 0, without waiting).
+void MakeRoomForPopWindow();
 
 // The pages' question and notice box. kind: the icon (7 registers as window 247, others as
 // 246); buttons: the button set; timeout: 0 none, 1 30 s (1 s in the auto test), 2 55 s, 3 a
@@ -28,6 +33,9 @@ int PopWin_ListNotSavedBox(HWND hosting);
 // Asks whether to update, with the caller's text; 1 "Yes", 0 "No" or no answer within 30 s.
 int PopWin_Update(HWND hosting, int wparam, int pos, const char* text);
 
+constexpr int MSG_ALERT_UPDATE = 9058;  // to the open dialog: wParam the alert type, lParam the level 1 or 2
+constexpr int VORN_ZONE_TEXT_SIZE = 257;  // a zone's name or text as the pop-up reads it
+
 // Makes room in the alert history for one alert of the type: 1 when it may be stored, 0 when
 // the pair's higher type fills it and the alert is of the lower one.
 int CheckAlertInfoCount(int type);
@@ -36,3 +44,6 @@ int CheckAlertInfoCount(int type);
 void PopWin_AlertInfo(int unused, int zone, int unused2);
 // The same once the zone table has given the zone's alert type, name and text.
 void PopWin_ZoneAlert(int type, const char* name, const char* text);
+// An alert from the arming tile: alarm kind 1 intrusion, 2 safety, 3 warning, 4 missing key,
+// other by the fault bits (0x20000 power, 0x200000 battery); name the tile's caption.
+void PopWin_ArmAlert(HWND tile, int alarmKind, int faultBits, const char* name);

@@ -32,11 +32,10 @@
 #include "pf_clock.h"
 #include "pf_root.h"
 #include "phone.h"
-#include "settings.h"
 #include "statusbar.h"
 #include "sysCfgLimits.h"
 #include "systemConfig.h"
-#include "testmode.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
 #include "winlist.h"
 
@@ -365,8 +364,8 @@ int GetScreenSaverEnable() {
 
 int IsScreenSaverAllowed() {
     const int state = GetSystemState();
-    const bool allowed = GetTestModeState() == 0 && IsAudioRecording() == 0 && GetPlayAudioPriority() == 0 &&
-                         (state == SYSTEM_IDLE || state == SYSTEM_STATE_5);
+    const bool allowed = SystemUiNeighbours().getTestModeState() == 0 && IsAudioRecording() == 0 &&
+                         GetPlayAudioPriority() == 0 && (state == SYSTEM_IDLE || state == SYSTEM_STATE_5);
     saver().allowed = allowed ? 1 : 0;
     return saver().allowed;
 }

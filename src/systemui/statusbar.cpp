@@ -7,24 +7,18 @@
 #include <numeric>
 #include <string>
 
-#include "TimeSetting.h"
-#include "autounlock_interface.h"
-#include "autounlock_ui.h"
-#include "callhistory.h"
 #include "desktop.h"
 #include "driverinterface.h"
 #include "langtext.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa_Time.h"
 #include "phone.h"
 #include "popmenu.h"
+#include "protocol.h"
 #include "systemConfig.h"
+#include "systemui_neighbours.h"
 #include "uiservices.h"
-#include "voicemessage.h"
-#include "vorn_desktop.h"
-#include "vorn_devicemodel.h"
 #include "winlist.h"
 #include "zel_checkbutton_basic.h"
 
@@ -67,55 +61,55 @@ constexpr StyleColour kSeparator{{{{102, 102, 102, 0}, {64, 89, 133, 0}, {70, 76
 struct IconKind {
     int width;
     std::array<const char*, 3> pictures;  // by the information mode, the state or the style
-    NEWWIN_FUNC function;
+    WINDOW_FUNC_ID window;                // what its tap opens; WINFUNC_NONE nothing
     int winid;
     bool menu;  // its tap opens its pop-up menu
     int visibility;
 };
 const std::array<IconKind, STBAR_ICONS> kIcons = {{
-    {146, {}, nullptr, 0, true, ST_SHOWN},
-    {104, {}, nullptr, 0, true, ST_SHOWN},
+    {146, {}, WINFUNC_NONE, 0, true, ST_SHOWN},
+    {104, {}, WINFUNC_NONE, 0, true, ST_SHOWN},
     {60,
      {"DES_EU_7_SB_info_def_BLU.png", "vorn.png", "des.png"},
-     SystemInformation,
+     WINFUNC_SYSINFO,
      IDW_SYSINFO,
      false,
      ST_SHOWN},
     {60,
      {nullptr, "DES_EU_7_SB_message_def_BLU.png", nullptr},
-     CallHistory,
+     WINFUNC_CALLHISTORY,
      IDW_CALLHISTORY,
      true,
      ST_HIDDEN},
     {60,
      {nullptr, "DES_EU_7_SB_mute_doorbell_def_BLU.png", "DES_EU_7_SB_mute_hold_dis_BLU.png"},
-     nullptr,
+     WINFUNC_NONE,
      0,
      true,
      ST_SHOWN},
-    {60, {nullptr, "DES_EU_7_SB_unlock_def_BLU.png", nullptr}, nullptr, 0, true, ST_HIDDEN},
+    {60, {nullptr, "DES_EU_7_SB_unlock_def_BLU.png", nullptr}, WINFUNC_NONE, 0, true, ST_HIDDEN},
     {60,
      {"15_006_weatherstation_def.png", "DES_EU_7_SB_doorbell_dis_BLU.png", nullptr},
-     WeatherInfoWindow,
+     WINFUNC_WEATHER,
      IDW_WEATHER,
      false,
      ST_SHOWN},
     {60,
      {"15_004_windowstatus_def.png", "DES_EU_7_SB_line_busy_dis_BLU.png", nullptr},
-     WindowInfoWindow,
+     WINFUNC_WINDOWSTATUS,
      IDW_WINDOWSTATUS,
      false,
      ST_SHOWN},
-    {60, {nullptr, "DES_EU_7_SB_sd_card_dis_BLU.png", nullptr}, nullptr, 0, false, ST_HIDDEN},
+    {60, {nullptr, "DES_EU_7_SB_sd_card_dis_BLU.png", nullptr}, WINFUNC_NONE, 0, false, ST_HIDDEN},
     {60,
      {"15_120_solar.png", "DES_EU_7_SB_switch_light_dis_BLU.png", nullptr},
-     KestroInfoWindow,
+     WINFUNC_ENERGY,
      IDW_ENERGY,
      false,
      ST_SHOWN},
     {60,
      {nullptr, "DES_EU_7_SB_cleaning_lock_def_BLU.png", nullptr},
-     PopWin_CleanScreen,
+     WINFUNC_CLEANSCREEN,
      IDW_POPWIN_CLEANSCREEN,
      false,
      ST_SHOWN},
@@ -354,17 +348,17 @@ bool TapsRefused() {
 // The icon's page: closed when it is open, else requested.
 void ExeProc(int icon) {
     const IconKind& k = kIcons[static_cast<std::size_t>(icon)];
-    if (k.function == nullptr) return;
+    if (k.window == WINFUNC_NONE) return;
     if (const HWND open = WLFindWindowByID(k.winid); open != 0) {
         CloseWithHosted(open);
         return;
     }
-    RequestNewWindow(k.function, icon, TYPE_FUNCWIN, k.winid, 0);
+    RequestNewWindow(k.window, icon, TYPE_FUNCWIN, k.winid, 0);
 }
 
 void PopProc(int icon) {
     if (kIcons[static_cast<std::size_t>(icon)].menu)
-        RequestNewWindow(STPopMenu, icon, TYPE_POPMENU, IDW_STPOPMENU, 0);
+        RequestNewWindow(WINFUNC_STPOPMENU, icon, TYPE_POPMENU, IDW_STPOPMENU, 0);
     else
         ExeProc(icon);
 }
@@ -537,7 +531,8 @@ LRESULT OnDoorbell(HWND hwnd, LPARAM on) {
         ShowIcon(hwnd, ST_ICON_DOORBELL, ST_SHOWN);
         b.doorbellStep = 0;
         StartOrRestart(hwnd, TIMER_STDOORBELL, kBlinkTicks);
-        SendOnOffSceneCommand(FindVORNChannelByType(kDoorbellDeviceType), kSceneOn);
+        SystemUiNeighbours().sendOnOffSceneCommand(
+            SystemUiNeighbours().findVORNChannelByType(kDoorbellDeviceType), kSceneOn);
     } else if (on == 0) {
         KillTimer(hwnd, TIMER_STDOORBELL);
         ShowIcon(hwnd, ST_ICON_DOORBELL, ST_SHOWN);
@@ -587,7 +582,7 @@ void OnDoorbellStep(HWND hwnd) {
 // ---- the clock -------------------------------------------------------------------------------------
 
 void RebuildTimeList() {
-    TCNotifyUpdate(TCUpdateList());
+    SystemUiNeighbours().tcNotifyUpdate(SystemUiNeighbours().tcUpdateList());
 }
 
 bool SameMinute(const DATE_TIME_S& a, const DATE_TIME_S& b) {
@@ -602,7 +597,7 @@ bool DayBefore(const DATE_TIME_S& a, const DATE_TIME_S& b) {
     DATE_TIME_S dayA = a, dayB = b;
     dayA.u16Hour = dayB.u16Hour = 0;
     dayA.u16Minute = dayB.u16Minute = 0;
-    return TCDateTimeCmp(&dayA, &dayB) < 0;
+    return SystemUiNeighbours().tcDateTimeCmp(&dayA, &dayB) < 0;
 }
 
 void ChangeHour(DATE_TIME_S now, int hour) {
@@ -617,12 +612,12 @@ void ChangeHour(DATE_TIME_S now, int hour) {
 void SummerTime(const DATE_TIME_S& now) {
     if (GetSummerTimeStatus() == 0) return;
     DATE_TIME_S start{}, end{};
-    GetSummerTimeChangeDate(&start, kSummerStart);
-    GetSummerTimeChangeDate(&end, kSummerEnd);
+    SystemUiNeighbours().getSummerTimeChangeDate(&start, kSummerStart);
+    SystemUiNeighbours().getSummerTimeChangeDate(&end, kSummerEnd);
     if (DayBefore(now, end) && GetSummerTimeTriggerStatus() != 0) SetSummerTimeTriggerStatus(0);
-    if (TCDateTimeCmp(&now, &start) == 0) {
+    if (SystemUiNeighbours().tcDateTimeCmp(&now, &start) == 0) {
         ChangeHour(now, start.u16Hour + 1);
-    } else if (TCDateTimeCmp(&now, &end) == 0 && GetSummerTimeTriggerStatus() == 0) {
+    } else if (SystemUiNeighbours().tcDateTimeCmp(&now, &end) == 0 && GetSummerTimeTriggerStatus() == 0) {
         SetSummerTimeTriggerStatus(1);
         ChangeHour(now, end.u16Hour - 1);
     }
@@ -643,15 +638,16 @@ void MuteCountDown(HWND hwnd) {
 
 void AutoUnlockCountDown(HWND hwnd) {
     Bar& b = bar();
-    if (AutoUnlockGetPeriodSelect() != 0 || b.unlockSeconds < 1) return;
+    if (SystemUiNeighbours().autoUnlockGetPeriodSelect() != 0 || b.unlockSeconds < 1) return;
     if (--b.unlockSeconds > 0) return;
     OnUnlock(hwnd, 0, 0);
     if (const HWND page = WLFindWindowByID(kAutoUnlockPage); Open(page)) {
         SetCBCheckStatus(page, kAutoUnlockSwitch, 0);
-        AutoUnlockEnableTimeSelect(page, 0);
+        SystemUiNeighbours().autoUnlockEnableTimeSelect(page, 0);
     }
     SetAutoDoorUnlockStatus(0);
-    SendOnOffCommand(FindVORNChannelByType(kAutoUnlockDeviceType), kCommandOff);
+    SystemUiNeighbours().sendOnOffCommand(SystemUiNeighbours().findVORNChannelByType(kAutoUnlockDeviceType),
+                                          kCommandOff);
 }
 
 void OnClockTick(HWND hwnd) {
@@ -926,8 +922,8 @@ void SetSTMessage(int category, int count) {
 void LoadSTMessageCount(int* counts) {
     if (counts == nullptr) return;
     std::fill(counts, counts + ST_MESSAGE_CATEGORIES, 0);
-    counts[ST_MESSAGE_MISSED_CALLS] = CallHistoryMissCallTotal();
-    counts[ST_MESSAGE_VOICE] = IsKeltixProtocol() ? VMGetNewTotal() : 0;
+    counts[ST_MESSAGE_MISSED_CALLS] = SystemUiNeighbours().callHistoryMissCallTotal();
+    counts[ST_MESSAGE_VOICE] = IsKeltixProtocol() ? SystemUiNeighbours().vmGetNewTotal() : 0;
 }
 
 int GetSTMuteStatus() {

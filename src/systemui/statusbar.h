@@ -6,6 +6,7 @@
 // thread (SendMessage); before the window exists they return 0 at once. The getters without a
 // message read words that any thread may read.
 #pragma once
+#include "call_neighbours.h"  // IWYU pragma: export (MSG_STDOORBELL_SET)
 #include "desktop.h"
 #include "minigui.h"
 
@@ -17,7 +18,7 @@ constexpr int MSG_STUNLOCK_SET = 4080;  // lParam 0, 1, 3 or 4 (4: wParam 1 blin
 constexpr int MSG_STUNLOCK_GET = 4081;
 constexpr int MSG_STMESSAGE_SET = 4082;  // wParam category, lParam count
 constexpr int MSG_STMESSAGE_GET = 4083;
-constexpr int MSG_STDOORBELL_SET = 4086;  // lParam 1: the doorbell icon blinks
+// MSG_STDOORBELL_SET (4086) lives with the call logic, which posts it (call_neighbours.h).
 constexpr int MSG_STDOORBELL_GET = 4087;
 constexpr int MSG_STBUSY_SET = 4088;  // lParam 1: the line-busy icon shows for 5 s
 constexpr int MSG_STBUSY_GET = 4089;

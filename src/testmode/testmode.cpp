@@ -312,7 +312,7 @@ const char* BrandLabel(int brand) {
 
 void StartFormat(HWND menu) {
     if (GetAutoTestState() != 0) return;
-    RequestNewWindow(PopWin_Please_Wait, 0, TYPE_POPWIN, IDW_POPWIN_WAIT, kPleaseWaitFormat);
+    RequestNewWindow(WINFUNC_POPWIN_PLEASEWAIT, 0, TYPE_POPWIN, IDW_POPWIN_WAIT, kPleaseWaitFormat);
     std::lock_guard lock(state().workersLock);
     Join(state().formatWorker);
     state().formatWorker = std::thread([menu] { __StartFormatSpace(menu); });

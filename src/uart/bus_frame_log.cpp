@@ -18,9 +18,9 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_text.h"
-#include "main.h"
 #include "osa_Time.h"
 #include "pf_console.h"
+#include "protocol.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_log.h"
-#include "main.h"
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "phone.h"
 #include "phone_common.h"
 #include "phonecall.h"
+#include "protocol.h"
 #include "watchdog.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "zel_provided.h"  // IWYU pragma: export
-
 // One dictionary entry; also the 64-byte little-endian record of the file.
 struct DICT_ENTRY {
     std::int16_t id;
@@ -58,7 +56,13 @@ void DictionaryCfgDeInit();  // forgets the dictionary; the file stays as writte
 DICT_ENTRY* DictionaryCfgSetValue(int id, int key, std::uint32_t value);
 DICT_ENTRY* DictionaryCfgSetState(int id, int key, std::uint32_t state, int flag);
 DICT_ENTRY* DictionaryCfgSetKey(int id, int key, const std::uint8_t* cipher);  // then saves the file
+DICT_ENTRY* DictionaryCfgSetArmRequest(int id, int key, const std::uint8_t* pin, int mode, int channel);
+DICT_ENTRY* DictionaryCfgSetArmStatus(int id, int key, int status);
 // Getters: 1 and the field, or 0 (out untouched) for an unknown pair.
+int DictionaryCfgGetKey(int id, int key, std::uint8_t* cipher);  // 0 too while no key came
+int DictionaryCfgGetArmPin(int id, int key, std::uint8_t* pin);  // six bytes; 0 unless confirmed
+int DictionaryCfgGetArmMode(int id, int key, int* mode);
+int DictionaryCfgGetValue(int id, int key, std::uint32_t* value);
 int DictionaryCfgGetArmStatus(int id, int key, int* status);
 int DictionaryCfgGetArmChannel(int id, int key, int* channel);
 int DictionaryCfgGetCount();

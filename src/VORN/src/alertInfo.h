@@ -2,10 +2,9 @@
 // shell's alert pop-ups see them.
 #pragma once
 #include "DictionaryCfg.h"  // the zone table's lookup, GetVORNZoneInfo
+#include "popwin.h"         // MSG_ALERT_UPDATE, VORN_ZONE_TEXT_SIZE
 
-constexpr int MSG_ALERT_UPDATE = 9058;  // to the open dialog: wParam the alert type, lParam the level 1 or 2
-constexpr int IDC_ALERT_OK = 11225;     // the alarm dialog's OK button
-constexpr int VORN_ZONE_TEXT_SIZE = 257;  // a zone's name or text as the pop-up reads it
+constexpr int IDC_ALERT_OK = 11225;  // the alarm dialog's OK button
 static_assert(VORN_ZONE_TEXT_SIZE >= static_cast<int>(VORN_INFO_TEXT));
 
 // Where the alarm dialog's page of the type puts the top of a message of `length` bytes: the

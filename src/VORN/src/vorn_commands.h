@@ -8,8 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "zel_provided.h"  // IWYU pragma: export
-
 // The function codes of the write commands: the link's command vocabulary, which the module
 // (and the simulated one) answers with statuses.
 namespace vorn_function {
@@ -49,6 +47,7 @@ constexpr int VORN_READ_CLASS_STATE = 1;     // header 0x11
 
 // Read request of an interface datapoint; a class outside 0..3 counts as 1. The result of
 // SendDataToUart0Queue: 0 queued, -1 not.
+int SendVORNReadRequest(int cls, int channel, int datapoint);
 int SendVORNReadRequestEx(int cls, int channel, int datapoint);  // with the sub-index 1
 // Write command with 1..4 (Ex: 1..16) data bytes; -1 for no data or another length.
 int SendVORNWriteCommand(int channel, int function, const std::uint8_t* data, int length);

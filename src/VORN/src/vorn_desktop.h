@@ -2,17 +2,14 @@
 // channel lookups and commands, the tile factory and the page of tiles, where every channel
 // status goes, and the read requests after a configuration download.
 #pragma once
+#include "desktop.h"  // the desktop's home-automation messages and the tiles' ids
 #include "minigui.h"
 #include "vorn_commands.h"     // the commands and the reads after a download
 #include "vorn_devicemodel.h"  // the channel lookups
 #include "vorn_thread.h"       // the system-information request and the paging
 
 constexpr int MSG_VORN_LINK_FAIL = 9062;
-constexpr int MSG_VORN_CFG_STATUS = 9063;  // wParam 1 started, 2 done, 3 failed
 constexpr int MSG_VORN_BUS_STATUS = 9064;
-constexpr int MSG_VORN_CHANNEL_STATUS = 9065;  // wParam channel << 16 | datapoint, lParam value
-constexpr int VORN_TILE_ID_FIRST = 10800;      // + channel 0..15
-constexpr int VORN_TILE_CHANNELS = 16;
 
 // The classes of the twelve tile kinds, registered when the desktop is made.
 void RegisterVORNTileControls();

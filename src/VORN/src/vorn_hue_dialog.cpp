@@ -284,38 +284,3 @@ LRESULT HueControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam) {
 int HueControlDialog(HWND hTile, ZEL_HUE* hue, const char* caption) {
     return VORN_RunTileDialog(hTile, IDW_HUE, VORN_HUE_DIALOGRECT, caption, hue, HueControlProc);
 }
-
-int HSVToRGBValue(std::uint32_t hsv) {
-    const float h0 = static_cast<float>(hsv >> 16) / 65535.0F;
-    const float s = static_cast<float>((hsv >> 8) & 0xFF) / 255.0F;
-    const float v = static_cast<float>(hsv & 0xFF) / 255.0F;
-    float r = v, g = v, b = v;
-    if (((hsv >> 8) & 0xFF) != 0) {
-        const float h = (h0 == 1.0F ? 0.0F : h0) * 6.0F;
-        const int i = static_cast<int>(h);
-        const float f = h - static_cast<float>(i);
-        const float p = (1.0F - s) * v, q = (1.0F - s * f) * v, t = (1.0F - (1.0F - f) * s) * v;
-        switch (i) {
-            case 0:
-                r = v, g = t, b = p;
-                break;
-            case 1:
-                r = q, g = v, b = p;
-                break;
-            case 2:
-                r = p, g = v, b = t;
-                break;
-            case 3:
-                r = p, g = q, b = v;
-                break;
-            case 4:
-                r = t, g = p, b = v;
-                break;
-            default:
-                r = v, g = p, b = q;
-                break;
-        }
-    }
-    const auto byte = [](float c) { return static_cast<int>(c * 255.0F); };
-    return byte(r) << 16 | byte(g) << 8 | byte(b);
-}

@@ -19,3 +19,5 @@ void DoChangeHueValue(HWND slider, ZEL_SLIDER* data, int zero);
 void DoChangeHueSaturation(HWND slider, ZEL_SLIDER* data, int zero);
 void DoChangeTemperature(HWND slider, ZEL_SLIDER* data, int zero);
 LRESULT HueControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam);
+// The dialog for the tile, modal; 0 at once while one is open.
+int HueControlDialog(HWND hTile, ZEL_HUE* hue, const char* caption);

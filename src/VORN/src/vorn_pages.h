@@ -6,12 +6,12 @@
 // Pictures are loaded on the GUI thread only: a hook or LoadWindowStatusBitmaps called from
 // another thread has the desktop load them.
 #pragma once
+#include "desktop.h"  // MSG_VORN_LOAD_PICTURES
 #include "minigui.h"
 
-constexpr int MSG_WEATHER_UPDATE = 3693;      // to the weather page: wParam datapoint 20..23
-constexpr int MSG_WINSTATUS_CHANGED = 3719;   // to the window-state page: wParam group, lParam member
-constexpr int MSG_ENERGY_UPDATE = 3776;       // to the energy page: wParam datapoint 61..68
-constexpr int MSG_VORN_LOAD_PICTURES = 9070;  // to the desktop: wParam the page's VORN_PAGE_*
+constexpr int MSG_WEATHER_UPDATE = 3693;     // to the weather page: wParam datapoint 20..23
+constexpr int MSG_WINSTATUS_CHANGED = 3719;  // to the window-state page: wParam group, lParam member
+constexpr int MSG_ENERGY_UPDATE = 3776;      // to the energy page: wParam datapoint 61..68
 
 enum : int { VORN_PAGE_WEATHER = 0, VORN_PAGE_WINDOWS = 1, VORN_PAGE_ENERGY = 2 };
 

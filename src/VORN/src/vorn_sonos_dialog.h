@@ -20,6 +20,8 @@ constexpr RECT VORN_SONOS_DIALOGRECT = {100, 67, 700, 413};
 constexpr int VORN_SONOS_REPEATALL = 4, VORN_SONOS_REPEATONE = 8, VORN_SONOS_SHUFFLE = 16;
 
 LRESULT SonosControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam);
+// The dialog for the zone's tile, modal; 0 at once while one is open.
+int SonosControlDialog(HWND hTile, ZEL_SONOS* sonos, const char* caption);
 void DoChangeSonosVolume(HWND slider, ZEL_SLIDER* data, int zero);
 void SonosGroupPaintProc(HWND list, HDC hdc, ZEL_EXLISTVIEW* lv);
 void SonosFavoritePaintProc(HWND list, HDC hdc, ZEL_EXLISTVIEW* lv);

@@ -6,7 +6,6 @@
 // a text getter returns a copy private to the calling thread, valid until that thread's next
 // call of the same getter.
 #pragma once
-#include "zel_provided.h"  // IWYU pragma: export
 
 constexpr int VORN_WIND_MPS = 1;
 constexpr int VORN_WIND_MPH = 2;
@@ -40,4 +39,5 @@ const char* GetVORNBatteryHealthText();
 // Units, set by the configuration download. A change reformats the kept reading and refreshes
 // the weather page.
 void SetVORNTempFahrenheit(int flag);  // non-zero: Fahrenheit (the initial unit)
+int IsVORNTempFahrenheit();            // 1 when temperatures show in Fahrenheit
 void SetVORNWindUnit(int unit);        // VORN_WIND_*

@@ -12,5 +12,7 @@ constexpr int TIMER_VRX_SETPOINT = 20092;
 constexpr RECT VORN_VRX_DIALOGRECT = {170, 115, 629, 365};
 
 LRESULT VRXControlProc(HWND hDlg, int msg, WPARAM wParam, LPARAM lParam);
+// The dialog for the tile, modal; 0 at once while one is open.
+int VRXControlDialog(HWND hTile, ZEL_VRX* vrx, const char* caption);
 // The shown temperature: whole degrees Fahrenheit rounded half away from zero, or Celsius.
 void VRXTemperatureText(char (&out)[16], float celsius, bool fahrenheit);

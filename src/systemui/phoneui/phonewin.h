@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "systemui_neighbours.h"  // CUSTOM_KEY_ACTION
+
 // Which call window is open and in which phase.
 enum PHONE_UI_STATE {
     PHONE_UI_NONE = 0,
@@ -29,11 +31,5 @@ void SetPhoneWindow(std::uintptr_t window);
 int GetPhoneUiState();
 void SetPhoneUiState(int state);
 
-// What the programmable key does now, from its stored row and the current lists.
-struct CUSTOM_KEY_ACTION {
-    int kind;      // 0 second lock, 1 guard unit, 2 call-out entry, 3 switch actuator, 4 nothing
-    int address;   // kinds 2 and 3: the entry's address; else 0
-    int calltype;  // kind 2: the entry's call type; else not written
-};
 // 1 when `action` was filled; 0 for null or a stored row past the list's last ("None") row.
 int GetCustomKeyAction(CUSTOM_KEY_ACTION* action);

@@ -8,8 +8,8 @@
 #include "call_fixture.h"
 #include "callnotify.h"
 #include "cameranum.h"
-#include "main.h"
 #include "phone_common.h"
+#include "protocol.h"
 
 using namespace std::chrono_literals;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "callnotify.h"
-#include "main.h"
+#include "protocol.h"
 
 namespace {
 

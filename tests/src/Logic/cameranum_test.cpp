@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "callstate.h"
-#include "main.h"
+#include "protocol.h"
 #include "temp_root.h"
 #include "without_file_rights.h"
 

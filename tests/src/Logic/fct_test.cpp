@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 
-#include "main.h"
 #include "phone.h"
+#include "protocol.h"
 #include "testmode.h"
 #include "udp_listener.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "VallornProtocolAnalyse.h"
-#include "main.h"
 #include "phone.h"
 #include "phone2.h"
 #include "phonecall.h"
+#include "protocol.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "callstate.h"
-#include "main.h"
 #include "newwin.h"
 #include "phone2.h"
 #include "phone_common.h"
+#include "protocol.h"
 #include "sim_bus.h"
 #include "systemConfig.h"
 #include "temp_root.h"

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "callstate.h"
-#include "main.h"
 #include "phone_common.h"
+#include "protocol.h"
 #include "resend_array.h"
 #include "timerList.h"
 #include "udp_listener.h"

@@ -161,7 +161,7 @@ TEST_F(CameraList, TheCameraButtonAsksForTheManualCallWindow) {
     ASSERT_GE(got->size(), 10 + NEWWIN_SENDDATA_LEN);
     const auto request = ParseNewWinRequest(std::span(*got).subspan(10));
     ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(request->function, WindowFunctionId(ManualCall));
+    EXPECT_EQ(request->function, WINFUNC_MANUALCALL);
     EXPECT_EQ(request->winid, IDW_MANUALCALL);
     EXPECT_EQ(request->wintype, TYPE_FUNCWIN);
     EXPECT_EQ(request->pos, 0x0B);

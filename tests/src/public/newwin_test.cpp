@@ -14,6 +14,7 @@
 #include "onCfgFile.h"
 #include "phone.h"
 #include "phone2.h"
+#include "public_neighbours.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "udp_listener.h"
@@ -30,34 +31,34 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(WindowFunctions, EachOpensOnlyUnderItsWindowIdAndKind) {
     struct Case {
+        WINDOW_FUNC_ID id;
         NEWWIN_FUNC function;
         int winid;
         int wintype;
         bool allowed;
     };
     const Case cases[] = {
-        {Settings, IDW_SETTINGS, TYPE_FUNCWIN, true},
-        {Settings, IDW_SETTINGS, TYPE_POPWIN, false},
-        {Settings, IDW_CALLOUT, TYPE_FUNCWIN, false},
-        {ManualCall, IDW_MANUALCALL, TYPE_FUNCWIN, true},
-        {ManualCall2, IDW_MANUALCALL, TYPE_FUNCWIN, true},
-        {MonitorViewWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
-        {IntercomWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
-        {SystemInformation, IDW_SYSINFO, TYPE_FUNCWIN, true},
-        {SystemInformation, IDW_SYSINFO, TYPE_POPWIN, false},
-        {STPopMenu, IDW_STPOPMENU, TYPE_POPMENU, true},
-        {STPopMenu, IDW_STPOPMENU, TYPE_FUNCWIN, false},
-        {PopWin_CleanScreen, IDW_POPWIN_CLEANSCREEN, TYPE_FUNCWIN, true},
-        {AlertDialog, IDW_ALERT, TYPE_POPWIN, true},
-        {SnapCopyWindow, IDW_SNAPCOPY, TYPE_POPWIN, true},
-        {PopWin_Version, IDW_POPWIN_VERSION, 3, false},
-        {PopWin_Version, IDW_POPWIN_VERSION, -1, false},
+        {WINFUNC_SETTINGS, Settings, IDW_SETTINGS, TYPE_FUNCWIN, true},
+        {WINFUNC_SETTINGS, Settings, IDW_SETTINGS, TYPE_POPWIN, false},
+        {WINFUNC_SETTINGS, Settings, IDW_CALLOUT, TYPE_FUNCWIN, false},
+        {WINFUNC_MANUALCALL, ManualCall, IDW_MANUALCALL, TYPE_FUNCWIN, true},
+        {WINFUNC_MANUALCALL2, ManualCall2, IDW_MANUALCALL, TYPE_FUNCWIN, true},
+        {WINFUNC_MONITORVIEW, MonitorViewWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
+        {WINFUNC_INTERCOM, IntercomWindow, IDW_INTERCOM, TYPE_FUNCWIN, true},
+        {WINFUNC_SYSINFO, SystemInformation, IDW_SYSINFO, TYPE_FUNCWIN, true},
+        {WINFUNC_SYSINFO, SystemInformation, IDW_SYSINFO, TYPE_POPWIN, false},
+        {WINFUNC_STPOPMENU, STPopMenu, IDW_STPOPMENU, TYPE_POPMENU, true},
+        {WINFUNC_STPOPMENU, STPopMenu, IDW_STPOPMENU, TYPE_FUNCWIN, false},
+        {WINFUNC_CLEANSCREEN, PopWin_CleanScreen, IDW_POPWIN_CLEANSCREEN, TYPE_FUNCWIN, true},
+        {WINFUNC_ALERT, AlertDialog, IDW_ALERT, TYPE_POPWIN, true},
+        {WINFUNC_SNAPCOPY, SnapCopyWindow, IDW_SNAPCOPY, TYPE_POPWIN, true},
+        {WINFUNC_POPWIN_VERSION, PopWin_Version, IDW_POPWIN_VERSION, 3, false},
+        {WINFUNC_POPWIN_VERSION, PopWin_Version, IDW_POPWIN_VERSION, -1, false},
     };
     for (const auto& c : cases) {
-        const std::uint32_t id = WindowFunctionId(c.function);
-        ASSERT_EQ(IsWindowFunctionId(id), 1);
-        EXPECT_EQ(WindowFunctionFor(id, c.winid, c.wintype), c.allowed ? c.function : nullptr)
-            << "id " << id << " window " << c.winid << " kind " << c.wintype;
+        ASSERT_EQ(IsWindowFunctionId(c.id), 1);
+        EXPECT_EQ(WindowFunctionFor(c.id, c.winid, c.wintype), c.allowed ? c.function : nullptr)
+            << "id " << c.id << " window " << c.winid << " kind " << c.wintype;
     }
     // Every id names one function of its own.
     std::vector<NEWWIN_FUNC> seen;
@@ -67,7 +68,6 @@ TEST(WindowFunctions, EachOpensOnlyUnderItsWindowIdAndKind) {
             for (int kind = TYPE_POPMENU; kind <= TYPE_FUNCWIN && f == nullptr; ++kind)
                 f = WindowFunctionFor(id, winid, kind);
         ASSERT_NE(f, nullptr) << id;
-        EXPECT_EQ(WindowFunctionId(f), id);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), f), 0) << id;
         seen.push_back(f);
     }
@@ -75,11 +75,6 @@ TEST(WindowFunctions, EachOpensOnlyUnderItsWindowIdAndKind) {
         EXPECT_EQ(IsWindowFunctionId(id), 0);
         EXPECT_EQ(WindowFunctionFor(id, IDW_SETTINGS, TYPE_FUNCWIN), nullptr);
     }
-    EXPECT_EQ(WindowFunctionId(nullptr), WINFUNC_NONE);
-}
-
-int NotAWindowFunction(HWND, int, int) {
-    return 0;
 }
 
 // What the phone thread told the desktop while `run` ran: "msg wParam lParam" lines.
@@ -130,7 +125,8 @@ protected:
 };
 
 TEST_P(Requests, TheSettingsKeyRequestTravelsAsAPrivateFrameAndComesBackPacked) {
-    const Bytes got = Sent([] { return RequestNewWindow(Settings, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); });
+    const Bytes got =
+        Sent([] { return RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); });
     Bytes want(keltix() ? 268 : 266, 0);
     want[0] = 0x55;
     want[1] = 0xFF;
@@ -144,7 +140,7 @@ TEST_P(Requests, TheSettingsKeyRequestTravelsAsAPrivateFrameAndComesBackPacked) 
 }
 
 TEST_P(Requests, SmallFieldsTravelAsTheirLowBytes) {
-    const Bytes got = Sent([] { return RequestNewWindow(CallOutWindow, 0x105, TYPE_FUNCWIN, 300, 0x202); });
+    const Bytes got = Sent([] { return RequestNewWindow(WINFUNC_CALLOUT, 0x105, TYPE_FUNCWIN, 300, 0x202); });
     ASSERT_EQ(got.size(), keltix() ? 268u : 266u);
     const Bytes request(got.begin() + static_cast<std::ptrdiff_t>(RequestAt()),
                         got.begin() + static_cast<std::ptrdiff_t>(RequestAt() + 4));
@@ -158,23 +154,53 @@ TEST_P(Requests, SmallFieldsTravelAsTheirLowBytes) {
 TEST_P(Requests, RefusedRequestsSendNothing) {
     SetEngineerSurveillanceStatus(0);
     ASSERT_EQ(GetEngineerSurveillanceStatus(), 0);
-    for (NEWWIN_FUNC manual : {ManualCall, ManualCall2})
+    for (WINDOW_FUNC_ID manual : {WINFUNC_MANUALCALL, WINFUNC_MANUALCALL2})
         EXPECT_TRUE(Sent([manual] { return RequestNewWindow(manual, 1, TYPE_FUNCWIN, IDW_MANUALCALL, 1); }, 0)
                         .empty());
-    EXPECT_TRUE(Sent([] { return RequestNewWindow(NotAWindowFunction, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); }, 0)
-                    .empty());
-    EXPECT_TRUE(Sent([] { return RequestNewWindow(nullptr, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); }, 0).empty());
+    EXPECT_TRUE(
+        Sent([] { return RequestNewWindow(WINFUNC_COUNT, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); }, 0).empty());
+    EXPECT_TRUE(
+        Sent([] { return RequestNewWindow(WINFUNC_NONE, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); }, 0).empty());
     EXPECT_EQ(Desktop2PhoneThread(nullptr), 0);
     // Surveillance off stops only the manual calls.
-    EXPECT_FALSE(Sent([] { return RequestNewWindow(RelayUi, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0); }).empty());
-    SetEngineerSurveillanceStatus(1);
     EXPECT_FALSE(
-        Sent([] { return RequestNewWindow(ManualCall, 1, TYPE_FUNCWIN, IDW_MANUALCALL, 1); }).empty());
+        Sent([] { return RequestNewWindow(WINFUNC_RELAYUI, 0, TYPE_FUNCWIN, IDW_RELAYUI, 0); }).empty());
+    SetEngineerSurveillanceStatus(1);
+    EXPECT_FALSE(Sent([] {
+                     return RequestNewWindow(WINFUNC_MANUALCALL, 1, TYPE_FUNCWIN, IDW_MANUALCALL, 1);
+                 }).empty());
+}
+
+// Start-up hands over each window function; one it did not hand over is refused as unknown, by
+// the request, the phone thread and the desktop alike.
+TEST_P(Requests, OnlyAHandedOverWindowFunctionOpens) {
+    SetWindowFunctions({.settings = Settings});
+    const Bytes settings =
+        Sent([] { return RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); });
+    EXPECT_FALSE(settings.empty());
+    EXPECT_EQ(WindowFunctionFor(WINFUNC_SETTINGS, IDW_SETTINGS, TYPE_FUNCWIN), Settings);
+    EXPECT_TRUE(
+        Sent([] { return RequestNewWindow(WINFUNC_CALLOUT, 0, TYPE_FUNCWIN, IDW_CALLOUT, 0); }, 0).empty());
+    EXPECT_EQ(IsWindowFunctionId(WINFUNC_CALLOUT), 0);
+    EXPECT_EQ(WindowFunctionFor(WINFUNC_CALLOUT, IDW_CALLOUT, TYPE_FUNCWIN), nullptr);
+    SetWindowFunctions({});
+    EXPECT_EQ(Answer(settings), std::vector<std::string>{"4059 0 " + std::to_string(0x00027800)});
+    EXPECT_EQ(WindowFunctionFor(WINFUNC_SETTINGS, IDW_SETTINGS, TYPE_FUNCWIN), nullptr);
+    SetApplicationHooks();
+}
+
+// Without the phone thread's link handed over, a request goes nowhere and says so.
+TEST_P(Requests, WithoutThePhoneLinkHandedOverNothingIsSent) {
+    Public_SetNeighbours({});
+    EXPECT_TRUE(
+        Sent([] { return RequestNewWindow(WINFUNC_SETTINGS, 0, TYPE_FUNCWIN, IDW_SETTINGS, 0); }, 0).empty());
+    SetApplicationHooks();
 }
 
 TEST_P(Requests, TheAnswerOfARefusalCarriesNoFunction) {
     SetSystemState(SYSTEM_IN_CALL);
-    const Bytes got = Sent([] { return RequestNewWindow(PopWin_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, 1); });
+    const Bytes got =
+        Sent([] { return RequestNewWindow(WINFUNC_POPWIN_SOS, 0, TYPE_POPWIN, IDW_POPWIN_SOS, 1); });
     EXPECT_EQ(Answer(got), std::vector<std::string>{"4059 0 " + std::to_string(0x0001CA01)});
 }
 

@@ -39,6 +39,7 @@
 #include "sim_home_module.h"
 #include "statusbar.h"
 #include "systemConfig.h"
+#include "systemui_neighbours.h"
 #include "temp_root.h"
 #include "uart0.h"
 #include "udp_listener.h"
@@ -1025,6 +1026,43 @@ TEST_P(DesktopDispatch, RegistersTheControlClassesAndUnregistersThemAllWhenDestr
     for (const Case& c : cases) EXPECT_FALSE(ClassRegistered(c.cls)) << c.cls << " after the exit";
 }
 
+// The desktop with nothing handed over from above the system UI: no home-automation
+// configuration to wait for and no tiles.
+class DesktopAlone : public DesktopDispatch {
+protected:
+    void SetUp() override {
+        SystemUi_SetNeighbours({});
+        DesktopDispatch::SetUp();
+    }
+    void TearDown() override {
+        DesktopDispatch::TearDown();
+        SetHomeAutomationStatus(0);
+        SetApplicationHooks();
+    }
+    void ExpectTheStartButtons(const char* when) {
+        for (const int id : {IDC_DESKTOP_SOS, IDC_DESKTOP_SURVEILLANCE, IDC_DESKTOP_INTERCOM,
+                             IDC_DESKTOP_GUARD, IDC_DESKTOP_ACTUATOR}) {
+            const HWND button = GetDlgItem(desktop_, id);
+            EXPECT_TRUE(button != 0 && button != HWND_INVALID) << id << " " << when;
+        }
+        EXPECT_FALSE(IsTimerInstalled(desktop_, TIMER_CONTROLS_RETRY)) << when;
+        EXPECT_EQ(GetDesktopShowMode(), keltix() ? 1 : 0) << when;
+    }
+};
+
+// The START page's buttons are made at once, and home automation switched on shows no page of
+// tiles, neither at the start nor after a finished download's rebuild.
+TEST_P(DesktopAlone, MakesItsButtonsAtOnceAndShowsThemByTheProtocolAlone) {
+    ExpectTheStartButtons("at the start");
+    SetHomeAutomationStatus(1);
+    SendMessage(desktop_, MSG_DESKTOP_RELAYOUT, 0, 0);
+    ExpectTheStartButtons("with home automation");
+    SendMessage(desktop_, MSG_VORN_CFG_STATUS, 2, 0);
+    Pass(3s);
+    ASSERT_EQ(Timers(TIMER_VORN_REBUILD), 1);
+    ExpectTheStartButtons("after the rebuild");
+}
+
 TEST(PictureTexts, AreTheSettingAsAWholePercentOfItsMaximum) {
     TempRoot root;
     OSA_GetWorkDir();
@@ -1050,6 +1088,9 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopKeys, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopDispatch, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, DesktopAlone, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
 }  // namespace

@@ -14,9 +14,9 @@
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_log.h"
-#include "main.h"
 #include "pf_console.h"
 #include "phone.h"
+#include "protocol.h"
 #include "pty_pair.h"
 #include "sim_bus.h"
 #include "temp_root.h"

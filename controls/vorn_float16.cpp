@@ -1,4 +1,4 @@
-// src/VORN/src/vorn_float16.cpp
+// controls/vorn_float16.cpp
 #include "vorn_float16.h"
 
 std::uint16_t EncodeFloat16(float value) {
