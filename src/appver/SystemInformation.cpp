@@ -12,16 +12,15 @@
 #include "desktop.h"
 #include "langtext.h"
 #include "listview.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "pf_console.h"
 #include "pf_root.h"
 #include "phone.h"
+#include "protocol.h"
+#include "settings_neighbours.h"
 #include "settings_texts.h"
 #include "uiservices.h"
-#include "vorn_desktop.h"
-#include "vorn_thread.h"
 #include "winlist.h"
 
 namespace {
@@ -118,8 +117,8 @@ void CreateRebootsLabel(HWND hwnd, bool besideQrCode) {
 
 void FillTexts() {
     PageTexts& p = page();
-    p.interfaceVersion = GetVORNInterfaceVersion();
-    p.interfaceSN = GetVORNInterfaceSN();
+    p.interfaceVersion = SettingsNeighbours().getVORNInterfaceVersion();
+    p.interfaceSN = SettingsNeighbours().getVORNInterfaceSN();
     p.fullVersion = GetAppVer();
     p.hardware = GetHwVer();
     const int number = QueryIndoorStationNum();

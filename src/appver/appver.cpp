@@ -11,10 +11,10 @@
 
 #include "buildstamp.h"
 #include "driverinterface.h"
-#include "main.h"
 #include "osa.h"
 #include "osa_thr.h"
 #include "phone_common.h"
+#include "protocol.h"
 
 namespace {
 

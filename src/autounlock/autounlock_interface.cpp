@@ -10,14 +10,13 @@
 #include <list>
 
 #include "autounlock_ui.h"
-#include "main.h"
 #include "osa_file.h"
+#include "protocol.h"
 #include "record_codec.h"
 #include "record_files.h"
+#include "settings_neighbours.h"
 #include "statusbar.h"
 #include "systemConfig.h"
-#include "vorn_commands.h"
-#include "vorn_devicemodel.h"
 #include "winlist.h"
 
 namespace {
@@ -76,7 +75,7 @@ bool WriteCfgFile(const AUTOUNLOCK_CFG& cfg) {
 }
 
 int AutoUnlockChannel() {
-    return FindVORNChannelByType(AUTOUNLOCK_DEVICE_TYPE);
+    return SettingsNeighbours().findVORNChannelByType(AUTOUNLOCK_DEVICE_TYPE);
 }
 
 // Clear all data takes the schedule with the household's records: it starts as a first start
@@ -434,7 +433,7 @@ void AutoUnlockPeriodDone(int period) {
         if (pageOpen) AutoUnlockShowPeriodBoxes(page, image.enabled);
     } else if (image.enabled == period) {
         SetAutoDoorUnlockStatus(0);
-        SendOnOffCommand(AutoUnlockChannel(), kCommandOff);
+        SettingsNeighbours().sendOnOffCommand(AutoUnlockChannel(), kCommandOff);
         SetSTUnlock(kStatusBarOff);
         if (pageOpen) AutoUnlockShowSwitchedOff(page);
     }
@@ -477,7 +476,8 @@ void AutoUnlockSwitch(int on, bool tellChannel) {
         SetAbsenceStatus(0);
     }
     if (!on) AutoUnlockSetActive(0);
-    if (tellChannel) SendOnOffCommand(AutoUnlockChannel(), on ? kCommandOn : kCommandOff);
+    if (tellChannel)
+        SettingsNeighbours().sendOnOffCommand(AutoUnlockChannel(), on ? kCommandOn : kCommandOff);
 }
 
 void AutoUnlockRebuild(int on, bool save) {

@@ -3,12 +3,11 @@
 // the five-point calibration; the keys go to the phone thread, which decides what they mean.
 #pragma once
 #include "minigui.h"
+#include "touchcalibration.h"  // the raw points' message and their number
 
-constexpr int MSG_TSCAL_RAWPOINT = 2648;  // to the calibration page: wParam raw x, lParam raw y
 constexpr int TOUCH_JITTER_ONE_AXIS = 100;
 constexpr int TOUCH_JITTER_BOTH_AXES = 50;
 constexpr unsigned KEY_REPEAT_MS = 500;  // at most one accepted press of a key in this time, as pressed
-constexpr int TOUCH_CALIBRATION_POINTS = 5;
 
 // The engine's entry for SetCustomInputEngine: opens the key and touch devices, fills the entry
 // points, loads the stored calibration. FALSE when a device cannot be opened ("Unable to open").

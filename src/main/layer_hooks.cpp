@@ -6,11 +6,16 @@
 #include "appver.h"
 #include "autounlock_interface.h"
 #include "autounlock_ui.h"
+#include "blacklist_ui.h"
 #include "blackwhitelist.h"
 #include "bootscreen.h"
 #include "call_neighbours.h"
 #include "callhistory.h"
+#include "callwin_neighbours.h"
+#include "custom_minigui.h"
+#include "customkey.h"
 #include "desktop.h"
+#include "intercom.h"
 #include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
@@ -21,22 +26,28 @@
 #include "phonewin.h"
 #include "popwin.h"
 #include "public_neighbours.h"
+#include "relay.h"
 #include "rtc_common.h"
 #include "screensaver.h"
 #include "settings.h"
+#include "settings_neighbours.h"
 #include "statusbar.h"
 #include "systemui_neighbours.h"
 #include "testmode.h"
+#include "testmode_neighbours.h"
 #include "timelist_interface.h"
 #include "uart0.h"
 #include "uiservices.h"
 #include "voicemessage.h"
+#include "voicemessage_ui.h"
 #include "vorn_commands.h"
 #include "vorn_desktop.h"
+#include "vorn_devicemodel.h"
 #include "vorn_hue_dialog.h"
 #include "vorn_pages.h"
 #include "vorn_pincode.h"
 #include "vorn_sonos_dialog.h"
+#include "vorn_thread.h"
 #include "vorn_values.h"
 #include "vorn_vrx_dialog.h"
 #include "zel_provided.h"
@@ -146,6 +157,29 @@ void SetApplicationHooks() {
     Public_SetNeighbours({.getSystemState = GetSystemState,
                           .sendDesktopMsgToPhoneThr = SendDesktopMsgToPhoneThr,
                           .messageBoxEx = MessageBoxEx});
+    Settings_SetNeighbours({.intercomSetting = IntercomSetting,
+                            .relaySetting = RelaySetting,
+                            .customKeySetting = CustomKeySetting,
+                            .monitorSetting = MonitorSetting,
+                            .monitorResetAllRecords = Monitor_ResetAllRecords,
+                            .voiceMessage = VoiceMessage,
+                            .blackListSetting = BlackListSetting,
+                            .callHistorySetDeleteAllStop = CallHistorySetDeleteAllStop,
+                            .makeCallHis4Ui = MakeCallHis4Ui,
+                            .callHistoryDelAll = CallHistory_DelAll,
+                            .vmGetForOutdoorPath = VMGetForOutdoorPath,
+                            .setTouchCalibrationPoints = SetTouchCalibrationPoints,
+                            .getAutoTestState = GetAutoTestState,
+                            .findVORNChannelByType = FindVORNChannelByType,
+                            .getVORNInterfaceSN = GetVORNInterfaceSN,
+                            .getVORNInterfaceVersion = GetVORNInterfaceVersion,
+                            .sendOnOffCommand = SendOnOffCommand});
+    TestMode_SetNeighbours({.applyTouchCalibrationFile = ApplyTouchCalibrationFile,
+                            .getVORNInterfaceSNCode = GetVORNInterfaceSNCode,
+                            .getVORNInterfaceVersionHex = GetVORNInterfaceVersionHex,
+                            .sendLightControlCommand = SendLightControlCommand});
+    CallWin_SetNeighbours({.callHistoryNewTaggedVoiceRecord = CallHistoryNewTaggedVoiceRecord,
+                           .callHistoryNotifySTBUi = CallHistoryNotifySTBUi});
     SetWindowFunctions({.manualCall = ManualCall,
                         .manualCall2 = ManualCall2,
                         .callOutWindow = CallOutWindow,

@@ -7,8 +7,8 @@
 #include "addrlist.h"
 #include "bidi.h"
 #include "langtext.h"
-#include "main.h"
 #include "newwin.h"
+#include "protocol.h"
 
 namespace {
 

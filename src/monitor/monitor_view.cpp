@@ -8,7 +8,6 @@
 #include "desktop.h"
 #include "langtext.h"
 #include "listview.h"
-#include "main.h"
 #include "monitor.h"
 #include "newwin.h"
 #include "uiservices.h"

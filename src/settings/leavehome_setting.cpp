@@ -14,10 +14,10 @@
 #include "newwin.h"
 #include "popwin.h"
 #include "settingpage.h"
+#include "settings_neighbours.h"
 #include "settings_texts.h"
 #include "systemConfig.h"
 #include "uiservices.h"
-#include "voicemessage.h"
 #include "winlist.h"
 #include "zel_checkbutton_basic.h"
 #include "zel_selectbox_basic.h"
@@ -181,7 +181,7 @@ void OnForward(HWND page, bool on) {
 void OnMessages(HWND page, bool on) {
     if (!on) {
         state().messages = 0;
-    } else if (VMGetForOutdoorPath() != nullptr) {
+    } else if (SettingsNeighbours().vmGetForOutdoorPath() != nullptr) {
         SetCBCheckStatus(page, IDC_LEAVEHOME_FORWARD, 0);
         state().forward = 0;
         state().messages = 1;

@@ -8,9 +8,9 @@
 #include "newwin.h"
 #include "popwin.h"
 #include "settings.h"
+#include "settings_neighbours.h"
 #include "settings_texts.h"
 #include "sysCfgLimits.h"
-#include "testmode.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_pincode_basic.h"
@@ -51,7 +51,7 @@ int CheckTestModeCode(HWND dialog, const char* text, const ZEL_PINCODEINI* ini) 
     int end = 0;
     if (Matches(text, GetTestModeCode()))
         end = eTestMode;
-    else if (GetAutoTestState() != 0)
+    else if (SettingsNeighbours().getAutoTestState() != 0)
         end = ini->mode;
     else
         return 0;

@@ -14,22 +14,16 @@
 
 #include "autounlock_ui.h"
 #include "bidi.h"
-#include "blacklist_ui.h"
-#include "callhistory.h"
 #include "callorders2.h"
 #include "ctrlfactory.h"
-#include "customkey.h"
 #include "desktop.h"
 #include "display_setting.h"
 #include "doorpwd_setting.h"
 #include "driverinterface.h"
-#include "intercom.h"
 #include "langtext.h"
 #include "leavehome_setting.h"
 #include "listview.h"
-#include "main.h"
 #include "miscellan.h"
-#include "monitor.h"
 #include "newwin.h"
 #include "onCfgFile.h"
 #include "osa_Time.h"
@@ -37,9 +31,10 @@
 #include "osa_file.h"
 #include "phone.h"
 #include "popwin.h"
-#include "relay.h"
+#include "protocol.h"
 #include "screensaver.h"
 #include "settings.h"
+#include "settings_neighbours.h"
 #include "settings_texts.h"
 #include "setup_setting.h"
 #include "statusbar.h"
@@ -48,9 +43,6 @@
 #include "uiservices.h"
 #include "updatefirmware.h"
 #include "vallorn_update.h"
-#include "voicemessage_ui.h"
-#include "vorn_commands.h"
-#include "vorn_devicemodel.h"
 #include "winlist.h"
 #include "zel_scrollbar_basic.h"
 
@@ -467,25 +459,25 @@ void SettingOnSelectApp(HWND hWnd, short row) {
     if (row < 0 || row >= m.count) return;
     switch (m.items[static_cast<std::size_t>(row)].category) {
         case kCategoryIntercom:
-            IntercomSetting(hWnd, 0, 0);
+            SettingsNeighbours().intercomSetting(hWnd, 0, 0);
             return;
         case kCategoryActuator:
-            RelaySetting(hWnd, 0, 0);
+            SettingsNeighbours().relaySetting(hWnd, 0, 0);
             return;
         case kCategoryProgramKey:
-            CustomKeySetting(hWnd, 0, 0);
+            SettingsNeighbours().customKeySetting(hWnd, 0, 0);
             return;
         case kCategoryLeaveHome:
             LeaveHomeSetting(hWnd, 0, 0);
             return;
         case kCategoryVoiceMessage:
-            VoiceMessage(hWnd, 0, 0);
+            SettingsNeighbours().voiceMessage(hWnd, 0, 0);
             return;
         case kCategoryDoorPassword:
             DoorPwdSetting(hWnd, 0, 0);
             return;
         case kCategoryBlacklist:
-            BlackListSetting(hWnd, 0);
+            SettingsNeighbours().blackListSetting(hWnd, 0);
             return;
         case kCategoryAudio:
             VolumeSetting(hWnd, 0, 0);
@@ -500,7 +492,7 @@ void SettingOnSelectApp(HWND hWnd, short row) {
             TimeSetting(hWnd, 0, 0);
             return;
         case kCategoryCameraList:
-            MonitorSetting(hWnd, 0, 0);
+            SettingsNeighbours().monitorSetting(hWnd, 0, 0);
             return;
         case kCategoryLanguage:
             LanguageSetting(hWnd, static_cast<int>(GetWindowAdditionalData2(m.window)), 0);
@@ -523,13 +515,14 @@ int ResetFactoryDefault() {
         ShowFailure(top != 0 ? top : GetDesktopWnd());
         return 0;
     }
-    const int channel = FindVORNChannelByType(kAutoUnlockDeviceType);
+    const SETTINGS_NEIGHBOURS& above = SettingsNeighbours();
+    const int channel = above.findVORNChannelByType(kAutoUnlockDeviceType);
     if (kept[kDelHistory] != 0) {
-        CallHistorySetDeleteAllStop(0);
-        MakeCallHis4Ui(0);
-        CallHistory_DelAll();
+        above.callHistorySetDeleteAllStop(0);
+        above.makeCallHis4Ui(0);
+        above.callHistoryDelAll();
     }
-    Monitor_ResetAllRecords();
+    above.monitorResetAllRecords();
     if (IsKeltixProtocol()) ClearDoorPwdCmdEx();  // only Keltix has a door-open code
     if (!OSA_FileIsExist("system.cfg") || IsFirstBoot() == 1) SetLanguageReset(1);
     CfgInit();
@@ -541,7 +534,7 @@ int ResetFactoryDefault() {
     SetSTMute(GetMuteStatus());
     if (GetKeyLightStatus() == 1) SetLedOff(kKeyLightLed);
     SetSTUnlock(0);
-    SendOnOffCommand(channel, 1);
+    above.sendOnOffCommand(channel, 1);
     DATE_TIME_S clock{};
     clock.u16Year = 2013;
     clock.u16Month = 1;

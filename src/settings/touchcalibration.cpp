@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "custom_minigui.h"
 #include "driverinterface.h"
 #include "inifile.h"
 #include "langtext.h"
 #include "miscellan.h"
 #include "popwin.h"
+#include "settings_neighbours.h"
 #include "uiservices.h"
 #include "winlist.h"
 
@@ -76,7 +76,7 @@ Range SlackAround(int expected) {
 
 void Finish() {
     Dialog& d = dialog();
-    SetTouchCalibrationPoints(d.taken.data());
+    SettingsNeighbours().setTouchCalibrationPoints(d.taken.data());
     std::array<int, TOUCH_CALIBRATION_VALUES> values{};
     for (std::size_t i = 0; i < d.taken.size(); ++i) {
         values[2 * i] = d.taken[i].x;

@@ -8,6 +8,8 @@
 constexpr const char* TOUCH_CALIBRATION_FILE = "./ts_param";
 constexpr int TOUCH_CALIBRATION_VALUES = gui::TOUCH_PARAM_VALUES;  // x0 y0 x1 y1 ... x4 y4
 constexpr int TOUCH_CALIBRATION_SLACK = 200;  // a raw point this far off its cross still counts
+constexpr int TOUCH_CALIBRATION_POINTS = 5;
+constexpr int MSG_TSCAL_RAWPOINT = 2648;  // to the calibration page: wParam raw x, lParam raw y
 
 // 1 while the calibration page runs; the input engine then posts it the raw points
 // (MSG_TSCAL_RAWPOINT).

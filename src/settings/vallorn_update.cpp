@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "main.h"
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "pf_root.h"
+#include "protocol.h"
 #include "updatefirmware.h"
 
 namespace {

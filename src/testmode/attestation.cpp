@@ -7,8 +7,8 @@
 #include "ctrlfactory.h"
 #include "fct.h"
 #include "langtext.h"
-#include "main.h"
 #include "miscellan.h"
+#include "protocol.h"
 #include "testpages.h"
 #include "uiservices.h"
 

@@ -28,8 +28,8 @@
 #include "screensaver.h"
 #include "sysCfgLimits.h"
 #include "testmode.h"
+#include "testmode_neighbours.h"
 #include "testpages.h"
-#include "vorn_thread.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ struct StationParts final : PcbaStation {
         const std::uint8_t* v = GetAppVerBCD();
         return {v[0], v[1]};
     }
-    std::string InterfaceVersion() override { return GetVORNInterfaceVersionHex(); }
-    std::string InterfaceSerial() override { return GetVORNInterfaceSNCode(); }
+    std::string InterfaceVersion() override { return TestModeNeighbours().getVORNInterfaceVersionHex(); }
+    std::string InterfaceSerial() override { return TestModeNeighbours().getVORNInterfaceSNCode(); }
 };
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "ctrlfactory.h"
-#include "custom_minigui.h"
 #include "driverinterface.h"
 #include "langtext.h"
 #include "mediainterface.h"
 #include "miscellan.h"
 #include "systemConfig.h"
 #include "testmode.h"
+#include "testmode_neighbours.h"
 #include "testpages.h"
 #include "touchcalibration.h"
 #include "uiservices.h"
@@ -277,8 +277,8 @@ void FCT2Test(HWND host, int mode) {
 }
 
 int SelectTouchCalibrationSet(int factory) {
-    if (ApplyTouchCalibrationFile(factory != 0 ? kFactoryCalibration : TOUCH_CALIBRATION_FILE) != 0)
-        return -1;
+    const char* file = factory != 0 ? kFactoryCalibration : TOUCH_CALIBRATION_FILE;
+    if (TestModeNeighbours().applyTouchCalibrationFile(file) != 0) return -1;
     SetTouchCalibFlag(factory != 0 ? 1 : 0);
     return 0;
 }

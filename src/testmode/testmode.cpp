@@ -21,7 +21,6 @@
 #include "driverinterface.h"
 #include "fct.h"
 #include "langtext.h"
-#include "main.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "onCfgFile.h"
@@ -34,13 +33,14 @@
 #include "phone.h"
 #include "phone_common.h"
 #include "popwin.h"
+#include "protocol.h"
 #include "record_files.h"
 #include "screensaver.h"
 #include "settings.h"
 #include "systemConfig.h"
+#include "testmode_neighbours.h"
 #include "testpages.h"
 #include "uiservices.h"
-#include "vorn_commands.h"
 #include "watchdog.h"
 #include "winlist.h"
 
@@ -604,7 +604,7 @@ void __VORNTestFunc(int) {
     int toggle = state().lightToggle;
     while (!state().lightToggle.compare_exchange_weak(toggle, toggle == 0 ? 1 : 0)) {
     }
-    SendLightControlCommand(0, toggle == 0 ? kSwitchOn : kSwitchOff);
+    TestModeNeighbours().sendLightControlCommand(0, toggle == 0 ? kSwitchOn : kSwitchOff);
 }
 
 void JoinTestModeWorkers() {

@@ -6,18 +6,17 @@
 #include <cstring>
 
 #include "bidi.h"
-#include "callhistory.h"
 #include "calllimits.h"
 #include "callnotify.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "callwin_common.h"
+#include "callwin_neighbours.h"
 #include "cameranum.h"
 #include "desktop.h"
 #include "desktop_link.h"
 #include "display.h"
 #include "langtext.h"
-#include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
 #include "newwin.h"
@@ -25,6 +24,7 @@
 #include "osa_Time.h"
 #include "phonecall.h"
 #include "phonewin.h"
+#include "protocol.h"
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "uiservices.h"
@@ -257,7 +257,7 @@ void DealCallInWindowCallCmd(HWND hwnd, int code, LPARAM lParam) {
             DrawAbsenceTitle(hwnd, kTextRecording);
             KillOsaTimer(c.recordTimer);
             c.recordTimer.store(OSA_SetTimer(RecordLimitMs(), 0, CallInRecordTimeOut, 0, 1));
-            if (const char* voice = CallHistoryNewTaggedVoiceRecord(GetCallRecordTag()))
+            if (const char* voice = CallWinNeighbours().callHistoryNewTaggedVoiceRecord(GetCallRecordTag()))
                 Audio_record_start(voice);
             break;
         case CALLWND_TALK_RESTART:
@@ -401,7 +401,7 @@ LRESULT CallInWindowProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
         case MSG_CLOSE:
             ShowCameraCtrlButtons(hwnd, 0, 0);
             EndDialog(hwnd, 0);
-            CallHistoryNotifySTBUi();
+            CallWinNeighbours().callHistoryNotifySTBUi();
             Set_OsdShow(0, 0, 800, 480, 0);
             return 0;
         case MSG_DESTROY:

@@ -1,10 +1,10 @@
 // src/systemui/phoneui/callout.cpp — the call-out window: the resident calls another indoor
 // station or the guard unit, waits while it rings and talks. The window of the incoming call
 // without its video.
-#include "callhistory.h"
 #include "callnotify.h"
 #include "callstate.h"
 #include "callwin_common.h"
+#include "callwin_neighbours.h"
 #include "desktop.h"
 #include "desktop_link.h"
 #include "langtext.h"
@@ -148,7 +148,7 @@ LRESULT CallOutProc(HWND hwnd, int message, WPARAM wParam, LPARAM lParam) {
             break;
         case MSG_CLOSE:
             EndDialog(hwnd, 0);
-            CallHistoryNotifySTBUi();
+            CallWinNeighbours().callHistoryNotifySTBUi();
             return 0;
         case MSG_DESTROY:
             WLDeleteWindow(hwnd, IDW_CALLOUT, TYPE_FUNCWIN);

@@ -7,18 +7,17 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "callhistory.h"
 #include "callnotify.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "callwin_common.h"
+#include "callwin_neighbours.h"
 #include "cameranum.h"
 #include "ctrlfactory.h"
 #include "desktop.h"
 #include "desktop_link.h"
 #include "display.h"
 #include "langtext.h"
-#include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
 #include "monitor.h"
@@ -26,6 +25,7 @@
 #include "phonecall.h"
 #include "phonewin.h"
 #include "popwin.h"
+#include "protocol.h"
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "uiservices.h"
@@ -409,7 +409,7 @@ void OnInitDialog(HWND hwnd, const MANUALCALL_WINDOW& w) {
 void OnClose(HWND hwnd, const MANUALCALL_WINDOW& w) {
     if (w.cameraButtons) ShowCameraCtrlButtons(hwnd, 0, 0);
     EndDialog(hwnd, 0);
-    CallHistoryNotifySTBUi();
+    CallWinNeighbours().callHistoryNotifySTBUi();
     if (w.cameraButtons) Set_OsdShow(0, 0, 800, 480, 0);
 }
 

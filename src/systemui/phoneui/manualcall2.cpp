@@ -3,14 +3,12 @@
 // talk key for 3 s switches forced talk on.
 #include <algorithm>
 
-#include "callhistory.h"
 #include "callnotify.h"
 #include "callorders2.h"
 #include "callstate.h"
 #include "callwin_common.h"
 #include "desktop.h"
 #include "desktop_link.h"
-#include "main.h"
 #include "manualcall.h"
 #include "miscellan.h"
 #include "monitor.h"
