@@ -99,6 +99,18 @@ class Problems(unittest.TestCase):
                          ["low/low.cpp:2: includes high.h of high, which low does not link"])
 
 
+class Symbols(unittest.TestCase):
+    GRAPH = {"program": {"high"}, "high": {"low"}, "low": set()}
+
+    def test_calls_down_within_and_outside_the_tree_pass(self):
+        symbols = {"low": ({"Low"}, {"malloc"}), "high": ({"High"}, {"Low", "free"})}
+        self.assertEqual(layers.unlinked_calls(symbols, self.GRAPH), [])
+
+    def test_a_function_a_lower_library_declares_and_a_higher_one_defines_is_named(self):
+        symbols = {"low": ({"Low"}, {"High"}), "high": ({"High"}, {"Low"})}
+        self.assertEqual(layers.unlinked_calls(symbols, self.GRAPH), [("low", "high", "High")])
+
+
 class Includes(unittest.TestCase):
     def test_includes_down_and_within_a_library_pass(self):
         self.assertEqual(Tree(self, BASE).upward(), [])
