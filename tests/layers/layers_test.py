@@ -82,6 +82,35 @@ class Graph(unittest.TestCase):
         self.assertNotIn('"c" -> "a";', picture)
 
 
+class Problems(unittest.TestCase):
+    def test_a_tree_whose_libraries_link_downward_only_has_none(self):
+        tree = Tree(self, BASE)
+        self.assertEqual(layers.problems(tree.root, tree.sources, tree.owners, tree.graph, tree.programs), [])
+
+    def test_libraries_that_link_each_other_in_a_circle_are_named(self):
+        tree = Tree(self, BASE)
+        graph = {**tree.graph, "low": {"high"}}
+        self.assertEqual(layers.problems(tree.root, tree.sources, tree.owners, graph, tree.programs),
+                         ["libraries that link each other in a circle: high low"])
+
+    def test_an_upward_include_is_named_with_its_file_and_line(self):
+        tree = Tree(self, {**BASE, "low/low.cpp": '#include "low.h"\n#include "high.h"\nint Low() { return 1; }\n'})
+        self.assertEqual(layers.problems(tree.root, tree.sources, tree.owners, tree.graph, tree.programs),
+                         ["low/low.cpp:2: includes high.h of high, which low does not link"])
+
+
+class Symbols(unittest.TestCase):
+    GRAPH = {"program": {"high"}, "high": {"low"}, "low": set()}
+
+    def test_calls_down_within_and_outside_the_tree_pass(self):
+        symbols = {"low": ({"Low"}, {"malloc"}), "high": ({"High"}, {"Low", "free"})}
+        self.assertEqual(layers.unlinked_calls(symbols, self.GRAPH), [])
+
+    def test_a_function_a_lower_library_declares_and_a_higher_one_defines_is_named(self):
+        symbols = {"low": ({"Low"}, {"High"}), "high": ({"High"}, {"Low"})}
+        self.assertEqual(layers.unlinked_calls(symbols, self.GRAPH), [("low", "high", "High")])
+
+
 class Includes(unittest.TestCase):
     def test_includes_down_and_within_a_library_pass(self):
         self.assertEqual(Tree(self, BASE).upward(), [])
