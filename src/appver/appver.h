@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "minigui.h"
+
 constexpr int MAIN_PCB_VER_LEN = 25;
 constexpr int APP_VER_RECORD_LEN = 13;
 
@@ -46,3 +48,6 @@ int QueryVer(char* out);
 const std::uint8_t* GetAppVerBCD();
 // The application's version code that the home-automation module is told (65).
 int GetVORNAppVersion();
+
+// The system information page, opened by request (RequestNewWindow).
+int SystemInformation(HWND hosting, int wparam, int pos);

@@ -48,3 +48,6 @@ const char* GetCallOutEntryName();
 void ShowCallOutRows(HWND list, int* rows);
 // The entry dialog to its page after a store: wParam the mode, lParam the index.
 constexpr int MSG_CALLOUT_ENTRY_SAVED = 3514;
+
+// The intercom window, opened by request (RequestNewWindow).
+int IntercomWindow(HWND hosting, int wparam, int pos);

@@ -52,3 +52,6 @@ int MonitorSetting(HWND host, int value, int unused);
 // 1 when the address may be the visual-doorbell camera: a camera station (10..18) and this
 // station a master; else 0.
 int IsVisualDoorbellCamera(std::uint32_t address);
+
+// The camera-watching window, opened by request (RequestNewWindow).
+int MonitorViewWindow(HWND hosting, int wparam, int pos);

@@ -133,39 +133,3 @@ int Desktop2PhoneThread(const NEWWIN_SENDDATA* req);
 // The phone thread's answer: MSG_PHONE2DSK_NEWWIN to the desktop, wParam the function id (0:
 // refused), lParam the packed request. 1 when posted or while there is no desktop, else 0.
 int PhoneThread2Desktop(std::uint32_t function, std::uint32_t packed);
-
-// The window functions that may be requested; each subsystem defines its own, and the start-up
-// hands them over (SetWindowFunctions).
-int ManualCall(HWND hosting, int wparam, int pos);
-int ManualCall2(HWND hosting, int wparam, int pos);
-int CallOutWindow(HWND hosting, int wparam, int pos);
-int MonitorViewWindow(HWND hosting, int wparam, int pos);
-int IntercomWindow(HWND hosting, int wparam, int pos);
-int RelayUi(HWND hosting, int wparam, int pos);
-int ScreenSaver(HWND hosting, int wparam, int pos);
-int Settings(HWND hosting, int wparam, int pos);
-int VoiceMessage(HWND hosting, int wparam, int pos);
-int TestMode(HWND hosting, int wparam, int pos);
-int EngineerSetting(HWND hosting, int wparam, int pos);
-int SystemInformation(HWND hosting, int wparam, int pos);
-int CallHistory(HWND hosting, int wparam, int pos);
-int WeatherInfoWindow(HWND hosting, int wparam, int pos);
-int WindowInfoWindow(HWND hosting, int wparam, int pos);
-int KestroInfoWindow(HWND hosting, int wparam, int pos);
-int PopWin_CleanScreen(HWND hosting, int wparam, int pos);
-int STPopMenu(HWND hosting, int wparam, int pos);
-int TimeSetting(HWND hosting, int wparam, int pos);
-int VolumeSetting(HWND hosting, int wparam, int pos);
-int AutoUnlockSetting(HWND hosting, int wparam, int pos);
-int PopWin_SOS(HWND hosting, int wparam, int pos);
-int PopWin_SdcardOut(HWND hosting, int wparam, int pos);
-int PopWin_SystemBusy(HWND hosting, int wparam, int pos);
-int PopWin_Please_Wait(HWND hosting, int wparam, int pos);
-int PopWin_PhoneErrorNotice(HWND hosting, int wparam, int pos);
-int SnapCopyWindow(HWND hosting, int wparam, int pos);
-int PopWin_ResetFactory(HWND hosting, int wparam, int pos);
-int PopWin_TimeError(HWND hosting, int wparam, int pos);
-int PopWin_Camera_Info(HWND hosting, int wparam, int pos);
-int AlertDialog(HWND hosting, int wparam, int pos);
-int PopWin_Version(HWND hosting, int wparam, int pos);
-int CallInWindow(HWND hosting, int wparam, int pos);

@@ -31,3 +31,6 @@ void ShowRelayRows(HWND list, int* rows);
 const char* GetRelayEntryName();  // the entry dialog's current name
 // The entry dialog to its page after a store: wParam the mode, lParam the index.
 constexpr int MSG_RELAY_ENTRY_SAVED = 3515;
+
+// The relay window, opened by request (RequestNewWindow).
+int RelayUi(HWND hosting, int wparam, int pos);

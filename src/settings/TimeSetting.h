@@ -1,6 +1,7 @@
-// src/settings/TimeSetting.h — the "DATE AND TIME" page (window 125, TimeSetting in newwin.h)
+// src/settings/TimeSetting.h — the "DATE AND TIME" page (window 125)
 // and this year's summer-time change, which the status bar follows too.
 #pragma once
+#include "minigui.h"
 #include "osa_Time.h"
 
 // This year's summer-time change, by the system clock's year: which 0 the last Sunday of
@@ -11,3 +12,6 @@ int GetSummerTimeChangeDate(DATE_TIME_S* out, int which);
 // limits give no known format for.
 int GetTimeFormatKind();
 int GetDateFormatKind();
+
+// The date and time page, opened by request (RequestNewWindow).
+int TimeSetting(HWND hosting, int wparam, int pos);

@@ -23,3 +23,7 @@ void SettingOnSelectApp(HWND hWnd, short row);
 HWND GetSettingsWnd();  // the open settings menu, HWND_INVALID when closed
 // 1 while an update package on the SD card may be installed (the last check found one).
 int GetUpdateFirmwareFlag();
+
+// The settings menu and the installer's page, opened by request (RequestNewWindow).
+int Settings(HWND hosting, int wparam, int pos);
+int EngineerSetting(HWND hosting, int wparam, int pos);

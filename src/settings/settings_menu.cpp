@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "TimeSetting.h"
 #include "autounlock_ui.h"
 #include "bidi.h"
 #include "callorders2.h"

@@ -2,8 +2,7 @@
 // open, each new one cascaded right and down from the last), the named pop-ups, the public
 // message box of the pages, and the two entries of the alarm and warning pop-up. GUI thread.
 //
-// The named pop-ups that the desktop opens on request are window functions, declared with the
-// others in newwin.h.
+// The named pop-ups that the desktop opens on request are window functions, declared below.
 #pragma once
 #include "minigui.h"
 
@@ -47,3 +46,16 @@ void PopWin_ZoneAlert(int type, const char* name, const char* text);
 // An alert from the arming tile: alarm kind 1 intrusion, 2 safety, 3 warning, 4 missing key,
 // other by the fault bits (0x20000 power, 0x200000 battery); name the tile's caption.
 void PopWin_ArmAlert(HWND tile, int alarmKind, int faultBits, const char* name);
+
+// The pop windows opened by request (RequestNewWindow).
+int PopWin_CleanScreen(HWND hosting, int wparam, int pos);
+int PopWin_SOS(HWND hosting, int wparam, int pos);
+int PopWin_SdcardOut(HWND hosting, int wparam, int pos);
+int PopWin_SystemBusy(HWND hosting, int wparam, int pos);
+int PopWin_Please_Wait(HWND hosting, int wparam, int pos);
+int PopWin_PhoneErrorNotice(HWND hosting, int wparam, int pos);
+int SnapCopyWindow(HWND hosting, int wparam, int pos);
+int PopWin_ResetFactory(HWND hosting, int wparam, int pos);
+int PopWin_TimeError(HWND hosting, int wparam, int pos);
+int PopWin_Camera_Info(HWND hosting, int wparam, int pos);
+int PopWin_Version(HWND hosting, int wparam, int pos);

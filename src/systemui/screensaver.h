@@ -59,3 +59,6 @@ const char* GetScreenSaverPicture(int index);  // null outside the list
 void ShowPendingKeyLights();
 // Draws the clock box at its current place.
 void DrawDigitClock(HDC hdc);
+
+// The screen saver, opened by request (RequestNewWindow).
+int ScreenSaver(HWND hosting, int wparam, int pos);

@@ -77,3 +77,6 @@ void __VORNTestFunc(int unused);
 std::string FormatDoneNotice(std::uint32_t freeBytes);
 // Joins the clear-data and logo workers; the shut-down calls it.
 void JoinTestModeWorkers();
+
+// The test mode's window, opened by request (RequestNewWindow).
+int TestMode(HWND hosting, int wparam, int pos);

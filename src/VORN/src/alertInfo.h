@@ -10,3 +10,6 @@ static_assert(VORN_ZONE_TEXT_SIZE >= static_cast<int>(VORN_INFO_TEXT));
 // Where the alarm dialog's page of the type puts the top of a message of `length` bytes: the
 // longer, the higher.
 int ALERT_MessageTop(int type, int length);
+
+// The alert dialog, opened by request (RequestNewWindow).
+int AlertDialog(HWND hosting, int wparam, int pos);

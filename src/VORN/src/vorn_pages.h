@@ -1,7 +1,7 @@
 // src/VORN/src/vorn_pages.h — the home-automation information pages: the weather station, the
 // window sensors of the security system and the energy system. Each has a data-arrival hook,
 // called for every new value whether the page is open or not, and a window function
-// (WeatherInfoWindow, WindowInfoWindow, KestroInfoWindow in newwin.h) that runs it modally.
+// (WeatherInfoWindow, WindowInfoWindow, KestroInfoWindow) that runs it modally.
 //
 // Pictures are loaded on the GUI thread only: a hook or LoadWindowStatusBitmaps called from
 // another thread has the desktop load them.
@@ -30,3 +30,8 @@ void LoadVORNPagePictures(int page);
 int GetVORNPrecipitationText(bool* snow);
 // The energy page's battery picture of a level in percent (-1: none yet).
 const BITMAP* GetVORNBatteryIcon(int level);
+
+// The home-automation information pages, opened by request (RequestNewWindow).
+int WeatherInfoWindow(HWND hosting, int wparam, int pos);
+int WindowInfoWindow(HWND hosting, int wparam, int pos);
+int KestroInfoWindow(HWND hosting, int wparam, int pos);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "minigui.h"
 #include "systemui_neighbours.h"  // CUSTOM_KEY_ACTION
 
 // Which call window is open and in which phase.
@@ -33,3 +34,9 @@ void SetPhoneUiState(int state);
 
 // 1 when `action` was filled; 0 for null or a stored row past the list's last ("None") row.
 int GetCustomKeyAction(CUSTOM_KEY_ACTION* action);
+
+// The call windows, opened by request (RequestNewWindow) or by the call thread.
+int ManualCall(HWND hosting, int wparam, int pos);
+int ManualCall2(HWND hosting, int wparam, int pos);
+int CallOutWindow(HWND hosting, int wparam, int pos);
+int CallInWindow(HWND hosting, int wparam, int pos);

@@ -10,11 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "alertInfo.h"
+#include "appver.h"
+#include "intercom.h"
 #include "main.h"
+#include "monitor.h"
 #include "onCfgFile.h"
 #include "phone.h"
 #include "phone2.h"
+#include "phonewin.h"
+#include "popmenu.h"
+#include "popwin.h"
 #include "public_neighbours.h"
+#include "settings.h"
 #include "systemConfig.h"
 #include "temp_root.h"
 #include "udp_listener.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeSetting.h"
 #include "autounlock_ui.h"
 #include "blacklist_ui.h"
 #include "blackwhitelist.h"
