@@ -1,19 +1,12 @@
 // controls/zel_provided.cpp
 #include "zel_provided.h"
 
-namespace {
-
-ZEL_NEIGHBOURS& neighbours() {
-    static ZEL_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
+#include "osa_handover.h"
 
 void ZEL_SetNeighbours(const ZEL_NEIGHBOURS& given) {
-    neighbours() = given;
+    HandedOver<ZEL_NEIGHBOURS>() = given;
 }
 
 const ZEL_NEIGHBOURS& ZEL_Neighbours() {
-    return neighbours();
+    return HandedOver<ZEL_NEIGHBOURS>();
 }

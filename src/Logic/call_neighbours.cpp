@@ -1,19 +1,12 @@
 // src/Logic/call_neighbours.cpp
 #include "call_neighbours.h"
 
-namespace {
-
-CALL_NEIGHBOURS& neighbours() {
-    static CALL_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
+#include "osa_handover.h"
 
 void Call_SetNeighbours(const CALL_NEIGHBOURS& given) {
-    neighbours() = given;
+    HandedOver<CALL_NEIGHBOURS>() = given;
 }
 
 const CALL_NEIGHBOURS& CallNeighbours() {
-    return neighbours();
+    return HandedOver<CALL_NEIGHBOURS>();
 }

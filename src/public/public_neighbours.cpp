@@ -1,19 +1,12 @@
 // src/public/public_neighbours.cpp
 #include "public_neighbours.h"
 
-namespace {
+#include "osa_handover.h"
 
-PUBLIC_NEIGHBOURS& neighbours() {
-    static PUBLIC_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
-
-void Public_SetNeighbours(const PUBLIC_NEIGHBOURS& set) {
-    neighbours() = set;
+void Public_SetNeighbours(const PUBLIC_NEIGHBOURS& given) {
+    HandedOver<PUBLIC_NEIGHBOURS>() = given;
 }
 
 const PUBLIC_NEIGHBOURS& PublicNeighbours() {
-    return neighbours();
+    return HandedOver<PUBLIC_NEIGHBOURS>();
 }

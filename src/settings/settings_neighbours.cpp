@@ -1,19 +1,12 @@
 // src/settings/settings_neighbours.cpp
 #include "settings_neighbours.h"
 
-namespace {
-
-SETTINGS_NEIGHBOURS& neighbours() {
-    static SETTINGS_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
+#include "osa_handover.h"
 
 void Settings_SetNeighbours(const SETTINGS_NEIGHBOURS& given) {
-    neighbours() = given;
+    HandedOver<SETTINGS_NEIGHBOURS>() = given;
 }
 
 const SETTINGS_NEIGHBOURS& SettingsNeighbours() {
-    return neighbours();
+    return HandedOver<SETTINGS_NEIGHBOURS>();
 }

@@ -20,6 +20,7 @@
 #include "newwin.h"
 #include "osa.h"
 #include "osa_file.h"
+#include "osa_handover.h"
 #include "pf_console.h"
 #include "pf_input.h"
 #include "phone.h"
@@ -191,11 +192,6 @@ Desktop& desktop() {
     return d;
 }
 
-SYSTEMUI_NEIGHBOURS& neighbours() {
-    static SYSTEMUI_NEIGHBOURS n;
-    return n;
-}
-
 struct NewWinRequest {
     int pos, wintype, winid, wparam;
 };
@@ -250,12 +246,12 @@ void UpdateEnvMode() {
 
 }  // namespace
 
-void SystemUi_SetNeighbours(const SYSTEMUI_NEIGHBOURS& n) {
-    neighbours() = n;
+void SystemUi_SetNeighbours(const SYSTEMUI_NEIGHBOURS& given) {
+    HandedOver<SYSTEMUI_NEIGHBOURS>() = given;
 }
 
 const SYSTEMUI_NEIGHBOURS& SystemUiNeighbours() {
-    return neighbours();
+    return HandedOver<SYSTEMUI_NEIGHBOURS>();
 }
 
 void LoadDesktopBitmaps() {

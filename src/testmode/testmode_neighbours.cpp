@@ -1,19 +1,12 @@
 // src/testmode/testmode_neighbours.cpp
 #include "testmode_neighbours.h"
 
-namespace {
-
-TESTMODE_NEIGHBOURS& neighbours() {
-    static TESTMODE_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
+#include "osa_handover.h"
 
 void TestMode_SetNeighbours(const TESTMODE_NEIGHBOURS& given) {
-    neighbours() = given;
+    HandedOver<TESTMODE_NEIGHBOURS>() = given;
 }
 
 const TESTMODE_NEIGHBOURS& TestModeNeighbours() {
-    return neighbours();
+    return HandedOver<TESTMODE_NEIGHBOURS>();
 }

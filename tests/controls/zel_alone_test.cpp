@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "controls_fixture.h"
+#include "modal_script.h"
 #include "winlist.h"
 #include "zel_messagebox_basic.h"
 
@@ -12,42 +14,24 @@ using namespace controlstest;
 
 namespace {
 
-constexpr int MSG_RUN_ALONE_SCRIPT = MSG_USER + 1;
-
-std::function<void()>& AloneScript() {
-    static std::function<void()> script;
-    return script;
-}
-LRESULT AloneDriverProc(HWND h, int msg, WPARAM w, LPARAM l) {
-    if (msg == MSG_RUN_ALONE_SCRIPT) {
-        const std::function<void()> script = std::move(AloneScript());
-        if (script) script();
-        return 0;
-    }
-    return DefaultMainWinProc(h, msg, w, l);
-}
-
 class ControlsAlone : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
         ZEL_MessageBox_UIInit(0);
-        driver = guitest::MakeMain(AloneDriverProc, {0, 0, 1, 1});
+        script = std::make_unique<modaltest::ModalScript>();
     }
     void TearDown() override {
-        guitest::Close(driver);
+        script.reset();
         ZEL_MessageBox_UIDeInit();
         ControlTest::TearDown();
     }
     // The script runs once the next box's loop has started.
-    void Then(std::function<void()> script) {
-        AloneScript() = std::move(script);
-        PostMessage(driver, MSG_RUN_ALONE_SCRIPT, 0, 0);
-    }
+    void Then(std::function<void()> next) { script->Then(std::move(next)); }
     static ZEL_MESSAGEBOXINI Box(int winid, RECT rc) {
         return {.winid = winid, .title = "Notice", .text = "The door was opened.", .kind = 4, .rect = rc};
     }
-    HWND driver = 0;
+    std::unique_ptr<modaltest::ModalScript> script;
 };
 
 // With the system UI's twelve pop windows open (the first box and eleven more), a new box asks
@@ -59,7 +43,7 @@ TEST_F(ControlsAlone, ABoxOverAFullScreenOfPopWindowsClosesNoneAndIsNotCascaded)
     bool firstOpenBeside = false;
     RECT newestRect{};
     Then([&] {
-        for (int i = 0; i < 11; ++i) WLCreateNewWindow(driver, 300 + i, TYPE_POPWIN);
+        for (int i = 0; i < 11; ++i) WLCreateNewWindow(script->Window(), 300 + i, TYPE_POPWIN);
         Then([&] {
             Settle();
             firstOpenBeside = WLFindWindowByID(IDW_POPWIN_PUBLIC) != 0;
@@ -67,7 +51,7 @@ TEST_F(ControlsAlone, ABoxOverAFullScreenOfPopWindowsClosesNoneAndIsNotCascaded)
             SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC2), MSG_CLOSE, 1, 0);
         });
         newestCode = ZELMessageBox(page, &newest);
-        for (int i = 0; i < 11; ++i) WLDeleteWindow(driver, 300 + i, TYPE_POPWIN);
+        for (int i = 0; i < 11; ++i) WLDeleteWindow(script->Window(), 300 + i, TYPE_POPWIN);
         SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC), MSG_CLOSE, 1, 0);
     });
     EXPECT_EQ(ZELMessageBox(page, &first), 1) << "the first box ends as the test closes it, not closed for room";

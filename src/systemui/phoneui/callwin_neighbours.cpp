@@ -1,19 +1,12 @@
 // src/systemui/phoneui/callwin_neighbours.cpp
 #include "callwin_neighbours.h"
 
-namespace {
-
-CALLWIN_NEIGHBOURS& neighbours() {
-    static CALLWIN_NEIGHBOURS n;
-    return n;
-}
-
-}  // namespace
+#include "osa_handover.h"
 
 void CallWin_SetNeighbours(const CALLWIN_NEIGHBOURS& given) {
-    neighbours() = given;
+    HandedOver<CALLWIN_NEIGHBOURS>() = given;
 }
 
 const CALLWIN_NEIGHBOURS& CallWinNeighbours() {
-    return neighbours();
+    return HandedOver<CALLWIN_NEIGHBOURS>();
 }

@@ -1,4 +1,4 @@
-// tests/src/systemui/modal_script.h — a test's script run inside the next modal window's own
+// tests/harness/modal_script.h — a test's script run inside the next modal window's own
 // loop: posted to a driver window of the test thread, which every nested loop dispatches.
 #pragma once
 #include <functional>
@@ -21,6 +21,8 @@ public:
         Pending() = std::move(script);
         PostMessage(driver_, kRunScript, 0, 0);
     }
+    // The driver, a main window of the test thread.
+    HWND Window() const { return driver_; }
 
 private:
     static constexpr int kRunScript = MSG_USER + 1;
