@@ -54,7 +54,8 @@ TEST_F(ControlsAlone, ABoxOverAFullScreenOfPopWindowsClosesNoneAndIsNotCascaded)
         for (int i = 0; i < 11; ++i) WLDeleteWindow(script->Window(), 300 + i, TYPE_POPWIN);
         SendNotifyMessage(WLFindWindowByID(IDW_POPWIN_PUBLIC), MSG_CLOSE, 1, 0);
     });
-    EXPECT_EQ(ZELMessageBox(page, &first), 1) << "the first box ends as the test closes it, not closed for room";
+    EXPECT_EQ(ZELMessageBox(page, &first), 1)
+        << "the first box ends as the test closes it, not closed for room";
     EXPECT_TRUE(firstOpenBeside);
     EXPECT_EQ(newestCode, 1);
     EXPECT_EQ(newestRect.left, 0);
