@@ -14,7 +14,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from screens import (ABOVE_STATUS_BAR, click_screen, difference, page_console, page_screen, page_state,
-                     wait_page, wait_same_screen)
+                     wait_page, wait_same_screen, wait_screen, wait_steady_screen)
 from readme_walk import Readme
 from station_run import START_TIMEOUT, PageTestCase, parse_test_arguments
 
@@ -24,6 +24,8 @@ BOOT_SCREEN_CLOSED = "[desktop] msg=3448 wParam=0 lParam=0"
 TALK_KEY_TAKEN = "callmsg TimeOut_KeyTalk funtion"
 # The desktop's word that the tiles were rebuilt from ha_peer's configuration.
 TILES_REBUILT = "[desktop] msg=9063 wParam=2 lParam=0"
+# The phone thread's answer that lets the settings page open (its window function's id, 8).
+SETTINGS_GRANTED = "[desktop] msg=4059 wParam=8 "
 # The module's answer to the last closing request of the security tables' paging, which the
 # desktop starts 7 s after the tiles were rebuilt.
 SECURITY_TABLES_PAGED = "f7 00 00 01 06 01 00 07"
@@ -127,9 +129,8 @@ class ThePageDrivesTheStation(PageTestCase):
         wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=alarm)
 
     def test_5_a_key_button_works_as_the_typed_key(self):
-        home = wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR)
-        opened = {}
-        for how in ("button", "F6", "typed"):
+        settings = None
+        for how in ("typed", "button", "F6"):
             mark = len(self.station.console())
             if how == "button":
                 self.press("settings")
@@ -140,14 +141,19 @@ class ThePageDrivesTheStation(PageTestCase):
             else:
                 self.station.type("key settings")
                 self.station.wait_console("peer: key settings pressed and released", since=mark)
-            # Outside a call the desktop hears the settings key (scan code 135) pressed and released.
+            # Outside a call the desktop hears the settings key (scan code 135) pressed and released,
+            # and the phone thread lets the settings page open.
             self.station.wait_console("[desktop] msg=16 wParam=135 ", since=mark)
             self.station.wait_console("[desktop] msg=18 wParam=135 ", since=mark)
-            opened[how] = wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=home)
+            self.station.wait_console(SETTINGS_GRANTED, since=mark)
+            if settings is None:
+                settings = wait_steady_screen(self.browser, self.station, box=ABOVE_STATUS_BAR)
+            else:
+                # The page the key opened shows, the same as the typed key's; else this fails naming
+                # the difference.
+                wait_screen(self.browser, self.station, settings, box=ABOVE_STATUS_BAR)
             click_screen(self.browser, 698, 296)  # Back
-            wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=opened[how])
-        for how in ("button", "F6"):
-            self.assertIsNone(difference(opened[how], opened["typed"], ABOVE_STATUS_BAR), how)
+            wait_same_screen(self.browser, self.station, box=ABOVE_STATUS_BAR, settle=settings)
 
     def test_6_a_second_page_sees_the_same_screen_and_closing_it_loses_nothing(self):
         first = self.browser.current_window_handle

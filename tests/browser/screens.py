@@ -57,6 +57,34 @@ def wait_same_screen(driver, run, box=None, timeout=30, settle=None):
         time.sleep(0.2)
 
 
+def wait_steady_screen(driver, run, box=None, timeout=30):
+    """Waits until the page shows what the station's screenshot shows (within `box`) and the
+    station's next screenshot is still the same, so that a page caught while it is drawn is not
+    taken for the page drawn; returns it."""
+    deadline = time.monotonic() + scaled(timeout)
+    while True:
+        station = station_screen(run)
+        differ = difference(page_screen(driver), station, box)
+        if differ is None and difference(station_screen(run), station, box) is None:
+            return station
+        if time.monotonic() > deadline:
+            raise AssertionError("the station's screen did not stay: %s" % (differ or "it changed between two pictures"))
+        time.sleep(0.2)
+
+
+def wait_screen(driver, run, expected, box=None, timeout=30):
+    """Waits until the station's screenshot and the page both show `expected` (within `box`).
+    Raises with the last difference when they never do."""
+    deadline = time.monotonic() + scaled(timeout)
+    while True:
+        differ = difference(station_screen(run), expected, box) or difference(page_screen(driver), expected, box)
+        if differ is None:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError("the screen is not the one expected: %s" % differ)
+        time.sleep(0.2)
+
+
 def click_screen(driver, x, y, hold=0.1):
     """A person's click on the page's screen at the station's pixel x, y, the button held a tenth
     of a second as a finger's tap is: at the window's pixel nearest that pixel's middle, which lies
