@@ -69,6 +69,13 @@ class Graph(unittest.TestCase):
         self.assertEqual(graph, {"program": {"high"}, "high": {"low"}, "low": set()})
         self.assertEqual(programs, {"program"})
 
+    def test_a_program_a_library_runs_to_make_its_sources_is_no_link_of_it(self):
+        generator = DOT.replace("}\n", '    "node4" [ label = "generator", shape = egg ];\n'
+                                       '    "node2" -> "node4"  // low -> generator\n}\n')
+        graph, programs = layers.parse_graph(generator)
+        self.assertEqual(graph["low"], set())
+        self.assertEqual(programs, {"program", "generator"})
+
     def test_layers_go_bottom_up_and_a_circle_shares_one_layer(self):
         graph = {"a": set(), "b": {"a"}, "c": {"b", "d"}, "d": {"c", "a"}, "e": {"c"}}
         self.assertEqual(layers.layers(graph, set()), [["a"], ["b"], ["c", "d"], ["e"]])
