@@ -422,7 +422,7 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
     ++s.selectCount;
     if (s.selectCount == kNoVideoOnCall && s.videoSeen == 0) {
         s.validStatusCount = kSeenOnFrame + 1;
-        MediaTellShowVideo(0);
+        MediaNeighbours().showVideo(0);
     } else if (s.selectCount > 1000) {
         s.selectCount = kNoVideoOnCall + 1;
     }
@@ -441,7 +441,7 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
         PF_Trace("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
                  OSA_GetTimeMs());
         s.videoSeen = 1;
-        MediaTellShowVideo(1);
+        MediaNeighbours().showVideo(1);
     }
     return 0;
 }

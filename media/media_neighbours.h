@@ -1,8 +1,6 @@
-// media/media_neighbours.h — the media's own ends of what they tell the layers above them
-// (MEDIA_NEIGHBOURS, mediainterface.h): each does nothing, or answers "no card", while unset.
+// media/media_neighbours.h — what the media tell the layers above them, as handed over
+// (ABS_Media_SetNeighbours); while unset each does nothing, or answers "no card".
 #pragma once
+#include "mediainterface.h"
 
-void MediaTellStopAudio(int value);
-int MediaSDCardInserted();
-void MediaTellSpeakerClosed();
-void MediaTellShowVideo(int on);
+const MEDIA_NEIGHBOURS& MediaNeighbours();

@@ -81,11 +81,11 @@ int GetMp3FilePlayTime(const char* path, int size);
 // counts as out.
 struct MEDIA_NEIGHBOURS {
     // The shell: a sound of the windows ended (MSG_STOPAUDIO_NOTIFY).
-    void (*stopAudioNotify)(int value) = nullptr;
-    int (*isSDCardInserted)() = nullptr;  // the shell: 1 while an SD card is in
-    void (*speakerClosed)() = nullptr;    // the call thread: the loudspeaker is free
+    void (*stopAudioNotify)(int value) = [](int) {};
+    int (*isSDCardInserted)() = [] { return 0; };  // the shell: 1 while an SD card is in
+    void (*speakerClosed)() = [] {};               // the call thread: the loudspeaker is free
     // The call thread: once per capture run, whether the door video is present (CaptureFd_Select).
-    void (*showVideo)(int on) = nullptr;
+    void (*showVideo)(int on) = [](int) {};
 };
 void ABS_Media_SetNeighbours(const MEDIA_NEIGHBOURS& neighbours);
 

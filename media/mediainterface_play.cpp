@@ -149,7 +149,7 @@ bool OnMissingCard(std::string_view path) {
     const char* vfat = OSA_GetVFAT();
     // An unknown mount point holds no file, rather than every file.
     if (vfat == nullptr || *vfat == '\0') return false;
-    return path.substr(0, std::strlen(vfat)) == vfat && MediaSDCardInserted() == 0;
+    return path.substr(0, std::strlen(vfat)) == vfat && MediaNeighbours().isSDCardInserted() == 0;
 }
 
 void Reset(int channel) {
@@ -232,7 +232,7 @@ int Stop(int channel, int priority, const std::uint32_t* generation) {
     SetCodecPlayOff();
     if (priority == PLAY_PRIO_SNAPSHOT || priority == PLAY_PRIO_PREVIEW || priority == PLAY_PRIO_SECONDCALL ||
         priority == PLAY_PRIO_RING)
-        MediaTellSpeakerClosed();
+        MediaNeighbours().speakerClosed();
     const bool pause = c.iStarted != 0 && priority != PLAY_PRIO_TOUCH;
     if (pause) p.quietUntil = Clock::now() + kStopPause;
     EndTurn();
@@ -342,7 +342,7 @@ void* ABS_Audio_PlaySampleFile(void* arg) {
         if (c.iRepeat == 0) break;
         if (!AwaitNextCycle(c, cycleStart)) return nullptr;
     }
-    if (player().s_iPlayPriority == PLAY_PRIO_PREVIEW) MediaTellStopAudio(1);
+    if (player().s_iPlayPriority == PLAY_PRIO_PREVIEW) MediaNeighbours().stopAudioNotify(1);
     SelfStop(a->channel, a->generation);
     return nullptr;
 }
@@ -380,7 +380,7 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
         // Lower priorities are refused while the louder sound cuts in.
         if (cut[0] || cut[1]) p.s_iPlayPriority = priority;
         lock.unlock();
-        if (previewCut) MediaTellStopAudio(1);
+        if (previewCut) MediaNeighbours().stopAudioNotify(1);
         for (std::size_t ch = 0; ch < 2; ++ch)
             if (cut[ch]) Cut(static_cast<int>(ch), std::move(ending[ch]));
         lock.lock();

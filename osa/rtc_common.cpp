@@ -5,6 +5,7 @@
 
 #include "driverinterface.h"
 #include "osa_Time.h"
+#include "osa_handover.h"
 #include "swrtc.h"
 #include "watchdog.h"
 
@@ -15,39 +16,27 @@ constexpr std::uint32_t kWeekSec = 7 * kDaySec;
 constexpr unsigned kDaysPerWeek = 7;
 constexpr int kBlinkOutput = 3;
 
-struct RtcCommon {
-    std::atomic<int> blink{0};  // output 3, as SWRtcCallBack last set it
-    std::atomic<int (*)()> desktopReady{nullptr};
-    std::atomic<int (*)(int, std::uintptr_t, std::intptr_t)> broadcast{nullptr};
-};
-RtcCommon& rtcCommon() {
-    static RtcCommon r;
-    return r;
-}
-
-bool DesktopReady() {
-    const auto ready = rtcCommon().desktopReady.load();
-    return ready != nullptr && ready() != 0;
+std::atomic<int>& blink() {  // output 3, as SWRtcCallBack last set it
+    static std::atomic<int> b{0};
+    return b;
 }
 
 int Broadcast(int msg, int second) {
-    const auto broadcast = rtcCommon().broadcast.load();
-    return broadcast != nullptr ? broadcast(msg, static_cast<std::uintptr_t>(second), 0) : 0;
+    return HandedOver<SWRTC_DESKTOP>().broadcast(msg, static_cast<std::uintptr_t>(second), 0);
 }
 
 }  // namespace
 
 void SWRtcSetDesktop(const SWRTC_DESKTOP& desktop) {
-    rtcCommon().desktopReady = desktop.isReady;
-    rtcCommon().broadcast = desktop.broadcast;
+    HandedOver<SWRTC_DESKTOP>() = desktop;
 }
 
 int SWRtcCallBack(int second) {
-    if (rtcCommon().blink.fetch_xor(1) == 1)
+    if (blink().fetch_xor(1) == 1)
         SetLedOff(kBlinkOutput);
     else
         SetLedOn(kBlinkOutput);
-    if (DesktopReady()) return Broadcast(MSG_SWRTC_TICK, second);
+    if (HandedOver<SWRTC_DESKTOP>().isReady() != 0) return Broadcast(MSG_SWRTC_TICK, second);
     return FeedWatchDog();
 }
 

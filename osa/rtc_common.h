@@ -24,8 +24,10 @@ int IsPeriodRTC(int weekday, int hour, int minute, int second);
 // What the callbacks need of the desktop, which sits above this layer: the shell hands it over at
 // start-up, before the clock runs. Without it the desktop counts as not ready and nothing is sent.
 struct SWRTC_DESKTOP {
-    int (*isReady)();  // 1 once the desktop and the status bar have painted
-    // Posts the message to the main window without blocking; 1 when it was posted.
-    int (*broadcast)(int msg, std::uintptr_t wParam, std::intptr_t lParam);
+    int (*isReady)() = [] { return 0; };  // 1 once the desktop and the status bar have painted
+    // Posts the message (msg, wParam, lParam) to the main window without blocking; 1 when it was posted.
+    int (*broadcast)(int, std::uintptr_t, std::intptr_t) = [](int, std::uintptr_t, std::intptr_t) {
+        return 0;
+    };
 };
 void SWRtcSetDesktop(const SWRTC_DESKTOP& desktop);

@@ -53,7 +53,9 @@ int UpdaterMain(int argc, const char* argv[]) {
 
 int main(int argc, char** argv) {
     PF_RequireRoot();
-    SetLowerLayerHooks();
+    // No phone thread runs here: the window takes the touches and keys as the GUI layer's own
+    // engine reads them.
+    SetLowerLayerHooks(InputEngine::GuiLayer);
     // Its output may be a pipe of the application it stops: a write failing then must not end
     // the update half-way.
     signal(SIGPIPE, SIG_IGN);

@@ -18,6 +18,7 @@
 #include "customkey.h"
 #include "desktop.h"
 #include "intercom.h"
+#include "langtext.h"
 #include "main.h"
 #include "mediainterface.h"
 #include "miscellan.h"
@@ -38,6 +39,7 @@
 #include "systemui_neighbours.h"
 #include "testmode.h"
 #include "testmode_neighbours.h"
+#include "text_breaks.h"
 #include "timelist_interface.h"
 #include "uart0.h"
 #include "uiservices.h"
@@ -218,11 +220,14 @@ void SetApplicationHooks() {
                         .callInWindow = CallInWindow});
 }
 
-void SetLowerLayerHooks() {
+void SetLowerLayerHooks(InputEngine input) {
     SWRtcSetDesktop({.isReady = IsDesktopReady, .broadcast = BroadcastMsg2MainWin});
     ABS_Media_SetNeighbours({.stopAudioNotify = BroadcastStopAudioNotify,
                              .isSDCardInserted = IsSDCardInserted,
                              .speakerClosed = NotifyCallThrSpkBeenClosed,
                              .showVideo = NotifyCallThrShowVideo});
+    if (input == InputEngine::Station) SetCustomInputEngine(InitCustomInput, TermCustomInput);
+    // The pages' texts wrap and hyphenate in the language they are shown in.
+    TB_SetLanguageSource(GetCurrentLanguageTag);
     SetApplicationHooks();
 }

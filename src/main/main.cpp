@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "custom_minigui.h"
 #include "minigui.h"
 #include "miscellan.h"
 #include "pf_root.h"
@@ -73,11 +72,10 @@ int main(int argc, char** argv) {
     // threads left 0.7 MiB in a new arena every few calls.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     PF_RequireRoot();
-    SetLowerLayerHooks();
+    SetLowerLayerHooks(InputEngine::Station);
     StartWatchingStopSignals();
     PF_WriteScreenOnSignal();  // the GUI layer answers the screenshot signal while it runs
     const char** args = const_cast<const char**>(argv);
-    SetCustomInputEngine(InitCustomInput, TermCustomInput);
     if (InitGUI(argc, args) != 0) {
         StopWatchingStopSignals();
         return 1;

@@ -11,11 +11,15 @@ void UIInit();
 // Releases all of them; a second call does nothing.
 void UIDeInit();
 
+// The input engine the GUI layer starts: the station's own (the stored touch calibration, the
+// keys to the phone thread) or the layer's (the input FIFOs, the factory calibration).
+enum class InputEngine { Station, GuiLayer };
 // Hands the libraries below the shell what they call above them: the software clock's desktop
 // (SWRtcSetDesktop), the media's neighbours in the shell and the call thread
-// (ABS_Media_SetNeighbours), and the application's hooks (SetApplicationHooks). Once, before
-// any thread starts.
-void SetLowerLayerHooks();
+// (ABS_Media_SetNeighbours), the GUI layer's input engine (SetCustomInputEngine) and the
+// language its texts break in (TB_SetLanguageSource), and the application's hooks
+// (SetApplicationHooks). Once, before any thread starts.
+void SetLowerLayerHooks(InputEngine input);
 // Hands each application library what it calls in the application's libraries above it. Part
 // of SetLowerLayerHooks; a test program of those libraries calls it alone.
 void SetApplicationHooks();

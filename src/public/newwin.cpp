@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "desktop_link.h"
+#include "osa_handover.h"
 #include "protocol.h"
 #include "public_neighbours.h"
 #include "systemConfig.h"
@@ -70,14 +71,10 @@ static_assert([] {
     return true;
 }());
 
-WINDOW_FUNCTIONS& windowFunctions() {
-    static WINDOW_FUNCTIONS functions;
-    return functions;
-}
-
 // The handed-over function of a known id; null for any other id or one not handed over.
-NEWWIN_FUNC HandedOver(std::uint32_t id) {
-    return id > WINFUNC_NONE && id < WINFUNC_COUNT ? windowFunctions().*kRegistry[id].function : nullptr;
+NEWWIN_FUNC FunctionOfId(std::uint32_t id) {
+    return id > WINFUNC_NONE && id < WINFUNC_COUNT ? HandedOver<WINDOW_FUNCTIONS>().*kRegistry[id].function
+                                                   : nullptr;
 }
 
 std::uint8_t LowByte(int v) {
@@ -87,15 +84,15 @@ std::uint8_t LowByte(int v) {
 }  // namespace
 
 void SetWindowFunctions(const WINDOW_FUNCTIONS& functions) {
-    windowFunctions() = functions;
+    HandedOver<WINDOW_FUNCTIONS>() = functions;
 }
 
 int IsWindowFunctionId(std::uint32_t id) {
-    return HandedOver(id) != nullptr ? 1 : 0;
+    return FunctionOfId(id) != nullptr ? 1 : 0;
 }
 
 NEWWIN_FUNC WindowFunctionFor(std::uint32_t id, int winid, int wintype) {
-    const NEWWIN_FUNC function = HandedOver(id);
+    const NEWWIN_FUNC function = FunctionOfId(id);
     if (function == nullptr || wintype < TYPE_POPMENU || wintype > TYPE_FUNCWIN) return nullptr;
     const WindowFunction& f = kRegistry[id];
     return f.winid == winid && (f.kinds & KindBit(wintype)) != 0 ? function : nullptr;

@@ -233,8 +233,6 @@ ZEL_MESSAGEBOX* BoxRecord(HWND box) {
 }  // namespace
 
 void InitFont() {
-    // The pages' texts wrap and hyphenate in the language they are shown in.
-    TB_SetLanguageSource(GetCurrentLanguageTag);
     std::vector<std::string> languages;
     for (int slot = 0; slot < LANG_SLOT_COUNT; ++slot)
         if (const std::string tag = GetLanguageTag(slot);
@@ -252,7 +250,6 @@ void InitFont() {
 }
 
 void DeInitFont() {
-    TB_SetLanguageSource(nullptr);
     for (auto& font : services().fonts) {
         DestroyLogFont(font);
         font = nullptr;

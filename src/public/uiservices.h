@@ -16,9 +16,8 @@ constexpr int TIME_TEXT_SIZE = 9;   // "12:05 am" and its terminator
 constexpr int DATETIME_TEXT_SIZE = 24;
 constexpr const char* TOUCH_TONE_FILE = "./ring/Touch_master.wav";
 
-// Creates the fonts not made yet (a font that cannot be made stays null), and has texts broken
-// into lines by the rules of the current language (TB_SetLanguageSource); DeInitFont undoes both.
-// The console is told of every language whose hyphenation patterns are missing or damaged.
+// Creates the fonts not made yet (a font that cannot be made stays null); DeInitFont releases
+// them. The console is told of every language whose hyphenation patterns are missing or damaged.
 void InitFont();
 void DeInitFont();
 PLOGFONT GetFont(int index);  // null outside 0..8

@@ -25,6 +25,7 @@
 #include "statusbar.h"
 #include "systemConfig.h"
 #include "temp_root.h"
+#include "text_breaks.h"
 #include "uiservices.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
@@ -107,6 +108,7 @@ protected:
         ASSERT_EQ(InitGUI(0, nullptr), 0);
         GUI_SetClock(guitest::FakeNow);
         CfgInit();
+        TB_SetLanguageSource(GetCurrentLanguageTag);  // as the station's start-up hands it over
         InitFont();
         UIPreInit();
         UIInit();
@@ -124,6 +126,7 @@ protected:
         ZEL_MessageBox_UIDeInit();
         UIDeInit();
         DeInitFont();
+        TB_SetLanguageSource(nullptr);
         GUI_SetClock(nullptr);
         TerminateGUI(0);
         SetSystemProtocol(0);
