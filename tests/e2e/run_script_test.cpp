@@ -57,6 +57,13 @@ void WriteExecutable(const std::string& path, const std::string& text) {
     chmod(path.c_str(), 0755);
 }
 
+// As a script without job control starts its background job: SIGINT ignored. In a process group
+// of its own, as a terminal's foreground group, whose every process Ctrl-C reaches.
+void AsAScriptsBackgroundJob() {
+    signal(SIGINT, SIG_IGN);
+    setpgid(0, 0);
+}
+
 class RunScript : public testing::Test {
 protected:
     void SetUp() override {
@@ -123,7 +130,7 @@ protected:
         std::ofstream(Root() + "/etc/init.d/runtimeUpdate.sh")
             << "sleep " << scriptSeconds << "\nprintf '%s\\n' \"$2\" >>\"$VALLORN_ROOT/sim/update.log\"\n";
     }
-    void StartRun(const std::vector<std::string>& options) {
+    void StartRun(const std::vector<std::string>& options, BeforeExec beforeExec = nullptr) {
         // The station's page on a port of its own: runs of other tests serve theirs meanwhile.
         std::vector<std::string> argv = {dir_ + "/scripts/run", "--web-port=0"};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -132,7 +139,7 @@ protected:
             std::map<std::string, std::string>{{"PATH", dir_ + "/stub:" + std::getenv("PATH")},
                                                {"VALLORN_GUI", "headless"},
                                                {"VALLORN_VERBOSE", "1"}},
-            "", true);
+            "", true, beforeExec);
         mark_ = 0;
         ASSERT_TRUE(run_->waitForOutput("==========\n", kStartStopTimeout)) << run_->output();
     }
@@ -198,10 +205,14 @@ protected:
         ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
     }
-    // Ctrl-C: the run ends with status 0, and nothing of it runs on.
+    // Ctrl-C, to the run alone.
     void StopWithCtrlC() {
         Mark();
         run_->signal(SIGINT);
+        ExpectStopped();
+    }
+    // The run ends with status 0, and nothing of it runs on.
+    void ExpectStopped() {
         EXPECT_EQ(run_->wait(kStartStopTimeout), 0) << run_->output();
         for (const char* program : kRunPrograms) EXPECT_FALSE(PF_ShellProgramRunning(program)) << program;
         EXPECT_FALSE(ScreenServerRunning());
@@ -304,6 +315,18 @@ TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << "no language page: the settings stay\n"
                                                           << run_->output();
     StopWithCtrlC();
+}
+
+// Started as a script's background job, with SIGINT ignored, the run still takes Ctrl-C at the
+// terminal, which reaches every process of its group (the station too, which stops on it), as its
+// stop: not as the station's own end.
+TEST_F(RunScript, CtrlCStopsARunStartedWithSigintIgnored) {
+    ASSERT_NO_FATAL_FAILURE(StartRun({}, AsAScriptsBackgroundJob));
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    Mark();
+    ASSERT_EQ(kill(-run_->pid(), SIGINT), 0);
+    ExpectStopped();
 }
 
 // Ctrl-C while the updater installs: it stops with the run, which ends with status 0.
