@@ -50,7 +50,7 @@ struct PlayChannel {
 struct Player {
     // The channels' state. Never held over a join, a pause or a wait of a device: a start or a
     // stop that changes the output takes the turn, and works with the mutex given up.
-    std::mutex playMutex;  // s_hPlayMutex
+    std::mutex playMutex;
     std::condition_variable turnEnded;
     bool turnTaken = false;
     // The pause after a stop: no sound is heard before it has passed.

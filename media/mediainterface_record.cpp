@@ -17,7 +17,7 @@ constexpr int kLoopbackVolumeLevel = 2;
 
 struct Recorder {
     std::mutex recordMutex;
-    // s_stRecordCtrl
+    // The recording under way: its thread, whether it runs, and what was set up for it.
     std::thread hThread;
     std::atomic<int> iRunning{0};
     unsigned uiFlags = 0;  // bit 0: a recording is set up
