@@ -444,7 +444,7 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
         arg.release();  // the thread owns it now
     } catch (const std::system_error& e) {
         errno = e.code().value();
-        perror("pthread create error:\n");
+        perror("pthread create error (sound playback)");
         ABS_Audio_AO_Close();
         ABS_Audio_ADEC_Close(0);
         ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);

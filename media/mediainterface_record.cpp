@@ -82,7 +82,7 @@ int Audio_record_start(const char* path) {
             file.release();  // the recording thread closes it
         } catch (const std::system_error& e) {
             errno = e.code().value();
-            perror("create thread error!\n");
+            perror("create thread error! (recording)");
             TI_MPI_AENC_Stop();
             ABS_Audio_AENC_Close();
             ABS_Audio_AI_Close();
