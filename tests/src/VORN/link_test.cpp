@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bus_frame_log.h"
 #include "phone_common.h"
 #include "sim_home_module.h"
 #include "temp_root.h"
@@ -313,6 +314,48 @@ TEST_F(HomeLink, QueueTakesOnlyWholeCommandsOfItsOwnSender) {
     ASSERT_EQ(Queue(kReadRecord), 0);
     ASSERT_TRUE(WaitCommands(2));
     EXPECT_EQ(Command(1), BuildVORNFrame(0xC9, Payload(kReadRecord)));  // sequence 1: nothing else was sent
+}
+
+// A datagram another program sends to one of the link's local ports is dropped and said, as the
+// bus ports say theirs: the send queue's and the receive task's.
+TEST_F(HomeLink, ADatagramOfAnotherProgramIsDroppedAndSaid) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t fromLen = sizeof from;
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&from), &fromLen), 0);
+    const auto sendFromOutside = [fd](int port, Bytes packet) {
+        const sockaddr_in to = LocalUdpAddress(port);
+        EXPECT_EQ(
+            sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(packet.size()));
+    };
+    Bytes command(VORN_CMD_PACKET_LEN, 0);
+    std::copy(kLightRecord.begin(), kLightRecord.end(), command.begin());
+    AwaitBusFrameLogWritten();
+    testing::internal::CaptureStdout();
+    sendFromOutside(UART0_SEND_PORT, command);
+    // The queue takes its datagrams in order: once our own command is on the line, the other
+    // program's before it was judged.
+    ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitCommands(1));
+    sendFromOutside(VORN_RECV_PORT, Padded(SimHomeModule::Frame(0, {0x20}, 1)));
+    std::uint8_t forwarded[VORN_RECV_PACKET_LEN];
+    EXPECT_EQ(ReceiveVORNPacket(forwarded, 2000), 0);
+    AwaitBusFrameLogWritten();
+    const std::string said = testing::internal::GetCapturedStdout();
+    close(fd);
+    EXPECT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Command(0),
+              BuildVORNFrame(0xC1, Payload(kReadRecord)));  // sequence 0: the other program's went nowhere
+    for (const int port : {UART0_SEND_PORT, VORN_RECV_PORT})
+        EXPECT_NE(said.find("port " + std::to_string(LocalUdpPort(port)) + ": datagram from 127.0.0.1:" +
+                            std::to_string(ntohs(from.sin_port)) + " dropped, not from the station\n"),
+                  std::string::npos)
+            << said;
 }
 
 TEST_F(HomeLink, ModuleFramesAreAnsweredAndForwarded) {
