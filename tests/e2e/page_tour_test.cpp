@@ -531,14 +531,13 @@ public:
         });
         ASSERT_NE(StatusIcon(shot, kWindowIconLeft), windowIcon_) << "no window contacts paged";
     }
-    void HomeStatus(std::uint8_t channel, std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
-        app_->home().send(sample_.Status(channel, datapoint, data));
-    }
     // The arming channel reports at the time the station's clock was set to, whatever the time
-    // the tour took to get here: an alarm, or a fault.
+    // the tour took to get here: an alarm, or a fault. Once, as the panel reports them: a kept
+    // one would answer the station's paced reads of the channel, the last of which come some
+    // 40 s after the page of tiles, and raise it again on whatever page a slow walk shows then.
     void ArmingReports(std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
         ASSERT_TRUE(SetFixedStationClock());
-        HomeStatus(HomeSample::kArming, datapoint, data);
+        app_->home().send(sample_.Event(HomeSample::kArming, datapoint, data));
     }
     // The module starts a download whose first package is of this configuration version.
     void DownloadOfVersion(std::uint16_t version) {
