@@ -1057,8 +1057,8 @@ std::vector<Step> UpdateRow(bool keltix) {
 }
 
 // The update question's Yes, the update script working until the tour lets it end.
-std::vector<Step> UpdaterRoad() {
-    auto road = CardIn(UpdateRow(false));
+std::vector<Step> UpdaterRoad(bool keltix) {
+    auto road = CardIn(UpdateRow(keltix));
     road.insert(road.begin(), Do([](PageTour& t) { t.StageUpdateScript(); }, false));
     road.push_back(Do([](PageTour& t) { t.GiveWayToUpdater(kTextYes); }));
     return road;
@@ -1448,12 +1448,11 @@ const std::vector<TourPage> kPages = {
      false,
      true},
     // The update question's Yes: the station gives way to the updater, whose window shows while
-    // the update script works, then its outcome. Its OK reboots the unit. The updater reads the
-    // Vallorn language list whatever the protocol, so that under Keltix it shows the language of
-    // the Vallorn list's row the Keltix one has chosen: Vallorn walks it in every language.
-    {"updater's window", kVallorn, UpdaterRoad(), {}},
+    // the update script works, then its outcome. Its OK reboots the unit.
+    {"updater's window", kVallorn, UpdaterRoad(false), {}},
+    {"updater's window", kKeltix, UpdaterRoad(true), {}},
     {"update completed",
-     kVallorn,
+     kBoth,
      {Do([](PageTour& t) { t.LetUpdateEnd(); }, false), kAwaitOk},
      {Do([](PageTour& t) { t.RebootFrom(kTextOk); })},
      "updater's window"},
