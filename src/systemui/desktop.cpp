@@ -411,7 +411,6 @@ void OpenPopWindow(HWND hwnd, NEWWIN_FUNC function, const NewWinRequest& r) {
         function(hwnd, r.wparam, r.pos);
         return;
     }
-    MakeRoomForPopWindow();
     const HWND top = WLFindTopFuncWindow();
     function(Open(top) ? top : hwnd, r.wparam, r.pos);
 }
