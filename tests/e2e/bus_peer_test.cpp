@@ -79,10 +79,9 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
         << peer_->output();
     // The ring tone plays on: what the loudspeaker played grows.
     double rang = 0;
-    for (int i = 0; i < 100 && (rang = SpeakerSeconds()) < 0.5; ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_GE(rang, 0.5) << station_->output();
-    for (int i = 0; i < 100 && SpeakerSeconds() <= rang; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_GT(SpeakerSeconds(), rang);
+    ASSERT_TRUE(WaitFor([&] { return (rang = SpeakerSeconds()) >= 0.5; }, kAnswerTimeout))
+        << station_->output();
+    EXPECT_TRUE(WaitFor([&] { return SpeakerSeconds() > rang; }, kAnswerTimeout));
 
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(StationSays("[bus] recv hang up (2) door station 1 -> indoor station 1"))
@@ -108,8 +107,7 @@ TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
                                      : "[bus] recv doorbell answered (145)"))
         << station_->output() << peer_->output();
     EXPECT_TRUE(StationSays("[desktop] msg=4049 wParam=21 lParam=0")) << station_->output();  // its monitor
-    for (int i = 0; i < 100 && SpeakerSeconds() < 0.3; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_GE(SpeakerSeconds(), 0.3) << "the doorbell tone";
+    EXPECT_TRUE(WaitFor([&] { return SpeakerSeconds() >= 0.3; }, kAnswerTimeout)) << "the doorbell tone";
 }
 
 TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
