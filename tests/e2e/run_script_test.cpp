@@ -90,10 +90,11 @@ protected:
     }
     void TearDown() override {
         // What a failed run left running on its root: scripts/run first, so that it starts nothing
-        // more, then its programs (the update script's shell among them), which hold its output
-        // open.
+        // more, then its programs (the update script's shell among them) and its subshells (one
+        // still waiting to start the station, when the run failed before its banner), which hold
+        // its output open.
         if (run_) run_->signal(SIGKILL);
-        std::vector<std::string> killall = {"killall", "-KILL", "sh", "sleep"};
+        std::vector<std::string> killall = {"killall", "-KILL", "bash", "sh", "sleep"};
         killall.insert(killall.end(), std::begin(kRunPrograms), std::end(kRunPrograms));
         PF_Child child;
         if (PF_ShellStart(killall, &child)) PF_ShellWait(&child);
@@ -265,7 +266,7 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
 
     const std::vector<std::string> package = readme_.Walk("package");
     ASSERT_EQ(package.size(), 1u);
-    const ProgramResult made = RunProgram({"/bin/sh", "-c", package[0]}, {}, 10000, dir_);
+    const ProgramResult made = RunProgram({"/bin/sh", "-c", package[0]}, {}, kStartStopTimeout, dir_);
     ASSERT_EQ(made.exitCode, 0) << package[0] << "\n" << made.output;
     ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
     ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
@@ -274,13 +275,14 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
     ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
 
-    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ", kStartStopTimeout))
+        << run_->output();
     EXPECT_TRUE(Says(") install RDW52_indoor_V1.57_TIDM365_update.img, as the unit does")) << run_->output();
     EXPECT_TRUE(Says(Root() + "/sim/update.log")) << run_->output();
     ASSERT_TRUE(BoxShown(30s)) << "the updater's outcome\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-ok"));
     ASSERT_TRUE(Says("scripts/run: the updater asked the unit to reboot", kUpdateTimeout)) << run_->output();
-    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ", kStartStopTimeout)) << run_->output();
     EXPECT_NE(ReadText(Root() + "/sim/update.log").find("RDW52_indoor_V1.57_TIDM365_update.img"),
               std::string::npos);
     // The updated station starts afresh, its settings gone with the update: on its language page,
@@ -311,7 +313,7 @@ TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
         Says("scripts/run: the station asked the unit to reboot (recorded in " + Root() + "/sim/reboot)",
              kUpdateTimeout))
         << run_->output();
-    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ", kStartStopTimeout)) << run_->output();
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << "no language page: the settings stay\n"
                                                           << run_->output();
     StopWithCtrlC();
@@ -332,7 +334,8 @@ TEST_F(RunScript, CtrlCStopsARunStartedWithSigintIgnored) {
 // Ctrl-C while the updater installs: it stops with the run, which ends with status 0.
 TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
     ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu("RDW52_indoor_V1.57_TIDM365_update.img", 5));
-    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ", kStartStopTimeout))
+        << run_->output();
     ASSERT_TRUE(PF_ShellProgramRunning("VallornIndoor_update"));
     StopWithCtrlC();
     EXPECT_TRUE(Says("scripts/run: stopping the updater (process ")) << run_->output();

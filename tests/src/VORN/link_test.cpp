@@ -105,19 +105,18 @@ protected:
     bool WaitFrames(std::size_t n, std::chrono::milliseconds timeout = 3s) const {
         return module_->waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
     }
-    // The commands as the module got them, each by its first attempt: on a loaded machine an
-    // answer may reach the station after the attempt's wait, and the attempt is made again.
-    static bool FirstAttempt(const SimHomeModule::Record& frame) { return frame.bytes[0] >> 6 == 3; }
+    // The commands as the module got them, each by its first attempt.
     Records Commands() const {
         Records firsts;
         for (const auto& f : module_->frames())
-            if (FirstAttempt(f)) firsts.push_back(f);
+            if (SimHomeModule::FirstAttempt(f)) firsts.push_back(f);
         return firsts;
     }
     bool WaitCommands(std::size_t n, std::chrono::milliseconds timeout = kLineHeld) const {
         return module_->waitFor(
             [n](const Records& f, const Records&) {
-                return static_cast<std::size_t>(std::count_if(f.begin(), f.end(), FirstAttempt)) >= n;
+                return static_cast<std::size_t>(
+                           std::count_if(f.begin(), f.end(), SimHomeModule::FirstAttempt)) >= n;
             },
             timeout);
     }
@@ -190,6 +189,14 @@ TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesThe
     ASSERT_NE(failAt, std::string::npos) << out;
     EXPECT_EQ(out.find(kLinkFail, failAt + 1), std::string::npos);
     EXPECT_EQ(Frame(4), (Bytes{0xC9, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01, 0x04, 0x72}));
+}
+
+// A write whose first attempt went unanswered is made again: still one write of the module.
+TEST_F(HomeLink, AWriteMadeAgainIsOneWriteOfTheModule) {
+    module_->script({Answer::Silence});
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(module_->writes(), (std::vector<SimHomeModule::Write>{{0x05, 0x81, {0x01}}}));
 }
 
 TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
