@@ -98,6 +98,9 @@ struct TourPage {
     const char* from = nullptr;
     bool takesAll = false;
     bool factoryLanguage = false;  // it shows the language a factory reset leaves (FactorySlot)
+    // It closes itself a few seconds after it opened (a status bar menu): the last step of its
+    // road there opens it again whenever the walk finds it gone.
+    bool closesItself = false;
 };
 
 // ---- the station, walked --------------------------------------------------------------------------
@@ -703,7 +706,7 @@ public:
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         const std::string ref = std::string(TOUR_DIR) + "/ref/tour/" + name;
         if (!guitest::UpdatingReferences() && !std::filesystem::exists(ref + ".png")) return;
-        const Screenshot shot = Shot();
+        const Screenshot shot = PageShot(page);
         ASSERT_EQ(shot.width, 800) << page.name;
         std::vector<std::uint32_t> px = shot.pixels;
         if (!BarCovered()) std::fill(px.begin() + 800 * kPageHeight, px.end(), 0);
@@ -714,11 +717,48 @@ public:
     // for whoever looks at the pages: "<folder>/vallorn_de_audio_page.png".
     void KeepPicture(const TourPage& page) {
         const char* folder = std::getenv("VALLORN_TOUR_SHOTS");
-        if (folder == nullptr || Shot().width == 0) return;
+        if (folder == nullptr || PageShot(page).width == 0) return;
         std::string name = RunName().substr(std::string("page_tour_").size()) + "_" + page.name;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         std::filesystem::create_directories(folder);
         std::ofstream(std::string(folder) + "/" + name + ".png") << root_.read("sim/screen.png");
+    }
+
+    // The screen while the page walked shows. One that closes itself showed through a shot when
+    // its window is still on screen after it: else it is opened again and shot anew.
+    Screenshot PageShot(const TourPage& page) {
+        constexpr int kShots = 3;
+        for (int shots = 1;; ++shots) {
+            const Screenshot shot = Shot();
+            if (!page.closesItself) return shot;
+            Look();
+            if (TopShown()) return shot;
+            EXPECT_LT(shots, kShots) << page.name << " closed itself before each of " << kShots << " shots";
+            if (shots == kShots) return shot;
+            Reopen(page);
+            if (HasFatalFailure()) return shot;
+        }
+    }
+    // A page that closes itself, gone since it showed, opened again: a road from it starts on it.
+    void KeepShown(const TourPage& page) {
+        if (!page.closesItself) return;
+        Look();
+        if (!TopShown()) Reopen(page);
+    }
+    void Reopen(const TourPage& page) {
+        Walk(page, {page.open.back()}, "road there again");
+        NoteTop();
+    }
+    // The main window on top, of the page walked last, and whether it is on screen still.
+    void NoteTop() {
+        const auto top = std::find_if(tree_.windows.rbegin(), tree_.windows.rend(),
+                                      [](const WindowRecord& w) { return w.main && w.visible; });
+        shownTop_ = top != tree_.windows.rend() ? top->handle : 0;
+    }
+    bool TopShown() const {
+        return std::any_of(tree_.windows.begin(), tree_.windows.end(), [&](const WindowRecord& w) {
+            return w.main && w.visible && w.handle == shownTop_;
+        });
     }
 
     // The visible windows, one a line, to show where a road went.
@@ -856,6 +896,7 @@ public:
     static constexpr int kWindowIconLeft = 557;
     std::vector<std::uint32_t> windowIcon_;  // before there were any
     WindowTree tree_;
+    long shownTop_ = 0;  // the main window on top when the page walked last showed
     std::map<int, std::chrono::steady_clock::time_point> lastKey_;
     std::chrono::steady_clock::time_point windowOpenedAt_{};          // when a step last showed a new window
     std::set<long> mains_;                                            // the main windows it left
@@ -1096,6 +1137,13 @@ std::vector<Step> CalibrationAccepted(Step open) {
     return {std::move(open), Touch(24, 24), Touch(24, 456), Touch(776, 456), Touch(776, 24), Tap(400, 240)};
 }
 
+// A status bar menu: it closes itself five seconds after it opened, or was last touched.
+TourPage BarMenu(const char* name, int protocols, std::vector<Step> open, std::vector<Step> close) {
+    TourPage page{name, protocols, std::move(open), std::move(close)};
+    page.closesItself = true;
+    return page;
+}
+
 constexpr const char* kMenu = "settings menu";
 constexpr const char* kTestMenu = "test menu";
 
@@ -1117,9 +1165,10 @@ constexpr const char* kTestMenu = "test menu";
 const std::vector<TourPage> kPages = {
     {"start-up and start page", kBoth, {}, {}},
     // The status bar's menus and what they open.
-    {"date menu", kBoth, {Bar(kDateIcon)}, {kAway}},
-    {"time menu", kBoth, {Bar(kTimeIcon)}, {kAway}},
-    {"mute menu", kBoth, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)}, {kAway, KeyOnly(STATION_KEY_MUTE)}},
+    BarMenu("date menu", kBoth, {Bar(kDateIcon)}, {kAway}),
+    BarMenu("time menu", kBoth, {Bar(kTimeIcon)}, {kAway}),
+    BarMenu("mute menu", kBoth, {KeyOnly(STATION_KEY_MUTE), Bar(kMuteIcon)},
+            {kAway, KeyOnly(STATION_KEY_MUTE)}),
     // Its Set Mute Timer opens the audio page, which refuses no time while muted.
     {"invalid mute time",
      kBoth,
@@ -1129,9 +1178,9 @@ const std::vector<TourPage> kPages = {
      true},
     // The call history keeps its buttons off until it has looked for its records' snapshots.
     // The message icon's menu while a record is unseen (under Keltix also its voice messages).
-    {"message menu", kBoth, {Bar(kMessageIcon)}, {kAway}},
-    {"call history", kVallorn, {Bar(kMessageIcon), Tap(440, 388), Enabled(9153)}, {kBackText}},
-    {"call history", kKeltix, {Bar(kMessageIcon), Tap(440, 328), Enabled(9153)}, {kBackText}},
+    BarMenu("message menu", kBoth, {Bar(kMessageIcon)}, {kAway}),
+    {"call history", kVallorn, {Tap(440, 388), Enabled(9153)}, {kBackText}, "message menu", true},
+    {"call history", kKeltix, {Tap(440, 328), Enabled(9153)}, {kBackText}, "message menu", true},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
     {"delete record question", kBoth, {Press(9159)}, {PressText(kTextCancel)}, "call history detail"},
     // Its recording played: the page may show it playing still, as the loudspeaker's frames run
@@ -1254,8 +1303,8 @@ const std::vector<TourPage> kPages = {
      {kOkText, kBackText, kBackText, kScheduleBack}},
     // The automatic unlock switched on: the status bar's unlock icon offers its settings, where it
     // is switched off again.
-    {"unlock menu", kVallorn, Vallorn(1, kUnlockOn), kUnlockOff},
-    {"unlock menu", kKeltix, Keltix(8, kUnlockOn), kUnlockOff},
+    BarMenu("unlock menu", kVallorn, Vallorn(1, kUnlockOn), kUnlockOff),
+    BarMenu("unlock menu", kKeltix, Keltix(8, kUnlockOn), kUnlockOff),
     {"display page", kVallorn, Vallorn(2), Backs(2)},
     {"display page", kKeltix, Keltix(9), Backs(2)},
     {"open screen saver start list", kBoth, {OpenList(9203)}, {CloseList(9203)}, "display page"},
@@ -1618,6 +1667,8 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
     std::vector<Finding> found;
     std::vector<const TourPage*> open;  // the pages on the way to the one shown
     const auto closeTop = [&] {
+        KeepShown(*open.back());
+        if (HasFatalFailure()) return;
         Walk(*open.back(), open.back()->close, "road back");
         // A page in the factory language is left through the language page, where the tour's is
         // chosen again: what the station draws on the way (the status bar's day among it) is in
@@ -1649,8 +1700,11 @@ TEST_P(PageTour, EveryPageShowsItsTextsWhole) {
             if (HasFatalFailure()) return;
         }
         ASSERT_EQ(open.empty(), page.from == nullptr) << page.name << ": no " << page.from << " before it";
+        if (!open.empty()) KeepShown(*open.back());
+        if (HasFatalFailure()) return;
         Walk(page, page.open, "road there");
         if (HasFatalFailure()) return;
+        NoteTop();
         if (page.takesAll) open.clear();
         if (std::find(std::begin(kPictureSlots), std::end(kPictureSlots), slot()) != std::end(kPictureSlots))
             ExpectPicture(page);
