@@ -9,6 +9,7 @@
 #include "osa.h"
 #include "osa_Time.h"
 #include "phone_common.h"
+#include "popwin.h"
 #include "protocol.h"
 #include "screensaver.h"
 #include "systemConfig.h"
@@ -91,6 +92,7 @@ void CountIdleTime(HWND hwnd) {
     ShowPendingKeyLights();
 }
 
+// The alert dialog of stored alerts: over the desktop, once no page and no other dialog is open.
 void ShowPendingAlerts(HWND hwnd) {
     if (SystemUiNeighbours().alertGetTotal() <= 0) return;
     const HWND dialog = WLFindWindowByID(IDW_ALERT);
@@ -98,7 +100,7 @@ void ShowPendingAlerts(HWND hwnd) {
     if (!open) {
         HWND top = WLFindTopFuncWindow();
         if (top == 0 || top == HWND_INVALID) top = hwnd;
-        if (top != hwnd) return;
+        if (top != hwnd || PopWindowOpenBesides(IDW_ALERT) != 0) return;
     } else {
         const HWND captured = CLFindWindowByID(IDW_ALERT);
         if (captured != 0 && captured != HWND_INVALID) return;
@@ -132,6 +134,7 @@ int DesktopIdleTick(HWND hwnd) {
     if (SystemUiNeighbours().getPcbaTestState() == 1 && SystemUiNeighbours().getPhoneUiState() == kRinging)
         SendKeyMsgToPhoneThr(0, KEY_TALK);
     CountIdleTime(hwnd);
+    OpenHeldPopWindows(hwnd);
     ShowPendingAlerts(hwnd);
     return 0;
 }
