@@ -133,6 +133,7 @@ void Lift(HWND hwnd, ZEL_BLIND* b) {
     ZEL_TILE& t = b->tile;
     ZEL_NoteTouch(&t.touchms);
     if (t.pressed == 0) return;
+    if (ZEL_ZoneHoldDue(hwnd, b->zones)) Held(hwnd, b);
     bool ran = false;
     const int zone = ZEL_ZoneEnd(hwnd, &t, &b->zones, &ran);
     // A press refused by a state that came while the finger was down ends without a command; a

@@ -24,6 +24,7 @@ constexpr int kMsgNoKeyboard = 80;  // answered like the keys: the controls take
 constexpr std::int64_t kMaxColour = 0xFFFFFFFF;
 constexpr std::int64_t kMaxNumber = 9999;  // skin numbers have at most four digits
 constexpr std::size_t kValueSize = 256;
+constexpr std::uint64_t kMsPerTick = 10;  // the layer's timer tick
 
 bool Given(const char* s) {
     return s != nullptr && s[0] != '\0';
@@ -93,6 +94,13 @@ void EndPress(HWND hwnd, ZEL_PUSH* push, int timerId) {
     KillTimer(hwnd, timerId);
     CLDeleteWindow(hwnd);
     push->state = ZELBST_NORMAL;
+}
+
+void LongPressed(HWND hwnd, ZEL_PUSH* push, int timerId) {
+    KillTimer(hwnd, timerId);
+    if (push->state != ZELBST_PRESSED) return;
+    push->longfired = 1;
+    Notify(hwnd, ZELBN_LONGPRESS);
 }
 
 }  // namespace
@@ -378,6 +386,21 @@ void ZEL_KeepTimer(HWND hwnd, int id, int ticks, bool wanted) {
     if (!wanted && running) KillTimer(hwnd, id);
 }
 
+std::uint64_t ZEL_HoldStart(HWND hwnd, int timerId, unsigned ticks) {
+    const std::uint64_t pressMs = GUI_PenMs(), now = GUI_NowMs();
+    const std::uint64_t waited = now > pressMs ? (now - pressMs) / kMsPerTick : 0;
+    SetTimer(hwnd, timerId, waited < ticks ? ticks - static_cast<unsigned>(waited) : 1);
+    return pressMs;
+}
+
+bool ZEL_HeldFor(std::uint64_t pressMs, unsigned ticks) {
+    return GUI_PenMs() >= pressMs + ticks * kMsPerTick;
+}
+
+bool ZEL_HoldDue(HWND hwnd, int timerId, std::uint64_t pressMs, unsigned ticks) {
+    return IsTimerInstalled(hwnd, timerId) && ZEL_HeldFor(pressMs, ticks);
+}
+
 int ZEL_LongPressTicks(WPARAM seconds) {
     constexpr WPARAM kTicksPerSecond = 100;
     constexpr WPARAM kMaxSeconds = 24 * 3600;  // far beyond any hold, and no overflow
@@ -404,7 +427,8 @@ bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wPa
             push->state = ZELBST_PRESSED;
             push->longfired = 0;
             ZEL_Redraw(hwnd);
-            if (push->longpress) SetTimer(hwnd, timerId, static_cast<unsigned>(push->longpressticks));
+            if (push->longpress)
+                push->pressms = ZEL_HoldStart(hwnd, timerId, static_cast<unsigned>(push->longpressticks));
             if (push->pressproc != nullptr) push->pressproc();
             return true;
         case MSG_LBUTTONUP: {
@@ -417,6 +441,8 @@ bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wPa
                 CLDeleteWindow(hwnd);
                 return true;
             }
+            if (ZEL_HoldDue(hwnd, timerId, push->pressms, static_cast<unsigned>(push->longpressticks)))
+                LongPressed(hwnd, push, timerId);
             EndPress(hwnd, push, timerId);
             ZEL_Redraw(hwnd);
             if (!push->longfired && ZEL_InsideClient(hwnd, lParam)) Notify(hwnd, ZELBN_CLICKED);
@@ -424,11 +450,7 @@ bool ZEL_PushMessage(HWND hwnd, ZEL_PUSH* push, int timerId, int msg, WPARAM wPa
         }
         case MSG_TIMER:
             if (static_cast<int>(wParam) != timerId) return false;
-            KillTimer(hwnd, timerId);
-            if (push->state == ZELBST_PRESSED) {
-                push->longfired = 1;
-                Notify(hwnd, ZELBN_LONGPRESS);
-            }
+            LongPressed(hwnd, push, timerId);
             return true;
         case MSG_KILLFOCUS:
             if (push->state == ZELBST_PRESSED) {

@@ -277,6 +277,15 @@ void ZEL_KeepEnabledStyle(HWND hwnd, bool enable);
 void ZEL_KeepTimer(HWND hwnd, int id, int ticks, bool wanted);
 // A delay in seconds as 10 ms timer ticks; 0 gives 1 s.
 int ZEL_LongPressTicks(WPARAM seconds);
+// A press held `ticks` (a long press, a zone's hold) counts from when the pen went down, as the
+// debounce does, so that a busy thread that takes the press late still tells a hold from a tap.
+// At the press: the hold's timer is set for what is left of it; the press's time.
+std::uint64_t ZEL_HoldStart(HWND hwnd, int timerId, unsigned ticks);
+// At the release: whether the pen was down `ticks` since the press.
+bool ZEL_HeldFor(std::uint64_t pressMs, unsigned ticks);
+// At the release: whether the hold's timer, still waiting for the thread, was due before the pen
+// came up; the release then acts as after the timer.
+bool ZEL_HoldDue(HWND hwnd, int timerId, std::uint64_t pressMs, unsigned ticks);
 
 // What a push-type control keeps of its presses.
 struct ZEL_PUSH {
@@ -285,6 +294,7 @@ struct ZEL_PUSH {
     int longpressticks;     // its delay in 10 ms ticks
     int longfired;          // the long press of the current press was reported: its release clicks not
     std::uint64_t touchms;  // the layer's clock at the last pen event the control saw
+    std::uint64_t pressms;  // when the current press's pen went down
     ZEL_PRESSPROC pressproc;
 };
 void ZEL_PushInit(ZEL_PUSH* push, DWORD style, ZEL_PRESSPROC pressproc);

@@ -171,6 +171,7 @@ void Lift(HWND hwnd, ZEL_DIMMER* d) {
     ZEL_TILE& t = d->tile;
     ZEL_NoteTouch(&t.touchms);
     if (t.pressed == 0) return;
+    if (ZEL_ZoneHoldDue(hwnd, d->zones)) Held(hwnd, d);
     bool ran = false;
     const int zone = ZEL_ZoneEnd(hwnd, &t, &d->zones, &ran);
     if (ran) {

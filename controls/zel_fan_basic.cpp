@@ -168,6 +168,7 @@ void Lift(HWND hwnd, ZEL_FAN* f) {
     ZEL_TILE& t = f->tile;
     ZEL_NoteTouch(&t.touchms);
     if (t.pressed == 0) return;
+    if (ZEL_ZoneHoldDue(hwnd, f->zones)) Held(hwnd, f);
     bool ran = false;
     const int zone = ZEL_ZoneEnd(hwnd, &t, &f->zones, &ran);
     if (ran) {

@@ -145,22 +145,6 @@ void Play(HWND hwnd, ZEL_SCENE* s, bool inside) {
     SetTimerEx(hwnd, TIMER_SCENE_OFF, kOffTicks, nullptr);
 }
 
-void Lift(HWND hwnd, ZEL_SCENE* s, LPARAM pos) {
-    bool inside = false;
-    if (!ZEL_TileLift(hwnd, &s->tile, pos, &inside)) return;
-    if (s->option != ZEL_SCENE_PLAYONLY) {
-        ZEL_TileKillTimer(hwnd, TIMER_SCENE_DOWN);
-        if (s->progress >= kSaved) return;  // the save runs on to its end
-        if (s->progress > 0) {              // let go before the save: nothing is sent
-            ZEL_TileKillTimer(hwnd, TIMER_SCENE_SAVE);
-            s->progress = 0;
-            Redraw(hwnd);
-            return;
-        }
-    }
-    Play(hwnd, s, inside);
-}
-
 void SaveStep(HWND hwnd, ZEL_SCENE* s) {
     ++s->progress;
     if (s->progress <= ZEL_SCENE_BARSTEPS) {
@@ -201,6 +185,27 @@ void Timer(HWND hwnd, ZEL_SCENE* s, int id) {
     }
 }
 
+void Lift(HWND hwnd, ZEL_SCENE* s, LPARAM pos) {
+    bool inside = false;
+    if (!ZEL_TileLift(hwnd, &s->tile, pos, &inside)) return;
+    if (s->option != ZEL_SCENE_PLAYONLY) {
+        // What the pen's hold started and stepped while a busy thread had not timed it yet.
+        if (ZEL_HoldDue(hwnd, TIMER_SCENE_DOWN, s->pressms, kDownTicks)) Timer(hwnd, s, TIMER_SCENE_DOWN);
+        while (s->progress > 0 && s->progress < kSaved &&
+               ZEL_HeldFor(s->pressms, kDownTicks + static_cast<unsigned>(s->progress) * kSaveTicks))
+            SaveStep(hwnd, s);
+        ZEL_TileKillTimer(hwnd, TIMER_SCENE_DOWN);
+        if (s->progress >= kSaved) return;  // the save runs on to its end
+        if (s->progress > 0) {              // let go before the save: nothing is sent
+            ZEL_TileKillTimer(hwnd, TIMER_SCENE_SAVE);
+            s->progress = 0;
+            Redraw(hwnd);
+            return;
+        }
+    }
+    Play(hwnd, s, inside);
+}
+
 void SetOnOff(HWND hwnd, ZEL_SCENE* s, WPARAM on) {
     if (static_cast<int>(on) == s->on) return;
     s->on = on != 0;
@@ -221,7 +226,7 @@ LRESULT Message(HWND hwnd, ZEL_SCENE* s, int msg, WPARAM wParam, LPARAM lParam) 
             // A touch while a save runs on is refused and takes no capture.
             if (ZEL_TilePress(hwnd, &t, t.status != ZELBST_NORMAL || saving) &&
                 s->option != ZEL_SCENE_PLAYONLY)
-                SetTimerEx(hwnd, TIMER_SCENE_DOWN, kDownTicks, nullptr);
+                s->pressms = ZEL_HoldStart(hwnd, TIMER_SCENE_DOWN, kDownTicks);
             return 0;
         case MSG_LBUTTONUP:
             Lift(hwnd, s, lParam);

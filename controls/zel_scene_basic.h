@@ -41,6 +41,7 @@ struct ZEL_SCENE {
     int on;
     int option;
     int progress;  // 0 no save; 1..17 the bar in seventeenths; 18..23 saved; 24 the end
+    std::uint64_t pressms;  // when the pen went down
     ZEL_SCENEPROC playproc, saveproc;
     BITMAP* saveok;
     std::array<BITMAP*, ZEL_SCENE_ICONS> act, deact, def, dis;

@@ -92,14 +92,22 @@ void Press(HWND hwnd, SOFTKEYBOARD* kp, LPARAM lParam) {
         if (kp->keys.pressproc != nullptr) kp->keys.pressproc();
         if (kp->longpress) {
             kp->longkey = k;
-            SetTimer(hwnd, TIMER_SOFTKEYBOARD, kLongTicks);
+            kp->pressms = ZEL_HoldStart(hwnd, TIMER_SOFTKEYBOARD, kLongTicks);
         }
     }
     CLAddWindow(hwnd, static_cast<int>(GetDlgCtrlID(hwnd)), ZEL_CONTROL_CAPTURE);
 }
 
+void LongPress(HWND hwnd, SOFTKEYBOARD* kp) {
+    KillTimer(hwnd, TIMER_SOFTKEYBOARD);
+    kp->longfired = 1;
+    Type(kp, kp->longkey, SKB_KEY_LETTERS);
+    ZEL_KeysNotify(hwnd);
+}
+
 void Lift(HWND hwnd, SOFTKEYBOARD* kp) {
     CLDeleteWindow(hwnd);
+    if (ZEL_HoldDue(hwnd, TIMER_SOFTKEYBOARD, kp->pressms, kLongTicks)) LongPress(hwnd, kp);
     if (kp->longpress) KillTimer(hwnd, TIMER_SOFTKEYBOARD);
     const int k = kp->keys.pressed;
     // A release without a press of its own types nothing.
@@ -114,13 +122,6 @@ void Lift(HWND hwnd, SOFTKEYBOARD* kp) {
         return;
     }
     Type(kp, k, SKB_KEY_DIGITS);
-    ZEL_KeysNotify(hwnd);
-}
-
-void LongPress(HWND hwnd, SOFTKEYBOARD* kp) {
-    KillTimer(hwnd, TIMER_SOFTKEYBOARD);
-    kp->longfired = 1;
-    Type(kp, kp->longkey, SKB_KEY_LETTERS);
     ZEL_KeysNotify(hwnd);
 }
 

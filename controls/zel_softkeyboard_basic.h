@@ -24,6 +24,7 @@ struct SOFTKEYBOARD {
     RECT keyrect[ZEL_SKB_KEYS];
     BITMAP* keybmp[ZEL_SKB_KEYS];  // the skin's
     int longkey;
+    std::uint64_t pressms;  // when the held key's pen went down
 };
 
 // The skin of all keypads (section SOFTKEYBOARD, prefix skb_).

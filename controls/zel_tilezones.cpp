@@ -52,7 +52,7 @@ void ZEL_ZoneTake(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z, int zone, bool hold) {
     t->pressed = zone + 1;
     z->run = 0;
     CLAddWindow(hwnd, static_cast<int>(GetDlgCtrlID(hwnd)), ZEL_CONTROL_CAPTURE);
-    if (hold) SetTimerEx(hwnd, z->holdtimer, ZEL_ZONE_HOLD_TICKS, nullptr);
+    if (hold) z->pressms = ZEL_HoldStart(hwnd, z->holdtimer, ZEL_ZONE_HOLD_TICKS);
     InvalidateRect(hwnd, nullptr, FALSE);
     if (t->toneproc != nullptr) t->toneproc();
 }
@@ -62,6 +62,10 @@ int ZEL_ZoneHeld(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z) {
     if (t->pressed == 0) return ZEL_ZONE_NONE;
     z->run = 1;
     return t->pressed - 1;
+}
+
+bool ZEL_ZoneHoldDue(HWND hwnd, const ZEL_ZONES& z) {
+    return ZEL_HoldDue(hwnd, z.holdtimer, z.pressms, ZEL_ZONE_HOLD_TICKS);
 }
 
 int ZEL_ZoneEnd(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z, bool* ran) {

@@ -20,6 +20,7 @@ struct ZEL_ZONES {
     RECT button[ZEL_ZONE_COUNT];  // the square pictures in them
     int holdtimer;                // the kind's long-press timer
     int run;                      // 1 once the held press started its run: its release ends the run
+    std::uint64_t pressms;        // when the held press's pen went down
 };
 // The layout from the tile's size and heights: zones from w / 3, buttons of the standard height.
 void ZEL_ZonesInit(ZEL_ZONES* z, const ZEL_TILE& t, int holdTimer);
@@ -31,6 +32,9 @@ int ZEL_ZoneAt(const ZEL_TILE& t, const ZEL_ZONES& z, LPARAM clientPos);
 void ZEL_ZoneTake(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z, int zone, bool hold);
 // The hold timer fired: it stops and the run starts; the pressed zone.
 int ZEL_ZoneHeld(HWND hwnd, ZEL_TILE* t, ZEL_ZONES* z);
+// At the release: whether the pen was held long enough for the hold timer, which the busy thread
+// has not fired yet; the kind then runs as if it had, before the release ends the run.
+bool ZEL_ZoneHoldDue(HWND hwnd, const ZEL_ZONES& z);
 // Ends the press, whatever comes of it: the hold timer stops, the tile leaves the capture list and
 // is redrawn. The zone that was pressed (ZEL_ZONE_NONE for none), and in `ran` whether its run had
 // started.

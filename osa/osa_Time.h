@@ -49,6 +49,7 @@ int DateTimeToTm(DATE_TIME_S* dt, std::tm* tm, int direction);  // 1: tm -> reco
 
 // The OSA timer service: up to 16 timers, each in a thread of its own.
 using OSA_TIMER_CALLBACK = void (*)(int arg);
+inline constexpr std::uint32_t OSA_TIMER_MIN_MS = 10;  // the shortest interval a timer takes
 int OSA_InitTimer();                                   // 1, or 0 (also when already initialised)
 void OSA_DeinitTimer();
 int OSA_SetTimer(std::uint32_t intervalMs, int periodic, OSA_TIMER_CALLBACK cb, int arg, int priMode);  // id 0..15, or -1

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kTimers = 16;
-constexpr std::uint32_t kMinIntervalMs = 10;
 constexpr int kStackSize = 64 * 1024;
 
 struct OSA_TIMER_S {
@@ -55,7 +54,7 @@ Service& service() {
 thread_local const OSA_TIMER_S* tCurrentTimer = nullptr;  // the timer whose thread this is
 
 bool IsValidInterval(std::uint32_t ms) {
-    return ms == 0 || ms >= kMinIntervalMs;
+    return ms == 0 || ms >= OSA_TIMER_MIN_MS;
 }
 
 int ThreadPriority(int mode) {

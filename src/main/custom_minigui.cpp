@@ -96,13 +96,18 @@ KeyEntry* Partner(const KeyEntry& row) {
     return it != keys.end() ? &*it : nullptr;
 }
 
+// When the key event happened, on GetTimeValEx's clock: a busy station reads events late.
+std::uint64_t HappenedMs(const input_event& ev) {
+    const std::uint64_t read = GetTimeValEx();
+    return read - std::min(read, PF_InputEventAgeMs(PF_InputEventTime(ev)));
+}
+
 // A press within KEY_REPEAT_MS of the last accepted one is dropped, and so is its release. A
 // press counts from when it happened, not from when it was read: a busy station reads presses
 // late, two of them at once, and they are still as far apart as the resident made them.
 bool RepeatDropped(KeyEntry& row, const input_event& ev) {
     if (row.state == 0) return row.filtered != 0;
-    const std::uint64_t read = GetTimeValEx();
-    const std::uint64_t now = read - std::min(read, PF_InputEventAgeMs(PF_InputEventTime(ev)));
+    const std::uint64_t now = HappenedMs(ev);
     bool dropped = false;
     if (row.lastTime == 0 || now > row.lastTime + KEY_REPEAT_MS)
         row.lastTime = now;
@@ -126,7 +131,9 @@ void RouteKey(KeyEntry& row, const input_event& ev, bool fromKeyDevice) {
         SendKeyToActiveWindow(row);
         return;
     }
-    if (!RepeatDropped(row, ev)) SendKeyMsgToPhoneThr(row.state, row.scancode);
+    if (RepeatDropped(row, ev)) return;
+    NoteStationKeyEvent(row.scancode, row.state, HappenedMs(ev));
+    SendKeyMsgToPhoneThr(row.state, row.scancode);
 }
 
 bool ScreenLit() {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "miscellan.h"
+#include "osa_Time.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ struct KeyEntry {
     int timer = -1;
     int longPressed = 0;
     unsigned generation = 0;  // moves on at every press and release
+    // What the input engine noted of the finger: when it pressed and released, whether it is down.
+    std::uint64_t pressedMs = 0, releasedMs = 0;
+    bool down = false;
 };
 
 struct Keys {
@@ -54,6 +58,19 @@ std::optional<std::size_t> IndexOf(int key) {
     const auto it = std::find(kKeys.begin(), kKeys.end(), key);
     if (it == kKeys.end()) return std::nullopt;
     return static_cast<std::size_t>(it - kKeys.begin());
+}
+
+// Under the lock.
+std::uint64_t HeldMs(const KeyEntry& e) {
+    if (e.pressedMs == 0) return 0;
+    const std::uint64_t end = e.down ? GetTimeValEx() : e.releasedMs;
+    return end > e.pressedMs ? end - e.pressedMs : 0;
+}
+
+// What is left of the hold, but never shorter than a timer can be set for.
+std::uint32_t HoldLeftMs(const KeyEntry& e, std::uint32_t holdMs) {
+    const std::uint64_t held = HeldMs(e);
+    return held + OSA_TIMER_MIN_MS < holdMs ? holdMs - static_cast<std::uint32_t>(held) : OSA_TIMER_MIN_MS;
 }
 
 int TimerArgument(std::size_t index, unsigned generation) {
@@ -97,7 +114,7 @@ bool CombinationDue(const Keys& k, int& counted, int seconds, std::initializer_l
 void ResetKeyPress() {
     auto& k = keys();
     std::lock_guard lock(k.guard);
-    for (auto& e : k.entries) e = KeyEntry{0, -1, 0, e.generation + 1};
+    for (auto& e : k.entries) e = KeyEntry{0, -1, 0, e.generation + 1, 0, 0, false};
     k.restoreSeconds = 0;
     k.engineerSeconds = 0;
 }
@@ -123,10 +140,13 @@ int StarKeyLongPress(int key, int down) {
                 if (!down) return 0;
                 e.state = KEY_PRESSED;
                 ++e.generation;
-                e.timer = ops.set(KEY_LONGPRESS_MS, __KeyPressLongFunc, TimerArgument(*index, e.generation));
+                e.timer = ops.set(HoldLeftMs(e, KEY_LONGPRESS_MS), __KeyPressLongFunc,
+                                  TimerArgument(*index, e.generation));
                 break;
             case KEY_PRESSED:
                 if (down) return 0;
+                // Held long, though a busy thread took the press too late for the timer.
+                if (HeldMs(e) >= KEY_LONGPRESS_MS) e.longPressed = 1;
                 stale = e.timer;
                 e.timer = -1;
                 e.state = KEY_IDLE;
@@ -141,6 +161,32 @@ int StarKeyLongPress(int key, int down) {
     }
     if (stale >= 0) ops.kill(stale);
     return 1;
+}
+
+void NoteStationKeyEvent(int key, int down, std::uint64_t whenMs) {
+    const auto index = IndexOf(key);
+    if (!index) return;
+    auto& k = keys();
+    std::lock_guard lock(k.guard);
+    KeyEntry& e = k.entries[*index];
+    e.down = down != 0;
+    (down != 0 ? e.pressedMs : e.releasedMs) = whenMs;
+}
+
+std::uint64_t StationKeyHeldMs(int key) {
+    const auto index = IndexOf(key);
+    if (!index) return 0;
+    auto& k = keys();
+    std::lock_guard lock(k.guard);
+    return HeldMs(k.entries[*index]);
+}
+
+std::uint32_t StationKeyHoldLeftMs(int key, std::uint32_t holdMs) {
+    const auto index = IndexOf(key);
+    if (!index) return holdMs;
+    auto& k = keys();
+    std::lock_guard lock(k.guard);
+    return HoldLeftMs(k.entries[*index], holdMs);
 }
 
 int IsKeyLongPressed(int key) {

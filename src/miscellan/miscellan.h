@@ -36,8 +36,19 @@ void DeInitMisce();
 int IsSDCardInserted();  // any thread
 int IsSDCardMounted();   // any thread
 
+// When a station key's press or release happened (GetTimeValEx's clock, from the input event's
+// own time): the input engine notes each key it passes on as it reads it, so that a hold is timed
+// from the finger, however late a busy thread takes the press. Any thread.
+void NoteStationKeyEvent(int key, int down, std::uint64_t whenMs);
+// How long the key has been held: up to now while it is down, up to its release once it is up; 0
+// for any other key or one whose press was not noted.
+std::uint64_t StationKeyHeldMs(int key);
+// What is left now of a hold of `holdMs` of the key, at least the shortest timer: a timer set for
+// it fires once the finger has held that long.
+std::uint32_t StationKeyHoldLeftMs(int key, std::uint32_t holdMs);
 // Feeds a press (down 1) or release of a key to the long-press machine; 1 when the key is one
-// of the six and the event was taken, else 0. A key held KEY_LONGPRESS_MS is marked.
+// of the six and the event was taken, else 0. A key held KEY_LONGPRESS_MS is marked, at the
+// release at the latest.
 int StarKeyLongPress(int key, int down);
 int IsKeyLongPressed(int key);   // the mark; 0 for other keys
 int ClearKeyLongPress(int key);  // clears it; 1, or 0 for other keys

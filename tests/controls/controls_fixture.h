@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "gui_internal.h"
 #include "onCfgFile.h"
 #include "temp_root.h"
 #include "zel_button_basic.h"
@@ -153,6 +154,14 @@ protected:
     void Tap(int x, int y) {
         Down(x, y);
         Up();
+    }
+    // The pen held `ms` at a screen point while the page's thread was busy: the press and the
+    // release wait in its queue, each timed by when it happened, and are taken one after the other.
+    void HeldWhileBusy(int x, int y, int ms) {
+        gui::QueuePointer(MSG_LBUTTONDOWN, x, y, 0);
+        guitest::Advance(static_cast<std::uint64_t>(ms));
+        gui::QueuePointer(MSG_LBUTTONUP, x, y, 0);
+        Settle();
     }
     // The notification codes heard from the control with the id, in order.
     std::vector<int> Codes(int id) const {

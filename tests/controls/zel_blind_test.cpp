@@ -41,15 +41,17 @@ TEST_F(BlindTile, CommandsByZoneHoldAndDirection) {
         {2, 2, 1500, {{'p', 2, 2, 0}}},
         {0, 2, 1200, {{'m', 2, 2, 0}}},  // the other side turns it round
     };
-    for (const Case& c : cases) {
-        const HWND h = Blind();
-        SetBLDirection(h, c.direction);
-        Settle();
-        SentLog().clear();
-        Zone(c.zone, c.ms);
-        EXPECT_EQ(SentLog(), c.sent) << c.direction << " zone " << c.zone << " held " << c.ms;
-        DestroyWindow(h);
-    }
+    for (const bool busy : {false, true})
+        for (const Case& c : cases) {
+            const HWND h = Blind();
+            SetBLDirection(h, c.direction);
+            Settle();
+            SentLog().clear();
+            Zone(c.zone, c.ms, busy);
+            EXPECT_EQ(SentLog(), c.sent)
+                << c.direction << " zone " << c.zone << " held " << c.ms << (busy ? ", thread busy" : "");
+            DestroyWindow(h);
+        }
 }
 
 TEST_F(BlindTile, PositionLevelsAndIconSets) {

@@ -88,6 +88,11 @@ TEST_F(Button, ALongPressIsReportedAfterItsDelayAndItsReleaseClicksNot) {
         EXPECT_EQ(Data(b)->push.state, ZELBST_PRESSED) << "drawn pressed until the pen is lifted";
         Up();
         EXPECT_EQ(Codes(kId), c.codes) << c.seconds << " s, held " << c.holdMs << " ms";
+        // The same hold taken by a busy thread only with its release: timed from the press.
+        HeardLog().clear();
+        Hold(1000);
+        HeldWhileBusy(kInsideX, kInsideY, c.holdMs);
+        EXPECT_EQ(Codes(kId), c.codes) << c.seconds << " s, held " << c.holdMs << " ms, thread busy";
         DestroyWindow(b);
     }
 }

@@ -60,15 +60,16 @@ TEST_F(DimmerTile, ClicksStepRunsStartAfterASecondAndTheReleaseStopsThem) {
         {2, 1200, {{'d', 1, 3, 100}, {'d', 1, 4, 3}}},
         {1, 1500, {{'s', 1, 1, 0}}},  // the middle zone never runs
     };
-    for (const Case& c : cases) {
-        const HWND h = Dimmer();
-        SetDMValue(h, 50);
-        SentLog().clear();
-        Zone(c.zone, c.ms);
-        EXPECT_EQ(SentLog(), c.sent) << c.zone << " held " << c.ms;
-        EXPECT_EQ(D(h)->value, 50) << "the tile moves only with the device";
-        DestroyWindow(h);
-    }
+    for (const bool busy : {false, true})
+        for (const Case& c : cases) {
+            const HWND h = Dimmer();
+            SetDMValue(h, 50);
+            SentLog().clear();
+            Zone(c.zone, c.ms, busy);
+            EXPECT_EQ(SentLog(), c.sent) << c.zone << " held " << c.ms << (busy ? ", thread busy" : "");
+            EXPECT_EQ(D(h)->value, 50) << "the tile moves only with the device";
+            DestroyWindow(h);
+        }
     // Long press off: a held side steps once.
     const HWND h = Dimmer();
     SetDMValue(h, 50);

@@ -33,14 +33,16 @@ TEST_F(FanTile, StepsMovesAndStops) {
         {0, 2, 100, {{'f', 5, 15, 0}}},
         {0, 0, 100, {}},  // refused at the minimum
     };
-    for (const Case& c : cases) {
-        const HWND h = Fan();
-        SetFANValue(h, c.level);
-        SentLog().clear();
-        Zone(c.zone, c.ms);
-        EXPECT_EQ(SentLog(), c.sent) << c.level << " zone " << c.zone << " held " << c.ms;
-        DestroyWindow(h);
-    }
+    for (const bool busy : {false, true})
+        for (const Case& c : cases) {
+            const HWND h = Fan();
+            SetFANValue(h, c.level);
+            SentLog().clear();
+            Zone(c.zone, c.ms, busy);
+            EXPECT_EQ(SentLog(), c.sent)
+                << c.level << " zone " << c.zone << " held " << c.ms << (busy ? ", thread busy" : "");
+            DestroyWindow(h);
+        }
 }
 
 TEST_F(FanTile, TheSwitchAlternatesUntilALevelReport) {

@@ -85,24 +85,30 @@ TEST_F(Keys, KeypadKeysAreLaidOutInThreeColumnsWithSixPixelGaps) {
     EXPECT_EQ(rec->keyrect[0].bottom - rec->keyrect[0].top, 55);
 }
 
+// However late a busy thread takes the press: the hold counts from when the pen went down.
 TEST_F(Keys, AKeypadKeyHeldOneSecondTypesItsLetterOnce) {
     struct Case {
         int holdMs;
         std::string want;
     };
     const Case cases[] = {{1000, "B"}, {990, "2"}, {100, "2"}};
-    for (const Case& c : cases) {
-        SetWindowText(edit, "");
-        const HWND kp = Keypad(1, 0);
-        Typed() = 0;
-        Down(100 + 90, 100 + 20);  // key 1
-        Hold(c.holdMs);
-        Up();
-        EXPECT_EQ(Text(), c.want) << c.holdMs << " ms";
-        EXPECT_EQ(Typed(), 1);
-        Hold(400);
-        DestroyWindow(kp);
-    }
+    for (const bool busy : {false, true})
+        for (const Case& c : cases) {
+            SetWindowText(edit, "");
+            const HWND kp = Keypad(1, 0);
+            Typed() = 0;
+            if (busy) {
+                HeldWhileBusy(100 + 90, 100 + 20, c.holdMs);  // key 1
+            } else {
+                Down(100 + 90, 100 + 20);
+                Hold(c.holdMs);
+                Up();
+            }
+            EXPECT_EQ(Text(), c.want) << c.holdMs << " ms" << (busy ? ", thread busy" : "");
+            EXPECT_EQ(Typed(), 1);
+            Hold(400);
+            DestroyWindow(kp);
+        }
 }
 
 // A held key shows the highlight over its face, as the full keyboard's keys do, and its release

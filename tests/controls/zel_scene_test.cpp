@@ -79,6 +79,24 @@ TEST_F(SceneTile, FiveSecondsHeldFillTheBarSaveAt4400MsAndLightAt5600Ms) {
     EXPECT_EQ(S(h)->on, 0);
 }
 
+// Held while the tile's thread was busy, which takes the press only with the release: the hold
+// counts from when the pen went down, and ends as it would have on time.
+TEST_F(SceneTile, AHoldTakenLateEndsAsItWouldHaveOnTime) {
+    struct Case {
+        int ms;
+        std::vector<TileCall> sent;
+    };
+    const Case cases[] = {{500, {{'p', 0, 7}}}, {2000, {}}, {4300, {}}, {4500, {{'s', 0, 7}}}};
+    for (const Case& c : cases) {
+        const HWND h = Scene();
+        TileCalls().clear();
+        HeldWhileBusy(100, 80, c.ms);
+        EXPECT_EQ(Sent(), c.sent) << c.ms;
+        Hold(6000);
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(SceneTile, ATouchWhileTheSaveRunsOnIsRefusedAndTakesNoCapture) {
     const HWND h = Scene();
     Touch(kTileCell, 4500);

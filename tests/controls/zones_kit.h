@@ -230,9 +230,13 @@ protected:
         Hold(ms);
         Up();
     }
-    // A touch of a zone of a three-zone tile, and the wait past the debounce.
-    void Zone(int zone, int ms = 100) {
-        TouchAt(32 + 63 * zone, 60, ms);
+    // A touch of a zone of a three-zone tile, and the wait past the debounce; `busy`: held while
+    // the tile's thread was busy, which takes the press only with the release.
+    void Zone(int zone, int ms = 100, bool busy = false) {
+        if (busy)
+            HeldWhileBusy(kTileCell.left + 32 + 63 * zone, kTileCell.top + 60, ms);
+        else
+            TouchAt(32 + 63 * zone, 60, ms);
         Hold(400);
     }
 };

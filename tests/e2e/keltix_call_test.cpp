@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VallornProtocolAnalyse.h"
 #include "board_trace.h"
@@ -139,6 +140,34 @@ TEST_F(KeltixCall, DoorCallRingsIsAnsweredOpensTheDoorAndEnds) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Orders(2).size(), 1u) << "the acknowledged hang-up is not repeated";
     EXPECT_EQ(Orders(14).size(), 1u);
+}
+
+// The talk key held while the station is busy (here: stopped), which reads the press only with
+// the release: counted from when the key went down, the hold forces the talk, and the release
+// switches forced talk off again; the call goes on.
+TEST_F(KeltixCall, TheTalkKeyHeldWhileTheStationIsBusyForcesTheTalk) {
+    Send(1, kOwn, kDoor1, {0x20, 0x15, 1, 30, 0x21}, 5);
+    ASSERT_TRUE(Wait(129)) << app_->output();
+    AnswerWithTheTalkKey();
+    const auto answer = Wait(1);
+    ASSERT_TRUE(answer) << app_->output();
+    Send(129, kOwn, kDoor1, {0x21, 3, 120, 0x21}, answer->frameid);
+    ASSERT_TRUE(WaitChipValue("misc_control", "bus_audio", 1)) << root_.read("sim/misc_control");  // talking
+
+    std::this_thread::sleep_for(600ms);  // past the answer's repeat filter
+    app_->signal(SIGSTOP);
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 1));
+    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
+    app_->signal(SIGCONT);
+    const auto switchedOff = [](const std::vector<SimBus::Frame>& frames) {
+        for (const auto& m : OrdersIn(frames, 8))
+            if (m.len > 0 && m.data[0] == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(bus_->waitFor(switchedOff, kAnswerTimeout)) << app_->output();
+    EXPECT_EQ(Orders(8).front().data[0], 1) << "switched on first";
+    EXPECT_TRUE(Orders(2).empty()) << "the call goes on";
 }
 
 // A master station with the absence mode and the call transfer both on, and room for a

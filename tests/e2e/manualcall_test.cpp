@@ -3,6 +3,7 @@
 // reads off the bus pty as call unit and outdoor stations; the camera list and the actuator
 // window are opened by touch.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <functional>
@@ -190,6 +191,13 @@ protected:
         whileHeld();
         ASSERT_TRUE(StationKey(root_, STATION_KEY_TALK, 0));
     }
+    // The talk key held while the station is busy (here: stopped): it reads the press only
+    // together with the release.
+    void HoldTalkWhileBusy(std::chrono::milliseconds held) {
+        app_->signal(SIGSTOP);
+        HoldTalk(held);
+        app_->signal(SIGCONT);
+    }
     static constexpr const char* kCountDownTick = "[callwin 4] msg=324 wParam=25001";
     // The station's forced-talk orders with this value.
     int ForcedTalk(std::uint8_t value) const { return ForcedTalkIn(bus_->dataFrames(), value); }
@@ -225,6 +233,18 @@ TEST_F(KeltixManualCall, TheTalkKeyTalksAtOnceAndHoldingItForcesTheTalk) {
 
     HoldTalk(2s);
     EXPECT_TRUE(WaitOrder(2)) << app_->output();
+}
+
+// Held while the station is busy, the talk key still forces the talk, counted from when it went
+// down, and its release switches forced talk off again; the call goes on.
+TEST_F(KeltixManualCall, TheTalkKeyHeldWhileTheStationIsBusyForcesTheTalk) {
+    PressKey(STATION_KEY_TALK);
+    Connect(true);
+    HoldTalkWhileBusy(4s);
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, 5s))
+        << app_->output();
+    EXPECT_GE(ForcedTalk(1), 1) << "switched on before";
+    EXPECT_EQ(Count(2), 0) << "the call goes on";
 }
 
 // The outdoor station answers no forced-talk order: the release still switches forced talk off

@@ -49,6 +49,12 @@ protected:
     Bytes Vallorn(std::uint8_t frameid, const Bytes& data) const {
         return SimBus::VallornFrame(FCT_ORDER, {0x10, 0xFF}, {0x00, 0x00}, frameid, data);
     }
+    // The start page drawn whole: its background, its panel and, drawn last, the camera picture on
+    // the panel.
+    static bool StartPageDrawn(const Screenshot& s) {
+        return s.width == 800 && s.at(600, 200) == 0x0E1632 && s.at(10, 50) == 0x3F455B &&
+               s.at(229, 223) == 0xD7E0F7;
+    }
     // Every pixel of the page above the status bar, once they all have that colour.
     bool PageIs(std::uint32_t colour) {
         const Screenshot shot = ShotWhen([&](const Screenshot& s) {
@@ -316,7 +322,10 @@ TEST_F(KeltixFixtureOnBus, RepliesGoBackInTheKeltixLayoutToOwnAndGroupRequests) 
     EXPECT_TRUE(Unanswered({0x42}));
 }
 
+// A pattern stays only until a window paints again: it is asked for once the start page, which
+// the boot screen uncovered after the station was ready, is drawn whole.
 TEST_F(FixtureOnBus, TheScreenPatternsFillTheGuiPlane) {
+    ASSERT_TRUE(StartPageDrawn(ShotWhen(StartPageDrawn))) << app_->output();
     Unlock();
     EXPECT_EQ(Replies({0x3B, 0x02}), (std::vector<Bytes>{{0x3B}}));
     EXPECT_TRUE(PageIs(0xFFFFFF));

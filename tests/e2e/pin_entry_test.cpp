@@ -61,6 +61,23 @@ TEST_F(PinEntryOnBus, TheTestModeCodeWithItsHeldLetterOpensTheTestMode) {
     EXPECT_TRUE(Said(Granted(WINFUNC_TESTMODE))) << app_->output();
 }
 
+// The letter's key held while the station is busy (here: stopped), so that it takes the press only
+// together with the release: the hold counts from when the finger pressed, and types the letter.
+TEST_F(PinEntryOnBus, TheLetterHeldWhileTheStationIsBusyIsTypedAsTheLetter) {
+    ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "")) << app_->output();
+    const std::optional<POINT> letter = PinKeyPoint('F');
+    ASSERT_TRUE(letter);
+    app_->signal(SIGSTOP);
+    ASSERT_TRUE(TouchDown(root_, letter->x, letter->y));
+    std::this_thread::sleep_for(kPinLetterHold);
+    ASSERT_TRUE(TouchUp(root_));
+    app_->signal(SIGCONT);
+    ASSERT_TRUE(TouchTaken(root_));
+    ASSERT_TRUE(TypeOnPinDialog(root_, "29461"));
+    Tap(kPinButtonX, kPinOkY);
+    EXPECT_TRUE(Said(Granted(WINFUNC_TESTMODE))) << app_->output();
+}
+
 TEST_F(PinEntryOnBus, CancelOpensNothing) {
     Enter("583914", kPinCancelY);
     EXPECT_FALSE(Said(Granted(WINFUNC_ENGINEERSETTING), std::chrono::seconds(1))) << app_->output();

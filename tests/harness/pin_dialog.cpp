@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -18,12 +19,18 @@ constexpr int kKeypadLeft = 187, kKeypadTop = 121, kKeyW = 77, kKeyH = 67, kKeyG
 constexpr std::string_view kDigits = "123456789";  // key 9 deletes, key 10 types 0
 constexpr std::string_view kLetters = "ABCDEFGHI";
 
-bool TapKey(const TempRoot& root, int key, bool hold) {
-    const int x = kKeypadLeft + (key % 3) * (kKeyW + kKeyGap) + kKeyW / 2;
-    const int y = kKeypadTop + (key / 3) * (kKeyH + kKeyGap) + kKeyH / 2;
-    if (!TouchDown(root, x, y)) return false;
-    std::this_thread::sleep_for(hold ? kPinLetterHold : std::chrono::milliseconds(100));
-    return TouchUp(root);
+// The keypad's key of a character: 0..8 the digits 1..9 and the letters A..I, 10 the 0; none
+// for any other character.
+std::optional<int> KeyOf(char c) {
+    if (c == '0') return 10;
+    if (const auto digit = kDigits.find(c); digit != std::string_view::npos) return static_cast<int>(digit);
+    if (const auto letter = kLetters.find(c); letter != std::string_view::npos)
+        return static_cast<int>(letter);
+    return std::nullopt;
+}
+
+bool IsLetter(char c) {
+    return kLetters.find(c) != std::string_view::npos;
 }
 
 bool Light(const Screenshot& shot, int x, int y) {
@@ -45,19 +52,29 @@ bool PinDialogShown(const Screenshot& shot) {
            !Light(shot, kButtonFaceX, kPinCancelY) && !Light(shot, kButtonFaceX, kPinOkY);
 }
 
+std::optional<POINT> PinKeyPoint(char c) {
+    const std::optional<int> key = KeyOf(c);
+    if (!key) return std::nullopt;
+    return POINT{kKeypadLeft + (*key % 3) * (kKeyW + kKeyGap) + kKeyW / 2,
+                 kKeypadTop + (*key / 3) * (kKeyH + kKeyGap) + kKeyH / 2};
+}
+
+bool TypeOnPinDialog(const TempRoot& root, const std::string& code) {
+    for (const char c : code) {
+        const std::optional<POINT> at = PinKeyPoint(c);
+        if (!at || !TouchDown(root, at->x, at->y)) return false;
+        std::this_thread::sleep_for(IsLetter(c) ? kPinLetterHold : std::chrono::milliseconds(100));
+        if (!TouchUp(root)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return true;
+}
+
 bool OpenPinDialogAndType(RunningProgram& station, const TempRoot& root, const std::string& code) {
     if (!PressStationKey(root, STATION_KEY_MUTE)) return false;
     for (int i = 1; i < 6; ++i)
         if (!PressStationKeyAgain(root, i % 2 == 0 ? STATION_KEY_MUTE : STATION_KEY_SETTINGS)) return false;
     if (!PinDialogShown(TakeScreenshotWhen(station, root.path("sim/screen.png"), PinDialogShown)))
         return false;
-    for (const char c : code) {
-        const auto digit = c == '0' ? 10 : kDigits.find(c), letter = kLetters.find(c);
-        if (digit != std::string_view::npos    ? !TapKey(root, static_cast<int>(digit), false)
-            : letter != std::string_view::npos ? !TapKey(root, static_cast<int>(letter), true)
-                                               : true)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return true;
+    return TypeOnPinDialog(root, code);
 }

@@ -164,7 +164,11 @@ void Answer(HWND hwnd) {
 
 void DealCallInKeyUpCmd(HWND hwnd, int key) {
     if (key == KEY_TALK) {
+        // A hold the window took only with its release forces the talk first, as it would have
+        // on time.
+        const bool due = callin().holdTimer.load() != -1 && StationKeyHeldMs(KEY_TALK) >= kForceTalkHoldMs;
         KillOsaTimer(callin().holdTimer);
+        if (due) CallInForceTalkTimeOut(0);
         Answer(hwnd);
         return;
     }
@@ -208,7 +212,8 @@ void OnKeyDown(int key) {
     if (key != KEY_TALK || GetPhoneUiState() != PHONE_UI_CALLIN_TALK) return;
     CallIn& c = callin();
     KillOsaTimer(c.holdTimer);
-    c.holdTimer.store(OSA_SetTimer(kForceTalkHoldMs, 0, CallInForceTalkTimeOut, 0, 1));
+    c.holdTimer.store(
+        OSA_SetTimer(StationKeyHoldLeftMs(KEY_TALK, kForceTalkHoldMs), 0, CallInForceTalkTimeOut, 0, 1));
 }
 
 void DealCallInWindowCallCmd(HWND hwnd, int code, LPARAM lParam) {

@@ -137,14 +137,19 @@ void TalkKey(HWND hwnd) {
         return;
     }
     switch (s.type) {
-        case 1:
+        case 1: {
+            // A hold the window took only with its release forces the talk first, as it would
+            // have on time.
+            const bool due = holdTimer().load() != -1 && StationKeyHeldMs(KEY_TALK) >= kForceTalkHoldMs;
             KillHoldTimer();
+            if (due) ManualCallForceSelfTalkTimeOut(0);
             if (state != PHONE_UI_MANUALCALL_TALK) break;
             if (sg_bEnterForceSelfTalk.exchange(0) == 1)
                 phone_call(0, CALL_CMD_CAMERA, kForceTalkOff);
             else
                 HangUpAndClose(hwnd);
             break;
+        }
         case 2:
             if (state == PHONE_UI_MANUALCALL_VIEW) {
                 phone_call(0, CALL_CMD_MONITOR, s.station);
@@ -189,7 +194,8 @@ void DealManualCallKeyUpCmd(HWND hwnd, int key, LPARAM) {
 void OnKeyDown(int key) {
     if (key != KEY_TALK || GetPhoneUiState() != PHONE_UI_MANUALCALL_TALK) return;
     KillHoldTimer();
-    holdTimer().store(OSA_SetTimer(kForceTalkHoldMs, 0, ManualCallForceSelfTalkTimeOut, 0, 1));
+    holdTimer().store(OSA_SetTimer(StationKeyHoldLeftMs(KEY_TALK, kForceTalkHoldMs), 0,
+                                   ManualCallForceSelfTalkTimeOut, 0, 1));
 }
 
 void ExtendTalk(HWND hwnd) {

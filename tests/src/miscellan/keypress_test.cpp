@@ -1,5 +1,7 @@
 // The long-press machine and the key combinations on a virtual clock, and the release at the
 // 1500 ms edge with real timer threads.
+#include "keypress.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "gui_fixture.h"
 #include "miscellan.h"
+#include "osa_Time.h"
 #include "wait_bound.h"
 
 namespace {
@@ -45,7 +48,9 @@ struct VirtualTimers {
 
 VirtualTimers* g_timers = nullptr;
 
+// Refuses what the timer service refuses: an interval shorter than its shortest.
 int VirtualSet(std::uint32_t ms, OSA_TIMER_CALLBACK callback, int argument) {
+    if (ms != 0 && ms < OSA_TIMER_MIN_MS) return -1;
     g_timers->pending.push_back({g_timers->nextId, g_timers->now + ms, callback, argument});
     return g_timers->nextId++ % 16;
 }
@@ -77,6 +82,7 @@ protected:
     }
     void TearDown() override {
         for (int key : kAllKeys) StarKeyLongPress(key, 0);
+        ResetKeyPress();  // forgets the noted key times too
         SetKeyTimerOps(nullptr);
         guitest::Close(target);
         g_timers = nullptr;
@@ -114,6 +120,34 @@ TEST_F(KeyPress, AKeyReleasedBefore1500MsIsNoLongPress) {
         EXPECT_EQ(IsKeyLongPressed(KEY_TALK), c.longPressed) << c.held;
         EXPECT_EQ(ClearKeyLongPress(KEY_TALK), 1);
         EXPECT_EQ(IsKeyLongPressed(KEY_TALK), 0);
+    }
+}
+
+// The phone thread busy: the input engine noted when the key went down and up before the machine
+// took the press, and the hold counts from when the key was pressed.
+TEST_F(KeyPress, AHoldTakenLateIsTimedFromWhenTheKeyWentDown) {
+    struct Case {
+        std::uint64_t held;
+        int longPressed;
+    };
+    for (const Case c : {Case{1400, 0}, Case{1500, 1}, Case{3000, 1}}) {
+        const std::uint64_t now = GetTimeValEx();
+        NoteStationKeyEvent(KEY_TALK, 1, now - c.held);
+        NoteStationKeyEvent(KEY_TALK, 0, now);
+        ASSERT_EQ(StarKeyLongPress(KEY_TALK, 1), 1);
+        ASSERT_EQ(StarKeyLongPress(KEY_TALK, 0), 1);
+        EXPECT_EQ(IsKeyLongPressed(KEY_TALK), c.longPressed) << c.held;
+        ClearKeyLongPress(KEY_TALK);
+    }
+    // Still down when taken late: the timer waits only for what is left of the hold, at least
+    // the shortest a timer takes.
+    for (const std::uint64_t held : {1000, 1495, 2000}) {
+        NoteStationKeyEvent(KEY_TALK, 1, GetTimeValEx() - held);
+        ASSERT_EQ(StarKeyLongPress(KEY_TALK, 1), 1);
+        timers.Advance(held < 1500 ? 1500 - held + 100 : OSA_TIMER_MIN_MS);
+        EXPECT_EQ(IsKeyLongPressed(KEY_TALK), 1) << held;
+        EXPECT_EQ(StarKeyLongPress(KEY_TALK, 0), 1);
+        ClearKeyLongPress(KEY_TALK);
     }
 }
 
