@@ -198,28 +198,63 @@ class StationRun:
         return ended
 
 
-def start_chromium(download_dir=None):
-    """Debian's Chromium, headless, through its chromedriver, with a new empty profile."""
+def start_chromium():
+    """Debian's Chromium, headless, with a new empty profile, driven through its chromedriver.
+
+    The browser is started here and chromedriver attached to it once the browser has written where
+    its DevTools listen: chromedriver's own start gives the browser a fixed time for that, which a
+    loaded machine outlasts."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
     profile = tempfile.mkdtemp(prefix="vallorn-chromium-")
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-dev-shm-usage", "--window-size=1280,1000", "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+    flags = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-dev-shm-usage", "--window-size=1280,1000", "--user-data-dir=" + profile,
+             "--remote-debugging-port=0"]
+    browser = subprocess.Popen(["/usr/bin/chromium"] + flags + ["about:blank"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        port = wait_until(lambda: _devtools_port(browser, profile), START_TIMEOUT, "Chromium's DevTools port")
+        options = webdriver.ChromeOptions()
+        options.debugger_address = "127.0.0.1:" + port
+        driver = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+    except BaseException:
+        _end_chromium(browser, profile)
+        raise
+    driver.vallorn_browser = browser
     driver.vallorn_profile = profile
     return driver
+
+
+def _devtools_port(browser, profile):
+    """The port of the browser's DevToolsActivePort file once it is whole (the port, then the
+    browser's target), or None; an error once the browser has ended."""
+    if browser.poll() is not None:
+        raise AssertionError("Chromium ended (%d) before its DevTools listened" % browser.returncode)
+    try:
+        with open(os.path.join(profile, "DevToolsActivePort")) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    return lines[0] if len(lines) >= 2 else None
+
+
+def _end_chromium(browser, profile):
+    browser.terminate()
+    try:
+        browser.wait(timeout=scaled(START_TIMEOUT))
+    except subprocess.TimeoutExpired:
+        browser.kill()
+        browser.wait()
+    shutil.rmtree(profile, ignore_errors=True)
 
 
 def stop_chromium(driver):
     try:
         driver.quit()
     finally:
-        shutil.rmtree(driver.vallorn_profile, ignore_errors=True)
+        _end_chromium(driver.vallorn_browser, driver.vallorn_profile)
 
 
 class PageTestCase(unittest.TestCase):

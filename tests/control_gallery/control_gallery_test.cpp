@@ -1,10 +1,8 @@
 // The control gallery run headless on a device root: each page, turned by a tap on the page row
 // written into the touch device, shows what its reference picture shows.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -21,11 +19,7 @@ using namespace std::chrono_literals;
 
 // What the user sees now: the screen the program writes on SIGUSR1.
 Screenshot Shoot(const TempRoot& root, const RunningProgram& program) {
-    const std::string png = root.path("sim/screen.png");
-    std::filesystem::remove(png);
-    program.signal(SIGUSR1);
-    for (int i = 0; i < 3000 && !std::filesystem::exists(png); ++i) std::this_thread::sleep_for(10ms);
-    return ReadScreenshot(png);
+    return TakeScreenshot(program.pid(), root.path("sim/screen.png"));
 }
 
 bool Tap(const TempRoot& root, int x, int y) {
@@ -105,14 +99,13 @@ TEST(ControlGallery, APageDownTapOnTheTreesScrollBarMovesTheListOneWindowAndTheT
 // The screen once the area changed from what `before` shows there and two screens in a row agree.
 Screenshot SettledChange(const TempRoot& root, const RunningProgram& gallery, const Screenshot& before, int x,
                          int y) {
-    Screenshot shot, last;
-    for (int i = 0; i < 100; ++i) {
-        last = std::move(shot);
-        shot = Shoot(root, gallery);
-        if (shot.width == 800 && shot.at(x, y) != before.at(x, y) && shot.pixels == last.pixels) break;
-        std::this_thread::sleep_for(50ms);
-    }
-    return shot;
+    Screenshot last;
+    return TakeScreenshotWhen(gallery.pid(), root.path("sim/screen.png"), [&](const Screenshot& shot) {
+        const bool settled =
+            shot.width == 800 && shot.at(x, y) != before.at(x, y) && shot.pixels == last.pixels;
+        last = shot;
+        return settled;
+    });
 }
 
 TEST(ControlGallery, ADialogTilesDialogAreaOpensItsDialogAndItsOkEndsIt) {

@@ -239,8 +239,14 @@ TEST_F(MonkeysOnBus, ScreenClickRunsBothMonkeysUntilTheCardIsTakenOut) {
 
 // Killed by their ids, the monkeys take the PIN dialog's bypass with them: a wrong code is refused.
 TEST_F(MonkeysOnBus, MonkeysKilledByTheirIdsLeaveAWrongPinRefused) {
-    // The touch monkey taps a spot that answers nothing on the menu and on the start page.
+    // The touch monkey taps a spot that answers nothing on the menu and on the start page. The key
+    // monkey's name runs the touch monkey's program too: a key pressed before the kill (a loaded
+    // machine may find the monkeys late) would move the PIN sequence on or open a window.
     root_.write("/usr/app/test/testconfig.ini", "[zone]\nx1=190\ny1=200\nx2=192\ny2=202\nrate=1\n");
+    const std::string keyMonkey = root_.path("/usr/app/test/_keymonkey");
+    std::filesystem::remove(keyMonkey);
+    std::filesystem::create_symlink(std::filesystem::read_symlink(root_.path("/usr/app/test/_touchmonkey")),
+                                    keyMonkey);
     OpenAutoTest();
     Tap(kScreenClickX, kChecksY);
     Tap(kStartX, kButtonsY);
@@ -251,7 +257,7 @@ TEST_F(MonkeysOnBus, MonkeysKilledByTheirIdsLeaveAWrongPinRefused) {
         monkeys.insert(monkeys.end(), touch.begin(), touch.end());
         return monkeys.size() == 2;
     })) << app_->output();
-    for (const pid_t pid : monkeys) kill(pid, SIGKILL);  // the key monkey waits 1 s before its first key
+    for (const pid_t pid : monkeys) kill(pid, SIGKILL);
     EXPECT_TRUE(Said("[autotest] flag=0")) << app_->output();
     ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "123456")) << app_->output();
     const std::size_t mark = app_->output().size();  // the sequence's settings key opens the menu

@@ -201,12 +201,7 @@ protected:
     // Whether `done` came to hold within the time (what the station does shows in its own time).
     static bool WaitUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds within = kAnswerTimeout) {
-        const auto end = DeadlineAfter(within);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return WaitFor(done, within);
     }
     bool Said(const std::string& text, std::chrono::milliseconds timeout = kAnswerTimeout) const {
         return app_->waitForOutput(text, timeout);

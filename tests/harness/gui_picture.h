@@ -13,11 +13,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui_image.h"
 #include "minigui.h"
 #include "pf_display.h"
+#include "wait_bound.h"
 
 namespace guitest {
 
@@ -41,6 +43,22 @@ inline std::vector<std::uint32_t> GuiPlanePixels(int x, int y, int w, int h) {
     for (int r = y; r < y + h; ++r)
         for (int c = x; c < x + w; ++c) px.push_back(gui[r * PF_SCREEN_WIDTH + c] & 0xFFFFFF);
     return px;
+}
+
+// The same area once the windows have drawn it: no longer black at its first pixel and alike in
+// two looks 50 ms apart; what it shows when that did not come in time.
+inline std::vector<std::uint32_t> SettledGuiPlanePixels(int x, int y, int w, int h) {
+    auto shown = GuiPlanePixels(x, y, w, h);
+    ::WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto now = GuiPlanePixels(x, y, w, h);
+            const bool settled = now == shown && now[0] != 0;
+            shown = std::move(now);
+            return settled;
+        },
+        kAnswerTimeout);
+    return shown;
 }
 
 inline std::string ReadFile(const std::string& path) {

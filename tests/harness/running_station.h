@@ -10,12 +10,9 @@
 
 #include "process_runner.h"
 #include "sim_home_module.h"
+#include "wait_bound.h"
 
 std::string StationProgram();  // the station's program in this build
-
-// How long a test waits for what the station does in answer or on its own (a frame, a trace, a
-// file): long enough for a loaded machine under the sanitizers, since only a fault waits it out.
-inline constexpr std::chrono::seconds kAnswerTimeout{10};
 
 // Waits for the station's word that its start page and bar are drawn.
 inline bool WaitStationReady(const RunningProgram& station) {

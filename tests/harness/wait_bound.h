@@ -20,6 +20,11 @@ constexpr std::chrono::duration<Rep, Period> WaitBound(std::chrono::duration<Rep
     return bound * kWaitBoundScale;
 }
 
+// How long a test waits for what the code under test does in answer or on its own (a frame, a
+// trace, a file, another thread's work): long enough for a loaded machine under the sanitizers,
+// since only a fault waits it out.
+inline constexpr std::chrono::seconds kAnswerTimeout{10};
+
 // The end of a wait of `bound` starting now.
 template <class Rep, class Period>
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::duration<Rep, Period> bound) {

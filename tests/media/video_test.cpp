@@ -15,6 +15,7 @@
 #include "plane_pixels.h"
 #include "video_fixture.h"
 #include "video_pixels.h"
+#include "wait_bound.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::uint32_t Blue(std::uint32_t xrgb) {
 
 // Whether a snapshot request (on a thread of its own) has come to wait for its picture.
 bool SnapshotRequested() {
-    for (int i = 0; i < 250 && GetVidataFlag() == 0; ++i) std::this_thread::sleep_for(4ms);
+    WaitFor([] { return GetVidataFlag() != 0; }, kAnswerTimeout);
     return GetVidataFlag() == 1;
 }
 
@@ -55,14 +56,10 @@ protected:
         ASSERT_EQ(TI_MPI_VO_Start(VIDEO_PREVIEW_TYPE_VI), 0);
     }
 
-    // Waits (up to 5 s) until the video plane's pixel satisfies the test.
+    // Waits until the video plane's pixel satisfies the test.
     template <typename Pred>
     static bool WaitPixel(int x, int y, Pred pred) {
-        for (int i = 0; i < 250; ++i) {
-            if (pred(VideoAt(x, y))) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return WaitFor([&] { return pred(VideoAt(x, y)); }, kAnswerTimeout);
     }
 
     // A camera frame (720 x 480) whose top `redRows` rows are red and the rest blue.
@@ -142,7 +139,7 @@ TEST_F(PreviewTest, TheCameraShowsInTheWindowAndNowhereElse) {
     EXPECT_TRUE(WaitPixel(485, 401, [](std::uint32_t p) { return Blue(p) > 200; }));
     EXPECT_EQ(VideoAt(246, 41), 0u) << "black above the window";
     EXPECT_EQ(VideoAt(5, 222), 0u) << "black left of the window";
-    for (int i = 0; i < 100 && ShowVideoReports().empty(); ++i) std::this_thread::sleep_for(20ms);
+    WaitFor([] { return !ShowVideoReports().empty(); }, kAnswerTimeout);
     EXPECT_EQ(ShowVideoReports(), std::vector<int>{1});
 }
 

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "pf_root.h"
 #include "pf_shell.h"
 #include "process_runner.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 namespace {
 
@@ -109,8 +112,13 @@ TEST(Shell, KillallSignalsOnlyThisRootsProcesses) {
     RunningProgram theirs({sleeper, "30"}, {{"VALLORN_ROOT", other.dir()}});
     setenv("VALLORN_ROOT", root.dir().c_str(), 1);
 
-    // Give both a moment to exec so that their names are "sleepy".
-    usleep(200 * 1000);
+    // Both have exec'd once their names are "sleepy".
+    const auto named = [](pid_t pid) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        return std::getline(comm, name) && name == "sleepy";
+    };
+    ASSERT_TRUE(WaitFor([&] { return named(ours.pid()) && named(theirs.pid()); }, kAnswerTimeout));
     EXPECT_EQ(RunCommand({"killall", "sleepy"}).status, 0);
     EXPECT_EQ(ours.wait(std::chrono::seconds(5)), 128 + SIGTERM);
     EXPECT_EQ(theirs.wait(std::chrono::milliseconds(300)), -1) << "another root's process lives on";

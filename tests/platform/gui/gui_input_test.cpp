@@ -21,6 +21,7 @@
 #include "pf_root.h"
 #include "screenshot.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 using namespace guitest;
 
@@ -182,10 +183,12 @@ TEST_F(GuiInput, ASecondGuiThreadGetsThePenWhileItsWindowHoldsTheCapture) {
     });
     while (boot == 0) std::this_thread::yield();
     Tap(500, 300);
-    for (int i = 0; i < 2000 && bootDowns == 0; ++i) {
-        Drain(main, [](const MSG&) { return true; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ::WaitFor(
+        [&] {
+            Drain(main, [](const MSG&) { return true; });
+            return bootDowns != 0;
+        },
+        kAnswerTimeout);
     EXPECT_EQ(bootDowns, 1);
     ReleaseCapture();
     Tap(500, 300);
@@ -230,11 +233,7 @@ TEST_F(GuiInput, SigusrWritesTheComposedScreenWithVideoUnderATransparentArea) {
                       0x00);
         PF_AttrPlaneChanged();
     }
-    const std::string png = root.path("sim/screen.png");
-    kill(getpid(), SIGUSR1);
-    for (int i = 0; i < 2000 && !std::filesystem::exists(png); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const Screenshot shot = ReadScreenshot(png);
+    const Screenshot shot = TakeScreenshot(getpid(), root.path("sim/screen.png"));
     ASSERT_EQ(shot.width, PF_SCREEN_WIDTH);
     ASSERT_EQ(shot.height, PF_SCREEN_HEIGHT);
     EXPECT_EQ(shot.at(100, 100), 0x00FF00u) << "video through the transparent area";

@@ -91,10 +91,6 @@ void RunDesktop(Seen& seen, Control control) {
     g_seen = nullptr;
 }
 
-bool WaitUntil(const std::atomic<bool>& flag) {
-    for (int i = 0; i < 2000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return flag;
-}
 }  // namespace
 
 TEST(GuiMessages, SendsFromManyThreadsAreAnsweredInsideNestedModalDialogsInOrder) {
@@ -104,7 +100,7 @@ TEST(GuiMessages, SendsFromManyThreadsAreAnsweredInsideNestedModalDialogsInOrder
     std::atomic<int> wrongResults{0};
     RunDesktop(seen, [&](HWND desk) {
         SendNotifyMessage(desk, MSG_OPEN_OUTER, 0, 0);
-        ASSERT_TRUE(WaitUntil(seen.innerUp));
+        ASSERT_TRUE(WaitFor([&] { return seen.innerUp.load(); }, kAnswerTimeout));
         std::vector<std::thread> senders;
         for (int s = 0; s < kSenders; ++s) {
             senders.emplace_back([&, s] {
@@ -133,7 +129,7 @@ TEST(GuiMessages, DialogsEndInEitherOrderWithTheirOwnCodes) {
         bool outerHiddenAtOnce = false;
         RunDesktop(seen, [&](HWND desk) {
             SendNotifyMessage(desk, MSG_OPEN_OUTER, 0, 0);
-            ASSERT_TRUE(WaitUntil(seen.innerUp));
+            ASSERT_TRUE(WaitFor([&] { return seen.innerUp.load(); }, kAnswerTimeout));
             if (outerFirst) {
                 SendMessage(seen.outer, MSG_CLOSE, 9, 0);
                 outerHiddenAtOnce = !IsWindowVisible(seen.outer) && IsWindow(seen.outer);
@@ -141,8 +137,7 @@ TEST(GuiMessages, DialogsEndInEitherOrderWithTheirOwnCodes) {
             }
             SendMessage(seen.inner, MSG_CLOSE, 7, 0);
             if (!outerFirst) SendMessage(seen.outer, MSG_CLOSE, 9, 0);
-            for (int i = 0; i < 2000 && seen.outerCode == -100; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitFor([&] { return seen.outerCode != -100; }, kAnswerTimeout);
         });
         EXPECT_EQ(seen.innerCode, 7) << outerFirst;
         EXPECT_EQ(seen.outerCode, 9) << outerFirst;

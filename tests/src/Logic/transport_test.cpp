@@ -333,7 +333,7 @@ TEST_P(Transport, OnlyTheStationsOwnSocketsReachTheBusAndThePhoneThread) {
     // The phone thread takes its datagrams in order: once the station's own report has been
     // taken, every foreign one before it was judged.
     ASSERT_EQ(socket_send_phone(report.data(), static_cast<int>(report.size())), 0);
-    for (int i = 0; i < 100 && GetLocalIndoorNum() == 0; ++i) std::this_thread::sleep_for(20ms);
+    WaitFor([] { return GetLocalIndoorNum() != 0; }, kAnswerTimeout);
     const std::string said = CapturedWithCounts();
     EXPECT_EQ(GetLocalIndoorNum(), keltix() ? 0x34 : 34);
     EXPECT_EQ(DroppedDatagrams(said), 1 + toPhone.size()) << said;
@@ -464,10 +464,7 @@ std::set<std::string> ThreadIds() {
 TEST_P(Transport, NoWorkerOfTheCallLogicOutlivesTheCallThread) {
     // Once the call thread has opened the call history, each record below is a real write.
     int written = 0;
-    for (int i = 0; i < 100 && written == 0; ++i) {
-        written = CallHistory_AddRecord(5, 0, 0, "01");
-        if (written == 0) std::this_thread::sleep_for(20ms);
-    }
+    WaitFor([&] { return (written = CallHistory_AddRecord(5, 0, 0, "01")) != 0; }, kAnswerTimeout);
     ASSERT_EQ(written, 1);
     AwaitBusFrameLogWritten();  // the log's writer, made at its first use, lives as long as the process
     const auto before = ThreadIds();

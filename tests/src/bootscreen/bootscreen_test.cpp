@@ -18,6 +18,7 @@
 #include "osa_dir.h"
 #include "temp_root.h"
 #include "uiservices.h"
+#include "wait_bound.h"
 #include "without_file_rights.h"
 
 using namespace std::chrono_literals;
@@ -109,14 +110,8 @@ protected:
     // Starts the boot screen and waits until it has painted: its picture no longer changes.
     HWND Show() {
         EXPECT_EQ(BootScreen(), 1);
-        for (int i = 0; i < 500 && GetBootScreenWnd() == HWND_INVALID; ++i) std::this_thread::sleep_for(10ms);
-        auto shown = guitest::GuiPlanePixels(0, 0, 800, 480);
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(50ms);
-            auto now = guitest::GuiPlanePixels(0, 0, 800, 480);
-            if (now == shown && now[0] != 0) break;
-            shown = std::move(now);
-        }
+        WaitFor([] { return GetBootScreenWnd() != HWND_INVALID; }, kAnswerTimeout);
+        guitest::SettledGuiPlanePixels(0, 0, 800, 480);
         return GetBootScreenWnd();
     }
 
@@ -156,7 +151,7 @@ TEST_F(Boot, ATapDuringTheBootReachesTheBootWindowOnly) {
     const std::string touch = root_.path("/dev/input/event0");
     ASSERT_TRUE(guitest::PenDown(touch, 400, 300));
     ASSERT_TRUE(guitest::PenUp(touch));
-    for (int i = 0; i < 200 && g_bootReleases == 0; ++i) std::this_thread::sleep_for(10ms);
+    WaitFor([] { return g_bootReleases != 0; }, kAnswerTimeout);
     EXPECT_EQ(g_bootPresses, 1);
     EXPECT_EQ(g_bootReleases, 1);
     const int reachedPage = guitest::Drain(

@@ -27,6 +27,7 @@
 #include "temp_root.h"
 #include "text_breaks.h"
 #include "uiservices.h"
+#include "wait_bound.h"
 #include "winlist.h"
 #include "zel_button_basic.h"
 #include "zel_messagebox_basic.h"
@@ -138,14 +139,8 @@ protected:
     // The boot screen once its picture no longer changes.
     std::vector<std::uint32_t> BootPicture() {
         EXPECT_EQ(BootScreen(), 1);
-        for (int i = 0; i < 500 && GetBootScreenWnd() == HWND_INVALID; ++i) std::this_thread::sleep_for(10ms);
-        auto shown = Cut(kBoot);
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(50ms);
-            auto now = Cut(kBoot);
-            if (now == shown && now[0] != 0) break;
-            shown = std::move(now);
-        }
+        WaitFor([] { return GetBootScreenWnd() != HWND_INVALID; }, kAnswerTimeout);
+        auto shown = guitest::SettledGuiPlanePixels(kBoot.x, kBoot.y, kBoot.w, kBoot.h);
         CloseBootScreen();
         return shown;
     }

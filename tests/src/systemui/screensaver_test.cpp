@@ -30,6 +30,7 @@
 #include "testmode.h"
 #include "udp_listener.h"
 #include "uiservices.h"
+#include "wait_bound.h"
 #include "winlist.h"
 
 using namespace controlstest;
@@ -249,7 +250,7 @@ TEST_F(Saver, NothingCountsWhileARecordingRunsOrASoundPlays) {
     };
     const auto silence = [] {
         CheckIfhaveAudioPlay();
-        for (int i = 0; i < 200 && GetPlayChannel() != -1; ++i) std::this_thread::sleep_for(10ms);
+        WaitFor([] { return GetPlayChannel() == -1; }, kAnswerTimeout);
     };
     const Case cases[] = {
         {"recording", [] { return Audio_record_start("/tmp/visitor.g711"); }, [] { Audio_record_stop(); }},
@@ -417,15 +418,14 @@ protected:
         ASSERT_EQ(InitMisce(), 0);
         Root().write("/dev/mmcblk0", "");
         Root().write("/dev/mmcblk0p1", "");
-        for (int i = 0; i < 500 && IsSDCardMounted() == 0; ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(IsSDCardMounted(), 1);
+        ASSERT_TRUE(WaitFor([] { return IsSDCardMounted() == 1; }, kAnswerTimeout));
         SetScreensaverMethod(1);
     }
     void TearDown() override {
         std::filesystem::remove_all(Root().path("/vfat/DCIM"));
         std::filesystem::remove(Root().path("/dev/mmcblk0p1"));
         std::filesystem::remove(Root().path("/dev/mmcblk0"));
-        for (int i = 0; i < 500 && IsSDCardMounted() == 1; ++i) std::this_thread::sleep_for(10ms);
+        WaitFor([] { return IsSDCardMounted() != 1; }, kAnswerTimeout);
         DeInitMisce();
         SdPictures::TearDown();
     }
