@@ -357,6 +357,10 @@ int SaveCfgFile() {
     return 1;
 }
 
+bool IsCfgFileWritable() {
+    return loader().bWritable;
+}
+
 void FreeCfgTable() {
     Loader& l = loader();
     l.bModified = false;

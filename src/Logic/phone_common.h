@@ -27,7 +27,8 @@ sockaddr_in LocalUdpAddress(int unitPort);
 int BindLocalUdp(int unitPort, bool nonBlocking);
 
 // The receive socket of one of the station's local ports, read by one thread. A port another
-// local program holds when the station starts does not stop it: the port is named, and the
+// local program holds when the station starts (or one the system had no file handle for) does
+// not stop it: the port is named with the cause, again only when the cause changes, and the
 // thread that reads it binds it once it is free, trying once a second. Until then the socket is
 // missing, so nothing of the station's goes to that program.
 class LocalReceiver {
@@ -52,6 +53,8 @@ public:
     bool held() const { return held_; }
 
 private:
+    void SayUnbound(int error) const;
+
     const int unitPort_;
     const char* const reader_;
     const bool nonBlocking_;

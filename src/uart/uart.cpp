@@ -14,12 +14,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_log.h"
+#include "osa_retry.h"
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "phone.h"
@@ -171,19 +173,24 @@ int OpenBusTty() {
     return fd;
 }
 
-int OpenBusUart() {
-    const int fd = OpenBusTty();
-    if (fd < 0) std::perror("can't open the port");
-    return fd;
-}
-
 void* StartUartRxMain(void*) {
     auto& l = link();
     if (l.started.exchange(true)) return nullptr;
     InitAckWaitSlots();
-    const int fd = OpenBusUart();
+    // The station hears nothing without its line: one the system had no file handle for is tried
+    // again here until it opens, its tries are used up or the link stops.
+    int fd = -1;
+    int error = 0;
+    OSA_StartOrWait(
+        "bus line /dev/ttyS1",
+        [&] {
+            fd = OpenBusTty();
+            error = errno;
+            return fd >= 0;
+        },
+        l.wakeFd);
     if (fd < 0) {
-        std::perror("cann't open uart");
+        if (!l.stop) std::fprintf(stderr, "cann't open uart: %s\n", std::strerror(error));
     } else {
         {
             std::lock_guard lock(l.writeLock);
