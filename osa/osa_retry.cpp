@@ -2,8 +2,10 @@
 #include "osa_retry.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -212,6 +214,16 @@ bool OSA_StartOrWait(const char* what, const std::function<bool()>& start, int s
     for (int tries = 1; TryOnce(what, start, tries, started); ++tries)
         if (StopDuringPause(stopFd)) return false;
     return started;
+}
+
+int OSA_MakeWakeFd(const char* what) {
+    int fd = -1;
+    OSA_StartOrWait(what, [&fd] {
+        fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) PF_NotePassingRefusal(errno);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 void OSA_StopRetries() {

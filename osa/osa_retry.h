@@ -30,6 +30,10 @@ void OSA_RetryOnTick();
 // meets no passing refusal, the tries are used up, or `stopFd` (unless -1) is readable. True
 // when it started.
 bool OSA_StartOrWait(const char* what, const std::function<bool()>& start, int stopFd = -1);
+// The event a thread is woken by to stop (an eventfd, close-on-exec and non-blocking), made as
+// OSA_StartOrWait makes a step: a thread that could not be woken would hold up the shut-down. -1
+// when its tries were used up.
+int OSA_MakeWakeFd(const char* what);
 // Forgets the steps waiting to be tried again and waits for one that runs: before the shut-down
 // ends what they start.
 void OSA_StopRetries();

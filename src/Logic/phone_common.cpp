@@ -3,7 +3,6 @@
 
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +30,7 @@
 #include "osa.h"
 #include "osa_retry.h"
 #include "pf_console.h"
+#include "pf_passing.h"
 #include "phone.h"
 #include "phone2.h"
 #include "phonecall.h"
@@ -47,7 +47,7 @@ struct Transport {
     LocalReceiver uart{UDP_PORT_UARTSND, "UART send thread", false};
     const std::array<LocalReceiver*, 3> receivers{&phone, &call, &uart};
     std::atomic<bool> stop{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
+    int wakeFd = OSA_MakeWakeFd("the bus threads' stop signal");  // wakes the receive loops on stop
 };
 
 Transport& transport() {
@@ -55,18 +55,22 @@ Transport& transport() {
     return t;
 }
 
-// The one socket every message of this process leaves from, made at its first use and kept
-// for the life of the process: its port tells the receive loops that a datagram is the
-// station's own. One the system had no room for is made again at the next send.
+// The one socket every message of this process leaves from, made by the bus threads' start (or
+// at its first use) and kept for the life of the process: its port tells the receive loops that
+// a datagram is the station's own. While the system has no file handle for it, every message is
+// lost, and noted so: the start-up makes it again (socket_init) and then sends what was lost.
 class Sender {
 public:
     int fd() {
         if (const int made = fd_.load(); made >= 0) return made;
         std::lock_guard lock(making_);
         if (fd_ < 0) Make();
+        if (fd_ < 0) lost_ = true;
         return fd_;
     }
     std::uint16_t port() const { return port_; }  // network order; 0 until made
+    // Whether a message was lost for want of the socket since the last call.
+    bool TakeLost() { return lost_.exchange(false); }
 
 private:
     void Make() {
@@ -79,6 +83,7 @@ private:
             getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
             const int error = errno;
             if (s >= 0) close(s);
+            PF_NotePassingRefusal(error);
             PF_SayLasting(kSubject, error, "socket send create error!: %s\n", std::strerror(error));
             return;
         }
@@ -91,6 +96,7 @@ private:
     std::mutex making_;
     std::atomic<int> fd_{-1};
     std::atomic<std::uint16_t> port_{0};
+    std::atomic<bool> lost_{false};
 };
 Sender& sender() {
     static Sender s;
@@ -292,6 +298,11 @@ void socket_init() {
     t.stop = false;
     PhoneThreadInit();  // the own-address query may run before the phone thread does
     for (LocalReceiver* r : t.receivers) r->Open();
+    OSA_StartOrRetryLater("the station's sending socket", [] {
+        if (sender().fd() < 0) return false;
+        if (sender().TakeLost()) RepeatLostExchanges();
+        return true;
+    });
     PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
     OSA_StartOrRetryLater("door-open safety key", [] { return ReadUnlockSafetyKey() != 1; });

@@ -2,7 +2,6 @@
 #include "uart.h"
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,7 +64,7 @@ struct Link {
     int fd = -1;           // -1 until the receive thread has opened the port
     std::atomic<bool> started{false};
     std::atomic<bool> stop{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loop on stop
+    int wakeFd = OSA_MakeWakeFd("the bus line's stop signal");  // wakes the receive loop on stop
 
     std::mutex ackLock;
     std::condition_variable ackCv;

@@ -306,11 +306,10 @@ TEST(StoredFiles, ANewRootsRecordFilesAreTheStationsAlone) {
         EXPECT_EQ(ModeOf(root.path(path)), 0600u) << path;
 }
 
-// The open-file limit the station starts with below: too few for its start-up, whose stores,
-// devices and bus ports the system refuses for now.
-constexpr rlim_t kFewFileHandles = 24;
-
-void FewFileHandles() {
+// Open-file limits the station starts with below: too few for its start-up, whose bus line,
+// sockets, stores and devices the system refuses for now, each where another shortage bites.
+template <rlim_t kFewFileHandles>
+void LimitFileHandles() {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = kFewFileHandles;
@@ -339,7 +338,13 @@ std::set<std::string> NotYetStarted(const std::string& output) {
 // the start-up could not open is opened then, and the station runs whole. It answers a door call
 // and records it behind the call its history held, which was never written over, and its black
 // list refuses the room on it.
-TEST(StoredFiles, WhatTheStartCouldNotOpenForWantOfFileHandlesIsStartedOnceTheyAreFree) {
+struct FewFileHandles {
+    rlim_t handles;
+    BeforeExec limit;
+};
+class FewFileHandlesAtStart : public testing::TestWithParam<FewFileHandles> {};
+
+TEST_P(FewFileHandlesAtStart, WhatTheStartCouldNotOpenIsStartedOnceTheyAreFree) {
     TempRoot root;
     const std::string history = kUser + "call_history_list.dat";
     root.write(history, CallHistory(1, {"11"}));
@@ -347,17 +352,17 @@ TEST(StoredFiles, WhatTheStartCouldNotOpenForWantOfFileHandlesIsStartedOnceTheyA
     UsePrivatePorts();
     SimBus bus(true);
     bus.setOwnAddressReport({0x10, 0x12, 0x01});
-    RunningStation app({"1"}, {}, root.path("/usr/app"), FewFileHandles);
-    // Until it is ready, or waits for the settings it cannot go on without.
+    RunningStation app({"1"}, {}, root.path("/usr/app"), GetParam().limit);
+    // Until its bus threads have started and it has been refused a file handle: the threads' first
+    // tries (the bus line, the call history) are made by then or wait.
     ASSERT_TRUE(WaitFor(
         [&] {
             const std::string out = app.output();
-            return out.find("station ready") != std::string::npos ||
-                   out.find("settings not started for now (Too many open files)") != std::string::npos;
+            return out.find("[start] bus threads started") != std::string::npos &&
+                   out.find("Too many open files") != std::string::npos;
         },
         kStartStopTimeout))
         << app.output();
-    ASSERT_NE(app.output().find("(Too many open files)"), std::string::npos) << "not short of file handles";
     rlimit enough{};
     getrlimit(RLIMIT_NOFILE, &enough);  // the station's hard limit is this process's
     enough.rlim_cur = std::min<rlim_t>(4096, enough.rlim_max);
@@ -398,5 +403,10 @@ TEST(StoredFiles, WhatTheStartCouldNotOpenForWantOfFileHandlesIsStartedOnceTheyA
     app.signal(SIGTERM);
     EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredFiles, FewFileHandlesAtStart,
+                         testing::Values(FewFileHandles{20, LimitFileHandles<20>},
+                                         FewFileHandles{24, LimitFileHandles<24>}),
+                         [](const auto& info) { return "Handles" + std::to_string(info.param.handles); });
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,6 +29,7 @@
 #include <thread>
 
 #include "desktop_link.h"
+#include "osa_retry.h"
 #include "osa_thr.h"
 #include "pf_console.h"
 #include "pf_dev.h"
@@ -78,7 +78,7 @@ struct Link {
     int fd = -1;           // uart0_fd: -1 while the port is closed
     std::atomic<bool> rxRun{false};
     std::atomic<bool> txRun{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the link stops
+    int wakeFd = OSA_MakeWakeFd("the home link's stop signal");  // readable once the link stops
     OSA_ThrHndl rx{};
     OSA_ThrHndl tx{};
 
