@@ -26,7 +26,7 @@ std::string Bench(const std::string& program) {
 ProgramResult RunBenchmark(const std::string& program, const std::string& name,
                            const std::map<std::string, std::string>& env) {
     return RunProgram({Bench(program), "--benchmark_filter=^" + name + "$", "--benchmark_min_time=0.001"},
-                      env, 120000);
+                      env, std::chrono::minutes(2));
 }
 
 // The names of the entries made and removed in a folder while it is watched.

@@ -315,7 +315,7 @@ void TimeControl(HWND hwnd, ZEL_PROGRESSBAR* pb, int msg) {
             else
                 StartTimer(hwnd, pb);
             return;
-        default:  // MSG_PB_STOP
+        default:  // MSG_PB_STOP, the one message left
             pb->status = PROGRESS_STATUS_STOP;
             Reset(pb);
             ThrowAwayMessages(hwnd);

@@ -184,7 +184,7 @@ bool Status(HWND hwnd, ZEL_SONOS* s, int msg, WPARAM wParam, LPARAM lParam) {
         case MSG_SONOS_SETGROUP:
             SetGroup(hwnd, s, static_cast<std::uint32_t>(wParam));
             break;
-        default:  // MSG_SONOS_SETFAVORITE
+        default:  // MSG_SONOS_SETFAVORITE, the one message left
             s->favorite = static_cast<int>(wParam);
             ZEL_TileTellDialog(IDW_MEDIA, MSG_SONOS_FAVORITECHANGED, static_cast<WPARAM>(s->tile.channel),
                                static_cast<LPARAM>(s->favorite));

@@ -55,7 +55,7 @@ struct ZEL_TILE {
     int status;    // ZELBST_* of the push-type kinds
     int pressed;   // 1 from an accepted press until its release: the tile is in the capture list
     int feedback;  // 1 once a status value came with the device's feedback mark
-    int forced;    // MSG_BT_SETFORCESTATE
+    int forced;    // the forced state MSG_BT_SETFORCESTATE gave (0 none): the tile takes no press
     int longpress;
     std::uint64_t touchms;  // the layer's clock at the last pen event the tile saw
     int textformat;

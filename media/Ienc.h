@@ -12,7 +12,7 @@ struct IENC_REQ_S {
     int videoStd;
     int reserved;  // -1
     int width, height;
-    int colorSpace;  // ColorSpace_UYVY
+    int colorSpace;  // the input's pixel layout: ColorSpace_UYVY
 };
 
 struct Ienc1_Object {

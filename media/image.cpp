@@ -225,7 +225,7 @@ std::uint8_t* JpegDec_start(const char* path, int* width, int* height, int optio
         in.bytesUsed =
             static_cast<int>(std::fread(in.userAddr, 1, static_cast<std::size_t>(in.size), f.get()));
         if (in.bytesUsed <= 0) {
-            std::perror("file read error:");
+            std::fprintf(stderr, "file read error: %s is empty or cannot be read\n", path);
             return nullptr;
         }
     }

@@ -50,7 +50,7 @@ struct PlayChannel {
 struct Player {
     // The channels' state. Never held over a join, a pause or a wait of a device: a start or a
     // stop that changes the output takes the turn, and works with the mutex given up.
-    std::mutex playMutex;  // s_hPlayMutex
+    std::mutex playMutex;
     std::condition_variable turnEnded;
     bool turnTaken = false;
     // The pause after a stop: no sound is heard before it has passed.
@@ -444,7 +444,7 @@ int play_audio(const char* path, int repeat, int priority, int volumeLevel) {
         arg.release();  // the thread owns it now
     } catch (const std::system_error& e) {
         errno = e.code().value();
-        perror("pthread create error:\n");
+        perror("pthread create error (sound playback)");
         ABS_Audio_AO_Close();
         ABS_Audio_ADEC_Close(0);
         ABS_Audio_AO_Stop(AUDIO_PREVIEW_ADEC1_TO_AO);

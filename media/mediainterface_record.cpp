@@ -17,7 +17,7 @@ constexpr int kLoopbackVolumeLevel = 2;
 
 struct Recorder {
     std::mutex recordMutex;
-    // s_stRecordCtrl
+    // The recording under way: its thread, whether it runs, and what was set up for it.
     std::thread hThread;
     std::atomic<int> iRunning{0};
     unsigned uiFlags = 0;  // bit 0: a recording is set up
@@ -82,7 +82,7 @@ int Audio_record_start(const char* path) {
             file.release();  // the recording thread closes it
         } catch (const std::system_error& e) {
             errno = e.code().value();
-            perror("create thread error!\n");
+            perror("create thread error! (recording)");
             TI_MPI_AENC_Stop();
             ABS_Audio_AENC_Close();
             ABS_Audio_AI_Close();

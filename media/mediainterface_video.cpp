@@ -341,7 +341,7 @@ int snappic(int width, int height, int iNoFreeze, const char* path, SNAP_CALLBAC
     try {
         std::thread(SnapshotThread).detach();
     } catch (const std::system_error&) {
-        std::perror("create thread error!\n");
+        std::perror("create thread error! (snapshot)");
         SnapshotNoLongerBusy();
         return -1;
     }

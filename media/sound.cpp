@@ -380,9 +380,9 @@ int TI_MPI_ADEC_Close1(int channel) {
 int TI_MPI_AO_Start(int type) {
     switch (type) {
         case AUDIO_PREVIEW_AI_TO_AO:
-            return StartTask(kTaskAiToAo, AiToAo, "Create pthread error!\n");
+            return StartTask(kTaskAiToAo, AiToAo, "Create pthread error! (microphone to speaker)");
         case AUDIO_PREVIEW_ADEC1_TO_AO:
-            return StartTask(kTaskMixer, Mixer, "Create pthread error!\n");
+            return StartTask(kTaskMixer, Mixer, "Create pthread error! (sound mixer)");
         default:
             return -1;
     }
@@ -402,8 +402,8 @@ int TI_MPI_AO_Stop(int type) {
 }
 
 int TI_MPI_AENC_Start() {
-    if (StartTask(kTaskEncoder, EncoderTask, "thread create fail\n") != 0) return -1;
-    return StartTask(kTaskInput, InputTask, "thread create fail\n");
+    if (StartTask(kTaskEncoder, EncoderTask, "thread create fail (sound encoder)") != 0) return -1;
+    return StartTask(kTaskInput, InputTask, "thread create fail (microphone input)");
 }
 
 int TI_MPI_AENC_Stop() {

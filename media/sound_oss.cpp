@@ -30,7 +30,7 @@ int Pair(int left, int right) {
 bool SetMixer(const SOUND_ATTRS_S& a) {
     const int mixer = PF_DevOpen("/dev/mixer", O_RDONLY);
     if (mixer < 0) {
-        perror("error:\n");
+        perror("/dev/mixer");
         return false;
     }
     bool ok = true;
@@ -88,7 +88,7 @@ SOUND_HANDLE Sound_oss_Create(const SOUND_ATTRS_S* attrs) {
     }
     h->iFd = PF_DevOpen("/dev/dsp", flags);
     if (h->iFd < 0) {
-        perror("open the sound device error:");
+        perror("open the sound device error (/dev/dsp)");
         MemFree(h);
         return nullptr;
     }
@@ -104,7 +104,7 @@ int Sound_oss_Delete(SOUND_HANDLE h) {
     if (h == nullptr) return 0;
     if (h->iFd >= 0) {
         PF_DevIoctl(h->iFd, SNDCTL_DSP_RESET, nullptr);
-        if (PF_DevClose(h->iFd) != 0) perror("Sound_oss_Delete error\n");
+        if (PF_DevClose(h->iFd) != 0) perror("Sound_oss_Delete error (/dev/dsp)");
     }
     MemFree(h);
     return 0;

@@ -28,7 +28,7 @@ struct VIDEO_GEOMETRY_S {
 };
 
 void Init_Video_Mutex();    // once, before anything else of the module
-int Video_GetColorSpace();  // ColorSpace_UYVY
+int Video_GetColorSpace();  // the captured frames' pixel layout: ColorSpace_UYVY
 void Video_SetGeometry(int x, int y, int w, int h);
 void Video_SetDisplayRect(int x, int y, int w, int h);
 int Video_GetDisplayRect(int* x, int* y, int* w, int* h, int* lineLength);  // 0; -1 for a null output

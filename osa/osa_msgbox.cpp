@@ -139,7 +139,7 @@ int OSA_SendMessageEx(int handle, int id, const void* payload, int len) {
     {
         std::lock_guard lock(box->lock);
         if (box->magic != OSA_MSGBOX_MAGIC || box->Full()) return 0;
-        Cell& c = box->cells[static_cast<std::size_t>(box->tail)];  // __MsgCellAdd
+        Cell& c = box->cells[static_cast<std::size_t>(box->tail)];  // the next free cell
         c.id = id;
         c.read = 0;
         c.len = 0;

@@ -120,7 +120,7 @@ int __SetupTimer(Service& s, std::uint32_t intervalMs, int periodic, int mode, O
                  int argument) {
     std::lock_guard lock(s.lock);
     if (!s.initialised) return -1;
-    int index = -1;  // __GetFreeTimer
+    int index = -1;  // the first free slot
     for (int i = 0; i < kTimers && index < 0; ++i)
         if (s.slots[static_cast<std::size_t>(i)] == nullptr) index = i;
     if (index < 0) return -1;

@@ -58,7 +58,7 @@ struct TimerList {
     bool stop = false;
     bool rescheduled = false;  // a timer was armed that is due before the thread's wait ends
     const Clock::time_point origin = Clock::now();
-    std::thread thread;  // sig_func
+    std::thread thread;  // runs sig_func: counts the ticks and calls the timers due
 
     std::int64_t TickAt(Clock::time_point t) const { return (t - origin) / kTick; }
     Clock::time_point TimeOf(std::int64_t tick) const { return origin + tick * kTick; }

@@ -1,12 +1,15 @@
 // updater/updater.cpp — VallornIndoor_update: installs an application package from the SD card.
-// Started with the package's path and version, it brings up only what the update window needs
-// (no bus, call, media, desktop or status bar) and runs that window, which stops the
-// application, runs the update script and reboots the unit.
-//
-// It never sets the bus protocol: the package rule of a search of its own is Vallorn's.
+// Started with the package's path and version, and the station's protocol as the station's own
+// first argument gives it ("1" Keltix), it brings up only what the update window needs (no bus,
+// call, media, desktop or status bar) and runs that window, which stops the application, runs the
+// update script and reboots the unit. The protocol decides what the start-up reads: the limits
+// file, the language list the settings' language is a position in, and the package rule of a
+// search of its own. Without it (two arguments, as the unit's scripts pass them, or none) it is
+// Vallorn's.
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "main.h"
 #include "minigui.h"
@@ -15,6 +18,7 @@
 #include "osa_Time.h"
 #include "pf_root.h"
 #include "pf_screen_signal.h"
+#include "protocol.h"
 #include "uiservices.h"
 #include "updatefirmware.h"
 #include "watchdog.h"
@@ -26,10 +30,11 @@ const char* ArgOrEmpty(int argc, const char* argv[], int i) {
 }
 
 int UpdaterMain(int argc, const char* argv[]) {
-    if (argc == 3) {
+    if (argc >= 3) {
         SetUpdatePackageName(argv[1]);
         SetUpdatePackageVer(argv[2]);
     }
+    if (argc >= 4) SetSystemProtocol(std::atoi(argv[3]));
     std::printf("args = %d %s %s \n", argc, ArgOrEmpty(argc, argv, 1), ArgOrEmpty(argc, argv, 2));
     std::fflush(stdout);
     std::fprintf(stderr, "\n Build at: %s %s \n", __DATE__, __TIME__);

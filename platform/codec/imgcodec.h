@@ -96,7 +96,7 @@ struct IJPEGENC_Params {
 struct IMGENC1_DynamicParams {
     std::int32_t size;
     std::int32_t numAU;
-    std::int32_t inputChromaFormat;  // XDM_YUV_422ILE
+    std::int32_t inputChromaFormat;  // the input's pixel layout: XDM_YUV_422ILE
     std::int32_t inputHeight, inputWidth, captureWidth;
     std::int32_t generateHeader;
     std::int32_t qValue;  // 1..100

@@ -23,8 +23,8 @@ using AUDDEC1_Handle = AudioDecoderObject*;
 struct AUDDEC1_Params {
     std::int32_t size;
     std::int32_t outputPCMWidth;  // bits per sample; 16
-    std::int32_t pcmFormat;       // IAUDIO_INTERLEAVED
-    std::int32_t dataEndianness;  // XDM_LE_16
+    std::int32_t pcmFormat;       // channels' samples: IAUDIO_INTERLEAVED
+    std::int32_t dataEndianness;  // byte order of a sample: XDM_LE_16
 };
 struct AUDDEC1_DynamicParams {
     std::int32_t size;

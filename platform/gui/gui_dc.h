@@ -36,7 +36,7 @@ struct Dc {
     POINT pos{};  // MoveTo / LineTo
     gal_pixel textColor = 0xFFFFFFFF;
     gal_pixel bkColor = 0xFFFFFFFF;
-    int bkMode = 0;  // BM_OPAQUE
+    int bkMode = 0;  // BM_OPAQUE: text is drawn over its background colour
     PLOGFONT font = nullptr;
     // Memory DCs own their pixels and say how they are copied out.
     std::shared_ptr<std::vector<std::uint32_t>> store;

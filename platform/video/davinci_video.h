@@ -12,9 +12,9 @@ constexpr unsigned long FBIO_SETPOS = 0x40044649;
 // Resizer (/dev/davinci_resizer).
 constexpr unsigned long RSZ_S_OPER_MODE = 0x40045206;  // 32-bit mode
 constexpr unsigned long RSZ_G_OPER_MODE = 0x80045207;
-constexpr unsigned long RSZ_S_CONFIG = 0xC00C5204;  // RszChannelConfig
+constexpr unsigned long RSZ_S_CONFIG = 0xC00C5204;  // takes a RszChannelConfig
 constexpr unsigned long RSZ_G_CONFIG = 0xC00C5205;
-constexpr unsigned long RSZ_RESIZE = 0xC0305203;  // RszResize
+constexpr unsigned long RSZ_RESIZE = 0xC0305203;  // takes a RszResize
 
 constexpr std::uint32_t RSZ_MODE_CONTINUOUS = 0;
 constexpr std::uint32_t RSZ_MODE_SINGLE_SHOT = 1;
@@ -66,7 +66,7 @@ static_assert(sizeof(RszResize) == 48);
 // Previewer (/dev/davinci_previewer).
 constexpr unsigned long PREV_S_OPER_MODE = 0x40045009;
 constexpr unsigned long PREV_G_OPER_MODE = 0x8004500A;
-constexpr unsigned long PREV_S_CONFIG = 0xC00C5007;  // PrevChannelConfig
+constexpr unsigned long PREV_S_CONFIG = 0xC00C5007;  // takes a PrevChannelConfig
 constexpr unsigned long PREV_G_CONFIG = 0xC00C5008;
 constexpr std::size_t PREV_CONTINUOUS_BYTES = 52;
 

@@ -276,7 +276,7 @@ void OnHangUp(const CALL_MSG_S& m) {
     if (!ToUs(m) && !FromUs(m) && !AllOnes(m)) return;
     sg_iRecvHookOnFlag = 0;
     const int state = State();
-    const bool final = m.data[0] == 1;
+    const bool final = IsFinalHangUp(m.data[0]);
     if (!final && (state == CALL_MONITOR_REQ || state == CALL_MONITOR_ACKED)) return;
     cs().FrameId = m.frameid;
     if (IsMaster() && !final && ToUs(m)) uart_send_msg(130, 0);

@@ -58,6 +58,12 @@ struct CALL_MSG_EX_S {
 };
 static_assert(sizeof(CALL_MSG_EX_S) == 267);
 
+// The first data byte of a hang-up (order 2) in either protocol: 0 is the hang-up that the peer
+// acknowledges (130) and that leaves a pending request standing; any other value is final.
+constexpr bool IsFinalHangUp(std::uint8_t flag) {
+    return flag != 0;
+}
+
 // Bytes before the data of each layout: a shorter datagram carries no message.
 constexpr std::size_t CALL_MSG_HEAD = offsetof(CALL_MSG_S, data);
 constexpr std::size_t CALL_MSG_EX_HEAD = offsetof(CALL_MSG_EX_S, data);

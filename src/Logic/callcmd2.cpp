@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kLastOutdoorIndex = 9;
-constexpr int kSnapshotPriority = 2;  // PLAY_PRIO_SNAPSHOT
+constexpr int kSnapshotPriority = 2;  // the snapshot sound's turn among the sounds (PLAY_PRIO_SNAPSHOT)
 constexpr int kSnapshotWritten = 2;
 constexpr int kTalkKey = 130;
 constexpr int kSnapshotKey = 134;

@@ -73,9 +73,10 @@ void OnHangUp(const CALL_MSG_EX_S& m) {
     const bool broadcast = IsBroadcastEx(m.srcaddr.data()) || IsBroadcastEx(m.dstaddr.data());
     if (!ToUsEx(m) && !broadcast) return;
     sg_iRecvHookOnFlag = 0;
-    if (GetCallState() == CALL_REQUESTED && (broadcast || m.data[0] == 1)) return;
+    const bool final = IsFinalHangUp(m.data[0]);
+    if (GetCallState() == CALL_REQUESTED && (broadcast || final)) return;
     TakeAddrEx(m, true);
-    if (m.data[0] == 0) SendOrderEx(130, {0});
+    if (!final) SendOrderEx(130, {0});
     const int state = GetCallState();
     for (const auto& p : kPendingOfState)
         if (p.state == state) RemoveFromResendArrayEx(p.order, p.key);

@@ -142,7 +142,7 @@ void SetCallCameraInfoFlag(int on);
 int GetCallCameraInfoFlag();
 void SetCurCameraSlot(int n);
 int GetCurCameraSlot();
-std::uint32_t GetCallRecordTag();  // RecordTag
+std::uint32_t GetCallRecordTag();  // the tag of the call-history record of the caller shown
 void SetIntercomCallType(int type);
 int GetIntercomCallType();
 int GetTargetAddrFlag();

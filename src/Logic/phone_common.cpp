@@ -103,9 +103,14 @@ Sender& sender() {
     return s;
 }
 
-bool FromStation(const sockaddr_in& from) {
-    return from.sin_family == AF_INET && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) &&
-           from.sin_port == sender().port();
+// Where every message of the station comes from: keys, window requests and call commands of
+// other local processes are dropped and counted.
+sockaddr_in StationSender() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = sender().port();
+    return a;
 }
 
 using Datagram = std::array<std::uint8_t, UDP_MAX_DATAGRAM>;
@@ -114,14 +119,6 @@ int LocalPortOf(int sock) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
     return getsockname(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? ntohs(a.sin_port) : -1;
-}
-
-// A datagram from one of the station's own sockets; anything else, keys, window requests and
-// call commands of other local processes included, is dropped and counted in the log.
-bool Accepted(const sockaddr_in& from, int sock) {
-    if (FromStation(from)) return true;
-    LogForeignDatagram(LocalPortOf(sock), from);
-    return false;
 }
 
 enum class Wait { Datagram, Timeout, Stop };
@@ -178,10 +175,8 @@ bool ReceiveOnce(int sock, int watchdogBit, int seconds, std::size_t minLen, Han
     if (w == Wait::Stop || transport().stop) return false;
     if (w == Wait::Timeout) return true;
     Datagram buf{};
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    const ssize_t n = recvfrom(sock, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n <= 0 || !Accepted(from, sock)) return true;
+    const int n = ReceiveLocalDatagram(sock, StationSender(), buf.data(), buf.size());
+    if (n <= 0) return true;
     if (static_cast<std::size_t>(n) >= minLen) handle(buf);
     if (handOff) gui::HandOffDone();
     return true;
@@ -232,6 +227,18 @@ int BindLocalUdp(int unitPort, bool nonBlocking) {
         return -1;
     }
     return fd;
+}
+
+int ReceiveLocalDatagram(int sock, const sockaddr_in& sender, std::uint8_t* buf, std::size_t size) {
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    const ssize_t n = recvfrom(sock, buf, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) return -1;
+    if (from.sin_family == AF_INET && from.sin_addr.s_addr == sender.sin_addr.s_addr &&
+        from.sin_port == sender.sin_port)
+        return static_cast<int>(n);
+    LogForeignDatagram(LocalPortOf(sock), from);
+    return 0;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -25,6 +26,11 @@ sockaddr_in LocalUdpAddress(int unitPort);
 // A UDP socket (close-on-exec; non-blocking when asked) bound to LocalUdpAddress(unitPort);
 // -1 with errno set when it cannot be made.
 int BindLocalUdp(int unitPort, bool nonBlocking);
+
+// Reads the datagram waiting on `sock`, the receive socket of a local port, into `buf` (at most
+// `size` bytes, the rest cut off). Its length when it came from `sender`; one of any other sender
+// is dropped and counted (LogForeignDatagram), and 0 returned; -1 when none could be read.
+int ReceiveLocalDatagram(int sock, const sockaddr_in& sender, std::uint8_t* buf, std::size_t size);
 
 // The receive socket of one of the station's local ports, read by one thread. A port another
 // local program holds when the station starts (or one the system had no file handle for) does

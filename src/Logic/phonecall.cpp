@@ -89,7 +89,7 @@ bool OwnVallornAddr(const std::array<std::uint8_t, 2>& a) {
 bool VallornHangUpForUs(const std::uint8_t* frame) {
     CALL_MSG_S m{};
     AnalyseBusFrame(frame, &m);
-    if (m.order != 2 || m.len < 1 || m.data[0] != 1) return false;
+    if (m.order != 2 || m.len < 1 || !IsFinalHangUp(m.data[0])) return false;
     const bool allOnes = m.srcaddr == std::array<std::uint8_t, 2>{0xFF, 0xFF} &&
                          m.dstaddr == std::array<std::uint8_t, 2>{0xFF, 0xFF};
     return OwnVallornAddr(m.dstaddr) || OwnVallornAddr(m.srcaddr) || allOnes;
@@ -98,7 +98,7 @@ bool VallornHangUpForUs(const std::uint8_t* frame) {
 bool KeltixHangUpForUs(const std::uint8_t* frame) {
     CALL_MSG_EX_S m{};
     AnalyseBusFrameEx(frame, &m);
-    if (m.order != 2 || m.len < 1 || m.data[0] != 1) return false;
+    if (m.order != 2 || m.len < 1 || !IsFinalHangUp(m.data[0])) return false;
     const std::uint32_t own = GetAddr2Value(g_strLocalInfo.LocalAddr2.data());
     const std::uint32_t dst = GetAddr2Value(m.dstaddr.data());
     const std::uint32_t src = GetAddr2Value(m.srcaddr.data());

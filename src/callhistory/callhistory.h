@@ -51,9 +51,9 @@ enum CALLHISTORY_ENTRY_E : std::uint32_t {
 // One record; the file holds it as 142 little-endian bytes (callhistory_file.h).
 struct CALLHISTORY_ITEM {
     std::uint32_t bRead;       // 0 not yet seen in the history page
-    std::uint32_t eAction;     // CALLHISTORY_ACTION_E
-    std::uint32_t eDirection;  // CALLHISTORY_DIRECTION_E
-    std::uint32_t eEntryType;  // CALLHISTORY_ENTRY_E
+    std::uint32_t eAction;     // what was done in the call: CALLHISTORY_ACTION_E
+    std::uint32_t eDirection;  // in, out or watching: CALLHISTORY_DIRECTION_E
+    std::uint32_t eEntryType;  // who called: CALLHISTORY_ENTRY_E
     char szEntryName[CALLHISTORY_NAME_FIELD];
     DATE_TIME_S stDateTime;  // when the record was added
     std::uint32_t u32Reserved;

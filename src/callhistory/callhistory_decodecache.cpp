@@ -51,7 +51,7 @@ struct Decoder {
     std::array<Slot, DECODE_CACHE_SLOTS> slots;
 
     std::mutex counterLock;
-    std::atomic<int> counter{0};  // g_iQuitDecoding
+    std::atomic<int> counter{0};  // requests to stop decoding: a pass stops at more than one
 
     std::atomic<int> running{0};
     std::atomic<bool> finished{true};

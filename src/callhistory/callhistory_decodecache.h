@@ -35,7 +35,7 @@ struct CallHistoryUiInfo {
 // The page's default thumbnail, loaded by CallHistoryUIInit.
 extern BITMAP s_CallHistoryDefaultBmp;
 
-// The request counter (g_iQuitDecoding); every change holds its lock.
+// The count of requests to stop decoding; every change holds its lock.
 void SetQuitDecoding(int value);
 void RaiseQuitDecoding();
 int GetQuitDecoding();

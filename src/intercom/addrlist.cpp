@@ -66,7 +66,7 @@ int AddrListStore::Init(const std::string& fileName) {
     if (initialised_) return 0;
     const std::string folder = OSA_GetUserDir();
     if (folder.empty() || (!OSA_DirIsExist(folder.c_str()) && !CreateDirEx(folder.c_str()))) {
-        std::printf("%s: folder %s cannot be made\n", traits_.tag, folder.c_str());
+        std::printf("%s: no user-data folder\n", traits_.tag);
         return 0;
     }
     path_ = folder + fileName;

@@ -106,13 +106,13 @@ void StartPlatform() {
 
 void StartBusThreads(BusThreads& t) {
     if (OSA_thrCreate(&t.uartRx, StartUartRxMain, kUartRxPriority, kUartStack, nullptr) != 0)
-        StartFailed("Create pthread error!\n");
+        StartFailed("Create pthread error! (UART receive thread)");
     if (pthread_create(&t.phone, nullptr, StartRoomStateMain, nullptr) != 0)
-        StartFailed("Create pthread error!\n");
+        StartFailed("Create pthread error! (phone thread)");
     if (pthread_create(&t.call, nullptr, StartRoomCallMain, nullptr) != 0)
-        StartFailed("Create call pthread error!\n");
+        StartFailed("Create call pthread error!");
     if (OSA_thrCreate(&t.uartSnd, StartUartSndMain, kUartSndPriority, kUartStack, nullptr) != 0)
-        StartFailed("Create pthread error!\n");
+        StartFailed("Create pthread error! (UART send thread)");
 }
 
 void StartHomeAutomation() {

@@ -111,7 +111,7 @@ int InitMisce() {
     }
     if (OSA_thrCreate(&s.thread, MicellsThrFunc, sched_get_priority_min(SCHED_FIFO), kThreadStack, nullptr) !=
         0) {
-        std::perror("Create pthread error!\n");
+        std::perror("Create pthread error! (SD card watch)");
         std::exit(1);
     }
     return 0;

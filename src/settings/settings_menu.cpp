@@ -306,13 +306,15 @@ void UpdateFileSystem(HWND hWnd, const std::string& version) {
 }
 
 // An application package goes to the updater, started apart from the station, which then ends.
+// The station's protocol goes after the package and its version, so that the updater reads the
+// settings as the station does.
 void UpdateApplication(HWND hWnd, const std::string& package, const std::string& version) {
     const std::string question = JoinInReadingOrder({GetText(kTextUpdateTo), " ", version, "?"});
     if (MessageBoxEx(hWnd, GetText(kTextConfirm), question.c_str(), kBoxQuestion, kButtonsNoYes, kNoTimeOut,
                      0) != 1)
         return;
     SetSystemState(0);
-    if (OSA_ExecShellCmdBackground({kUpdater, package, version}) != 0) {
+    if (OSA_ExecShellCmdBackground({kUpdater, package, version, IsKeltixProtocol() ? "1" : "0"}) != 0) {
         ShowFailure(hWnd);
         return;
     }

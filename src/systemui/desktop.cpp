@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "callstate.h"
@@ -186,6 +187,9 @@ struct Desktop {
     HWND lastTopFuncWnd = 0;
     DWORD startPageInUse = 0;  // when the START page was last in use, or not shown
     bool saverShown = false;   // the screen saver runs as the desktop's page
+    // Pop-window requests (function id, packed request) that came while a dialog was open, oldest
+    // first, one a window id: the newer request of a window stands for the older.
+    std::vector<std::pair<WPARAM, LPARAM>> heldPopWindows;
 };
 
 Desktop& desktop() {
@@ -408,9 +412,17 @@ void OpenPopWindow(HWND hwnd, NEWWIN_FUNC function, const NewWinRequest& r) {
         function(hwnd, r.wparam, r.pos);
         return;
     }
-    MakeRoomForPopWindow();
     const HWND top = WLFindTopFuncWindow();
     function(Open(top) ? top : hwnd, r.wparam, r.pos);
+}
+
+// A box that comes while the resident has a dialog open (the PIN dialog, a question, another
+// box) would cover it and take the taps meant for it: it waits until no pop window is open.
+void HoldPopWindow(WPARAM function, LPARAM packed) {
+    auto& held = desktop().heldPopWindows;
+    const int winid = Unpack(packed).winid;
+    std::erase_if(held, [winid](const auto& h) { return Unpack(h.second).winid == winid; });
+    held.emplace_back(function, packed);
 }
 
 void DecideNewWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -445,6 +457,10 @@ void DecideNewWindow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
             OpenPopMenu(hwnd, function, r);
             return;
         case TYPE_POPWIN:
+            if (PopWindowOpenBesides(r.winid) != 0) {
+                HoldPopWindow(wParam, lParam);
+                return;
+            }
             OpenPopWindow(hwnd, function, r);
             return;
         default:
@@ -684,6 +700,16 @@ void StartOrRestart(HWND hwnd, LRESULT id, unsigned ticks) {
 }
 
 }  // namespace
+
+void OpenHeldPopWindows(HWND hwnd) {
+    auto& held = desktop().heldPopWindows;
+    // Each box runs its own loop: the next waits until it has closed.
+    while (!held.empty() && WLGetPopWindowCount() == 0) {
+        const auto [function, packed] = held.front();
+        held.erase(held.begin());
+        DecideNewWindow(hwnd, function, packed);
+    }
+}
 
 void SetDesktopFunctionId(int id) {
     desktop().functionId = id;

@@ -140,3 +140,6 @@ void BroadcastTitleCornerTap(int x, int y);
 // ---- the once-a-second housekeeping (GUI thread) ------------------------------------------------
 // The idle tick; 1 when the message goes on to the default procedure.
 int DesktopIdleTick(HWND hwnd);
+// Opens the pop windows asked for while a dialog was open, oldest first, once no pop window is
+// open; called on the tick.
+void OpenHeldPopWindows(HWND hwnd);

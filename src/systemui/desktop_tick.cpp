@@ -10,6 +10,7 @@
 #include "osa_Time.h"
 #include "osa_retry.h"
 #include "phone_common.h"
+#include "popwin.h"
 #include "protocol.h"
 #include "screensaver.h"
 #include "systemConfig.h"
@@ -92,6 +93,7 @@ void CountIdleTime(HWND hwnd) {
     ShowPendingKeyLights();
 }
 
+// The alert dialog of stored alerts: over the desktop, once no page and no other dialog is open.
 void ShowPendingAlerts(HWND hwnd) {
     if (SystemUiNeighbours().alertGetTotal() <= 0) return;
     const HWND dialog = WLFindWindowByID(IDW_ALERT);
@@ -99,7 +101,7 @@ void ShowPendingAlerts(HWND hwnd) {
     if (!open) {
         HWND top = WLFindTopFuncWindow();
         if (top == 0 || top == HWND_INVALID) top = hwnd;
-        if (top != hwnd) return;
+        if (top != hwnd || PopWindowOpenBesides(IDW_ALERT) != 0) return;
     } else {
         const HWND captured = CLFindWindowByID(IDW_ALERT);
         if (captured != 0 && captured != HWND_INVALID) return;
@@ -134,6 +136,7 @@ int DesktopIdleTick(HWND hwnd) {
     if (SystemUiNeighbours().getPcbaTestState() == 1 && SystemUiNeighbours().getPhoneUiState() == kRinging)
         SendKeyMsgToPhoneThr(0, KEY_TALK);
     CountIdleTime(hwnd);
+    OpenHeldPopWindows(hwnd);
     ShowPendingAlerts(hwnd);
     return 0;
 }

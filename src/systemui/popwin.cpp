@@ -225,6 +225,11 @@ void MakeRoomForPopWindow() {
     if (oldest != 0 && oldest != HWND_INVALID) SendNotifyMessage(oldest, MSG_CLOSE, 0, 0);
 }
 
+int PopWindowOpenBesides(int winid) {
+    const int own = OpenWindow(winid) != 0 ? 1 : 0;
+    return WLGetPopWindowCount() > own ? 1 : 0;
+}
+
 int MessageBoxEx(HWND hParentWnd, const char* title, const char* text, int kind, int buttons, int timeout,
                  int seconds) {
     if (OpenWindow(IDW_POPWIN_PUBLIC) != 0 || OpenWindow(IDW_POPWIN_PUBLIC2) != 0) return 0;

@@ -17,6 +17,10 @@ int CalculatePopWinRect(DLGTEMPLATE* pDlgTemplate);
 // Makes room for one more pop window: when none is left, the oldest is asked to close
 // (MSG_CLOSE 0, without waiting).
 void MakeRoomForPopWindow();
+// 1 while a pop window other than one of this id is open (a box, or a dialog such as the PIN
+// dialog): what the resident has in front of them, which a box that comes unasked must neither
+// cover nor take the taps of.
+int PopWindowOpenBesides(int winid);
 
 // The pages' question and notice box. kind: the icon (7 registers as window 247, others as
 // 246); buttons: the button set; timeout: 0 none, 1 30 s (1 s in the auto test), 2 55 s, 3 a

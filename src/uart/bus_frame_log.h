@@ -1,5 +1,5 @@
 // src/uart/bus_frame_log.h — the bus link's frame log on the console, and the count of the
-// datagrams its local ports drop.
+// datagrams the station's local ports drop (the bus link's and the home-automation link's).
 //
 // Lines are written by a logger thread of their own, in the order they were logged, so that a
 // slow console (a serial line, a full pipe) never holds up the thread that logs: the receive

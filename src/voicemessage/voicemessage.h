@@ -30,7 +30,7 @@ struct VOICEMESSAGE_ITEM {
     std::uint32_t flag;         // 1 while the slot holds a message
     std::uint32_t bRead;        // 0 not yet heard
     std::uint32_t bForOutdoor;  // 1 for the absence message
-    std::uint32_t eSource;      // VOICEMESSAGE_SOURCE_E
+    std::uint32_t eSource;      // who left it: VOICEMESSAGE_SOURCE_E
     DATE_TIME_S stDateTime;     // when it was recorded
     std::int32_t iPlayTime;     // ms, at most 60000; -1 when the file could not be measured
     char szFilePath[VOICEMESSAGE_PATH_FIELD];

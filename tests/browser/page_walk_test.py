@@ -33,7 +33,7 @@ SECURITY_TABLES_PAGED = "f7 00 00 01 06 01 00 07"
 ARMING_CHANNEL = 10
 # A keypad takes one press in 300 ms: a person's clicks come no faster.
 KEYPAD_PACE = 0.4
-# Where the walk keeps a picture of the page in a door call (VALLORN_BROWSER_PICTURE), for the docs.
+# Where a picture of the page in a door call is written (VALLORN_BROWSER_PICTURE), for the docs.
 PICTURE = os.environ.get("VALLORN_BROWSER_PICTURE")
 # The call window's parts that do not move (its title and its settings beside the video).
 CALL_TITLE = (0, 0, 800, 36)
@@ -92,8 +92,6 @@ class ThePageDrivesTheStation(PageTestCase):
         for part in (CALL_TITLE, CALL_SETTINGS):
             wait_same_screen(self.browser, self.station, box=part)
         self.station.wait_console(TALK_KEY_TAKEN, since=mark)
-        if PICTURE:
-            self.browser.save_screenshot(PICTURE)
         self.press("talk")
         self.station.wait_console("peer: recv answer (3) indoor station 1 -> door station 1", since=mark)
         self.press("unlock")
@@ -187,6 +185,30 @@ class ThePageDrivesTheStation(PageTestCase):
         self.assertIn("the run has ended", self.browser.find_element(By.ID, "state").text)
 
 
+@unittest.skipUnless(PICTURE, "writes the docs' picture of the page only with VALLORN_BROWSER_PICTURE")
+class ThePagesPictureInADoorCall(PageTestCase):
+    """The docs' picture of the page: a door call in a run without VALLORN_VERBOSE, whose console
+    shows what scripts/run's terminal shows, not the traces the walk above waits for."""
+
+    FRESH = False
+    VERBOSE = False
+
+    def test_the_page_in_a_door_call(self):
+        self.browser.get(self.station.url)
+        self.station.wait_console("station ready", timeout=START_TIMEOUT)
+        wait_page(self.browser, lambda p: p["state"] == "up", "the station up", START_TIMEOUT)
+        mark = len(self.station.console())
+        self.browser.find_element(By.ID, "line").send_keys("ring 1", Keys.ENTER)
+        self.station.wait_console("peer: recv call acknowledged (129)", since=mark)
+        for part in (CALL_TITLE, CALL_SETTINGS):
+            wait_same_screen(self.browser, self.station, box=part)
+        wait_page(self.browser, lambda p: "peer: recv call acknowledged (129)" in page_console(self.browser),
+                  "the call's acknowledgement in the page's console")
+        self.assertNotIn("[desktop]", page_console(self.browser), "a trace in a quiet run's console")
+        self.browser.save_screenshot(PICTURE)
+
+
 if __name__ == "__main__":
-    ThePageDrivesTheStation.ARGS, argv = parse_test_arguments()
+    args, argv = parse_test_arguments()
+    ThePageDrivesTheStation.ARGS = ThePagesPictureInADoorCall.ARGS = args
     unittest.main(argv=argv, verbosity=2)

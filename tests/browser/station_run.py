@@ -224,16 +224,19 @@ def stop_chromium(driver):
 
 class PageTestCase(unittest.TestCase):
     """Tests of one run and one browser, both started before the first test and stopped after
-    the last: the class sets ARGS (--build, --source) and may set NETWORK, FRESH and STATION."""
+    the last: the class sets ARGS (--build, --source) and may set NETWORK, FRESH, STATION and
+    VERBOSE."""
 
     ARGS = None
     NETWORK = False
     FRESH = True
     STATION = True
+    VERBOSE = True
 
     @classmethod
     def setUpClass(cls):
-        cls.station = StationRun(cls.ARGS.build, cls.ARGS.source, fresh=cls.FRESH, network=cls.NETWORK)
+        cls.station = StationRun(cls.ARGS.build, cls.ARGS.source, fresh=cls.FRESH, network=cls.NETWORK,
+                                 verbose=cls.VERBOSE)
         cls.browser = None
         try:
             cls.station.start(station=cls.STATION)

@@ -87,11 +87,12 @@ TEST_F(AutoUnlockVallorn, ASavedWindowOpensTheDoorForARing) {
     Tap(698, 372);  // OK
     std::string want = kFreshCfg;
     want[8] = 1;
-    for (int i = 0; i < 20 && Cfg() != want; ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(Cfg(), want);
-    EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 618u);
-    EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=1")) << root_.read("/usr/app/system.cfg");
-    EXPECT_TRUE(Stored("AutosnapSetting", "switch=0"));
+    // Each file as the station comes to save it.
+    EXPECT_TRUE(WaitUntil([&] { return Cfg() == want; })) << testing::PrintToString(Cfg());
+    EXPECT_TRUE(WaitUntil([&] { return root_.read("/usr/app/autounlock_time_list.dat").size() == 618u; }));
+    EXPECT_TRUE(WaitUntil([&] { return Stored("AutoDoorUnlock", "switch=1"); }))
+        << root_.read("/usr/app/system.cfg");
+    EXPECT_TRUE(WaitUntil([&] { return Stored("AutosnapSetting", "switch=0"); }));
     // Without a channel of type 32 the command finds none, as the boot screen's close did.
     EXPECT_EQ(Occurrences(app_->output(), "--ERROR: ChannelNumber=-1 is invalid!"), 2u);
     EXPECT_TRUE(app_->home().writes().empty()) << testing::PrintToString(app_->home().writes());
@@ -136,8 +137,8 @@ protected:
 TEST_F(AutoUnlockEvening, OutsideTheWindowARingIsNotOpened) {
     OpenPage();
     SaveDaily();
-    for (int i = 0; i < 20 && Cfg()[8] != 1; ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(Cfg()[8], 1);
+    ASSERT_TRUE(WaitUntil([&] { return Cfg().size() > 8 && Cfg()[8] == 1; }))
+        << testing::PrintToString(Cfg());
     Ring();
     std::this_thread::sleep_for(7s);  // checking that nothing comes
     EXPECT_EQ(Count(kDoorOpenVallorn), 0);
@@ -157,11 +158,13 @@ TEST_F(AutoUnlockKeltix, SwitchingOnEndsLeaveHomeAndOpensTheDoorForARing) {
     Tap(40, 71);  // the switch: the notice names what it ends
     ShotLike(RefDir() + "autounlock_on_keltix", Page, kPageHeight, 600);
     Tap(698, 372);  // OK: Time 1, once, 09:00 to 17:00, open now
-    for (int i = 0; i < 20 && !Stored("AutoDoorUnlock", "switch=1"); ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(Stored("AutoDoorUnlock", "switch=1")) << root_.read("/usr/app/system.cfg");
-    EXPECT_TRUE(Stored("CallTransfer", "status=0"));
-    EXPECT_TRUE(Stored("AbsenceSetting", "switch=0"));
-    EXPECT_EQ(root_.read("/usr/app/autounlock_time_list.dat").size(), 2u + 44u);
+    // Each file as the station comes to save it.
+    EXPECT_TRUE(WaitUntil([&] { return Stored("AutoDoorUnlock", "switch=1"); }))
+        << root_.read("/usr/app/system.cfg");
+    EXPECT_TRUE(WaitUntil([&] { return Stored("CallTransfer", "status=0"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Stored("AbsenceSetting", "switch=0"); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return root_.read("/usr/app/autounlock_time_list.dat").size() == 2u + 44u; }));
     // While it runs, the status bar's unlock icon and its menu's row open the page again, at the
     // points the table of pages gives; the settings menu closed first.
     Tap(698, 296);
@@ -204,9 +207,11 @@ protected:
     bool WaitWrites(std::size_t n) const {
         return app_->home().waitFor(
             [&](const auto& frames, const auto&) {
-                return static_cast<std::size_t>(std::count_if(
-                           frames.begin(), frames.end(),
-                           [](const auto& f) { return SimHomeModule::WriteOf(f.bytes).has_value(); })) >= n;
+                return static_cast<std::size_t>(
+                           std::count_if(frames.begin(), frames.end(), [](const auto& f) {
+                               return SimHomeModule::WriteOf(f.bytes).has_value() &&
+                                      SimHomeModule::FirstAttempt(f);
+                           })) >= n;
             },
             kAnswerTimeout);
     }

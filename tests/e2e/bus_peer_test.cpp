@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gui_picture.h"
+#include "peer_devices.h"
 #include "pf_input.h"
 #include "process_runner.h"
 #include "running_station.h"
@@ -75,10 +79,9 @@ TEST_P(DrivenStation, RingFromTheDoorRingsUntilTheDoorHangsUp) {
         << peer_->output();
     // The ring tone plays on: what the loudspeaker played grows.
     double rang = 0;
-    for (int i = 0; i < 100 && (rang = SpeakerSeconds()) < 0.5; ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_GE(rang, 0.5) << station_->output();
-    for (int i = 0; i < 100 && SpeakerSeconds() <= rang; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_GT(SpeakerSeconds(), rang);
+    ASSERT_TRUE(WaitFor([&] { return (rang = SpeakerSeconds()) >= 0.5; }, kAnswerTimeout))
+        << station_->output();
+    EXPECT_TRUE(WaitFor([&] { return SpeakerSeconds() > rang; }, kAnswerTimeout));
 
     ASSERT_TRUE(peer_->type("hangup\n"));
     EXPECT_TRUE(StationSays("[bus] recv hang up (2) door station 1 -> indoor station 1"))
@@ -104,8 +107,7 @@ TEST_P(DrivenStation, DoorbellIsAnsweredByTheFlatsUnitAndRings) {
                                      : "[bus] recv doorbell answered (145)"))
         << station_->output() << peer_->output();
     EXPECT_TRUE(StationSays("[desktop] msg=4049 wParam=21 lParam=0")) << station_->output();  // its monitor
-    for (int i = 0; i < 100 && SpeakerSeconds() < 0.3; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_GE(SpeakerSeconds(), 0.3) << "the doorbell tone";
+    EXPECT_TRUE(WaitFor([&] { return SpeakerSeconds() >= 0.3; }, kAnswerTimeout)) << "the doorbell tone";
 }
 
 TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
@@ -298,10 +300,27 @@ TEST_P(ReadmePictures, ThePageOfTilesAndADoorCallLookAsTheReadmeShowsThem) {
 INSTANTIATE_TEST_SUITE_P(Vallorn, ReadmePictures, testing::Values(false),
                          [](const auto&) { return "Vallorn"; });
 
-// The peer alone, the root's key and touch devices read here: keys and touches typed in one go
-// reach the station one after another, far enough apart for a keypad (one press in 300 ms) and
-// for the page a key or a tap opens.
-TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
+// The peer alone, the root's key and touch devices read here as the station reads them once it
+// takes them: keys and touches typed in one go reach the station one after another, each
+// kPeerTouchGapMs after the one before ended, so that a keypad takes every press (one in 300 ms)
+// and the page a key or a tap opens is there for the next touch. A peer held up (a loaded
+// machine; here stopped on purpose right after its first press, for longer than the rest takes)
+// keeps the gap from what it made last, instead of making at once what fell due meanwhile.
+struct PacingCase {
+    const char* name;
+    const char* typed;
+    const char* order;  // what the peer makes, in order: 'k' a key, 't' a touch
+    bool stoppedAfterFirstPress;
+};
+
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BusPeerPacing : public testing::TestWithParam<PacingCase> {};
+
+TEST_P(BusPeerPacing, KeysAndTouchesComeOneAfterAnotherEachAGapAfterTheOneBeforeEnded) {
+    const PacingCase& c = GetParam();
     TempRoot root;
     UsePrivatePorts();
     RunPeers peers = StartRunPeers(false);
@@ -310,28 +329,44 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
     const int touches = open(root.path("/dev/input/event0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(keys, 0);
     ASSERT_GE(touches, 0);
-    PF_MarkInputTaken(true);  // this test reads them as the station does once it takes them
-    ASSERT_TRUE(peers.bus->type("key settings\ntap 302 136\ntap 399 136\nkey mute\ntap 496 136\n"));
-    // When the peer made each key press and each pen-down, in order: the stamp it wrote into the
-    // record, not when this test came to read it, which a loaded machine delays.
-    using Clock = std::chrono::steady_clock;
-    std::vector<std::pair<char, std::chrono::microseconds>> presses;
-    const auto deadline = Clock::now() + WaitBound(10s);
-    while (presses.size() < 5 && Clock::now() < deadline) {
+    PF_MarkInputTaken(true);
+    ASSERT_TRUE(peers.bus->type(c.typed));
+    // When the peer made each press and each end (a key's release, the pen lifted), in order: the
+    // stamp it wrote into the record, not when this test came to read it, which a loaded machine
+    // delays.
+    struct Made {
+        char what;
+        bool press;
+        std::chrono::microseconds at;
+    };
+    std::vector<Made> made;
+    const std::size_t inputs = std::string(c.order).size();
+    const auto ends = [&] {
+        return std::count_if(made.begin(), made.end(), [](const Made& m) { return !m.press; });
+    };
+    bool stopped = false;
+    const auto deadline = DeadlineAfter(10s);
+    while (static_cast<std::size_t>(ends()) < inputs && std::chrono::steady_clock::now() < deadline) {
         pollfd p[2] = {{keys, POLLIN, 0}, {touches, POLLIN, 0}};
         if (poll(p, 2, 100) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             input_event e[16];
             const ssize_t n = (p[i].revents & POLLIN) != 0 ? read(p[i].fd, e, sizeof e) : 0;
             for (ssize_t k = 0; k < n / static_cast<ssize_t>(sizeof(input_event)); ++k) {
-                const bool keyDown = i == 0 && e[k].type == EV_KEY && e[k].value == 1;
-                const bool penDown =
-                    i == 1 && e[k].type == EV_KEY && e[k].code == BTN_TOUCH && e[k].value == 1;
-                const timeval made = PF_InputEventTime(e[k]);
-                if (keyDown || penDown)
-                    presses.push_back({keyDown ? 'k' : 't', std::chrono::seconds(made.tv_sec) +
-                                                                std::chrono::microseconds(made.tv_usec)});
+                const bool key = i == 0 && e[k].type == EV_KEY;
+                const bool pen = i == 1 && e[k].type == EV_KEY && e[k].code == BTN_TOUCH;
+                const timeval stamp = PF_InputEventTime(e[k]);
+                if (key || pen)
+                    made.push_back(
+                        {key ? 'k' : 't', e[k].value == 1,
+                         std::chrono::seconds(stamp.tv_sec) + std::chrono::microseconds(stamp.tv_usec)});
             }
+        }
+        if (c.stoppedAfterFirstPress && !stopped && !made.empty()) {
+            stopped = true;
+            peers.bus->signal(SIGSTOP);
+            std::this_thread::sleep_for(3s);  // past when the rest of what was typed fell due
+            peers.bus->signal(SIGCONT);
         }
     }
     PF_MarkInputTaken(false);
@@ -339,12 +374,24 @@ TEST(BusPeerPacing, KeysAndTouchesTypedTogetherComeOneAfterAnother) {
     close(touches);
     StopRun(nullptr, peers.bus.get(), peers.home.get());
     std::string order;
-    for (const auto& press : presses) order += press.first;
-    ASSERT_EQ(order, "kttkt") << peers.bus->output();
-    for (std::size_t i = 1; i < presses.size(); ++i)
-        EXPECT_GE(presses[i].second - presses[i - 1].second, 350ms)
-            << "press " << i << " came too soon after the one before";
+    for (const Made& m : made)
+        if (m.press) order += m.what;
+    ASSERT_EQ(order, c.order) << peers.bus->output();
+    ASSERT_EQ(static_cast<std::size_t>(ends()), inputs) << peers.bus->output();
+    for (std::size_t i = 1; i < made.size(); ++i) {
+        if (!made[i].press) continue;
+        EXPECT_GE(made[i].at - made[i - 1].at, std::chrono::milliseconds(kPeerTouchGapMs))
+            << "press " << i << " came too soon after the input before ended";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, BusPeerPacing,
+    testing::Values(PacingCase{"Together", "key settings\ntap 302 136\ntap 399 136\nkey mute\ntap 496 136\n",
+                               "kttkt", false},
+                    PacingCase{"ByAPeerStoppedAfterItsFirstPress",
+                               "hold 302 136 1000\ntap 399 136\nkey mute\ntap 496 136\n", "ttkt", true}),
+    [](const auto& info) { return info.param.name; });
 
 // The peer alone, the station not taking keys and touches yet (its build or start still under
 // way, or the devices read by a program that has not said it takes them): typed taps and keys

@@ -84,8 +84,7 @@ TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntil
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=12", kAnswerTimeout)) << app_->output();
     ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_recording_keltix", TitleBar, kTitleHeight, 300);
     const std::uintmax_t first = Recorded();
-    for (int i = 0; i < 50 && Recorded() <= first; ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_GT(Recorded(), first) << "the visitor's message grows";
+    EXPECT_TRUE(WaitUntil([&] { return Recorded() > first; })) << "the visitor's message grows";
 
     ASSERT_TRUE(WaitOrder(2, 1, 15s)) << "the recording limit hangs up\n" << app_->output();
     Acknowledge(2, 130, {0});

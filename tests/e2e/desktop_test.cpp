@@ -21,6 +21,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -83,7 +84,8 @@ protected:
 };
 
 TEST_P(Desktop, TheStartPageShowsItsPanelPictureAndButtons) {
-    const std::string ref = std::string(DESKTOP_REF_DIR) + (keltix() ? "/start_page_keltix" : "/start_page_vallorn");
+    const std::string ref =
+        std::string(DESKTOP_REF_DIR) + (keltix() ? "/start_page_keltix" : "/start_page_vallorn");
     // The page is drawn in its own time after the station says it is ready.
     const Screenshot shot = TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
         return guitest::LooksLike(ref, s.pixels, s.width, s.height, 8, 400);
@@ -110,8 +112,8 @@ TEST_P(Desktop, TheWatchdogIsStillFedAfterTheStationIsReady) {
         return std::count(log.begin(), log.end(), '\n');
     };
     const auto before = feeds();
-    for (int i = 0; i < 200 && feeds() < before + 2; ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_GE(feeds(), before + 2) << root_.read("sim/watchdog");
+    EXPECT_TRUE(WaitFor([&] { return feeds() >= before + 2; }, std::chrono::seconds(20)))
+        << root_.read("sim/watchdog");
 }
 
 // The key device's press, auto-repeat and release of the talk key, and a second press within

@@ -3,17 +3,21 @@
 // the module's line when tapped on the touch device; the colour light, the media zone and the
 // split unit open their dialogs, whose buttons send their commands; a new download closes an open
 // dialog and rebuilds the page; the arming tile sends the ciphered request the PIN dialog made,
-// an intrusion raises the alarm and the weather opens its page from the status bar.
+// an intrusion raises the alarm and the weather opens its page from the status bar; a box that
+// comes unasked waits until the dialog the resident has open has closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "draw_check.h"
 #include "home_sample.h"
+#include "pin_dialog.h"
 #include "readme_text.h"
 #include "station_on_bus.h"
 #include "zel_slider_basic.h"
@@ -470,3 +474,122 @@ TEST_F(KeltixHomeStart, EachButtonOfTheStartPageOpensItsOwnWindowEveryTime) {
     ASSERT_TRUE(TouchUp(root_));
     EXPECT_TRUE(WaitOrder(38)) << "the SOS order\n" << app_->output();
 }
+
+namespace {
+
+// A box that comes unasked (an alarm of the arming channel, the card taken out, a configuration
+// of a newer version from the module) while the resident has a dialog open (the hidden menus'
+// PIN dialog, the arming tile's): it neither covers the dialog nor takes its taps, and shows once
+// the dialog has closed.
+class UnaskedBoxOverADialog;
+struct UnaskedBox {
+    const char* name;
+    void (UnaskedBoxOverADialog::*dialogOpens)();
+    void (UnaskedBoxOverADialog::*dialogCloses)();
+    void (UnaskedBoxOverADialog::*comes)();
+    std::uint32_t function;  // the window function the box is asked of the desktop as
+    RECT box;
+};
+void PrintTo(const UnaskedBox& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnaskedBoxOverADialog : public HomeTiles, public testing::WithParamInterface<UnaskedBox> {
+public:
+    UnaskedBoxOverADialog() { env_["VALLORN_DRAW_CHECK"] = "1"; }  // the station tells its windows
+
+    void HiddenMenusPin() { ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "")) << app_->output(); }
+    // With a card in the slot, mounted before the dialog opens.
+    void HiddenMenusPinWithACard() {
+        InsertCard();
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_symlink(root_.path("/vfat")); }));
+        HiddenMenusPin();
+    }
+    void CancelHiddenMenusPin() { ASSERT_TRUE(TapScreenPoint(root_, kPinButtonX, kPinCancelY)); }
+    void ArmingPin() {
+        const Point at = InCell(Sample::kArming, 143, 60);
+        ASSERT_TRUE(TapScreenPoint(root_, at.x, at.y));
+    }
+    void CancelArmingPin() {
+        constexpr int kArmingPinCancel = 11265;
+        const std::string suffix = "#" + std::to_string(kArmingPinCancel);
+        for (const WindowRecord& w : Windows().windows)
+            if (w.visible && w.name.ends_with(suffix)) {
+                ASSERT_TRUE(TapScreenPoint(root_, (w.rect.left + w.rect.right) / 2,
+                                           (w.rect.top + w.rect.bottom) / 2));
+                return;
+            }
+        FAIL() << "no cancel on the arming PIN dialog";
+    }
+    void Alarm() { home().send(sample_.Event(Sample::kArming, 38, {0x00, 0x00, 0x00, 0x10})); }
+    void CardOut() {
+        std::filesystem::remove(root_.path("/dev/mmcblk0"));
+        std::filesystem::remove(root_.path("/dev/mmcblk0p1"));
+    }
+    void NewerConfiguration() {
+        Module::Package package;
+        package.idField = 1145;
+        package.name = "Hall";
+        home().send(Module::ClearFrame());
+        home().send(Module::ConfigFrame(package.bytes(), 1));
+    }
+
+    WindowTree Windows() { return TakeWindowTree(*app_, root_.path("sim/windows.tsv")); }
+    // The topmost main window shown.
+    static RECT Top(const WindowTree& tree) {
+        for (auto it = tree.windows.rbegin(); it != tree.windows.rend(); ++it)
+            if (it->main && it->visible) return it->rect;
+        return {};
+    }
+    static bool Same(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    // The dialog, once it lies over the page.
+    RECT AwaitDialog(const RECT& page) {
+        RECT top{};
+        EXPECT_TRUE(WaitUntil([&] {
+            top = Top(Windows());
+            return !Same(top, page);
+        })) << "no dialog";
+        return top;
+    }
+};
+
+constexpr RECT kAlertRect = {150, 95, 650, 385}, kNoticeRect = {177, 27, 623, 271};
+using Fixture = UnaskedBoxOverADialog;
+const UnaskedBox kUnaskedBoxes[] = {
+    {"AlarmOverThePinDialog", &Fixture::HiddenMenusPin, &Fixture::CancelHiddenMenusPin, &Fixture::Alarm,
+     WINFUNC_ALERT, kAlertRect},
+    {"CardTakenOutOverThePinDialog", &Fixture::HiddenMenusPinWithACard, &Fixture::CancelHiddenMenusPin,
+     &Fixture::CardOut, WINFUNC_POPWIN_SDCARDOUT, kNoticeRect},
+    {"NewerConfigurationOverThePinDialog", &Fixture::HiddenMenusPin, &Fixture::CancelHiddenMenusPin,
+     &Fixture::NewerConfiguration, WINFUNC_POPWIN_VERSION, kNoticeRect},
+    {"AlarmOverTheArmingPin", &Fixture::ArmingPin, &Fixture::CancelArmingPin, &Fixture::Alarm, WINFUNC_ALERT,
+     kAlertRect},
+};
+
+}  // namespace
+
+TEST_P(UnaskedBoxOverADialog, WaitsUntilTheDialogHasClosed) {
+    const UnaskedBox& c = GetParam();
+    const RECT page = Top(Windows());
+    (this->*c.dialogOpens)();
+    if (HasFatalFailure()) return;
+    const RECT dialog = AwaitDialog(page);
+    const std::size_t mark = app_->output().size();
+    (this->*c.comes)();
+    ASSERT_TRUE(app_->waitForOutput("[desktop] msg=" + std::to_string(MSG_PHONE2DSK_NEWWIN) +
+                                        " wParam=" + std::to_string(c.function) + " ",
+                                    kAnswerTimeout, mark))
+        << app_->output();
+    // Past the desktop's next tick too, which shows what waited: nothing comes over the dialog.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(Same(Top(Windows()), dialog)) << "on top: " << RectText(Top(Windows()));
+    (this->*c.dialogCloses)();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(WaitUntil([&] { return Same(Top(Windows()), c.box); }))
+        << "on top: " << RectText(Top(Windows()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, UnaskedBoxOverADialog, testing::ValuesIn(kUnaskedBoxes),
+                         [](const auto& info) { return std::string(info.param.name); });

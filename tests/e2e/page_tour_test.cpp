@@ -531,14 +531,13 @@ public:
         });
         ASSERT_NE(StatusIcon(shot, kWindowIconLeft), windowIcon_) << "no window contacts paged";
     }
-    void HomeStatus(std::uint8_t channel, std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
-        app_->home().send(sample_.Status(channel, datapoint, data));
-    }
     // The arming channel reports at the time the station's clock was set to, whatever the time
-    // the tour took to get here: an alarm, or a fault.
+    // the tour took to get here: an alarm, or a fault. Once, as the panel reports them: a kept
+    // one would answer the station's paced reads of the channel, the last of which come some
+    // 40 s after the page of tiles, and raise it again on whatever page a slow walk shows then.
     void ArmingReports(std::uint8_t datapoint, const SimHomeModule::Bytes& data) {
         ASSERT_TRUE(SetFixedStationClock());
-        HomeStatus(HomeSample::kArming, datapoint, data);
+        app_->home().send(sample_.Event(HomeSample::kArming, datapoint, data));
     }
     // The module starts a download whose first package is of this configuration version.
     void DownloadOfVersion(std::uint16_t version) {
@@ -1058,8 +1057,8 @@ std::vector<Step> UpdateRow(bool keltix) {
 }
 
 // The update question's Yes, the update script working until the tour lets it end.
-std::vector<Step> UpdaterRoad() {
-    auto road = CardIn(UpdateRow(false));
+std::vector<Step> UpdaterRoad(bool keltix) {
+    auto road = CardIn(UpdateRow(keltix));
     road.insert(road.begin(), Do([](PageTour& t) { t.StageUpdateScript(); }, false));
     road.push_back(Do([](PageTour& t) { t.GiveWayToUpdater(kTextYes); }));
     return road;
@@ -1449,12 +1448,11 @@ const std::vector<TourPage> kPages = {
      false,
      true},
     // The update question's Yes: the station gives way to the updater, whose window shows while
-    // the update script works, then its outcome. Its OK reboots the unit. The updater reads the
-    // Vallorn language list whatever the protocol, so that under Keltix it shows the language of
-    // the Vallorn list's row the Keltix one has chosen: Vallorn walks it in every language.
-    {"updater's window", kVallorn, UpdaterRoad(), {}},
+    // the update script works, then its outcome. Its OK reboots the unit.
+    {"updater's window", kVallorn, UpdaterRoad(false), {}},
+    {"updater's window", kKeltix, UpdaterRoad(true), {}},
     {"update completed",
-     kVallorn,
+     kBoth,
      {Do([](PageTour& t) { t.LetUpdateEnd(); }, false), kAwaitOk},
      {Do([](PageTour& t) { t.RebootFrom(kTextOk); })},
      "updater's window"},

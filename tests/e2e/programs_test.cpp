@@ -116,7 +116,7 @@ TEST(Programs, ASecondRunRefusesAtOnceNamingTheRunThatHoldsTheRoot) {
     };
     const auto before = tree();
 
-    const ProgramResult r = RunProgram({dir + "/scripts/run"}, {}, 5000);
+    const ProgramResult r = RunProgram({dir + "/scripts/run"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(
         r.output.find("build-run/root is in use by scripts/run (process 4242, started 2026-12-15 09:00:00)"),

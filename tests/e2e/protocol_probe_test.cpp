@@ -195,7 +195,7 @@ TEST_F(ProtocolProbe, ARecordThatCannotBeReadIsMovedAsideAndDeletesNothing) {
             });
         const ProgramResult run =
             probe
-                ? RunProgramWithoutFileRights({std::string(VALLORN_BIN_DIR) + "/protocol_probe"}, {}, 20000)
+                ? RunProgramWithoutFileRights({std::string(VALLORN_BIN_DIR) + "/protocol_probe"})
                 : RunProgramWithoutFileRights({std::string(VALLORN_DEVTOOLS_DIR) + "/protocol_switch", "1"});
         if (bus.joinable()) bus.join();
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -245,7 +245,7 @@ TEST_F(ProtocolProbe, TheSwitchOfScriptsRunDeletesWhatTheProbeDeletesOnAChange) 
 
 TEST(ProtocolProbeNoBus, MissingPortEndsWith255AndStartsNothing) {
     TempRoot root;
-    const ProgramResult r = RunProgram({std::string(VALLORN_BIN_DIR) + "/protocol_probe"}, {}, 10000);
+    const ProgramResult r = RunProgram({std::string(VALLORN_BIN_DIR) + "/protocol_probe"});
     EXPECT_EQ(r.exitCode, 255) << r.output;
     EXPECT_NE(r.output.find("can't open uart."), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("uart open failed."), std::string::npos);

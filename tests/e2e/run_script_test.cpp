@@ -57,6 +57,13 @@ void WriteExecutable(const std::string& path, const std::string& text) {
     chmod(path.c_str(), 0755);
 }
 
+// As a script without job control starts its background job: SIGINT ignored. In a process group
+// of its own, as a terminal's foreground group, whose every process Ctrl-C reaches.
+void AsAScriptsBackgroundJob() {
+    signal(SIGINT, SIG_IGN);
+    setpgid(0, 0);
+}
+
 class RunScript : public testing::Test {
 protected:
     void SetUp() override {
@@ -83,10 +90,11 @@ protected:
     }
     void TearDown() override {
         // What a failed run left running on its root: scripts/run first, so that it starts nothing
-        // more, then its programs (the update script's shell among them), which hold its output
-        // open.
+        // more, then its programs (the update script's shell among them) and its subshells (one
+        // still waiting to start the station, when the run failed before its banner), which hold
+        // its output open.
         if (run_) run_->signal(SIGKILL);
-        std::vector<std::string> killall = {"killall", "-KILL", "sh", "sleep"};
+        std::vector<std::string> killall = {"killall", "-KILL", "bash", "sh", "sleep"};
         killall.insert(killall.end(), std::begin(kRunPrograms), std::end(kRunPrograms));
         PF_Child child;
         if (PF_ShellStart(killall, &child)) PF_ShellWait(&child);
@@ -123,7 +131,7 @@ protected:
         std::ofstream(Root() + "/etc/init.d/runtimeUpdate.sh")
             << "sleep " << scriptSeconds << "\nprintf '%s\\n' \"$2\" >>\"$VALLORN_ROOT/sim/update.log\"\n";
     }
-    void StartRun(const std::vector<std::string>& options) {
+    void StartRun(const std::vector<std::string>& options, BeforeExec beforeExec = nullptr) {
         // The station's page on a port of its own: runs of other tests serve theirs meanwhile.
         std::vector<std::string> argv = {dir_ + "/scripts/run", "--web-port=0"};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -132,7 +140,7 @@ protected:
             std::map<std::string, std::string>{{"PATH", dir_ + "/stub:" + std::getenv("PATH")},
                                                {"VALLORN_GUI", "headless"},
                                                {"VALLORN_VERBOSE", "1"}},
-            "", true);
+            "", true, beforeExec);
         mark_ = 0;
         ASSERT_TRUE(run_->waitForOutput("==========\n", kStartStopTimeout)) << run_->output();
     }
@@ -198,10 +206,14 @@ protected:
         ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
     }
-    // Ctrl-C: the run ends with status 0, and nothing of it runs on.
+    // Ctrl-C, to the run alone.
     void StopWithCtrlC() {
         Mark();
         run_->signal(SIGINT);
+        ExpectStopped();
+    }
+    // The run ends with status 0, and nothing of it runs on.
+    void ExpectStopped() {
         EXPECT_EQ(run_->wait(kStartStopTimeout), 0) << run_->output();
         for (const char* program : kRunPrograms) EXPECT_FALSE(PF_ShellProgramRunning(program)) << program;
         EXPECT_FALSE(ScreenServerRunning());
@@ -254,7 +266,7 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
 
     const std::vector<std::string> package = readme_.Walk("package");
     ASSERT_EQ(package.size(), 1u);
-    const ProgramResult made = RunProgram({"/bin/sh", "-c", package[0]}, {}, 10000, dir_);
+    const ProgramResult made = RunProgram({"/bin/sh", "-c", package[0]}, {}, kStartStopTimeout, dir_);
     ASSERT_EQ(made.exitCode, 0) << package[0] << "\n" << made.output;
     ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
     ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
@@ -263,13 +275,14 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
     ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
 
-    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ", kStartStopTimeout))
+        << run_->output();
     EXPECT_TRUE(Says(") install RDW52_indoor_V1.57_TIDM365_update.img, as the unit does")) << run_->output();
     EXPECT_TRUE(Says(Root() + "/sim/update.log")) << run_->output();
     ASSERT_TRUE(BoxShown(30s)) << "the updater's outcome\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-ok"));
     ASSERT_TRUE(Says("scripts/run: the updater asked the unit to reboot", kUpdateTimeout)) << run_->output();
-    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ", kStartStopTimeout)) << run_->output();
     EXPECT_NE(ReadText(Root() + "/sim/update.log").find("RDW52_indoor_V1.57_TIDM365_update.img"),
               std::string::npos);
     // The updated station starts afresh, its settings gone with the update: on its language page,
@@ -300,16 +313,29 @@ TEST_F(RunScript, ARebootTheStationAsksForStartsItAgainOnTheSameRoot) {
         Says("scripts/run: the station asked the unit to reboot (recorded in " + Root() + "/sim/reboot)",
              kUpdateTimeout))
         << run_->output();
-    ASSERT_TRUE(Says("scripts/run: the station is process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station is process ", kStartStopTimeout)) << run_->output();
     ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << "no language page: the settings stay\n"
                                                           << run_->output();
     StopWithCtrlC();
 }
 
+// Started as a script's background job, with SIGINT ignored, the run still takes Ctrl-C at the
+// terminal, which reaches every process of its group (the station too, which stops on it), as its
+// stop: not as the station's own end.
+TEST_F(RunScript, CtrlCStopsARunStartedWithSigintIgnored) {
+    ASSERT_NO_FATAL_FAILURE(StartRun({}, AsAScriptsBackgroundJob));
+    ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
+    ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
+    Mark();
+    ASSERT_EQ(kill(-run_->pid(), SIGINT), 0);
+    ExpectStopped();
+}
+
 // Ctrl-C while the updater installs: it stops with the run, which ends with status 0.
 TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
     ASSERT_NO_FATAL_FAILURE(StartUpdateFromTheMenu("RDW52_indoor_V1.57_TIDM365_update.img", 5));
-    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ")) << run_->output();
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ", kStartStopTimeout))
+        << run_->output();
     ASSERT_TRUE(PF_ShellProgramRunning("VallornIndoor_update"));
     StopWithCtrlC();
     EXPECT_TRUE(Says("scripts/run: stopping the updater (process ")) << run_->output();

@@ -1,16 +1,22 @@
 // The settings menu end to end: the settings key and taps on the touch device open the menu, its
 // rows and pages; the date and time page sets the unit's clock; the language page previews and
-// keeps a language; a card package starts the updater; the factory reset restores the station.
+// keeps a language; a card package starts the updater, which speaks the station's language; the
+// factory reset restores the station.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "draw_check.h"
 #include "gui_picture.h"
+#include "langtext.h"
 #include "newwin.h"
 #include "pf_clock.h"
+#include "pf_shell.h"
 #include "station_on_bus.h"
 #include "wait_bound.h"
 
@@ -119,7 +125,8 @@ TEST_F(VallornMenu, AnApplicationPackageOnTheCardStartsTheUpdaterWithItsNameAsOn
     const auto recorded = DeadlineAfter(kAnswerTimeout);
     while (root_.read("sim/updater_args").empty() && std::chrono::steady_clock::now() < recorded)
         std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(root_.read("sim/updater_args"), root_.path("/vfat/" + package) + "\nV1.56\n");
+    // The station's protocol after them: the updater reads the settings as the station does.
+    EXPECT_EQ(root_.read("sim/updater_args"), root_.path("/vfat/" + package) + "\nV1.56\n0\n");
     EXPECT_FALSE(std::filesystem::exists(root_.path("/usr/app/x"))) << "a name never becomes shell text";
 }
 
@@ -179,5 +186,86 @@ TEST_F(KeltixMenu, TheFactoryResetRestoresTheSettingsButTheEngineerSwitches) {
     EXPECT_EQ(tm.tm_year + 1900, 2013);
     EXPECT_EQ(tm.tm_yday, 0);
 }
+
+// The updater the station hands a card package to reads the settings as the station does: its
+// window speaks the language chosen in the station's own list, whichever the protocol.
+struct StationLanguage {
+    bool keltix;
+    int position;  // in the protocol's language list, as the settings keep it
+    int slot;      // the language table it names
+    const char* name;
+};
+
+void PrintTo(const StationLanguage& l, std::ostream* os) {
+    *os << l.name;
+}
+
+class UpdaterOfTheStation : public SettingsMenuOnBus, public testing::WithParamInterface<StationLanguage> {
+protected:
+    static constexpr const char* kUpdater = "VallornIndoor_update";
+    static constexpr int kTextCopying = 530, kTextUpdateTitle = 536;
+    UpdaterOfTheStation() : SettingsMenuOnBus(GetParam().keltix) {
+        env_["VALLORN_DRAW_CHECK"] =
+            "1";  // the updater, started with the station's environment, tells its windows
+    }
+    void SetUp() override {
+        root_.write("/usr/app/system.cfg",
+                    "[LanguageSetting]\nswitch=" + std::to_string(GetParam().position) +
+                        "\n[screensaver]\nscreensavertime=3\n");
+        // The update script works until the test ends.
+        root_.write("/etc/init.d/runtimeUpdate.sh",
+                    "while [ ! -e \"$VALLORN_ROOT/tmp/update-go\" ]; do sleep 0.05; done\n");
+        root_.write(
+            std::string("sim/sdcard/") + (keltix() ? "KTV52" : "RDW52") + "_indoor_V1.56_TIDM365_update.img",
+            "package");
+        SettingsMenuOnBus::SetUp();
+    }
+    void TearDown() override {
+        root_.write("/tmp/update-go", "");
+        for (const pid_t updater : PF_ShellPrograms(kUpdater)) kill(updater, SIGKILL);
+        SettingsMenuOnBus::TearDown();
+    }
+    // Whether the updater's window drew this text of the language: its title, or its text line.
+    bool Drawn(int id) {
+        std::size_t from = 0;
+        const auto records = ReadDrawCheck(root_.path("sim/drawcheck.tsv"), from);
+        const std::string text = GetTextIn(GetParam().slot, id);
+        return std::any_of(records.texts.begin(), records.texts.end(), [&](const DrawnTextRecord& t) {
+            return t.text == text && t.main == "0,0,800,480";
+        });
+    }
+};
+
+TEST_P(UpdaterOfTheStation, SpeaksTheLanguageChosenInTheStationsList) {
+    InsertCard();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_symlink(root_.path("/vfat")); }));
+    OpenMenu();
+    for (int i = 0; i < (keltix() ? 2 : 1); ++i) Tap(567, 392);  // page down: the last rows
+    Tap(300, 82 + 64 * 4 + 32);                                  // "Firmware Update", the last
+    Tap(kAdjustX, kAdjustY);                                     // "Updating"
+    Tap(kBoxYesX, kBoxButtonY);
+    // Its arguments said on the output it shares with the station, it answers for its windows.
+    ASSERT_TRUE(app_->waitForOutput("args = ", kStartStopTimeout)) << app_->output();
+    const std::vector<pid_t> updaters = PF_ShellPrograms(kUpdater);
+    ASSERT_EQ(updaters.size(), 1u);
+    const std::string copying = GetTextIn(GetParam().slot, kTextCopying);
+    std::string shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const WindowRecord& w : TakeWindowTree(updaters.front(), root_.path("sim/windows.tsv")).windows)
+            if (w.visible && w.name == "static#9290") shown = w.caption;
+        return shown == copying;
+    })) << "its text line: \""
+        << shown << "\", not \"" << copying << "\"";
+    EXPECT_TRUE(WaitUntil([&] { return Drawn(kTextUpdateTitle); }))
+        << "no title \"" << GetTextIn(GetParam().slot, kTextUpdateTitle) << "\"";
+    // The limits it read are its protocol's: under Keltix it leaves no file of Vallorn's behind.
+    EXPECT_FALSE(keltix() && std::filesystem::exists(root_.path("/usr/app/sys_vorn.cfg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UpdaterOfTheStation,
+                         testing::Values(StationLanguage{true, 1, 7, "Keltix_nl"},
+                                         StationLanguage{true, 2, 17, "Keltix_it"},
+                                         StationLanguage{false, 7, 7, "Vallorn_nl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

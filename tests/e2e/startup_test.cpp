@@ -95,7 +95,7 @@ TEST(StartUp, TheFirstArgumentChoosesTheProtocolAndAStopSignalEndsTheRunCleanly)
 TEST(StartUp, WithoutTheKeyDeviceTheProgramEndsWithStatusOne) {
     TempRoot root;
     std::filesystem::remove(root.path("/dev/input/event1"));
-    const ProgramResult r = RunStation({"0"}, {}, 20000, root.path("/usr/app"));
+    const ProgramResult r = RunStation({"0"}, {}, kStartStopTimeout, root.path("/usr/app"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Unable to open /dev/input/event1"), std::string::npos) << r.output;
 }

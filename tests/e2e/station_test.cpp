@@ -227,8 +227,7 @@ TEST_P(Station, RoutesBusOrdersAndStationKeys) {
     bus_->send(keltix() ? SimBus::KeltixFrame(21, {0xFF, 0xFF, 0xFF}, {0x00, 0x02, 0x01}, 1, {7, 8, 9})
                         : SimBus::VallornFrame(21, {0xFF, 0xFF}, {0x20, 0x01}, 1, {7, 8, 9}));
     const auto keyKept = [&] { return root_.read("usr/app/.__safety") == std::string("\x07\x08\x09"); };
-    for (int i = 0; i < 100 && !keyKept(); ++i) std::this_thread::sleep_for(30ms);
-    EXPECT_TRUE(keyKept()) << app_->output();
+    EXPECT_TRUE(WaitFor(keyKept, kAnswerTimeout)) << app_->output();
     // Order 6 reaches neither protocol's call thread.
     bus_->send(CallOrder(6));
     ASSERT_TRUE(WaitAcks(CallOrder(6), 1));

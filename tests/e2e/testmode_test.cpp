@@ -175,9 +175,15 @@ TEST_F(TestModeOnBus, TheBacklightRampsAndEndsAtLevelFive) {
 TEST_F(TestModeOnBus, TheSoundAndCameraPagesRunTheirDeviceOnlyWhileOpen) {
     constexpr double kTone = 1000.0;
     root_.write("sim/microphone.wav", WavBytes({8000, 1, 20.0, kTone, 0.5}));
+    // A page starts its device while it opens, before it takes the keys: the settings key that
+    // closes it waits for the page on the screen, or the menu below would get it.
+    const auto pageShown = [&] {
+        return !MenuShown(ShotWhen([](const Screenshot& s) { return s.width == 800 && !MenuShown(s); }));
+    };
     OpenMenu();
     Press(1, 1);  // speaker: the ring tone in a loop
     EXPECT_TRUE(WaitUntil([&] { return SecondsPlayed() > 1.5; }));
+    ASSERT_TRUE(pageShown());
     Key(STATION_KEY_SETTINGS);
     ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
     const double played = SecondsPlayed();
@@ -189,11 +195,13 @@ TEST_F(TestModeOnBus, TheSoundAndCameraPagesRunTheirDeviceOnlyWhileOpen) {
         const PlayedSound heard = ReadPlayedSound(root_.path("sim/speaker.wav"));
         return heard.Seconds() > 1.0 && std::abs(heard.Frequency() - kTone) < kTone * 0.05;
     }));
+    ASSERT_TRUE(pageShown());
     Key(STATION_KEY_SETTINGS);
     ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
 
     Press(3, 1);  // camera: the video input while open
     EXPECT_TRUE(WaitUntil([&] { return ChipValue("misc_control", "video_in") == 1; }));
+    ASSERT_TRUE(pageShown());
     Key(STATION_KEY_SETTINGS);
     ASSERT_TRUE(MenuShown(ShotWhen(MenuShown)));
     EXPECT_TRUE(WaitUntil([&] { return ChipValue("misc_control", "video_in") == 0; }));

@@ -199,7 +199,9 @@ TEST_F(Updater, InstallsThePackageBesideTheStationAndRebootsAfterOk) {
 TEST_F(Updater, CompletesWithItsOutputClosed) {
     StartQuietly({std::string("/vfat/") + kPackage, "V1.56"});
     updater_->closeOutput();
-    ASSERT_TRUE(WaitFor([&] { return ScriptCalls().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return ScriptCalls() == std::vector<std::string>{"2", root_.path("/vfat"), kPackage, "installed"};
+    })) << root_.read("sim/update.log");
     ExpectBox("updater_box_completed");
     EXPECT_EQ(root_.read(kSettings), "");
     ExpectRebootAfterOk();
@@ -228,13 +230,14 @@ TEST_F(Updater, AFailingScriptIsReportedAndTheSettingsStay) {
     ExpectRebootAfterOk();
 }
 
-// The root's update script refuses an image it could not install, as the unit's does: the
-// updater then tells the failure and keeps the settings.
+// The root's update script refuses an image it could not install, as the unit's does, and records
+// why: the updater then tells the failure and keeps the settings.
 TEST_F(Updater, AnEmptyImageIsReportedAsAFailureAndTheSettingsStay) {
     root_.write(std::string("sim/sdcard/") + kPackage, "");
     StartWithPackage();
     ExpectBox("updater_box_failed");
-    EXPECT_EQ(ScriptCalls().size(), 3u);
+    EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"2", root_.path("/vfat"), kPackage,
+                                                       std::string("refused: ") + kPackage + " is empty"}));
     EXPECT_EQ(root_.read(kSettings), settingsAtStart_);
     ExpectRebootAfterOk();
 }

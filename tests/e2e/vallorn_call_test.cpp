@@ -503,7 +503,7 @@ TEST_F(VallornCall, UnansweredCallKeepsThreeSnapshotsOfTheVisitor) {
             if (f.ends_with(".jpg")) jpegs.push_back(f);
         return jpegs;
     };
-    for (int i = 0; i < 100 && shots().size() < 3; ++i) std::this_thread::sleep_for(100ms);
+    WaitFor([&] { return shots().size() >= 3; }, kAnswerTimeout);
     std::this_thread::sleep_for(2500ms);  // a fourth would have come by now
     ASSERT_EQ(shots().size(), 3u) << app_->output();
     for (const auto& shot : shots()) {

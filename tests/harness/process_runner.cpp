@@ -138,10 +138,11 @@ int RunningProgram::wait(std::chrono::milliseconds timeout) {
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         int timeoutMs, const std::string& workDir, BeforeExec beforeExec) {
+                         std::chrono::milliseconds timeout, const std::string& workDir,
+                         BeforeExec beforeExec) {
     RunningProgram p(argv, env, workDir, false, beforeExec);
     ProgramResult r;
-    r.exitCode = p.wait(std::chrono::milliseconds(timeoutMs));
+    r.exitCode = p.wait(timeout);
     if (r.exitCode < 0) {
         p.signal(SIGKILL);
         p.wait(std::chrono::milliseconds(5000));

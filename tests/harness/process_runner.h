@@ -16,6 +16,11 @@ struct ProgramResult {
     std::string output;  // standard output and error, interleaved
 };
 
+// How long a program a test starts may take to start, or to end once asked to or once done (the
+// station's start alone pauses 3 s), on a loaded machine under the sanitizers. Tests wait for the
+// event itself: only a fault waits this long.
+inline constexpr std::chrono::seconds kStartStopTimeout{30};
+
 // Called in the started program's process before it becomes the program: as a fork of a process
 // with threads, it may make system calls only (async-signal-safe ones).
 using BeforeExec = void (*)();
@@ -58,7 +63,8 @@ private:
     std::thread reader_;
 };
 
-// Runs a program to its end (killing it after timeoutMs) and returns its exit code and output.
+// Runs a program to its end (killing it after `timeout`) and returns its exit code and output.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
+                         const std::map<std::string, std::string>& env = {},
+                         std::chrono::milliseconds timeout = kStartStopTimeout,
                          const std::string& workDir = {}, BeforeExec beforeExec = nullptr);

@@ -53,9 +53,9 @@ RunningStation::RunningStation(const std::vector<std::string>& args,
     : RunningProgram(StationArgv(args), env, workDir, false, beforeExec) {}
 
 ProgramResult RunStation(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         int timeoutMs, const std::string& workDir) {
+                         std::chrono::milliseconds timeout, const std::string& workDir) {
     const SimHomeModule quietModule;
-    return RunProgram(StationArgv(args), env, timeoutMs, workDir);
+    return RunProgram(StationArgv(args), env, timeout, workDir);
 }
 
 RunPeers StartRunPeers(bool keltix) {

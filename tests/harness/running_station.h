@@ -13,10 +13,6 @@
 
 std::string StationProgram();  // the station's program in this build
 
-// How long the station may take to start (its start alone pauses 3 s) or to stop on a loaded
-// machine under the sanitizers. Tests wait for the event itself: only a fault waits this long.
-inline constexpr std::chrono::seconds kStartStopTimeout{30};
-
 // How long a test waits for what the station does in answer or on its own (a frame, a trace, a
 // file): long enough for a loaded machine under the sanitizers, since only a fault waits it out.
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
@@ -65,7 +61,8 @@ public:
 
 // Runs the station to its end beside a quiet module (see RunProgram).
 ProgramResult RunStation(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {}, int timeoutMs = 10000,
+                         const std::map<std::string, std::string>& env = {},
+                         std::chrono::milliseconds timeout = kStartStopTimeout,
                          const std::string& workDir = {});
 
 // bus_peer and ha_peer on the current device root, wired as scripts/run wires them: bus_peer

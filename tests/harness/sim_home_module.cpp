@@ -202,7 +202,7 @@ std::optional<SimHomeModule::Write> SimHomeModule::WriteOf(const Bytes& frame) {
 std::vector<SimHomeModule::Write> SimHomeModule::writes() const {
     std::vector<Write> out;
     for (const Record& r : frames())
-        if (auto w = WriteOf(r.bytes)) out.push_back(*w);
+        if (auto w = WriteOf(r.bytes); w && FirstAttempt(r)) out.push_back(*w);
     return out;
 }
 

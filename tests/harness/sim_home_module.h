@@ -61,7 +61,11 @@ public:
     // Raw bytes to the station.
     void send(const Bytes& bytes);
 
-    std::vector<Record> frames() const;   // the station's frames, CRC good or not
+    std::vector<Record> frames() const;  // the station's frames, CRC good or not
+    // Whether the frame is the first attempt at its command (retry count 3 in the control byte's
+    // top bits): on a loaded machine an answer may reach the station after the attempt's wait,
+    // and the attempt is made again.
+    static bool FirstAttempt(const Record& frame) { return !frame.bytes.empty() && frame.bytes[0] >> 6 == 3; }
     std::vector<Record> acks() const;     // the station's acknowledgement bytes
     std::vector<Record> answers() const;  // the answers this module gave, with their times
     Bytes raw() const;                    // everything the station wrote
@@ -134,7 +138,7 @@ public:
     };
     // The write command a frame of the station carries; nothing for any other frame.
     static std::optional<Write> WriteOf(const Bytes& frame);
-    std::vector<Write> writes() const;  // those of every frame so far, in order
+    std::vector<Write> writes() const;  // each write so far once, by its first attempt, in order
     // Waits until the station has written that command.
     bool waitForWrite(const Write& w, std::chrono::milliseconds timeout) const;
 

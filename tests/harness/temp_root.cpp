@@ -25,7 +25,7 @@ TempRoot::TempRoot(const std::vector<std::string>& mkrootOptions, Start start) {
                                      VALLORN_BIN_DIR};
     argv.insert(argv.end(), mkrootOptions.begin(), mkrootOptions.end());
     argv.push_back(dir_);
-    const ProgramResult r = RunProgram(argv, {}, 30000);
+    const ProgramResult r = RunProgram(argv);
     if (r.exitCode != 0) throw std::runtime_error("mkroot failed: " + r.output);
     setenv("VALLORN_ROOT", dir_.c_str(), 1);
     if (start == Start::Finished)

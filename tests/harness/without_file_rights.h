@@ -96,7 +96,6 @@ inline ProgramResult RunWithoutFileRights(const std::function<int()>& body) {
 // RunWithoutFileRights, it may be called while the test's own threads run: the fork only gives
 // up the rights and becomes the program.
 inline ProgramResult RunProgramWithoutFileRights(const std::vector<std::string>& argv,
-                                                 const std::map<std::string, std::string>& env = {},
-                                                 int timeoutMs = 10000) {
-    return RunProgram(argv, env, timeoutMs, {}, [] { file_rights_detail::DropOverrides(); });
+                                                 const std::map<std::string, std::string>& env = {}) {
+    return RunProgram(argv, env, kStartStopTimeout, {}, [] { file_rights_detail::DropOverrides(); });
 }

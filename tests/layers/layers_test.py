@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check of scripts/layers, on small trees of its own: an include that runs upward is
-named, and the includes a library may make are not."""
+named, and the includes a library may make are not; a build folder missing an archive is not
+judged."""
 import importlib.machinery
 import importlib.util
 import sys
@@ -109,6 +110,32 @@ class Problems(unittest.TestCase):
 class Symbols(unittest.TestCase):
     GRAPH = {"program": {"high"}, "high": {"low"}, "low": set()}
 
+    def build(self, archives):
+        """A source tree with the picture of GRAPH and a build folder whose rules make low's and
+        high's archives, of which those named are there (empty)."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        root = Path(folder.name)
+        (root / "docs").mkdir()
+        (root / "docs/layers.dot").write_text(layers.render(self.GRAPH, {"program"}))
+        build = root / "build"
+        build.mkdir()
+        (build / "build.ninja").write_text("".join(
+            f"build {name}/lib{name}.a: CXX_STATIC_LIBRARY_LINKER__{name}_Debug {name}/{name}.o\n"
+            for name in ("low", "high")))
+        for name in archives:
+            (build / name).mkdir()
+            (build / name / f"lib{name}.a").write_bytes(b"!<arch>\n")
+        return root, build
+
+    def test_a_build_with_every_archive_is_judged(self):
+        self.assertEqual(layers.check_symbols(*self.build(["low", "high"])), [])
+
+    def test_a_build_missing_an_archive_it_must_read_is_not_judged(self):
+        root, build = self.build(["low"])
+        self.assertEqual(layers.check_symbols(root, build),
+                         [f"high/libhigh.a of high is not built in {build}: only a whole build is judged"])
+
     def test_calls_down_within_and_outside_the_tree_pass(self):
         symbols = {"low": ({"Low"}, {"malloc"}), "high": ({"High"}, {"Low", "free"})}
         self.assertEqual(layers.unlinked_calls(symbols, self.GRAPH), [])
@@ -134,6 +161,19 @@ class Includes(unittest.TestCase):
         tree = Tree(self, {**BASE, "low/low.cpp": '#include "low.h"\n#include "high_internal.h"\n'})
         tree.sources["low/low.cpp"] = ("low", [tree.root / "low"])
         self.assertEqual(tree.upward(), [("low/low.cpp", 2, "high_internal.h", "low", "high")])
+
+    def test_an_angle_bracket_include_of_a_higher_library_is_named(self):
+        for name in ("high.h", "../high/high.h"):
+            with self.subTest(name):
+                tree = Tree(self, {**BASE, "low/low.cpp": f'#include "low.h"\n#include <{name}>\n'})
+                self.assertEqual(tree.upward(), [("low/low.cpp", 2, name, "low", "high")])
+
+    def test_an_angle_bracket_include_the_include_folders_do_not_hold_is_not_the_trees(self):
+        # The system's or a third party's, though a header of the tree bears its name.
+        includes = "".join(f"#include <{name}>\n" for name in ("vector", "gtest/gtest.h", "time.h"))
+        tree = Tree(self, {**BASE, "high/time.h": "#pragma once\n", "low/low.cpp": '#include "low.h"\n' + includes})
+        tree.sources["low/low.cpp"] = ("low", [tree.root / "low"])
+        self.assertEqual(tree.upward(), [])
 
     def test_a_header_without_a_source_of_its_name_belongs_to_the_source_its_name_begins_with(self):
         self.assertEqual(Tree(self, BASE).owners["high/high_internal.h"], "high")

@@ -159,10 +159,17 @@ TEST_F(Engine, EachDeviceModeSetsOnlyItsOwnMixerControls) {
         EXPECT_EQ(Sound_oss_Delete(h), 0);
     }
     EXPECT_EQ(Sound_oss_Create(nullptr), nullptr);
-    // Without the device node there is no device.
+    // Without the device node there is no device, and the one line said names the node.
     std::filesystem::remove(root.path("/dev/dsp"));
     SOUND_ATTRS_S out{8000, 2, 90, 90, 0, 0, 0};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Sound_oss_Create(&out), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "open the sound device error (/dev/dsp): No such file or directory\n");
+    std::filesystem::remove(root.path("/dev/mixer"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Sound_oss_Create(&out), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "/dev/mixer: No such file or directory\n");
 }
 
 TEST_F(Engine, UpsamplingCarriesTheLastSampleAcrossBlocks) {

@@ -85,7 +85,8 @@ TEST_F(ImageTest, BadFilesFailAndOnlyADamagedOneCostsANewCodec) {
     root.write("/tmp/empty.jpg", "");
     testing::internal::CaptureStderr();
     EXPECT_EQ(JpegDec_start("/tmp/empty.jpg", &w, &h, 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("file read error:"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "file read error: /tmp/empty.jpg is empty or cannot be read\n");
     EXPECT_EQ(g_hDImage, before);
     EXPECT_EQ(g_hDImage->hCodec, codec) << "an empty file costs no new codec";
 

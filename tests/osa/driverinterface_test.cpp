@@ -310,20 +310,23 @@ TEST(AudioControl, IdleWritesTheGainLastSet) {
 // to local sound; that pause is held here until the test lets it go). A request of another
 // thread to another device made meanwhile (the key lights the GUI sets) goes through at once; a
 // request to the audio chips waits until the change asked before it has ended, so that the
-// codec takes its commands in the order they were given.
+// codec takes its commands in the order they were given. Either way the request reaches the
+// board: the chip keeps what it asked for.
 TEST(AudioControl, ARequestMadeWhileTheCodecSettlesCrossesTheChangeOnlyOnAnotherDevice) {
     struct Case {
         const char* what;
         int (*request)();
         BoardRequest sent;
         bool waits;
+        const char* key;  // where the chip keeps what the request asked for
+        std::int64_t kept;
     };
     const Case cases[] = {
-        {"key lights", [] { return SetLedOn(4); }, M(MISC_IOC_KEY_LIGHTS, 0x77), false},
-        {"play mark", [] { return SetCodecPlayOff(); }, Cx(CX20707_IOC_PLAY, 0x80), true},
-        {"talk volume", [] { return SetCodecTalkVolume(9); }, Cx(CX20707_IOC_PLAY, 0x04), true},
-        {"microphone", [] { return MicCtrlOn(); }, Cx(CX20707_IOC_MIC, 1), true},
-        {"talk mode", [] { return Audio_Control(2); }, Cx(CX20707_IOC_MODE, 0x404), true},
+        {"key lights", [] { return SetLedOn(4); }, M(MISC_IOC_KEY_LIGHTS, 0x77), false, "key_lights", 7},
+        {"play mark", [] { return SetCodecPlayOff(); }, Cx(CX20707_IOC_PLAY, 0x80), true, "play", 0x80},
+        {"talk volume", [] { return SetCodecTalkVolume(9); }, Cx(CX20707_IOC_PLAY, 0x04), true, "play", 0x04},
+        {"microphone", [] { return MicCtrlOn(); }, Cx(CX20707_IOC_MIC, 1), true, "mic", 1},
+        {"talk mode", [] { return Audio_Control(2); }, Cx(CX20707_IOC_MODE, 0x404), true, "mode", 0x404},
     };
     const BoardRequest last = Cx(CX20707_IOC_MODE, 0x400);
     Board board(kCxBoard);
@@ -351,8 +354,10 @@ TEST(AudioControl, ARequestMadeWhileTheCodecSettlesCrossesTheChangeOnlyOnAnother
         seen.insert(seen.end(), rest.begin(), rest.end());
         const auto changed = std::find(seen.begin(), seen.end(), last);
         ASSERT_NE(changed, seen.end()) << testing::PrintToString(seen);
-        const auto sent = std::find(changed, seen.end(), c.sent);
-        EXPECT_EQ(sent != seen.end(), c.waits) << c.what << ": " << testing::PrintToString(seen);
+        const auto sent = std::find(seen.begin(), seen.end(), c.sent);
+        ASSERT_NE(sent, seen.end()) << c.what << ": " << testing::PrintToString(seen);
+        EXPECT_EQ(sent > changed, c.waits) << c.what << ": " << testing::PrintToString(seen);
+        EXPECT_EQ(SimChipValue(c.sent.chip, c.key), c.kept) << c.what;
     }
 }
 

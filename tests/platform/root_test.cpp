@@ -126,35 +126,43 @@ TEST(DeviceRoot, MkrootAgainKeepsTheStateAndSwitchesBoardAndCard) {
 
 // The root's stand-in for the unit's update script installs what a real one could: a package
 // that unpacks whole. An empty, cut or damaged image is refused, so that the updater's failure is
-// what a user sees. A stand-in an older mkroot made is replaced; a test's own script stays.
+// what a user sees; sim/update.log holds the outcome after the arguments, a refusal with its
+// reason. A stand-in an older mkroot made is replaced; a test's own script stays.
 TEST(DeviceRoot, TheUpdateScriptStandInRefusesAnImageItCouldNotInstall) {
     TempRoot root;
     const std::string script = root.path("/etc/init.d/runtimeUpdate.sh");
+    const std::string package = "RDW52_a_V1.0_TIDM365_update.img";
     const std::string whole = UpdatePackageBytes();
     std::string damaged = whole;
     damaged[whole.size() - 6] ^= 0x40;  // its check sum
     struct Case {
         const char* what;
-        std::string image;
+        std::optional<std::string> image;  // none: no such file on the card
         int status;
+        std::string logged;  // the outcome's line in sim/update.log
     };
     const Case cases[] = {
-        {"a whole package", whole, 0},
-        {"an empty image", "", 1},
-        {"a cut gzip", whole.substr(0, whole.size() / 2), 1},
-        {"a gzip whose check sum is wrong", damaged, 1},
-        {"no gzip at all", "package", 1},
+        {"a whole package", whole, 0, "installed"},
+        {"an empty image", "", 1, "refused: " + package + " is empty"},
+        {"a cut gzip", whole.substr(0, whole.size() / 2), 1, "refused: " + package + " does not unpack"},
+        {"a gzip whose check sum is wrong", damaged, 1, "refused: " + package + " does not unpack"},
+        {"no gzip at all", "package", 1, "refused: " + package + " does not unpack"},
+        {"no package", std::nullopt, 1, "refused: no package " + package},
     };
-    const auto install = [&](const std::string& image) {
-        root.write("sim/sdcard/RDW52_a_V1.0_TIDM365_update.img", image);
-        return RunProgram(
-            {"/bin/sh", "-c", ". \"$0\"", script, root.path("sim/sdcard"), "RDW52_a_V1.0_TIDM365_update.img"},
-            {{"VALLORN_ROOT", root.dir()}});
+    const auto install = [&](const std::optional<std::string>& image) {
+        std::filesystem::remove(root.path("sim/update.log"));
+        std::filesystem::remove(root.path("sim/sdcard/" + package));
+        if (image) root.write("sim/sdcard/" + package, *image);
+        return RunProgram({"/bin/sh", "-c", ". \"$0\"", script, root.path("sim/sdcard"), package},
+                          {{"VALLORN_ROOT", root.dir()}});
     };
     for (const Case& c : cases) {
         const ProgramResult run = install(c.image);
         EXPECT_EQ(run.exitCode, c.status) << c.what << "\n" << run.output;
         EXPECT_EQ(run.output.empty(), c.status == 0) << c.what << ": a refusal says why";
+        EXPECT_EQ(root.read("sim/update.log"),
+                  "2\n" + root.path("sim/sdcard") + "\n" + package + "\n" + c.logged + "\n")
+            << c.what;
     }
 
     const auto mkroot = [&] {

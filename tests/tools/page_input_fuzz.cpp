@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same bytes as a request's target, Host and Origin.
     static const WebAccess access{{"localhost", "127.0.0.1"}, "00112233445566778899aabbccddeeff"};
     const auto third = text.size() / 3;
-    const WebVerdict v = JudgeRequest(access, {"GET", text.substr(0, third), text.substr(third, third),
-                                               text.substr(2 * third), text.size() % 2 == 0});
+    const WebVerdict v = JudgeRequest(access, {"GET",
+                                               text.substr(0, third),
+                                               {text.substr(third, third)},
+                                               {text.substr(2 * third)},
+                                               text.size() % 2 == 0});
     if (v.route != WebRoute::Refused &&
         text.substr(0, third).find("token=00112233445566778899aabbccddeeff") == std::string_view::npos)
         std::abort();  // served without the token

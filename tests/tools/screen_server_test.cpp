@@ -9,10 +9,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console_tail.h"
 #include "page_input.h"
+#include "page_outbox.h"
 #include "run_state.h"
 #include "screen_delta.h"
 #include "temp_root.h"
@@ -36,108 +38,129 @@ TEST(WebAccess, OnlyTheServersOwnPageAtItsOwnNamesWithTheTokenIsServed) {
     const std::string_view host = "127.0.0.1:8480";
     const std::string_view own = "http://127.0.0.1:8480";
     const AccessCase cases[] = {
-        {"the page", &kLocal, {"GET", "/", host, std::nullopt, false}, WebRoute::Page, 200},
-        {"its socket, from its page", &kLocal, {"GET", "/socket", host, own, true}, WebRoute::Socket, 101},
-        {"its socket, from no page",
+        {"the page", &kLocal, {"GET", "/", {host}, {}, false}, WebRoute::Page, 200},
+        {"its socket, from its page",
          &kLocal,
-         {"GET", "/socket", host, std::nullopt, true},
+         {"GET", "/socket", {host}, {own}, true},
          WebRoute::Socket,
          101},
+        {"its socket, from no page", &kLocal, {"GET", "/socket", {host}, {}, true}, WebRoute::Socket, 101},
         {"a name in another case",
          &kLocal,
-         {"GET", "/", "LocalHost:8480", "http://LOCALHOST:8480", false},
+         {"GET", "/", {"LocalHost:8480"}, {"http://LOCALHOST:8480"}, false},
          WebRoute::Page,
          200},
-        {"a v6 loopback", &kLocal, {"GET", "/", "[::1]:8480", std::nullopt, false}, WebRoute::Page, 200},
+        {"a v6 loopback", &kLocal, {"GET", "/", {"[::1]:8480"}, {}, false}, WebRoute::Page, 200},
         {"a port the tunnel chose",
          &kLocal,
-         {"GET", "/", "localhost:9000", "http://localhost:9000", false},
+         {"GET", "/", {"localhost:9000"}, {"http://localhost:9000"}, false},
          WebRoute::Page,
          200},
-        {"another method", &kLocal, {"POST", "/", host, std::nullopt, false}, WebRoute::Refused, 405},
+        {"another method", &kLocal, {"POST", "/", {host}, {}, false}, WebRoute::Refused, 405},
         {"a target that is no path",
          &kLocal,
-         {"GET", "http://127.0.0.1:8480/", host, std::nullopt, false},
+         {"GET", "http://127.0.0.1:8480/", {host}, {}, false},
          WebRoute::Refused,
          400},
-        {"no Host", &kLocal, {"GET", "/", std::nullopt, std::nullopt, false}, WebRoute::Refused, 400},
-        {"an empty Host", &kLocal, {"GET", "/", "", std::nullopt, false}, WebRoute::Refused, 400},
+        {"no Host", &kLocal, {"GET", "/", {}, {}, false}, WebRoute::Refused, 400},
+        {"an empty Host", &kLocal, {"GET", "/", {""}, {}, false}, WebRoute::Refused, 400},
         {"a Host with a bad port",
          &kLocal,
-         {"GET", "/", "127.0.0.1:80a", std::nullopt, false},
+         {"GET", "/", {"127.0.0.1:80a"}, {}, false},
+         WebRoute::Refused,
+         400},
+        {"two Hosts, each one of its names",
+         &kLocal,
+         {"GET", "/", {host, "localhost:8480"}, {}, false},
+         WebRoute::Refused,
+         400},
+        {"its own name and then another",
+         &kLocal,
+         {"GET", "/", {host, "rebind.example:8480"}, {}, false},
+         WebRoute::Refused,
+         400},
+        {"its own page and then another site's",
+         &kLocal,
+         {"GET", "/socket", {host}, {own, "http://evil.example"}, true},
          WebRoute::Refused,
          400},
         {"a name pointed here by another site",
          &kLocal,
-         {"GET", "/", "rebind.example:8480", std::nullopt, false},
+         {"GET", "/", {"rebind.example:8480"}, {}, false},
          WebRoute::Refused,
          421},
         {"the machine's name, served locally",
          &kLocal,
-         {"GET", "/", "station-host:8480", std::nullopt, false},
+         {"GET", "/", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          421},
         {"another site's page",
          &kLocal,
-         {"GET", "/socket", host, "http://evil.example", true},
+         {"GET", "/socket", {host}, {"http://evil.example"}, true},
          WebRoute::Refused,
          403},
         {"another port's page",
          &kLocal,
-         {"GET", "/socket", host, "http://127.0.0.1:9999", true},
+         {"GET", "/socket", {host}, {"http://127.0.0.1:9999"}, true},
          WebRoute::Refused,
          403},
-        {"a sandboxed page", &kLocal, {"GET", "/socket", host, "null", true}, WebRoute::Refused, 403},
+        {"a sandboxed page", &kLocal, {"GET", "/socket", {host}, {"null"}, true}, WebRoute::Refused, 403},
         {"the socket without an upgrade",
          &kLocal,
-         {"GET", "/socket", host, std::nullopt, false},
+         {"GET", "/socket", {host}, {}, false},
          WebRoute::Refused,
          426},
-        {"another path", &kLocal, {"GET", "/index.html", host, std::nullopt, false}, WebRoute::Refused, 404},
+        {"another path", &kLocal, {"GET", "/index.html", {host}, {}, false}, WebRoute::Refused, 404},
         {"the network: the page with the token",
          &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeeff", "station-host:8480", std::nullopt, false},
+         {"GET", "/?token=00112233445566778899aabbccddeeff", {"station-host:8480"}, {}, false},
          WebRoute::Page,
          200},
         {"the network: its socket with the token",
          &kNetwork,
-         {"GET", "/socket?a=1&token=00112233445566778899aabbccddeeff", "192.0.2.7:8480",
-          "http://192.0.2.7:8480", true},
+         {"GET",
+          "/socket?a=1&token=00112233445566778899aabbccddeeff",
+          {"192.0.2.7:8480"},
+          {"http://192.0.2.7:8480"},
+          true},
          WebRoute::Socket,
          101},
         {"the network: no token",
          &kNetwork,
-         {"GET", "/", "station-host:8480", std::nullopt, false},
+         {"GET", "/", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          403},
         {"the network: no token on the socket",
          &kNetwork,
-         {"GET", "/socket", "station-host:8480", std::nullopt, true},
+         {"GET", "/socket", {"station-host:8480"}, {}, true},
          WebRoute::Refused,
          403},
         {"the network: a token one digit off",
          &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeef0", "station-host:8480", std::nullopt, false},
+         {"GET", "/?token=00112233445566778899aabbccddeef0", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          403},
         {"the network: the token's start",
          &kNetwork,
-         {"GET", "/?token=0011", "station-host:8480", std::nullopt, false},
+         {"GET", "/?token=0011", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          403},
         {"the network: the token and more",
          &kNetwork,
-         {"GET", "/?token=00112233445566778899aabbccddeeff00", "station-host:8480", std::nullopt, false},
+         {"GET", "/?token=00112233445566778899aabbccddeeff00", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          403},
         {"the network: an empty token",
          &kNetwork,
-         {"GET", "/?token=", "station-host:8480", std::nullopt, false},
+         {"GET", "/?token=", {"station-host:8480"}, {}, false},
          WebRoute::Refused,
          403},
         {"the network: another site's page with the token",
          &kNetwork,
-         {"GET", "/socket?token=00112233445566778899aabbccddeeff", "station-host:8480", "http://evil.example",
+         {"GET",
+          "/socket?token=00112233445566778899aabbccddeeff",
+          {"station-host:8480"},
+          {"http://evil.example"},
           true},
          WebRoute::Refused,
          403},
@@ -289,6 +312,54 @@ TEST(ScreenDelta, AFrameMessageCarriesTheRectanglesPixels) {
                           screen[static_cast<std::size_t>(rect.y + y) * PF_SCREEN_WIDTH + rect.x + x])
                     << x << "," << y << " of " << rect.x << "," << rect.y;
     }
+}
+
+// What a page is sent next: a text message as it is, the screen as "screen X Y W H painted NS",
+// nothing as "".
+std::string SentNext(PageOutbox& outbox, bool screenReady = true) {
+    const PageOutgoing next = outbox.TakeNext(screenReady);
+    if (const auto* text = std::get_if<std::string>(&next)) return *text;
+    if (const auto* screen = std::get_if<PageScreen>(&next))
+        return "screen " + std::to_string(screen->rect.x) + " " + std::to_string(screen->rect.y) + " " +
+               std::to_string(screen->rect.w) + " " + std::to_string(screen->rect.h) + " painted " +
+               std::to_string(screen->paintNs);
+    return "";
+}
+
+TEST(PageOutbox, APageThatReadsSlowlyIsSentOneScreenWithEveryChangeSinceItsLast) {
+    PageOutbox outbox;
+    EXPECT_EQ(SentNext(outbox, false), "") << "no screen to be sent yet";
+    EXPECT_EQ(SentNext(outbox), "screen 0 0 800 480 painted 0") << "a new page has no screen";
+    EXPECT_EQ(SentNext(outbox), "");
+    // While the page takes that one, the screen changes three times.
+    outbox.QueueScreen({10, 20, 5, 5}, 1000);
+    outbox.QueueScreen({700, 400, 20, 30}, 2000);
+    outbox.QueueScreen({300, 200, 1, 1}, 3000);
+    EXPECT_EQ(SentNext(outbox), "screen 10 20 710 410 painted 1000");
+    EXPECT_EQ(SentNext(outbox), "") << "one screen for the three changes";
+}
+
+TEST(PageOutbox, APageThatReadsSlowlyIsSentTheNewestStateAndTheConsolesLastLinesBeforeTheScreen) {
+    PageOutbox outbox;
+    outbox.QueueScreen(kWholeScreen, 5);
+    for (std::size_t i = 0; i < PAGE_TEXTS_MAX + 3; ++i) outbox.QueueText("note\n" + std::to_string(i));
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < PAGE_CONSOLE_LINES + 10; ++i) lines.push_back("line " + std::to_string(i));
+    outbox.QueueConsole(std::vector<std::string>(lines.begin(), lines.begin() + 4));
+    outbox.QueueConsole(std::vector<std::string>(lines.begin() + 4, lines.end()));
+    outbox.QueueState("state notup");
+    outbox.QueueState("state up");
+
+    EXPECT_EQ(SentNext(outbox), "state up");
+    const std::string console = SentNext(outbox);
+    EXPECT_TRUE(
+        console.starts_with("console\n(10 lines left out: this page read them too slowly)\nline 10\n"))
+        << console.substr(0, 100);
+    EXPECT_TRUE(console.ends_with("\nline " + std::to_string(PAGE_CONSOLE_LINES + 9)));
+    for (std::size_t i = 0; i < PAGE_TEXTS_MAX; ++i)
+        EXPECT_EQ(SentNext(outbox), "note\n" + std::to_string(i));
+    EXPECT_EQ(SentNext(outbox), "screen 0 0 800 480 painted 5") << "the notes past the most kept are dropped";
+    EXPECT_EQ(SentNext(outbox), "");
 }
 
 TEST(RunState, ThePageSaysWhatTheRunDoes) {

@@ -81,21 +81,14 @@ public:
 
     void Do(const PeerAction& a) {
         for (const auto& f : a.frames) Send(f);
-        // The person's keys and touches in the order given, each after the one before: a page a
-        // key or a tap opens is there before the next touch.
-        for (const PF_StationKey& key : a.keys) {
-            const auto at = std::max(Clock::now(), nextGesture_);
-            inputs_.push_back({at, key});
-            nextGesture_ = at + std::chrono::milliseconds(kPeerTouchGapMs);
-        }
-        if (!a.touches.empty()) {
-            auto at = std::max(Clock::now(), nextGesture_);
-            for (const PeerTouch& t : a.touches) {
-                at += std::chrono::milliseconds(t.afterMs);
-                inputs_.push_back({at, t});
-            }
-            nextGesture_ = at + std::chrono::milliseconds(kPeerTouchGapMs);
-        }
+        // The person's keys and touches in the order given, each a gap after the one before
+        // ended: a page a key or a tap opens is there before the next touch.
+        constexpr std::chrono::milliseconds kGap(kPeerTouchGapMs);
+        for (const PF_StationKey& key : a.keys) inputs_.push_back({kGap, key});
+        for (const PeerTouch& t : a.touches)
+            inputs_.push_back({std::chrono::milliseconds(t.afterMs) +
+                                   (t.pen == PeerTouch::Pen::Down ? kGap : Clock::duration{}),
+                               t});
         InputDue();
         if (!a.cameraLabel.empty()) LabelCamera(a.cameraLabel);
         if (!a.text.empty()) std::fputs(a.text.c_str(), stdout);
@@ -110,23 +103,27 @@ public:
     int MsToNextInput(int longest) const {
         if (inputs_.empty()) return longest;
         if (held_) return std::min(longest, kHeldPollMs);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(inputs_.front().due - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(NextDue() - Clock::now());
         return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, longest));
     }
 
     // Presses the keys and writes the touches' steps that are due, once the station takes them:
-    // what it would read before then is lost.
+    // what it would read before then is lost. What waited comes from then on, as far apart as it
+    // was typed.
     void InputDue() {
         if (inputs_.empty()) return;
         if (!PF_InputTaken()) return Hold();
-        if (held_) Release();
-        while (!inputs_.empty() && inputs_.front().due <= Clock::now()) {
+        held_ = false;
+        while (!inputs_.empty() && NextDue() <= Clock::now()) {
             const auto input = inputs_.front().input;
             inputs_.pop_front();
             if (const auto* key = std::get_if<PF_StationKey>(&input))
                 PressKey(*key);
             else
                 WriteTouch(std::get<PeerTouch>(input));
+            // Counted from when it was made, not from when it was due: a peer held up (a loaded
+            // machine) keeps the gap before the next instead of making at once what fell due.
+            lastMade_ = Clock::now();
         }
     }
 
@@ -178,15 +175,6 @@ private:
                 what.c_str());
         }
         std::fflush(stdout);
-    }
-
-    // What waited comes from now on, as far apart as it was typed.
-    void Release() {
-        held_ = false;
-        const auto late = Clock::now() - inputs_.front().due;
-        if (late <= Clock::duration::zero()) return;
-        for (DueInput& waiting : inputs_) waiting.due += late;
-        nextGesture_ += late;
     }
 
     // Pressed and released as the key device reports them, on the root's key FIFO.
@@ -252,10 +240,12 @@ private:
 
     using Clock = std::chrono::steady_clock;
     struct DueInput {
-        Clock::time_point due;
+        Clock::duration after;  // after the input before it was made
         std::variant<PF_StationKey, PeerTouch> input;
         bool told = false;  // that it waits for the station
     };
+    // When the first of the inputs is due.
+    Clock::time_point NextDue() const { return lastMade_ + inputs_.front().after; }
 
     const int master_;
     const bool keltix_;
@@ -263,7 +253,7 @@ private:
     PeerDevices devices_;
     BusFrameAssembler assembler_;
     std::deque<DueInput> inputs_;           // keys and gestures' steps, in order
-    Clock::time_point nextGesture_{};       // the earliest the next key or gesture starts
+    Clock::time_point lastMade_{};          // when the last key or gesture's step was made
     std::optional<gui::TouchPanel> panel_;  // the pen's, while it is down
     bool held_ = false;                     // the inputs wait for the station to take them
 };

@@ -23,6 +23,7 @@
 // ignored.
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <utility>  // before Boost: its headers of this version use std::exchange unincluded
 // clang-format on
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -52,6 +54,7 @@
 #include "gui_touch_panel.h"
 #include "page_html.h"
 #include "page_input.h"
+#include "page_outbox.h"
 #include "pf_atomic_file.h"
 #include "pf_console.h"
 #include "pf_input.h"
@@ -71,7 +74,15 @@ namespace {
 
 constexpr int kDefaultPort = 8480;
 constexpr std::size_t kMaxPages = 8;
-constexpr std::size_t kConsoleBacklog = 2000;  // lines a page opened later is sent
+// Connections open at once, the pages' included: far more than a person's pages open, and fewer
+// when the descriptor limit would not leave kOtherDescriptors free beside them for what the
+// server opens besides (the event loop, the console, the run's end, the input devices, the
+// commands' FIFO, a connection over the limit being closed).
+constexpr std::size_t kMaxConnections = 64;
+constexpr rlim_t kOtherDescriptors = 32;
+// How long accepting waits after an accept failed (no descriptor or memory left), unless a
+// connection ends first.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr std::size_t kRememberedFrames = 64;  // per page, for the latency of frames shown
 constexpr auto kRequestTime = std::chrono::seconds(10);
 constexpr auto kClosingTime = std::chrono::seconds(2);
@@ -96,14 +107,49 @@ struct Options {
     std::string console, commands, addressFile;
 };
 
+std::size_t ConnectionCap() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxConnections;
+    if (limit.rlim_cur <= kOtherDescriptors) return 1;
+    return std::min<std::size_t>(kMaxConnections, limit.rlim_cur - kOtherDescriptors);
+}
+
+// The connections open now, and the pause of accepting that the end of one cuts short.
+struct Connections {
+    explicit Connections(net::io_context& io) : acceptPause(io) {}
+    std::size_t open = 0;
+    net::steady_timer acceptPause;
+};
+
+// One connection counted among the open ones while its socket is open: held by the request and
+// then by the page it becomes, before their socket, so that the socket is closed first. The io
+// context drops the handlers that hold the last ones after the server has gone.
+class ConnectionTicket {
+public:
+    explicit ConnectionTicket(const std::shared_ptr<Connections>& connections) : connections_(connections) {
+        ++connections->open;
+    }
+    ConnectionTicket(ConnectionTicket&&) = default;
+    ConnectionTicket& operator=(ConnectionTicket&&) = delete;
+    ~ConnectionTicket() {
+        if (const auto connections = connections_.lock()) {
+            --connections->open;
+            connections->acceptPause.cancel();
+        }
+    }
+
+private:
+    std::weak_ptr<Connections> connections_;  // empty once moved from
+};
+
 class ScreenServer;
 
 // One open page: its WebSocket, and what is still to be sent to it. A page that reads slowly is
 // sent the newest screen, never a queue of old ones: its changed rectangle grows meanwhile.
 class Page : public std::enable_shared_from_this<Page> {
 public:
-    Page(ScreenServer& server, int id, websocket::stream<beast::tcp_stream> ws)
-        : server_(server), id_(id), ws_(std::move(ws)) {}
+    Page(ScreenServer& server, int id, ConnectionTicket ticket, websocket::stream<beast::tcp_stream> ws)
+        : server_(server), id_(id), ticket_(std::move(ticket)), ws_(std::move(ws)) {}
 
     void Start(http::request<http::string_body> request);
     int id() const { return id_; }
@@ -125,16 +171,12 @@ private:
 
     ScreenServer& server_;
     const int id_;
+    ConnectionTicket ticket_;
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer in_;
     bool open_ = false, writing_ = false, closing_ = false, gone_ = false;
     std::string closeReason_;
-    std::optional<std::string> state_;
-    std::deque<std::string> console_;
-    std::size_t consoleLeftOut_ = 0;
-    std::deque<std::string> texts_;
-    ScreenRect changed_ = kWholeScreen;  // not yet sent: a new page has nothing
-    std::uint64_t firstPaintNs_ = 0;
+    PageOutbox outbox_;
     std::deque<std::pair<std::uint32_t, std::uint64_t>> sent_;  // seq and paint time of frames sent
     std::shared_ptr<const std::string> out_;
 };
@@ -148,6 +190,8 @@ public:
           access_(std::move(access)),
           watch_(std::move(watch)),
           acceptor_(io),
+          connections_(std::make_shared<Connections>(io)),
+          connectionCap_(ConnectionCap()),
           signals_(io),
           console_(options_.console),
           inotify_(io),
@@ -247,8 +291,7 @@ private:
             if (penPage_ != 0 && penPage_ != page.id())
                 return page.QueueNote("another page is touching the screen");
             if (!PF_InputTaken())
-                return page.QueueNote(
-                    "touch not made: the station is not up yet (it takes no touches yet)");
+                return page.QueueNote("touch not made: the station is not up yet (it takes no touches yet)");
             penPage_ = page.id();
             panel_.emplace(PF_Path("/usr/app/ts_param"));  // the calibration the root holds now
             penDown_ = at;
@@ -399,7 +442,7 @@ private:
         if (lines.empty()) return;
         for (const std::string& line : lines) {
             backlog_.push_back(line);
-            if (backlog_.size() > kConsoleBacklog) backlog_.pop_front();
+            if (backlog_.size() > PAGE_CONSOLE_LINES) backlog_.pop_front();
             if (line.find("station ready") != std::string::npos) SyncOwner();  // drawn before it said so
             if (state_.ConsoleLine(line)) Broadcast([&](Page& p) { p.QueueState(state_.Message()); });
         }
@@ -414,6 +457,7 @@ private:
     // --- the server ---
 
     void Accept();
+    void PauseAccepting(const beast::error_code& error);
     void Stop() {
         if (stopping_) return;
         stopping_ = true;
@@ -437,6 +481,9 @@ private:
     const WebAccess access_;
     std::unique_ptr<PF_ScreenWatch> watch_;
     tcp::acceptor acceptor_;
+    const std::shared_ptr<Connections> connections_;
+    const std::size_t connectionCap_;
+    bool atCap_ = false, acceptFailing_ = false;  // said once, until a connection is taken again
     net::signal_set signals_;
     ConsoleTail console_;
     net::posix::stream_descriptor inotify_;
@@ -465,7 +512,8 @@ private:
 // One connection until it is the page, refused, or a page's socket.
 class Request : public std::enable_shared_from_this<Request> {
 public:
-    Request(ScreenServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    Request(ScreenServer& server, ConnectionTicket ticket, tcp::socket socket)
+        : server_(server), ticket_(std::move(ticket)), stream_(std::move(socket)), deadline_(server.io_) {}
 
     void Start() {
         beast::error_code error;
@@ -474,7 +522,13 @@ public:
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(0);
-        stream_.expires_after(kRequestTime);
+        // The stream's own time limit would close the socket, and a late request is to be answered.
+        deadline_.expires_after(kRequestTime);
+        deadline_.async_wait([self = shared_from_this()](const beast::error_code& error) {
+            if (error) return;
+            self->late_ = true;
+            self->stream_.cancel();
+        });
         http::async_read(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](const beast::error_code& e, std::size_t) { self->Read(e); });
@@ -482,24 +536,28 @@ public:
 
 private:
     void Read(const beast::error_code& error) {
+        deadline_.cancel();
+        if (error == net::error::operation_aborted && late_) {
+            // A browser opens connections ahead and may leave them unused: only a request begun is late.
+            if (buffer_.size() == 0) return;
+            return Refuse(408, "no whole request in time");
+        }
         if (error == http::error::end_of_stream || error == net::error::operation_aborted) return;
-        // A browser opens connections ahead and may leave them unused: only a request begun is late.
-        if (error == beast::error::timeout && buffer_.size() == 0) return;
-        if (error == beast::error::timeout) return Refuse(408, "no whole request in time");
         if (error)
             return Refuse(error == http::error::header_limit ? 431 : 400,
                           "a bad request: " + error.message());
         auto& request = parser_->get();
-        const auto header = [&](http::field f) -> std::optional<std::string_view> {
-            const auto it = request.find(f);
-            if (it == request.end()) return std::nullopt;
-            return std::string_view(it->value().data(), it->value().size());
+        const auto values = [&](http::field f) {
+            std::vector<std::string_view> found;
+            for (auto [it, end] = request.equal_range(f); it != end; ++it)
+                found.emplace_back(it->value().data(), it->value().size());
+            return found;
         };
         const std::string method(request.method_string());
         const std::string target(request.target());
         const WebVerdict verdict =
-            JudgeRequest(server_.access_, {method, target, header(http::field::host),
-                                           header(http::field::origin), websocket::is_upgrade(request)});
+            JudgeRequest(server_.access_, {method, target, values(http::field::host),
+                                           values(http::field::origin), websocket::is_upgrade(request)});
         // The log names the path, not the query: a token is not to be printed.
         what_ = method.substr(0, 16) + " " + target.substr(0, target.find('?')).substr(0, 64);
         switch (verdict.route) {
@@ -515,8 +573,7 @@ private:
     void OpenPage(http::request<http::string_body> request) {
         if (server_.stopping_ || server_.pages_.size() >= kMaxPages)
             return Refuse(503, "already " + std::to_string(kMaxPages) + " pages open");
-        stream_.expires_never();
-        auto page = std::make_shared<Page>(server_, server_.nextPage_++,
+        auto page = std::make_shared<Page>(server_, server_.nextPage_++, std::move(ticket_),
                                            websocket::stream<beast::tcp_stream>(std::move(stream_)));
         page->Start(std::move(request));
     }
@@ -556,7 +613,10 @@ private:
     }
 
     ScreenServer& server_;
+    ConnectionTicket ticket_;
     beast::tcp_stream stream_;
+    net::steady_timer deadline_;
+    bool late_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string from_, what_;
@@ -564,9 +624,37 @@ private:
 
 void ScreenServer::Accept() {
     acceptor_.async_accept([this](const beast::error_code& error, tcp::socket socket) {
-        if (error == net::error::operation_aborted) return;
-        if (!error) std::make_shared<Request>(*this, std::move(socket))->Start();
+        if (stopping_) return;
+        if (error) return PauseAccepting(error);
+        acceptFailing_ = false;
+        if (connections_->open < connectionCap_) {
+            atCap_ = false;
+            std::make_shared<Request>(*this, ConnectionTicket(connections_), std::move(socket))->Start();
+        } else {
+            // Closed at once rather than left queued: a request queued behind connections that
+            // are not served would wait as long as they do, and the page would not load even once
+            // one of the open ones ended.
+            beast::error_code ignored;
+            socket.close(ignored);
+            if (!atCap_)
+                Say("refusing connections: " + std::to_string(connectionCap_) +
+                    " are open, the most served at once (new ones are served again once one ends)");
+            atCap_ = true;
+        }
         Accept();
+    });
+}
+
+// An accept that failed is not started again at once: what makes one fail (no descriptor or
+// memory left) would make the next fail at once too, and the server would spin. It waits for a
+// connection to end, which frees a descriptor, or for a short pause (another program's may be freed).
+void ScreenServer::PauseAccepting(const beast::error_code& error) {
+    if (!acceptFailing_)
+        Say("not taking connections: " + error.message() + " (again once a connection ends)");
+    acceptFailing_ = true;
+    connections_->acceptPause.expires_after(kAcceptPause);
+    connections_->acceptPause.async_wait([this](const beast::error_code&) {
+        if (!stopping_) Accept();
     });
 }
 
@@ -608,30 +696,22 @@ void Page::Gone(const std::string& why) {
 }
 
 void Page::QueueConsole(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        console_.push_back(line);
-        if (console_.size() > kConsoleBacklog) {
-            console_.pop_front();
-            ++consoleLeftOut_;
-        }
-    }
+    outbox_.QueueConsole(lines);
     Pump();
 }
 void Page::QueueState(const std::string& message) {
-    state_ = message;
+    outbox_.QueueState(message);
     Pump();
 }
 void Page::QueueNote(const std::string& text) {
     QueueText("note\n" + text);
 }
 void Page::QueueText(std::string message) {
-    if (message.empty()) return;
-    if (texts_.size() < kRememberedFrames) texts_.push_back(std::move(message));
+    outbox_.QueueText(std::move(message));
     Pump();
 }
 void Page::QueueScreen(const ScreenRect& changed, std::uint64_t paintNs) {
-    changed_ = UnionRect(changed_, changed);
-    if (firstPaintNs_ == 0) firstPaintNs_ = paintNs;
+    outbox_.QueueScreen(changed, paintNs);
     Pump();
 }
 
@@ -651,30 +731,15 @@ void Page::Shown(std::uint32_t seq) {
 
 void Page::Pump() {
     if (writing_ || gone_ || !open_) return;
-    std::string message;
-    bool binary = false;
-    if (state_) {
-        message = std::move(*state_);
-        state_.reset();
-    } else if (!console_.empty() || consoleLeftOut_ != 0) {
-        message = "console";
-        if (consoleLeftOut_ != 0)
-            message +=
-                "\n(" + std::to_string(consoleLeftOut_) + " lines left out: this page read them too slowly)";
-        consoleLeftOut_ = 0;
-        for (const std::string& line : console_) message += "\n" + line;
-        console_.clear();
-    } else if (!texts_.empty()) {
-        message = std::move(texts_.front());
-        texts_.pop_front();
-    } else if (!changed_.Empty() && server_.ScreenReady() && open_) {
+    PageOutgoing next = outbox_.TakeNext(server_.ScreenReady());
+    const bool binary = std::holds_alternative<PageScreen>(next);
+    if (auto* text = std::get_if<std::string>(&next)) {
+        out_ = std::make_shared<const std::string>(std::move(*text));
+    } else if (const auto* screen = std::get_if<PageScreen>(&next)) {
         std::uint32_t seq = 0;
-        out_ = server_.Encoded(changed_, &seq);
-        sent_.emplace_back(seq, firstPaintNs_);
+        out_ = server_.Encoded(screen->rect, &seq);
+        sent_.emplace_back(seq, screen->paintNs);
         if (sent_.size() > kRememberedFrames) sent_.pop_front();
-        changed_ = {};
-        firstPaintNs_ = 0;
-        binary = true;
     } else if (closing_) {
         writing_ = true;
         ws_.async_close(websocket::close_reason(websocket::close_code::going_away, closeReason_),
@@ -686,7 +751,6 @@ void Page::Pump() {
     } else {
         return;
     }
-    if (!binary) out_ = std::make_shared<const std::string>(std::move(message));
     writing_ = true;
     ws_.binary(binary);
     ws_.async_write(net::buffer(*out_), [self = shared_from_this()](const beast::error_code& error,

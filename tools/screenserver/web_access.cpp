@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -77,15 +78,19 @@ WebVerdict JudgeRequest(const WebAccess& access, const WebRequest& r) {
     const auto question = r.target.find('?');
     const std::string_view path = r.target.substr(0, question);
     const std::string_view query = question == std::string_view::npos ? "" : r.target.substr(question + 1);
-    if (!r.host) return Refuse(400, "no Host header");
-    const std::optional<std::string> name = HostName(*r.host);
+    if (r.hosts.empty()) return Refuse(400, "no Host header");
+    // Which of two a proxy or the browser went by is not known: the rules judge by one only.
+    if (r.hosts.size() > 1) return Refuse(400, "more than one Host header");
+    if (r.origins.size() > 1) return Refuse(400, "more than one Origin header");
+    const std::string_view host = r.hosts.front();
+    const std::optional<std::string> name = HostName(host);
     if (!name) return Refuse(400, "a Host header that names no host");
     if (std::find(access.names.begin(), access.names.end(), *name) == access.names.end())
         return Refuse(421, "Host " + name->substr(0, 64) + " is not one of this server's names");
     // The page's own requests come from http://<the Host it was loaded from>.
-    if (r.origin && Lower(*r.origin) != "http://" + Lower(*r.host))
-        return Refuse(
-            403, "a request from another site's page (Origin " + std::string(r.origin->substr(0, 64)) + ")");
+    if (!r.origins.empty() && Lower(r.origins.front()) != "http://" + Lower(host))
+        return Refuse(403, "a request from another site's page (Origin " +
+                               std::string(r.origins.front().substr(0, 64)) + ")");
     if (!access.token.empty()) {
         const auto token = QueryValue(query, "token");
         if (!token) return Refuse(403, "no token");

@@ -6,7 +6,6 @@
 // own page or no page at all (another site's page in the same browser does not), and, when the
 // server serves other machines, carry the run's token.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +23,14 @@ struct WebVerdict {
     std::string reason;  // why it was refused, for the log
 };
 
-// The request line's method and target and its Host and Origin headers (nullopt when absent),
-// and whether it asks for a WebSocket.
+// The request line's method and target, the values of its Host and of its Origin headers (each
+// as often as it came: a request names one host, and a browser sends one Origin at most), and
+// whether it asks for a WebSocket.
 struct WebRequest {
     std::string_view method;
     std::string_view target;
-    std::optional<std::string_view> host;
-    std::optional<std::string_view> origin;
+    std::vector<std::string_view> hosts;
+    std::vector<std::string_view> origins;
     bool upgrade = false;
 };
 

@@ -133,18 +133,6 @@ bool WaitReadable(int fd, Clock::duration timeout) {
     return (p[1].revents & POLLIN) == 0 && (p[0].revents & POLLIN) != 0;
 }
 
-// A datagram of our own socket: from 127.0.0.1 and the socket's own port.
-int ReceiveOwn(int sock, int unitPort, std::uint8_t* buf, std::size_t size) {
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    const ssize_t n = recvfrom(sock, buf, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n < 0) return -1;
-    const sockaddr_in own = LocalUdpAddress(unitPort);
-    const bool ours = from.sin_family == AF_INET && from.sin_addr.s_addr == own.sin_addr.s_addr &&
-                      from.sin_port == own.sin_port;
-    return ours ? static_cast<int>(n) : 0;
-}
-
 // Sends through the port's own socket, to itself.
 int SendOwn(const LocalReceiver& port, const std::uint8_t* data, std::size_t n, std::size_t packetLen) {
     std::shared_lock lock(link().socketsLock);
@@ -166,7 +154,8 @@ int ReceivePacket(const LocalReceiver& port, std::uint8_t* out, std::size_t size
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return -1;
     std::array<std::uint8_t, VORN_RECV_PACKET_LEN + 1> buf{};  // one more shows a longer datagram
-    const int n = ReceiveOwn(fd, port.unitPort(), buf.data(), size + 1);
+    // Each socket sends to itself only: a datagram of another sender is dropped and counted.
+    const int n = ReceiveLocalDatagram(fd, LocalUdpAddress(port.unitPort()), buf.data(), size + 1);
     if (n < 0) return -1;
     if (n != static_cast<int>(size)) return 0;
     std::copy_n(buf.begin(), size, out);

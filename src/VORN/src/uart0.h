@@ -6,7 +6,8 @@
 // Commands reach the send thread as 64-byte datagrams on the send-queue port (5166) and frames
 // reach the receive task as 512-byte datagrams on its port (5168). Both sockets are bound to
 // 127.0.0.1 and take a datagram only when it was sent through themselves (from 127.0.0.1 and
-// their own port), so no other process can queue a command or forge a frame.
+// their own port), so no other process can queue a command or forge a frame: another process's
+// datagram is dropped and counted as the bus ports count theirs (LogForeignDatagram).
 #pragma once
 #include <cstddef>
 #include <cstdint>

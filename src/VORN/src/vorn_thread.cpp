@@ -475,7 +475,7 @@ int StartVORNRecvThread() {
     t.run = true;
     const int rc = OSA_thrCreate(&t.thread, VORN_Recv_Task, kPriority, kStack, nullptr);
     if (rc != 0) {
-        std::fprintf(stderr, "Create VORNRecvThread error!\n: %s\n", std::strerror(rc));
+        std::fprintf(stderr, "Create VORNRecvThread error!: %s\n", std::strerror(rc));
         std::fflush(nullptr);
         std::_Exit(1);
     }

@@ -49,7 +49,7 @@ constexpr int MSG_CALLIN_RECORD_LIMIT = 3519;
 struct CallIn {
     int ringTime = 0;
     int talkTime = 0;
-    std::atomic<int> forceTalk{0};  // sg_bEnterForceTalk
+    std::atomic<int> forceTalk{0};  // 1 in a forced talk: the talk key ends it, not the call
     std::uint64_t lastTap = 0;
     std::atomic<int> holdTimer{-1};
     std::atomic<int> recordTimer{-1};

@@ -39,9 +39,9 @@ constexpr int PEER_CAMERA = 32;
 // The video of the call window: shown, full screen, and the caller's camera mode (0 no camera
 // control, 1 the view button only, else the arrows too).
 struct CALL_VIDEO_STATE {
-    int shown = 0;       // sg_iPhoneVideoState
-    int fullScreen = 0;  // sg_iPhoneFullScreen
-    int cameraMode = 0;  // iCameraMode
+    int shown = 0;       // 1 while the door's picture is shown
+    int fullScreen = 0;  // 1 while it fills the screen
+    int cameraMode = 0;
 };
 CALL_VIDEO_STATE& CallVideo();
 

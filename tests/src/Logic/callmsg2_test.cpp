@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "VallornProtocolAnalyse.h"
 #include "call_fixture2.h"
 #include "call_records.h"
 #include "call_snapshots.h"
@@ -445,7 +446,7 @@ TEST_F(KeltixTable, MonitorAndIntercomRoads) {
          CALL_RINGING,
          2,
          "msg=4049 wParam=1 lParam=7"},
-        {"a granted request does not end on a plain hang-up",
+        {"a granted request does not end on a final hang-up",
          false,
          kGrantedIn,
          Order(2, kOwn, kRoom7, {1}),
@@ -454,6 +455,49 @@ TEST_F(KeltixTable, MonitorAndIntercomRoads) {
          1},
     };
     RunCases(cases);
+}
+
+// A hang-up's first data byte: 0 leaves the exchange open (it is acknowledged, and it ends a
+// call request it concerns), any other value ends it for good (unacknowledged; a granted request
+// waits on for its call), in the call machine and in the receive thread's hook-on flag alike.
+TEST_F(KeltixTable, OnlyAZeroHangUpLeavesTheExchangeOpen) {
+    struct FlagCase {
+        std::uint8_t flag;
+        std::vector<int> ackInTalk;
+        int stateAfterGrantedRequest;
+        int hookOn;
+    };
+    const FlagCase cases[] = {
+        {0, {130}, CALL_IDLE, 0},
+        {1, {}, CALL_REQUESTED, 1},
+        {2, {}, CALL_REQUESTED, 1},
+        {0xFF, {}, CALL_REQUESTED, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.flag));
+        SetUp();
+        for (const auto& s : kTalk) Do(s);
+        Drain();
+        Do(Order(2, kOwn, kDoor1, {c.flag}));
+        EXPECT_EQ(SentOrders(), c.ackInTalk);
+        EXPECT_EQ(GetCallState(), CALL_IDLE);
+        TearDown();
+
+        SetUp();
+        for (const auto& s : kGrantedIn) Do(s);
+        Drain();
+        Do(Order(2, kOwn, kRoom7, {c.flag}));
+        EXPECT_EQ(GetCallState(), c.stateAfterGrantedRequest);
+        TearDown();
+
+        SetUp();
+        BusFrameBuf frame{};
+        BuildBusFrameEx(BusEx(2, kOwn, kDoor1, {c.flag}), kDoor1, frame);
+        sg_iRecvHookOnFlag = 0;
+        CheckHookOnFrame(frame.data());
+        EXPECT_EQ(sg_iRecvHookOnFlag.load(), c.hookOn);
+        TearDown();
+    }
 }
 
 TEST_F(KeltixTable, PendingOrdersRetryAndGiveUp) {

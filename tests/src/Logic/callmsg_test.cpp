@@ -2,11 +2,13 @@
 // sends and the states it leaves.
 #include <gtest/gtest.h>
 
+#include "VallornProtocolAnalyse.h"
 #include "call_fixture.h"
 #include "call_records.h"
 #include "call_snapshots.h"
 #include "callnotify.h"
 #include "cameranum.h"
+#include "phonecall.h"
 
 using namespace std::chrono_literals;
 
@@ -140,6 +142,49 @@ TEST_F(CallTable, EachStateAnswersEachEvent) {
         EXPECT_EQ(GetCallState(), c.state);
         EXPECT_EQ(GetSystemState(), c.system);
         EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+        TearDown();
+    }
+}
+
+// A hang-up's first data byte: 0 leaves the exchange open (it is acknowledged, and a monitor
+// request goes on), any other value ends it for good, in the call machine and in the receive
+// thread's hook-on flag alike.
+TEST_F(CallTable, OnlyAZeroHangUpLeavesTheExchangeOpen) {
+    struct FlagCase {
+        std::uint8_t flag;
+        std::vector<int> ackWhileRinging;
+        int stateAfterMonitorRequest;
+        int hookOn;
+    };
+    const FlagCase cases[] = {
+        {0, {130}, CALL_MONITOR_REQ, 0},
+        {1, {}, CALL_IDLE, 1},
+        {2, {}, CALL_IDLE, 1},
+        {0xFF, {}, CALL_IDLE, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.flag));
+        SetUp();
+        for (const auto& s : kRinging) Do(s);
+        Drain();
+        Do(Order(2, kOwn, kDoor1, {c.flag}));
+        EXPECT_EQ(SentOrders(), c.ackWhileRinging);
+        EXPECT_EQ(GetCallState(), CALL_IDLE);
+        TearDown();
+
+        SetUp();
+        for (const auto& s : kMonitorReq) Do(s);
+        Drain();
+        Do(Order(2, kOwn, {0x20, 0x04}, {c.flag}));
+        EXPECT_EQ(GetCallState(), c.stateAfterMonitorRequest);
+        TearDown();
+
+        SetUp();
+        BusFrameBuf frame{};
+        BuildBusFrame(Bus(2, kOwn, kDoor1, {c.flag}), kDoor1, frame);
+        sg_iRecvHookOnFlag = 0;
+        CheckHookOnFrame(frame.data());
+        EXPECT_EQ(sg_iRecvHookOnFlag.load(), c.hookOn);
         TearDown();
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bus_frame_log.h"
 #include "phone_common.h"
 #include "sim_home_module.h"
 #include "temp_root.h"
@@ -104,19 +105,18 @@ protected:
     bool WaitFrames(std::size_t n, std::chrono::milliseconds timeout = 3s) const {
         return module_->waitFor([n](const Records& f, const Records&) { return f.size() >= n; }, timeout);
     }
-    // The commands as the module got them, each by its first attempt: on a loaded machine an
-    // answer may reach the station after the attempt's wait, and the attempt is made again.
-    static bool FirstAttempt(const SimHomeModule::Record& frame) { return frame.bytes[0] >> 6 == 3; }
+    // The commands as the module got them, each by its first attempt.
     Records Commands() const {
         Records firsts;
         for (const auto& f : module_->frames())
-            if (FirstAttempt(f)) firsts.push_back(f);
+            if (SimHomeModule::FirstAttempt(f)) firsts.push_back(f);
         return firsts;
     }
     bool WaitCommands(std::size_t n, std::chrono::milliseconds timeout = kLineHeld) const {
         return module_->waitFor(
             [n](const Records& f, const Records&) {
-                return static_cast<std::size_t>(std::count_if(f.begin(), f.end(), FirstAttempt)) >= n;
+                return static_cast<std::size_t>(
+                           std::count_if(f.begin(), f.end(), SimHomeModule::FirstAttempt)) >= n;
             },
             timeout);
     }
@@ -189,6 +189,14 @@ TEST_F(HomeLink, UnansweredCommandIsTriedFourTimesThenReportedAndTheNextTakesThe
     ASSERT_NE(failAt, std::string::npos) << out;
     EXPECT_EQ(out.find(kLinkFail, failAt + 1), std::string::npos);
     EXPECT_EQ(Frame(4), (Bytes{0xC9, 0x00, 0x04, 0x10, 0x05, 0x81, 0x01, 0x04, 0x72}));
+}
+
+// A write whose first attempt went unanswered is made again: still one write of the module.
+TEST_F(HomeLink, AWriteMadeAgainIsOneWriteOfTheModule) {
+    module_->script({Answer::Silence});
+    ASSERT_EQ(Queue(kLightRecord), 0);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(module_->writes(), (std::vector<SimHomeModule::Write>{{0x05, 0x81, {0x01}}}));
 }
 
 TEST_F(HomeLink, OnlyTheAttemptsOwnAckEndsIt) {
@@ -313,6 +321,48 @@ TEST_F(HomeLink, QueueTakesOnlyWholeCommandsOfItsOwnSender) {
     ASSERT_EQ(Queue(kReadRecord), 0);
     ASSERT_TRUE(WaitCommands(2));
     EXPECT_EQ(Command(1), BuildVORNFrame(0xC9, Payload(kReadRecord)));  // sequence 1: nothing else was sent
+}
+
+// A datagram another program sends to one of the link's local ports is dropped and said, as the
+// bus ports say theirs: the send queue's and the receive task's.
+TEST_F(HomeLink, ADatagramOfAnotherProgramIsDroppedAndSaid) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t fromLen = sizeof from;
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&from), &fromLen), 0);
+    const auto sendFromOutside = [fd](int port, Bytes packet) {
+        const sockaddr_in to = LocalUdpAddress(port);
+        EXPECT_EQ(
+            sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(packet.size()));
+    };
+    Bytes command(VORN_CMD_PACKET_LEN, 0);
+    std::copy(kLightRecord.begin(), kLightRecord.end(), command.begin());
+    AwaitBusFrameLogWritten();
+    testing::internal::CaptureStdout();
+    sendFromOutside(UART0_SEND_PORT, command);
+    // The queue takes its datagrams in order: once our own command is on the line, the other
+    // program's before it was judged.
+    ASSERT_EQ(Queue(kReadRecord), 0);
+    ASSERT_TRUE(WaitCommands(1));
+    sendFromOutside(VORN_RECV_PORT, Padded(SimHomeModule::Frame(0, {0x20}, 1)));
+    std::uint8_t forwarded[VORN_RECV_PACKET_LEN];
+    EXPECT_EQ(ReceiveVORNPacket(forwarded, 2000), 0);
+    AwaitBusFrameLogWritten();
+    const std::string said = testing::internal::GetCapturedStdout();
+    close(fd);
+    EXPECT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Command(0),
+              BuildVORNFrame(0xC1, Payload(kReadRecord)));  // sequence 0: the other program's went nowhere
+    for (const int port : {UART0_SEND_PORT, VORN_RECV_PORT})
+        EXPECT_NE(said.find("port " + std::to_string(LocalUdpPort(port)) + ": datagram from 127.0.0.1:" +
+                            std::to_string(ntohs(from.sin_port)) + " dropped, not from the station\n"),
+                  std::string::npos)
+            << said;
 }
 
 TEST_F(HomeLink, ModuleFramesAreAnsweredAndForwarded) {

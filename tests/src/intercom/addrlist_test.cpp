@@ -85,6 +85,18 @@ TEST_F(AddrListStores, FirstStartWritesTheEmptyHeaderAlone) {
     }
 }
 
+// Without a user-data folder (a file stands where it would be made) no list starts, and each
+// says so, naming itself.
+TEST_F(AddrListStores, WithoutAUserDataFolderEachListSaysSo) {
+    std::filesystem::remove_all(root_.path("/usr/mnt/userdata"));
+    root_.write("/usr/mnt/userdata", "");
+    for (const auto& list : Lists()) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(list.init(), 0) << list.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(list.name) + ": no user-data folder\n");
+    }
+}
+
 TEST_F(AddrListStores, SavesHeaderAndRecordsAndTheZeroedArrayWhenEmpty) {
     ASSERT_EQ(CallOutInit(), 1);
     ASSERT_EQ(CallOut_AddRecord(12, 0, "A"), 1);

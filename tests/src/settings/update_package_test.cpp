@@ -201,19 +201,21 @@ TEST_F(UpdatePackage, TheSpaceCheckReadsThePackageAndTheRootFileSystem) {
     EXPECT_EQ(check_remaining_space_for_update(nullptr), -1);
 }
 
-// The script's status is the outcome; a path without a folder runs nothing.
+// The script's status is the outcome, which the root's script also records after its arguments;
+// a path without a folder runs nothing.
 TEST_F(UpdatePackage, TheUpdateScriptTellsItsOutcome) {
     struct Case {
         const char* path;
         bool onCard;
         int result;
-        const char* calls;
+        const char* logged;
     };
     const Case cases[] = {
         {"/vfat/RDW52_a_V1.0_TIDM365_update.img", true, 0,
-         "2\n$ROOT/vfat\nRDW52_a_V1.0_TIDM365_update.img\n"},
+         "2\n$ROOT/vfat\nRDW52_a_V1.0_TIDM365_update.img\ninstalled\n"},
         {"/vfat/RDW52_b_V1.0_TIDM365_update.img", false, -1,
-         "2\n$ROOT/vfat\nRDW52_b_V1.0_TIDM365_update.img\n"},
+         "2\n$ROOT/vfat\nRDW52_b_V1.0_TIDM365_update.img\nrefused: no package "
+         "RDW52_b_V1.0_TIDM365_update.img\n"},
         {"RDW52_a_V1.0_TIDM365_update.img", true, -1, ""},
     };
     OnCard("RDW52_a_V1.0_TIDM365_update.img");
@@ -225,7 +227,7 @@ TEST_F(UpdatePackage, TheUpdateScriptTellsItsOutcome) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(RunUpdateScript(), c.result);
         testing::internal::GetCapturedStdout();
-        std::string want = c.calls;
+        std::string want = c.logged;
         if (const auto at = want.find("$ROOT"); at != std::string::npos) want.replace(at, 5, root_.dir());
         EXPECT_EQ(root_.read("sim/update.log"), want);
     }

@@ -628,18 +628,25 @@ TEST_P(DesktopRequests, TheSdCardNewsOpensOrClosesTheCardPopUp) {
     EXPECT_EQ(Closes(), 1);
 }
 
-TEST_P(DesktopRequests, WithTwelvePopWindowsOpenANewOneClosesTheOldestFirst) {
+// A requested pop window never comes over those open, however many: with twelve open it closes
+// none of them and waits, and opens once they have closed.
+TEST_P(DesktopRequests, WithTwelvePopWindowsOpenARequestedOneWaitsUntilTheyHaveClosed) {
     std::vector<std::unique_ptr<OpenWindow>> open;
     for (int i = 0; i < 12; ++i)
         open.push_back(std::make_unique<OpenWindow>(desktop_, IDW_POPWIN_VERSION + i, TYPE_POPWIN));
-    RunsPopUp(WINFUNC_POPWIN_SYSTEMBUSY, IDW_POPWIN_BUSY);
-    // The oldest alone is closed (this stand-in stays listed, so the box's own rule asks again).
-    ASSERT_FALSE(g_closed.empty());
-    for (const HWND closed : g_closed) EXPECT_EQ(closed, open.front()->wnd());
-    open.pop_back();
-    g_closed.clear();
-    RunsPopUp(WINFUNC_POPWIN_SYSTEMBUSY, IDW_POPWIN_BUSY);  // eleven: room enough
+    Runs(WINFUNC_POPWIN_SYSTEMBUSY, TYPE_POPWIN, IDW_POPWIN_BUSY);
     EXPECT_TRUE(g_closed.empty());
+    EXPECT_EQ(WLFindWindowByID(IDW_POPWIN_BUSY), HWND{0});
+    open.clear();
+    bool shown = false;
+    modaltest::ModalScript script;
+    script.Then([&shown] {
+        const HWND box = WLFindWindowByID(IDW_POPWIN_BUSY);
+        shown = box != 0;
+        if (shown) SendMessage(box, MSG_CLOSE, 0, 0);
+    });
+    OpenHeldPopWindows(desktop_);
+    EXPECT_TRUE(shown);
 }
 
 // The close of a window not open yet is tried again after 300 ms, for the window open by then.
