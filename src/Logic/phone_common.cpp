@@ -408,7 +408,7 @@ struct FrameWriter {
 
 void* StartRoomCallMain(void*) {
     auto& t = transport();
-    PF_Trace("recv_thread_call begin ");
+    PF_Trace("recv_thread_call begin\n");
     OSA_StartOrRetryLater("call history", [] { return CallNeighbours().callHistoryInit() == 1; });
     // After every pass under Keltix: an open door stops blinking after 10 h.
     MessageLoop(t.call, 2, 5, CallMachine{}, IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);

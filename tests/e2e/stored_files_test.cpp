@@ -342,6 +342,9 @@ struct FewFileHandles {
     rlim_t handles;
     BeforeExec limit;
 };
+void PrintTo(const FewFileHandles& few, std::ostream* out) {
+    *out << few.handles << " file handles";
+}
 class FewFileHandlesAtStart : public testing::TestWithParam<FewFileHandles> {};
 
 TEST_P(FewFileHandlesAtStart, WhatTheStartCouldNotOpenIsStartedOnceTheyAreFree) {
