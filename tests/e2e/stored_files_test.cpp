@@ -10,8 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -334,6 +336,15 @@ std::set<std::string> NotYetStarted(const std::string& output) {
     return waiting;
 }
 
+// The sanitizers' options for a station started at its file-handle limit: without the check
+// whose runtime needs file handles of its own (see few_file_handles.ubsan.supp).
+std::map<std::string, std::string> SanitizerOptionsAtTheLimit() {
+    std::string options = "suppressions=" FEW_FILE_HANDLES_UBSAN_SUPPRESSIONS;
+    if (const char* inherited = std::getenv("UBSAN_OPTIONS"); inherited != nullptr && *inherited != '\0')
+        options = inherited + (":" + options);
+    return {{"UBSAN_OPTIONS", options}};
+}
+
 // Started with too few file handles, then given enough, as a system whose shortage passes: what
 // the start-up could not open is opened then, and the station runs whole. It answers a door call
 // and records it behind the call its history held, which was never written over, and its black
@@ -355,7 +366,7 @@ TEST_P(FewFileHandlesAtStart, WhatTheStartCouldNotOpenIsStartedOnceTheyAreFree) 
     UsePrivatePorts();
     SimBus bus(true);
     bus.setOwnAddressReport({0x10, 0x12, 0x01});
-    RunningStation app({"1"}, {}, root.path("/usr/app"), GetParam().limit);
+    RunningStation app({"1"}, SanitizerOptionsAtTheLimit(), root.path("/usr/app"), GetParam().limit);
     // Until its bus threads have started and it has been refused a file handle: the threads' first
     // tries (the bus line, the call history) are made by then or wait.
     ASSERT_TRUE(WaitFor(
