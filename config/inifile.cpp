@@ -357,6 +357,10 @@ int SaveCfgFile() {
     return 1;
 }
 
+bool IsCfgFileWritable() {
+    return loader().bWritable;
+}
+
 void FreeCfgTable() {
     Loader& l = loader();
     l.bModified = false;
@@ -366,10 +370,9 @@ void FreeCfgTable() {
     l.g_stConfigTable->index.clear();
     while (!sections.empty()) {
         sections.front().records.clear();
-        PF_Trace(" %d ", 0);
         sections.pop_front();
     }
-    PF_Trace("\n>>>>>>>> %d sections haven't be free \n", 0);
+    PF_Trace(">>>>>>>> %d sections haven't be free\n", 0);
     l.g_stConfigTable.reset();
 }
 

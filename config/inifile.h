@@ -114,5 +114,8 @@ int SetCfgValue(const char* section, const char* key, const char* value);   // 1
 int GetValueFromCfgTable(const char* section, const char* key, char* buf, int len);
 int SetValueToCfgTable(const char* section, const char* key, const char* value);
 int SaveCfgFile();  // 1 written or nothing to write, 0 on failure
+// False after LoadCfgFile found a file that could not be read (for now, or neither read nor moved
+// aside): SaveCfgFile writes nothing over it. True otherwise.
+bool IsCfgFileWritable();
 void FreeCfgTable();
 void DumpCfgTable();  // secrets (keys naming a password) are masked

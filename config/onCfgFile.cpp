@@ -42,16 +42,24 @@ bool ReadNumber(const char* section, const char* key, std::size_t width, int& nu
     return true;
 }
 
-// One file through the INI store: load, let `read` take every key, write back what was put
-// (nothing over a file that could not be read). True when the file was there and read.
+// What LoadFile found: whether the file was read, and whether what it holds is known (it was
+// read, is missing or was moved aside), so that it may be written back.
+struct Loaded {
+    bool read;
+    bool known;
+};
+
+// One file through the INI store: load, let `read` take every key, write back what was put when
+// `save` (nothing over a file that could not be read).
 template <typename Read>
-bool LoadFile(const std::string& path, Read read) {
-    if (!CreateCfgTable()) return false;
+Loaded LoadFile(const std::string& path, Read read, bool save) {
+    if (!CreateCfgTable()) return {false, false};
     const bool loaded = LoadCfgFile(path.c_str()) == 1;
     read();
-    SaveCfgFile();
+    const bool known = IsCfgFileWritable();
+    if (save) SaveCfgFile();
     FreeCfgTable();
-    return loaded;
+    return {loaded, known};
 }
 
 }  // namespace
@@ -60,20 +68,22 @@ std::string CfgFilePath(const char* name) {
     return std::string(OSA_GetWorkDir()) + name;
 }
 
-void CfgInit() {
-    LoadSysCfgLimits();
-    LoadSystemCfg();
+bool CfgInit() {
+    const bool limitsKnown = LoadSysCfgLimits();
+    return LoadSystemCfg(limitsKnown) && limitsKnown;
 }
 
-void LoadSysCfgLimits() {
-    LoadFile(CfgFilePath(IsKeltixProtocol() ? "sys.cfg" : "sys_vorn.cfg"), InitSysCfg);
+bool LoadSysCfgLimits() {
+    return LoadFile(CfgFilePath(IsKeltixProtocol() ? "sys.cfg" : "sys_vorn.cfg"), InitSysCfg, true).known;
 }
 
-void LoadSystemCfg() {
+bool LoadSystemCfg(bool limitsKnown) {
     const std::string path = CfgFilePath(kSystemCfg);
     // A file left readable to others by an older build holds the door-open code. One the station
     // could not read stays as it is, with its mode: the station runs on the defaults in memory.
-    if (LoadFile(path, InitSystemConfigInfo)) chmod(PF_Path(path).c_str(), PF_STORED_FILE_MODE);
+    const Loaded settings = LoadFile(path, InitSystemConfigInfo, limitsKnown);
+    if (settings.read && limitsKnown) chmod(PF_Path(path).c_str(), PF_STORED_FILE_MODE);
+    return settings.known;
 }
 
 int GetCfgIntValue(const char* section, const char* key, int min, int max, int def) {

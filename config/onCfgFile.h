@@ -11,10 +11,13 @@
 #include "systemConfig.h"
 
 // Loads the limits file, then "system.cfg"; a bad or missing key takes its default, which is
-// written back, so that afterwards both files hold every key. Runs on the GUI thread.
-void CfgInit();
-void LoadSysCfgLimits();
-void LoadSystemCfg();
+// written back, so that afterwards both files hold every key. Runs on the GUI thread. True when
+// what both files hold is known (read, missing or moved aside); false when one could not be read
+// (for now, or neither read nor moved aside): the station runs on what it could read, and no
+// setting is written back over settings checked against limits that were not read.
+bool CfgInit();
+bool LoadSysCfgLimits();                       // true when what the limits file holds is known
+bool LoadSystemCfg(bool limitsKnown = true);  // the same for "system.cfg"; saved only over known limits
 
 // Validated readers of the loaded INI table (CfgInit only). A maximum below the minimum means
 // no upper bound. An empty or invalid value gives the default, which is put back.

@@ -9,7 +9,9 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,6 +23,7 @@
 #include "osa_file.h"
 #include "pf_console.h"
 #include "pf_dev.h"
+#include "pf_passing.h"
 
 namespace {
 
@@ -74,7 +77,7 @@ bool OnCx20707Board() {
 // One opened board device; closed when it goes out of scope.
 class Device {
 public:
-    explicit Device(const Node& node) : node_(node), fd_(PF_DevOpen(node.path, O_RDWR)) {}
+    explicit Device(const Node& node) : node_(node), fd_(PF_DevOpen(node.path, O_RDWR)), error_(fd_ < 0 ? errno : 0) {}
     ~Device() {
         if (fd_ >= 0) PF_DevClose(fd_);
     }
@@ -82,11 +85,22 @@ public:
     Device& operator=(const Device&) = delete;
     explicit operator bool() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    // Why it did not open: a passing refusal says nothing of whether the chip is there.
+    bool RefusedForNow() const { return PF_IsPassingRefusal(error_); }
 
-    // False, with the message the board's callers look for, when the device did not open.
+    // False, with the message the board's callers look for, when the device did not open. One
+    // the system had no file handle for is said once while that lasts, and once it opens again.
     bool OpenedOrReport() const {
-        if (fd_ < 0) std::fprintf(stderr, "Unable to %s device\n", node_.name);
-        return fd_ >= 0;
+        if (fd_ >= 0) {
+            PF_SayOver(node_.path, "%s device opens again\n", node_.name);
+            return true;
+        }
+        if (RefusedForNow())
+            PF_SayLasting(node_.path, error_, "Unable to %s device for now (%s)\n", node_.name,
+                          std::strerror(error_));
+        else
+            std::fprintf(stderr, "Unable to %s device\n", node_.name);
+        return false;
     }
     // The ioctl's result; a request without a value passes a null pointer.
     int Send(unsigned long request, std::optional<int> value = std::nullopt) const {
@@ -101,6 +115,7 @@ public:
 private:
     const Node& node_;
     int fd_;
+    int error_;
 };
 
 // The audio chips take their requests in the order they were asked for: a mode change and a
@@ -416,6 +431,7 @@ int InitAudioDevice() {
     Board& b = board();
     {
         const Device fm(kFm2010);
+        if (fm.RefusedForNow()) return -1;  // no sign of either chip yet: tried again
         if (fm) {
             PF_Trace("\n========== FM2010  ================= \n");
             b.deviceFlag = 0;

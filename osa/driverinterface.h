@@ -9,7 +9,9 @@
 
 // Audio chips. Their requests (the modes and the commands below) reach them in the order they were
 // asked for: each waits for those asked before it, a mode change whose codec still settles too.
-int InitAudioDevice();              // detects the board (a /dev/fm2010 that opens) and sets mode 0; 0
+// Detects the board (a /dev/fm2010 that opens) and sets mode 0; 0. -1, and nothing decided, when
+// the system had no file handle to tell (a passing refusal, noted).
+int InitAudioDevice();
 int GetAudioDeviceFlag();           // 0 FM2010 board, 1 CX20707 board
 int Audio_Control(int mode);        // 0; -1 for a device that does not open or a mode the board lacks
 int Audio_ModesSettled();           // 1 once every mode asked for has been applied, else 0

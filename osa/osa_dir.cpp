@@ -18,6 +18,7 @@
 #include "osa_file.h"
 #include "osa_mem.h"
 #include "pf_atomic_file.h"
+#include "pf_passing.h"
 #include "pf_root.h"
 #include "pf_shell.h"
 
@@ -206,15 +207,19 @@ const char* OSA_GetWorkDir() {
 
 int CreateDir(const char* path) {
     if (path == nullptr || std::strlen(path) > kMaxPathLen) return 0;
-    return mkdir(PF_Path(path).c_str(), 0755) == 0 ? 1 : 0;
+    if (mkdir(PF_Path(path).c_str(), 0755) == 0) return 1;
+    PF_NotePassingRefusal(errno);
+    return 0;
 }
 
+// Asked of the folder's entry, which takes no file handle: a process out of them still finds
+// its folders.
 int OSA_DirIsExist(const char* path) {
     if (path == nullptr) return 0;
-    DIR* d = opendir(PF_Path(path).c_str());
-    if (d == nullptr) return 0;
-    closedir(d);
-    return 1;
+    struct stat st {};
+    if (stat(PF_Path(path).c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 1 : 0;
+    PF_NotePassingRefusal(errno);
+    return 0;
 }
 
 int CreateDirEx(const char* path) {

@@ -3,8 +3,12 @@
 #include <cstdint>
 
 const char* OSA_GetWorkDir();                        // executable's folder with "/", made the working dir; "" on failure
-int CreateDir(const char* path);                     // 1, or 0
-int OSA_DirIsExist(const char* path);                // 1, or 0
+// 1, or 0; a passing refusal that kept it from working is noted (pf_passing.h), so that a start-up
+// step that needed the folder is tried again.
+int CreateDir(const char* path);
+// 1 when a folder is there, else 0; as CreateDir, a passing refusal is noted, never taken for a
+// missing folder by the step that asked.
+int OSA_DirIsExist(const char* path);
 int CreateDirEx(const char* path);                   // every missing folder of the path; 1, or 0
 // The folder a file of that path goes into, made with every missing folder above it: a store
 // makes its folder when it writes, as Clear all data may have erased it. 1 when it is there.

@@ -159,7 +159,7 @@ void EchoUntilSilentThenDrop(PF_Child* child, int silenceSec) {
         n = PF_ShellRead(child, buf, sizeof buf, silenceMs);
         if (n <= 0) break;
         if (std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n))
-            std::printf("fputs error to pipe");
+            std::printf("fputs error to pipe\n");
     }
     if (n < 0 && errno == ETIMEDOUT)
         while (PF_ShellRead(child, buf, sizeof buf, -1) > 0) {

@@ -3,17 +3,21 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
+#include <string>
 
+#include "pf_console.h"
 #include "pf_dev.h"
+#include "pf_root.h"
 
 namespace {
 
 constexpr int kFirstBit = 1;
 constexpr int kLastBit = 13;
 constexpr int kFeedCountWrap = 100;
+constexpr const char* kDevice = "/dev/watchdog";
 
 struct Watchdog {
     std::mutex device;  // keeps a close from racing a write onto a reused descriptor
@@ -44,11 +48,14 @@ int StartWatchDog() {
     Watchdog& w = watchdog();
     std::lock_guard lock(w.device);
     if (w.fd >= 0) return 0;
-    const int fd = PF_DevOpen("/dev/watchdog", O_RDWR);
+    const int fd = PF_DevOpen(kDevice, O_RDWR);
+    // Said once while a cause lasts: a start-up that could not open it tries again.
+    const std::string subject = PF_Path(kDevice);
     if (fd < 0) {
-        std::printf("open /dev/watchdog error\n");
+        PF_SayLasting(subject, errno, "open /dev/watchdog error\n");
         return 0;
     }
+    PF_SayOver(subject, "/dev/watchdog opened\n");
     w.fd = fd;
     return 1;
 }

@@ -58,7 +58,7 @@ TestConfig ParseTestConfig(std::istream& in, std::FILE* trace) {
 }
 
 TestConfig ReadTestConfig(const std::string& path) {
-    std::fprintf(stderr, "\ntest ini =%s", path.c_str());
+    std::fprintf(stderr, "test ini =%s\n", path.c_str());
     std::ifstream in(path);
     if (!in) return {};
     return ParseTestConfig(in, stderr);

@@ -7,11 +7,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "pf_passing.h"
 #include "pf_root.h"
 #include "sim_device.h"
 
@@ -60,7 +62,9 @@ int PF_DevExists(const char* unitPath) {
     return unitPath != nullptr && access(PF_Path(unitPath).c_str(), F_OK) == 0 ? 1 : 0;
 }
 
-int PF_DevOpen(const char* unitPath, int flags) {
+namespace {
+
+int OpenDevice(const char* unitPath, int flags) {
     if (unitPath == nullptr) {
         errno = EFAULT;
         return -1;
@@ -80,6 +84,14 @@ int PF_DevOpen(const char* unitPath, int flags) {
     Registry& r = registry();
     std::lock_guard lock(r.guard);
     r.open[fd] = std::move(device);
+    return fd;
+}
+
+}  // namespace
+
+int PF_DevOpen(const char* unitPath, int flags) {
+    const int fd = OpenDevice(unitPath, flags);
+    if (fd < 0) PF_NotePassingRefusal(errno);
     return fd;
 }
 

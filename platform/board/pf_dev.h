@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-int PF_DevOpen(const char* unitPath, int flags);       // descriptor, or -1 with errno
+int PF_DevOpen(const char* unitPath, int flags);  // descriptor, or -1 with errno (a passing refusal noted)
 ssize_t PF_DevRead(int fd, void* buf, std::size_t n);
 ssize_t PF_DevWrite(int fd, const void* buf, std::size_t n);
 int PF_DevIoctl(int fd, unsigned long request, void* arg);

@@ -50,6 +50,7 @@ int ReadTouchParam(const char* file, int* values) {
         values[i] = record != nullptr ? std::atoi(record->value.substr(0, kValueChars).c_str()) : 0;
         if (values[i] < kLowest || values[i] > kHighest) result = -1;
     }
+    if (read == INI_READ_LATER) return TOUCH_PARAM_LATER;
     return read < 0 ? TOUCH_PARAM_UNREADABLE : result;
 }
 

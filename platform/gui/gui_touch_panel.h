@@ -18,8 +18,10 @@ constexpr const char* TOUCH_PARAM_SECTION = "param";
 std::string TouchParamKey(int i);
 // The stored points of a calibration file into ten ints, each read as at most four characters
 // (0 when missing): 0 when every value is 1..4095, TOUCH_PARAM_UNREADABLE for a file that is
-// there but cannot be read (all 0), else -1. The ints hold what was read in any case.
+// there but cannot be read (all 0), TOUCH_PARAM_LATER for one that could not be read for now (all
+// 0; a passing refusal, said and noted), else -1. The ints hold what was read in any case.
 constexpr int TOUCH_PARAM_UNREADABLE = -2;
+constexpr int TOUCH_PARAM_LATER = -3;
 int ReadTouchParam(const char* file, int* values);
 
 class TouchPanel {

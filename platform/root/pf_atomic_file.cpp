@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "pf_capacity.h"
+#include "pf_console.h"
+#include "pf_passing.h"
 
 namespace {
 
@@ -108,13 +110,6 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, b
     return true;
 }
 
-// The kernel refuses these while the process or the system is short of something that comes
-// back: a file that gets them may well be intact.
-bool IsPassingRefusal(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == ENOBUFS ||
-           error == EINTR;
-}
-
 constexpr int kReadTries = 5;
 constexpr std::chrono::milliseconds kFirstRetryWait{20};  // doubled after each try: 300 ms in all
 
@@ -138,7 +133,7 @@ std::optional<PF_StoredRead> ReadOnce(const PF_StoredFileCalls& calls, const std
     const auto refused = [&]() -> std::optional<PF_StoredRead> {
         error = errno;
         bytes.clear();
-        if (IsPassingRefusal(error)) return std::nullopt;
+        if (PF_IsPassingRefusal(error)) return std::nullopt;
         return in.fd < 0 && error == ENOENT ? PF_StoredRead::Missing : PF_StoredRead::Unreadable;
     };
     if (in.fd < 0) return refused();
@@ -219,13 +214,17 @@ PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::
     int error = 0;
     auto wait = kFirstRetryWait;
     for (int tries = 1;; ++tries) {
-        if (const auto found = ReadOnce(*storedFileCalls().load(), path, most, bytes, error)) return *found;
+        if (const auto found = ReadOnce(*storedFileCalls().load(), path, most, bytes, error)) {
+            if (*found == PF_StoredRead::Read) PF_SayOver(path, "%s can be read again\n", path.c_str());
+            return *found;
+        }
         if (tries == kReadTries) break;
         std::this_thread::sleep_for(wait);
         wait *= 2;
     }
-    std::printf("%s could not be read for now (%s): left as it is\n", path.c_str(),
-                std::strerror(error));
+    PF_NotePassingRefusal(error);
+    PF_SayLasting(path, error, "%s could not be read for now (%s): left as it is\n", path.c_str(),
+                  std::strerror(error));
     return PF_StoredRead::Unavailable;
 }
 

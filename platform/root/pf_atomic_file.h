@@ -20,7 +20,8 @@ enum class PF_StoredRead {
     Missing,      // nothing is there by that name
     Unreadable,   // something is there that cannot be read: no right to, not a file, an I/O error
     Unavailable,  // something is there that could not be read for now: the process or the system
-                  // was out of file handles or memory through every try (one log line said so)
+                  // was out of file handles or memory through every try (said once while the
+                  // cause lasts, PF_SayLasting; noted for the thread, PF_NotePassingRefusal)
 };
 // Reads at most `most` bytes of a stored file (a host path) into `bytes` (emptied unless Read).
 // A store must never take an unreadable file for a missing one: it would write its defaults

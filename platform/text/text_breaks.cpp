@@ -9,15 +9,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 
+#include "pf_console.h"
+#include "pf_passing.h"
 #include "pf_root.h"
 #include "text_utf8.h"
 
@@ -43,9 +47,9 @@ struct DictionaryFree {
 };
 struct Dictionaries {
     std::mutex guard;
-    // By path, loaded once and never dropped; null where there is none to use.
+    // By path, loaded once and never dropped; null where there is none to use. A file the system
+    // had no file handle or memory for is not kept: it is read at the next word.
     std::map<std::string, std::unique_ptr<HyphenDict, DictionaryFree>> loaded;
-    std::set<std::string> said;  // the paths whose fault the console has been told
 };
 Dictionaries& dictionaries() {
     static Dictionaries d;
@@ -56,22 +60,34 @@ std::string PatternsPath(std::string_view language) {
     return PF_AppDir() + "hyphen/hyph_" + std::string(language) + ".dic";
 }
 
-// Tells the console, once for each file, that a language's patterns cannot be used.
-void SayPatternsFault(Dictionaries& d, std::string_view language, const std::string& path, const char* why) {
-    if (d.said.insert(path).second)
-        std::fprintf(stderr, "text: the hyphenation patterns of %.*s (%s) %s: its words are not hyphenated\n",
-                     static_cast<int>(language.size()), language.data(), path.c_str(), why);
+// Why a patterns file cannot be used: the words, and the cause that tells one fault from another.
+struct Fault {
+    std::string why;
+    int cause;
+    bool passing() const { return PF_IsPassingRefusal(cause); }
+};
+
+// Tells the console that a language's patterns cannot be used, once while the fault lasts.
+void SayPatternsFault(std::string_view language, const std::string& path, const Fault& fault) {
+    PF_SayLasting(path, fault.cause, "text: the hyphenation patterns of %.*s (%s) %s: its words are not hyphenated%s\n",
+                  static_cast<int>(language.size()), language.data(), path.c_str(), fault.why.c_str(),
+                  fault.passing() ? " until they can be" : "");
 }
 
-// What is wrong with a patterns file at a glance, without loading it: null when nothing is.
-const char* PatternsFault(const std::string& path) {
-    if (access(path.c_str(), F_OK) != 0) return "are missing";
+// What is wrong with a patterns file at a glance, without loading it: nothing when nothing is.
+std::optional<Fault> PatternsFault(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) return Fault{"are missing", ENOENT};
+    errno = 0;
     std::ifstream file(path);
     std::string charset, pattern;
-    if (!file) return "cannot be read";
+    if (!file) {
+        const int error = errno;
+        if (PF_IsPassingRefusal(error)) return Fault{"cannot be read for now (" + std::string(std::strerror(error)) + ")", error};
+        return Fault{"cannot be read", error != 0 ? error : EIO};
+    }
     if (!std::getline(file, charset) || charset != "UTF-8" || !std::getline(file, pattern))
-        return "are damaged";
-    return nullptr;
+        return Fault{"are damaged", EILSEQ};
+    return std::nullopt;
 }
 
 // The language's patterns; null for a language without any.
@@ -82,15 +98,19 @@ const HyphenDict* DictionaryOf(std::string_view language) {
     std::lock_guard lock(d.guard);
     const auto [it, fresh] = d.loaded.try_emplace(path);
     if (!fresh) return it->second.get();
-    if (const char* fault = PatternsFault(path)) {
-        SayPatternsFault(d, language, path, fault);
+    if (const auto fault = PatternsFault(path)) {
+        SayPatternsFault(language, path, *fault);
+        if (fault->passing()) d.loaded.erase(it);
         return nullptr;
     }
     std::unique_ptr<HyphenDict, DictionaryFree> dict(hnj_hyphen_load(path.c_str()));
-    if (dict == nullptr || dict->utf8 == 0 || dict->num_states < 2)
-        SayPatternsFault(d, language, path, "do not load as UTF-8 patterns");
-    else
-        it->second = std::move(dict);
+    if (dict == nullptr || dict->utf8 == 0 || dict->num_states < 2) {
+        SayPatternsFault(language, path, {"do not load as UTF-8 patterns", EINVAL});
+        return nullptr;
+    }
+    PF_SayOver(path, "text: the hyphenation patterns of %.*s are read now\n", static_cast<int>(language.size()),
+               language.data());
+    it->second = std::move(dict);
     return it->second.get();
 }
 
@@ -235,8 +255,8 @@ std::vector<std::string> TB_CheckPatterns(std::span<const std::string> languages
     for (const std::string& language : languages) {
         if (!TB_Hyphenates(language) || language.find('/') != std::string::npos) continue;
         const std::string path = PatternsPath(language);
-        if (const char* fault = PatternsFault(path)) {
-            SayPatternsFault(d, language, path, fault);
+        if (const auto fault = PatternsFault(path)) {
+            SayPatternsFault(language, path, *fault);
             faulty.push_back(language);
         }
     }

@@ -33,7 +33,8 @@ std::string TB_Language();
 bool TB_Hyphenates(std::string_view language);
 // Looks at the patterns of each language that is hyphenated, without loading them: those whose
 // file is missing or damaged (unreadable, not UTF-8, no patterns) are said on the console, once
-// for each file in the program's life, and returned.
+// while the fault lasts (PF_SayLasting), and returned. A file the system had no file handle or
+// memory for is read again at the next word, and said to be read once it is.
 std::vector<std::string> TB_CheckPatterns(std::span<const std::string> languages);
 
 // What the rules allow before each byte of the UTF-8 text and at its end (size + 1 entries):

@@ -21,15 +21,23 @@ constexpr const char* kSafetyFile = "./.__safety";  // the key that guards the d
 constexpr int kGroups = 5;
 constexpr int kCamerasChanged = 22;  // desktop code: a station's camera list changed
 
+using SafetyKey = std::array<std::uint8_t, SAFETY_KEY_LEN>;
+
 struct Cameras {
     std::mutex fileLock;  // one writer of each file at a time
     CameraTable table{};
-    std::array<std::uint8_t, SAFETY_KEY_LEN> key{};
+    std::mutex keyLock;  // the key is read by the bus threads while a later start-up try loads it
+    SafetyKey key{};
 };
 
 Cameras& cameras() {
     static Cameras c;
     return c;
+}
+
+SafetyKey Key() {
+    std::lock_guard lock(cameras().keyLock);
+    return cameras().key;
 }
 
 // Index of a group's byte, or -1 outside the table (station 10 has group 0 only).
@@ -191,25 +199,31 @@ void SaveCameraReport(const CALL_MSG_S& m) {
 }
 
 int ReadUnlockSafetyKey() {
-    return LoadFile(kSafetyFile, cameras().key);
+    SafetyKey key = Key();
+    const int result = LoadFile(kSafetyFile, key);
+    std::lock_guard lock(cameras().keyLock);
+    cameras().key = key;
+    return result;
 }
 
 int WriteUnlockSafetyKey() {
-    return SaveFile(kSafetyFile, cameras().key);
+    return SaveFile(kSafetyFile, Key());
 }
 
 int SaveUnlockSafetyKey(const std::uint8_t* data, int len) {
-    auto& key = cameras().key;
-    if (data == nullptr || len != static_cast<int>(SAFETY_KEY_LEN) ||
-        std::equal(key.begin(), key.end(), data))
-        return 1;
-    std::copy(data, data + SAFETY_KEY_LEN, key.begin());
+    if (data == nullptr || len != static_cast<int>(SAFETY_KEY_LEN)) return 1;
+    {
+        std::lock_guard lock(cameras().keyLock);
+        auto& key = cameras().key;
+        if (std::equal(key.begin(), key.end(), data)) return 1;
+        std::copy(data, data + SAFETY_KEY_LEN, key.begin());
+    }
     WriteUnlockSafetyKey();
     return 0;
 }
 
 int GetUnlockSafetyKey(std::uint8_t* buf, int size) {
-    const auto& key = cameras().key;
+    const SafetyKey key = Key();
     if (std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; })) return 3;
     if (buf == nullptr || size < static_cast<int>(SAFETY_KEY_LEN)) return 0;
     std::copy(key.begin(), key.end(), buf);

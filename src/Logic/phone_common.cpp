@@ -3,7 +3,6 @@
 
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "CallMsg.h"
 #include "VallornProtocolAnalyse.h"
@@ -27,7 +28,9 @@
 #include "cameranum.h"
 #include "gui_drawcheck.h"
 #include "osa.h"
+#include "osa_retry.h"
 #include "pf_console.h"
+#include "pf_passing.h"
 #include "phone.h"
 #include "phone2.h"
 #include "phonecall.h"
@@ -44,7 +47,7 @@ struct Transport {
     LocalReceiver uart{UDP_PORT_UARTSND, "UART send thread", false};
     const std::array<LocalReceiver*, 3> receivers{&phone, &call, &uart};
     std::atomic<bool> stop{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loops on stop
+    int wakeFd = OSA_MakeWakeFd("the bus threads' stop signal");  // wakes the receive loops on stop
 };
 
 Transport& transport() {
@@ -52,14 +55,25 @@ Transport& transport() {
     return t;
 }
 
-// The one socket every message of this process leaves from, made at its first use and kept
-// for the life of the process: its port tells the receive loops that a datagram is the
-// station's own.
-struct Sender {
-    int fd = -1;
-    std::uint16_t port = 0;  // network order
+// The one socket every message of this process leaves from, made by the bus threads' start (or
+// at its first use) and kept for the life of the process: its port tells the receive loops that
+// a datagram is the station's own. While the system has no file handle for it, every message is
+// lost, and noted so: the start-up makes it again (socket_init) and then sends what was lost.
+class Sender {
+public:
+    int fd() {
+        if (const int made = fd_.load(); made >= 0) return made;
+        std::lock_guard lock(making_);
+        if (fd_ < 0) Make();
+        if (fd_ < 0) lost_ = true;
+        return fd_;
+    }
+    std::uint16_t port() const { return port_; }  // network order; 0 until made
+    // Whether a message was lost for want of the socket since the last call.
+    bool TakeLost() { return lost_.exchange(false); }
 
-    Sender() {
+private:
+    void Make() {
         const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};  // 127.0.0.1, any free port
         a.sin_family = AF_INET;
@@ -67,16 +81,25 @@ struct Sender {
         socklen_t len = sizeof a;
         if (s < 0 || bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
             getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            std::perror("socket send create error!");
+            const int error = errno;
             if (s >= 0) close(s);
+            PF_NotePassingRefusal(error);
+            PF_SayLasting(kSubject, error, "socket send create error!: %s\n", std::strerror(error));
             return;
         }
-        fd = s;
-        port = a.sin_port;
+        port_ = a.sin_port;
+        fd_ = s;
+        PF_SayOver(kSubject, "the station's sending socket is made now\n");
     }
+
+    static constexpr const char* kSubject = "the station's sending socket";
+    std::mutex making_;
+    std::atomic<int> fd_{-1};
+    std::atomic<std::uint16_t> port_{0};
+    std::atomic<bool> lost_{false};
 };
-const Sender& sender() {
-    static const Sender s;
+Sender& sender() {
+    static Sender s;
     return s;
 }
 
@@ -86,7 +109,7 @@ sockaddr_in StationSender() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = sender().port;
+    a.sin_port = sender().port();
     return a;
 }
 
@@ -219,12 +242,19 @@ int ReceiveLocalDatagram(int sock, const sockaddr_in& sender, std::uint8_t* buf,
 }
 
 namespace {
-// One bind attempt a second: the port of a program that ends comes free without notice.
-constexpr int kPortRetryMs = 1000;
+// As often as a start-up step is tried again (osa_retry.h), and for as long as the port is
+// held: the port of a program that ends comes free without notice.
+constexpr int kPortRetryMs = OSA_RETRY_EVERY_MS;
 }  // namespace
 
 LocalReceiver::LocalReceiver(int unitPort, const char* reader, bool nonBlocking)
     : unitPort_(unitPort), reader_(reader), nonBlocking_(nonBlocking) {}
+
+namespace {
+std::string PortSubject(int unitPort) {
+    return "port " + std::to_string(LocalUdpPort(unitPort));
+}
+}  // namespace
 
 bool LocalReceiver::Open() {
     const int fd = BindLocalUdp(unitPort_, nonBlocking_);
@@ -233,9 +263,7 @@ bool LocalReceiver::Open() {
         return true;
     }
     held_ = true;
-    std::printf("port %d of the %s cannot be bound (%s): the station tries again every %d s\n",
-                LocalUdpPort(unitPort_), reader_, std::strerror(errno), kPortRetryMs / 1000);
-    std::fflush(stdout);
+    SayUnbound(errno);
     return false;
 }
 
@@ -245,13 +273,22 @@ bool LocalReceiver::Await(int stopFd, int watchdogBit) {
         pollfd stop{stopFd, POLLIN, 0};
         if (poll(&stop, 1, kPortRetryMs) > 0) return false;
         const int fd = BindLocalUdp(unitPort_, nonBlocking_);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            SayUnbound(errno);
+            continue;
+        }
         fd_ = fd;
         held_ = false;
-        std::printf("port %d of the %s is bound now\n", LocalUdpPort(unitPort_), reader_);
-        std::fflush(stdout);
+        PF_SayOver(PortSubject(unitPort_), "port %d of the %s is bound now\n", LocalUdpPort(unitPort_), reader_);
     }
     return true;
+}
+
+// Said when the port is first found taken, and again only when the cause changes.
+void LocalReceiver::SayUnbound(int error) const {
+    PF_SayLasting(PortSubject(unitPort_), error,
+                  "port %d of the %s cannot be bound (%s): the station tries again every %d s\n",
+                  LocalUdpPort(unitPort_), reader_, std::strerror(error), kPortRetryMs / 1000);
 }
 
 void LocalReceiver::Close() {
@@ -268,9 +305,14 @@ void socket_init() {
     t.stop = false;
     PhoneThreadInit();  // the own-address query may run before the phone thread does
     for (LocalReceiver* r : t.receivers) r->Open();
+    OSA_StartOrRetryLater("the station's sending socket", [] {
+        if (sender().fd() < 0) return false;
+        if (sender().TakeLost()) RepeatLostExchanges();
+        return true;
+    });
     PF_Trace("socket init\n");
     std::srand(OSA_GetTimeMs());
-    ReadUnlockSafetyKey();
+    OSA_StartOrRetryLater("door-open safety key", [] { return ReadUnlockSafetyKey() != 1; });
 }
 
 void socket_stop() {
@@ -287,8 +329,9 @@ void socket_deinit() {
 }
 
 int socket_send(int port, const void* bytes, int length) {
-    const int fd = sender().fd;
-    if (bytes == nullptr || length < 0 || fd < 0 || HeldByAnother(port)) return -1;
+    if (bytes == nullptr || length < 0 || HeldByAnother(port)) return -1;
+    const int fd = sender().fd();
+    if (fd < 0) return -1;
     // What the phone and call threads are asked, the windows wait for: the station is not at
     // rest until they are done with it (the window tree's busy count).
     const bool handOff = port == UDP_PORT_PHONE || port == UDP_PORT_CALL;
@@ -365,8 +408,8 @@ struct FrameWriter {
 
 void* StartRoomCallMain(void*) {
     auto& t = transport();
-    PF_Trace("recv_thread_call begin ");
-    CallNeighbours().callHistoryInit();
+    PF_Trace("recv_thread_call begin\n");
+    OSA_StartOrRetryLater("call history", [] { return CallNeighbours().callHistoryInit() == 1; });
     // After every pass under Keltix: an open door stops blinking after 10 h.
     MessageLoop(t.call, 2, 5, CallMachine{}, IsKeltixProtocol() != 0 ? UpdateDoorLedBlink : nullptr);
     if (t.call.fd() < 0) std::printf("<<< call rcv socket error >>> s_iRecvSockfdCall(%d)\n", t.call.fd());

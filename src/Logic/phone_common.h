@@ -33,7 +33,8 @@ int BindLocalUdp(int unitPort, bool nonBlocking);
 int ReceiveLocalDatagram(int sock, const sockaddr_in& sender, std::uint8_t* buf, std::size_t size);
 
 // The receive socket of one of the station's local ports, read by one thread. A port another
-// local program holds when the station starts does not stop it: the port is named, and the
+// local program holds when the station starts (or one the system had no file handle for) does
+// not stop it: the port is named with the cause, again only when the cause changes, and the
 // thread that reads it binds it once it is free, trying once a second. Until then the socket is
 // missing, so nothing of the station's goes to that program.
 class LocalReceiver {
@@ -58,6 +59,8 @@ public:
     bool held() const { return held_; }
 
 private:
+    void SayUnbound(int error) const;
+
     const int unitPort_;
     const char* const reader_;
     const bool nonBlocking_;
@@ -66,9 +69,11 @@ private:
 };
 
 // Makes what the phone thread shares (PhoneThreadInit), creates and binds the three receive
-// sockets (127.0.0.1 only) and seeds the frame-id generator; before any of the threads starts.
-// A port another program holds is named, and its thread binds it once it is free (trying once a
-// second); until then nothing is sent to it. Once no port is held any more, the exchanges with
+// sockets (127.0.0.1 only) and the sending socket, and seeds the frame-id generator; before any of
+// the threads starts. A port another program holds is named, and its thread binds it once it is
+// free (trying once a second); until then nothing is sent to it. A sending socket the system had
+// no file handle for is made again as a start-up step (osa_retry.h). Once no port is held any
+// more, or the sending socket is made after messages were lost without it, the exchanges with
 // the bus interface lost meanwhile are made again (the own address, the screen state).
 void socket_init();
 // Asks the three receive loops to end; their threads may then be joined.
@@ -76,8 +81,9 @@ void socket_stop();
 // Closes the receive sockets and ends what socket_init made (after the threads have ended).
 void socket_deinit();
 
-// One datagram to 127.0.0.1:port from the process's sending socket (made at the first send);
-// 0 when all bytes went out, else -1 (also while another program holds a receive port).
+// One datagram to 127.0.0.1:port from the process's sending socket (made at the first send when
+// socket_init has not made it); 0 when all bytes went out, else -1 (also while another program
+// holds a receive port, or the system has no file handle for the sending socket).
 int socket_send(int port, const void* bytes, int length);
 int socket_send_phone(const void* bytes, int length);
 int socket_send_call(const void* bytes, int length);

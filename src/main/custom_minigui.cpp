@@ -15,6 +15,7 @@
 #include "gui_input_devices.h"
 #include "miscellan.h"
 #include "osa_Time.h"
+#include "osa_retry.h"
 #include "pf_input.h"
 #include "phone_common.h"
 #include "screensaver.h"
@@ -260,7 +261,7 @@ BOOL InitCustomInput(INPUT* input, const char*, const char*) {
     input->get_mouse_time = GetMouseTime;
     std::sort(e.keys.begin(), e.keys.end(),
               [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-    ApplyTouchCalibrationFile(TOUCH_CALIBRATION_FILE);
+    OSA_StartOrRetryLater("touch calibration", [] { return ApplyTouchCalibrationFile(TOUCH_CALIBRATION_FILE) == 0; });
     return TRUE;
 }
 

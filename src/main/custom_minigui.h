@@ -19,5 +19,6 @@ void TermCustomInput();
 void SetTouchCalibrationPoints(const POINT* raw);
 void GetTouchCalibrationPoints(POINT* raw);  // the five in use
 // Uses the points of a calibration file: 0, or -1 (nothing changed) when the file is missing,
-// cannot be read (said once) or a value is outside 1..4095.
+// cannot be read (said once), could not be read for now (said by its reader; the start-up tries
+// again) or a value is outside 1..4095.
 int ApplyTouchCalibrationFile(const char* file);

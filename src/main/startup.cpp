@@ -30,6 +30,7 @@
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "osa_mem.h"
+#include "osa_retry.h"
 #include "osa_thr.h"
 #include "pf_console.h"
 #include "phone_common.h"
@@ -93,12 +94,12 @@ void StartPlatform() {
     OSA_ThrHndl self{};
     if (OSA_GetSelfThrHandle(&self)) OSA_SetThrPri(&self, OSA_GetThrPri(&self) + 1);
     ABS_Media_Init();
-    InitAudioDevice();
+    OSA_StartOrRetryLater("audio chip detection", [] { return InitAudioDevice() == 0; });
     ABS_Timer_Init();
     socket_init();
     std::printf("-----------------------------------------newprio=%d\n", sched_get_priority_max(SCHED_FIFO));
     std::fflush(stdout);
-    StartWatchDogEx(WATCHDOG_MASK_DEFAULT);
+    OSA_StartOrRetryLater("watchdog", [] { return StartWatchDogEx(WATCHDOG_MASK_DEFAULT) == 1; });
     OSA_InitTimer();
     InitSWRtc(SWRtcCallBack, SWRtcAlarmCallBack);
 }
@@ -117,7 +118,7 @@ void StartBusThreads(BusThreads& t) {
 void StartHomeAutomation() {
     StartUart0();
     StartVORNRecvThread();
-    DictionaryCfgInit();
+    OSA_StartOrRetryLater("arming dictionary", [] { return DictionaryCfgInit() == 1; });
     OSA_SleepMs(kHomeAutomationPauseMs);
 }
 
@@ -126,40 +127,47 @@ void CheckFirstBoot() {
     if (!OSA_FileIsExist("system.cfg") || IsFirstBoot()) SetLanguageReset(1);
 }
 
-void StartSettings() {
-    CfgInit();
-    if (GetKeyLightStatus() == 1)
-        SetLedOn(kKeyLightOutput);
-    else
-        SetLedOff(kKeyLightOutput);
-    SetLcdBrightness(static_cast<std::int16_t>(GetBrightnessVal()));
+// The board's lights as the settings have them.
+bool ShowLightSettings() {
+    const int lights = GetKeyLightStatus() == 1 ? SetLedOn(kKeyLightOutput) : SetLedOff(kKeyLightOutput);
+    return SetLcdBrightness(static_cast<std::int16_t>(GetBrightnessVal())) == 1 && lights == 0;
 }
 
+void StartSettings() {
+    // Nothing after this goes right without the settings: their language, their door-open code.
+    OSA_StartOrWait("settings", CfgInit);
+    OSA_StartOrRetryLater("key light and backlight level", ShowLightSettings);
+}
+
+// Each store that the system had no file handle or memory for is tried again (osa_retry.h).
 void LoadStores() {
     InitMisce();
-    CallOutInit();
-    RelayInit();
-    MonitorInit();
+    OSA_StartOrRetryLater("call-out list", [] { return CallOutInit() == 1; });
+    OSA_StartOrRetryLater("relay list", [] { return RelayInit() == 1; });
+    OSA_StartOrRetryLater("monitor list", [] { return MonitorInit() == 1; });
     ClearCameraNum();
-    LoadCameraNumFile();
+    OSA_StartOrRetryLater("camera counts", [] { return LoadCameraNumFile() != 1; });
     AutoUnlockTCRegister();
     TCInit();
-    AutoUnlockReadCfg();
-    BWListInit();
+    // The auto-unlock store is the GUI thread's.
+    OSA_StartOrRetryOnTick("auto-unlock settings", [] { return AutoUnlockReadCfg() != nullptr; });
+    OSA_StartOrRetryLater("black and white lists", [] { return BWListInit() == 1; });
     UIInit();
-    if (IsKeltixProtocol()) VMInit();  // the Vallorn protocol has no voice messages
+    // The Vallorn protocol has no voice messages.
+    if (IsKeltixProtocol()) OSA_StartOrRetryLater("voice messages", [] { return VMInit() == 1; });
     CallHistoryUIInit();
     LoadLanguageSettingBmp();
 }
 
 // The codec's talk path and the misc-control switches for the bus protocol.
-void SetUpAudioForProtocol() {
+bool SetUpAudioForProtocol() {
     SetIdleCodecGain(kIdleCodecGain);
-    SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
-    SetMiscProtocol(IsKeltixProtocol() ? 1 : 0);
+    const int codec = SetCx20707Protocol(IsKeltixProtocol() ? 1 : 2);
+    return codec == 0 && SetMiscProtocol(IsKeltixProtocol() ? 1 : 0) == 0;
 }
 
 void ShutDown(BusThreads& t) {
+    OSA_StopRetries();  // nothing is started any more under what ends now
     CloseBootScreen();
     JoinTestModeWorkers();
     StopStartedMonkeys();
@@ -214,7 +222,7 @@ int MiniGUIMain(int argc, const char* argv[]) {
     BootScreen();
     PF_Trace("[start] boot screen shown\n");
     LoadStores();
-    SetUpAudioForProtocol();
+    OSA_StartOrRetryLater("audio path for the protocol", SetUpAudioForProtocol);
     PF_Trace("[start] stores loaded\n");
 
     DesktopMainLoop();

@@ -22,6 +22,7 @@
 #include "osa.h"
 #include "osa_file.h"
 #include "osa_handover.h"
+#include "osa_retry.h"
 #include "pf_console.h"
 #include "pf_input.h"
 #include "phone.h"
@@ -331,7 +332,7 @@ void OnInitDialog(HWND hwnd) {
     SetDesktopWnd(hwnd);
     d.functionId = 0;
     SetBroadcastMainWin(hwnd);
-    EnableLcdBcakLightVallorn(1);
+    OSA_StartOrRetryLater("backlight", [] { return EnableLcdBcakLightVallorn(1) == 1 || GetLcdBackLightState() == 1; });
     PF_Trace("[start] backlight on\n");
     if (GetLanguageReset() != 0) {
         // The language page needs the screen: the boot screen goes before the desktop is ready.

@@ -1,13 +1,14 @@
 // src/systemui/desktop_tick.cpp — the desktop's once-a-second housekeeping: audio-path resets
 // while the screen is dark, the watchdog, the key combinations, the automatic phone test and the
 // monkeys' watch, the PCBA auto-answer, the idle count that starts the screen saver and darkens
-// the screen, and the pending alerts.
+// the screen, the pending alerts, and the start-up steps that are tried again on this thread.
 #include "desktop.h"
 #include "driverinterface.h"
 #include "miscellan.h"
 #include "newwin.h"
 #include "osa.h"
 #include "osa_Time.h"
+#include "osa_retry.h"
 #include "phone_common.h"
 #include "popwin.h"
 #include "protocol.h"
@@ -124,6 +125,7 @@ int DesktopIdleTick(HWND hwnd) {
     ++t.audioResetTicks;
     if (ScreenDark() && DailyResetTime()) ReinitCodec();
     FeedWatchDogEx(kWatchdogBitDesktop);
+    OSA_RetryOnTick();
     if (DoSpecKeyRestore() != 0) return 1;
     DoEngineerMode();
     if (SystemUiNeighbours().getAutoTestState() == 1) SystemUiNeighbours().autoTestWatchMonkeys();

@@ -2,7 +2,6 @@
 #include "uart.h"
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,12 +13,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "VallornProtocolAnalyse.h"
 #include "bus_frame_log.h"
+#include "osa_retry.h"
 #include "pf_console.h"
 #include "pf_dev.h"
 #include "phone.h"
@@ -63,7 +64,7 @@ struct Link {
     int fd = -1;           // -1 until the receive thread has opened the port
     std::atomic<bool> started{false};
     std::atomic<bool> stop{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // wakes the receive loop on stop
+    int wakeFd = OSA_MakeWakeFd("the bus line's stop signal");  // wakes the receive loop on stop
 
     std::mutex ackLock;
     std::condition_variable ackCv;
@@ -171,19 +172,24 @@ int OpenBusTty() {
     return fd;
 }
 
-int OpenBusUart() {
-    const int fd = OpenBusTty();
-    if (fd < 0) std::perror("can't open the port");
-    return fd;
-}
-
 void* StartUartRxMain(void*) {
     auto& l = link();
     if (l.started.exchange(true)) return nullptr;
     InitAckWaitSlots();
-    const int fd = OpenBusUart();
+    // The station hears nothing without its line: one the system had no file handle for is tried
+    // again here until it opens, its tries are used up or the link stops.
+    int fd = -1;
+    int error = 0;
+    OSA_StartOrWait(
+        "bus line /dev/ttyS1",
+        [&] {
+            fd = OpenBusTty();
+            error = errno;
+            return fd >= 0;
+        },
+        l.wakeFd);
     if (fd < 0) {
-        std::perror("cann't open uart");
+        if (!l.stop) std::fprintf(stderr, "cann't open uart: %s\n", std::strerror(error));
     } else {
         {
             std::lock_guard lock(l.writeLock);

@@ -13,7 +13,8 @@
 #include "bus_msg.h"
 
 // Thread entry of the UART receive thread (argument ignored): opens the port and runs the
-// receive loop; returns when the port cannot be opened or the link is stopped.
+// receive loop; returns when the port cannot be opened or the link is stopped. A port the
+// system had no file handle for is tried again (OSA_StartOrWait) until it opens.
 void* StartUartRxMain(void* arg);
 
 // Asks the receive loop to end and closes the port once it has; writes are refused from then
@@ -23,8 +24,6 @@ void StopBusLink();
 // Opens and configures /dev/ttyS1 (19200 8N1, raw, blocking); the descriptor, or -1 with errno
 // set. Prints nothing.
 int OpenBusTty();
-// OpenBusTty, reporting a failure with perror.
-int OpenBusUart();
 
 // The receive loop over an open port; returns when the link is stopped. A line silent for more
 // than five byte times inside a frame drops the partial frame.

@@ -45,8 +45,9 @@ std::string Folder() {
     return std::string(OSA_GetUserDir()).substr(0, kUserDirMax) + kFolder;
 }
 
+// Without a user-data folder there is none: the folder is never made under the working one.
 const std::string& ListPath(Store& s) {
-    if (!s.listPath.empty()) return s.listPath;
+    if (!s.listPath.empty() || *OSA_GetUserDir() == '\0') return s.listPath;
     const std::string folder = Folder();
     if (OSA_DirIsExist(folder.c_str()) || CreateDirEx(folder.c_str())) s.listPath = folder + kFileName;
     return s.listPath;
@@ -202,7 +203,10 @@ int VMInit() {
     s.listPath.clear();  // the folder is looked for (and made) again
     const std::string& path = ListPath(s);
     if (path.empty()) {
-        std::printf("voicemessage: folder %s cannot be made\n", Folder().c_str());
+        if (*OSA_GetUserDir() == '\0')
+            std::printf("voicemessage: no user-data folder\n");
+        else
+            std::printf("voicemessage: folder %s cannot be made\n", Folder().c_str());
         return 0;
     }
     RecordStoreRegister(&s, Forget);

@@ -13,10 +13,12 @@ SOURCE_SUFFIXES = (".cpp", ".c", ".h")
 # Test code, benchmarks and build folders print for the developer only.
 SKIPPED_TOP_FOLDERS = ("tests", "bench", ".git")
 LITERAL = r'"((?:[^"\\]|\\.)*)"'
+# The literals written one after another that the compiler joins into one.
+JOINED_LITERALS = re.compile(r'(?:\s*"(?:[^"\\]|\\.)*")+')
 PERROR_TEXT = re.compile(r"\bperror\(\s*" + LITERAL + r"\s*\)")
 # A function that hands a text parameter of its own to perror: the texts its callers give.
 PERROR_PARAMETER = re.compile(r"\bperror\(\s*(\w+)\s*\)")
-FORMAT = re.compile(r"\b(?:printf|fprintf\s*\(\s*\w+\s*,|PF_Trace)\s*\(?\s*" + LITERAL)
+FORMAT = re.compile(r"\b(?:printf|fprintf\s*\(\s*\w+\s*,|PF_Trace|PF_Say)\s*\(?\s*" + LITERAL)
 
 
 def perror_texts(text):
@@ -50,9 +52,12 @@ def problems_of(name, text):
         elif said.endswith(":"):
             found.append(f"{name}:{line}: perror text \"{said}\" ends in a colon: perror adds its own")
     for m in FORMAT.finditer(text):
+        line = text.count("\n", 0, m.start()) + 1
         if "\\n:" in m.group(1):
-            line = text.count("\n", 0, m.start()) + 1
             found.append(f"{name}:{line}: format \"{m.group(1)}\" carries its line on after a line feed")
+        whole = re.findall(LITERAL, JOINED_LITERALS.match(text, m.start(1) - 1).group(0))
+        if not "".join(whole).endswith("\\n"):
+            found.append(f"{name}:{line}: format \"{m.group(1)}\" leaves its line open")
     return found
 
 
@@ -77,12 +82,18 @@ class Cases(unittest.TestCase):
             ('  perror("error");\n', 'perror text "error" names nothing'),
             ('  perror("file read error:");\n', 'perror text "file read error:" ends in a colon'),
             ('  std::fprintf(stderr, "Create X error!\\n: %s\\n", r);\n', "carries its line on after a line feed"),
+            ('  std::printf("fputs error to pipe");\n', 'format "fputs error to pipe" leaves its line open'),
+            ('  PF_Trace("begin ");\n', 'format "begin " leaves its line open'),
         ]
         for body, want in cases:
             with self.subTest(body):
                 found = problems_of("f.cpp", "void F() {\n" + body + "}\n")
                 self.assertEqual(len(found), 1, found)
                 self.assertIn(want, found[0])
+
+    def test_a_format_written_as_joined_literals_ends_its_line_with_the_last(self):
+        text = 'void F() {\n  std::printf(\n      "one line "\n      "ended here\\n");\n}\n'
+        self.assertEqual(problems_of("f.cpp", text), [])
 
     def test_a_text_given_to_a_function_that_hands_it_to_perror_is_read_too(self):
         text = ('int StartTask(int index, void (*body)(int&), const char* failure) {\n  perror(failure);\n  return 1;\n}\n'

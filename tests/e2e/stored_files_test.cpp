@@ -1,17 +1,26 @@
-// The application on a device root whose stored files were damaged: what each file still
-// gives the station, and that every file it had to replace is kept aside first.
+// The application on a device root whose stored files were damaged, or that the system would not
+// let it open for now: what each file still gives the station, that every file it had to replace
+// is kept aside first, and that none it could not read is written over.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "VallornProtocolAnalyse.h"
 #include "inifile.h"
 #include "input_events.h"
 #include "process_runner.h"
@@ -21,6 +30,7 @@
 #include "sim_bus.h"
 #include "temp_root.h"
 #include "udp_listener.h"
+#include "wait_bound.h"
 #include "without_file_rights.h"
 
 using namespace std::chrono_literals;
@@ -297,5 +307,120 @@ TEST(StoredFiles, ANewRootsRecordFilesAreTheStationsAlone) {
           kUser + "audio/mleaveword/voice_message_list.dat"})
         EXPECT_EQ(ModeOf(root.path(path)), 0600u) << path;
 }
+
+// Open-file limits the station starts with below: too few for its start-up, whose bus line,
+// sockets, stores and devices the system refuses for now, each where another shortage bites.
+template <rlim_t kFewFileHandles>
+void LimitFileHandles() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = kFewFileHandles;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// What the station said it could not start or bind for want of file handles and has not said
+// it did since: a start-up step ("call history not started for now (...") or a port ("port N of
+// the phone thread cannot be bound (..."). A trace without its line's end may stand before either.
+std::set<std::string> NotYetStarted(const std::string& output) {
+    std::set<std::string> waiting;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* refused : {" not started for now (", " cannot be bound ("})
+            if (const auto at = line.find(refused); at != std::string::npos) waiting.insert(line.substr(0, at));
+        for (const std::string done : {" started", " is bound now"}) {
+            if (!line.ends_with(done)) continue;
+            const std::string what = line.substr(0, line.size() - done.size());
+            std::erase_if(waiting, [&](const std::string& w) { return w.ends_with(what) || what.ends_with(w); });
+        }
+    }
+    return waiting;
+}
+
+// The sanitizers' options for a station started at its file-handle limit: without the check
+// whose runtime needs file handles of its own (see few_file_handles.ubsan.supp).
+std::map<std::string, std::string> SanitizerOptionsAtTheLimit() {
+    std::string options = "suppressions=" FEW_FILE_HANDLES_UBSAN_SUPPRESSIONS;
+    if (const char* inherited = std::getenv("UBSAN_OPTIONS"); inherited != nullptr && *inherited != '\0')
+        options = inherited + (":" + options);
+    return {{"UBSAN_OPTIONS", options}};
+}
+
+// Started with too few file handles, then given enough, as a system whose shortage passes: what
+// the start-up could not open is opened then, and the station runs whole. It answers a door call
+// and records it behind the call its history held, which was never written over, and its black
+// list refuses the room on it.
+struct FewFileHandles {
+    rlim_t handles;
+    BeforeExec limit;
+};
+void PrintTo(const FewFileHandles& few, std::ostream* out) {
+    *out << few.handles << " file handles";
+}
+class FewFileHandlesAtStart : public testing::TestWithParam<FewFileHandles> {};
+
+TEST_P(FewFileHandlesAtStart, WhatTheStartCouldNotOpenIsStartedOnceTheyAreFree) {
+    TempRoot root;
+    const std::string history = kUser + "call_history_list.dat";
+    root.write(history, CallHistory(1, {"11"}));
+    root.write(kUser + "blackwhitelist/blacklist.dat", RoomList(1, 4, {"7"}));
+    UsePrivatePorts();
+    SimBus bus(true);
+    bus.setOwnAddressReport({0x10, 0x12, 0x01});
+    RunningStation app({"1"}, SanitizerOptionsAtTheLimit(), root.path("/usr/app"), GetParam().limit);
+    // Until its bus threads have started and it has been refused a file handle: the threads' first
+    // tries (the bus line, the call history) are made by then or wait.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string out = app.output();
+            return out.find("[start] bus threads started") != std::string::npos &&
+                   out.find("Too many open files") != std::string::npos;
+        },
+        kStartStopTimeout))
+        << app.output();
+    rlimit enough{};
+    getrlimit(RLIMIT_NOFILE, &enough);  // the station's hard limit is this process's
+    enough.rlim_cur = std::min<rlim_t>(4096, enough.rlim_max);
+    ASSERT_EQ(prlimit(app.pid(), RLIMIT_NOFILE, &enough, nullptr), 0) << std::strerror(errno);
+    ASSERT_TRUE(WaitStationReady(app)) << app.output();
+    ASSERT_TRUE(WaitFor([&] { return NotYetStarted(app.output()).empty(); }, kStartStopTimeout))
+        << app.output();
+    ASSERT_TRUE(app.waitForOutput("g_strLocalInfo.LocalAddr2(0x1, 0x12)", kAnswerTimeout)) << app.output();
+
+    constexpr std::array<std::uint8_t, 3> kOwn{0x00, 0x01, 0x12}, kDoor{0x00, 0x02, 0x01}, kRoom7{0x00, 0x01, 0x07};
+    const auto answered = [&](int order) {
+        return bus.waitFor(
+            [&](const std::vector<SimBus::Frame>& frames) {
+                return std::any_of(frames.begin(), frames.end(),
+                                   [&](const SimBus::Frame& f) { return !f.isAck() && f.order(true) == order; });
+            },
+            kAnswerTimeout);
+    };
+    bus.send(SimBus::KeltixFrame(1, kOwn, kDoor, 5, {0x20, 0x15, 1, 30, 0x11}));
+    ASSERT_TRUE(answered(129)) << "the door call not acknowledged\n" << app.output();
+    bus.send(SimBus::KeltixFrame(2, kOwn, kDoor, 6, {0}));
+    ASSERT_TRUE(answered(130)) << app.output();
+    EXPECT_TRUE(WaitFor([&] { return root.read(history).size() == CallHistory(2, {"", ""}).size(); },
+                        kAnswerTimeout))
+        << "the door call not recorded\n"
+        << app.output();
+    EXPECT_EQ(root.read(history).substr(CallHistory(1, {""}).size()), CallHistory(1, {"11"}).substr(8))
+        << "the record the file held";
+
+    bus.send(SimBus::KeltixFrame(11, kOwn, kRoom7, 3, {1, 1}));
+    ASSERT_TRUE(answered(139)) << app.output();
+    for (const SimBus::Frame& f : bus.dataFrames()) {
+        CALL_MSG_EX_S m{};
+        if (f.order(true) == 139 && AnalyseBusFrameEx(f.bytes.data(), &m) != nullptr) {
+            EXPECT_EQ(Bytes(m.data.begin(), m.data.begin() + m.len), (Bytes{0, 1})) << "room 7 let in";
+        }
+    }
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredFiles, FewFileHandlesAtStart,
+                         testing::Values(FewFileHandles{20, LimitFileHandles<20>},
+                                         FewFileHandles{24, LimitFileHandles<24>}),
+                         [](const auto& info) { return "Handles" + std::to_string(info.param.handles); });
 
 }  // namespace

@@ -48,8 +48,9 @@ bool AdvanceStationClockUntil(const std::function<bool()>& done, int unitSeconds
 }
 
 RunningStation::RunningStation(const std::vector<std::string>& args,
-                               const std::map<std::string, std::string>& env, const std::string& workDir)
-    : RunningProgram(StationArgv(args), env, workDir) {}
+                               const std::map<std::string, std::string>& env, const std::string& workDir,
+                               BeforeExec beforeExec)
+    : RunningProgram(StationArgv(args), env, workDir, false, beforeExec) {}
 
 ProgramResult RunStation(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                          std::chrono::milliseconds timeout, const std::string& workDir) {

@@ -45,12 +45,13 @@ struct WithHomeModule {
 }  // namespace station_detail
 
 // The station started on the current device root with `args` (the protocol first), beside a
-// quiet module: it acknowledges the station's frames and sends nothing on its own.
+// quiet module: it acknowledges the station's frames and sends nothing on its own. `beforeExec`
+// runs in the station's process before it starts (RunningProgram), to give it limits of its own.
 class RunningStation : private station_detail::WithHomeModule, public RunningProgram {
 public:
     explicit RunningStation(const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& env = {},
-                            const std::string& workDir = {});
+                            const std::string& workDir = {}, BeforeExec beforeExec = nullptr);
 
     SimHomeModule& home() { return quietModule; }
 };

@@ -1,14 +1,19 @@
 // The base folders, folder chains and the user volume on a device root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "temp_root.h"
+#include "without_file_rights.h"
 
 namespace {
 
@@ -97,6 +102,31 @@ TEST(BaseDirs, UserDirIsEmptyWhenItCannotBeMade) {
     std::filesystem::remove(root.path("/usr/mnt"));
     root.write("/usr/mnt", "a file where the volume should be");
     EXPECT_STREQ(OSA_GetUserDir(), "");
+}
+
+// A process out of file handles still finds its folders: one that is there is never taken for a
+// missing one (which a store would then fail to make, and start without), and one that is not
+// there stays missing.
+TEST(BaseDirs, OutOfFileHandlesTheFoldersThatAreThereAreFound) {
+    TempRoot root;
+    root.write("/usr/mnt/userdata/blackwhitelist/blacklist.dat", "7");
+    const ProgramResult run = RunWithoutFileRights([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+        if (errno != EMFILE) return 3;
+        EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/blackwhitelist"), 1);
+        EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/blackwhitelist/blacklist.dat"), 0);
+        EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/missing"), 0);
+        EXPECT_STREQ(OSA_GetUserDir(), "/usr/mnt/userdata/");
+        EXPECT_EQ(CreateDirEx("/usr/mnt/userdata/blackwhitelist/"), 1);
+        for (const int fd : held) close(fd);
+        return testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST(BaseDirs, WorkDirIsTheApplicationFolderAndBecomesTheWorkingDir) {

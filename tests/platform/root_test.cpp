@@ -5,12 +5,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "installable_package.h"
@@ -316,7 +322,8 @@ TEST(StoredFile, AReadTellsAMissingFileFromOneThatCannotBeRead) {
 
 // The kernel refuses an open or a read for a while when the process or the system is short of
 // file handles or memory: such a refusal is tried again, a few times at most, and one that stays
-// is told apart from a file that cannot be read, with one line. Any other error is not retried.
+// is told apart from a file that cannot be read, with one line while its cause lasts. Any other
+// error is not retried.
 TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
     TempRoot root;
     const std::string file = root.path("/usr/mnt/userdata/list.dat");
@@ -329,17 +336,18 @@ TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
         int times;
         PF_StoredRead want;
         int opens;
+        bool said = false;  // a refusal whose cause differs from the one said before
     };
     constexpr int kForGood = RefusedReads::kForGood;
     const Case cases[] = {
         {"out of file handles, once", At::Open, EMFILE, 1, PF_StoredRead::Read, 2},
         {"the system out of file handles, twice", At::Open, ENFILE, 2, PF_StoredRead::Read, 3},
         {"out of memory at the read, four times", At::Read, ENOMEM, 4, PF_StoredRead::Read, 5},
-        {"out of file handles for good", At::Open, EMFILE, kForGood, PF_StoredRead::Unavailable, 5},
-        {"the system out of file handles for good", At::Open, ENFILE, kForGood, PF_StoredRead::Unavailable,
-         5},
-        {"out of memory for good", At::Open, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
-        {"out of memory at every read", At::Read, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
+        {"out of file handles for good", At::Open, EMFILE, kForGood, PF_StoredRead::Unavailable, 5, true},
+        {"the system out of file handles for good", At::Open, ENFILE, kForGood, PF_StoredRead::Unavailable, 5,
+         true},
+        {"out of memory for good", At::Open, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5, true},
+        {"out of memory at every read, as before", At::Read, ENOMEM, kForGood, PF_StoredRead::Unavailable, 5},
         {"no right to open it", At::Open, EACCES, kForGood, PF_StoredRead::Unreadable, 1},
         {"an I/O error", At::Read, EIO, kForGood, PF_StoredRead::Unreadable, 1},
     };
@@ -356,7 +364,7 @@ TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(opens, c.opens);
         EXPECT_EQ(bytes, c.want == PF_StoredRead::Read ? "0123" : "");
-        if (c.want == PF_StoredRead::Unavailable) {
+        if (c.said) {
             EXPECT_EQ(said,
                       file + " could not be read for now (" + std::strerror(c.error) + "): left as it is\n");
         } else {
@@ -364,6 +372,75 @@ TEST(StoredFile, APassingRefusalIsTriedAgainAndOneThatStaysIsToldApart) {
         }
     }
     EXPECT_EQ(root.read("/usr/mnt/userdata/list.dat"), "0123456789");
+}
+
+// A file refused at every read while the process is out of file handles is said once, however
+// often it is read meanwhile, and once more when it can be read again; a new refusal after that
+// is said again.
+TEST(StoredFile, AFileRefusedAtEveryReadIsSaidOnceUntilItCanBeReadAgain) {
+    TempRoot root;
+    const std::string file = root.path("/usr/app/default.cfg");
+    root.write("/usr/app/default.cfg", "[skin]\n");
+    const std::string refusedLine = file + " could not be read for now (Too many open files): left as it is\n";
+    const auto reads = [&](int times, bool refused) {
+        testing::internal::CaptureStdout();
+        {
+            std::optional<RefusedReads> refusal;
+            if (refused) refusal.emplace(RefusedReads::At::Open, EMFILE);
+            std::string bytes;
+            for (int i = 0; i < times; ++i) PF_ReadStoredFile(file, 64, bytes);
+        }
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(reads(4, true), refusedLine);
+    EXPECT_EQ(reads(2, true), "") << "the same cause, still lasting";
+    EXPECT_EQ(reads(2, false), file + " can be read again\n");
+    EXPECT_EQ(reads(2, false), "");
+    EXPECT_EQ(reads(2, true), refusedLine);
+}
+
+// Lines of two threads: one saying that files could not be read for now, one writing on the
+// standard error as perror does, both onto one pipe as the station's console is. Every line
+// arrives whole, however the standard output buffers.
+TEST(Console, LinesOfTwoThreadsArriveWhole) {
+    TempRoot root;
+    const std::string folder = root.path("/usr/mnt/userdata/");
+    constexpr int kReaders = 8, kFilesEach = 6;
+    const std::string name(80, 'n');
+    const std::string otherLine = "another thread's line on the standard error, written as perror writes it";
+    const ProgramResult run = RunWithoutFileRights([&] {
+        std::setvbuf(stdout, nullptr, _IOFBF, 4096);  // as for a pipe
+        const RefusedReads refused(RefusedReads::At::Open, EMFILE);
+        std::atomic<bool> reading{true};
+        std::thread other([&] {
+            while (reading) {
+                std::fprintf(stderr, "%s\n", otherLine.c_str());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::vector<std::thread> readers;
+        for (int r = 0; r < kReaders; ++r)
+            readers.emplace_back([&, r] {
+                std::string bytes;
+                for (int f = 0; f < kFilesEach; ++f)
+                    PF_ReadStoredFile(folder + name + std::to_string(r * kFilesEach + f), 8, bytes);
+            });
+        for (std::thread& t : readers) t.join();
+        reading = false;
+        other.join();
+        return 0;
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::set<std::string> said;
+    std::istringstream out(run.output);
+    for (std::string line; std::getline(out, line);) {
+        if (line == otherLine) continue;
+        const std::string tail = " could not be read for now (Too many open files): left as it is";
+        const bool whole = line.starts_with(folder + name) && line.ends_with(tail);
+        EXPECT_TRUE(whole) << "a line cut into: " << line;
+        if (whole) said.insert(line);
+    }
+    EXPECT_EQ(said.size(), static_cast<std::size_t>(kReaders * kFilesEach));
 }
 
 // A save killed while it writes leaves its temporary file beside the file; a start removes such
@@ -436,6 +513,40 @@ TEST(AtomicFile, RewriteInPlaceKeepsExactlyTheNewBytesInTheSameFile) {
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
     EXPECT_FALSE(PF_RewriteFileInPlace(root.path("/no/such/folder/x"), "x", 0644));
+}
+
+// A lasting condition of a subject is said when it begins and again only when its cause changes
+// or once it is over; other subjects are apart.
+TEST(Console, ALastingConditionIsSaidOnceUntilItsCauseChangesOrItIsOver) {
+    enum Kind { Lasting, Over };
+    struct Step {
+        Kind kind;
+        const char* subject;
+        int cause;
+        const char* said;
+    };
+    const Step steps[] = {
+        {Lasting, "port 5160", EADDRINUSE, "port 5160 held\n"},
+        {Lasting, "port 5160", EADDRINUSE, ""},
+        {Lasting, "port 5165", EADDRINUSE, "port 5165 held\n"},
+        {Lasting, "port 5160", EMFILE, "port 5160 held\n"},
+        {Lasting, "port 5160", EMFILE, ""},
+        {Over, "port 5160", 0, "port 5160 over\n"},
+        {Over, "port 5160", 0, ""},
+        {Over, "port 5161", 0, ""},
+        {Lasting, "port 5160", EMFILE, "port 5160 held\n"},
+        {Over, "port 5165", 0, "port 5165 over\n"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        testing::internal::CaptureStdout();
+        if (step.kind == Lasting)
+            PF_SayLasting(step.subject, step.cause, "%s held\n", step.subject);
+        else
+            PF_SayOver(step.subject, "%s over\n", step.subject);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.said) << "step " << i;
+    }
+    PF_SayOver("port 5160", "%s", "");
 }
 
 TEST(Console, TracesArePrintedOnlyWhenVerbose) {

@@ -71,7 +71,7 @@ constexpr RawRange kRawC{1, 410};
 
 std::string StartLines(const std::string& configPath) {
     std::string out =
-        "\n >>>>>>>>>>>>>> begin TP monkey test... <<<<<<<<<<<<<<<<< \n\ntest ini =" + configPath;
+        "\n >>>>>>>>>>>>>> begin TP monkey test... <<<<<<<<<<<<<<<<< \ntest ini =" + configPath + "\n";
     const std::vector<std::vector<std::string>> values = {
         {"0", "0", "80", "48", "1"}, {"400", "240", "480", "288", "0"}, {"800", "480", "720", "432", "5"}};
     for (const auto& zone : values)

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,9 +29,11 @@
 #include <thread>
 
 #include "desktop_link.h"
+#include "osa_retry.h"
 #include "osa_thr.h"
 #include "pf_console.h"
 #include "pf_dev.h"
+#include "pf_root.h"
 #include "phone_common.h"
 #include "vorn_desktop.h"
 #include "vorn_frame.h"
@@ -77,7 +78,7 @@ struct Link {
     int fd = -1;           // uart0_fd: -1 while the port is closed
     std::atomic<bool> rxRun{false};
     std::atomic<bool> txRun{false};
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the link stops
+    int wakeFd = OSA_MakeWakeFd("the home link's stop signal");  // readable once the link stops
     OSA_ThrHndl rx{};
     OSA_ThrHndl tx{};
 
@@ -288,19 +289,19 @@ void* Uart0RecvThread(void*) {
     const int fd = AwaitPort();
     if (fd < 0) return nullptr;
     VornFrameAssembler assembler(true);
-    bool failing = false;  // one line per run of failed reads
+    const std::string line = PF_Path(kPort);  // what its lasting read errors are said of
     while (l.rxRun) {
         if (!WaitReadable(fd, kUntilInput)) continue;
         std::array<std::uint8_t, kReadChunk> buf;
         const ssize_t n = PF_DevRead(fd, buf.data(), buf.size());
         if (n <= 0) {
-            if (!failing)
-                std::fprintf(stderr, "Unexpect error...: %s\n", n == 0 ? "no data" : std::strerror(errno));
-            failing = true;
+            // One line per run of failed reads with one cause.
+            const int cause = n == 0 ? 0 : errno;
+            PF_SayLasting(line, cause, "Unexpect error...: %s\n", n == 0 ? "no data" : std::strerror(cause));
             WaitReadable(l.wakeFd, kErrorPause);  // a hung-up line stays readable: no busy loop
             continue;
         }
-        failing = false;
+        PF_SayOver(line, "%s reads again\n", kPort);
         const auto read = Clock::now();
         assembler.Feed(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), read,
                        [fd, read](const VornFrameAssembler::Event& e) { OnReceived(e, fd, read); });

@@ -1,7 +1,6 @@
 // src/VORN/src/vorn_thread.cpp
 #include "vorn_thread.h"
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "appver.h"
 #include "desktop.h"
 #include "desktop_link.h"
+#include "osa_retry.h"
 #include "osa_thr.h"
 #include "statusbar.h"
 #include "uart0.h"
@@ -102,7 +102,7 @@ struct Task {
     std::mutex textLock;
     std::array<TextBuf, kInterfaceTexts> texts{};
     std::atomic<bool> run{false};
-    int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the task is to end
+    int stopFd = OSA_MakeWakeFd("the home receive task's stop signal");  // readable once the task is to end
     OSA_ThrHndl thread{};
 };
 

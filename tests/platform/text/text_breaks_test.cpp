@@ -121,9 +121,9 @@ TEST(TextBreaks, MissingOrDamagedPatternsAreSaidOnceAndTheWordsStayWhole) {
     root.write("/usr/app/hyphen/hyph_fi.dic", "ISO8859-1\nauto1maat\n");
     root.write("/usr/app/hyphen/hyph_el.dic", "");
     const auto said = [](const std::function<void()>& act) {
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         act();
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     };
     const auto line = [&](const std::string& tag, const std::string& why) {
         return "text: the hyphenation patterns of " + tag + " (" + folder + "/hyph_" + tag + ".dic) " + why +

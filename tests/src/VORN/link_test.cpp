@@ -441,11 +441,11 @@ TEST_F(HomeLink, FrameSplitAcrossReadsIsAssembled) {
 }
 
 TEST_F(HomeLink, HungUpLineIsReportedOnceAndStopsCleanly) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     module_.reset();  // the module's end of the line goes away
     std::this_thread::sleep_for(400ms);
     DeInitUart0();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStdout();
     const auto at = err.find("Unexpect error...");
     ASSERT_NE(at, std::string::npos) << err;
     EXPECT_EQ(err.find("Unexpect error...", at + 1), std::string::npos) << err;

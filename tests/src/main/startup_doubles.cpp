@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DictionaryCfg.h"
@@ -29,6 +30,7 @@
 #include "osa_dir.h"
 #include "osa_file.h"
 #include "osa_mem.h"
+#include "osa_retry.h"
 #include "osa_thr.h"
 #include "phone_common.h"
 #include "relay.h"
@@ -102,6 +104,19 @@ int OSA_SetThrPri(OSA_ThrHndl*, int priority) {
 int OSA_SleepMs(unsigned int ms) {
     Note("OSA_SleepMs", ms);
     return 0;
+}
+// Each step is tried once, as when nothing refuses it.
+bool OSA_StartOrRetryLater(const char*, std::function<bool()> start) {
+    return start();
+}
+bool OSA_StartOrRetryOnTick(const char*, std::function<bool()> start) {
+    return start();
+}
+bool OSA_StartOrWait(const char*, const std::function<bool()>& start, int) {
+    return start();
+}
+void OSA_StopRetries() {
+    Note("OSA_StopRetries");
 }
 int OSA_InitTimer() {
     Note("OSA_InitTimer");
@@ -223,8 +238,9 @@ int ABS_Timer_Init() {
     Note("ABS_Timer_Init");
     return 0;
 }
-void CfgInit() {
+bool CfgInit() {
     Note("CfgInit");
+    return true;
 }
 int GetKeyLightStatus() {
     return World().keyLight;

@@ -83,8 +83,8 @@ Calls ExpectedSteps(bool keltix) {
     const Calls rest = {"CallHistoryUIInit", "LoadLanguageSettingBmp", "SetIdleCodecGain(25)",
                         keltix ? "SetCx20707Protocol(1)" : "SetCx20707Protocol(2)",
                         keltix ? "SetMiscProtocol(1)" : "SetMiscProtocol(0)", "DesktopMainLoop",
-                        // The shut-down.
-                        "CloseBootScreen", "JoinTestModeWorkers", "StopStartedMonkeys", "CallHistoryUIDeInit",
+                        // The shut-down: nothing is started again under it.
+                        "OSA_StopRetries", "CloseBootScreen", "JoinTestModeWorkers", "StopStartedMonkeys", "CallHistoryUIDeInit",
                         "UIDeInit", "UnloadLanguageSettingBmp", "CallOutDeInit", "RelayDeInit", "TCDeInit",
                         "BWListDeInit", "DeInitSWRtc", "OSA_DeinitTimer", "socket_stop", "OSA_thrJoin",
                         "OSA_thrJoin", "StopBusLink", "OSA_thrJoin", "OSA_thrJoin", "AwaitBusFrameLogWritten",

@@ -355,4 +355,21 @@ TEST(VoiceMessagesWithoutAFolder, ChangesStayInMemoryAndSavesFail) {
     EXPECT_EQ(VMSave2File(), 0);
 }
 
+// Without a user-data folder (a file stands where it would be made) the store says so and makes
+// no folder of its own under the working one.
+TEST(VoiceMessagesWithoutAFolder, WithoutAUserDataFolderNoneIsMadeUnderTheWorkingOne) {
+    TempRoot root;
+    std::filesystem::remove_all(root.path("/usr/mnt/userdata"));
+    root.write("/usr/mnt/userdata", "");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(root.path("/work"));
+    std::filesystem::current_path(root.path("/work"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VMInit(), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(said, "voicemessage: no user-data folder\n");
+    EXPECT_TRUE(std::filesystem::is_empty(root.path("/work")));
+}
+
 }  // namespace
