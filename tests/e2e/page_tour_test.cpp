@@ -144,15 +144,16 @@ public:
                         "[OutdoorStations]\nOutdoorUnlockPwd=123\n[VolumeSet]\nMuteTimer=1\n");
     }
     static constexpr std::size_t kActuatorListSize = 10;
-    static constexpr int kMessageIconX = 343, kBarIconY = 450;
+    static constexpr int kBarIconY = 450;
 
     // The message icon opens the call history, or while something is unseen its menu, whose
-    // first row does.
-    void OpenCallHistory() {
-        const std::string before = tree_.Shape();
-        TapBar(kMessageIconX, kBarIconY);
-        ASSERT_TRUE(Settled(true, before)) << Windows();
-        if (Control(9153) == nullptr) TapAt(440, keltix() ? 328 : 388);
+    // first row does: the menu opened again if it closed itself before the tap.
+    void OpenCallHistory(const TourPage& menu) {
+        Walk(menu, menu.open, "road there");
+        if (HasFatalFailure() || Control(9153) != nullptr) return;
+        NoteTop();
+        KeepShown(menu);
+        if (!HasFatalFailure()) TapAt(440, keltix() ? 328 : 388);
     }
     // Both brands' logos staged, as a logo update leaves them.
     void StageBrandLogos() const { StageLogos(root_); }
@@ -192,6 +193,25 @@ public:
         };
         ASSERT_TRUE(played(WaitPlayedSound(root_.path("sim/speaker.wav"), played, kAnswerTimeout)))
             << "the recording never played";
+    }
+    // Taps a button that shows another picture while its sound plays, and waits until it shows
+    // its own again: the sound has played.
+    void PlayThrough(int id) {
+        const WindowRecord* button = Control(id);
+        ASSERT_NE(button, nullptr) << "no control " << id << " on screen:\n" << Windows();
+        const auto picture = [r = button->rect](const Screenshot& shot) {
+            std::vector<std::uint32_t> px;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) px.push_back(shot.at(x, y));
+            return px;
+        };
+        const std::vector<std::uint32_t> idle = picture(Shot());
+        TapControl(id);
+        ASSERT_TRUE(Settled(false)) << Windows();
+        ASSERT_EQ(
+            picture(ShotWhen([&](const Screenshot& s) { return s.width == 800 && picture(s) == idle; })),
+            idle)
+            << id << " never showed its picture again";
     }
     // Holds the screen at a point until the control with this id shows this caption: a key that
     // repeats while held.
@@ -982,7 +1002,7 @@ enum BarIcon : int {
     kDateIcon = 73,
     kTimeIcon = 199,
     kInfoIcon = 282,
-    kMessageIcon = PageTour::kMessageIconX,
+    kMessageIcon = 343,
     kMuteIcon = 404,
     kUnlockIcon = 465,
     kWeatherIcon = 526,
@@ -1083,6 +1103,10 @@ Step Drawn(int id) {
 Step Played() {
     return {[](PageTour& t) { t.AwaitRecordingPlayed(); }, false};
 }
+// Plays a sound by the button with this id, and waits until the button shows that it ended.
+Step PlayedThrough(int id) {
+    return {[id](PageTour& t) { t.PlayThrough(id); }, false};
+}
 // Waits, for a page that shows its result after a while.
 Step Wait(std::chrono::milliseconds time) {
     return {[time](PageTour&) { std::this_thread::sleep_for(time); }, false};
@@ -1143,6 +1167,8 @@ TourPage BarMenu(const char* name, int protocols, std::vector<Step> open, std::v
     page.closesItself = true;
     return page;
 }
+// The message icon's menu while a record is unseen (under Keltix also its voice messages).
+const TourPage kMessageMenu = BarMenu("message menu", kBoth, {Bar(kMessageIcon)}, {kAway});
 
 constexpr const char* kMenu = "settings menu";
 constexpr const char* kTestMenu = "test menu";
@@ -1177,8 +1203,7 @@ const std::vector<TourPage> kPages = {
      "mute menu",
      true},
     // The call history keeps its buttons off until it has looked for its records' snapshots.
-    // The message icon's menu while a record is unseen (under Keltix also its voice messages).
-    BarMenu("message menu", kBoth, {Bar(kMessageIcon)}, {kAway}),
+    kMessageMenu,
     {"call history", kVallorn, {Tap(440, 388), Enabled(9153)}, {kBackText}, "message menu", true},
     {"call history", kKeltix, {Tap(440, 328), Enabled(9153)}, {kBackText}, "message menu", true},
     {"call history detail", kBoth, {PressText(476)}, {kBackText}, "call history"},
@@ -1230,7 +1255,11 @@ const std::vector<TourPage> kPages = {
     // Messages left for visitors while no message is kept for them: the page warns.
     {"no absence message", kKeltix, {Press(10753)}, {PressText(kTextCancel)}, "leave home"},
     {"voice messages", kKeltix, {MenuRow(4), kAdjust}, {kBackText}, kMenu},
-    {"voice message playing", kKeltix, {MenuRow(0), Press(9405), Wait(600ms)}, {kBackText}, "voice messages"},
+    {"voice message playing",
+     kKeltix,
+     {MenuRow(0), Press(9405), PlayedThrough(9408)},
+     {kBackText},
+     "voice messages"},
     {"record a new message", kKeltix, {Press(9401)}, {kBackText}, "voice messages"},
     {"no room to record", kKeltix, {kFlashFull, Press(9409)}, {kOkText, kFlashRoom}, "record a new message"},
     {"no room for a message", kKeltix, {kFlashFull, Press(9401)}, {kOkText, kFlashRoom}, "voice messages"},
@@ -1338,7 +1367,7 @@ const std::vector<TourPage> kPages = {
     {"update question", kKeltix, UpdateRow(true), {PressText(kTextNo), kBackText}},
     {"snapshots copied",
      kBoth,
-     {Do([](PageTour& t) { t.OpenCallHistory(); }), Enabled(9153), Press(9173), kAwaitOk},
+     {Do([](PageTour& t) { t.OpenCallHistory(kMessageMenu); }), Enabled(9153), Press(9173), kAwaitOk},
      {kOkText, kBackText}},
     // The card taken out; and one the station cannot read put in, and taken out.
     {"card taken out", kBoth, {Do([](PageTour& t) { t.CardOut(); })}, {kOkText}},
