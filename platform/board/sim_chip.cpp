@@ -10,7 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "pf_atomic_file.h"
@@ -42,9 +42,11 @@ private:
     int fd_;
 };
 
-SimValues Load(std::string_view chip) {
+std::optional<SimValues> Load(std::string_view chip) {
+    const std::optional<std::string> text = SimReadState(chip);
+    if (!text) return std::nullopt;
     SimValues values;
-    std::ifstream in(PF_SimPath(chip));
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -96,6 +98,19 @@ bool SimAppendLog(std::string_view name, std::string_view line) {
     return written == static_cast<ssize_t>(line.size());
 }
 
+std::optional<std::string> SimReadState(std::string_view name) {
+    std::string text;
+    switch (PF_ReadStoredFile(PF_SimPath(name), std::numeric_limits<std::size_t>::max(), text)) {
+        case PF_StoredRead::Read:
+        case PF_StoredRead::Missing:
+            return text;
+        case PF_StoredRead::Unreadable:
+        case PF_StoredRead::Unavailable:
+            break;
+    }
+    return std::nullopt;
+}
+
 int SimChip::ioctl(unsigned long request, void* arg) {
     const auto found = std::find_if(requests_.begin(), requests_.end(),
                                     [request](const SimRequest& r) { return r.code == request; });
@@ -112,7 +127,9 @@ int SimChip::ioctl(unsigned long request, void* arg) {
         errno = EFAULT;
         return -1;
     }
-    SimValues state = Load(name_);
+    const std::optional<SimValues> kept = Load(name_);
+    if (!kept) return -1;
+    SimValues state = *kept;
     if (auto it = state.find("fail_" + Hex(request)); it != state.end() && it->second != 0) {
         errno = EIO;
         return -1;
@@ -150,8 +167,9 @@ void SimChip::Apply(const SimRequest& r, std::int32_t& word, SimValues& state) c
 std::optional<std::int64_t> SimChipValue(std::string_view chip, std::string_view key) {
     if (PF_RootDir().empty()) return std::nullopt;
     SimDirLock lock;
-    const SimValues values = Load(chip);
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
+    const std::optional<SimValues> values = Load(chip);
+    if (!values) return std::nullopt;
+    const auto it = values->find(key);
+    if (it == values->end()) return std::nullopt;
     return it->second;
 }

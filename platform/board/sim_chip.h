@@ -6,7 +6,7 @@
 // "<chip> 0x<request> <argument>" (the argument in decimal; "-" for a request without one or
 // one that only answers; "?" for a request the chip does not know), in the order the chips
 // received them. A state line "fail_0x<request> 1" makes that request fail with EIO, as a
-// broken chip would.
+// broken chip would; a state file that cannot be read fails every request with its error.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -53,6 +53,11 @@ private:
 // bounded logs. False when the line was not written whole.
 bool SimAppendLog(std::string_view name, std::string_view line);
 
+// The text of sim/<name>, a simulated device's state ("" when there is none); nullopt, errno
+// saying why, when it is there but cannot be read (for now or for good): a device then refuses
+// the request rather than answer a default or write over what it did not read.
+std::optional<std::string> SimReadState(std::string_view name);
+
 // A value the chip keeps (for the other simulated devices, people and tests); nullopt when
-// the chip never kept it or no device root is set.
+// the chip never kept it, its state cannot be read or no device root is set.
 std::optional<std::int64_t> SimChipValue(std::string_view chip, std::string_view key);

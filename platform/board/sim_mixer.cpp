@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "pf_atomic_file.h"
 #include "pf_root.h"
+#include "sim_chip.h"
 #include "sim_device.h"
 #include "sim_sound.h"
 
@@ -28,6 +29,30 @@ bool Kept() {
     return access(PF_SimPath(kMixerFile).c_str(), F_OK) == 0;
 }
 
+// The kept levels; nullopt (errno set) when sim/mixer is there but cannot be read.
+std::optional<SimMixerState> LoadKept() {
+    const std::optional<std::string> text = SimReadState(kMixerFile);
+    if (!text) return std::nullopt;
+    SimMixerState s;
+    std::istringstream in(*text);
+    std::string key;
+    while (in >> key) {
+        if (key == "volume")
+            in >> s.volumeLeft >> s.volumeRight;
+        else if (key == "recsrc")
+            in >> s.recordSource;
+        else if (key == "igain")
+            in >> s.gainLeft >> s.gainRight;
+        else
+            in.ignore(256, '\n');
+    }
+    s.volumeLeft = Level(s.volumeLeft);
+    s.volumeRight = Level(s.volumeRight);
+    s.gainLeft = Level(s.gainLeft);
+    s.gainRight = Level(s.gainRight);
+    return s;
+}
+
 struct SimMixer final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
         auto* value = static_cast<int*>(arg);
@@ -35,7 +60,9 @@ struct SimMixer final : SimDevice {
             errno = EFAULT;
             return -1;
         }
-        SimMixerState s = SimMixerLoad();
+        const std::optional<SimMixerState> kept = LoadKept();
+        if (!kept) return -1;
+        SimMixerState s = *kept;
         const SimMixerState before = s;
         switch (request) {
             case SOUND_MIXER_READ_VOLUME:
@@ -81,24 +108,7 @@ struct SimMixer final : SimDevice {
 }  // namespace
 
 SimMixerState SimMixerLoad() {
-    SimMixerState s;
-    std::ifstream in(PF_SimPath(kMixerFile));
-    std::string key;
-    while (in >> key) {
-        if (key == "volume")
-            in >> s.volumeLeft >> s.volumeRight;
-        else if (key == "recsrc")
-            in >> s.recordSource;
-        else if (key == "igain")
-            in >> s.gainLeft >> s.gainRight;
-        else
-            in.ignore(256, '\n');
-    }
-    s.volumeLeft = Level(s.volumeLeft);
-    s.volumeRight = Level(s.volumeRight);
-    s.gainLeft = Level(s.gainLeft);
-    s.gainRight = Level(s.gainRight);
-    return s;
+    return LoadKept().value_or(SimMixerState{});
 }
 
 bool SimMixerStore(const SimMixerState& s) {

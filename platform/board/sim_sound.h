@@ -18,7 +18,7 @@ struct SimMixerState {
 };
 
 // The levels in sim/mixer ("volume L R", "recsrc MASK", "igain L R"); the defaults above for
-// what the file lacks.
+// what the file lacks or when it cannot be read (the mixer device then refuses its requests).
 SimMixerState SimMixerLoad();
 bool SimMixerStore(const SimMixerState& state);
 

@@ -137,13 +137,17 @@ std::optional<PF_StoredRead> ReadOnce(const PF_StoredFileCalls& calls, const std
         return in.fd < 0 && error == ENOENT ? PF_StoredRead::Missing : PF_StoredRead::Unreadable;
     };
     if (in.fd < 0) return refused();
-    std::array<char, 64 * 1024> buf;
+    // Read straight into `bytes`: the readers include threads with small stacks (the simulated
+    // devices answer on the caller's).
+    constexpr std::size_t kChunk = 64 * 1024;
     while (bytes.size() < most) {
-        const ssize_t n = calls.read(in.fd, buf.data(), std::min(buf.size(), most - bytes.size()));
+        const std::size_t had = bytes.size();
+        bytes.resize(had + std::min(kChunk, most - had));
+        const ssize_t n = calls.read(in.fd, bytes.data() + had, bytes.size() - had);
+        bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return refused();
         if (n == 0) break;
-        bytes.append(buf.data(), static_cast<std::size_t>(n));
     }
     return PF_StoredRead::Read;
 }
@@ -215,7 +219,10 @@ PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::
     auto wait = kFirstRetryWait;
     for (int tries = 1;; ++tries) {
         if (const auto found = ReadOnce(*storedFileCalls().load(), path, most, bytes, error)) {
-            if (*found == PF_StoredRead::Read) PF_SayOver(path, "%s can be read again\n", path.c_str());
+            if (*found == PF_StoredRead::Read)
+                PF_SayOver(path, "%s can be read again\n", path.c_str());
+            else
+                errno = error;
             return *found;
         }
         if (tries == kReadTries) break;
@@ -225,6 +232,7 @@ PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::
     PF_NotePassingRefusal(error);
     PF_SayLasting(path, error, "%s could not be read for now (%s): left as it is\n", path.c_str(),
                   std::strerror(error));
+    errno = error;
     return PF_StoredRead::Unavailable;
 }
 

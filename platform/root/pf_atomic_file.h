@@ -27,7 +27,8 @@ enum class PF_StoredRead {
 // A store must never take an unreadable file for a missing one: it would write its defaults
 // over what the file holds. Nor may it take an unavailable one for a damaged one: the file is
 // likely intact, so it is neither moved aside nor written over. A passing refusal (EMFILE,
-// ENFILE, ENOMEM ...) is tried again a few times, some tenths of a second in all.
+// ENFILE, ENOMEM ...) is tried again a few times, some tenths of a second in all. Unless Read,
+// errno says why.
 PF_StoredRead PF_ReadStoredFile(const std::string& path, std::size_t most, std::string& bytes);
 
 // The open and read calls PF_ReadStoredFile makes: the system's, or a test's that makes the

@@ -9,6 +9,7 @@
 #include "board_ioctl.h"
 #include "board_trace.h"
 #include "pf_dev.h"
+#include "refused_reads.h"
 #include "sim_chip.h"
 #include "temp_root.h"
 
@@ -124,6 +125,60 @@ TEST(BoardSim, EveryRequestIsTracedInOrderEvenWhenItFails) {
     };
     EXPECT_EQ(trace.Take(), want);
     EXPECT_NE(root.read("sim/board.trace").find("cx20707 0xbdff ?\n"), std::string::npos);
+}
+
+// A chip whose state file is there but cannot be read, for now (no file handles left) or for
+// good, refuses every request with the reader's error: it neither answers a default for a value
+// it keeps nor writes over its file with only the value it was given.
+TEST(BoardSim, AChipWhoseStateCannotBeReadRefusesItsRequestsAndLosesNothing) {
+    TempRoot root;
+    const std::string kept = "fail_0xbd25 1\nreg_00ff 90\nversion 7\n";
+    root.write("sim/cx20707", kept);
+    using At = RefusedReads::At;
+    struct Refusal {
+        const char* what;
+        At at;
+        int error;
+    };
+    const Refusal refusals[] = {
+        {"out of file handles", At::Open, EMFILE},
+        {"the system out of file handles", At::Open, ENFILE},
+        {"no right to read it", At::Open, EACCES},
+        {"an I/O error", At::Read, EIO},
+    };
+    struct Ask {
+        const char* what;
+        unsigned long request;
+        std::int32_t word;
+    };
+    const Ask asks[] = {
+        {"a kept register", CX20707_IOC_READREG, 0x00FF},
+        {"a kept value", CX20707_IOC_VERSION, 0},
+        {"a register write", CX20707_IOC_WRITEREG, 0x0001 << 16 | 0x22},
+        {"a request set to fail", CX20707_IOC_PROTOCOL, 2},
+    };
+    testing::internal::CaptureStdout();  // the reader's lines about the refusals
+    for (const Refusal& r : refusals) {
+        for (const Ask& a : asks) {
+            SCOPED_TRACE(std::string(r.what) + ", " + a.what);
+            std::int32_t word = a.word;
+            int rc = 0;
+            int error = 0;
+            {
+                const RefusedReads refused(r.at, r.error);
+                rc = Request("/dev/cx20707", a.request, &word);
+                error = errno;
+            }
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(error, r.error);
+            EXPECT_EQ(word, a.word);
+            EXPECT_EQ(root.read("sim/cx20707"), kept);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    std::int32_t word = 0x00FF;
+    ASSERT_EQ(Request("/dev/cx20707", CX20707_IOC_READREG, &word), 0);
+    EXPECT_EQ(word, 90);
 }
 
 // A long run feeds the watchdog about twice a second: its log, like the chips' trace, starts

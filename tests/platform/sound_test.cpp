@@ -17,6 +17,7 @@
 #include "mp3dec.h"
 #include "mpa_header.h"
 #include "pf_dev.h"
+#include "refused_reads.h"
 #include "sim_sound.h"
 #include "sound_files.h"
 #include "temp_root.h"
@@ -209,6 +210,60 @@ TEST(Mp3Decoder, SkipsTagsAndJunkAndWaitsForAnIncompleteFrame) {
     EXPECT_EQ(outArgs.numSamples, 0);
     AUDDEC1_delete(dec);
     Engine_close(engine);
+}
+
+// A mixer whose levels cannot be read, for now (no file handles left) or for good, refuses its
+// requests with the reader's error: it neither answers the default levels nor writes them over
+// the kept ones.
+TEST(SimSoundDevice, AMixerWhoseLevelsCannotBeReadRefusesItsRequestsAndLosesNothing) {
+    TempRoot root;
+    const std::string kept = "volume 40 40\nrecsrc 64\nigain 30 30\n";
+    root.write("sim/mixer", kept);
+    using At = RefusedReads::At;
+    struct Refusal {
+        const char* what;
+        At at;
+        int error;
+    };
+    const Refusal refusals[] = {
+        {"out of file handles", At::Open, EMFILE},
+        {"no right to read it", At::Open, EACCES},
+        {"an I/O error", At::Read, EIO},
+    };
+    struct Ask {
+        const char* what;
+        unsigned long request;
+        int value;
+    };
+    const Ask asks[] = {
+        {"the volume", SOUND_MIXER_READ_VOLUME, 0},
+        {"the record source", SOUND_MIXER_READ_RECSRC, 0},
+        {"a new volume", SOUND_MIXER_WRITE_VOLUME, 70 | 70 << 8},
+        {"a new input gain", SOUND_MIXER_WRITE_IGAIN, 90 | 90 << 8},
+    };
+    const int mixer = PF_DevOpen("/dev/mixer", O_RDONLY);
+    ASSERT_GE(mixer, 0);
+    testing::internal::CaptureStdout();  // the reader's lines about the refusals
+    for (const Refusal& r : refusals) {
+        for (const Ask& a : asks) {
+            SCOPED_TRACE(std::string(r.what) + ", " + a.what);
+            int value = a.value;
+            int rc = 0;
+            int error = 0;
+            {
+                const RefusedReads refused(r.at, r.error);
+                rc = PF_DevIoctl(mixer, a.request, &value);
+                error = errno;
+            }
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(error, r.error);
+            EXPECT_EQ(value, a.value);
+            EXPECT_EQ(root.read("sim/mixer"), kept);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    PF_DevClose(mixer);
+    EXPECT_EQ(SimMixerLoad().volumeLeft, 40);
 }
 
 TEST(SimSoundDevice, WhatIsWrittenIsInSpeakerWavScaledByTheMixer) {
