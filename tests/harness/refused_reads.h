@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <utility>
 
 #include "pf_atomic_file.h"
 
@@ -60,3 +61,24 @@ private:
     }
     static constexpr PF_StoredFileCalls kCalls{Open, Read};
 };
+
+// The ways a device's state file can be there and not be read, for now or for good.
+struct StateReadRefusal {
+    const char* what;
+    RefusedReads::At at;
+    int error;
+};
+inline constexpr StateReadRefusal kStateReadRefusals[] = {
+    {"out of file handles", RefusedReads::At::Open, EMFILE},
+    {"the system out of file handles", RefusedReads::At::Open, ENFILE},
+    {"no right to read it", RefusedReads::At::Open, EACCES},
+    {"an I/O error", RefusedReads::At::Read, EIO},
+};
+
+// What request() returned under the refusal, and the errno it left.
+template <typename Request>
+std::pair<int, int> UnderRefusal(const StateReadRefusal& r, Request&& request) {
+    const RefusedReads refused(r.at, r.error);
+    const int rc = request();
+    return {rc, errno};
+}

@@ -134,18 +134,6 @@ TEST(BoardSim, AChipWhoseStateCannotBeReadRefusesItsRequestsAndLosesNothing) {
     TempRoot root;
     const std::string kept = "fail_0xbd25 1\nreg_00ff 90\nversion 7\n";
     root.write("sim/cx20707", kept);
-    using At = RefusedReads::At;
-    struct Refusal {
-        const char* what;
-        At at;
-        int error;
-    };
-    const Refusal refusals[] = {
-        {"out of file handles", At::Open, EMFILE},
-        {"the system out of file handles", At::Open, ENFILE},
-        {"no right to read it", At::Open, EACCES},
-        {"an I/O error", At::Read, EIO},
-    };
     struct Ask {
         const char* what;
         unsigned long request;
@@ -158,17 +146,11 @@ TEST(BoardSim, AChipWhoseStateCannotBeReadRefusesItsRequestsAndLosesNothing) {
         {"a request set to fail", CX20707_IOC_PROTOCOL, 2},
     };
     testing::internal::CaptureStdout();  // the reader's lines about the refusals
-    for (const Refusal& r : refusals) {
+    for (const StateReadRefusal& r : kStateReadRefusals) {
         for (const Ask& a : asks) {
             SCOPED_TRACE(std::string(r.what) + ", " + a.what);
             std::int32_t word = a.word;
-            int rc = 0;
-            int error = 0;
-            {
-                const RefusedReads refused(r.at, r.error);
-                rc = Request("/dev/cx20707", a.request, &word);
-                error = errno;
-            }
+            const auto [rc, error] = UnderRefusal(r, [&] { return Request("/dev/cx20707", a.request, &word); });
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(error, r.error);
             EXPECT_EQ(word, a.word);

@@ -219,17 +219,6 @@ TEST(SimSoundDevice, AMixerWhoseLevelsCannotBeReadRefusesItsRequestsAndLosesNoth
     TempRoot root;
     const std::string kept = "volume 40 40\nrecsrc 64\nigain 30 30\n";
     root.write("sim/mixer", kept);
-    using At = RefusedReads::At;
-    struct Refusal {
-        const char* what;
-        At at;
-        int error;
-    };
-    const Refusal refusals[] = {
-        {"out of file handles", At::Open, EMFILE},
-        {"no right to read it", At::Open, EACCES},
-        {"an I/O error", At::Read, EIO},
-    };
     struct Ask {
         const char* what;
         unsigned long request;
@@ -244,17 +233,11 @@ TEST(SimSoundDevice, AMixerWhoseLevelsCannotBeReadRefusesItsRequestsAndLosesNoth
     const int mixer = PF_DevOpen("/dev/mixer", O_RDONLY);
     ASSERT_GE(mixer, 0);
     testing::internal::CaptureStdout();  // the reader's lines about the refusals
-    for (const Refusal& r : refusals) {
+    for (const StateReadRefusal& r : kStateReadRefusals) {
         for (const Ask& a : asks) {
             SCOPED_TRACE(std::string(r.what) + ", " + a.what);
             int value = a.value;
-            int rc = 0;
-            int error = 0;
-            {
-                const RefusedReads refused(r.at, r.error);
-                rc = PF_DevIoctl(mixer, a.request, &value);
-                error = errno;
-            }
+            const auto [rc, error] = UnderRefusal(r, [&] { return PF_DevIoctl(mixer, a.request, &value); });
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(error, r.error);
             EXPECT_EQ(value, a.value);
