@@ -150,7 +150,8 @@ TEST(BoardSim, AChipWhoseStateCannotBeReadRefusesItsRequestsAndLosesNothing) {
         for (const Ask& a : asks) {
             SCOPED_TRACE(std::string(r.what) + ", " + a.what);
             std::int32_t word = a.word;
-            const auto [rc, error] = UnderRefusal(r, [&] { return Request("/dev/cx20707", a.request, &word); });
+            const auto [rc, error] =
+                UnderRefusal(r, [&] { return Request("/dev/cx20707", a.request, &word); });
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(error, r.error);
             EXPECT_EQ(word, a.word);
