@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "process_runner.h"
 
@@ -90,6 +92,24 @@ inline ProgramResult RunWithoutFileRights(const std::function<int()>& body) {
     if (pid > 0 && waitpid(pid, &status, 0) == pid)
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+// Runs `body` as RunWithoutFileRights does, with the child at its open-file limit: every file
+// handle below a limit of 64 taken, so that its next open fails with EMFILE. The exit code is 2 or
+// 3 when the limit could not be set or reached.
+inline ProgramResult RunAtTheOpenFileLimit(const std::function<int()>& body) {
+    return RunWithoutFileRights([&body] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+        if (errno != EMFILE) return 3;
+        const int code = body();
+        for (const int fd : held) close(fd);
+        return code;
+    });
 }
 
 // Runs a program as RunProgram does, without the rights to override file modes. Unlike

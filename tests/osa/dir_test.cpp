@@ -1,14 +1,10 @@
 // The base folders, folder chains and the user volume on a device root.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "osa_dir.h"
 #include "osa_file.h"
@@ -110,20 +106,12 @@ TEST(BaseDirs, UserDirIsEmptyWhenItCannotBeMade) {
 TEST(BaseDirs, OutOfFileHandlesTheFoldersThatAreThereAreFound) {
     TempRoot root;
     root.write("/usr/mnt/userdata/blackwhitelist/blacklist.dat", "7");
-    const ProgramResult run = RunWithoutFileRights([] {
-        rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
-        std::vector<int> held;
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
-        if (errno != EMFILE) return 3;
+    const ProgramResult run = RunAtTheOpenFileLimit([] {
         EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/blackwhitelist"), 1);
         EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/blackwhitelist/blacklist.dat"), 0);
         EXPECT_EQ(OSA_DirIsExist("/usr/mnt/userdata/missing"), 0);
         EXPECT_STREQ(OSA_GetUserDir(), "/usr/mnt/userdata/");
         EXPECT_EQ(CreateDirEx("/usr/mnt/userdata/blackwhitelist/"), 1);
-        for (const int fd : held) close(fd);
         return testing::Test::HasFailure() ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << run.output;

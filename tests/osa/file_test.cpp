@@ -537,18 +537,10 @@ TEST(RecordFiles, AtTheOpenFileLimitAStoreLeavesItsFileAsItIs) {
     TempRoot root;
     const std::string path = "/usr/mnt/userdata/history.dat";
     root.write(path, "intact records");
-    const ProgramResult run = RunWithoutFileRights([&path] {
-        rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
-        std::vector<int> held;
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
-        if (errno != EMFILE) return 3;
+    const ProgramResult run = RunAtTheOpenFileLimit([&path] {
         const RecordFileContent file = RecordFileLoad(path, 64);
         EXPECT_EQ(file.state, RecordFileState::Unusable);
         EXPECT_FALSE(RecordFileWrite(path, "an empty list"));
-        for (const int fd : held) close(fd);
         return testing::Test::HasFailure() ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << run.output;
