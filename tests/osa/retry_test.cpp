@@ -57,6 +57,7 @@ TEST_F(Retries, AStepRefusedForNowIsTriedAgainUntilItStartsEachCauseSaidOnce) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(OSA_StartOrRetryLater("the test list", step.start()));
     const bool started = Eventually([&] { return step.tries() == 4; }, 10s);
+    OSA_StopRetries();  // lets the try under way end and say its outcome
     const std::string said = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started) << said;
     EXPECT_EQ(said, Waits("the test list", "Too many open files") + Waits("the test list", "Cannot allocate memory") +
@@ -84,6 +85,7 @@ TEST_F(Retries, AStepOfANameThatWaitsIsTriedOnceAndTheFirstGoesOn) {
     OSA_StartOrRetryLater("the test list", first.start());
     OSA_StartOrRetryLater("the test list", second.start());
     const bool started = Eventually([&] { return first.tries() == 3; }, 10s);
+    OSA_StopRetries();  // the try under way ends before the steps do
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(started);
     EXPECT_EQ(second.tries(), 1);
