@@ -51,9 +51,10 @@ struct Lasting {
     std::mutex guard;  // held while a line is decided and written, so that lines keep that order
     std::map<std::string, int> said;
 };
+// Never destroyed: device threads may still say a line while the process exits.
 Lasting& lasting() {
-    static Lasting l;
-    return l;
+    static auto* l = new Lasting;
+    return *l;
 }
 
 }  // namespace
