@@ -51,8 +51,10 @@ struct Lasting {
     std::mutex guard;  // held while a line is decided and written, so that lines keep that order
     std::map<std::string, int> said;
 };
+// Never destroyed: a device's thread (the simulated camera's) may still read a state file and
+// say so while the program's exit handlers run.
 Lasting& lasting() {
-    static Lasting l;
+    static Lasting& l = *new Lasting;
     return l;
 }
 
