@@ -264,14 +264,16 @@ protected:
     std::string Door(int n) const { return keltix() ? "0" + std::to_string(n) : std::to_string(n); }
 
     // What the bus's video carries: door N's camera, an even grey of its own, or no signal (0).
-    // Each file is replaced whole, as the camera is read at every frame.
+    // Each file is replaced whole, as the camera is read at every frame; the door's picture is in
+    // place before the signal comes, so that no frame shows the door before under the new signal.
     void CameraShows(int door) const {
+        if (door != 0) {
+            std::string frame;
+            const char luma = static_cast<char>(DoorLuma(door));
+            for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
+            Replace("sim/camera.uyvy", frame);
+        }
         Replace("sim/camera", door == 0 ? "connected 0\n" : "connected 1\n");
-        if (door == 0) return;
-        std::string frame;
-        const char luma = static_cast<char>(DoorLuma(door));
-        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
-        Replace("sim/camera.uyvy", frame);
     }
     // The door whose camera the snapshot file shows; 0 for none.
     int DoorIn(const std::string& snapshot) const {
