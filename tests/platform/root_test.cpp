@@ -581,7 +581,8 @@ TEST(RootStores, AThreadUsingOneWhileTheProgramExitsFindsItWhole) {
     };
     const Case cases[] = {
         {"lines said", [] { PF_SayOver("sim/camera", "%s", ""); }},
-        {"clock", [] {
+        {"clock",
+         [] {
              timeval now{};
              PF_GetTimeOfDay(&now);
          }},
