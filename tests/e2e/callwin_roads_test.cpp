@@ -415,6 +415,44 @@ TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfThe
     EXPECT_EQ(Linked(history), SnapshotFiles()) << "no picture left out of the records";
 }
 
+// The key is pressed again while its snapshot of door 1 still waits for a picture, and door 2 rings
+// in before either is taken: the second is door 1's too, so door 2 keeps its three automatic
+// snapshots, and no fourth picture pushes its first one out of its record.
+TEST_P(TwoDoorCalls, AKeySnapshotDueForTheFirstCallerIsNotTakenOfTheSecond) {
+    CameraShows(1);
+    RingFrom(1, 0x21);
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
+                     .at(0)
+                     .snapshots.empty())
+        << app_->output();
+
+    CameraShows(0);
+    const std::size_t mark = app_->output().size();
+    Key(STATION_KEY_MONITOR);
+    Key(STATION_KEY_MONITOR);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string said = app_->output().substr(mark);
+            const std::string key = "[callwin 7] msg=18 wParam=134";
+            const auto first = said.find(key);
+            return first != std::string::npos && said.find(key, first + 1) != std::string::npos;
+        },
+        kAnswerTimeout))
+        << app_->output();
+    SecondDoorRingsIn();
+    CameraShows(2);
+    const auto threeOfDoor2 =
+        HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
+    ASSERT_EQ(threeOfDoor2.size(), 2u) << app_->output();
+    ASSERT_TRUE(Said("s_stSnapState.auto_times =0")) << app_->output();
+    // Only a fourth picture would change the record now.
+    EXPECT_FALSE(WaitFor([&] { return History().at(0).snapshots != threeOfDoor2[0].snapshots; }, 3s))
+        << app_->output();
+    ExpectPicturesOf(History().at(0), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, TwoDoorCalls, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keltix" : "Vallorn"; });
 
