@@ -50,14 +50,14 @@ endfunction()
 # vallorn_test(NAME LABEL label [THREADS] [COST seconds] SOURCES ... [DEPS ...])
 # A GoogleTest program whose cases become CTest tests carrying the label. THREADS marks a
 # program of a part whose threads meet (the bus link and call logic, the media, the OSA layer,
-# the home link, the record stores, the windowing layer, the desktop's news): its tests carry the
-# label `threads` too. COST is about how long its longest case takes: CTest starts the costliest
-# tests first, and in a build folder without the times of an earlier run (a fresh clone's) it has
-# only this to go by. The target tests_<label> builds a label's programs and the programs they
-# start, for a build too slow to build everything (scripts/test's thread-sanitizer stage builds
-# tests_threads and the end-to-end and call-window labels'). Every case runs in a process of its
-# own, on a device root and local ports of its own (TempRoot, UsePrivatePorts), so that CTest
-# runs them all side by side.
+# the device root's shared stores, the home link, the record stores, the windowing layer, the
+# desktop's news): its tests carry the label `threads` too. COST is about how long its longest case
+# takes: CTest starts the costliest tests first, and in a build folder without the times of an
+# earlier run (a fresh clone's) it has only this to go by. The target tests_<label> builds a
+# label's programs and the programs they start, for a build too slow to build everything
+# (scripts/test's thread-sanitizer stage builds tests_threads and the end-to-end and call-window
+# labels'). Every case runs in a process of its own, on a device root and local ports of its own
+# (TempRoot, UsePrivatePorts), so that CTest runs them all side by side.
 #
 # Its sources are compiled as one file that includes them all: reading the GoogleTest headers
 # takes most of a test file's compile time. That file names them by paths relative to itself,

@@ -20,8 +20,9 @@ struct ClockState {
     ino_t inode = 0;
     std::int64_t offsetUs = 0;
 };
+// Never destroyed: a thread may still read the clock while the program's exit handlers run.
 ClockState& state() {
-    static ClockState s;
+    static ClockState& s = *new ClockState;
     return s;
 }
 

@@ -51,10 +51,11 @@ struct Lasting {
     std::mutex guard;  // held while a line is decided and written, so that lines keep that order
     std::map<std::string, int> said;
 };
-// Never destroyed: device threads may still say a line while the process exits.
+// Never destroyed: a device's thread (the simulated camera's) may still read a state file and
+// say so while the program's exit handlers run.
 Lasting& lasting() {
-    static auto* l = new Lasting;
-    return *l;
+    static Lasting& l = *new Lasting;
+    return l;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ struct Libraries {
     std::mutex guard;
     std::map<std::string, void*> opened;  // null: tried and refused
 };
+// Never destroyed: a thread may still open a library while the program's exit handlers run.
 Libraries& libraries() {
-    static Libraries l;
+    static Libraries& l = *new Libraries;
     return l;
 }
 }  // namespace

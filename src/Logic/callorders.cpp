@@ -462,6 +462,7 @@ void SnapshotOver() {
 
 void NewCallerSnapshots(bool automatic) {
     s_stSnapState.autoDue = 0;
+    s_stSnapState.keyDue = 0;                         // the key asked for the caller before's picture
     if (s_stSnapState.freezeTimer > 0) FreezeOver();  // the picture held still is the caller before's
     if (automatic)
         ArmAutoSnapshots();

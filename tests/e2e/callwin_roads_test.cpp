@@ -264,14 +264,16 @@ protected:
     std::string Door(int n) const { return keltix() ? "0" + std::to_string(n) : std::to_string(n); }
 
     // What the bus's video carries: door N's camera, an even grey of its own, or no signal (0).
-    // Each file is replaced whole, as the camera is read at every frame.
+    // Each file is replaced whole, as the camera is read at every frame; the door's picture is in
+    // place before the signal comes, so that no frame shows the door before under the new signal.
     void CameraShows(int door) const {
+        if (door != 0) {
+            std::string frame;
+            const char luma = static_cast<char>(DoorLuma(door));
+            for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
+            Replace("sim/camera.uyvy", frame);
+        }
         Replace("sim/camera", door == 0 ? "connected 0\n" : "connected 1\n");
-        if (door == 0) return;
-        std::string frame;
-        const char luma = static_cast<char>(DoorLuma(door));
-        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
-        Replace("sim/camera.uyvy", frame);
     }
     // The door whose camera the snapshot file shows; 0 for none.
     int DoorIn(const std::string& snapshot) const {
@@ -411,6 +413,44 @@ TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfThe
     ExpectPicturesOf(history[0], 2);
     ExpectPicturesOf(history[1], 1);
     EXPECT_EQ(Linked(history), SnapshotFiles()) << "no picture left out of the records";
+}
+
+// The key is pressed again while its snapshot of door 1 still waits for a picture, and door 2 rings
+// in before either is taken: the second is door 1's too, so door 2 keeps its three automatic
+// snapshots, and no fourth picture pushes its first one out of its record.
+TEST_P(TwoDoorCalls, AKeySnapshotDueForTheFirstCallerIsNotTakenOfTheSecond) {
+    CameraShows(1);
+    RingFrom(1, 0x21);
+    ASSERT_TRUE(WaitOrder(129)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
+                     .at(0)
+                     .snapshots.empty())
+        << app_->output();
+
+    CameraShows(0);
+    const std::size_t mark = app_->output().size();
+    Key(STATION_KEY_MONITOR);
+    Key(STATION_KEY_MONITOR);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string said = app_->output().substr(mark);
+            const std::string key = "[callwin 7] msg=18 wParam=134";
+            const auto first = said.find(key);
+            return first != std::string::npos && said.find(key, first + 1) != std::string::npos;
+        },
+        kAnswerTimeout))
+        << app_->output();
+    SecondDoorRingsIn();
+    CameraShows(2);
+    const auto threeOfDoor2 =
+        HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
+    ASSERT_EQ(threeOfDoor2.size(), 2u) << app_->output();
+    ASSERT_TRUE(Said("s_stSnapState.auto_times =0")) << app_->output();
+    // Only a fourth picture would change the record now.
+    EXPECT_FALSE(WaitFor([&] { return History().at(0).snapshots != threeOfDoor2[0].snapshots; }, 3s))
+        << app_->output();
+    ExpectPicturesOf(History().at(0), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, TwoDoorCalls, testing::Bool(),

@@ -25,6 +25,7 @@
 #include "pf_clock.h"
 #include "pf_console.h"
 #include "pf_input.h"
+#include "pf_library.h"
 #include "pf_root.h"
 #include "pf_shell.h"
 #include "process_runner.h"
@@ -566,6 +567,38 @@ TEST(Console, TracesArePrintedOnlyWhenVerbose) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed ? "trace 7\n" : "")
             << (c.verbose ? c.verbose : "unset");
     }
+}
+
+// The root layer's stores shared by threads (the lines said, the clock's offset, the libraries
+// opened) are still whole for a thread that uses them while the program's exit handlers run, as
+// the simulated camera's thread does until its device closes.
+TEST(RootStores, AThreadUsingOneWhileTheProgramExitsFindsItWhole) {
+    TempRoot root;
+    root.write("sim/clock", "0\n");
+    struct Case {
+        const char* store;
+        void (*use)();
+    };
+    const Case cases[] = {
+        {"lines said", [] { PF_SayOver("sim/camera", "%s", ""); }},
+        {"clock",
+         [] {
+             timeval now{};
+             PF_GetTimeOfDay(&now);
+         }},
+        {"libraries", [] { PF_OpenLibrary("libvallorn-none.so.0"); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                c.use();  // the store is made before the exit handlers are set going
+                std::thread([&c] {
+                    for (;;) c.use();
+                }).detach();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.store;
 }
 
 // Keys and touches written into the input FIFOs are taken while the process that marked them
