@@ -267,14 +267,17 @@ protected:
     // Each file is replaced whole, as the camera is read at every frame; the door's picture is in
     // place before the signal comes, so that no frame shows the door before under the new signal.
     void CameraShows(int door) const {
-        if (door != 0) {
-            std::string frame;
-            const char luma = static_cast<char>(DoorLuma(door));
-            for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
-            Replace("sim/camera.uyvy", frame);
-        }
-        Replace("sim/camera", door == 0 ? "connected 0\n" : "connected 1\n");
+        if (door != 0) PictureOf(door);
+        Signal(door != 0);
     }
+    // Door N's picture, for the signal that comes next; without a signal no frame shows it.
+    void PictureOf(int door) const {
+        std::string frame;
+        const char luma = static_cast<char>(DoorLuma(door));
+        for (int i = 0; i < kFrameWidth * kFrameHeight / 2; ++i) frame += {'\x80', luma, '\x80', luma};
+        Replace("sim/camera.uyvy", frame);
+    }
+    void Signal(bool on) const { Replace("sim/camera", on ? "connected 1\n" : "connected 0\n"); }
     // The door whose camera the snapshot file shows; 0 for none.
     int DoorIn(const std::string& snapshot) const {
         const std::string bytes = root_.read(std::string(kSnapshots) + "/" + snapshot);
@@ -402,10 +405,13 @@ TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfThe
         << app_->output();
 
     CameraShows(0);
+    // Door 2's picture is made while no signal shows it: its first automatic snapshot waits a
+    // second from the ring-in, then a second for a frame, and a starved test must not miss it.
+    PictureOf(2);
     Key(STATION_KEY_MONITOR);
     ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=134")) << app_->output();
     SecondDoorRingsIn();
-    CameraShows(2);
+    Signal(true);
     const auto history =
         HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
     ASSERT_EQ(history.size(), 2u) << app_->output();
@@ -429,6 +435,7 @@ TEST_P(TwoDoorCalls, AKeySnapshotDueForTheFirstCallerIsNotTakenOfTheSecond) {
         << app_->output();
 
     CameraShows(0);
+    PictureOf(2);  // made ahead, as above
     const std::size_t mark = app_->output().size();
     Key(STATION_KEY_MONITOR);
     Key(STATION_KEY_MONITOR);
@@ -442,7 +449,7 @@ TEST_P(TwoDoorCalls, AKeySnapshotDueForTheFirstCallerIsNotTakenOfTheSecond) {
         kAnswerTimeout))
         << app_->output();
     SecondDoorRingsIn();
-    CameraShows(2);
+    Signal(true);
     const auto threeOfDoor2 =
         HistoryWhen([](const auto& h) { return h.size() == 2 && h[0].snapshots.size() == 3; });
     ASSERT_EQ(threeOfDoor2.size(), 2u) << app_->output();
