@@ -104,11 +104,7 @@ TEST_F(VallornManualCall, TheTalkKeyWatchesTheDefaultStationAndTheArrowStepsToTh
     OpenByTalkKey();
     Connect(1);
     ASSERT_TRUE(Connected()) << app_->output();
-    std::this_thread::sleep_for(500ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_vallorn", Page(shot), shot.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/manualcall_vallorn", Page, kPageHeight, 600);
 
     const int hangUps = Count(2);
     Tap(765, 191);  // the station selector's right arrow
@@ -216,11 +212,7 @@ protected:
 TEST_F(KeltixManualCall, TheTalkKeyTalksAtOnceAndHoldingItForcesTheTalk) {
     PressKey(STATION_KEY_TALK);
     Connect(true);
-    std::this_thread::sleep_for(300ms);
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_talk", Page(shot), shot.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_talk", Page, kPageHeight, 600);
 
     HoldTalk(4s, [&] {
         ASSERT_TRUE(WaitOrder(8)) << app_->output();
@@ -296,11 +288,7 @@ TEST_F(KeltixManualCall, TheSnapshotKeyPreviewsForFifteenSecondsAndTheTalkKeyTal
     // Talking, the page shows every selector as a talk begun at once does: none left blank.
     bus_->send(SimBus::KeltixFrame(129, kOwnKeltix, kDoorKeltix, start->frameid, {0x21, 3, 120, 0x21}));
     ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=6 lParam=0")) << app_->output();
-    std::this_thread::sleep_for(300ms);
-    const Screenshot talk = Shot();
-    ASSERT_EQ(talk.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_talk", Page(talk), talk.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/manualcall_keltix_talk", Page, kPageHeight, 600);
 }
 
 class KeltixManualCallShortLimits : public KeltixManualCall {
@@ -362,11 +350,8 @@ protected:
 
 TEST_P(CameraList, ListsTheShownCamerasAndWatchesTheChosenOne) {
     OpenCameraList();
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(
-        std::string(CALLWIN_REF_DIR) + (keltix() ? "/monitor_view_keltix" : "/monitor_view_vallorn"),
-        Page(shot), shot.width, kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + (keltix() ? "/monitor_view_keltix" : "/monitor_view_vallorn"),
+             Page, kPageHeight, 600);
 
     Tap(270, 82 + 64 * 2 + 32);  // the third row
     Tap(698, 372);               // Surveillance
@@ -411,10 +396,7 @@ protected:
 
 TEST_F(KeltixActuators, ActivateSwitchesTheSelectedActuator) {
     OpenActuators();
-    const Screenshot shot = Shot();
-    ASSERT_EQ(shot.width, 800);
-    guitest::ExpectPicture(std::string(CALLWIN_REF_DIR) + "/actuators_keltix", Page(shot), shot.width,
-                           kPageHeight, 8, 600);
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/actuators_keltix", Page, kPageHeight, 600);
     for (int press = 1; press <= 2; ++press) {
         Tap(698, 372);  // Activate, on the first row
         ASSERT_TRUE(WaitOrder(23, press)) << app_->output();

@@ -31,6 +31,7 @@
 #include "pf_shell.h"
 #include "pin_dialog.h"
 #include "record_bytes.h"
+#include "self_closing.h"
 #include "sound_files.h"
 #include "staged_logos.h"
 #include "station_on_bus.h"
@@ -747,17 +748,23 @@ public:
     // The screen while the page walked shows. One that closes itself showed through a shot when
     // its window is still on screen after it: else it is opened again and shot anew.
     Screenshot PageShot(const TourPage& page) {
+        if (!page.closesItself) return Shot();
         constexpr int kShots = 3;
-        for (int shots = 1;; ++shots) {
-            const Screenshot shot = Shot();
-            if (!page.closesItself) return shot;
-            Look();
-            if (TopShown()) return shot;
-            EXPECT_LT(shots, kShots) << page.name << " closed itself before each of " << kShots << " shots";
-            if (shots == kShots) return shot;
-            Reopen(page);
-            if (HasFatalFailure()) return shot;
-        }
+        Screenshot shot;
+        const bool shown = UsedWhileShown(
+            kShots,
+            [&] {
+                shot = Shot();
+                Look();
+                return TopShown();
+            },
+            [&] {
+                Reopen(page);
+                return !HasFatalFailure();
+            });
+        EXPECT_TRUE(shown || HasFatalFailure())
+            << page.name << " closed itself before each of " << kShots << " shots";
+        return shot;
     }
     // A page that closes itself, gone since it showed, opened again: a road from it starts on it.
     void KeepShown(const TourPage& page) {

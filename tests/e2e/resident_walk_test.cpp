@@ -22,6 +22,7 @@
 #include "readme_text.h"
 #include "running_station.h"
 #include "screenshot.h"
+#include "self_closing.h"
 #include "temp_root.h"
 #include "udp_listener.h"
 #include "wait_bound.h"
@@ -127,6 +128,47 @@ protected:
         }
         FAIL() << "nothing opened at " << x << "," << y << "\n" << station_->output();
     }
+    // A row of a status bar's menu the icon opens, once the desktop opens the row's window. The
+    // menu closes itself 5 s after it opened, which a loaded station may take to draw it or to
+    // read the tap: it is opened again when the row's tap opened nothing.
+    // Then, as a tap that opens a window over `r`, until it is there.
+    void ChooseFromMenu(std::pair<int, int> icon, std::pair<int, int> row, WINDOW_FUNC_ID window, Rect r) {
+        const auto before = Area(ShotWhen([](const Screenshot&) { return true; }), r);
+        ASSERT_NO_FATAL_FAILURE(TapOpens(icon, WINFUNC_STPOPMENU));
+        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(window) + " ";
+        const bool chosen = UsedWhileShown(
+            3,
+            [&] {
+                const std::size_t mark = station_->output().size();
+                Tap(row);
+                return !HasFatalFailure() && station_->waitForOutput(granted, WaitBound(2s), mark);
+            },
+            [&] {
+                TapOpens(icon, WINFUNC_STPOPMENU);
+                return !HasFatalFailure();
+            });
+        ASSERT_TRUE(chosen) << "no row chosen at " << row.first << "," << row.second << "\n"
+                            << station_->output();
+        ASSERT_NO_FATAL_FAILURE(AwaitOver(before, r));
+    }
+    // A tap that opens a window over rectangle `r` of the screen, once the window is there:
+    // the rectangle no longer as it was and alike in two shots running (drawn whole), so that a
+    // tap meant for the window finds it, not the page beneath.
+    void TapOpensOver(std::pair<int, int> point, WINDOW_FUNC_ID window, Rect r) {
+        const auto before = Area(ShotWhen([](const Screenshot&) { return true; }), r);
+        ASSERT_NO_FATAL_FAILURE(TapOpens(point, window));
+        ASSERT_NO_FATAL_FAILURE(AwaitOver(before, r));
+    }
+    void AwaitOver(const std::vector<std::uint32_t>& before, Rect r) {
+        std::vector<std::uint32_t> last;
+        const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+            auto now = Area(s, r);
+            const bool drawn = now != before && now == last;
+            last = std::move(now);
+            return drawn;
+        });
+        ASSERT_NE(Area(shot, r), before) << "nothing shows over the page\n" << station_->output();
+    }
     static std::vector<std::uint32_t> Area(const Screenshot& s, Rect r) {
         std::vector<std::uint32_t> px;
         for (int y = r.top; y < r.bottom; ++y)
@@ -185,8 +227,7 @@ protected:
     // it first. Then the newest record's detail page.
     void OpenHistoryAndDetail(std::pair<int, int> icon, std::pair<int, int> row,
                               std::pair<int, int> details) {
-        ASSERT_NO_FATAL_FAILURE(TapOpens(icon, WINFUNC_STPOPMENU));
-        ASSERT_NO_FATAL_FAILURE(TapOpens(row, WINFUNC_CALLHISTORY));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(icon, row, WINFUNC_CALLHISTORY, kTitle));
         ShotLike("walk_history", kButtons);
         ASSERT_NO_FATAL_FAILURE(Tap(details));
         ShotLike("walk_detail", kLowButtons);
@@ -284,27 +325,27 @@ TEST_F(VallornWalk, FromTheLanguagePageThroughACallTheTilesTheAlarmAndThePages) 
     // The status bar's other points the table of pages gives, each opening its page or menu.
     const std::string dateRow = "| date and time page | the status bar's date or time (";
     for (int i = 0; i < 2; ++i) {  // the date, then the time
-        ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(dateRow, i), WINFUNC_STPOPMENU));
-        ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(dateRow, 2 + i), WINFUNC_TIMESETTING));
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseFromMenu(pages_.Tap(dateRow, i), pages_.Tap(dateRow, 2 + i), WINFUNC_TIMESETTING, kTitle));
         ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
         ShotLike("walk_tiles_title", kTitle);
     }
     ASSERT_NO_FATAL_FAILURE(
-        TapOpens(pages_.Tap("| SYSTEM INFORMATION | the information icon ("), WINFUNC_SYSINFO));
+        TapOpensOver(pages_.Tap("| SYSTEM INFORMATION | the information icon ("), WINFUNC_SYSINFO, kTitle));
     ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap("the mute icon ("), WINFUNC_STPOPMENU));
-    ASSERT_NO_FATAL_FAILURE(
-        TapOpens(pages_.Tap("the mute icon (", 2), WINFUNC_VOLUMESETTING));  // Set Mute Timer
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(pages_.Tap("the mute icon ("), pages_.Tap("the mute icon (", 2),
+                                           WINFUNC_VOLUMESETTING, kTitle));  // Set Mute Timer
     ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("and Adjust... (`tap 698 371`); Back is")));
     ShotLike("walk_tiles_title", kTitle);
     ASSERT_NO_FATAL_FAILURE(TypeLine("key mute"));  // unmuted
-    ASSERT_NO_FATAL_FAILURE(
-        TapOpens(pages_.Tap("| cleaning lock | the status bar's last icon ("), WINFUNC_CLEANSCREEN));
+    ASSERT_NO_FATAL_FAILURE(TapOpensOver(pages_.Tap("| cleaning lock | the status bar's last icon ("),
+                                         WINFUNC_CLEANSCREEN,
+                                         Rect{177, 27, 623, 60}));  // the lock's title band, above its count
     ASSERT_NO_FATAL_FAILURE(TypeLine("key unlock"));
     ASSERT_NO_FATAL_FAILURE(Ha("window 1 open"));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap(icons, 1), WINFUNC_WINDOWSTATUS));
+    ASSERT_NO_FATAL_FAILURE(TapOpensOver(pages_.Tap(icons, 1), WINFUNC_WINDOWSTATUS, kInfoPage));
     ASSERT_NO_FATAL_FAILURE(
         Tap(pages_.Tap("(`ha weather ...`, `ha window ...`, `ha energy ...`); OK is", 1)));
     ShotLike("walk_tiles_title", kTitle);
@@ -417,12 +458,8 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
     const auto before = played();
     ASSERT_NO_FATAL_FAILURE(Walk(pages_, "play"));
     EXPECT_EQ(PointOf(play[0]), pages_.Tap("the recording plays at"));
-    bool grew = false;
-    for (int i = 0; i < 60 && !grew; ++i) {
-        std::this_thread::sleep_for(100ms);
-        grew = played() > before;
-    }
-    EXPECT_TRUE(grew) << "the recording is played\n" << station_->output();
+    EXPECT_TRUE(WaitFor([&] { return played() > before; }, kAnswerTimeout)) << "the recording is played\n"
+                                                                            << station_->output();
 
     // Back to the start page; the message icon's menu also offers the voice messages, whose Back
     // closes their page.
@@ -430,8 +467,8 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
     ShotLike("walk_history", kButtons);
     ASSERT_NO_FATAL_FAILURE(Tap(pages_.Tap("On the history page Details... is", 1)));
     ShotLike("walk_tiles_title", kTitle);
-    ASSERT_NO_FATAL_FAILURE(TapOpens(PointOf(history[0]), WINFUNC_STPOPMENU));
-    ASSERT_NO_FATAL_FAILURE(TapOpens(pages_.Tap("(\"Voice Message\", "), WINFUNC_VOICEMESSAGE));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(PointOf(history[0]), pages_.Tap("(\"Voice Message\", "),
+                                           WINFUNC_VOICEMESSAGE, kTitle));
     ShotLike("walk_voice", kButtons);
     ASSERT_NO_FATAL_FAILURE(Tap(back));
     ShotLike("walk_tiles_title", kTitle);

@@ -22,6 +22,7 @@
 #include "newwin.h"
 #include "running_station.h"
 #include "screenshot.h"
+#include "self_closing.h"
 #include "sim_bus.h"
 #include "sim_chip.h"
 #include "temp_root.h"
@@ -81,16 +82,18 @@ protected:
                             static_cast<std::uint32_t>(winid) << 8;
         return "[desktop] msg=4059 wParam=" + std::to_string(function) + " lParam=" + std::to_string(packed);
     }
+    // Granted since the station's output had `from` characters.
     bool Granted(std::uint32_t function, int pos, int wintype, int winid,
-                 std::chrono::milliseconds wait = kAnswerTimeout) const {
-        return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait);
+                 std::chrono::milliseconds wait = kAnswerTimeout, std::size_t from = 0) const {
+        return app_->waitForOutput(GrantLine(function, pos, wintype, winid), wait, from);
     }
     bool Printed(const std::string& text) const { return app_->output().find(text) != std::string::npos; }
     // Taps an icon of the bar once the boot screen has let go of the pointer; whether its window
     // is granted.
     bool TapBarIcon(int x, std::uint32_t function, int pos, int wintype, int winid) const {
-        return app_->waitForOutput(kBootScreenClosed, kAnswerTimeout) && TapScreenPoint(root_, x, 450) &&
-               Granted(function, pos, wintype, winid);
+        if (!app_->waitForOutput(kBootScreenClosed, kAnswerTimeout)) return false;
+        const std::size_t mark = app_->output().size();
+        return TapScreenPoint(root_, x, 450) && Granted(function, pos, wintype, winid, kAnswerTimeout, mark);
     }
     bool OpenDateMenu() const { return TapBarIcon(50, WINFUNC_STPOPMENU, 0, TYPE_POPMENU, IDW_STPOPMENU); }
     // Whether the station sent the order on the bus.
@@ -106,21 +109,39 @@ protected:
     std::unique_ptr<RunningStation> app_;
 };
 
+// The menu closes itself 5 s after it opens, which a loaded station may take to draw it, or the
+// test to shoot and tap it: it is opened again until it was drawn whole and its row tapped while
+// it showed.
 TEST_F(StatusBarE2E, TheDateMenuOpensAboveItsIconAndItsRowRequestsTheTimePage) {
+    const std::string ref = std::string(STATUSBAR_E2E_REF_DIR) + "/date_menu_vallorn";
+    constexpr int kLowerTop = 300, kMaxOff = 400;
+    const auto lower = [](const Screenshot& s) {
+        return std::vector<std::uint32_t>(s.pixels.begin() + kLowerTop * 800, s.pixels.end());
+    };
+    const auto drawn = [&](const Screenshot& s) {
+        return s.width == 800 && guitest::LooksLike(ref, lower(s), 800, 480 - kLowerTop, 8, kMaxOff);
+    };
+    Screenshot shot;
+    const auto shootAndChoose = [&] {
+        bool seen = false;
+        shot = ShotWhen([&](const Screenshot& s) {
+            seen = seen || MenuAt(s, 5, 400);
+            return drawn(s) || (seen && !MenuAt(s, 5, 400));
+        });
+        if (!drawn(shot)) return false;  // closed before it was drawn whole
+        const std::size_t mark = app_->output().size();
+        return TapScreenPoint(root_, 100, 390) &&
+               Granted(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING, kAnswerTimeout, mark);
+    };
     ASSERT_TRUE(OpenDateMenu()) << app_->output();
-    const Screenshot shot = ShotWhen([](const Screenshot& s) { return MenuAt(s, 5, 400); });
+    EXPECT_TRUE(UsedWhileShown(3, shootAndChoose, [&] { return OpenDateMenu(); })) << app_->output();
     ASSERT_EQ(shot.width, 800);
     EXPECT_TRUE(MenuAt(shot, 5, 359)) << "one row: from y 358";
     EXPECT_NE(shot.at(5, 356), kMenuBackground);
     EXPECT_EQ(shot.at(253, 400), kMenuBackground);
     EXPECT_NE(shot.at(255, 400), kMenuBackground);
     EXPECT_EQ(shot.at(400, 425), kPageBackground) << "the bar's background";
-    std::vector<std::uint32_t> lower(shot.pixels.begin() + 300 * 800, shot.pixels.end());
-    guitest::ExpectPicture(std::string(STATUSBAR_E2E_REF_DIR) + "/date_menu_vallorn", lower, 800, 180, 8,
-                           400);
-
-    ASSERT_TRUE(TapScreenPoint(root_, 100, 390));
-    EXPECT_TRUE(Granted(WINFUNC_TIMESETTING, 0, TYPE_FUNCWIN, IDW_TIMESETTING)) << app_->output();
+    guitest::ExpectPicture(ref, lower(shot), 800, 480 - kLowerTop, 8, kMaxOff);
     EXPECT_FALSE(MenuAt(ShotWhen([](const Screenshot& s) { return !MenuAt(s, 5, 400); }), 5, 400));
 }
 
@@ -168,18 +189,25 @@ TEST_F(StatusBarE2E, TheCleaningIconLocksTheScreenUntilTheUnlockKey) {
     ASSERT_TRUE(TapBarIcon(770, WINFUNC_CLEANSCREEN, ST_ICON_CLEAN, TYPE_FUNCWIN, IDW_POPWIN_CLEANSCREEN))
         << app_->output();
     // The first picture of the lock drawn whole, the same in two screenshots running (a busy
-    // station may be caught with the title band painted and the rest not yet): its count has not
-    // yet moved on from a minute (the next step is a second away, far more than two take).
+    // station may be caught with the title band painted and the rest not yet). Its count left out:
+    // a loaded station's shots may lie further apart than its steps, so that it moves on between
+    // any two of them.
     const RECT box{kBoxLeft, kBoxTop, kBoxLeft + kBoxW, kBoxTop + kBoxH};
+    const auto still = [&](const Screenshot& s) {
+        std::vector<std::uint32_t> px = area(s, box);
+        for (int y = countdown.top; y < countdown.bottom; ++y)
+            std::fill_n(px.begin() + (y - kBoxTop) * kBoxW + (countdown.left - kBoxLeft),
+                        countdown.right - countdown.left, 0);
+        return px;
+    };
     std::vector<std::uint32_t> previous;
     const Screenshot first = ShotWhen([&](const Screenshot& s) {
         if (!locked(s)) return false;
-        std::vector<std::uint32_t> now = area(s, box);
-        return std::exchange(previous, std::move(now)) == area(s, box);
+        std::vector<std::uint32_t> now = still(s);
+        return std::exchange(previous, std::move(now)) == still(s);
     });
     ASSERT_TRUE(locked(first)) << app_->output();
-    guitest::ExpectPicture(std::string(STATUSBAR_E2E_REF_DIR) + "/cleaning_lock",
-                           area(first, box), kBoxW, kBoxH,
+    guitest::ExpectPicture(std::string(STATUSBAR_E2E_REF_DIR) + "/cleaning_lock", still(first), kBoxW, kBoxH,
                            8, 60);
     const Screenshot later =
         ShotWhen([&](const Screenshot& s) { return area(s, countdown) != area(first, countdown); });
