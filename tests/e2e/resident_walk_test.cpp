@@ -417,12 +417,8 @@ TEST_F(KeltixWalk, AnAbsenceCallRecordsTheVisitorsMessage) {
     const auto before = played();
     ASSERT_NO_FATAL_FAILURE(Walk(pages_, "play"));
     EXPECT_EQ(PointOf(play[0]), pages_.Tap("the recording plays at"));
-    bool grew = false;
-    for (int i = 0; i < 60 && !grew; ++i) {
-        std::this_thread::sleep_for(100ms);
-        grew = played() > before;
-    }
-    EXPECT_TRUE(grew) << "the recording is played\n" << station_->output();
+    EXPECT_TRUE(WaitFor([&] { return played() > before; }, kAnswerTimeout)) << "the recording is played\n"
+                                                                            << station_->output();
 
     // Back to the start page; the message icon's menu also offers the voice messages, whose Back
     // closes their page.
