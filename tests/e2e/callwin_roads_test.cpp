@@ -178,13 +178,9 @@ TEST_P(MutedRinger, NothingMoreIsHeardAfterTheMuteKey) {
     // tone's next round follows after a pause.
     const std::size_t from = atMute.samples.size() + atMute.format.sampleRate * atMute.format.channels / 5;
     const std::size_t wanted = from + atMute.format.sampleRate * atMute.format.channels;
-    PlayedSound later = atMute;
-    for (int i = 0; i < 100 && later.samples.size() < wanted; ++i) {
-        std::this_thread::sleep_for(100ms);
-        later = ReadPlayedSound(root_.path("sim/speaker.wav"));
-    }
-    ASSERT_GE(later.samples.size(), wanted) << "the ring tone plays on";
-    PlayedSound after = later;
+    PlayedSound after = WaitPlayedSound(root_.path("sim/speaker.wav"),
+                                        [&](const PlayedSound& s) { return s.samples.size() >= wanted; });
+    ASSERT_GE(after.samples.size(), wanted) << "the ring tone plays on";
     after.samples.erase(after.samples.begin(), after.samples.begin() + static_cast<std::ptrdiff_t>(from));
     EXPECT_LT(after.Rms(), 0.001) << "silent after the key";
 }

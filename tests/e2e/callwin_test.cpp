@@ -84,10 +84,8 @@ TEST_P(CallInWindow, TheVolumeSelectorSetsTheRingVolume) {
     ASSERT_TRUE(TouchDown(root_, 765, 101));  // the volume selector's right arrow
     ASSERT_TRUE(TouchUp(root_));
     std::string cfg;
-    for (int i = 0; i < 100 && cfg.find("RingVol=4") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(50ms);
-        cfg = root_.read("/usr/app/system.cfg");
-    }
+    WaitUntil(
+        [&] { return (cfg = root_.read("/usr/app/system.cfg")).find("RingVol=4") != std::string::npos; });
     EXPECT_NE(cfg.find("RingVol=4"), std::string::npos) << cfg;
     // The ring plays on at the new level: 4 is 82 of 100 on both sides.
     const auto until = DeadlineAfter(kAnswerTimeout);

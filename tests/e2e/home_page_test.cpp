@@ -151,13 +151,10 @@ TEST_F(HomePage, ADownloadedConfigurationMakesThePageWhoseTilesWorkTheirChannels
 
     // The module's time of day, time synchronisation on.
     home().send({0xF9, 0x00, 0x06, 0x00, 0x1D, 0x02, 0x0E, 0x1E, 0x00, 0x50, 0xAA});
-    bool set = false;
-    for (int i = 0; i < 100 && !set; ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
         const std::tm t = UnitTime();
-        set = t.tm_hour == 14 && t.tm_min == 30;
-        if (!set) std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(set) << root_.read("sim/clock");
+        return t.tm_hour == 14 && t.tm_min == 30;
+    })) << root_.read("sim/clock");
 
     // A lock: channel 17 opens lock 2.
     Status(17, 1, {1});

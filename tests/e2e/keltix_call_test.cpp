@@ -242,10 +242,8 @@ TEST_F(KeltixCall, SnapshotKeyWhileTalkingKeepsThePictureAndSoundsTheShutter) {
 
     ASSERT_TRUE(PressStationKey(root_, STATION_KEY_MONITOR));  // the snapshot key in a call
     std::vector<std::string> shots;
-    for (int i = 0; i < 100 && shots.size() <= before; ++i) {
-        std::this_thread::sleep_for(50ms);
-        shots = root_.list("/usr/mnt/userdata/photo/snapshot");
-    }
+    WaitFor([&] { return (shots = root_.list("/usr/mnt/userdata/photo/snapshot")).size() > before; },
+            kAnswerTimeout);
     // An automatic snapshot of the ringing may still land beside it; only the key's freezes
     // the picture and sounds the shutter once the file is on the card.
     ASSERT_GT(shots.size(), before) << app_->output();
@@ -358,22 +356,25 @@ TEST_F(KeltixCall, OpenDoorBlinksTheKeyLightUntilItCloses) {
     BoardTrace trace(root_);
     Send(38, kOwn, kDoor1, {0, 1, 1}, 7);
     int on = 0, off = 0;
-    for (int i = 0; i < 50 && (on < 3 || off < 3); ++i) {
-        std::this_thread::sleep_for(100ms);
-        const auto [moreOn, moreOff] = blinks(trace.Take());
-        on += moreOn;
-        off += moreOff;
-    }
+    WaitFor(
+        [&] {
+            const auto [moreOn, moreOff] = blinks(trace.Take());
+            on += moreOn;
+            off += moreOff;
+            return on >= 3 && off >= 3;
+        },
+        kAnswerTimeout);
     EXPECT_GE(on, 3);
     EXPECT_GE(off, 3);
 
     Send(38, kOwn, kDoor1, {0, 1, 0}, 8);
     // The blink thread ends and leaves the light off: half a second without a blink.
-    std::pair lately{-1, -1};
-    for (int i = 0; i < 10 && lately != std::pair{0, 0}; ++i) {
-        std::this_thread::sleep_for(500ms);
-        lately = blinks(trace.Take());
-    }
+    WaitFor(
+        [&] {
+            std::this_thread::sleep_for(500ms);
+            return blinks(trace.Take()) == std::pair{0, 0};
+        },
+        kAnswerTimeout);
     EXPECT_EQ(SimChipValue("misc_control", "key_lights").value_or(0) & 0x04, 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(blinks(trace.Take()), (std::pair{0, 0}));

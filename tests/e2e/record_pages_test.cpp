@@ -105,11 +105,8 @@ protected:
     std::string RefDir() const { return std::string(RECORD_PAGES_REF_DIR) + "/"; }
     // The file as it is once `want` holds for it, or after the wait.
     std::string FileWhen(const char* path, const std::function<bool(const std::string&)>& want) {
-        std::string now = root_.read(path);
-        for (int i = 0; i < 50 && !want(now); ++i) {
-            std::this_thread::sleep_for(100ms);
-            now = root_.read(path);
-        }
+        std::string now;
+        WaitUntil([&] { return want(now = root_.read(path)); });
         return now;
     }
     bool Stored(const std::string& section, const std::string& line) const {

@@ -130,27 +130,20 @@ protected:
 
 TEST_F(CardWithoutPictures, TheStationSaysTheCardCannotBeRead) {
     constexpr int kBoxLeft = 177, kBoxTop = 27, kBoxW = 446, kBoxH = 244;
-    Screenshot shot;
     // The card is mounted shortly after the start; the notice, with its red title band, follows.
-    auto redBand = [&] {
+    auto redBand = [&](const Screenshot& shot) {
         const std::uint32_t px = shot.at(kBoxLeft + 10, kBoxTop + 5);
         return (px >> 16) > 0xC0 && ((px >> 8) & 0xFF) < 0x40;
     };
-    for (int i = 0; i < 50; ++i) {
-        shot = TakeScreenshot(*app_, root_.path("sim/screen.png"));
-        ASSERT_EQ(shot.width, 800);
-        if (redBand()) break;
-        std::this_thread::sleep_for(200ms);
-    }
-    ASSERT_TRUE(redBand()) << app_->output();
+    Screenshot shot = TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), redBand);
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_TRUE(redBand(shot)) << app_->output();
     // Then until the box has drawn all of itself: two screens alike.
-    for (int i = 0; i < 25; ++i) {
-        std::this_thread::sleep_for(200ms);
-        const Screenshot next = TakeScreenshot(*app_, root_.path("sim/screen.png"));
+    shot = TakeScreenshotWhen(*app_, root_.path("sim/screen.png"), [&](const Screenshot& next) {
         const bool settled = next.pixels == shot.pixels;
         shot = next;
-        if (settled) break;
-    }
+        return settled;
+    });
     std::vector<std::uint32_t> box;
     for (int y = kBoxTop; y < kBoxTop + kBoxH; ++y)
         for (int x = kBoxLeft; x < kBoxLeft + kBoxW; ++x) box.push_back(shot.at(x, y));

@@ -126,8 +126,8 @@ TEST_P(Station, ScreenSignalWritesTheScreenAndNeverStopsTheStation) {
         std::filesystem::remove(root_.path("sim/screen.png"));
         app_->signal(SIGUSR1);
         Screenshot shot;
-        for (int i = 0; i < 200 && (shot = ReadScreenshot(root_.path("sim/screen.png"))).width == 0; ++i)
-            std::this_thread::sleep_for(20ms);
+        WaitFor([&] { return (shot = ReadScreenshot(root_.path("sim/screen.png"))).width != 0; },
+                kAnswerTimeout);
         EXPECT_EQ(shot.width, 800);
         EXPECT_EQ(shot.height, 480);
     }

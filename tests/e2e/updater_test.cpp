@@ -88,31 +88,19 @@ protected:
     void LetScriptEnd() const { root_.write("/tmp/go", ""); }
     std::vector<std::string> ScriptCalls() const { return Lines(root_.read("sim/update.log")); }
     std::size_t Reboots() const { return Lines(root_.read("sim/reboot")).size(); }
-    bool WaitFor(const std::function<bool()>& done) const {
-        const auto end = DeadlineAfter(kAnswerTimeout);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return ::WaitFor(done, kAnswerTimeout); }
     Screenshot Screen() { return TakeScreenshot(*updater_, root_.path("sim/screen.png")); }
     static bool WindowDrawn(const Screenshot& s) { return s.at(kOutsideBox.x, kOutsideBox.y) == kPageColour; }
     // The screen once the box has drawn all of itself: its title band shows over the window,
     // then two screens alike.
     Screenshot SettledBox() {
-        Screenshot shot =
-            TakeScreenshotWhen(*updater_, root_.path("sim/screen.png"), [](const Screenshot& s) {
-                return WindowDrawn(s) && s.at(kBoxBand.x, kBoxBand.y) != kPageColour;
-            });
-        for (int i = 0; i < 25 && shot.width != 0; ++i) {
-            std::this_thread::sleep_for(100ms);
-            const Screenshot next = Screen();
-            const bool settled = next.width != 0 && next.pixels == shot.pixels;
-            shot = next;
-            if (settled) break;
-        }
-        return shot;
+        Screenshot last;
+        return TakeScreenshotWhen(*updater_, root_.path("sim/screen.png"), [&](const Screenshot& s) {
+            const bool settled =
+                WindowDrawn(s) && s.at(kBoxBand.x, kBoxBand.y) != kPageColour && s.pixels == last.pixels;
+            last = s;
+            return settled;
+        });
     }
     // The box over the window, whose text line may say the same.
     void ExpectBox(const std::string& ref) {

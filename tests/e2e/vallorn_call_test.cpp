@@ -481,10 +481,8 @@ TEST_F(VallornCall, AnAnsweredCallThatOpenedTheDoorIsKeptInTheCallHistory) {
 
     constexpr std::size_t kActionAt = 8 + 4;
     std::string file;
-    for (int i = 0; i < 250 && (file.size() < 8 + 142 || file[kActionAt] != 3); ++i) {
-        std::this_thread::sleep_for(20ms);
-        file = root_.read(history);
-    }
+    WaitFor([&] { return (file = root_.read(history)).size() >= 8 + 142 && file[kActionAt] == 3; },
+            kAnswerTimeout);
     ASSERT_EQ(file.size(), 8u + 142) << app_->output();
     EXPECT_EQ(file.substr(0, 8), std::string("HC\x01\xB0\x01\x00\x08\x00", 8));
     // Unread, unlocked, incoming, from outdoor station "1".

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "input_events.h"
 #include "process_runner.h"
 #include "screenshot.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup)";
@@ -20,8 +20,7 @@ TEST(GuiDemo, SdlWindowShowsTheComposedScreenAndTakesTaps) {
     std::smatch m;
     std::string out;
     const std::regex number("(^|\n)([0-9]+)\n");
-    for (int i = 0; i < 3000 && !std::regex_search(out = xvfb.output(), m, number); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitFor([&] { return std::regex_search(out = xvfb.output(), m, number); }, std::chrono::seconds(30));
     ASSERT_FALSE(m.empty()) << out;
     // SDL shows the window through the X server's own framebuffer, not through a GL context: the
     // software GL's worker threads race among themselves at its teardown, inside the library.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "osa.h"
 #include "osa_file.h"
 #include "record_files.h"
@@ -377,8 +378,8 @@ bool Alive(pid_t pid) {
 // Reads the pid a command wrote into a file of the root, once it is there.
 pid_t PidIn(const TempRoot& root, const std::string& unitPath) {
     std::string text;
-    for (int i = 0; i < 500 && (text = root.read(unitPath)).find('\n') == std::string::npos; ++i)
-        usleep(10 * 1000);
+    Eventually([&] { return (text = root.read(unitPath)).find('\n') != std::string::npos; },
+               std::chrono::seconds(5));
     return static_cast<pid_t>(std::atoi(text.c_str()));
 }
 
@@ -406,7 +407,7 @@ TEST_F(ExecShellCmd, ABackgroundStartReturnsAtOnceAndTheProgramRunsOnItsOwn) {
     // Never a child of the caller to reap, and stopped by SIGTERM as a killall would.
     EXPECT_EQ(waitpid(worker, nullptr, WNOHANG), -1);
     ASSERT_EQ(kill(worker, SIGTERM), 0);
-    for (int i = 0; i < 500 && Alive(worker); ++i) usleep(10 * 1000);
+    Eventually([&] { return !Alive(worker); }, std::chrono::seconds(5));
     EXPECT_FALSE(Alive(worker)) << "the stop signal is not blocked in the started program";
 
     EXPECT_EQ(OSA_ExecShellCmdBackground({"/usr/app/test/no-such-program"}), -1);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "eventually.h"
 #include "osa.h"
 #include "osa_thr.h"
 
@@ -88,7 +89,8 @@ TEST(Threads, JoinRefusesNothingAndItselfButAcceptsDetached) {
     EXPECT_EQ(OSA_thrIsValid(&worker), 1);
     EXPECT_EQ(OSA_thrJoin(&worker), 0);  // already detached: EINVAL counts as success
     OSA_SetCondEvent(&e.ev);
-    for (int i = 0; i < 200 && OSA_IsCondEventTrig(&e.ev); ++i) OSA_SleepMs(10);
+    EXPECT_TRUE(Eventually([&] { return !OSA_IsCondEventTrig(&e.ev); }, std::chrono::seconds(2)))
+        << "the worker takes the event";
 }
 
 TEST(Threads, DetachAndDeleteEndTheirThreads) {
