@@ -43,7 +43,7 @@ protected:
             EXPECT_TRUE(TouchUp(root_));
         }
         EXPECT_TRUE(WaitStationReady(app)) << app.output();
-        EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, 5s)) << app.output();
+        EXPECT_TRUE(app.waitForOutput(kBootScreenClosed, kAnswerTimeout)) << app.output();
         app.signal(SIGTERM);
         EXPECT_EQ(app.wait(kStartStopTimeout), 0) << app.output();
         return app.output();

@@ -129,7 +129,7 @@ TEST_P(DrivenStation, AnotherFlatCallsTheStation) {
 TEST_P(DrivenStation, TheHomeModuleConfiguresTheStationAndAnswersItsReads) {
     EXPECT_TRUE(station_->waitForOutput("[desktop] msg=9063 wParam=2 lParam=0", 10s)) << home_->output();
     // The hall light's on state, read after the tiles were rebuilt, reaches the desktop.
-    EXPECT_TRUE(home_->waitForOutput("ha_peer: recv", 1s));
+    EXPECT_TRUE(home_->waitForOutput("ha_peer: recv", kAnswerTimeout));
     EXPECT_TRUE(station_->waitForOutput("[desktop] msg=9065 wParam=0 lParam=1", 10s))
         << station_->output() << home_->output();
     EXPECT_EQ(std::filesystem::file_size(root_.path("/usr/app/VORNDevAttr.cfg")), 33840u);

@@ -250,7 +250,7 @@ TEST_F(CallHistoryPages, AMissedDoorCallIsListedWithItsSnapshotAndSeenOnceOpened
     const auto hidden = StatusIcon(Shot(), 313);
     Ring();
     Key(STATION_KEY_MUTE);  // the ring ends 5 s later, after three snapshots
-    ASSERT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    ASSERT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
     Acknowledge(2, 130, {});
     const auto iconShown = [&](const Screenshot& s) {
         return s.width == 800 && StatusIcon(s, 313) != hidden;
@@ -279,7 +279,7 @@ TEST_F(CallHistoryPages, ASnapshotThatCannotBeSavedIsSaidOnceAndTheRecordHasNoPi
     const std::size_t before = app_->output().size();
     Ring();
     Key(STATION_KEY_MUTE);  // the ring ends 5 s later, after three snapshots
-    ASSERT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    ASSERT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
     Acknowledge(2, 130, {});
     ASSERT_TRUE(WaitUntil([&] { return History().size() == kHead + kRecord; })) << app_->output();
     EXPECT_EQ(History()[kHead + 45], 0) << "no snapshot";

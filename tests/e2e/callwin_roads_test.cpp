@@ -73,7 +73,7 @@ protected:
 
 TEST_F(KeltixAbsentResident, TheAbsenceMessagePlaysThenTheVisitorIsRecordedUntilTheLimit) {
     Ring();
-    ASSERT_TRUE(WaitOrder(1, 1, 5s)) << "the station answers by itself\n" << app_->output();
+    ASSERT_TRUE(WaitOrder(1)) << "the station answers by itself\n" << app_->output();
     Acknowledge(1, 129, {0x21, 3, 120, 0x11});
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=11", kAnswerTimeout)) << app_->output();
     ShotLike(std::string(CALLWIN_REF_DIR) + "/callin_absence_playing_keltix", TitleBar, kTitleHeight, 300);
@@ -480,7 +480,7 @@ TEST_F(KeltixCallOut, AFlatThatNeverAnswersGivesNoReply) {
     const auto request = Request();
     ASSERT_TRUE(request) << app_->output();
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, request->frameid, {1, 1}));
-    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", 8s)) << app_->output();
+    ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1")) << app_->output();
     ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_no_reply_keltix", Page, kPageHeight, 600);
 }
 

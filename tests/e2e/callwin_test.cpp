@@ -74,7 +74,7 @@ TEST_P(CallInWindow, MutingTheRingerCutsTheRingToFiveSeconds) {
     Key(STATION_KEY_MUTE);
     ASSERT_TRUE(Said("[callwin 7] msg=18 wParam=132")) << app_->output();
     // Left to itself the ring would last 30 s; cut, the window hangs up 5 s after the key.
-    EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
 }
 
 TEST_P(CallInWindow, TheVolumeSelectorSetsTheRingVolume) {
@@ -129,7 +129,7 @@ protected:
 TEST_P(CallInWindowShortLimits, AnUnansweredCallEndsWithTheWindowsCountdown) {
     Ring();
     ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
-    EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
     Acknowledge(2, 130, keltix() ? Bytes{0} : Bytes{});
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
 }
@@ -171,7 +171,7 @@ TEST_F(KeltixIntercom, AFlatThatNeverAnswersTheCallIsGivenUp) {
     Tap(698, 372);  // Call, on the first row
     ASSERT_TRUE(WaitOrder(10)) << app_->output();
     bus_->send(SimBus::KeltixFrame(138, kOwn, kRoom12, LastOrder(10).frameid, {1, 1}));
-    ASSERT_TRUE(WaitOrder(1, 3, 5s)) << "three tries of the call operation";
+    ASSERT_TRUE(WaitOrder(1, 3)) << "three tries of the call operation";
     EXPECT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=1", kAnswerTimeout)) << app_->output();
     ASSERT_TRUE(WaitOrder(2)) << app_->output();
     EXPECT_EQ(DataOf(LastOrder(2)), (Bytes{0}));

@@ -188,7 +188,7 @@ TEST_P(KeltixDesktop, HoldingSosThreeSecondsCallsForHelpOnceUntilThePeerAnswers)
     EXPECT_TRUE(SosOrders().empty());
 
     ASSERT_TRUE(TouchDown(root_, kButtonX, kSosY));
-    ASSERT_TRUE(SosOrdersReach(1, 6s)) << app_->output();
+    ASSERT_TRUE(SosOrdersReach(1, 3s + kAnswerTimeout)) << app_->output();
     ASSERT_TRUE(TouchUp(root_));
     // Held again at once, on the button the order disabled; the answer, in before the order's
     // resends run out, enables it while the pen is down: that press stays without effect.

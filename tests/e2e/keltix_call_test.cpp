@@ -336,7 +336,7 @@ TEST_F(KeltixCall, SecondCallOpensTheMonitorAndSosIsAcknowledged) {
 TEST_F(KeltixCall, UnansweredSecondCallDoesNotBlockTheDoorbell) {
     bus_->setAutoAck(true);
     DoorbellPressed();
-    ASSERT_TRUE(Wait(32, 3, 5s)) << app_->output();
+    ASSERT_TRUE(Wait(32, 3, kAnswerTimeout)) << app_->output();
     std::this_thread::sleep_for(1000ms);  // the third try's time runs out
     DoorbellPressed();
     EXPECT_TRUE(Wait(32, 4, kAnswerTimeout)) << "the doorbell command works again";

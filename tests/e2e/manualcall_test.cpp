@@ -129,7 +129,7 @@ TEST_F(VallornManualCall, TheUnlockKeyOpensTheDoorAndCutsTheCountdown) {
     PressKey(STATION_KEY_UNLOCK);
     EXPECT_TRUE(WaitOrder(13)) << app_->output();
     // Left alone the countdown runs two minutes; cut, the window hangs up 5 s later.
-    EXPECT_TRUE(WaitOrder(2, 1, 8s)) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
 }
 
 // With a stored monitor address the flat's doorbell opens the window of type 4 for it: its volume
@@ -153,7 +153,7 @@ TEST_F(VallornDoorbellMonitor, TheDoorbellWatchesTheStoredAddressAndMuteCutsTheC
     Tap(765, 191);  // the station selector's right arrow
     PressKey(STATION_KEY_MUTE);
     // Left alone the countdown runs two minutes; cut, the window hangs up 5 s later.
-    EXPECT_TRUE(WaitOrder(2, 1, 10s)) << app_->output();
+    EXPECT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
     EXPECT_EQ(Sends(10), 1) << "the station selector stepped";
 }
 
@@ -233,7 +233,7 @@ TEST_F(KeltixManualCall, TheTalkKeyHeldWhileTheStationIsBusyForcesTheTalk) {
     PressKey(STATION_KEY_TALK);
     Connect(true);
     HoldTalkWhileBusy(4s);
-    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, 5s))
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, kAnswerTimeout))
         << app_->output();
     EXPECT_GE(ForcedTalk(1), 1) << "switched on before";
     EXPECT_EQ(Count(2), 0) << "the call goes on";
@@ -248,10 +248,10 @@ TEST_F(KeltixManualCall, AnUnansweredForcedTalkIsSwitchedOffLastAndEndsWithTheCa
         ASSERT_TRUE(WaitOrder(8)) << app_->output();
         ASSERT_EQ(ForcedTalk(0), 0) << "switched on first";
     });
-    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, 3s))
+    ASSERT_TRUE(bus_->waitFor([](const auto& frames) { return ForcedTalkIn(frames, 0) >= 1; }, kAnswerTimeout))
         << app_->output();
     HoldTalk(100ms);
-    ASSERT_TRUE(WaitOrder(2, 3, 5s)) << "the hang-up, unanswered as well\n" << app_->output();
+    ASSERT_TRUE(WaitOrder(2, 3)) << "the hang-up, unanswered as well\n" << app_->output();
 
     std::vector<std::pair<int, int>> sent;  // order and first data byte, as they went out
     for (const auto& f : bus_->dataFrames()) {
@@ -300,7 +300,7 @@ TEST_F(KeltixManualCallShortLimits, ThePreviewEndsWithItsCountdown) {
     PressKey(STATION_KEY_MONITOR);
     Connect(false);
     ASSERT_TRUE(Said("[callwin 4] msg=4049 wParam=5 lParam=0")) << app_->output();
-    EXPECT_TRUE(WaitOrder(2, 1, 5s)) << app_->output();
+    EXPECT_TRUE(WaitOrder(2)) << app_->output();
     EXPECT_EQ(Sends(1), 1) << "no talk was asked for";
 }
 

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(KeyCallsTheGuardUnit, TheCallOutWindowOpensAndTheRequestGoesToTheGuardUnits) {
     Key(STATION_KEY_LIGHT);
-    ASSERT_TRUE(WaitOrder(10, 1, 5s)) << app_->output();
+    ASSERT_TRUE(WaitOrder(10)) << app_->output();
     const CALL_MSG_EX_S request = LastOrder(10);
     EXPECT_EQ(request.dstaddr, (std::array<std::uint8_t, 3>{0x00, 0x11, 0xFF})) << "every guard unit";
     EXPECT_EQ(request.srcaddr, kOwn);

@@ -17,6 +17,7 @@
 
 #include "process_runner.h"
 #include "temp_root.h"
+#include "wait_bound.h"
 
 using namespace std::chrono_literals;
 
@@ -83,7 +84,7 @@ TEST(Programs, TheHomeModulePeerShowsItsFramesOnlyWhenVerbose) {
         }
         EXPECT_GE(answered, 20u) << verbose;
         if (verbose == "1") {
-            EXPECT_TRUE(peer.waitForOutput("ha_peer: recv c0 00 07 10 83 22", 5s)) << peer.output();
+            EXPECT_TRUE(peer.waitForOutput("ha_peer: recv c0 00 07 10 83 22", kAnswerTimeout)) << peer.output();
         }
         peer.signal(SIGTERM);
         EXPECT_EQ(peer.wait(5s), 0) << peer.output();

@@ -80,13 +80,6 @@ std::vector<std::uint32_t> MessageMenu(const Screenshot& shot) {
 class RecordPages : public StationOnBus {
 protected:
     RecordPages() : StationOnBus(true) {}
-    // The settings key until the desktop runs the menu (the first press may only wake the screen).
-    void OpenSettings() {
-        const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
-        for (int i = 0; i < 3 && !Said(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(Said(granted, 1s)) << app_->output();
-        std::this_thread::sleep_for(500ms);
-    }
     void TapRow(int row) { Tap(300, kRowY0 + kRowHeight * row); }
     void TapButton(int row) { Tap(kButtonX, ButtonY(row)); }
     // Whether a message box is over the page; then its button tapped.

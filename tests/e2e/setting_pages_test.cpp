@@ -49,7 +49,7 @@ protected:
         } else {
             bus_->send(SimBus::VallornFrame(CMD_PRIVATE, {0, 0}, {0, 0}, 0,
                                             {PRIV_PHONE_LOCALADDR, 0x10, 0x01, 0x01}));
-            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", 5s)) << app_->output();
+            ASSERT_TRUE(app_->waitForOutput("g_strLocalInfo.DefaultOSAddr=", kAnswerTimeout)) << app_->output();
         }
     }
     void TearDown() override {
@@ -103,7 +103,7 @@ protected:
     void OpenSettings() {
         const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
         for (int i = 0; i < 3 && !app_->waitForOutput(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(app_->waitForOutput(granted, 1s)) << app_->output();
+        ASSERT_TRUE(app_->waitForOutput(granted, kAnswerTimeout)) << app_->output();
         std::this_thread::sleep_for(500ms);
     }
     // The menu's row `row` of the visible page chosen and opened with "Adjust…".

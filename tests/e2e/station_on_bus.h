@@ -155,7 +155,7 @@ protected:
     void OpenSettings() {
         const std::string granted = "[desktop] msg=4059 wParam=" + std::to_string(WINFUNC_SETTINGS) + " ";
         for (int i = 0; i < 3 && !Said(granted, 500ms); ++i) Key(STATION_KEY_SETTINGS);
-        ASSERT_TRUE(Said(granted, 1s)) << app_->output();
+        ASSERT_TRUE(Said(granted)) << app_->output();
         std::this_thread::sleep_for(500ms);
     }
     // An address-list file (call-out, relay or monitor list) with these entries.

@@ -359,7 +359,7 @@ TEST_F(VallornCall, PeerThatNeverAnswersTheHangUp) {
     // Three sends in all, then the station gives up and is idle: the hang-up, then its repeats.
     EXPECT_TRUE(NextOrder(2).has_value());
     EXPECT_TRUE(NextOrder(2).has_value());
-    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ", 1, 6s)) << app_->output();
+    EXPECT_TRUE(WaitTold("[callwin 7] msg=4049 wParam=3 ", 1, kAnswerTimeout)) << app_->output();
     EXPECT_EQ(Distinct(2), 2);
     EXPECT_TRUE(WaitSwitch("bus_audio", 0));
 }
