@@ -335,8 +335,10 @@ void AfterDelete(HWND page) {
 void DealCommand(HWND page, WPARAM wParam) {
     auto& s = state();
     if (LOWORD(wParam) == IDC_HISTORYDETAIL_PROGRESS && HIWORD(wParam) == ZELPBN_FINISHED) {
-        s.playing = 1;
-        SendMessage(page, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+        // The bar runs from the press, the recording only once the codec has settled: one still
+        // playing ends the page's playing by itself (OnSoundEnded); one gone without a word
+        // (never started) is stopped here.
+        if (s.playing != 0 && GetPlayAudioPriority() != kVoicePriority) StopPlayback(page);
         return;
     }
     switch (wParam) {

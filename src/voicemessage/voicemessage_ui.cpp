@@ -502,7 +502,10 @@ LRESULT ListenVoiceMessageProc(HWND dlg, int message, WPARAM wParam, LPARAM lPar
                 return 0;
             }
             if (ProgressFinished(wParam)) {
-                if (s.btPlayStatus != 0) StopPlaying(dlg);
+                // The bar runs from the press, the message only once the codec has settled: one
+                // still playing ends by itself (MSG_STOPAUDIO_NOTIFY); one gone without a word
+                // (never started) is stopped here.
+                if (s.btPlayStatus != 0 && GetPlayAudioPriority() != kPlayPriority) StopPlaying(dlg);
                 return 0;
             }
             break;

@@ -198,7 +198,7 @@ TEST_F(PreparedHistory, TheDetailPageShowsTheRecordsSnapshotsAndPlaysItsRecordin
         return s.valid && s.Seconds() > 1.5 && std::abs(s.Frequency() - 1000.0) < 50.0;
     });
     EXPECT_NEAR(played.Frequency(), 1000.0, 50.0) << app_->output();
-    // The bar's end stops it: the play icon is back (the stop icon's square is light here).
+    // The recording's end stops it: the play icon is back (the stop icon's square is light here).
     ShotWithColourAt(705, 214, 0x0B1D4E);
 }
 

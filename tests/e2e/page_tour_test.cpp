@@ -192,8 +192,10 @@ public:
             return s.valid && s.Seconds() >= kRecordingSeconds &&
                    std::abs(s.Frequency() - kRecordingPitch) < 30.0;
         };
-        ASSERT_TRUE(played(WaitPlayedSound(root_.path("sim/speaker.wav"), played, kAnswerTimeout)))
-            << "the recording never played";
+        const PlayedSound heard = WaitPlayedSound(root_.path("sim/speaker.wav"), played, kAnswerTimeout);
+        ASSERT_TRUE(played(heard)) << "the recording never played; the loudspeaker's last sound: "
+                                   << (heard.valid ? "" : "no whole file, ") << heard.Seconds() << " s at "
+                                   << heard.Frequency() << " Hz";
     }
     // Taps a button that shows another picture while its sound plays, and waits until it shows
     // its own again: the sound has played.

@@ -19,6 +19,7 @@
 #include "callhistory_ui_detail.h"
 #include "controls_fixture.h"
 #include "gui_picture.h"
+#include "held_settling.h"
 #include "image.h"
 #include "jpeg_decoding.h"
 #include "jpeg_uyvy.h"
@@ -266,6 +267,65 @@ TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     ZEL_MessageBox_UIDeInit();
     EXPECT_EQ(box, "ERROR / Recording not found!");
     EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
+}
+
+// The bar runs from the press, the recording only once the codec has settled: a codec that
+// settles after the bar has run out still has the recording played whole.
+TEST_F(HistoryPageRecords, TheRecordingPlaysWholeWhenTheCodecSettlesAfterItsBarHasRunOut) {
+    AddRecords(1);
+    const std::string voice = CallHistoryNewVoiceRecord();
+    ASSERT_FALSE(voice.empty());
+    controlstest::Root().write(voice, std::string(16 * 300, '\xD5'));  // 300 ms of A-law
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    double played = -1;
+    script_->Then([&] {
+        script_->Then([&] {
+            const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
+            const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
+            played =
+                SecondsPlayedOnceSettled([&] { SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0); },
+                                         [&] {
+                                             Settle();
+                                             return bar->status == PROGRESS_STATUS_STOP;
+                                         });
+            SendMessage(detail, MSG_CLOSE, 0, 0);
+        });
+        SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
+        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    });
+    CallHistory(page, 0, 0);
+    ABS_Media_DeInit();
+    EXPECT_NEAR(played, 0.3, 0.01);
+}
+
+// The bar's end stops the page's playing only when the recording has gone without a word (it
+// never started): one still playing ends the page's playing by itself, so that a press then stops it.
+TEST_F(HistoryPageRecords, TheBarsEndStopsOnlyARecordingThatHasGoneWithoutAWord) {
+    AddRecords(1);
+    const std::string voice = CallHistoryNewVoiceRecord();
+    ASSERT_FALSE(voice.empty());
+    controlstest::Root().write(voice, std::string(16 * 5000, '\xD5'));  // 5 s of A-law
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    for (const bool quiet : {false, true}) {
+        int bar = -1;
+        script_->Then([&] {
+            script_->Then([&] {
+                const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
+                SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+                if (quiet) CheckIfhaveAudioPlay();
+                SendMessage(detail, MSG_COMMAND, MAKELONG(IDC_HISTORYDETAIL_PROGRESS, ZELPBN_FINISHED), 0);
+                SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+                bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
+                SendMessage(detail, MSG_CLOSE, 0, 0);
+            });
+            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
+            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+        CheckIfhaveAudioPlay();
+        EXPECT_EQ(bar, quiet ? PROGRESS_STATUS_START : PROGRESS_STATUS_STOP) << (quiet ? "gone" : "playing");
+    }
+    ABS_Media_DeInit();
 }
 
 // The recording's progress bar names how long it has played, which the languages that tell a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "held_settling.h"
 #include "langtable.h"
 #include "langtext.h"
 #include "list_page_view.h"
@@ -341,7 +342,8 @@ TEST_F(VoicePage, ListenOpensOnlyAMessageWhoseRecordingIsThere) {
 
 TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
     ASSERT_EQ(ABS_Media_Init(), 0);
-    enum Event { kPress, kNotify };
+    // kBarEnd: the bar has run out; kQuietEnd: the sound has gone without a word, then the bar ran out.
+    enum Event { kPress, kNotify, kBarEnd, kQuietEnd };
     struct Case {
         int playTime;
         std::vector<Event> events;
@@ -356,6 +358,8 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
         {5000, {kPress, kPress}, PROGRESS_STATUS_STOP, true, ""},
         {5000, {kPress, kNotify}, PROGRESS_STATUS_STOP, true, ""},
         {5000, {kNotify, kPress}, PROGRESS_STATUS_START, true, ""},
+        {5000, {kPress, kBarEnd, kPress}, PROGRESS_STATUS_STOP, true, ""},  // the sound plays on
+        {5000, {kPress, kQuietEnd, kPress}, PROGRESS_STATUS_START, true, ""},
         {5000, {kPress}, PROGRESS_STATUS_STOP, false, "ERROR / Recording not found!"},
     };
     for (const Case& c : cases) {
@@ -372,10 +376,13 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
                 if (!c.recorded) std::filesystem::remove(controlstest::Root().path(InFolder("m0.g711")));
                 for (const Event e : c.events) {
                     Then([&] { box += AnswerBox(); });
+                    if (e == kQuietEnd) CheckIfhaveAudioPlay();
                     if (e == kPress)
                         SendMessage(dlg, MSG_COMMAND, IDC_VOICEME_BT_PLAY, 0);
-                    else
+                    else if (e == kNotify)
                         SendMessage(dlg, MSG_STOPAUDIO_NOTIFY, 0, 0);
+                    else
+                        SendMessage(dlg, MSG_COMMAND, MAKELONG(IDC_VOICEME_PROGRESS, ZELPBN_FINISHED), 0);
                     Settle();
                 }
                 status = BarStatus(dlg);
@@ -388,6 +395,30 @@ TEST_F(VoicePage, PlayingFollowsThePlayTimeTheButtonAndTheEndOfTheSound) {
         CheckIfhaveAudioPlay();
     }
     ABS_Media_DeInit();
+}
+
+// The bar runs from the press, the message only once the codec has settled: a codec that
+// settles after the bar has run out still has the message played whole.
+TEST_F(VoicePage, AMessagePlaysWholeWhenTheCodecSettlesAfterItsBarHasRunOut) {
+    VMDelAll();
+    controlstest::Root().write(InFolder("m0.g711"), std::string(16 * 300, '\xD5'));  // 300 ms of A-law
+    Store(0, 300);
+    ASSERT_EQ(ABS_Media_Init(), 0);
+    double played = -1;
+    OnPage([&](HWND page, HWND) {
+        Then([&] {
+            const HWND dlg = WLFindWindowByID(IDW_VOICEMESSAGE_LISTEN);
+            played = SecondsPlayedOnceSettled([&] { SendMessage(dlg, MSG_COMMAND, IDC_VOICEME_BT_PLAY, 0); },
+                                              [&] {
+                                                  Settle();
+                                                  return BarStatus(dlg) == PROGRESS_STATUS_STOP;
+                                              });
+            SendMessage(dlg, MSG_CLOSE, 0, 0);
+        });
+        SendMessage(page, MSG_COMMAND, IDC_VOICEME_BT_LISTEN, 0);
+    });
+    ABS_Media_DeInit();
+    EXPECT_NEAR(played, 0.3, 0.01);
 }
 
 }  // namespace voicemessage_page_test
