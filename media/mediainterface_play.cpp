@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media_neighbours.h"
@@ -31,7 +32,9 @@ constexpr auto kPoll = 10ms;         // pause of the waiting loops
 constexpr auto kLoopCycle = 5000ms;  // a repeating sound starts over at most this often
 constexpr auto kCutPause = 50ms;
 constexpr auto kStopPause = 40ms;
-constexpr int kSendRetries = 10;
+// A block the decoder takes in no less is dropped: its output plays nothing, far past what a
+// starved output thread falls behind.
+constexpr auto kStuckOutput = 5s;
 constexpr std::size_t kWavHeaderProbe = 4096;  // bytes searched for the WAV format and data
 constexpr int kDefaultWavRate = 16000;
 constexpr int kDefaultWavChannels = 2;
@@ -266,20 +269,29 @@ void SelfStop(int channel, std::uint32_t generation) {
     }
 }
 
-// Hands one block to the decoder, again while it has no room (a block refused 11 times is
-// dropped). False when the sound was stopped meanwhile.
-bool Feed(PlayChannel& c, int channel, std::uint8_t* data, std::size_t n) {
+// Hands one block to the decoder, again while it has no room, up to kStuckOutput; a sound whose
+// blocks are dropped says so once (`stuckTold`). False when the sound was stopped meanwhile.
+bool Feed(PlayChannel& c, int channel, std::uint8_t* data, std::size_t n, bool& stuckTold) {
     AUDIO_STREAM_S stream{data, static_cast<std::int32_t>(n), 0, 0};
+    const Clock::time_point giveUp = Clock::now() + kStuckOutput;
     int r = TI_MPI_ADEC_SendStream(&stream, channel);
-    for (int tries = 0; r != 0 && tries < kSendRetries; ++tries) {
+    while (r != 0) {
         if (c.iRunning == 0) return false;
+        if (Clock::now() > giveUp) {
+            if (!std::exchange(stuckTold, true))
+                std::fprintf(stderr,
+                             "sound: the output took nothing for %lld s; blocks of the sound are dropped\n",
+                             static_cast<long long>(kStuckOutput.count()));
+            return true;
+        }
         r = TI_MPI_ADEC_SendStream(&stream, channel);
         std::this_thread::sleep_for(100us);
     }
     return true;
 }
 
-// Waits until the output has played everything; false when the sound was stopped meanwhile.
+// Waits until the output has played everything fed to it, decoded blocks still to be written
+// included; false when the sound was stopped meanwhile.
 bool Drain(const PlayChannel& c) {
     while (c.iRunning != 0) {
         const int q = TI_MPI_AO_QueryDrained();
@@ -319,6 +331,7 @@ void* ABS_Audio_PlaySampleFile(void* arg) {
     }
     SetCodecPlayOn();
     const WavLayout wav = payload == AUDIO_PT_PCM ? ReadWavLayout(file.get()) : WavLayout{};
+    bool stuckTold = false;
     for (;;) {
         const Clock::time_point cycleStart = Clock::now();
         std::fseek(file.get(), wav.offset, SEEK_SET);
@@ -333,7 +346,7 @@ void* ABS_Audio_PlaySampleFile(void* arg) {
             const std::size_t n = want == 0 ? 0 : std::fread(block.data(), 1, want, file.get());
             position += static_cast<long>(n);
             if (n > 0) {
-                if (!Feed(c, a->channel, block.data(), n)) return nullptr;
+                if (!Feed(c, a->channel, block.data(), n, stuckTold)) return nullptr;
                 continue;
             }
             if (c.iRepeat == 0 && !Drain(c)) return nullptr;

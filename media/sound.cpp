@@ -39,6 +39,7 @@ struct DecoderChannel {
     int payload = 0;
     int bufSize = 0;
     std::vector<std::uint8_t> store;  // bytes handed in and not yet decoded
+    std::atomic<int> unwritten{0};    // blocks decoded and not yet written to the output
     SDEC1_HANDLE sdec = nullptr;
     Adec1_Handle adec = nullptr;
 };
@@ -181,8 +182,11 @@ void Mixer(std::atomic<bool>& stop) {
         if (buf[0] != nullptr && buf[1] != nullptr) Audio_MixBlock(Samples(buf[0]), Samples(buf[1]));
         OSA_BUFFER_S* out = buf[1] != nullptr ? buf[1] : buf[0];
         if (out != nullptr) WriteOutput(OSA_bufferGetUserPtr(out), OSA_bufferGetNumBytesUsed(out));
-        for (int ch = 0; ch < 2; ++ch)
-            if (buf[ch] != nullptr) Media_bufPutEmpty(&c.dec[ch].tab, id[ch]);
+        for (int ch = 0; ch < 2; ++ch) {
+            if (buf[ch] == nullptr) continue;
+            --c.dec[ch].unwritten;
+            Media_bufPutEmpty(&c.dec[ch].tab, id[ch]);
+        }
     }
 }
 
@@ -336,6 +340,7 @@ int TI_MPI_ADEC_Open1(const CODEC_ATTRS_S* attrs, int channel) {
     if (c.uiDecOpen & Bit(channel)) return AUDIO_ERR_ADEC_OPEN;
     DecoderChannel& d = c.dec[static_cast<std::size_t>(channel)];
     d.store.clear();
+    d.unwritten = 0;
     d.payload = attrs->iPayloadType;
     switch (d.payload) {
         case AUDIO_PT_G711A:
@@ -447,10 +452,12 @@ int TI_MPI_ADEC_SendStream(AUDIO_STREAM_S* stream, int channel) {
         }
         const Decoded r = DecodeBlock(d, block, out);
         const bool produced = r.result == 0 && OSA_bufferGetNumBytesUsed(out) > 0;
-        if (produced)
+        if (produced) {
+            ++d.unwritten;
             Media_bufPutFull(&d.tab, id);
-        else
+        } else {
             Media_bufPutEmpty(&d.tab, id);
+        }
         if (r.result != 0) {
             // A block that does not decode never will: it is dropped, and nothing of the
             // stream is left to send again.
@@ -485,7 +492,11 @@ int TI_MPI_AENC_ReleaseStream(AUDIO_STREAM_S* stream) {
 int TI_MPI_AO_QueryDrained() {
     AudioCtrl& c = ctrl();
     const std::lock_guard lock(c.aoLock);
-    return c.hAoSound == nullptr ? 0 : Sound_oss_QueryDrained(c.hAoSound);
+    if (c.hAoSound == nullptr) return 0;
+    // A block decoded and not yet written is sound still to be played.
+    for (int ch = 0; ch < 2; ++ch)
+        if ((c.uiDecOpen & Bit(ch)) != 0 && c.dec[static_cast<std::size_t>(ch)].unwritten > 0) return -2;
+    return Sound_oss_QueryDrained(c.hAoSound);
 }
 
 void Audio_MixBlock(std::span<const std::int16_t> channel0, std::span<std::int16_t> channel1) {

@@ -63,8 +63,8 @@ int TI_MPI_ADEC_SendStream(AUDIO_STREAM_S* stream, int channel);
 // The next encoded frame (100 ms wait); 0, or -1. Give it back with ReleaseStream.
 int TI_MPI_AENC_GetStream(AUDIO_STREAM_S* stream);
 int TI_MPI_AENC_ReleaseStream(AUDIO_STREAM_S* stream);
-// 0 when no output is open or all written sound has left the device, -2 while sound is
-// queued, -1 when the query fails.
+// 0 when no output is open or all decoded sound has been written and has left the device, -2
+// while a decoded block waits for the mixer or sound is queued, -1 when the query fails.
 int TI_MPI_AO_QueryDrained();
 
 // The mixer's step: each sample of channel 1's block becomes half of channel 0's sample plus

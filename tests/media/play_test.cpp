@@ -229,6 +229,36 @@ TEST_F(Playback, OtherRequestsGoThroughWhileAStartAStopOrAWriteWaits) {
     }
 }
 
+// A sound ends once every sample of its file has reached the loudspeaker, however far the output
+// falls behind the file: the loudspeaker takes no write for a while (a starved output thread),
+// the decoder fills up meanwhile, and nothing is lost when the output catches up.
+TEST_F(Playback, EverySampleOfASoundReachesTheSpeakerWhenTheOutputFallsBehind) {
+    struct Case {
+        const char* name;
+        int blocks;  // of 40 A-law bytes, 2.5 ms of 8 kHz stereo; the decoder holds three
+    };
+    const Case cases[] = {
+        {"as many blocks as the decoder holds", 3},
+        {"more blocks than the decoder holds", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = G711Bytes({8000, 2, (c.blocks * 20 + 0.5) / 8000, 600, 0.5});
+        const std::string path = Put("/tmp/short.g711", bytes);
+        const int notified = neighbours().stopNotified;
+        heldspeaker::Hold();
+        ASSERT_EQ(play_audio_once(path.c_str(), PLAY_PRIO_PREVIEW, 3), 0);
+        const bool writing = heldspeaker::AwaitWriting();
+        // Held well past a moment's starvation: the sound does not end while samples wait.
+        const bool endedWhileHeld = WaitFor([&] { return neighbours().stopNotified > notified; }, 1500ms);
+        heldspeaker::Release();
+        ASSERT_TRUE(writing);
+        EXPECT_FALSE(endedWhileHeld) << "the sound ended before its samples were written";
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(SimSpeakerPlayed().frames, bytes.size() / 2);
+    }
+}
+
 TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {
     ASSERT_EQ(play_audio_loop(Put("/tmp/short.wav", WavBytes({16000, 1, 0.3, 440, 0.5})).c_str(), 7, 3), 0);
     std::this_thread::sleep_for(2s);
