@@ -300,6 +300,17 @@ protected:
         return names;
     }
     // Door 2 rings in while door 1 rings, and the call window shows it.
+    // Door 1 rings in with its picture and gets its first automatic snapshot.
+    void FirstDoorRingsInAndIsSnapped() {
+        CameraShows(1);
+        RingFrom(1, 0x21);
+        ASSERT_TRUE(WaitOrder(129)) << app_->output();
+        ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
+        ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
+                         .at(0)
+                         .snapshots.empty())
+            << app_->output();
+    }
     void SecondDoorRingsIn() {
         const std::size_t mark = app_->output().size();
         RingFrom(2, 0x22);
@@ -390,15 +401,8 @@ TEST_P(TwoDoorCalls, AfterTheKeysSnapshotOfTheFirstCallerTheSecondGetsItsAutomat
 // The resident's snapshot of door 1 has no picture yet (the bus carries none) when door 2 rings in,
 // and the next picture is door 2's: it is no picture of door 1, and is not filed as one.
 TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfTheSecond) {
-    CameraShows(1);
-    RingFrom(1, 0x21);
-    ASSERT_TRUE(WaitOrder(129)) << app_->output();
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
     // Door 1's first automatic snapshot, so that the key finds none under way.
-    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
-                     .at(0)
-                     .snapshots.empty())
-        << app_->output();
+    ASSERT_NO_FATAL_FAILURE(FirstDoorRingsInAndIsSnapped());
 
     CameraShows(0);
     // Door 2's picture is made while no signal shows it: its first automatic snapshot waits a
@@ -421,14 +425,7 @@ TEST_P(TwoDoorCalls, ASnapshotOfTheFirstCallerStillWithoutAPictureTakesNoneOfThe
 // in before either is taken: the second is door 1's too, so door 2 keeps its three automatic
 // snapshots, and no fourth picture pushes its first one out of its record.
 TEST_P(TwoDoorCalls, AKeySnapshotDueForTheFirstCallerIsNotTakenOfTheSecond) {
-    CameraShows(1);
-    RingFrom(1, 0x21);
-    ASSERT_TRUE(WaitOrder(129)) << app_->output();
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
-    ASSERT_FALSE(HistoryWhen([](const auto& h) { return h.size() == 1 && !h[0].snapshots.empty(); })
-                     .at(0)
-                     .snapshots.empty())
-        << app_->output();
+    ASSERT_NO_FATAL_FAILURE(FirstDoorRingsInAndIsSnapped());
 
     CameraShows(0);
     PictureOf(2);  // made ahead, as above

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -132,6 +133,19 @@ protected:
                       1);
     }
     static HWND Page() { return WLFindWindowByID(IDW_CALLHISTORY); }
+    // Opens the page, then the first record's detail page, does `act` there and closes both.
+    void OnTheFirstRecordsDetails(const std::function<void(HWND detail)>& act) {
+        script_->Then([&] {
+            script_->Then([&] {
+                const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
+                act(detail);
+                SendMessage(detail, MSG_CLOSE, 0, 0);
+            });
+            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
+            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        });
+        CallHistory(page, 0, 0);
+    }
     static bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Page(), id)) != FALSE; }
     static int Rows() {
         return static_cast<int>(
@@ -247,23 +261,16 @@ TEST_F(HistoryPageRecords, ARecordingWhoseFileIsGoneIsRefusedWithABox) {
     ASSERT_FALSE(voice.empty());
     std::string box;
     int bar = -1;
-    script_->Then([&] {
+    OnTheFirstRecordsDetails([&](HWND detail) {
         script_->Then([&] {
-            const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
-            script_->Then([&] {
-                const HWND open = WLFindWindowByID(IDW_POPWIN_PUBLIC);
-                if (const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(open); record != nullptr)
-                    box = std::string(record->title) + " / " + record->text;
-                SendNotifyMessage(open, MSG_CLOSE, 1, 0);
-            });
-            SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
-            bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
-            SendMessage(detail, MSG_CLOSE, 0, 0);
+            const HWND open = WLFindWindowByID(IDW_POPWIN_PUBLIC);
+            if (const auto* record = ZEL_Record<ZEL_MESSAGEBOX>(open); record != nullptr)
+                box = std::string(record->title) + " / " + record->text;
+            SendNotifyMessage(open, MSG_CLOSE, 1, 0);
         });
-        SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
-        SendMessage(Page(), MSG_CLOSE, 0, 0);
+        SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+        bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
     });
-    CallHistory(page, 0, 0);
     ZEL_MessageBox_UIDeInit();
     EXPECT_EQ(box, "ERROR / Recording not found!");
     EXPECT_EQ(bar, PROGRESS_STATUS_STOP);
@@ -278,22 +285,15 @@ TEST_F(HistoryPageRecords, TheRecordingPlaysWholeWhenTheCodecSettlesAfterItsBarH
     controlstest::Root().write(voice, std::string(16 * 300, '\xD5'));  // 300 ms of A-law
     ASSERT_EQ(ABS_Media_Init(), 0);
     double played = -1;
-    script_->Then([&] {
-        script_->Then([&] {
-            const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
-            const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
-            played =
-                SecondsPlayedOnceSettled([&] { SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0); },
-                                         [&] {
-                                             Settle();
-                                             return bar->status == PROGRESS_STATUS_STOP;
-                                         });
-            SendMessage(detail, MSG_CLOSE, 0, 0);
-        });
-        SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
-        SendMessage(Page(), MSG_CLOSE, 0, 0);
+    OnTheFirstRecordsDetails([&](HWND detail) {
+        const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
+        played =
+            SecondsPlayedOnceSettled([&] { SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0); },
+                                     [&] {
+                                         Settle();
+                                         return bar->status == PROGRESS_STATUS_STOP;
+                                     });
     });
-    CallHistory(page, 0, 0);
     ABS_Media_DeInit();
     EXPECT_NEAR(played, 0.3, 0.01);
 }
@@ -308,20 +308,13 @@ TEST_F(HistoryPageRecords, TheBarsEndStopsOnlyARecordingThatHasGoneWithoutAWord)
     ASSERT_EQ(ABS_Media_Init(), 0);
     for (const bool quiet : {false, true}) {
         int bar = -1;
-        script_->Then([&] {
-            script_->Then([&] {
-                const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
-                SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
-                if (quiet) CheckIfhaveAudioPlay();
-                SendMessage(detail, MSG_COMMAND, MAKELONG(IDC_HISTORYDETAIL_PROGRESS, ZELPBN_FINISHED), 0);
-                SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
-                bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
-                SendMessage(detail, MSG_CLOSE, 0, 0);
-            });
-            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
-            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        OnTheFirstRecordsDetails([&](HWND detail) {
+            SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+            if (quiet) CheckIfhaveAudioPlay();
+            SendMessage(detail, MSG_COMMAND, MAKELONG(IDC_HISTORYDETAIL_PROGRESS, ZELPBN_FINISHED), 0);
+            SendMessage(detail, MSG_COMMAND, IDC_HISTORYDETAIL_PLAY, 0);
+            bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS))->status;
         });
-        CallHistory(page, 0, 0);
         CheckIfhaveAudioPlay();
         EXPECT_EQ(bar, quiet ? PROGRESS_STATUS_START : PROGRESS_STATUS_STOP) << (quiet ? "gone" : "playing");
     }
@@ -337,17 +330,10 @@ TEST_F(HistoryPageRecords, TheRecordingsPlayingTimeIsNamedAsADurationNotAsTheClo
         for (int pos = 0; pos < GetLanguageCount(); ++pos)
             if (GetLanguageIndex(static_cast<unsigned int>(pos)) == slot) SetLanguageStatusNoSave(pos);
         std::string shown;
-        script_->Then([&] {
-            script_->Then([&] {
-                const HWND detail = WLFindWindowByID(IDW_CALLHISTORY_DETAIL);
-                const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
-                shown = bar->textid != 0 ? GetText(bar->textid) : bar->text;
-                SendMessage(detail, MSG_CLOSE, 0, 0);
-            });
-            SendMessage(Page(), MSG_COMMAND, IDC_CALLHISTORY_DETAILS, 0);
-            SendMessage(Page(), MSG_CLOSE, 0, 0);
+        OnTheFirstRecordsDetails([&](HWND detail) {
+            const auto* bar = ZEL_Record<ZEL_PROGRESSBAR>(GetDlgItem(detail, IDC_HISTORYDETAIL_PROGRESS));
+            shown = bar->textid != 0 ? GetText(bar->textid) : bar->text;
         });
-        CallHistory(page, 0, 0);
         EXPECT_EQ(GetLanguageSlot(), slot);
         return shown;
     };
