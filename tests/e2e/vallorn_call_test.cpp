@@ -81,8 +81,10 @@ protected:
         return TimerTicks(ScaleCallLimit(unitTicks, kLimitDivisor));
     }
     // What the station takes from a call timer's tick to what it does about it (a frame written,
-    // a call window told): the hand-overs between its timer, call, window and bus threads.
-    static constexpr auto kTimerToDeed = 1s;
+    // a call window told): the hand-overs between its timer, call, window and bus threads, which
+    // took 1.5 s under the sanitizers with sixteen tests on two cores. Far below a limit left
+    // undivided (35 s to ring, 123 s to talk).
+    static constexpr auto kTimerToDeed = 2500ms;
 
     void TearDown() override {
         if (app_) {
