@@ -419,6 +419,11 @@ bool OnCurrentTimer(int id, const std::int32_t* field, const std::function<void(
     return true;
 }
 
+bool CallTimerArmed(const std::int32_t* field) {
+    const std::lock_guard lock(orders().timerLock);
+    return *field > 0;
+}
+
 void ClearCallRecord(bool snapshotState) {
     const std::lock_guard lock(orders().timerLock);
     sg_stCallState = CALL_STATE_S{};

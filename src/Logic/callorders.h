@@ -64,6 +64,8 @@ void KillAllCallTimers();
 // In a timer callback: when id is the timer kept in *field, runs then() under the lock; whether
 // it was.
 bool OnCurrentTimer(int id, const std::int32_t* field, const std::function<void()>& then);
+// Whether the timer of that field is armed, read under the lock its callbacks re-arm it under.
+bool CallTimerArmed(const std::int32_t* field);
 // In a picture-check callback: when id is the timer kept in *field, tells the call window the
 // code (lParam 0) and arms the call limit of ticks into the field.
 void FollowPictureCheck(int id, std::int32_t* field, int windowCode, int ticks);

@@ -102,7 +102,7 @@ void RunSnapCases(UdpListener& call, const std::function<void()>& fresh,
                 EXPECT_TRUE(SnapshotReported<Msg>(call)) << "step " << i;
             }
             if (s.event == SnapEvent::Door2Rings) {
-                EXPECT_GT(sg_stCallState.AutoSnapTimer, 0) << "door 2's automatic snapshots";
+                EXPECT_TRUE(CallTimerArmed(&sg_stCallState.AutoSnapTimer)) << "door 2's automatic snapshots";
             }
             if (s.event == SnapEvent::KeyWritten) {
                 EXPECT_EQ(TI_MPI_VO_IsFrozen(), 1) << "the key's picture held still";
