@@ -596,7 +596,7 @@ void OnPrivate(const CALL_MSG_S& m) {
             phone_call(0, CALL_CMD_FULLSCREEN, GetVideoFullScreen() != 0 ? 0 : 1);
             break;
         case PRIV_CALL_TIMEOUT:
-            DealWithCallTimeout(m.data[1]);
+            if (TakeTimerExpiry(std::span(m.data.data(), m.len))) DealWithCallTimeout(m.data[1]);
             break;
         case PRIV_CALL_SNAPSHOT_DONE:
             OnSnapshotDone(m);

@@ -270,6 +270,7 @@ bool TalkOrMonitor() {
 }
 
 void OnTimeout(const CALL_MSG_EX_S& m) {
+    if (!TakeTimerExpiry(std::span(m.data.data(), m.len))) return;
     const int code = m.data[1];
     if (code == CALL_TIMEOUT_KEYTALK) {
         sg_iKeyTalkFlag = 0;

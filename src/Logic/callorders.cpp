@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "CallMsg.h"
 #include "callnotify.h"
@@ -26,9 +29,19 @@
 
 namespace {
 
+// A call timer's expiry on its way to the call thread, under the ticket its message carries.
+struct PostedExpiry {
+    const std::int32_t* field;
+    std::uint32_t ticket;
+};
+
 struct Orders {
     CALL_ORDER_VARS vars;
     std::mutex timerLock;  // every call timer id, and what the callbacks change beside them
+    // Under timerLock: the expiries posted and not yet taken. Killing or re-arming a timer drops
+    // its own, so that the call thread never acts on a timer that was ended after it fired.
+    std::vector<PostedExpiry> posted;
+    std::uint32_t lastTicket = 0;
     // The screen's state told to the bus: the GUI and a call's wake-up set it from their threads.
     std::mutex screenLock;
 };
@@ -346,13 +359,24 @@ bool IsRetryOrder(int code) {
 // A timer's expiry reaches the call thread only while the timer is still the one kept in its
 // field: a killed or replaced timer does nothing.
 bool PostIfCurrent(int id, const std::int32_t* field, int code) {
-    return OnCurrentTimer(id, field, [code] { NotifyCallThrTimeout(code); });
+    return OnCurrentTimer(id, field, [field, code] { NotifyCallThrTimeout(field, code); });
 }
 
 // A callback's trace line, with the id kept in its field.
 void TraceTimer(const char* callback, int id, const char* fieldName, const std::int32_t* field) {
     const std::lock_guard lock(orders().timerLock);
     PF_Trace("callmsg %s funtion  000 id=%d %s=%d\n", callback, id, fieldName, *field);
+}
+
+// Under timerLock: the expiries posted for the timers kept in [first, last) are void.
+void ForgetPostedLocked(const void* first, const void* last) {
+    std::erase_if(orders().posted, [&](const PostedExpiry& p) {
+        const auto* at = static_cast<const void*>(p.field);
+        return std::less_equal<>()(first, at) && std::less<>()(at, last);
+    });
+}
+void ForgetPostedLocked(const std::int32_t* field) {
+    ForgetPostedLocked(field, field + 1);
 }
 
 int SetTimerLocked(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
@@ -387,11 +411,13 @@ int uart_send_msg(int order, int param) {
 
 int CallTimerArm(std::int32_t* field, int ticks, CALL_TIMER_CALLBACK callback) {
     const std::lock_guard lock(orders().timerLock);
+    ForgetPostedLocked(field);
     return SetTimerLocked(field, ticks, callback);
 }
 
 void CallTimerKill(std::int32_t* field) {
     const std::lock_guard lock(orders().timerLock);
+    ForgetPostedLocked(field);
     if (*field > 0) del_timer(*field);
     *field = -1;
 }
@@ -427,11 +453,16 @@ bool CallTimerArmed(const std::int32_t* field) {
 void ClearCallRecord(bool snapshotState) {
     const std::lock_guard lock(orders().timerLock);
     sg_stCallState = CALL_STATE_S{};
-    if (snapshotState) s_stSnapState = SNAP_STATE{};
+    ForgetPostedLocked(&sg_stCallState, &sg_stCallState + 1);
+    if (snapshotState) {
+        s_stSnapState = SNAP_STATE{};
+        ForgetPostedLocked(&s_stSnapState, &s_stSnapState + 1);
+    }
 }
 
 void ArmAutoSnapshots() {
     const std::lock_guard lock(orders().timerLock);
+    ForgetPostedLocked(&sg_stCallState.AutoSnapTimer);
     s_stSnapState.auto_times = AUTO_SNAP_COUNT;
     SetTimerLocked(&sg_stCallState.AutoSnapTimer, AUTO_SNAP_FIRST_TICKS, AutoSnap_TimeOut);
 }
@@ -475,9 +506,25 @@ void NewCallerSnapshots(bool automatic) {
         CallTimerKill(&sg_stCallState.AutoSnapTimer);
 }
 
-int NotifyCallThrTimeout(int code) {
-    const std::array<std::uint8_t, 2> data{PRIV_CALL_TIMEOUT, static_cast<std::uint8_t>(code)};
-    return SendPrivateMsgToCallThr(data);
+int NotifyCallThrTimeout(const std::int32_t* field, int code) {
+    auto& o = orders();
+    if (++o.lastTicket == 0) ++o.lastTicket;  // 0 is a retry expiry's, which has no ticket
+    o.posted.push_back({field, o.lastTicket});
+    std::array<std::uint8_t, 2 + sizeof o.lastTicket> data{PRIV_CALL_TIMEOUT,
+                                                           static_cast<std::uint8_t>(code)};
+    std::memcpy(data.data() + 2, &o.lastTicket, sizeof o.lastTicket);
+    const int sent = SendPrivateMsgToCallThr(data);
+    if (sent < 0) std::erase_if(o.posted, [&](const PostedExpiry& p) { return p.ticket == o.lastTicket; });
+    return sent;
+}
+
+bool TakeTimerExpiry(std::span<const std::uint8_t> data) {
+    std::uint32_t ticket = 0;
+    if (data.size() < 2 + sizeof ticket) return true;
+    std::memcpy(&ticket, data.data() + 2, sizeof ticket);
+    if (ticket == 0) return true;
+    const std::lock_guard lock(orders().timerLock);
+    return std::erase_if(orders().posted, [&](const PostedExpiry& p) { return p.ticket == ticket; }) != 0;
 }
 
 int Timeout_Callfn(int id, void*, int) {
@@ -489,7 +536,7 @@ int Timeout_Callfn(int id, void*, int) {
 int TimeOut_KeyTalk(int id, void*, int) {
     TraceTimer("TimeOut_KeyTalk", id, "sg_iKeyTalkTimer", &sg_iKeyTalkTimer);
     OnCurrentTimer(id, &sg_iKeyTalkTimer, [] {
-        NotifyCallThrTimeout(CALL_TIMEOUT_KEYTALK);
+        NotifyCallThrTimeout(&sg_iKeyTalkTimer, CALL_TIMEOUT_KEYTALK);
         sg_iKeyTalkTimer = 0;
     });
     return 0;
@@ -498,7 +545,7 @@ int TimeOut_KeyTalk(int id, void*, int) {
 int TimeOut_Cx20707Test(int id, void*, int) {
     TraceTimer("TimeOut_Cx20707Test", id, "sg_iCx20707Timer", &sg_iCx20707Timer);
     OnCurrentTimer(id, &sg_iCx20707Timer, [] {
-        NotifyCallThrTimeout(CALL_TIMEOUT_TALKVOL);
+        NotifyCallThrTimeout(&sg_iCx20707Timer, CALL_TIMEOUT_TALKVOL);
         sg_iCx20707Timer = 0;
     });
     return 0;
@@ -512,7 +559,7 @@ int AutoUnlock_TimeOut(int id, void*, int) {
 int AutoSnap_TimeOut(int id, void*, int) {
     OnCurrentTimer(id, &sg_stCallState.AutoSnapTimer, [] {
         s_stSnapState.auto_times -= 1;
-        NotifyCallThrTimeout(CALL_TIMEOUT_AUTOSNAP);
+        NotifyCallThrTimeout(&sg_stCallState.AutoSnapTimer, CALL_TIMEOUT_AUTOSNAP);
         PF_Trace("s_stSnapState.auto_times =%d\n", s_stSnapState.auto_times);
         sg_stCallState.AutoSnapTimer = -1;
         if (s_stSnapState.auto_times >= 1)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "bus_msg.h"
 #include "calllimits.h"
@@ -85,8 +86,12 @@ void SnapshotOver();
 // the new caller's automatic snapshots start afresh (when `automatic`) or stop.
 void NewCallerSnapshots(bool automatic);
 
-// Posts {51, code} to the call thread; the send result.
-int NotifyCallThrTimeout(int code);
+// In a timer callback, under the timer lock (OnCurrentTimer): posts {51, code, ticket} to the
+// call thread for the timer kept in *field; the send result.
+int NotifyCallThrTimeout(const std::int32_t* field, int code);
+// On the call thread, a PRIV_CALL_TIMEOUT message's data: false when its timer was killed or
+// re-armed after it fired (the expiry is void), true otherwise and for a retry expiry.
+bool TakeTimerExpiry(std::span<const std::uint8_t> data);
 
 // Timer-list callbacks (id, copy of the argument, its length).
 int Timeout_Callfn(int id, void* data, int len);

@@ -136,20 +136,20 @@ int VideoCheck_TimeOutEx(int id, void*, int) {
 
 int AutoHookOff_TimeOutEx(int id, void*, int) {
     OnCurrentTimer(id, &cs().AutoHookOffTimer, [] {
-        NotifyCallThrTimeout(CALL_TIMEOUT_AUTOHOOKOFF);
+        NotifyCallThrTimeout(&cs().AutoHookOffTimer, CALL_TIMEOUT_AUTOHOOKOFF);
         cs().AutoHookOffTimer = -1;
     });
     return 0;
 }
 
 int AutoRecord_TimeOutEx(int id, void*, int) {
-    OnCurrentTimer(id, &cs().timer_id, [] { NotifyCallThrTimeout(CALL_TIMEOUT_AUTORECORD); });
+    OnCurrentTimer(id, &cs().timer_id, [] { NotifyCallThrTimeout(&cs().timer_id, CALL_TIMEOUT_AUTORECORD); });
     return 0;
 }
 
 int CallTransfer_TimeOutEx(int id, void*, int) {
     OnCurrentTimer(id, &cs().TransferTimer, [] {
-        NotifyCallThrTimeout(CALL_TIMEOUT_TRANSFER);
+        NotifyCallThrTimeout(&cs().TransferTimer, CALL_TIMEOUT_TRANSFER);
         cs().TransferTimer = -1;
     });
     return 0;

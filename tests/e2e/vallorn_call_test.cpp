@@ -82,9 +82,10 @@ protected:
     }
     // What the station takes from a call timer's tick to what it does about it (a frame written,
     // a call window told): the hand-overs between its timer, call, window and bus threads, which
-    // took 1.5 s under the sanitizers with sixteen tests on two cores. Far below a limit left
-    // undivided (35 s to ring, 123 s to talk).
-    static constexpr auto kTimerToDeed = 2500ms;
+    // took 1.5 s under the address sanitizer and 2.9 s under the thread sanitizer with sixteen
+    // tests on two cores; scaled as every bound of the suite. Far below a limit left undivided
+    // (35 s to ring, 123 s to talk).
+    static constexpr auto kTimerToDeed = WaitBound(2500ms);
 
     void TearDown() override {
         if (app_) {

@@ -9,6 +9,7 @@
 #include "callnotify.h"
 #include "cameranum.h"
 #include "phone_common.h"
+#include "posted_expiry.h"
 #include "protocol.h"
 
 using namespace std::chrono_literals;
@@ -236,7 +237,7 @@ TEST_F(Commands, KeyTalkGuardExpiresAfterOneSecond) {
         const auto m = AsMessage(*posted);
         if (m && m->data[0] == PRIV_CALL_TIMEOUT) timeout = m;
     }
-    EXPECT_EQ(DataOf(*timeout), (Data{PRIV_CALL_TIMEOUT, CALL_TIMEOUT_KEYTALK}));
+    EXPECT_EQ(timeout->data[1], CALL_TIMEOUT_KEYTALK);
 }
 
 class HookOn : public CallMachine {};
@@ -294,6 +295,35 @@ TEST_F(Timers, StaleCallTimerOnlyPrints) {
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ((*d)[CALL_MSG_HEAD + 1], CALL_TIMEOUT_CALL);
     sg_stCallState.timer_id = -1;
+}
+
+// The call limit fired while the call thread was busy, and the call moved on before it took the
+// expiry: a timer killed or armed again since then does nothing; one left as it was ends the call.
+TEST_F(Timers, AnExpiryOnItsWayDoesNothingOnceItsTimerWasKilledOrArmedAgain) {
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<int> orders;
+    } cases[] = {
+        {"killed", [] { CallTimerKill(&sg_stCallState.timer_id); }, {}},
+        {"armed again", [] { CallTimerArm(&sg_stCallState.timer_id, RING_LIMIT_TICKS, Timeout_Callfn); }, {}},
+        {"left as it was", [] {}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(Bus(1, kOwn, kDoor1));
+        Drain();
+        testing::internal::CaptureStdout();
+        Timeout_Callfn(sg_stCallState.timer_id, nullptr, 0);
+        testing::internal::GetCapturedStdout();
+        const auto expiry = PostedExpiry<CALL_MSG_S>(call, CALL_TIMEOUT_CALL);
+        ASSERT_TRUE(expiry.has_value());
+        c.meanwhile();
+        Run(*expiry);
+        EXPECT_EQ(SentOrders(), c.orders);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Timers, LeavingRingingKillsEveryCallTimer) {
