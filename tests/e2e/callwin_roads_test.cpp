@@ -491,12 +491,14 @@ TEST_F(KeltixCallOut, TheGuardUnitIsCalledAndFoundBusy) {
     EXPECT_EQ(request->dstaddr[1], 0x11) << "the guard unit";
     bus_->send(SimBus::KeltixFrame(138, kOwn, request->dstaddr, request->frameid, {0, 1}));
     ASSERT_TRUE(Said("[callwin 9] msg=4049 wParam=8 lParam=2")) << app_->output();
-    // The busy notice over the window titled "Guard Unit".
-    ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page, kPageHeight, 600);
+    // The busy icon goes after 5 s, the notice after 30: the icon is looked for first, since
+    // comparing the notice with its reference takes longer than 5 s on a busy machine.
     EXPECT_NE(StatusIcon(ShotWhen([&](const Screenshot& s) { return StatusIcon(s, kBusyIconX) != free; }),
                          kBusyIconX),
               free)
         << "the busy icon";
+    // The busy notice over the window titled "Guard Unit".
+    ShotLike(std::string(CALLWIN_REF_DIR) + "/callout_busy_guard_keltix", Page, kPageHeight, 600);
 }
 
 }  // namespace
