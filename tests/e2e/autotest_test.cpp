@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -56,6 +57,12 @@ bool PageDrawn(const Screenshot& shot) {
            !NoticeShown(shot);
 }
 
+// The start page's panel: the PIN sequence starts there, as a test page still on top (one a busy
+// station has yet to close) takes its keys.
+bool StartPageShown(const Screenshot& shot) {
+    return shot.width == 800 && shot.at(10, 50) == 0x3F455B;
+}
+
 // This root's processes that run the program, by their command lines.
 std::vector<pid_t> Pids(const TempRoot& root, const std::string& program) {
     const std::string path = root.path("/usr/app/test/" + program);
@@ -75,11 +82,24 @@ int Running(const TempRoot& root, const std::string& program) {
     return static_cast<int>(Pids(root, program).size());
 }
 
+// Whether a screenshot is asked of the stopped program: its SIGUSR1 waits among its pending ones.
+bool ShotAsked(pid_t program) {
+    std::ifstream status("/proc/" + std::to_string(program) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("ShdPnd:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGUSR1 - 1) & 1) != 0;
+    return false;
+}
+
 class AutoTestOnBus : public StationOnBus {
 protected:
     AutoTestOnBus() : StationOnBus(false) {}
+    // The PIN dialog open with the code typed, its sequence begun once the start page shows.
+    bool PinTyped(const std::string& code) {
+        return StartPageShown(ShotWhen(StartPageShown)) && OpenPinDialogAndType(*app_, root_, code);
+    }
     void OpenMenu() {
-        ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "F29461")) << app_->output();
+        ASSERT_TRUE(PinTyped("F29461")) << app_->output();
         Tap(kPinButtonX, kPinOkY);
         ASSERT_TRUE(MenuShown(ShotWhen(MenuShown))) << app_->output();
     }
@@ -210,6 +230,20 @@ TEST_F(AutoTestDrawCheck, TheResultsPageDrawsEachLabelAndValueWholeInABoxOfItsOw
     EXPECT_EQ(judged, shown);
 }
 
+// The sequence begun while the menu is on top (a page a busy station has yet to close) waits for
+// the start page: the menu would take its first key. The stopped station shows when the sequence
+// has begun: its first key waits in the FIFO, or its screenshot among the pending signals.
+TEST_F(AutoTestOnBus, APinSequenceBegunWhileTheMenuShowsWaitsForTheStartPage) {
+    OpenMenu();
+    app_->signal(SIGSTOP);
+    auto opened = std::async(std::launch::async, [&] { return PinTyped(""); });
+    EXPECT_TRUE(WaitUntil([&] { return !KeysTaken(root_, 0ms) || ShotAsked(app_->pid()); }));
+    app_->signal(SIGCONT);
+    EXPECT_TRUE(WaitUntil([&] { return KeysTaken(root_, 0ms); }));
+    Tap(kBackX, kBackY);
+    EXPECT_TRUE(opened.get()) << app_->output();
+}
+
 // An SD card in the slot from the start.
 class MonkeysOnBus : public AutoTestOnBus {
 protected:
@@ -259,7 +293,7 @@ TEST_F(MonkeysOnBus, MonkeysKilledByTheirIdsLeaveAWrongPinRefused) {
     })) << app_->output();
     for (const pid_t pid : monkeys) kill(pid, SIGKILL);
     EXPECT_TRUE(Said("[autotest] flag=0")) << app_->output();
-    ASSERT_TRUE(OpenPinDialogAndType(*app_, root_, "123456")) << app_->output();
+    ASSERT_TRUE(PinTyped("123456")) << app_->output();
     const std::size_t mark = app_->output().size();  // the sequence's settings key opens the menu
     Tap(kPinButtonX, kPinOkY);
     EXPECT_FALSE(app_->waitForOutput("[desktop] msg=4059 wParam=", 1500ms, mark)) << app_->output();
