@@ -97,34 +97,22 @@ protected:
     }
 };
 
-// The ring limit fired while the call thread was busy, and the call moved on before it took the
-// expiry (the absence answer accepted, which arms the message's own timer): a timer killed or
-// armed again since then does nothing; one left as it was ends the call.
+// As the absence answer accepted meanwhile kills the ring limit and arms the message's timer.
 TEST_F(KeltixTable, AnExpiryOnItsWayDoesNothingOnceItsTimerWasKilledOrArmedAgain) {
-    const struct {
-        const char* name;
-        std::function<void()> meanwhile;
-        std::vector<int> orders;
-    } cases[] = {
-        {"killed", [] { CallTimerKill(&sg_stCallState.timer_id); }, {}},
-        {"armed again", [] { CallTimerArm(&sg_stCallState.timer_id, 30, AutoRecord_TimeOutEx); }, {}},
-        {"left as it was", [] {}, {2}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Do(DoorCall());
-        Drain();
-        testing::internal::CaptureStdout();
-        Timeout_Callfn(sg_stCallState.timer_id, nullptr, 0);
-        testing::internal::GetCapturedStdout();
-        const auto expiry = PostedExpiry<CALL_MSG_EX_S>(call, CALL_TIMEOUT_CALL);
-        ASSERT_TRUE(expiry.has_value());
-        c.meanwhile();
-        Run(*expiry);
-        EXPECT_EQ(SentOrders(), c.orders);
-        TearDown();
-        SetUp();
-    }
+    ExpectExpiryVoidOnceItsTimerEnded<CALL_MSG_EX_S>(
+        call,
+        [&] {
+            Do(DoorCall());
+            Drain();
+        },
+        [&](const CALL_MSG_EX_S& m) {
+            Run(m);
+            return SentOrders();
+        },
+        [&] {
+            TearDown();
+            SetUp();
+        });
 }
 
 TEST_F(KeltixTable, DoorCallRoads) {

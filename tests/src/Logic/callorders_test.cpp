@@ -297,33 +297,21 @@ TEST_F(Timers, StaleCallTimerOnlyPrints) {
     sg_stCallState.timer_id = -1;
 }
 
-// The call limit fired while the call thread was busy, and the call moved on before it took the
-// expiry: a timer killed or armed again since then does nothing; one left as it was ends the call.
 TEST_F(Timers, AnExpiryOnItsWayDoesNothingOnceItsTimerWasKilledOrArmedAgain) {
-    const struct {
-        const char* name;
-        std::function<void()> meanwhile;
-        std::vector<int> orders;
-    } cases[] = {
-        {"killed", [] { CallTimerKill(&sg_stCallState.timer_id); }, {}},
-        {"armed again", [] { CallTimerArm(&sg_stCallState.timer_id, RING_LIMIT_TICKS, Timeout_Callfn); }, {}},
-        {"left as it was", [] {}, {2}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Run(Bus(1, kOwn, kDoor1));
-        Drain();
-        testing::internal::CaptureStdout();
-        Timeout_Callfn(sg_stCallState.timer_id, nullptr, 0);
-        testing::internal::GetCapturedStdout();
-        const auto expiry = PostedExpiry<CALL_MSG_S>(call, CALL_TIMEOUT_CALL);
-        ASSERT_TRUE(expiry.has_value());
-        c.meanwhile();
-        Run(*expiry);
-        EXPECT_EQ(SentOrders(), c.orders);
-        TearDown();
-        SetUp();
-    }
+    ExpectExpiryVoidOnceItsTimerEnded<CALL_MSG_S>(
+        call,
+        [&] {
+            Run(Bus(1, kOwn, kDoor1));
+            Drain();
+        },
+        [&](const CALL_MSG_S& m) {
+            Run(m);
+            return SentOrders();
+        },
+        [&] {
+            TearDown();
+            SetUp();
+        });
 }
 
 TEST_F(Timers, LeavingRingingKillsEveryCallTimer) {
