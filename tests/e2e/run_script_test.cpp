@@ -47,6 +47,20 @@ bool ShowsBox(const Screenshot& s) {
     return s.width == 800 && s.at(400, 35) == kBoxBandColour;
 }
 
+// The settings menu paged down, its last row (the update) chosen, and that row's button taking
+// taps: drawn as the Back button above it. Until the card has been read the row is grey and the
+// button greyed, and a tap on it does nothing.
+bool UpdateRowReady(const Screenshot& s) {
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3)
+                return false;
+        return true;
+    };
+    const bool lastRowChosen = s.at(300, 370) == s.at(300, 60);  // in the heading's colour
+    return s.width == 800 && lastRowChosen && near(s.at(610, 350), s.at(610, 277));
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -154,10 +168,26 @@ protected:
     void TypeWalk(const std::string& name) {
         const std::vector<std::string> lines = readme_.Walk(name);
         ASSERT_FALSE(lines.empty()) << name;
+        TypeLines(lines);
+    }
+    void TypeLines(const std::vector<std::string>& lines) {
         std::string typed;
         for (const std::string& line : lines) typed += line + "\n";
         Mark();
         Type(typed);
+    }
+    // The update row's walk: the page down and the row, then, once the card has been read, the
+    // row's button, as one who watches the screen taps it.
+    void TypeUpdateRowWalk() {
+        std::vector<std::string> lines = readme_.Walk("update-row");
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string button = lines.back();
+        lines.pop_back();
+        ASSERT_NO_FATAL_FAILURE(TypeLines(lines));
+        ASSERT_TRUE(UpdateRowReady(InputTakerScreenWhen(UpdateRowReady, kAnswerTimeout)))
+            << "the update row, read from the card\n"
+            << run_->output();
+        ASSERT_NO_FATAL_FAILURE(TypeLines({button}));
     }
     // The screen of the program that takes the keys and touches (the station, or the updater),
     // once `want` holds or `within` has passed.
@@ -202,7 +232,7 @@ protected:
         ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
         ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
-        ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
+        ASSERT_NO_FATAL_FAILURE(TypeUpdateRowWalk());
         ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
     }
@@ -271,7 +301,7 @@ TEST_F(RunScript, TheReadmesFirstWalkEndsWithAnUpdateFromTheCardAndTheStationSta
     ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
     ASSERT_TRUE(Says(kMenuRuns)) << run_->output();
     ASSERT_NO_FATAL_FAILURE(TitleLike("first_walk_menu_title_german"));
-    ASSERT_NO_FATAL_FAILURE(TypeWalk("update-row"));
+    ASSERT_NO_FATAL_FAILURE(TypeUpdateRowWalk());
     ASSERT_TRUE(BoxShown(10s)) << "the update's question\n" << run_->output();
     ASSERT_NO_FATAL_FAILURE(TypeWalk("update-yes"));
 
