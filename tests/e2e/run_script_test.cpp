@@ -145,6 +145,31 @@ protected:
         std::ofstream(Root() + "/etc/init.d/runtimeUpdate.sh")
             << "sleep " << scriptSeconds << "\nprintf '%s\\n' \"$2\" >>\"$VALLORN_ROOT/sim/update.log\"\n";
     }
+    // Bash drops a SIGINT that comes while it waits for the command of a command substitution
+    // (one that ends by itself): a Ctrl-C sent to the run alone (kill -INT) would be lost. Each
+    // tool the run could read through in place of a builtin, once started by the run (or its
+    // substitution's subshell) for output the run reads, is noted in the returned file, from
+    // the moment the run's process id is written beside it.
+    std::string WatchTheRunsReads() {
+        const std::string watch = dir_ + "/watch";
+        fs::create_directories(watch);
+        for (const char* tool : {"awk", "cat", "cut", "date", "grep", "head", "ls", "pgrep", "ps", "readlink",
+                                 "sed", "seq", "sort", "tail", "tr", "wc"}) {
+            WriteExecutable(dir_ + "/stub/" + tool,
+                            "#!/bin/bash\n"
+                            "PATH=${PATH#\"" + dir_ + "/stub:\"}\n"
+                            "if read -r run <\"" + watch + "/run.pid\" 2>/dev/null; then\n"
+                            "    read -r -a parent </proc/$PPID/stat\n"
+                            "    if [ \"$PPID\" = \"$run\" ] || [ \"${parent[3]}\" = \"$run\" ]; then\n"
+                            "        own=$(readlink /proc/$$/fd/1) runs=$(readlink /proc/$run/fd/1)\n"
+                            "        if [ \"$own\" != \"$runs\" ]; then echo " + tool + " >>\"" + watch +
+                                "/read\"; fi\n"
+                            "    fi\n"
+                            "fi\n"
+                            "exec " + tool + " \"$@\"\n");
+        }
+        return watch;
+    }
     void StartRun(const std::vector<std::string>& options, BeforeExec beforeExec = nullptr) {
         // The station's page on a port of its own: runs of other tests serve theirs meanwhile.
         std::vector<std::string> argv = {dir_ + "/scripts/run", "--web-port=0"};
@@ -228,6 +253,10 @@ protected:
     void StartUpdateFromTheMenu(const std::string& package, int scriptSeconds) {
         ASSERT_NO_FATAL_FAILURE(RootWithCardPackage(package, scriptSeconds));
         ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+        ASSERT_NO_FATAL_FAILURE(UpdateFromTheMenu());
+    }
+    // The same in a run started with a package on its card.
+    void UpdateFromTheMenu() {
         ASSERT_NO_FATAL_FAILURE(TypeWalk("language"));
         ASSERT_TRUE(Says("station ready", kStartStopTimeout)) << run_->output();
         ASSERT_NO_FATAL_FAILURE(TypeWalk("settings"));
@@ -370,6 +399,22 @@ TEST_F(RunScript, CtrlCWhileTheUpdaterRunsStopsItWithTheRun) {
     StopWithCtrlC();
     EXPECT_TRUE(Says("scripts/run: stopping the updater (process ")) << run_->output();
     EXPECT_EQ(run_->output().find("asked the unit to reboot"), std::string::npos) << run_->output();
+}
+
+// Ctrl-C sent to the run alone (kill -INT) is taken whatever the run waits on: from its start
+// through the update to its stop, it reads what it waits on with builtins, never through a tool's
+// output.
+TEST_F(RunScript, CtrlCSentToTheRunAloneIsTakenWhateverItWaitsOn) {
+    const std::string watch = WatchTheRunsReads();
+    ASSERT_NO_FATAL_FAILURE(RootWithCardPackage("RDW52_indoor_V1.57_TIDM365_update.img", 60));
+    ASSERT_NO_FATAL_FAILURE(StartRun({"--sdcard"}));
+    std::ofstream(watch + "/run.pid") << run_->pid() << "\n";
+    ASSERT_NO_FATAL_FAILURE(UpdateFromTheMenu());
+    ASSERT_TRUE(Says("scripts/run: the station ended to let the updater (process ", kStartStopTimeout))
+        << run_->output();
+    StopWithCtrlC();
+    EXPECT_TRUE(Says("scripts/run: stopping the updater (process ")) << run_->output();
+    EXPECT_EQ(ReadText(watch + "/read"), "") << "read through these tools' output";
 }
 
 }  // namespace
