@@ -1,14 +1,20 @@
 // platform/board/sim_rtc.cpp — the real-time clock: it reads and sets the unit's virtual clock.
 #include <linux/rtc.h>
 
+#include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <optional>
+#include <string>
 
+#include "pf_atomic_file.h"
 #include "pf_clock.h"
 #include "pf_root.h"
 #include "sim_device.h"
 
 namespace {
+
+// The stopped clock's time is a line of digits at the file's start.
+constexpr std::size_t kMostTextBytes = 64;
 
 struct SimRtc final : SimDevice {
     int ioctl(unsigned long request, void* arg) override {
@@ -24,18 +30,26 @@ struct SimRtc final : SimDevice {
 
 private:
     // While "sim/rtc.stopped" exists the clock stands: it reads the time the file holds
-    // (seconds since the epoch; 0 when empty).
-    static std::time_t Now() {
-        std::ifstream stopped(PF_SimPath("rtc.stopped"));
-        if (!stopped) return PF_Time();
-        long long seconds = 0;
-        stopped >> seconds;
-        return static_cast<std::time_t>(seconds);
+    // (seconds since the epoch; 0 when empty). A file there that cannot be read refuses the
+    // read with the reader's error: the clock is not taken for running.
+    static std::optional<std::time_t> Now() {
+        std::string text;
+        switch (PF_ReadStoredFile(PF_SimPath("rtc.stopped"), kMostTextBytes, text)) {
+            case PF_StoredRead::Missing:
+                return PF_Time();
+            case PF_StoredRead::Read:
+                return static_cast<std::time_t>(std::strtoll(text.c_str(), nullptr, 10));
+            case PF_StoredRead::Unreadable:
+            case PF_StoredRead::Unavailable:
+                break;
+        }
+        return std::nullopt;
     }
     static int Read(rtc_time* rtc) {
-        const std::time_t now = Now();
+        const std::optional<std::time_t> now = Now();
+        if (!now) return -1;
         std::tm tm{};
-        if (gmtime_r(&now, &tm) == nullptr) return -1;
+        if (gmtime_r(&*now, &tm) == nullptr) return -1;
         *rtc = rtc_time{tm.tm_sec,  tm.tm_min,  tm.tm_hour, tm.tm_mday, tm.tm_mon,
                         tm.tm_year, tm.tm_wday, tm.tm_yday, 0};
         return 0;

@@ -10,6 +10,7 @@
 
 #include "pf_clock.h"
 #include "pf_dev.h"
+#include "refused_reads.h"
 #include "temp_root.h"
 
 TEST(SimDevices, RtcSetsAndReadsTheVirtualClock) {
@@ -33,6 +34,33 @@ TEST(SimDevices, RtcSetsAndReadsTheVirtualClock) {
     EXPECT_EQ(back.tm_year, 111);
     EXPECT_EQ(back.tm_mday, 1);
     EXPECT_EQ(PF_DevIoctl(fd, 0x1234, &back), -1);
+    EXPECT_EQ(PF_DevClose(fd), 0);
+}
+
+// A stopped clock whose file is there but cannot be read refuses the read with the reader's
+// error, for now or for good: it is not taken for a running clock.
+TEST(SimDevices, AStoppedClockThatCannotBeReadRefusesTheRead) {
+    TempRoot root;
+    root.write("sim/rtc.stopped", "1765000000");
+    const int fd = PF_DevOpen("/dev/rtc", O_RDWR);
+    ASSERT_GE(fd, 0);
+    testing::internal::CaptureStdout();  // the reader's lines about the refusals
+    for (const StateReadRefusal& r : kStateReadRefusals) {
+        SCOPED_TRACE(r.what);
+        rtc_time t{};
+        const auto [rc, error] = UnderRefusal(r, [&] { return PF_DevIoctl(fd, RTC_RD_TIME, &t); });
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(error, r.error);
+    }
+    testing::internal::GetCapturedStdout();
+    rtc_time t{};
+    ASSERT_EQ(PF_DevIoctl(fd, RTC_RD_TIME, &t), 0);
+    const std::time_t stopped = 1765000000;
+    std::tm held{};
+    gmtime_r(&stopped, &held);
+    EXPECT_EQ(t.tm_year, held.tm_year);
+    EXPECT_EQ(t.tm_yday, held.tm_yday);
+    EXPECT_EQ(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec, held.tm_hour * 3600 + held.tm_min * 60 + held.tm_sec);
     EXPECT_EQ(PF_DevClose(fd), 0);
 }
 
