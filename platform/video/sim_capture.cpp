@@ -8,13 +8,16 @@
 // decoder's status byte: bits 0 and 2 set while there is a signal, bits 4 to 6 the standard
 // (0 NTSC, 0x40 PAL).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -39,10 +42,13 @@ struct Camera {
     }
 };
 
-// sim/camera: "key value" lines (connected 0|1, standard ntsc|pal, label <text>).
-Camera ReadCamera() {
+// sim/camera: "key value" lines (connected 0|1, standard ntsc|pal, label <text>); nullopt (errno
+// set) while the file is there but cannot be read.
+std::optional<Camera> ReadCamera() {
+    const std::optional<std::string> text = SimReadState("camera");
+    if (!text) return std::nullopt;
     Camera cam;
-    std::ifstream in(PF_SimPath("camera"));
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         const auto space = line.find(' ');
@@ -84,9 +90,10 @@ private:
             case VIDIOC_CROPCAP: {
                 auto* cap = static_cast<v4l2_cropcap*>(arg);
                 if (cap->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) break;
-                const Camera cam = ReadCamera();
-                cap->bounds = cap->defrect = {0, 0, static_cast<std::uint32_t>(cam.width()),
-                                              static_cast<std::uint32_t>(cam.height())};
+                const std::optional<Camera> cam = ReadCamera();
+                if (!cam) return -1;
+                cap->bounds = cap->defrect = {0, 0, static_cast<std::uint32_t>(cam->width()),
+                                              static_cast<std::uint32_t>(cam->height())};
                 cap->pixelaspect = {1, 1};
                 return 0;
             }
@@ -102,7 +109,9 @@ private:
             case VIDIOC_G_CTRL: {
                 auto* ctrl = static_cast<v4l2_control*>(arg);
                 if (ctrl->id == V4L2_CID_BRIGHTNESS) {
-                    ctrl->value = Status();
+                    const int status = Status();
+                    if (status < 0) return -1;
+                    ctrl->value = status;
                     return 0;
                 }
                 if (auto it = controls_.find(ctrl->id); it != controls_.end()) ctrl->value = it->second;
@@ -120,10 +129,12 @@ private:
         return -1;
     }
 
+    // The status byte; -1 (errno set) while the camera's file cannot be read.
     static int Status() {
-        const Camera cam = ReadCamera();
-        const bool signal = cam.connected && SwitchesOn();
-        return (signal ? kStatusSignal : 0) | (cam.pal ? kStatusPal : 0);
+        const std::optional<Camera> cam = ReadCamera();
+        if (!cam) return -1;
+        const bool signal = cam->connected && SwitchesOn();
+        return (signal ? kStatusSignal : 0) | (cam->pal ? kStatusPal : 0);
     }
 
     void StreamOn() override {
@@ -139,41 +150,53 @@ private:
     }
 
     // One frame per period of the camera's standard while there is a signal, of the camera as
-    // it is when the frame is taken.
+    // it is when the frame is taken. While the camera's file or its frames cannot be read, no
+    // frame comes: one of another camera or picture would be taken for this one's.
     void Produce() {
         std::vector<std::uint8_t> picture;
         unsigned frame = 0;
         auto next = std::chrono::steady_clock::now();
         for (;;) {
-            next += ReadCamera().period();
+            next += ReadCamera().value_or(Camera{}).period();
             {
                 std::unique_lock lock(mu_);
                 if (changed_.wait_until(lock, next, [this] { return stop_.load(); })) return;
             }
             const auto taken = std::chrono::steady_clock::now();
-            const Camera cam = ReadCamera();
-            if (!cam.connected || !SwitchesOn()) continue;
-            picture.resize(static_cast<std::size_t>(cam.width()) * cam.height() * 2);
-            Render(cam, frame++, picture);
+            const std::optional<Camera> cam = ReadCamera();
+            if (!cam || !cam->connected || !SwitchesOn()) continue;
+            picture.resize(static_cast<std::size_t>(cam->width()) * cam->height() * 2);
+            if (!Render(*cam, frame++, picture)) continue;
             std::lock_guard lock(mu_);
             if (stop_) return;
             if (queue_.empty()) continue;  // the application holds every buffer: the frame is lost
             const std::size_t index = queue_.front();
-            Deliver(cam, picture, buffers_[index].block->data());
+            Deliver(*cam, picture, buffers_[index].block->data());
             Done(index, taken);
         }
     }
 
-    static void Render(const Camera& cam, unsigned frame, std::vector<std::uint8_t>& picture) {
+    // The frame's picture: the next of sim/camera.uyvy, or the test picture without one (or with
+    // too few bytes for a frame); false while the file is there but cannot be read.
+    static bool Render(const Camera& cam, unsigned frame, std::vector<std::uint8_t>& picture) {
         const int w = cam.width(), h = cam.height();
-        std::ifstream raw(PF_SimPath("camera.uyvy"), std::ios::binary | std::ios::ate);
-        const auto bytes = static_cast<std::streamoff>(picture.size());
-        if (raw && raw.tellg() >= bytes) {
-            const auto frames = static_cast<unsigned>(raw.tellg() / bytes);
-            raw.seekg(static_cast<std::streamoff>(frame % frames) * bytes);
-            if (raw.read(reinterpret_cast<char*>(picture.data()), bytes)) return;
+        const auto bytes = static_cast<off_t>(picture.size());
+        const int fd = ::open(PF_SimPath("camera.uyvy").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return false;
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            return false;
         }
+        if (fd >= 0 && st.st_size >= bytes) {
+            const off_t at = static_cast<off_t>(frame % static_cast<unsigned>(st.st_size / bytes)) * bytes;
+            const ssize_t read = ::pread(fd, picture.data(), picture.size(), at);
+            ::close(fd);
+            return read == bytes;
+        }
+        if (fd >= 0) ::close(fd);
         PixDrawTestPicture(picture.data(), w, h, w * 2, frame, cam.label);
+        return true;
     }
 
     // The crop window of the picture, scaled to the format, into a driver buffer.

@@ -1,13 +1,19 @@
 // Capture: colour spaces, the video standard and the presence decision of a capture run.
 #include "capture.h"
 
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
+#include "pf_dev.h"
+#include "refused_reads.h"
 #include "video.h"
 #include "video_fixture.h"
 
@@ -183,6 +189,45 @@ TEST_F(CaptureTest, APalCameraSwitchesTheNextRunToPalAndBack) {
     Camera("standard ntsc\n");
     EXPECT_EQ(Run(200, 2), 2);
     EXPECT_EQ(GetVideoStdNtsc(), 1);
+}
+
+// A camera whose file is there but cannot be read, for now or for good, refuses the status and
+// the picture size with the reader's error: it is not taken for the default camera, connected.
+TEST_F(VideoTest, ACameraWhoseFileCannotBeReadRefusesItsStatusAndItsSize) {
+    Switches(true, true);
+    Camera("connected 0\n");
+    const int fd = PF_DevOpen("/dev/video0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    testing::internal::CaptureStdout();  // the reader's lines about the refusals
+    for (const StateReadRefusal& r : kStateReadRefusals) {
+        SCOPED_TRACE(r.what);
+        v4l2_control status{V4L2_CID_BRIGHTNESS, 0};
+        auto [rc, error] = UnderRefusal(r, [&] { return PF_DevIoctl(fd, VIDIOC_G_CTRL, &status); });
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(error, r.error);
+        v4l2_cropcap size{};
+        size.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        std::tie(rc, error) = UnderRefusal(r, [&] { return PF_DevIoctl(fd, VIDIOC_CROPCAP, &size); });
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(error, r.error);
+    }
+    testing::internal::GetCapturedStdout();
+    v4l2_control status{V4L2_CID_BRIGHTNESS, 0x55};
+    ASSERT_EQ(PF_DevIoctl(fd, VIDIOC_G_CTRL, &status), 0);
+    EXPECT_EQ(status.value, 0) << "no signal from a camera that is not connected";
+    EXPECT_EQ(PF_DevClose(fd), 0);
+}
+
+// Frames whose file is there but cannot be read (a folder here) give no frame: the test picture
+// in their place would be taken for the camera's, and kept in a snapshot.
+TEST_F(CaptureTest, FramesThatCannotBeReadGiveNoOtherPictureInTheirPlace) {
+    SetVideoStdNtsc(1);
+    Switches(true, true);
+    ASSERT_EQ(mkdir(root.path("/sim/camera.uyvy").c_str(), 0755), 0);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Run(20, 1), 0);
+    ASSERT_EQ(rmdir(root.path("/sim/camera.uyvy").c_str()), 0);
+    EXPECT_EQ(Run(200, 1), 1);
 }
 
 TEST_F(CaptureTest, BadAttributesAndControlsAreRefused) {
