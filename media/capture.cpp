@@ -402,8 +402,8 @@ int Capture_put(Capture_Handle h, OSA_BUFFER_S* buf) {
 int Capture_getControl(Capture_Handle h, int kind) {
     const ControlKind* c = FindControl(kind);
     if (h == nullptr || c == nullptr) return -1;
-    v4l2_control ctrl{c->id, 69};
-    Ioctl(h->fd, VIDIOC_G_CTRL, &ctrl);  // a driver that leaves the value alone answers 69
+    v4l2_control ctrl{c->id, 69};  // a driver that leaves the value alone answers 69
+    if (Ioctl(h->fd, VIDIOC_G_CTRL, &ctrl) != 0) return -1;
     return ctrl.value;
 }
 
@@ -429,15 +429,17 @@ int CaptureFd_Select(Capture_Handle h, fd_set* set) {
     timeval timeout{0, 50 * 1000};
     if (select(h->fd + 1, set, nullptr, nullptr, &timeout) <= 0 || !FD_ISSET(h->fd, set)) return -1;
     FD_CLR(h->fd, set);
+    // A status the decoder could not give decides nothing: neither the standard nor a good frame.
     int status = Capture_getControl(h, 1);
+    if (status < 0) return 0;
     if ((status & kStatusStdMask) == 0) {
         s.ntsc = 1;
     } else {
         status = Capture_getControl(h, 1);
-        if ((status & kStatusStdMask) == kStatusPal) s.ntsc = 0;
+        if (status >= 0 && (status & kStatusStdMask) == kStatusPal) s.ntsc = 0;
     }
     status = Capture_getControl(h, 1);
-    if ((status & kStatusSignal) == kStatusSignal && ++s.validStatusCount == kSeenOnFrame) {
+    if (status >= 0 && (status & kStatusSignal) == kStatusSignal && ++s.validStatusCount == kSeenOnFrame) {
         PF_Trace("CaptureFd_Select success value 9999999= %x,time=%u\n", Capture_getControl(h, 1),
                  OSA_GetTimeMs());
         s.videoSeen = 1;

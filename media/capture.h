@@ -76,7 +76,8 @@ int Capture_v4l2_get(Capture_Handle h, OSA_BUFFER_S** buf);
 int Capture_v4l2_put(Capture_Handle h, OSA_BUFFER_S* buf);
 
 // Picture controls: kind 1 brightness (its read gives the video decoder's status byte),
-// 2 contrast, 3 saturation, 4 auto gain; -1 for another kind.
+// 2 contrast, 3 saturation, 4 auto gain; -1 for another kind, or when the driver refuses the
+// read (errno set).
 int Capture_getControl(Capture_Handle h, int kind);
 int Capture_setControl(Capture_Handle h, int kind, int value);
 

@@ -129,10 +129,10 @@ private:
         return -1;
     }
 
-    // The status byte; -1 (errno set) while the camera's file cannot be read.
+    // The status byte; -1 (errno set) while the camera's file or the switches' cannot be read.
     static int Status() {
         const std::optional<Camera> cam = ReadCamera();
-        if (!cam) return -1;
+        if (!cam || !SimReadState("misc_control")) return -1;
         const bool signal = cam->connected && SwitchesOn();
         return (signal ? kStatusSignal : 0) | (cam->pal ? kStatusPal : 0);
     }

@@ -230,6 +230,29 @@ TEST_F(CaptureTest, FramesThatCannotBeReadGiveNoOtherPictureInTheirPlace) {
     EXPECT_EQ(Run(200, 1), 1);
 }
 
+// A status the decoder cannot give, for now or for good, is no status: not the 69 of a value left
+// alone (a PAL picture with a signal), and a frame taken meanwhile decides neither the standard
+// nor the signal.
+TEST_F(CaptureTest, AStatusThatCannotBeReadDecidesNothing) {
+    SetVideoStdNtsc(1);
+    Switches(true, true);
+    Camera("connected 1\n");
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Run(200, 1), 1);
+    std::vector<std::pair<int, int>> statuses;
+    testing::internal::CaptureStdout();  // the reader's lines about the refusals
+    for (const StateReadRefusal& r : kStateReadRefusals) {
+        statuses.push_back(UnderRefusal(r, [&] { return Capture_getControl(h, 1); }));
+        // Frames the camera gave before the refusal wait for their turn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        UnderRefusal(r, [&] { return Run(10, 10); });
+    }
+    testing::internal::GetCapturedStdout();
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        EXPECT_EQ(statuses[i], std::make_pair(-1, kStateReadRefusals[i].error)) << kStateReadRefusals[i].what;
+    EXPECT_EQ(GetVideoStdNtsc(), 1) << "no PAL from a status unread";
+}
+
 TEST_F(CaptureTest, BadAttributesAndControlsAreRefused) {
     Switches(true, true);
     OSA_BUF_DIMS_S dims{0, 0, 688, 464, 1376};
