@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "pf_capacity.h"
 #include "pf_console.h"
@@ -63,9 +64,10 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Copies the first `most` bytes (all of a shorter file).
+// Copies the first `most` bytes (all of a shorter file). The buffer is not on the stack: the
+// stores' owners include threads with small stacks.
 bool CopyStart(int from, int to, std::uint64_t most) {
-    std::array<char, 64 * 1024> buf;
+    std::vector<char> buf(64 * 1024);
     while (most > 0) {
         const ssize_t n =
             read(from, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), most)));

@@ -1,5 +1,6 @@
 // Device root: path mapping and the virtual clock.
 #include <fcntl.h>
+#include <pthread.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -241,6 +242,39 @@ TEST(AtomicFile, ADamagedFileIsCopiedAsideAndTheLastThreeCopiesStay) {
     struct stat st {};
     ASSERT_EQ(stat((file + ".bad").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "copies of settings hold codes";
+}
+
+// The stores' owners include threads with the station's smallest stacks (32 KiB): a damaged file
+// is read and kept aside there too.
+TEST(AtomicFile, AThreadWithASmallStackReadsAndKeepsAsideADamagedFile) {
+    TempRoot root;
+    const std::string file = root.path("/usr/app/system.cfg");
+    root.write("/usr/app/system.cfg", std::string(100 * 1024, 'x'));
+    struct Work {
+        std::string file;
+        PF_StoredRead read = PF_StoredRead::Missing;
+        bool kept = false;
+    } work{file};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 32 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* w = static_cast<Work*>(arg);
+                      std::string bytes;
+                      w->read = PF_ReadStoredFile(w->file, 1 << 20, bytes);
+                      w->kept = PF_KeepFileAside(w->file, 1 << 20);
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(work.read, PF_StoredRead::Read);
+    EXPECT_TRUE(work.kept);
+    EXPECT_EQ(root.read("/usr/app/system.cfg.bad").size(), 100u * 1024);
 }
 
 TEST(AtomicFile, WhatCannotBeReadIsMovedAsideAndNothingIsNotKept) {
