@@ -1,7 +1,6 @@
 // The auto tests end to end: the auto-test page reached through the test-mode menu, the
 // screen-click test's monkeys on the root, the automatic phone test on the Vallorn bus, the
 // results page, and the FCT2 factory test driven by the station's keys and taps.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -66,16 +65,8 @@ bool StartPageShown(const Screenshot& shot) {
 // This root's processes that run the program, by their command lines.
 std::vector<pid_t> Pids(const TempRoot& root, const std::string& program) {
     const std::string path = root.path("/usr/app/test/" + program);
-    std::vector<pid_t> pids;
-    DIR* proc = opendir("/proc");
-    while (const dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
-        std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
-        std::string first;
-        std::getline(in, first, '\0');
-        if (first == path) pids.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
-    }
-    if (proc != nullptr) closedir(proc);
-    return pids;
+    return ProcessesWhoseArguments(
+        [&](const std::vector<std::string>& args) { return !args.empty() && args[0] == path; });
 }
 
 int Running(const TempRoot& root, const std::string& program) {

@@ -126,14 +126,12 @@ protected:
     std::string Root() const { return dir_ + "/build-run/root"; }
     // The run's screen server, which is given the root by its command line, not its environment.
     bool ScreenServerRunning() const {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-            const std::string line{std::istreambuf_iterator<char>(in), {}};
-            if (line.find("screen_server") != std::string::npos && line.find(Root()) != std::string::npos)
-                return true;
-        }
-        return false;
+        return !ProcessesWhoseArguments([&](const std::vector<std::string>& args) {
+                    return std::find(args.begin(), args.end(), Root()) != args.end() &&
+                           std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+                               return arg.ends_with("screen_server");
+                           });
+                }).empty();
     }
     // A root made before the run, as a first run makes it, with a card in the slot holding `package`,
     // and an update script that records the package and takes `scriptSeconds` to install it.

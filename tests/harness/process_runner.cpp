@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "wait_bound.h"
@@ -150,4 +152,21 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::map<st
     }
     r.output = p.output();
     return r;
+}
+
+std::vector<pid_t> ProcessesWhoseArguments(const std::function<bool(const std::vector<std::string>&)>& matches,
+                                           const std::string& proc) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(proc, ec)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Read through getline: a failed read (ESRCH once the process has ended) sets the stream
+        // bad, where a stream buffer iterator would throw.
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+        if (!in.bad() && matches(args)) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
 }

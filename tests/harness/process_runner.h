@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -68,3 +69,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env = {},
                          std::chrono::milliseconds timeout = kStartStopTimeout,
                          const std::string& workDir = {}, BeforeExec beforeExec = nullptr);
+
+// The processes of the process table under `proc` (a test's stand-in table too) whose arguments
+// `matches`; one whose command line cannot be read (it ended after its file was opened) is
+// passed over.
+std::vector<pid_t> ProcessesWhoseArguments(const std::function<bool(const std::vector<std::string>&)>& matches,
+                                           const std::string& proc = "/proc");

@@ -124,3 +124,20 @@ TEST(Shell, KillallSignalsOnlyThisRootsProcesses) {
     EXPECT_EQ(theirs.wait(std::chrono::milliseconds(300)), -1) << "another root's process lives on";
     EXPECT_NE(RunCommand({"killall", "nosuchprogram"}).status, 0);
 }
+
+// A test's lookup of processes by their arguments: a command line that cannot be read (as that of
+// a process which ended after its file was opened) is passed over, never thrown.
+TEST(ProcessTable, ACommandLineThatCannotBeReadIsPassedOver) {
+    TempRoot root;
+    const std::string proc = root.path("/tmp/proc");
+    std::filesystem::create_directories(proc + "/12");
+    std::ofstream(proc + "/12/cmdline", std::ios::binary) << std::string("prog\0--root\0/r\0", 15);
+    std::filesystem::create_directories(proc + "/34/cmdline");  // a folder: its read fails
+    std::filesystem::create_directories(proc + "/self");
+    const auto any = [](const std::vector<std::string>&) { return true; };
+    EXPECT_EQ(ProcessesWhoseArguments(any, proc), std::vector<pid_t>{12});
+    const auto rooted = [](const std::vector<std::string>& args) {
+        return args == std::vector<std::string>{"prog", "--root", "/r"};
+    };
+    EXPECT_EQ(ProcessesWhoseArguments(rooted, proc), std::vector<pid_t>{12});
+}
