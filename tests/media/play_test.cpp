@@ -259,12 +259,16 @@ TEST_F(Playback, EverySampleOfASoundReachesTheSpeakerWhenTheOutputFallsBehind) {
     }
 }
 
+// The sound once, then its channel held, silent, until 5 s from the cycle's start, and once more.
+// Each count is waited for, not timed: a starved player plays late, never early.
 TEST_F(Playback, ALoopStartsOverEveryFiveSecondsUntilStopped) {
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(play_audio_loop(Put("/tmp/short.wav", WavBytes({16000, 1, 0.3, 440, 0.5})).c_str(), 7, 3), 0);
-    std::this_thread::sleep_for(2s);
-    EXPECT_NEAR(Speaker().Seconds(), 0.3, 0.05);
+    ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.3 - 0.05; }, kAnswerTimeout));
+    std::this_thread::sleep_until(started + 4s);
+    EXPECT_NEAR(Speaker().Seconds(), 0.3, 0.05) << "once only before the cycle's 5 s";
     EXPECT_EQ(GetPlayChannel(), 0);  // still playing, silently, until the next cycle
-    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(WaitFor([&] { return Speaker().Seconds() >= 0.6 - 0.05; }, kAnswerTimeout));
     EXPECT_NEAR(Speaker().Seconds(), 0.6, 0.05);
     ASSERT_EQ(play_audio_stop(0, 7), 0);
     EXPECT_EQ(GetPlayChannel(), -1);
