@@ -128,9 +128,7 @@ protected:
 
 TEST_P(CallInWindowShortLimits, AnUnansweredCallEndsWithTheWindowsCountdown) {
     Ring();
-    // The window's first call event: the door's picture, or on a station starved past the video's
-    // 2 s start its "no video"; either way the window counts down.
-    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=")) << app_->output();
+    ASSERT_TRUE(Said("[callwin 7] msg=4049 wParam=7")) << app_->output();
     EXPECT_TRUE(WaitOrder(2, 1, 5s + kAnswerTimeout)) << app_->output();
     Acknowledge(2, 130, keltix() ? Bytes{0} : Bytes{});
     EXPECT_TRUE(Said("[callwin 7] msg=4049 wParam=3")) << app_->output();
