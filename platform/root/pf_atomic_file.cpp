@@ -140,11 +140,13 @@ std::optional<PF_StoredRead> ReadOnce(const PF_StoredFileCalls& calls, const std
     };
     if (in.fd < 0) return refused();
     // Read straight into `bytes`: the readers include threads with small stacks (the simulated
-    // devices answer on the caller's).
-    constexpr std::size_t kChunk = 64 * 1024;
+    // devices answer on the caller's). Each chunk is zeroed before the read fills it, and most
+    // files read are a few words read many times a second (a simulated chip's state at every
+    // request): chunks start small and double.
+    constexpr std::size_t kFirstChunk = 4 * 1024, kChunk = 64 * 1024;
     while (bytes.size() < most) {
         const std::size_t had = bytes.size();
-        bytes.resize(had + std::min(kChunk, most - had));
+        bytes.resize(had + std::min(std::clamp(had, kFirstChunk, kChunk), most - had));
         const ssize_t n = calls.read(in.fd, bytes.data() + had, bytes.size() - had);
         bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) continue;
