@@ -190,7 +190,7 @@ void AddMissedCallRecord(int caller) {
 }  // namespace
 
 void StartCallRinging() {
-    const int caller = GetCallerIndex(cs().PeerAddr.data());
+    const int caller = GetCallerIndex(cs().PeerAddr.Get().data());
     if (State() == CALL_IDLE) {
         OSA_SleepMs(120);
         SetCodecPlayOff();
@@ -319,7 +319,7 @@ void OnRingAgain(const CALL_MSG_S& m) {
     VideoIn_Open();
     VallornSwitchVideo(1);
     SetCallVideoShown(0);
-    SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, GetCallerIndex(cs().PeerAddr.data()));
+    SendCmdToDesktop(DESKTOP_CMD_INCOMING_CALL, GetCallerIndex(cs().PeerAddr.Get().data()));
     ShowCallVideo(80, 640);
     Audio_Control(1);
     StartRingingState();

@@ -45,9 +45,11 @@ bool SystemIn(std::initializer_list<int> states) {
 }
 
 // Bytes 1 and 2 of the address of a station index.
-void SetStation(std::array<std::uint8_t, 3>& a, int s) {
+// The address turned to station `s` (an outdoor station or a camera).
+std::array<std::uint8_t, 3> AtStation(std::array<std::uint8_t, 3> a, int s) {
     a[1] = s <= kLastOutdoorIndex ? KELTIX_OUTDOOR : KELTIX_CAMERA;
     a[2] = static_cast<std::uint8_t>(s <= kLastOutdoorIndex ? s : s - kLastOutdoorIndex);
+    return a;
 }
 
 void DefaultStationRecord() {
@@ -161,7 +163,7 @@ void OnMonitorEx(const CALL_MSG_EX_S& m) {
     if (sys == SYSTEM_IDLE || sys == SYSTEM_PRE_CALL) {
         ClearCallRecord(false);
         SetSystemState(SYSTEM_MONITOR);
-        SetStation(cs().OwnAddr2, s);
+        cs().OwnAddr2 = AtStation(cs().OwnAddr2, s);
         SetCallVideoShown(0);
         SetCallState(CALL_MONITOR_REQ);
         SendOrderEx(10, {1, 3});
@@ -174,8 +176,8 @@ void OnMonitorEx(const CALL_MSG_EX_S& m) {
         ReleaseCallAudio(true);
         SendOrderEx(2, {0});  // to the station monitored so far
         SetCallState(state == CALL_MONITOR_VIEW ? CALL_MONITOR_NEXT : CALL_MONITOR_SWITCH);
-        SetStation(cs().PeerAddr2, s);
-        SetStation(cs().OwnAddr2, s);
+        cs().PeerAddr2 = AtStation(cs().PeerAddr2, s);
+        cs().OwnAddr2 = AtStation(cs().OwnAddr2, s);
         ForgetCallRecord();  // the next station's record comes with its picture
     } else if (sys == SYSTEM_STATE_5 || sys == SYSTEM_IN_CALL) {
         SendMsgToCallWnd(CALLWND_MONITOR_STATE, 2);

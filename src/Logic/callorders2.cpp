@@ -126,7 +126,7 @@ void SafetyKey(CALL_MSG_EX_S& m) {
 
 bool DoorRelease(std::span<const std::uint8_t> in, CALL_MSG_EX_S& m) {
     m.dstaddr = At(in, 0) == 1
-                    ? cs().PeerAddr2
+                    ? cs().PeerAddr2.Get()
                     : Addr2{0, kTypeOutdoor, static_cast<std::uint8_t>(g_strLocalInfo.DefaultOSAddr)};
     SafetyKey(m);
     return true;

@@ -1,7 +1,8 @@
 // src/Logic/callstate.h — the record of the one call in progress and its accessors.
 //
 // The call thread writes the record; the GUI thread reads it and writes only the camera-selection
-// values. The values both threads write (the camera selection, the new-call flag) are atomic.
+// values. Every value the GUI thread reads or writes is atomic: a second caller rings in while the
+// window still reads the first's.
 #pragma once
 #include <array>
 #include <atomic>
@@ -50,11 +51,39 @@ private:
     std::atomic<T> value_;
 };
 
+// An address that the call thread writes whole and the GUI thread reads: each byte is atomic, so a
+// reader may see a byte of the next caller's beside one of the last, never a torn byte; the
+// window is told of the new caller after the address is written.
+template <std::size_t N>
+class CrossThreadBytes {
+public:
+    using Bytes = std::array<std::uint8_t, N>;
+    constexpr CrossThreadBytes() noexcept = default;
+    CrossThreadBytes(const Bytes& value) noexcept { *this = value; }
+    CrossThreadBytes(const CrossThreadBytes& other) noexcept { *this = other.Get(); }
+    CrossThreadBytes& operator=(const CrossThreadBytes& other) noexcept { return *this = other.Get(); }
+    CrossThreadBytes& operator=(const Bytes& value) noexcept {
+        for (std::size_t i = 0; i < N; ++i) bytes_[i].store(value[i]);
+        return *this;
+    }
+    Bytes Get() const noexcept {
+        Bytes value{};
+        for (std::size_t i = 0; i < N; ++i) value[i] = bytes_[i].load();
+        return value;
+    }
+    operator Bytes() const noexcept { return Get(); }
+    std::uint8_t operator[](std::size_t i) const noexcept { return bytes_[i].load(); }
+    friend bool operator==(const CrossThreadBytes& a, const Bytes& b) noexcept { return a.Get() == b; }
+
+private:
+    std::array<std::atomic<std::uint8_t>, N> bytes_{};
+};
+
 struct CALL_STATE_S {
-    std::array<std::uint8_t, 2> PeerAddr;   // Vallorn: type/sub-type byte, number
+    CrossThreadBytes<2> PeerAddr;           // Vallorn: type/sub-type byte, number
     std::array<std::uint8_t, 2> AuxAddr;    // Vallorn: second address (orders 6 and 140)
     std::array<std::uint8_t, 3> OwnAddr2;   // Keltix: our side's address in the call
-    std::array<std::uint8_t, 3> PeerAddr2;  // Keltix: [1] type, [2] number
+    CrossThreadBytes<3> PeerAddr2;          // Keltix: [1] type, [2] number
     CrossThread<std::int32_t> VideoNum;
     CrossThread<std::int32_t> VideoIdx;  // 1-based, 0 none
     std::int32_t FrameId;
@@ -69,8 +98,8 @@ struct CALL_STATE_S {
     std::int32_t SecondCallValue;
     std::int32_t AutoUnlockTimer;
     std::int32_t AutoSnapTimer;
-    std::uint8_t CameraMode;
-    std::uint8_t VideoMode;
+    CrossThread<std::uint8_t> CameraMode;
+    CrossThread<std::uint8_t> VideoMode;
     std::uint8_t VideoFlag;
     std::uint8_t NewStyleCall;
     std::int32_t RecordLeft;
@@ -97,11 +126,11 @@ struct CALL_STATE_VARS {
     CrossThread<std::int32_t> callVideoIdx;
     std::int32_t videoShown;
     std::int32_t enableSnapshot = 1;
-    std::int32_t monitorCameraIdx;
+    CrossThread<std::int32_t> monitorCameraIdx;
     CrossThread<std::int32_t> curOSIndex;  // 1..10, the station whose cameras the call uses
-    std::int32_t cameraInfoFlag;
+    CrossThread<std::int32_t> cameraInfoFlag;
     std::int32_t curCameraSlot;
-    std::int32_t intercomCallType;
+    CrossThread<std::int32_t> intercomCallType;
     std::int32_t targetAddrFlag;
     std::array<std::uint8_t, 2> target;
     CrossThread<std::int32_t> recvNewCall;

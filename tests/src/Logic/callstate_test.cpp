@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "callnotify.h"
 #include "protocol.h"
 
@@ -60,6 +63,41 @@ TEST_F(CallState, CameraModeKeepsTheLowByteAndSnapshotsStartEnabled) {
     SetCallCameraMode(0x1F3);
     EXPECT_EQ(GetCallCameraMode(), 0xF3);
     EXPECT_EQ(GetEnableSnapshot(), 1);
+}
+
+// A second caller rings in while the window still reads the first's: the call thread clears the
+// record and writes the new caller's address and camera values as the GUI thread reads them
+// (a race the thread sanitizer reports, unless every value the window reads is atomic).
+TEST_F(CallState, TheWindowReadsTheCallerWhileTheCallThreadWritesTheNext) {
+    std::atomic<bool> done{false};
+    std::thread callThread([&] {
+        for (std::uint8_t n = 1; n <= 200; ++n) {
+            sg_stCallState = CALL_STATE_S{};
+            sg_stCallState.PeerAddr = {0x10, n};
+            sg_stCallState.PeerAddr2 = {0x00, 0x02, n};
+            sg_stCallState.VideoMode = n & 1;
+            SetCallCameraMode(n);
+            SetCallCameraInfoFlag(n & 1);
+            SetMonitorCameraIdx(n);
+            SetIntercomCallType(n & 3);
+        }
+        done = true;
+    });
+    // Every value read is one the call thread wrote (or the cleared record's 0).
+    bool inRange = true;
+    while (!done && inRange) {
+        SetSystemProtocol(0);
+        inRange = GetCallerAddrType() <= 1 && GetCallerAddrNum() <= 200;
+        SetSystemProtocol(1);
+        inRange = inRange && GetCallerAddrType() <= 2 && GetCallerAddrNum() <= 200;
+        inRange = inRange && GetCallVideoMode() <= 1 && GetCallCameraMode() <= 200 &&
+                  GetCallCameraInfoFlag() <= 1 && GetMonitorCameraIdx() <= 200 && GetIntercomCallType() <= 3;
+    }
+    callThread.join();
+    EXPECT_TRUE(inRange);
+    SetSystemProtocol(0);
+    EXPECT_EQ(GetCallerAddrNum(), 200) << "the last caller";
+    EXPECT_EQ(GetCallCameraMode(), 200);
 }
 
 }  // namespace
