@@ -44,8 +44,7 @@ bool SystemIn(std::initializer_list<int> states) {
     return std::find(states.begin(), states.end(), GetSystemState()) != states.end();
 }
 
-// Bytes 1 and 2 of the address of a station index.
-// The address turned to station `s` (an outdoor station or a camera).
+// The address with its bytes 1 and 2 turned to station index `s` (an outdoor station or a camera).
 std::array<std::uint8_t, 3> AtStation(std::array<std::uint8_t, 3> a, int s) {
     a[1] = s <= kLastOutdoorIndex ? KELTIX_OUTDOOR : KELTIX_CAMERA;
     a[2] = static_cast<std::uint8_t>(s <= kLastOutdoorIndex ? s : s - kLastOutdoorIndex);
