@@ -80,10 +80,10 @@ private:
 };
 
 struct CALL_STATE_S {
-    CrossThreadBytes<2> PeerAddr;           // Vallorn: type/sub-type byte, number
-    std::array<std::uint8_t, 2> AuxAddr;    // Vallorn: second address (orders 6 and 140)
-    std::array<std::uint8_t, 3> OwnAddr2;   // Keltix: our side's address in the call
-    CrossThreadBytes<3> PeerAddr2;          // Keltix: [1] type, [2] number
+    CrossThreadBytes<2> PeerAddr;          // Vallorn: type/sub-type byte, number
+    std::array<std::uint8_t, 2> AuxAddr;   // Vallorn: second address (orders 6 and 140)
+    std::array<std::uint8_t, 3> OwnAddr2;  // Keltix: our side's address in the call
+    CrossThreadBytes<3> PeerAddr2;         // Keltix: [1] type, [2] number
     CrossThread<std::int32_t> VideoNum;
     CrossThread<std::int32_t> VideoIdx;  // 1-based, 0 none
     std::int32_t FrameId;
